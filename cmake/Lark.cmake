@@ -1,0 +1,58 @@
+# Shared build settings and helpers for every target of the project.
+
+add_compile_options(-Wall -Wextra -fno-lifetime-dse)
+
+if(LARK_SANITIZE AND LARK_TSAN)
+  message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")
+endif()
+if(LARK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(LARK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Environment every test runs with: sanitizers halt on the first report, and GL
+# runs headless on Mesa's software renderer as a strict ES 2.0 context.
+set(LARK_TEST_ENV
+  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+  "MESA_GLES_VERSION_OVERRIDE=2.0"
+  "EGL_PLATFORM=surfaceless"
+  "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
+
+# lark_executable(name SOURCES ... LIBS ...)
+# Every program links the engine's global allocation operators, so all of its
+# memory comes from one allocator family.
+function(lark_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
+endfunction()
+
+if(LARK_TSAN)
+  # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
+  add_custom_target(tsan_tests)
+endif()
+
+# lark_gtest(name [TSAN] SOURCES ... LIBS ...)
+# One GoogleTest binary per library; each test case becomes a CTest entry.
+# TSAN marks a binary whose threaded cases also run under ThreadSanitizer;
+# a ThreadSanitizer build registers only those.
+function(lark_gtest name)
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;LIBS" ${ARGN})
+  if(LARK_TSAN AND NOT ARG_TSAN)
+    return()
+  endif()
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" TIMEOUT 300)
+  if(LARK_TSAN)
+    add_dependencies(tsan_tests ${name})
+  endif()
+endfunction()

@@ -1,0 +1,48 @@
+#include "master_libs/Kesto/core/StringUtil.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kesto {
+namespace core {
+
+std::string StringFormat(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (n < 0) return std::string();
+    return std::string(buffer);
+}
+
+template <>
+void Tokenize<ci_string>(std::vector<ci_string>& out, const ci_string& text, const ci_string& delimiters) {
+    std::size_t k = 0;
+    ci_string::size_type pos = text.find_first_not_of(delimiters);
+    while (pos != ci_string::npos) {
+        ci_string::size_type end = text.find_first_of(delimiters, pos);
+        if (end == ci_string::npos) end = text.size();
+        ci_string token = text.substr(pos, end - pos);
+        if (k < out.size()) {
+            out[k] = std::move(token);
+        } else {
+            out.push_back(std::move(token));
+        }
+        ++k;
+        pos = text.find_first_not_of(delimiters, end);
+    }
+    out.resize(k);
+}
+
+std::vector<String> Tokenize(const String& text, const String& delimiters) {
+    std::vector<ci_string> tokens;
+    Tokenize<ci_string>(tokens, text.cistr(), delimiters.cistr());
+    std::vector<String> result;
+    result.reserve(tokens.size());
+    for (const ci_string& t : tokens) result.emplace_back(t);
+    return result;
+}
+
+}  // namespace core
+}  // namespace kesto

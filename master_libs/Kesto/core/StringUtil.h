@@ -1,0 +1,50 @@
+#pragma once
+// Formatting and splitting helpers for engine strings.
+
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/core/CiString.h"
+#include "master_libs/Kesto/core/String.h"
+
+namespace kesto {
+namespace core {
+
+// printf-style formatting; output longer than 2047 characters is cut.
+// The format must be a literal of the program, never outside text.
+std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Splits `text` at any of the `delimiters` (letter case ignored). Leading,
+// trailing and repeated delimiters give no empty tokens. Tokens overwrite the
+// elements of `out` in order and `out` is resized to the token count.
+template <class S>
+void Tokenize(std::vector<S>& out, const S& text, const S& delimiters);
+
+template <>
+void Tokenize<ci_string>(std::vector<ci_string>& out, const ci_string& text, const ci_string& delimiters);
+
+std::vector<String> Tokenize(const String& text, const String& delimiters);
+
+// Splits at every occurrence of `separator` exactly; empty pieces are kept.
+// An empty separator gives the whole text as one piece.
+template <class S>
+std::vector<S> TokenizeOnExactSeparator(const S& text, const S& separator) {
+    std::vector<S> pieces;
+    if (separator.empty()) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    typename S::size_type start = 0;
+    for (;;) {
+        const typename S::size_type at = text.find(separator, start);
+        if (at == S::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+}  // namespace core
+}  // namespace kesto
