@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "master_libs/Kesto/core/CiString.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 #include "renderer/Driver.h"
 #include "renderer/gl/GLCalls.h"
 
@@ -11,12 +13,27 @@ namespace video {
 
 namespace {
 
-class NoIncludes : public IncludeReader {
+// Shader include files come from the stream manager's main group.
+class StreamIncludeReader : public IncludeReader {
 public:
-    bool Read(const std::string& /*name*/, std::string& /*text*/) override { return false; }
+    bool Read(const std::string& name, std::string& text) override {
+        stream::StreamManager& manager = stream::StreamManager::GetInstance();
+        const String& group = stream::StreamManager::GetMainGroup();
+        stream::IStream* in = manager.Open(group, String(name));
+        if (in == nullptr) return false;
+        in->Start();
+        in->SeekBeg(0);
+        const std::uint32_t size = in->Size();
+        text.assign(size, '\0');
+        const std::uint32_t read = size != 0 ? in->Read(text.data(), size) : 0;
+        text.resize(read);
+        in->Finish();
+        manager.Close(group, in);
+        return true;
+    }
 };
 
-NoIncludes g_noIncludes;
+StreamIncludeReader g_streamReader;
 IncludeReader* g_reader = nullptr;
 
 const char kDirective[] = "#include";
@@ -70,7 +87,7 @@ std::string Expand(const std::string& text, IncludeReader& reader, std::vector<s
 
 void SetIncludeReader(IncludeReader* reader) { g_reader = reader; }
 
-IncludeReader& GetIncludeReader() { return g_reader != nullptr ? *g_reader : g_noIncludes; }
+IncludeReader& GetIncludeReader() { return g_reader != nullptr ? *g_reader : g_streamReader; }
 
 std::string ExpandIncludes(const std::string& text) { return ExpandIncludes(text, GetIncludeReader()); }
 

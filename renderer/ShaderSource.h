@@ -19,8 +19,8 @@ public:
     virtual bool Read(const std::string& name, std::string& text) = 0;
 };
 
-// The reader ExpandIncludes uses. Null restores the default, which reads
-// nothing (every include fails) until one is installed.
+// The reader ExpandIncludes uses. Null restores the default, which opens the
+// files in the stream manager's main group.
 void SetIncludeReader(IncludeReader* reader);
 IncludeReader& GetIncludeReader();
 

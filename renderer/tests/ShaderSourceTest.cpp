@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/tests/TempDir.h"
 #include "renderer/ShaderSource.h"
 #include "renderer/gl/GLCalls.h"
 #include "renderer/tests/FakeDriver.h"
@@ -114,14 +116,24 @@ TEST(ExpandIncludes, CyclesAndDepthEndInsteadOfRecursing) {
                   "\n#include \"level" + std::to_string(kMaxIncludeDepth + 3) + "\"\n");
 }
 
-TEST(ExpandIncludes, UsesTheInstalledReader) {
-    MapReader reader({{"x.glsl", "X"}});
-    EXPECT_EQ(ExpandIncludes("#include \"x.glsl\"\n"), "#include \"x.glsl\"\n");
+TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
+    kesto::stream::StreamManager::Reset();
+    kesto_test::TempDir dir;
+    dir.Put("common.glsl", "float shared;\n");
+    auto& manager = kesto::stream::StreamManager::GetInstance();
+    ASSERT_TRUE(manager.AddFolder(kesto::stream::StreamManager::GetMainGroup(), dir.Path(), "*"));
+
+    // Names are found as the stream manager finds them: letter case ignored.
+    EXPECT_EQ(ExpandIncludes("#include \"Common.GLSL\"\nvoid main() {}"), "float shared;\nvoid main() {}");
+    EXPECT_EQ(ExpandIncludes("#include \"other.glsl\"\n"), "#include \"other.glsl\"\n");
+
+    MapReader reader({{"other.glsl", "X"}});
     SetIncludeReader(&reader);
-    EXPECT_EQ(ExpandIncludes("#include \"x.glsl\"\n"), "X");
+    EXPECT_EQ(&GetIncludeReader(), &reader);
+    EXPECT_EQ(ExpandIncludes("#include \"other.glsl\"\n"), "X");
     SetIncludeReader(nullptr);
-    EXPECT_NE(&GetIncludeReader(), &reader);
-    EXPECT_EQ(ExpandIncludes("#include \"x.glsl\"\n"), "#include \"x.glsl\"\n");
+    EXPECT_EQ(ExpandIncludes("#include \"common.glsl\"\n"), "float shared;\n");
+    kesto::stream::StreamManager::Reset();
 }
 
 TEST(ShaderPreamble, OneDefineLinePerEntryInKeyOrder) {
