@@ -74,9 +74,13 @@ bool Driver::Resume() {
     return true;
 }
 
-bool Driver::HasExtension(const ci_string& /*name*/) const { return false; }
+bool Driver::HasExtension(const ci_string& /*name*/) const {
+    return false;
+}
 
-float Driver::GetMaxAnisotropy() const { return 1.0f; }
+float Driver::GetMaxAnisotropy() const {
+    return 1.0f;
+}
 
 bool Driver::BeginFrame() {
     if (m_inFrame) return false;
@@ -100,7 +104,9 @@ void Driver::SetCrtTechnique(RenderTechnique* technique) {
     m_crtTechnique = technique != nullptr ? technique : m_defaultTechnique;
 }
 
-void Driver::AddRenderTarget(RenderTarget* target) { m_renderTargets.push_back(target); }
+void Driver::AddRenderTarget(RenderTarget* target) {
+    m_renderTargets.push_back(target);
+}
 
 void Driver::RemoveRenderTarget(RenderTarget* target) {
     if (target == nullptr) return;
@@ -109,7 +115,8 @@ void Driver::RemoveRenderTarget(RenderTarget* target) {
 }
 
 void Driver::ForgetRenderTarget(RenderTarget* target) {
-    m_renderTargets.erase(std::remove(m_renderTargets.begin(), m_renderTargets.end(), target), m_renderTargets.end());
+    m_renderTargets.erase(std::remove(m_renderTargets.begin(), m_renderTargets.end(), target),
+                          m_renderTargets.end());
     if (m_crtRenderTarget == target) m_crtRenderTarget = nullptr;
 }
 
@@ -126,7 +133,9 @@ RenderTechnique* Driver::GetTechnique(const String& name) {
     return g_techniqueLoader(String(fileName));
 }
 
-void Driver::SetTechniqueLoader(TechniqueLoader loader) { g_techniqueLoader = loader; }
+void Driver::SetTechniqueLoader(TechniqueLoader loader) {
+    g_techniqueLoader = loader;
+}
 
 void Driver::SetCrtMaterial(Material* material) {
     m_crtMaterial = material != nullptr ? material : m_defaultMaterial;
@@ -150,7 +159,9 @@ void Driver::SetScissor(const core::Rectf& rect) {
                            static_cast<int>(rect.max.x), static_cast<int>(rect.max.y)));
 }
 
-void Driver::AddDefine(const String& name, const String& value) { m_defines[name] = value; }
+void Driver::AddDefine(const String& name, const String& value) {
+    m_defines[name] = value;
+}
 
 std::uint32_t Driver::GetLayerId(const String& name) {
     const auto it = m_layerIds.find(name);
@@ -193,7 +204,8 @@ int Driver::FindGlobalSampler(const String& name) const {
 
 Geometry* CreateGeometry(int positions, int normals, int colors, int texCoords, int indices) {
     Driver* driver = System::GetDriver();
-    return driver != nullptr ? driver->CreateGeometry(positions, normals, colors, texCoords, indices) : nullptr;
+    return driver != nullptr ? driver->CreateGeometry(positions, normals, colors, texCoords, indices)
+                             : nullptr;
 }
 
 }  // namespace video

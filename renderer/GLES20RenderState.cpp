@@ -9,9 +9,17 @@ namespace video {
 namespace {
 
 const std::uint32_t kBlendFactors[] = {
-    gl::ZERO,      gl::ONE,           gl::SRC_COLOR, gl::ONE_MINUS_SRC_COLOR, gl::DST_COLOR,
-    gl::ONE_MINUS_DST_COLOR, gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA, gl::DST_ALPHA,
-    gl::ONE_MINUS_DST_ALPHA, gl::SRC_ALPHA_SATURATE,
+    gl::ZERO,
+    gl::ONE,
+    gl::SRC_COLOR,
+    gl::ONE_MINUS_SRC_COLOR,
+    gl::DST_COLOR,
+    gl::ONE_MINUS_DST_COLOR,
+    gl::SRC_ALPHA,
+    gl::ONE_MINUS_SRC_ALPHA,
+    gl::DST_ALPHA,
+    gl::ONE_MINUS_DST_ALPHA,
+    gl::SRC_ALPHA_SATURATE,
 };
 
 const std::uint32_t kCompareFuncs[] = {
@@ -30,10 +38,18 @@ std::uint32_t FromTable(const std::uint32_t (&table)[N], int value) {
 
 }  // namespace
 
-std::uint32_t GLES20RenderState::ToGL(BlendFactorEnum factor) { return FromTable(kBlendFactors, factor); }
-std::uint32_t GLES20RenderState::ToGL(CompareFuncEnum func) { return FromTable(kCompareFuncs, func); }
-std::uint32_t GLES20RenderState::ToGL(StencilOpEnum op) { return FromTable(kStencilOps, op); }
-std::uint32_t GLES20RenderState::ToGL(CullFaceEnum face) { return face == CULL_FACE_FRONT ? gl::FRONT : gl::BACK; }
+std::uint32_t GLES20RenderState::ToGL(BlendFactorEnum factor) {
+    return FromTable(kBlendFactors, factor);
+}
+std::uint32_t GLES20RenderState::ToGL(CompareFuncEnum func) {
+    return FromTable(kCompareFuncs, func);
+}
+std::uint32_t GLES20RenderState::ToGL(StencilOpEnum op) {
+    return FromTable(kStencilOps, op);
+}
+std::uint32_t GLES20RenderState::ToGL(CullFaceEnum face) {
+    return face == CULL_FACE_FRONT ? gl::FRONT : gl::BACK;
+}
 
 void GLES20RenderState::CopyFrom(const RenderState& other) {
     CopySettingsFrom(other);
@@ -43,7 +59,8 @@ void GLES20RenderState::CopyFrom(const RenderState& other) {
 int GLES20RenderState::GetDriverPass() const {
     // The factors decide, not the blending flag: (one, zero) draws opaque even
     // with blending on.
-    if (m_colorSrc != BLEND_ONE || m_colorDst != BLEND_ZERO || m_alphaSrc != BLEND_ONE || m_alphaDst != BLEND_ZERO) {
+    if (m_colorSrc != BLEND_ONE || m_colorDst != BLEND_ZERO || m_alphaSrc != BLEND_ONE ||
+        m_alphaDst != BLEND_ZERO) {
         return GetFlag(FLAG_SECOND_BLEND_QUEUE) ? 3 : 2;
     }
     if (GetFlag(FLAG_ALPHA_TEST) && m_alphaRef < 1.0f) return 1;

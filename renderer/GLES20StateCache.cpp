@@ -118,7 +118,8 @@ void FlushStateCache() {
 
     if (Take(a.stencilTest, r.stencilTest)) SetEnabled(gl::STENCIL_TEST, r.stencilTest != 0);
     if (r.stencilTest != 0) {
-        if (a.stencilFunc != r.stencilFunc || a.stencilRef != r.stencilRef || a.stencilMask != r.stencilMask) {
+        if (a.stencilFunc != r.stencilFunc || a.stencilRef != r.stencilRef ||
+            a.stencilMask != r.stencilMask) {
             a.stencilFunc = r.stencilFunc;
             a.stencilRef = r.stencilRef;
             a.stencilMask = r.stencilMask;
@@ -131,7 +132,8 @@ void FlushStateCache() {
             a.frontZFailOp = r.frontZFailOp;
             gl::StencilOpSeparate(gl::FRONT, r.frontSFailOp, r.frontZFailOp, r.frontPassOp);
         }
-        if (a.backPassOp != r.backPassOp || a.backSFailOp != r.backSFailOp || a.backZFailOp != r.backZFailOp) {
+        if (a.backPassOp != r.backPassOp || a.backSFailOp != r.backSFailOp ||
+            a.backZFailOp != r.backZFailOp) {
             a.backPassOp = r.backPassOp;
             a.backSFailOp = r.backSFailOp;
             a.backZFailOp = r.backZFailOp;
@@ -140,9 +142,15 @@ void FlushStateCache() {
     }
 }
 
-GLES20StateBlock& GetRequestedState() { return g_cache.requested; }
-GLES20StateBlock& GetAppliedState() { return g_cache.applied; }
-std::uint32_t GetStateCacheUnitCount() { return g_cache.unitCount; }
+GLES20StateBlock& GetRequestedState() {
+    return g_cache.requested;
+}
+GLES20StateBlock& GetAppliedState() {
+    return g_cache.applied;
+}
+std::uint32_t GetStateCacheUnitCount() {
+    return g_cache.unitCount;
+}
 
 bool SelectRequestedUnit(std::uint32_t unit) {
     if (unit >= g_cache.unitCount || g_cache.requested.units == nullptr) return false;
@@ -151,14 +159,16 @@ bool SelectRequestedUnit(std::uint32_t unit) {
     return true;
 }
 
-GLES20TextureUnitState* GetCurrentUnitEntry() { return g_cache.currentUnit; }
+GLES20TextureUnitState* GetCurrentUnitEntry() {
+    return g_cache.currentUnit;
+}
 
 std::uint32_t QueryMaxTextureUnits() {
     gl::GLint units = 0;
     gl::GetIntegerv(gl::MAX_TEXTURE_IMAGE_UNITS, &units);
     if (units < 0) units = 0;
     return static_cast<std::uint32_t>(units) < kMaxTextureUnits ? static_cast<std::uint32_t>(units)
-                                                                 : kMaxTextureUnits;
+                                                                : kMaxTextureUnits;
 }
 
 }  // namespace video

@@ -49,10 +49,10 @@ struct GLES20StateBlock {
     std::uint32_t blendDstRGB = 0;
     std::uint32_t blendSrcAlpha = 0;
     std::uint32_t blendDstAlpha = 0;
-    std::uint32_t program = 0;             // applied state only
-    std::uint32_t arrayBuffer = 0;         // applied state only
-    std::uint32_t elementArrayBuffer = 0;  // applied state only
-    std::uint32_t activeUnit = 0;          // 0-based
+    std::uint32_t program = 0;                // applied state only
+    std::uint32_t arrayBuffer = 0;            // applied state only
+    std::uint32_t elementArrayBuffer = 0;     // applied state only
+    std::uint32_t activeUnit = 0;             // 0-based
     GLES20TextureUnitState* units = nullptr;  // GetStateCacheUnitCount() entries
     std::uint32_t framebuffer = 0;            // applied state only
     std::uint32_t renderbuffer = 0;           // applied state only

@@ -18,18 +18,24 @@ struct Keyword {
 };
 
 const Keyword kBlendFactors[] = {
-    {"zero", BLEND_ZERO},         {"0", BLEND_ZERO},
-    {"one", BLEND_ONE},           {"1", BLEND_ONE},
-    {"srcColor", BLEND_SRC_COLOR}, {"invSrcColor", BLEND_INV_SRC_COLOR},
-    {"dstColor", BLEND_DST_COLOR}, {"invDstColor", BLEND_INV_DST_COLOR},
-    {"srcAlpha", BLEND_SRC_ALPHA}, {"invSrcAlpha", BLEND_INV_SRC_ALPHA},
-    {"dstAlpha", BLEND_DST_ALPHA}, {"invDstAlpha", BLEND_INV_DST_ALPHA},
+    {"zero", BLEND_ZERO},
+    {"0", BLEND_ZERO},
+    {"one", BLEND_ONE},
+    {"1", BLEND_ONE},
+    {"srcColor", BLEND_SRC_COLOR},
+    {"invSrcColor", BLEND_INV_SRC_COLOR},
+    {"dstColor", BLEND_DST_COLOR},
+    {"invDstColor", BLEND_INV_DST_COLOR},
+    {"srcAlpha", BLEND_SRC_ALPHA},
+    {"invSrcAlpha", BLEND_INV_SRC_ALPHA},
+    {"dstAlpha", BLEND_DST_ALPHA},
+    {"invDstAlpha", BLEND_INV_DST_ALPHA},
 };
 
 const Keyword kCompareFuncs[] = {
-    {"less", COMPARE_LESS},         {"lequal", COMPARE_LEQUAL},     {"equal", COMPARE_EQUAL},
-    {"gequal", COMPARE_GEQUAL},     {"greater", COMPARE_GREATER},   {"notequal", COMPARE_NOTEQUAL},
-    {"different", COMPARE_NOTEQUAL}, {"always", COMPARE_ALWAYS},    {"never", COMPARE_NEVER},
+    {"less", COMPARE_LESS},          {"lequal", COMPARE_LEQUAL},   {"equal", COMPARE_EQUAL},
+    {"gequal", COMPARE_GEQUAL},      {"greater", COMPARE_GREATER}, {"notequal", COMPARE_NOTEQUAL},
+    {"different", COMPARE_NOTEQUAL}, {"always", COMPARE_ALWAYS},   {"never", COMPARE_NEVER},
 };
 
 const Keyword kStencilOps[] = {
@@ -54,8 +60,12 @@ int Lookup(const Keyword (&table)[N], const char* text, int fallback) {
     return fallback;
 }
 
-bool IsTrueAnyCase(const char* text) { return text != nullptr && strcasecmp(text, "true") == 0; }
-bool IsTrueExact(const char* text) { return text != nullptr && std::strcmp(text, "true") == 0; }
+bool IsTrueAnyCase(const char* text) {
+    return text != nullptr && strcasecmp(text, "true") == 0;
+}
+bool IsTrueExact(const char* text) {
+    return text != nullptr && std::strcmp(text, "true") == 0;
+}
 
 bool ParseFloat(const char* text, float& out) {
     if (text == nullptr) return false;

@@ -30,8 +30,8 @@ const struct {
 };
 
 template <class Record>
-Record& Add(std::unordered_map<String, unsigned>& ids, std::vector<String>& names, std::vector<Record>& records,
-            const String& name, const Record& record) {
+Record& Add(std::unordered_map<String, unsigned>& ids, std::vector<String>& names,
+            std::vector<Record>& records, const String& name, const Record& record) {
     names.push_back(name);
     records.push_back(record);
     ids[name] = static_cast<unsigned>(records.size() - 1);
@@ -89,9 +89,15 @@ ShaderSampler& ShaderData::AddSampler(const String& name, const ShaderSampler& s
     return Add(m_samplerIds, m_samplerNames, m_samplers, name, sampler);
 }
 
-int ShaderData::FindUniform(const String& name) const { return Find(m_uniformIds, name); }
-int ShaderData::FindAttribute(const String& name) const { return Find(m_attributeIds, name); }
-int ShaderData::FindSampler(const String& name) const { return Find(m_samplerIds, name); }
+int ShaderData::FindUniform(const String& name) const {
+    return Find(m_uniformIds, name);
+}
+int ShaderData::FindAttribute(const String& name) const {
+    return Find(m_attributeIds, name);
+}
+int ShaderData::FindSampler(const String& name) const {
+    return Find(m_samplerIds, name);
+}
 
 }  // namespace video
 }  // namespace kesto

@@ -66,7 +66,8 @@ std::string Expand(const std::string& text, IncludeReader& reader, std::vector<s
         if (first != std::string::npos && first != last) name = argument.substr(first + 1, last - first - 1);
 
         std::string content;
-        if (static_cast<int>(open.size()) >= kMaxIncludeDepth || IsOpen(open, name) || !reader.Read(name, content)) {
+        if (static_cast<int>(open.size()) >= kMaxIncludeDepth || IsOpen(open, name) ||
+            !reader.Read(name, content)) {
             return text;
         }
         open.push_back(name);
@@ -85,11 +86,17 @@ std::string Expand(const std::string& text, IncludeReader& reader, std::vector<s
 
 }  // namespace
 
-void SetIncludeReader(IncludeReader* reader) { g_reader = reader; }
+void SetIncludeReader(IncludeReader* reader) {
+    g_reader = reader;
+}
 
-IncludeReader& GetIncludeReader() { return g_reader != nullptr ? *g_reader : g_streamReader; }
+IncludeReader& GetIncludeReader() {
+    return g_reader != nullptr ? *g_reader : g_streamReader;
+}
 
-std::string ExpandIncludes(const std::string& text) { return ExpandIncludes(text, GetIncludeReader()); }
+std::string ExpandIncludes(const std::string& text) {
+    return ExpandIncludes(text, GetIncludeReader());
+}
 
 std::string ExpandIncludes(const std::string& text, IncludeReader& reader) {
     std::vector<std::string> open;
@@ -110,7 +117,8 @@ std::string BuildDefinePreamble(const Driver& driver) {
     return preamble;
 }
 
-std::uint32_t CompileShaderStage(std::uint32_t stage, const std::string& preamble, const std::string& source) {
+std::uint32_t CompileShaderStage(std::uint32_t stage, const std::string& preamble,
+                                 const std::string& source) {
     const gl::GLuint shader = gl::CreateShader(stage);
     if (shader == 0) return 0;
     const gl::GLchar* strings[2] = {preamble.c_str(), source.c_str()};

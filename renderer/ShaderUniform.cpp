@@ -31,19 +31,29 @@ struct TypeInfo {
 
 // Indexed by type; entry 0 is the untyped uniform.
 const TypeInfo kTypes[] = {
-    {"", 0, 0, false},        {"int", 4, 1, false},    {"float", 4, 1, false},
-    {"matrix", 64, 16, false}, {"vec2", 24, 2, true},   {"vec3", 36, 3, true},
+    {"", 0, 0, false},         {"int", 4, 1, false},     {"float", 4, 1, false},
+    {"matrix", 64, 16, false}, {"vec2", 24, 2, true},    {"vec3", 36, 3, true},
     {"vec4", 48, 4, true},     {"3vec4", 48, 12, false}, {"2vec3", 24, 6, false},
 };
 
-bool HasBuffer(ShaderUniform::UniformDataTypeEnum t) { return t >= ShaderUniform::TYPE_MATRIX && t <= ShaderUniform::TYPE_2VEC3; }
+bool HasBuffer(ShaderUniform::UniformDataTypeEnum t) {
+    return t >= ShaderUniform::TYPE_MATRIX && t <= ShaderUniform::TYPE_2VEC3;
+}
 
-int BufferFloats(ShaderUniform::UniformDataTypeEnum t) { return static_cast<int>(kTypes[t].byteSize / sizeof(float)); }
+int BufferFloats(ShaderUniform::UniformDataTypeEnum t) {
+    return static_cast<int>(kTypes[t].byteSize / sizeof(float));
+}
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
-bool Present(const char* text) { return text != nullptr && *text != 0; }
+bool Present(const char* text) {
+    return text != nullptr && *text != 0;
+}
 
 // "%d": an int, clamped to the int range instead of overflowing.
 bool ReadInt(const char* text, std::int32_t& out) {
@@ -105,7 +115,9 @@ ShaderUniform::ShaderUniform(ShaderUniform&& o) noexcept
       m_min(o.m_min),
       m_max(o.m_max) {}
 
-ShaderUniform::~ShaderUniform() { FreeBuffer(); }
+ShaderUniform::~ShaderUniform() {
+    FreeBuffer();
+}
 
 void ShaderUniform::FreeBuffer() {
     delete[] m_buffer;
@@ -258,16 +270,21 @@ void ShaderUniform::ReadValue(Driver* driver, const char* val, const char* min, 
     }
 }
 
-int ShaderUniform::GetComponentCount() const { return m_type <= TYPE_2VEC3 ? kTypes[m_type].components : 0; }
+int ShaderUniform::GetComponentCount() const {
+    return m_type <= TYPE_2VEC3 ? kTypes[m_type].components : 0;
+}
 
-const float* ShaderUniform::GetMinValues() const { return HasLimits() ? m_buffer + GetComponentCount() : nullptr; }
+const float* ShaderUniform::GetMinValues() const {
+    return HasLimits() ? m_buffer + GetComponentCount() : nullptr;
+}
 
 const float* ShaderUniform::GetMaxValues() const {
     return HasLimits() ? m_buffer + 2 * GetComponentCount() : nullptr;
 }
 
 void ShaderUniform::StoreVector(const float* values, int count) {
-    for (int i = 0; i < count; ++i) m_buffer[i] = Clamp(values[i], m_buffer[count + i], m_buffer[2 * count + i]);
+    for (int i = 0; i < count; ++i)
+        m_buffer[i] = Clamp(values[i], m_buffer[count + i], m_buffer[2 * count + i]);
 }
 
 bool ShaderUniform::SetInt(int value) {

@@ -97,8 +97,8 @@ public:
     // GetComponentCount() floats.
     bool SetValues(const float* values);
 
-    int autoId = 0;     // which engine value feeds an automatic uniform
-    int location = 0;   // slot in the program tables, or the OpenGL location
+    int autoId = 0;    // which engine value feeds an automatic uniform
+    int location = 0;  // slot in the program tables, or the OpenGL location
     bool isAuto = false;
     bool isUsed = false;
 

@@ -36,11 +36,15 @@ LARK_GL_CONSTANTS(LARK_GL_CHECK_CONSTANT)
 constexpr Functions kNative = {LARK_GL_FUNCTIONS(LARK_GL_NATIVE_ENTRY)};
 #undef LARK_GL_NATIVE_ENTRY
 
-const Functions& Native() { return kNative; }
+const Functions& Native() {
+    return kNative;
+}
 
 Functions table = kNative;
 
-void ResetTable() { table = Native(); }
+void ResetTable() {
+    table = Native();
+}
 
 }  // namespace gl
 }  // namespace video

@@ -14,12 +14,12 @@ GLRecorder* g_active = nullptr;
 
 using namespace gl;
 
-#define LARK_GL_RECORDING_ENTRY(ret, name, params, args)           \
-    ret Record##name params {                                     \
-        using Result = ret;                                       \
+#define LARK_GL_RECORDING_ENTRY(ret, name, params, args)               \
+    ret Record##name params {                                          \
+        using Result = ret;                                            \
         g_active->Record(GLRecorder::Call args_with_name(name, args)); \
-        if (!g_active->Forwards()) return Result();               \
-        return gl::Native().name args;                            \
+        if (!g_active->Forwards()) return Result();                    \
+        return gl::Native().name args;                                 \
     }
 #define args_with_name(name, args) (#name LARK_GL_COMMA_ARGS args)
 #define LARK_GL_COMMA_ARGS(...) __VA_OPT__(, ) __VA_ARGS__

@@ -77,8 +77,8 @@ TEST(RenderState, DrawQueueFollowsFactorsNotTheBlendingFlag) {
         int queue;
     } refs[] = {{0.0f, 1}, {0.99f, 1}, {1.0f, 0}, {2.0f, 0}};
     for (const auto& r : refs) {
-        const std::string xml = "<renderstate><alphaTest val=\"true\" ref=\"" + std::to_string(r.ref) +
-                                "\"/></renderstate>";
+        const std::string xml =
+            "<renderstate><alphaTest val=\"true\" ref=\"" + std::to_string(r.ref) + "\"/></renderstate>";
         EXPECT_EQ(Load(xml).GetDriverPass(), r.queue) << r.ref;
     }
 }
@@ -111,8 +111,9 @@ TEST(RenderState, ReadsEveryElementOfARenderstate) {
         "</renderstate>",
         &read);
     EXPECT_TRUE(read);
-    EXPECT_EQ(s.GetFlags(), static_cast<std::uint32_t>(RenderState::FLAG_BLENDING | RenderState::FLAG_ALPHA_TEST |
-                                                       RenderState::FLAG_STENCIL));
+    EXPECT_EQ(s.GetFlags(),
+              static_cast<std::uint32_t>(RenderState::FLAG_BLENDING | RenderState::FLAG_ALPHA_TEST |
+                                         RenderState::FLAG_STENCIL));
     EXPECT_EQ(s.GetColorBlendSrcFactor(), BLEND_SRC_ALPHA);
     EXPECT_EQ(s.GetAlphaBlendSrcFactor(), BLEND_SRC_ALPHA);
     EXPECT_EQ(s.GetColorBlendDstFactor(), BLEND_INV_SRC_ALPHA);
@@ -143,7 +144,8 @@ TEST(RenderState, KeywordCasesAndFallbacks) {
         std::function<void(const GLES20RenderState&)> check;
     } cases[] = {
         // Letter case counts for the blending and stencil switches only.
-        {"<blending val=\"True\"/>", [](const auto& s) { EXPECT_FALSE(s.GetFlag(RenderState::FLAG_BLENDING)); }},
+        {"<blending val=\"True\"/>",
+         [](const auto& s) { EXPECT_FALSE(s.GetFlag(RenderState::FLAG_BLENDING)); }},
         {"<culling val=\"True\"/>", [](const auto& s) { EXPECT_TRUE(s.GetFlag(RenderState::FLAG_CULLING)); }},
         {"<stencil val=\"TRUE\"/>", [](const auto& s) { EXPECT_FALSE(s.GetStencilTest()); }},
         // Unknown keywords fall back: source one, destination zero, function less.
@@ -164,15 +166,16 @@ TEST(RenderState, KeywordCasesAndFallbacks) {
          }},
         {"<blending val=\"true\" eq=\"subtract\"/>",
          [](const auto& s) { EXPECT_EQ(s.GetBlendEquation(), BLEND_EQUATION_ADD); }},
-        {"<stencil val=\"true\" func=\"bogus\"/>", [](const auto& s) { EXPECT_EQ(s.GetStencilFunc(), COMPARE_LESS); }},
+        {"<stencil val=\"true\" func=\"bogus\"/>",
+         [](const auto& s) { EXPECT_EQ(s.GetStencilFunc(), COMPARE_LESS); }},
         // A stencil element with only "val" sets all six operations to increment.
         {"<stencil val=\"true\"/>",
          [](const auto& s) {
              EXPECT_TRUE(s.GetStencilTest());
              EXPECT_EQ(s.GetStencilFunc(), COMPARE_LEQUAL);
-             for (StencilOpEnum op : {s.GetStencilFrontPassOp(), s.GetStencilFrontSFailOp(),
-                                      s.GetStencilFrontZFailOp(), s.GetStencilBackPassOp(),
-                                      s.GetStencilBackSFailOp(), s.GetStencilBackZFailOp()}) {
+             for (StencilOpEnum op :
+                  {s.GetStencilFrontPassOp(), s.GetStencilFrontSFailOp(), s.GetStencilFrontZFailOp(),
+                   s.GetStencilBackPassOp(), s.GetStencilBackSFailOp(), s.GetStencilBackZFailOp()}) {
                  EXPECT_EQ(op, STENCIL_INCREMENT);
              }
          }},
@@ -201,8 +204,9 @@ TEST(RenderState, KeywordCasesAndFallbacks) {
 TEST(RenderState, AnotherVersionIsIgnoredWhole) {
     for (const char* version : {"99", "101", "abc"}) {
         bool read = true;
-        const GLES20RenderState s =
-            Load(std::string("<renderstate version=\"") + version + "\"><blending val=\"true\"/></renderstate>", &read);
+        const GLES20RenderState s = Load(
+            std::string("<renderstate version=\"") + version + "\"><blending val=\"true\"/></renderstate>",
+            &read);
         EXPECT_FALSE(read) << version;
         EXPECT_FALSE(s.GetFlag(RenderState::FLAG_BLENDING)) << version;
     }
@@ -225,7 +229,9 @@ TEST(RenderState, EqualityIgnoresOnlyTheId) {
         [](GLES20RenderState& s) { s = Load("<renderstate><alphaTest ref=\"0.5\"/></renderstate>"); },
         [](GLES20RenderState& s) { s = Load("<renderstate><winding val=\"cw\"/></renderstate>"); },
         [](GLES20RenderState& s) { s = Load("<renderstate><stencil val=\"false\"/></renderstate>"); },
-        [](GLES20RenderState& s) { s = Load("<renderstate><stencil val=\"false\" ref=\"2\"/></renderstate>"); },
+        [](GLES20RenderState& s) {
+            s = Load("<renderstate><stencil val=\"false\" ref=\"2\"/></renderstate>");
+        },
         [](GLES20RenderState& s) { s = Load("<renderstate><blending eq=\"substract\"/></renderstate>"); },
     };
     int i = 0;
@@ -291,10 +297,17 @@ TEST(RenderState, ApplyWritesTheRequestedOpenGLValues) {
 }
 
 TEST(RenderState, EveryEnumerationMapsToItsOpenGLValue) {
-    const std::uint32_t blend[] = {gl::ZERO,      gl::ONE,           gl::SRC_COLOR,
-                                   gl::ONE_MINUS_SRC_COLOR, gl::DST_COLOR, gl::ONE_MINUS_DST_COLOR,
-                                   gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA, gl::DST_ALPHA,
-                                   gl::ONE_MINUS_DST_ALPHA, gl::SRC_ALPHA_SATURATE};
+    const std::uint32_t blend[] = {gl::ZERO,
+                                   gl::ONE,
+                                   gl::SRC_COLOR,
+                                   gl::ONE_MINUS_SRC_COLOR,
+                                   gl::DST_COLOR,
+                                   gl::ONE_MINUS_DST_COLOR,
+                                   gl::SRC_ALPHA,
+                                   gl::ONE_MINUS_SRC_ALPHA,
+                                   gl::DST_ALPHA,
+                                   gl::ONE_MINUS_DST_ALPHA,
+                                   gl::SRC_ALPHA_SATURATE};
     for (int i = 0; i <= BLEND_SRC_ALPHA_SATURATE; ++i) {
         EXPECT_EQ(GLES20RenderState::ToGL(static_cast<BlendFactorEnum>(i)), blend[i]) << i;
     }

@@ -95,7 +95,8 @@ TEST(ExpandIncludes, CyclesAndDepthEndInsteadOfRecursing) {
     };
     // A chain deeper than the limit: level0 includes level1, and so on.
     for (int i = 0; i <= kMaxIncludeDepth + 2; ++i) {
-        files["level" + std::to_string(i)] = std::to_string(i) + "\n#include \"level" + std::to_string(i + 1) + "\"\n";
+        files["level" + std::to_string(i)] =
+            std::to_string(i) + "\n#include \"level" + std::to_string(i + 1) + "\"\n";
     }
     MapReader reader(files);
 
@@ -106,7 +107,8 @@ TEST(ExpandIncludes, CyclesAndDepthEndInsteadOfRecursing) {
     const std::string chain = ExpandIncludes("#include \"level0\"\n", reader);
     std::string expected;
     for (int i = 0; i < kMaxIncludeDepth - 1; ++i) expected += std::to_string(i) + "\n";
-    expected += std::to_string(kMaxIncludeDepth - 1) + "\n#include \"level" + std::to_string(kMaxIncludeDepth) + "\"\n";
+    expected += std::to_string(kMaxIncludeDepth - 1) + "\n#include \"level" +
+                std::to_string(kMaxIncludeDepth) + "\"\n";
     EXPECT_EQ(chain, expected);
     EXPECT_LT(reader.reads, 50);
 
@@ -235,13 +237,12 @@ TEST_F(ShaderCompile, ThePreambleAndTheSourceGoInAsTwoStrings) {
     GLRecorder recorder;
     const std::uint32_t fs = CompileFragmentShader(driver, kFragment);
     ASSERT_NE(fs, 0u);
-    EXPECT_EQ(recorder.Calls(),
-              (std::vector<std::string>{
-                  GLRecorder::Call("CreateShader", gl::FRAGMENT_SHADER),
-                  GLRecorder::Call("ShaderSource", fs, 2, pointer, none),
-                  GLRecorder::Call("CompileShader", fs),
-                  GLRecorder::Call("GetShaderiv", fs, gl::COMPILE_STATUS, pointer),
-              }));
+    EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{
+                                    GLRecorder::Call("CreateShader", gl::FRAGMENT_SHADER),
+                                    GLRecorder::Call("ShaderSource", fs, 2, pointer, none),
+                                    GLRecorder::Call("CompileShader", fs),
+                                    GLRecorder::Call("GetShaderiv", fs, gl::COMPILE_STATUS, pointer),
+                                }));
     gl::DeleteShader(fs);
 }
 

@@ -31,10 +31,10 @@ TEST(ShaderUniform, SetTypeGivesEachTypeItsInitialValueAndLimits) {
         unsigned byteSize;
         int components;
     } types[] = {
-        {ShaderUniform::TYPE_INT, "int", 4, 1},       {ShaderUniform::TYPE_FLOAT, "float", 4, 1},
+        {ShaderUniform::TYPE_INT, "int", 4, 1},         {ShaderUniform::TYPE_FLOAT, "float", 4, 1},
         {ShaderUniform::TYPE_MATRIX, "matrix", 64, 16}, {ShaderUniform::TYPE_VEC2, "vec2", 24, 2},
-        {ShaderUniform::TYPE_VEC3, "vec3", 36, 3},     {ShaderUniform::TYPE_VEC4, "vec4", 48, 4},
-        {ShaderUniform::TYPE_3VEC4, "3vec4", 48, 12},  {ShaderUniform::TYPE_2VEC3, "2vec3", 24, 6},
+        {ShaderUniform::TYPE_VEC3, "vec3", 36, 3},      {ShaderUniform::TYPE_VEC4, "vec4", 48, 4},
+        {ShaderUniform::TYPE_3VEC4, "3vec4", 48, 12},   {ShaderUniform::TYPE_2VEC3, "2vec3", 24, 6},
     };
     for (const auto& t : types) {
         SCOPED_TRACE(t.name);
@@ -168,9 +168,12 @@ TEST(ShaderUniform, AssignmentBetweenDifferentTypesKeepsTheValue) {
 }
 
 TEST(ShaderUniform, EqualityByTheLeftType) {
-    EXPECT_TRUE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) == Vector(ShaderUniform::TYPE_VEC3, {1, 2.0004f, 3}));
-    EXPECT_TRUE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) == Vector(ShaderUniform::TYPE_VEC3, {1, 2.0005f, 3}));
-    EXPECT_FALSE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) == Vector(ShaderUniform::TYPE_VEC3, {1, 2.001f, 3}));
+    EXPECT_TRUE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) ==
+                Vector(ShaderUniform::TYPE_VEC3, {1, 2.0004f, 3}));
+    EXPECT_TRUE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) ==
+                Vector(ShaderUniform::TYPE_VEC3, {1, 2.0005f, 3}));
+    EXPECT_FALSE(Vector(ShaderUniform::TYPE_VEC3, {1, 2, 3}) ==
+                 Vector(ShaderUniform::TYPE_VEC3, {1, 2.001f, 3}));
     EXPECT_FALSE(Vector(ShaderUniform::TYPE_2VEC3, {0, 0, 0, 0, 0, 1}) ==
                  Vector(ShaderUniform::TYPE_2VEC3, {0, 0, 0, 0, 0, 1.01f}));
 
@@ -260,12 +263,24 @@ TEST(ShaderUniform, ReadsValueTextsByType) {
     } cases[] = {
         {ShaderUniform::TYPE_INT, "42", "-3", "99", {42}, {-3}, {99}},
         {ShaderUniform::TYPE_INT, " +7x", nullptr, "", {7}, {-2147483640.0}, {2147483640.0}},
-        {ShaderUniform::TYPE_INT, "99999999999", nullptr, nullptr, {2147483647.0}, {-2147483640.0}, {2147483640.0}},
+        {ShaderUniform::TYPE_INT,
+         "99999999999",
+         nullptr,
+         nullptr,
+         {2147483647.0},
+         {-2147483640.0},
+         {2147483640.0}},
         {ShaderUniform::TYPE_INT, "abc", nullptr, nullptr, {0}, {-2147483640.0}, {2147483640.0}},
         {ShaderUniform::TYPE_FLOAT, "0.5", "0", "2", {0.5f}, {0}, {2}},
         {ShaderUniform::TYPE_VEC3, "1 2 3", "-1 -1 -1", "9 9 9", {1, 2, 3}, {-1, -1, -1}, {9, 9, 9}},
         // A text with too few numbers fills what it holds.
-        {ShaderUniform::TYPE_VEC4, "1 2", "", "5", {1, 2, 0, 0}, {-1e8, -1e8, -1e8, -1e8}, {5, 1e8, 1e8, 1e8}},
+        {ShaderUniform::TYPE_VEC4,
+         "1 2",
+         "",
+         "5",
+         {1, 2, 0, 0},
+         {-1e8, -1e8, -1e8, -1e8},
+         {5, 1e8, 1e8, 1e8}},
         {ShaderUniform::TYPE_VEC2, "3\t4", nullptr, nullptr, {3, 4}, {-1e8, -1e8}, {1e8, 1e8}},
     };
     for (const Case& c : cases) {

@@ -145,8 +145,9 @@ TEST_F(StateCache, AfterInvalidationEverythingButStencilIsSentAgain) {
     InvalidateStateCache();
     recorder.Clear();
     TiXmlDocument doc;
-    doc.Parse("<renderstate><stencil val=\"true\" func=\"always\" SFail=\"keep\" ZFail=\"keep\" pass=\"keep\"/>"
-              "</renderstate>");
+    doc.Parse(
+        "<renderstate><stencil val=\"true\" func=\"always\" SFail=\"keep\" ZFail=\"keep\" pass=\"keep\"/>"
+        "</renderstate>");
     s.ParseXml(doc.FirstChildElement("renderstate"));
     s.Apply();
     FlushStateCache();
