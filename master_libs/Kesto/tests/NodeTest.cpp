@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -262,6 +266,70 @@ TEST(Node, CopyTakesTransformNameAndMatricesButNoLinks) {
     EXPECT_EQ(copy.GetScale(), Vector3f(1, 2, 1));
     EXPECT_TRUE(MatrixNear(copy.GetRelativeTransform(), source.GetRelativeTransform(), 0));
     EXPECT_TRUE(MatrixNear(copy.GetAbsoluteTransform(), source.GetAbsoluteTransform(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+using kesto::stream::MemoryStream;
+
+template <class T>
+void Put(MemoryStream& s, T value) {
+    s.Write(&value, sizeof value);
+}
+
+// One node record as a model file stores it.
+void PutNodeRecord(MemoryStream& s, uint32_t version, const char* name, bool dummy, int16_t parent,
+                   const Vector3f& p, const Quaternion& q, const Vector3f& scale, uint16_t properties) {
+    Put(s, version);
+    kesto::stream::WriteString(s, std::string(name));
+    Put<uint8_t>(s, dummy ? 1 : 0);
+    Put(s, parent);
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, scale.x, scale.y, scale.z}) Put(s, f);
+    Put(s, properties);
+    for (uint16_t i = 0; i < properties; ++i) {
+        kesto::stream::WriteString(s, std::string("key"));
+        kesto::stream::WriteString(s, std::string("value"));
+    }
+}
+
+TEST(Node, LoadReadsARecordLinksItsParentAndSkipsProperties) {
+    MemoryStream s;
+    const Quaternion turn = AxisAngle(0, 1, 0, 0.5f);
+    PutNodeRecord(s, 100, "Root", false, -1, Vector3f(0, 0, 0), Quaternion::Identity, Vector3f(1, 1, 1), 0);
+    PutNodeRecord(s, 100, "Hat01", true, 0, Vector3f(1, 2, 3), turn, Vector3f(2, 2, 2), 2);
+    PutNodeRecord(s, 100, "Bad", false, 7, Vector3f(0, 0, 0), Quaternion::Identity, Vector3f(1, 1, 1), 0);
+    PutNodeRecord(s, 99, "Old", false, -1, Vector3f(0, 0, 0), Quaternion::Identity, Vector3f(1, 1, 1), 0);
+    s.SeekBeg(0);
+
+    Node nodes[3];
+    ASSERT_TRUE(nodes[0].Load(s, nodes, 3));
+    ASSERT_TRUE(nodes[1].Load(s, nodes, 3));
+    EXPECT_EQ(nodes[0].parentIndex, -1);
+    EXPECT_EQ(nodes[0].GetParent(), nullptr);
+    EXPECT_STREQ(nodes[1].name.c_str(), "Hat01");
+    EXPECT_TRUE(nodes[1].isDummy);
+    EXPECT_EQ(nodes[1].parentIndex, 0);
+    EXPECT_EQ(nodes[1].GetParent(), &nodes[0]);
+    ASSERT_EQ(nodes[0].GetChildren().size(), 1u);
+    EXPECT_EQ(nodes[1].GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(nodes[1].GetRotation(), turn);
+    EXPECT_EQ(nodes[1].GetScale(), Vector3f(2, 2, 2));
+
+    // A parent index outside the array is refused; the next record still starts in place.
+    EXPECT_FALSE(nodes[2].Load(s, nodes, 3));
+    EXPECT_EQ(nodes[2].GetParent(), nullptr);
+    s.SeekCur(10 * 4 + 2);
+    const uint32_t before = s.Tell();
+    EXPECT_FALSE(nodes[2].Load(s, nodes, 3));  // version 99: only the version is read
+    EXPECT_EQ(s.Tell(), before + 4);
+
+    MemoryStream cut;
+    PutNodeRecord(cut, 100, "Cut", false, -1, Vector3f(0, 0, 0), Quaternion::Identity, Vector3f(1, 1, 1), 0);
+    MemoryStream shortStream(cut.GetData(), cut.Size() - 6, "short");
+    Node n;
+    EXPECT_FALSE(n.Load(shortStream, nullptr, 0));
 }
 
 }  // namespace
