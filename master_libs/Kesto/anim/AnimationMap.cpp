@@ -27,7 +27,6 @@ Animation* Find(AnimationMap& map, const String& name, const String& group, bool
     stream->SeekBeg(0);
     // Open attaches the stream even when it fails, so the deleter returns it.
     const bool ok = animation->Open(stream) && animation->Load() == 0;
-    if (!ok) animation->SetStream(stream);
     stream->Finish();
     if (!ok) {
         map.emplace(name, nullptr);
