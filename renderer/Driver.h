@@ -20,7 +20,7 @@
 
 namespace kesto {
 namespace scene {
-class Camera;
+class Node;
 }
 namespace video {
 
@@ -144,9 +144,9 @@ public:
     void AddDefine(const String& name, const String& value);
     const DefineMap& GetDefines() const { return m_defines; }
 
-    // The active camera, written by the scene.
-    void SetCamera(scene::Camera* camera) { m_camera = camera; }
-    scene::Camera* GetCamera() const { return m_camera; }
+    // The active camera's node, written by the scene.
+    void SetCamera(scene::Node* camera) { m_camera = camera; }
+    scene::Node* GetCamera() const { return m_camera; }
 
     // Render layers: a layer id is a bit index; a new name gets the next id.
     std::uint32_t GetLayerId(const String& name);
@@ -176,7 +176,7 @@ protected:
     using IndexMap = std::unordered_map<String, std::uint32_t>;
 
     DefineMap m_defines;
-    scene::Camera* m_camera = nullptr;
+    scene::Node* m_camera = nullptr;
     bool m_inFrame = false;
     std::uint32_t m_frameCount = 0;
     bool m_suspended = false;

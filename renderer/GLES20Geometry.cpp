@@ -72,9 +72,9 @@ void EnableAttribute(std::uint32_t location, std::vector<std::uint32_t>& enabled
 
 }  // namespace
 
-GLES20Geometry::GLES20Geometry(int positions, int normals, int colors, int texCoords, int indices)
+GLES20Geometry::GLES20Geometry(int positions, int normals, int colors, int texCoords, int indices, int units_)
     : Geometry(positions, normals, colors, texCoords, indices) {
-    const unsigned units = TextureUnitCount();
+    const unsigned units = units_ >= 0 ? static_cast<unsigned>(units_) : TextureUnitCount();
     m_texCoords.assign(units, nullptr);
     m_texCoordsOffsets.assign(units, -1);
 }

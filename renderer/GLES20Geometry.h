@@ -17,9 +17,9 @@ struct ShaderAttribute;
 
 class GLES20Geometry : public Geometry {
 public:
-    // The texture-coordinate tables get one entry per texture unit of the
-    // current driver (8 without a driver).
-    GLES20Geometry(int positions, int normals, int colors, int texCoords, int indices);
+    // The texture-coordinate tables get one entry per texture unit: `units`,
+    // or with -1 the current driver's count (8 without a driver).
+    GLES20Geometry(int positions, int normals, int colors, int texCoords, int indices, int units = -1);
     ~GLES20Geometry() override;
 
     void SetPositions(const float* positions) override;
