@@ -9,6 +9,9 @@
 
 namespace ovf {
 
+class FileSystem;
+class LogFile;
+class Profiler;
 class ThreadRegistry;
 
 struct CoreSettings {
@@ -32,6 +35,11 @@ public:
     static Core* Get();
 
     ThreadRegistry& GetThreadRegistry() { return *m_threadRegistry; }
+    FileSystem& GetFileSystem() { return *m_fileSystem; }
+    LogFile& GetLogFile() { return *m_logFile; }
+    // The profiler the scope hooks forward to; null when there is none. Not owned.
+    Profiler* GetProfiler() const { return m_profiler; }
+    void SetProfiler(Profiler* profiler) { m_profiler = profiler; }
     std::uint32_t GetStartupValue(int index) const { return m_startupValues[index & 1]; }
 
 private:
@@ -41,6 +49,9 @@ private:
     Core& operator=(const Core&) = delete;
 
     ThreadRegistry* m_threadRegistry;
+    FileSystem* m_fileSystem;
+    LogFile* m_logFile;
+    Profiler* m_profiler;
     std::uint32_t m_startupValues[2];
 };
 
