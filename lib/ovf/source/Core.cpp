@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "lib/ovf/source/FileSystem.h"
+#include "lib/ovf/source/InputDevice.h"
 #include "lib/ovf/source/LogFile.h"
 #include "lib/ovf/source/ReadASyncThread.h"
 #include "lib/ovf/source/ThreadRegistry.h"
@@ -18,13 +19,16 @@ Core::Core(const CoreSettings& settings)
     : m_threadRegistry(new ThreadRegistry()),
       m_fileSystem(new FileSystem()),
       m_logFile(new LogFile()),
+      m_inputManager(new InputManager()),
       m_profiler(nullptr),
       m_startupValues{settings.startupValues[0], settings.startupValues[1]} {
     m_fileSystem->SetLowerCase(settings.lowerCase);
     for (int i = 0; i < FileSystem::kBaseFolderCount; ++i) m_fileSystem->SetBaseFolder(i, settings.baseFolders[i]);
+    m_inputManager->CreateDevices();
 }
 
 Core::~Core() {
+    delete m_inputManager;
     delete m_logFile;
     delete m_fileSystem;
     delete m_threadRegistry;

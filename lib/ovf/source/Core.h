@@ -10,6 +10,7 @@
 namespace ovf {
 
 class FileSystem;
+class InputManager;
 class LogFile;
 class Profiler;
 class ThreadRegistry;
@@ -37,6 +38,8 @@ public:
     ThreadRegistry& GetThreadRegistry() { return *m_threadRegistry; }
     FileSystem& GetFileSystem() { return *m_fileSystem; }
     LogFile& GetLogFile() { return *m_logFile; }
+    // The input devices (created with the core).
+    InputManager& GetInputManager() { return *m_inputManager; }
     // The profiler the scope hooks forward to; null when there is none. Not owned.
     Profiler* GetProfiler() const { return m_profiler; }
     void SetProfiler(Profiler* profiler) { m_profiler = profiler; }
@@ -51,6 +54,7 @@ private:
     ThreadRegistry* m_threadRegistry;
     FileSystem* m_fileSystem;
     LogFile* m_logFile;
+    InputManager* m_inputManager;
     Profiler* m_profiler;
     std::uint32_t m_startupValues[2];
 };

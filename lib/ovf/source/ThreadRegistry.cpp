@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include "lib/ovf/source/App.h"
 #include "lib/ovf/source/ThreadLocal.h"
 
 namespace ovf {
@@ -135,6 +136,7 @@ void ThreadRegistry::RunEndHooks() {
         m_lock.Unlock();
         if (hook.onEnd != nullptr) hook.onEnd(hook.argument);
     }
+    if (App* app = App::GetInstance()) app->ReturnThreadContext();
     ReleaseThreadIndex();
     for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext()) slot->Release();
 }
