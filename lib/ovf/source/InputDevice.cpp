@@ -4,9 +4,12 @@
 
 namespace ovf {
 
+namespace {
+std::atomic<bool> g_indexReported{false};
+}  // namespace
+
 void ReportInputIndexOutOfRange() {
-    static std::atomic<bool> reported{false};
-    if (reported.exchange(true)) return;
+    if (g_indexReported.exchange(true)) return;
     Println("%s(%d): %s - %s", "../../include/ovf/input/inputDevice", 242, "operator[]", "idx >= mNum");
 }
 
@@ -17,6 +20,8 @@ int KeyboardDevice::FindKeyCode(std::uint32_t character) {
     }
     return -1;
 }
+
+void ResetInputIndexReport() { g_indexReported.store(false); }
 
 InputDeviceBlock::InputDeviceBlock()
     : accelerometerEnabled(false),

@@ -11,6 +11,8 @@ namespace ovf {
 
 // Reports (once per process) an index at or above the count.
 void ReportInputIndexOutOfRange();
+// Lets the next out-of-range access report again (for tests).
+void ResetInputIndexReport();
 
 // An array whose out-of-range access is reported and answered with a scratch element.
 template <class T>

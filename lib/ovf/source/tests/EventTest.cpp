@@ -207,6 +207,7 @@ TEST(InputDevices, DeviceLookupKeyCodesAndOutOfRangeAccess) {
             static_cast<std::string*>(context)->append(piece, length);
         },
         &printed);
+    ovf::ResetInputIndexReport();
     ovf::InputArray<ovf::TouchSlot> slots(2);
     slots[1].position = 7;
     EXPECT_EQ(slots[1].position, 7u);
