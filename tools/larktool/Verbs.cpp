@@ -1,6 +1,7 @@
 #include "tools/larktool/Verbs.h"
 
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
 
@@ -8,6 +9,7 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
+        {"tamsa", "    build SPEC.json OUT.btamsa\n    dump FILE.btamsa", RunTamsa},
     };
     return verbs;
 }
