@@ -754,6 +754,8 @@ bool DumpTamsa(kesto::stream::IStream& stream, Json::Value& out, std::string& er
     return true;
 }
 
+const char* const kTamsaUsage = "    build SPEC.json OUT.btamsa\n    dump FILE.btamsa";
+
 int RunTamsa(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "build") {
         Json::Value spec;
@@ -786,7 +788,7 @@ int RunTamsa(const std::vector<std::string>& args) {
         std::fputs(WriteJson(out).c_str(), stdout);
         return 0;
     }
-    std::fprintf(stderr, "usage: larktool tamsa build SPEC.json OUT.btamsa | larktool tamsa dump FILE.btamsa\n");
+    std::fprintf(stderr, "usage: larktool tamsa\n%s\n", kTamsaUsage);
     return 2;
 }
 

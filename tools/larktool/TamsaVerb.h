@@ -33,5 +33,6 @@ namespace larktool {
 bool BuildTamsa(const Json::Value& spec, std::string& out, std::string& error);
 bool DumpTamsa(kesto::stream::IStream& stream, Json::Value& out, std::string& error);
 int RunTamsa(const std::vector<std::string>& args);
+extern const char* const kTamsaUsage;
 
 }  // namespace larktool

@@ -9,7 +9,7 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
-        {"tamsa", "    build SPEC.json OUT.btamsa\n    dump FILE.btamsa", RunTamsa},
+        {"tamsa", kTamsaUsage, &RunTamsa},
     };
     return verbs;
 }
