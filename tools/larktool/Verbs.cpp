@@ -1,5 +1,6 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
@@ -9,6 +10,7 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
+        {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
     };
     return verbs;
