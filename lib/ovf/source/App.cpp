@@ -38,9 +38,13 @@ int App::Init(const CreationSettings& settings) {
     return 1;
 }
 
-App* App::GetInstance() { return g_app.load(); }
+App* App::GetInstance() {
+    return g_app.load();
+}
 
-void App::SetInstance(App* app) { g_app.store(app); }
+void App::SetInstance(App* app) {
+    g_app.store(app);
+}
 
 void App::SetDisplay(int orientation, float scale, int width, int height) {
     m_orientation.store(orientation);
@@ -49,8 +53,8 @@ void App::SetDisplay(int orientation, float scale, int width, int height) {
     m_displayHeight.store(height);
 }
 
-bool App::PostTouchEvent(InputDevice* device, int slot, std::uint16_t type, const void* touch, float x, float y,
-                         int transformFlags) {
+bool App::PostTouchEvent(InputDevice* device, int slot, std::uint16_t type, const void* touch, float x,
+                         float y, int transformFlags) {
     if (device == nullptr || slot < 0 || slot >= device->GetTouches().GetCount()) return false;
     CoreEvent::Touch event;
     event.input.header.type = type;
@@ -58,8 +62,8 @@ bool App::PostTouchEvent(InputDevice* device, int slot, std::uint16_t type, cons
     event.input.timeStamp = GetMilliseconds();
     event.slot = slot;
     event.identity = touch;
-    event.position = TransformTouchPosition(x, y, transformFlags, GetScale(), GetOrientation(), GetDisplayWidth(),
-                                            GetDisplayHeight());
+    event.position = TransformTouchPosition(x, y, transformFlags, GetScale(), GetOrientation(),
+                                            GetDisplayWidth(), GetDisplayHeight());
     return m_events.PostEvent(event.input.header);
 }
 

@@ -56,8 +56,8 @@ public:
 
     // Posts a touch of device `device` slot `slot` at (x, y) points; dropped
     // when the slot is at or above the device's touch count.
-    bool PostTouchEvent(InputDevice* device, int slot, std::uint16_t type, const void* touch, float x, float y,
-                        int transformFlags);
+    bool PostTouchEvent(InputDevice* device, int slot, std::uint16_t type, const void* touch, float x,
+                        float y, int transformFlags);
 
     // Shared graphics contexts: entries [0, count) are borrowed by threads,
     // the ones after them are free.

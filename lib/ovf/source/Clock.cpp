@@ -37,7 +37,9 @@ std::uint64_t GetTicks() {
     return now >= base ? now - base : 0;
 }
 
-std::uint64_t GetTicksPerSecond() { return g_clock.ticksPerSecond.load(); }
+std::uint64_t GetTicksPerSecond() {
+    return g_clock.ticksPerSecond.load();
+}
 
 std::uint64_t GetMilliseconds() {
     const double seconds = static_cast<double>(GetTicks()) / static_cast<double>(GetTicksPerSecond());
@@ -56,9 +58,13 @@ void Sleep(int ms) {
     }
 }
 
-void Yield() { sched_yield(); }
+void Yield() {
+    sched_yield();
+}
 
-int GetDefaultThreadPriority() { return 31; }
+int GetDefaultThreadPriority() {
+    return 31;
+}
 
 void SetTickSource(TickSource source, std::uint64_t ticksPerSecond) {
     g_clock.source.store(source != nullptr ? source : &MonotonicNanoseconds);

@@ -30,10 +30,13 @@ Condition::~Condition() {
     FrameworkFree(m_block);
 }
 
-bool Condition::Signal() { return m_block != nullptr && pthread_cond_signal(&m_block->condition) == 0; }
+bool Condition::Signal() {
+    return m_block != nullptr && pthread_cond_signal(&m_block->condition) == 0;
+}
 
 bool Condition::Wait(unsigned ms) {
-    if (m_block == nullptr || m_block->mutex == nullptr || m_block->mutex->GetNative() == nullptr) return false;
+    if (m_block == nullptr || m_block->mutex == nullptr || m_block->mutex->GetNative() == nullptr)
+        return false;
     pthread_mutex_t* mutex = m_block->mutex->GetNative();
     if (ms == 0) return pthread_cond_wait(&m_block->condition, mutex) == 0;
     timespec now{};
@@ -43,9 +46,11 @@ bool Condition::Wait(unsigned ms) {
 }
 
 timespec Condition::Deadline(const timespec& now, unsigned ms) {
-    long long nanoseconds = static_cast<long long>(now.tv_nsec) + static_cast<long long>(ms % 1000) * 1000000LL;
+    long long nanoseconds =
+        static_cast<long long>(now.tv_nsec) + static_cast<long long>(ms % 1000) * 1000000LL;
     timespec deadline{};
-    deadline.tv_sec = now.tv_sec + static_cast<time_t>(ms / 1000) + static_cast<time_t>(nanoseconds / 1000000000LL);
+    deadline.tv_sec =
+        now.tv_sec + static_cast<time_t>(ms / 1000) + static_cast<time_t>(nanoseconds / 1000000000LL);
     deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000LL);
     return deadline;
 }

@@ -98,14 +98,30 @@ void PrintFormatted(const char* format, va_list args, bool newline) {
 
 }  // namespace
 
-void SetConsoleEnabled(bool enabled) { g_consoleEnabled.store(enabled); }
-bool IsConsoleEnabled() { return g_consoleEnabled.load(); }
-void SetLogFileEnabled(bool enabled) { g_logFileEnabled.store(enabled); }
-bool IsLogFileEnabled() { return g_logFileEnabled.load(); }
-void SetNoTimeStamps(bool noTimeStamps) { g_noTimeStamps.store(noTimeStamps); }
-bool IsNoTimeStamps() { return g_noTimeStamps.load(); }
-void SetProfilingEnabled(bool enabled) { g_profilingEnabled.store(enabled); }
-bool IsProfilingEnabled() { return g_profilingEnabled.load(); }
+void SetConsoleEnabled(bool enabled) {
+    g_consoleEnabled.store(enabled);
+}
+bool IsConsoleEnabled() {
+    return g_consoleEnabled.load();
+}
+void SetLogFileEnabled(bool enabled) {
+    g_logFileEnabled.store(enabled);
+}
+bool IsLogFileEnabled() {
+    return g_logFileEnabled.load();
+}
+void SetNoTimeStamps(bool noTimeStamps) {
+    g_noTimeStamps.store(noTimeStamps);
+}
+bool IsNoTimeStamps() {
+    return g_noTimeStamps.load();
+}
+void SetProfilingEnabled(bool enabled) {
+    g_profilingEnabled.store(enabled);
+}
+bool IsProfilingEnabled() {
+    return g_profilingEnabled.load();
+}
 
 void Print(const char* format, ...) {
     va_list args;

@@ -23,7 +23,8 @@ Core::Core(const CoreSettings& settings)
       m_profiler(nullptr),
       m_startupValues{settings.startupValues[0], settings.startupValues[1]} {
     m_fileSystem->SetLowerCase(settings.lowerCase);
-    for (int i = 0; i < FileSystem::kBaseFolderCount; ++i) m_fileSystem->SetBaseFolder(i, settings.baseFolders[i]);
+    for (int i = 0; i < FileSystem::kBaseFolderCount; ++i)
+        m_fileSystem->SetBaseFolder(i, settings.baseFolders[i]);
     m_inputManager->CreateDevices();
 }
 
@@ -56,6 +57,8 @@ void Core::Destroy() {
     delete core;
 }
 
-Core* Core::Get() { return g_core.load(); }
+Core* Core::Get() {
+    return g_core.load();
+}
 
 }  // namespace ovf

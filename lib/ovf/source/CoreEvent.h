@@ -29,7 +29,12 @@ struct CoreEvent {
         kWillEnterForeground = 5,
         kMemoryWarning = 6,
     };
-    enum DisplayPhase : std::uint8_t { kConnectRequest = 0, kConnected = 1, kDisconnecting = 2, kDisconnected = 3 };
+    enum DisplayPhase : std::uint8_t {
+        kConnectRequest = 0,
+        kConnected = 1,
+        kDisconnecting = 2,
+        kDisconnected = 3
+    };
     static constexpr int kMaxDisplayModes = 16;
     static constexpr int kRecordSize = 128;
 

@@ -19,10 +19,10 @@ struct CreationSettings {
     std::int32_t height = 0;
     std::uint8_t stencil = 0;  // non-zero asks for an 8-bit stencil buffer
     std::int32_t updateMode = 0;
-    float scale = 1.0f;  // written when the view is set up
+    float scale = 1.0f;         // written when the view is set up
     std::int32_t apiFlags = 0;  // 0 means both
     std::uint8_t depthBits = 0;
-    std::int32_t multisampling = 0;  // 0 off, 1 two samples, other values four samples
+    std::int32_t multisampling = 0;   // 0 off, 1 two samples, other values four samples
     std::int32_t sharedContexts = 0;  // extra contexts sharing with the main one
     std::uint32_t orientationFlags = 0;
 };

@@ -7,7 +7,9 @@ EventManager::EventManager()
 
 EventManager::~EventManager() = default;
 
-int EventManager::Filter(const CoreEvent::Header&) { return 1; }
+int EventManager::Filter(const CoreEvent::Header&) {
+    return 1;
+}
 
 bool EventManager::PostEvent(const CoreEvent::Header& event) {
     m_lock.Lock();

@@ -23,7 +23,9 @@ namespace {
 // altered-header flag; writers subtract them.
 constexpr unsigned char kHeaderKey[4] = {0x4c, 0xa7, 0x13, 0xe9};
 
-bool HasSeparator(const char* path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }
+bool HasSeparator(const char* path) {
+    return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr;
+}
 
 const char* AfterLastSeparator(const char* path) {
     const char* last = path;
@@ -58,7 +60,7 @@ public:
         m_file = std::fopen(path, (flags & kFileWrite) != 0 ? "r+b" : "rb");
         if (m_file == nullptr) return false;
         // Folders open as streams on this platform but hold no bytes.
-        struct stat info{};
+        struct stat info {};
         if (fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode)) {
             Close();
             return false;
@@ -139,7 +141,9 @@ FileStreamImpl::FileStreamImpl()
       m_pendingReads(0),
       m_impl(FrameworkNew<Impl>(this)) {}
 
-FileStreamImpl::FileStreamImpl(const char* path, int flags) : FileStreamImpl() { Open(path, flags); }
+FileStreamImpl::FileStreamImpl(const char* path, int flags) : FileStreamImpl() {
+    Open(path, flags);
+}
 
 FileStreamImpl::~FileStreamImpl() {
     Close();
@@ -230,7 +234,8 @@ void FileStreamImpl::RestoreHeaderBytes(void* buffer, int length, int position) 
     if ((m_flags & kFileAlteredHeader) == 0 || position < 0 || position >= 4 || length <= 0) return;
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     const int count = (4 - position) < length ? 4 - position : length;
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(bytes[i] + kHeaderKey[position + i]);
+    for (int i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(bytes[i] + kHeaderKey[position + i]);
 }
 
 void FileStreamImpl::AlterHeaderBytes(unsigned char* bytes, int length) {
@@ -299,7 +304,9 @@ bool FileStreamImpl::Seek(int offset, int origin) {
     return moved;
 }
 
-int FileStreamImpl::Tell() { return m_impl != nullptr ? m_impl->Tell() : -1; }
+int FileStreamImpl::Tell() {
+    return m_impl != nullptr ? m_impl->Tell() : -1;
+}
 
 int FileStreamImpl::Peek(void* buffer, int length) {
     if (m_impl == nullptr) return -1;

@@ -12,7 +12,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool HasParentComponent(const std::string& path) {
     std::size_t start = 0;
@@ -62,16 +64,24 @@ bool FileSystem::AddMount(const std::string& name, const std::string& folder, in
     return true;
 }
 
-void FileSystem::SetWorkingFolder(WorkingFolder* workingFolder) { m_workingFolder = workingFolder; }
+void FileSystem::SetWorkingFolder(WorkingFolder* workingFolder) {
+    m_workingFolder = workingFolder;
+}
 
 int FileSystem::BaseFolderIndex(int flags) {
     switch (flags & kFileLocationMask) {
-        case 0x0400: return 1;
-        case 0x0800: return 2;
-        case 0x1000: return 3;
-        case 0x0c00: return 4;
-        case 0x1800: return -1;
-        default: return 0;  // 0x0000, 0x1400 and 0x1c00
+        case 0x0400:
+            return 1;
+        case 0x0800:
+            return 2;
+        case 0x1000:
+            return 3;
+        case 0x0c00:
+            return 4;
+        case 0x1800:
+            return -1;
+        default:
+            return 0;  // 0x0000, 0x1400 and 0x1c00
     }
 }
 
@@ -131,7 +141,8 @@ bool FileSystem::ResolvePath(const char* path, int flags, std::string* resolved,
         if (name.size() >= 2 && name[0] == '.' && IsSeparator(name[1])) skip = 2;
         std::string key = name.substr(skip);
         // Only a whole leading base folder is skipped, never part of the name.
-        if (!base.empty() && StartsWith(key, base) && key.size() > base.size() && IsSeparator(key[base.size()])) {
+        if (!base.empty() && StartsWith(key, base) && key.size() > base.size() &&
+            IsSeparator(key[base.size()])) {
             key.erase(0, base.size() + 1);
         }
         const auto hit = tables.redirects.find(key);
@@ -172,7 +183,8 @@ bool FileSystem::ResolvePath(const char* path, int flags, std::string* resolved,
     }
 
     // A name used as given may not reach outside the framework's folders.
-    if (unchanged && !result.empty() && result[0] == '/' && !IsInsideFrameworkFolders(result, base)) return false;
+    if (unchanged && !result.empty() && result[0] == '/' && !IsInsideFrameworkFolders(result, base))
+        return false;
     if (result.size() > kMaxResolvedLength) return false;
     *resolved = result;
     *effectiveFlags = effective;
@@ -188,7 +200,8 @@ void FileTables::Reset() {
 }
 
 bool FileTables::SetSearchFolder(int index, const char* folder) {
-    if (index < 0 || index >= kSearchFolders || folder == nullptr || std::strlen(folder) > kSearchFolderLength) {
+    if (index < 0 || index >= kSearchFolders || folder == nullptr ||
+        std::strlen(folder) > kSearchFolderLength) {
         return false;
     }
     std::strcpy(searchFolders[index], folder);

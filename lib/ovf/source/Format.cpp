@@ -222,8 +222,8 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list args) 
                     value = va_arg(args, int);
                 }
                 const bool negative = value < 0;
-                const unsigned long long magnitude =
-                    negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+                const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                                              : static_cast<unsigned long long>(value);
                 FormatInteger(out, spec, magnitude, negative, true, 10, false);
                 break;
             }
@@ -273,8 +273,9 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list args) 
             case 'E':
             case 'g':
             case 'G': {
-                const double value = length == Length::kLongDouble ? static_cast<double>(va_arg(args, long double))
-                                                                   : va_arg(args, double);
+                const double value = length == Length::kLongDouble
+                                         ? static_cast<double>(va_arg(args, long double))
+                                         : va_arg(args, double);
                 FormatFixed(out, spec, value);
                 break;
             }

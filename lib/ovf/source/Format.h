@@ -18,10 +18,20 @@ namespace ovf {
 int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list args);
 int Snprintf(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-inline char* Strcpy(char* to, const char* from) { return std::strcpy(to, from); }
-inline int Strncmp(const char* a, const char* b, std::size_t count) { return std::strncmp(a, b, count); }
-inline std::size_t Strlen(const char* text) { return std::strlen(text); }
-inline void* Memset(void* to, int value, std::size_t count) { return std::memset(to, value, count); }
-inline void* Memcpy(void* to, const void* from, std::size_t count) { return std::memcpy(to, from, count); }
+inline char* Strcpy(char* to, const char* from) {
+    return std::strcpy(to, from);
+}
+inline int Strncmp(const char* a, const char* b, std::size_t count) {
+    return std::strncmp(a, b, count);
+}
+inline std::size_t Strlen(const char* text) {
+    return std::strlen(text);
+}
+inline void* Memset(void* to, int value, std::size_t count) {
+    return std::memset(to, value, count);
+}
+inline void* Memcpy(void* to, const void* from, std::size_t count) {
+    return std::memcpy(to, from, count);
+}
 
 }  // namespace ovf

@@ -6,9 +6,15 @@
 namespace ovf {
 namespace {
 
-void* DefaultAlloc(std::size_t size, int /*hint*/) { return std::malloc(size == 0 ? 1 : size); }
-void DefaultFree(void* block) { std::free(block); }
-App* DefaultCreateApp(std::uint32_t, std::uint32_t) { return nullptr; }
+void* DefaultAlloc(std::size_t size, int /*hint*/) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void DefaultFree(void* block) {
+    std::free(block);
+}
+App* DefaultCreateApp(std::uint32_t, std::uint32_t) {
+    return nullptr;
+}
 
 std::atomic<AllocHook> g_alloc{&DefaultAlloc};
 std::atomic<FreeHook> g_free{&DefaultFree};
@@ -16,7 +22,9 @@ std::atomic<CreateAppHook> g_createApp{&DefaultCreateApp};
 
 }  // namespace
 
-void* FrameworkAlloc(std::size_t size, int hint) { return g_alloc.load()(size, hint); }
+void* FrameworkAlloc(std::size_t size, int hint) {
+    return g_alloc.load()(size, hint);
+}
 
 void FrameworkFree(void* block) {
     if (block != nullptr) g_free.load()(block);

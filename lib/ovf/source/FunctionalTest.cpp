@@ -9,13 +9,17 @@ namespace {
 TakeScreenshot g_screenshot;
 }  // namespace
 
-TakeScreenshot::TakeScreenshot() { s_instance = this; }
+TakeScreenshot::TakeScreenshot() {
+    s_instance = this;
+}
 
 TakeScreenshot::~TakeScreenshot() {
     if (s_instance == this) s_instance = nullptr;
 }
 
-TakeScreenshot* TakeScreenshot::GetInstance() { return s_instance; }
+TakeScreenshot* TakeScreenshot::GetInstance() {
+    return s_instance;
+}
 
 }  // namespace FunctionalTest
 }  // namespace ovf

@@ -13,7 +13,6 @@ void ReportInputIndexOutOfRange() {
     Println("%s(%d): %s - %s", "../../include/ovf/input/inputDevice", 242, "operator[]", "idx >= mNum");
 }
 
-
 int KeyboardDevice::FindKeyCode(std::uint32_t character) {
     for (int i = 0; i < kCharCodeCount; ++i) {
         if (kCharCodes[i] == character) return i;
@@ -21,13 +20,17 @@ int KeyboardDevice::FindKeyCode(std::uint32_t character) {
     return -1;
 }
 
-void ResetInputIndexReport() { g_indexReported.store(false); }
+void ResetInputIndexReport() {
+    g_indexReported.store(false);
+}
 
 InputDeviceBlock::InputDeviceBlock()
     : accelerometerEnabled(false),
       devices{InputDevice(0, kTouchSlots), InputDevice(1), InputDevice(2), InputDevice(3), InputDevice(4)} {}
 
-InputManager::~InputManager() { delete m_block; }
+InputManager::~InputManager() {
+    delete m_block;
+}
 
 void InputManager::CreateDevices() {
     if (m_block == nullptr) m_block = new InputDeviceBlock();
@@ -38,8 +41,8 @@ InputDevice* InputManager::GetDevice(int k) {
     return &m_block->devices[(k >= 1 && k <= 4) ? k : 0];
 }
 
-std::uint32_t TransformTouchPosition(float x, float y, int transformFlags, float scale, int orientation, int width,
-                                     int height) {
+std::uint32_t TransformTouchPosition(float x, float y, int transformFlags, float scale, int orientation,
+                                     int width, int height) {
     int px = static_cast<int>(x);
     int py = static_cast<int>(y);
     if ((transformFlags & 1) != 0) {
@@ -48,10 +51,17 @@ std::uint32_t TransformTouchPosition(float x, float y, int transformFlags, float
         if ((transformFlags & 2) == 0) {
             const int ox = px, oy = py;
             switch (orientation) {
-                case 2: px = width - ox, py = height - oy; break;
-                case 4: px = oy, py = width - ox; break;
-                case 8: px = height - oy, py = ox; break;
-                default: break;
+                case 2:
+                    px = width - ox, py = height - oy;
+                    break;
+                case 4:
+                    px = oy, py = width - ox;
+                    break;
+                case 8:
+                    px = height - oy, py = ox;
+                    break;
+                default:
+                    break;
             }
         }
     }

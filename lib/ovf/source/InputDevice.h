@@ -18,7 +18,8 @@ void ResetInputIndexReport();
 template <class T>
 class InputArray {
 public:
-    explicit InputArray(int count = 0) : m_items(static_cast<std::size_t>(count > 0 ? count : 0)), m_scratch() {}
+    explicit InputArray(int count = 0)
+        : m_items(static_cast<std::size_t>(count > 0 ? count : 0)), m_scratch() {}
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
     T& operator[](int index) {
@@ -56,15 +57,16 @@ private:
 class KeyboardDevice : public InputDevice {
 public:
     static constexpr int kCharCodeCount = 103;
-    static constexpr int kEraseKey = 54;   // sent before a field's whole text is sent again
+    static constexpr int kEraseKey = 54;  // sent before a field's whole text is sent again
     static constexpr int kReturnKey = 55;
     // Letters and digits first, then punctuation; 54 erases (backspace) and 55 is return.
     static constexpr std::uint16_t kCharCodes[kCharCodeCount] = {
-    'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u',
-    'v', 'w', 'x', 'y', 'z', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ', '.', ',', '!', '?', '\'',
-    '"', '-', '_', '+', '=', '/', '\\', ':', ';', '(', ')', '@', 8,   13,  'A', 'B', 'C', 'D', 'E', 'F', 'G',
-    'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '#', '$',
-    '%', '&', '*', '<', '>', '[', ']', '{', '}', '^', '`', '|', '~', 9,   27,  127, 0xe0, 0xe8, 0xe9,
+        'a', 'b', 'c', 'd', 'e', 'f',  'g', 'h', 'i', 'j', 'k',  'l',  'm',  'n', 'o', 'p', 'q', 'r',
+        's', 't', 'u', 'v', 'w', 'x',  'y', 'z', '0', '1', '2',  '3',  '4',  '5', '6', '7', '8', '9',
+        ' ', '.', ',', '!', '?', '\'', '"', '-', '_', '+', '=',  '/',  '\\', ':', ';', '(', ')', '@',
+        8,   13,  'A', 'B', 'C', 'D',  'E', 'F', 'G', 'H', 'I',  'J',  'K',  'L', 'M', 'N', 'O', 'P',
+        'Q', 'R', 'S', 'T', 'U', 'V',  'W', 'X', 'Y', 'Z', '#',  '$',  '%',  '&', '*', '<', '>', '[',
+        ']', '{', '}', '^', '`', '|',  '~', 9,   27,  127, 0xe0, 0xe8, 0xe9,
     };
 
     KeyboardDevice() : InputDevice(5, 0) {}
@@ -106,7 +108,7 @@ private:
 // Flag bit 0 applies the transform (else the points are packed as they are);
 // bit 1 says a view controller rotates the view, so no rotation is applied.
 // Orientation codes: 1 portrait, 2 upside down, 4 landscape right, 8 landscape left.
-std::uint32_t TransformTouchPosition(float x, float y, int transformFlags, float scale, int orientation, int width,
-                                     int height);
+std::uint32_t TransformTouchPosition(float x, float y, int transformFlags, float scale, int orientation,
+                                     int width, int height);
 
 }  // namespace ovf

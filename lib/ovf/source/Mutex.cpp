@@ -27,10 +27,16 @@ Mutex::~Mutex() {
     FrameworkFree(m_mutex);
 }
 
-int Mutex::Lock() { return m_mutex != nullptr ? pthread_mutex_lock(m_mutex) : EINVAL; }
+int Mutex::Lock() {
+    return m_mutex != nullptr ? pthread_mutex_lock(m_mutex) : EINVAL;
+}
 
-int Mutex::Unlock() { return m_mutex != nullptr ? pthread_mutex_unlock(m_mutex) : EINVAL; }
+int Mutex::Unlock() {
+    return m_mutex != nullptr ? pthread_mutex_unlock(m_mutex) : EINVAL;
+}
 
-bool Mutex::TryLock() { return m_mutex != nullptr && pthread_mutex_trylock(m_mutex) == 0; }
+bool Mutex::TryLock() {
+    return m_mutex != nullptr && pthread_mutex_trylock(m_mutex) == 0;
+}
 
 }  // namespace ovf

@@ -16,7 +16,9 @@ PropertyMap* g_instance = nullptr;
 constexpr int kSaveFlags = 0x41a;  // write, truncate, create, base folder 1
 constexpr int kLoadFlags = 0x401;
 
-bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
 
 bool ParseInt64(const std::string& text, long long min, long long max, long long* out) {
     if (text.empty()) return false;
@@ -65,9 +67,13 @@ PropertyMap::Value PropertyMap::Value::String(const std::string& value) {
     return v;
 }
 
-PropertyMap* PropertyMap::GetInstance() { return g_instance; }
+PropertyMap* PropertyMap::GetInstance() {
+    return g_instance;
+}
 
-void PropertyMap::SetInstance(PropertyMap* instance) { g_instance = instance; }
+void PropertyMap::SetInstance(PropertyMap* instance) {
+    g_instance = instance;
+}
 
 PropertyMap::PropertyMap() : m_reserved(0), m_properties(), m_verbose(false), m_save(false) {}
 
@@ -83,14 +89,23 @@ bool PropertyMap::SetProperty(const std::string& name, const Value& value, std::
     }
     if (m_verbose) {
         switch (value.type) {
-            case kInt32: Println("SetProperty %s -> %d", name.c_str(), value.data.int32); break;
+            case kInt32:
+                Println("SetProperty %s -> %d", name.c_str(), value.data.int32);
+                break;
             case kInt64:
                 Println("SetProperty %s -> %lld", name.c_str(), static_cast<long long>(value.data.int64));
                 break;
-            case kFloat: Println("SetProperty %s -> %f", name.c_str(), static_cast<double>(value.data.real)); break;
-            case kBool: Println("SetProperty %s -> %s", name.c_str(), value.data.boolean ? "true" : "false"); break;
-            case kString: Println("SetProperty %s -> %s", name.c_str(), value.text.c_str()); break;
-            default: break;
+            case kFloat:
+                Println("SetProperty %s -> %f", name.c_str(), static_cast<double>(value.data.real));
+                break;
+            case kBool:
+                Println("SetProperty %s -> %s", name.c_str(), value.data.boolean ? "true" : "false");
+                break;
+            case kString:
+                Println("SetProperty %s -> %s", name.c_str(), value.text.c_str());
+                break;
+            default:
+                break;
         }
     }
     auto found = m_properties.find(name);
@@ -134,12 +149,23 @@ std::string PropertyMap::ValueToString(const Value& value, bool withTypePrefix) 
     char number[64] = {};
     std::string text;
     switch (value.type) {
-        case kInt32: std::snprintf(number, sizeof(number), "%d", value.data.int32); break;
-        case kInt64: std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(value.data.int64)); break;
-        case kFloat: std::snprintf(number, sizeof(number), "%g", static_cast<double>(value.data.real)); break;
-        case kBool: std::snprintf(number, sizeof(number), "%d", value.data.boolean ? 1 : 0); break;
-        case kString: text = value.text; break;
-        default: return std::string();
+        case kInt32:
+            std::snprintf(number, sizeof(number), "%d", value.data.int32);
+            break;
+        case kInt64:
+            std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(value.data.int64));
+            break;
+        case kFloat:
+            std::snprintf(number, sizeof(number), "%g", static_cast<double>(value.data.real));
+            break;
+        case kBool:
+            std::snprintf(number, sizeof(number), "%d", value.data.boolean ? 1 : 0);
+            break;
+        case kString:
+            text = value.text;
+            break;
+        default:
+            return std::string();
     }
     if (value.type != kString) text = number;
     if (!withTypePrefix) return text;
@@ -153,8 +179,8 @@ bool PropertyMap::Save() {
     for (const auto& [name, value] : m_properties) {
         if ((value.flags & kPersistent) == 0) continue;
         const std::string line = name + " " + TypeName(value.type) + " " +
-                                 std::to_string(value.flags & ~static_cast<std::uint32_t>(kPersistent)) + " " +
-                                 ValueToString(value, false) + "\n";
+                                 std::to_string(value.flags & ~static_cast<std::uint32_t>(kPersistent)) +
+                                 " " + ValueToString(value, false) + "\n";
         file.Write(line.data(), static_cast<int>(line.size()));
     }
     file.Close();

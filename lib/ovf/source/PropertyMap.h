@@ -11,7 +11,15 @@ namespace ovf {
 
 class PropertyMap {
 public:
-    enum Type : std::uint32_t { kAny = 0, kInt32 = 1, kInt64 = 2, kFloat = 3, kBool = 4, kString = 5, kInvalid = 6 };
+    enum Type : std::uint32_t {
+        kAny = 0,
+        kInt32 = 1,
+        kInt64 = 2,
+        kFloat = 3,
+        kBool = 4,
+        kString = 5,
+        kInvalid = 6
+    };
     enum Flags : std::uint32_t { kPersistent = 0x1 };
     enum Result { kFound = 0, kOtherType = 1, kNotFound = 2 };
 

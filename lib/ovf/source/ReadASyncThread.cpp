@@ -22,7 +22,9 @@ ReadASyncThread::ReadASyncThread()
       m_running(false),
       m_stop(false) {}
 
-ReadASyncThread::~ReadASyncThread() { Shutdown(); }
+ReadASyncThread::~ReadASyncThread() {
+    Shutdown();
+}
 
 bool ReadASyncThread::Enqueue(FileStreamImpl* stream, void* buffer, int length, int offset,
                               IOStream::ReadCallback callback, void* userData) {
@@ -86,8 +88,8 @@ void ReadASyncThread::Serve(FileStreamImplCallback* request) {
     while (done < request->length) {
         const int remaining = request->length - done;
         const int piece = remaining < kPieceSize ? remaining : kPieceSize;
-        const int read =
-            request->stream->ReadWithOffset(static_cast<char*>(request->buffer) + done, piece, request->offset + done);
+        const int read = request->stream->ReadWithOffset(static_cast<char*>(request->buffer) + done, piece,
+                                                         request->offset + done);
         if (read < 1) {
             result = -1;
             break;

@@ -34,8 +34,8 @@ public:
     static ReadASyncThread& Get();
 
     // Queues a read and makes sure the reader runs; false when it cannot.
-    bool Enqueue(FileStreamImpl* stream, void* buffer, int length, int offset, IOStream::ReadCallback callback,
-                 void* userData);
+    bool Enqueue(FileStreamImpl* stream, void* buffer, int length, int offset,
+                 IOStream::ReadCallback callback, void* userData);
     // Waits (polling every 5 ms) until no request of `stream` is queued or
     // being served; a negative limit waits for ever.
     bool WaitForStream(const FileStreamImpl* stream, int limitMs);

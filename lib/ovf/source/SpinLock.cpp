@@ -16,7 +16,9 @@ void SpinLock::Lock() {
     }
 }
 
-void SpinLock::Unlock() { m_word->store(0, std::memory_order_release); }
+void SpinLock::Unlock() {
+    m_word->store(0, std::memory_order_release);
+}
 
 namespace {
 

@@ -16,27 +16,45 @@ ImplBase::ImplBase() : m_name("thread"), m_priority(0) {}
 
 ImplBase::~ImplBase() = default;
 
-void ImplBase::SetName(const char* name) { m_name = name != nullptr ? name : ""; }
+void ImplBase::SetName(const char* name) {
+    m_name = name != nullptr ? name : "";
+}
 
 void ImplBase::RefreshName() {}
 
-std::uint64_t ImplBase::GetId() { return 0; }
+std::uint64_t ImplBase::GetId() {
+    return 0;
+}
 
-void ImplBase::Suspend() { std::printf("[ovf] Thread::Suspend not supported\n"); }
+void ImplBase::Suspend() {
+    std::printf("[ovf] Thread::Suspend not supported\n");
+}
 
-int ImplBase::Reserved0() { return 0; }
+int ImplBase::Reserved0() {
+    return 0;
+}
 
-void ImplBase::Resume() { std::printf("[ovf] Thread::Resume not supported\n"); }
+void ImplBase::Resume() {
+    std::printf("[ovf] Thread::Resume not supported\n");
+}
 
-void ImplBase::SetPriority(int priority) { m_priority = priority; }
+void ImplBase::SetPriority(int priority) {
+    m_priority = priority;
+}
 
-int ImplBase::GetPriority() { return m_priority; }
+int ImplBase::GetPriority() {
+    return m_priority;
+}
 
 void ImplBase::Reserved1() {}
 
-int ImplBase::Reserved2() { return 0; }
+int ImplBase::Reserved2() {
+    return 0;
+}
 
-int ImplBase::GetSchedulingPolicy() { return 5; }
+int ImplBase::GetSchedulingPolicy() {
+    return 5;
+}
 
 void ImplBase::SetSchedulingPolicy(int) {}
 
@@ -79,7 +97,9 @@ bool Thread::Start(int priority) {
     return true;
 }
 
-bool Thread::Join() { return m_impl != nullptr && m_impl->Join(); }
+bool Thread::Join() {
+    return m_impl != nullptr && m_impl->Join();
+}
 
 void Thread::RunOnNewThread() {
     ThreadRegistry& registry = Core::Get()->GetThreadRegistry();

@@ -49,7 +49,9 @@ public:
     enum State { kStartRequested = 0, kRunning = 1, kIdle = 3 };
 
     explicit Thread(int stackSize);
-    // Joins a started thread unless a no-join flag is set.
+    // Joins a started thread unless a no-join flag is set (then detaches it).
+    // This runs after a subclass's members are gone: a subclass whose Run
+    // uses them calls Join in its own destructor.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

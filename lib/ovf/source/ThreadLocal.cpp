@@ -21,7 +21,8 @@ ThreadLocal* g_first = nullptr;
 
 }  // namespace
 
-ThreadLocal::ThreadLocal(std::size_t size, const void* initialData, InitCallback init, DestroyCallback destroy)
+ThreadLocal::ThreadLocal(std::size_t size, const void* initialData, InitCallback init,
+                         DestroyCallback destroy)
     : m_next(nullptr),
       m_size(size),
       m_key(),
@@ -88,7 +89,7 @@ void ThreadLocal::Release() {
 
 void ThreadLocal::DestroyValue(void* value) {
     if (m_destroy != nullptr) m_destroy(value);
-    delete[] (static_cast<unsigned char*>(value) - kHeaderSize);
+    delete[](static_cast<unsigned char*>(value) - kHeaderSize);
 }
 
 void ThreadLocal::DestroyAtThreadExit(void* value) {

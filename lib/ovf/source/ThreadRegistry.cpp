@@ -42,7 +42,9 @@ void ReleaseThreadIndex() {
     *index = 0;
 }
 
-std::uint64_t CallerId() { return static_cast<std::uint64_t>(pthread_self()); }
+std::uint64_t CallerId() {
+    return static_cast<std::uint64_t>(pthread_self());
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void ThreadRegistry::AttachMainThread() {
     if (!Contains(&m_mainThread)) AddLocked(&m_mainThread);
     m_lock.Unlock();
     SetMainThread();
-    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext()) slot->Release();
+    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext())
+        slot->Release();
     StoreCurrentThread(&m_mainThread);
     RunStartHooks();
 }
@@ -119,7 +122,8 @@ void ThreadRegistry::RemoveThread(Thread* thread) {
 }
 
 void ThreadRegistry::RunStartHooks() {
-    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext()) slot->Get(true);
+    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext())
+        slot->Get(true);
     AcquireThreadIndex();
     for (int i = 0; i < kMaxHooks; ++i) {
         m_lock.Lock();
@@ -138,7 +142,8 @@ void ThreadRegistry::RunEndHooks() {
     }
     if (App* app = App::GetInstance()) app->ReturnThreadContext();
     ReleaseThreadIndex();
-    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext()) slot->Release();
+    for (ThreadLocal* slot = ThreadLocal::GetFirst(); slot != nullptr; slot = slot->GetNext())
+        slot->Release();
 }
 
 bool ThreadRegistry::SetHook(int index, HookCallback onStart, HookCallback onEnd, void* argument) {
@@ -149,9 +154,13 @@ bool ThreadRegistry::SetHook(int index, HookCallback onStart, HookCallback onEnd
     return true;
 }
 
-void ThreadRegistry::SetMainThread() { m_mainThreadId.store(CallerId()); }
+void ThreadRegistry::SetMainThread() {
+    m_mainThreadId.store(CallerId());
+}
 
-bool ThreadRegistry::IsMainThread() const { return m_mainThreadId.load() == CallerId(); }
+bool ThreadRegistry::IsMainThread() const {
+    return m_mainThreadId.load() == CallerId();
+}
 
 int ThreadRegistry::GetThreadCount() {
     m_lock.Lock();
@@ -178,6 +187,8 @@ int ThreadRegistry::GetCurrentThreadIndex() {
     return value != nullptr ? *static_cast<std::int32_t*>(value) : 0;
 }
 
-std::uint32_t ThreadRegistry::GetThreadIndexMask() { return g_indexMask.load(); }
+std::uint32_t ThreadRegistry::GetThreadIndexMask() {
+    return g_indexMask.load();
+}
 
 }  // namespace ovf

@@ -96,7 +96,9 @@ AppDelegate::~AppDelegate() {
     g_delegate.compare_exchange_strong(self, nullptr);
 }
 
-AppDelegate* AppDelegate::GetInstance() { return g_delegate.load(); }
+AppDelegate* AppDelegate::GetInstance() {
+    return g_delegate.load();
+}
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions() {
     g_delegate.store(this);
@@ -134,7 +136,8 @@ int AppDelegate::Shared::GetFrameBufferAtScreenIndex(int screenIndex) {
 void AppDelegate::Shared::GetWindowSizeAtScreenIndex(int screenIndex, int* width, int* height) {
     *width = 0;
     *height = 0;
-    if (AppDelegate* delegate = GetInstance()) delegate->GetWindowSizeAtScreenIndex(screenIndex, width, height);
+    if (AppDelegate* delegate = GetInstance())
+        delegate->GetWindowSizeAtScreenIndex(screenIndex, width, height);
 }
 
 bool AppDelegate::Shared::ConnectDisplay(int screenIndex) {
@@ -154,7 +157,8 @@ int AppDelegate::Shared::GetDisplayStatus(int screenIndex) {
 
 bool AppDelegate::Shared::WithViewController() {
     AppDelegate* delegate = GetInstance();
-    return delegate != nullptr && delegate->mainView() != nullptr && delegate->mainView()->withViewController();
+    return delegate != nullptr && delegate->mainView() != nullptr &&
+           delegate->mainView()->withViewController();
 }
 
 void AppDelegate::Shared::UpdateKeyboard(bool show, const std::u32string& text, int textId) {
@@ -196,7 +200,8 @@ void AppDelegate::InitView(CreationSettings* settings, InitViewInfos* infos) {
     Screen* screen = MainScreen();
     const Size bounds = screen != nullptr ? screen->GetBounds() : Size();
     float scale = 1.0f;
-    if (screen != nullptr && screen->RespondsToScale() && IsHighResolution(screen)) scale = screen->GetScale();
+    if (screen != nullptr && screen->RespondsToScale() && IsHighResolution(screen))
+        scale = screen->GetScale();
     scale = std::max(1.0f, scale);
     settings->scale = scale;
     settings->width = static_cast<int>(bounds.width * scale);
@@ -258,7 +263,9 @@ GenericGLView* AppDelegate::createViewForScreen(Screen* screen) {
     return view;
 }
 
-GenericGLViewController* AppDelegate::createUIViewController() { return new GenericGLViewController(); }
+GenericGLViewController* AppDelegate::createUIViewController() {
+    return new GenericGLViewController();
+}
 
 void AppDelegate::createMainWindow() {
     Screen* screen = MainScreen();
@@ -301,7 +308,8 @@ void AppDelegate::createSecondWindow(Screen* screen) {
     m_secondView.reset(createViewForScreen(screen));
     m_secondWindow->subviews.push_back(m_secondView.get());
     m_platform->ShowWindow(m_secondWindow.get(), false);
-    Print("Second window created: %fx%f\n", static_cast<double>(bounds.width), static_cast<double>(bounds.height));
+    Print("Second window created: %fx%f\n", static_cast<double>(bounds.width),
+          static_cast<double>(bounds.height));
 }
 
 // --- update driving -------------------------------------------------------------
@@ -328,7 +336,8 @@ void AppDelegate::startAnimation() {
             }
             break;
         case CreationSettings::kEventPump:
-            m_animationTimer = m_platform->CreateTimer(m_animationInterval, false, [this] { drawViewEventPump(); });
+            m_animationTimer =
+                m_platform->CreateTimer(m_animationInterval, false, [this] { drawViewEventPump(); });
             break;
         default:
             return;
@@ -406,29 +415,35 @@ void AppDelegate::PumpEvents(int microseconds, bool draw) {
     usleep(static_cast<useconds_t>(microseconds > 0 ? microseconds : 0));
 }
 
-void AppDelegate::cocoaThread() { Println("cocoaThread"); }
+void AppDelegate::cocoaThread() {
+    Println("cocoaThread");
+}
 
 // --- screens --------------------------------------------------------------------
 
 bool AppDelegate::Prepare(int screenIndex) {
-    GenericGLView* view = screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
+    GenericGLView* view =
+        screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
     if (view == nullptr) return false;
     view->bind();
     return true;
 }
 
 void AppDelegate::Present(int screenIndex) {
-    GenericGLView* view = screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
+    GenericGLView* view =
+        screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
     if (view != nullptr) view->flush();
 }
 
 int AppDelegate::GetFrameBufferAtScreenIndex(int screenIndex) {
-    GenericGLView* view = screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
+    GenericGLView* view =
+        screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
     return view != nullptr ? static_cast<int>(view->viewFramebuffer()) : -1;
 }
 
 void AppDelegate::GetWindowSizeAtScreenIndex(int screenIndex, int* width, int* height) {
-    GenericGLView* view = screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
+    GenericGLView* view =
+        screenIndex == 0 ? m_mainView.get() : (screenIndex == 1 ? m_secondView.get() : nullptr);
     *width = view != nullptr ? static_cast<int>(view->bounds.width) : 0;
     *height = view != nullptr ? static_cast<int>(view->bounds.height) : 0;
 }
@@ -479,7 +494,8 @@ void AppDelegate::addScreen(Screen* screen) {
     float smallest = 0.0f;
     for (int i = 0; i < count; ++i) {
         const Size size = screen->GetModeSize(i);
-        Print("Screen mode #%d %fx%f\n", i, static_cast<double>(size.width), static_cast<double>(size.height));
+        Print("Screen mode #%d %fx%f\n", i, static_cast<double>(size.width),
+              static_cast<double>(size.height));
         event.modes[i].width = static_cast<std::uint16_t>(size.width);
         event.modes[i].height = static_cast<std::uint16_t>(size.height);
         const float area = size.width * size.height;
@@ -650,7 +666,8 @@ void AppDelegate::applicationDidReceiveMemoryWarning() {
     const int level = m_platform->GetMemoryPressureLevel();
     if (PropertyMap* properties = PropertyMap::GetInstance()) {
         const PropertyMap::Lookup stored = properties->GetProperty(kMemoryWarningLevel, PropertyMap::kInt32);
-        const int highest = stored.result == PropertyMap::kFound ? std::max(level, stored.value.data.int32) : level;
+        const int highest =
+            stored.result == PropertyMap::kFound ? std::max(level, stored.value.data.int32) : level;
         properties->SetIntProperty(kMemoryWarningLevel, highest, 5);
     }
     SendApplicationState(CoreEvent::kMemoryWarning);
@@ -689,8 +706,12 @@ void AppDelegate::reachabilityChanged(void* notifier) {
     m_lastSSID = current;
 }
 
-void* AppDelegate::GetCurrentContext() { return m_platform->GetCurrentContext(); }
+void* AppDelegate::GetCurrentContext() {
+    return m_platform->GetCurrentContext();
+}
 
-bool AppDelegate::ClearCurrentContext() { return m_platform->SetCurrentContext(nullptr); }
+bool AppDelegate::ClearCurrentContext() {
+    return m_platform->SetCurrentContext(nullptr);
+}
 
 }  // namespace ovf

@@ -152,8 +152,8 @@ bool GenericGLView::setupFrameBuffer() {
         m_viewRenderbuffer = gl.GenRenderbuffer();
         gl.BindFramebuffer(GLApi::kFramebuffer, m_viewFramebuffer);
         gl.BindRenderbuffer(m_viewRenderbuffer);
-        gl.RenderbufferStorageMultisample(samples, m_requestedScreenBits < 17 ? GLApi::kRGB565 : GLApi::kRGBA8,
-                                          width, height);
+        gl.RenderbufferStorageMultisample(
+            samples, m_requestedScreenBits < 17 ? GLApi::kRGB565 : GLApi::kRGBA8, width, height);
         gl.FramebufferRenderbuffer(GLApi::kColor0, m_viewRenderbuffer);
         CreateDepthAndStencil(samples, width, height);
 

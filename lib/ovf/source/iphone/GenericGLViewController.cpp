@@ -12,7 +12,9 @@ unsigned OrientationFlags() {
 
 }  // namespace
 
-unsigned GenericGLViewController::supportedInterfaceOrientations() const { return OrientationFlags() << 1; }
+unsigned GenericGLViewController::supportedInterfaceOrientations() const {
+    return OrientationFlags() << 1;
+}
 
 bool GenericGLViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
     if (orientation < 1 || orientation > 4) return false;

@@ -12,13 +12,21 @@ void MainGLView::initWithFrame(Size viewFrame) {
     exclusiveTouch = true;
 }
 
-void MainGLView::touchesBegan(const std::vector<TouchPoint>& touches) { PostTouches(touches, CoreEvent::kTouchBegan); }
+void MainGLView::touchesBegan(const std::vector<TouchPoint>& touches) {
+    PostTouches(touches, CoreEvent::kTouchBegan);
+}
 
-void MainGLView::touchesMoved(const std::vector<TouchPoint>& touches) { PostTouches(touches, CoreEvent::kTouchMoved); }
+void MainGLView::touchesMoved(const std::vector<TouchPoint>& touches) {
+    PostTouches(touches, CoreEvent::kTouchMoved);
+}
 
-void MainGLView::touchesEnded(const std::vector<TouchPoint>& touches) { PostTouches(touches, CoreEvent::kTouchEnded); }
+void MainGLView::touchesEnded(const std::vector<TouchPoint>& touches) {
+    PostTouches(touches, CoreEvent::kTouchEnded);
+}
 
-void MainGLView::touchesCancelled(const std::vector<TouchPoint>& touches) { touchesEnded(touches); }
+void MainGLView::touchesCancelled(const std::vector<TouchPoint>& touches) {
+    touchesEnded(touches);
+}
 
 void MainGLView::PostTouches(const std::vector<TouchPoint>& touches, int type) {
     App* app = App::GetInstance();
@@ -27,7 +35,8 @@ void MainGLView::PostTouches(const std::vector<TouchPoint>& touches, int type) {
     InputDevice* device = core->GetInputManager().GetDevice(0);
     const int flags = withViewController() ? 3 : 1;
     for (const TouchPoint& point : touches) {
-        app->PostTouchEvent(device, 0, static_cast<std::uint16_t>(type), point.touch, point.x, point.y, flags);
+        app->PostTouchEvent(device, 0, static_cast<std::uint16_t>(type), point.touch, point.x, point.y,
+                            flags);
     }
 }
 

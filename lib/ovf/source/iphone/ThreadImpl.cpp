@@ -10,7 +10,9 @@ namespace ovf {
 Thread::Impl::Impl(Thread* owner)
     : m_owner(owner), m_handle(), m_hasHandle(false), m_threadId(0), m_noJoin(false), m_handleLock() {}
 
-Thread::Impl::~Impl() { Join(); }
+Thread::Impl::~Impl() {
+    Join();
+}
 
 bool Thread::Impl::NativeHandle(pthread_t* handle) {
     if (m_threadId.load() != 0 && m_threadId.load() == static_cast<std::uint64_t>(gettid())) {
@@ -30,7 +32,9 @@ void Thread::Impl::RefreshName() {
     if (pthread_getname_np(handle, name, sizeof(name)) == 0) m_name = name;
 }
 
-std::uint64_t Thread::Impl::GetId() { return m_threadId.load(); }
+std::uint64_t Thread::Impl::GetId() {
+    return m_threadId.load();
+}
 
 void Thread::Impl::SetPriority(int priority) {
     pthread_t handle;
@@ -77,19 +81,27 @@ void Thread::Impl::SetSchedulingPolicy(int code) {
 
 int Thread::Impl::PolicyToCode(int policy) {
     switch (policy) {
-        case SCHED_FIFO: return 0;
-        case SCHED_RR: return 1;
-        case SCHED_OTHER: return 4;
-        default: return 5;
+        case SCHED_FIFO:
+            return 0;
+        case SCHED_RR:
+            return 1;
+        case SCHED_OTHER:
+            return 4;
+        default:
+            return 5;
     }
 }
 
 int Thread::Impl::CodeToPolicy(int code) {
     switch (code) {
-        case 0: return SCHED_FIFO;
-        case 1: return SCHED_RR;
-        case 4: return SCHED_OTHER;
-        default: return -1;
+        case 0:
+            return SCHED_FIFO;
+        case 1:
+            return SCHED_RR;
+        case 4:
+            return SCHED_OTHER;
+        default:
+            return -1;
     }
 }
 

@@ -1,5 +1,3 @@
-#include "lib/ovf/source/iphone/AppDelegate.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "lib/ovf/source/PropertyMap.h"
 #include "lib/ovf/source/Thread.h"
 #include "lib/ovf/source/ThreadRegistry.h"
+#include "lib/ovf/source/iphone/AppDelegate.h"
 #include "lib/ovf/source/iphone/GenericGLView.h"
 #include "lib/ovf/source/iphone/GenericGLViewController.h"
 #include "lib/ovf/source/iphone/InputDelegate.h"
@@ -169,8 +168,8 @@ TEST(AppDelegateRules, HighResolutionTest) {
         bool hasMode, want;
     };
     const Case cases[] = {
-        {640, 960, true, true},   {960, 640, true, true},    {768, 1024, true, false},
-        {1536, 2048, true, true}, {320, 480, true, false},   {640, 1136, true, true},  // longer than 1024
+        {640, 960, true, true},   {960, 640, true, true},   {768, 1024, true, false},
+        {1536, 2048, true, true}, {320, 480, true, false},  {640, 1136, true, true},  // longer than 1024
         {600, 900, true, false},  {640, 960, false, false},
     };
     for (const Case& c : cases) {
@@ -228,10 +227,11 @@ TEST_F(DelegateTest, FirstActivationStartsTheApplicationAndBuildsTheView) {
     EXPECT_EQ(field->delegate, m_delegate.get());
     EXPECT_EQ(m_delegate->mainView()->subviews, (std::vector<ovf::TextField*>{field}));
     EXPECT_TRUE(m_platform.orientationNotifications);
-    EXPECT_EQ(m_platform.observed,
-              (std::set<ovf::Notification>{ovf::Notification::kDeviceOrientation, ovf::Notification::kScreenConnect,
-                                           ovf::Notification::kScreenDisconnect, ovf::Notification::kTextDidChange,
-                                           ovf::Notification::kReachability}));
+    EXPECT_EQ(
+        m_platform.observed,
+        (std::set<ovf::Notification>{ovf::Notification::kDeviceOrientation, ovf::Notification::kScreenConnect,
+                                     ovf::Notification::kScreenDisconnect, ovf::Notification::kTextDidChange,
+                                     ovf::Notification::kReachability}));
     EXPECT_EQ(m_platform.reachabilityNotifiers, 1);
     ASSERT_NE(m_platform.LastTimer(), nullptr);
     EXPECT_TRUE(m_platform.LastTimer()->repeats);
@@ -397,7 +397,8 @@ TEST_F(DelegateTest, WifiChangesAreCountedAndPrinted) {
     m_platform.networkNames["en0"] = "z";
     m_delegate->reachabilityChanged(notifier);
     m_delegate->reachabilityChanged(notifier);  // unchanged: nothing
-    EXPECT_EQ(Console(), "[net] wifi lost (was x)\n[net] connected to wifi y\n[net] wifi changed ssid from y to z\n");
+    EXPECT_EQ(Console(),
+              "[net] wifi lost (was x)\n[net] connected to wifi y\n[net] wifi changed ssid from y to z\n");
     EXPECT_EQ(m_properties.GetIntProperty("session.wifiChanges", 0), 3);
     EXPECT_EQ(m_properties.GetProperty("session.wifiChanges", 0).value.flags, 11u);
 }
@@ -417,8 +418,8 @@ TEST_F(DelegateTest, TypedTextBecomesKeyboardEvents) {
         EXPECT_EQ(key.input.timeStamp, CoreEvent::As<CoreEvent::Keyboard>(events[0].header).input.timeStamp);
         keys.emplace_back(key.character, key.keyCode);
     }
-    const std::vector<std::pair<int, int>> want = {{0, 54}, {0, 54}, {0, 54}, {0, 54}, {0, 54},
-                                                   {0, 54}, {0, 54}, {'a', 0},  {'b', 1}};
+    const std::vector<std::pair<int, int>> want = {{0, 54}, {0, 54}, {0, 54},  {0, 54}, {0, 54},
+                                                   {0, 54}, {0, 54}, {'a', 0}, {'b', 1}};
     EXPECT_EQ(keys, want);
     EXPECT_EQ(m_delegate->activeTextField(), field);
 
@@ -449,7 +450,7 @@ TEST_F(DelegateTest, KeyboardShowsWithTheConvertedText) {
     EXPECT_FALSE(field->autocorrection);
     EXPECT_FALSE(field->clearsOnBeginEditing);
     EXPECT_TRUE(field->userInteractionEnabled);
-    EXPECT_TRUE(Drain().empty());  // setting the text posts no key presses
+    EXPECT_TRUE(Drain().empty());                            // setting the text posts no key presses
     AppDelegate::Shared::UpdateKeyboard(true, U"other", 3);  // already showing that text id
     EXPECT_EQ(field->text, (std::u16string{u'h', static_cast<char16_t>(0xF600)}));
     AppDelegate::Shared::UpdateKeyboard(true, U"next", 4);

@@ -1,5 +1,3 @@
-#include "lib/ovf/source/Console.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/ovf/source/Console.h"
 #include "lib/ovf/source/Core.h"
 #include "lib/ovf/source/Format.h"
 #include "lib/ovf/source/LocalDate.h"
@@ -89,7 +88,8 @@ TEST(Vsnprintf, WAndUnknownConversionsWriteNothing) {
 }
 
 TEST(Vsnprintf, FloatsAreFixedNotationWithAtMostNineFractionDigits) {
-    EXPECT_EQ(Format("%e|%E|%g|%G|%f", 1.5, 1.5, 0.5, 2.0, 2.5), "1.500000|1.500000|0.500000|2.000000|2.500000");
+    EXPECT_EQ(Format("%e|%E|%g|%G|%f", 1.5, 1.5, 0.5, 2.0, 2.5),
+              "1.500000|1.500000|0.500000|2.000000|2.500000");
     EXPECT_EQ(Format("%.12f", 1.0 / 3.0), "0.333333333");
     EXPECT_EQ(Format("%.2f %.1f %.0f %.0f", 2.675, 0.96, 2.5, 2.4), "2.67 1.0 3 2");
     EXPECT_EQ(Format("%.3f", 9.9996), "10.000");  // the carry reaches the integer part

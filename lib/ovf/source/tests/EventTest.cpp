@@ -1,5 +1,3 @@
-#include "lib/ovf/source/EventManager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 
 #include "lib/ovf/source/App.h"
 #include "lib/ovf/source/Console.h"
+#include "lib/ovf/source/EventManager.h"
 #include "lib/ovf/source/InputDevice.h"
 
 namespace {
@@ -154,15 +153,16 @@ TEST(TouchTransform, ScalesAndRotatesIntoPixels) {
         unsigned wantX, wantY;
     };
     const Case cases[] = {
-        {10, 20, 1, 4, 40, 2028},    // landscape right on 2048 x 1536 at scale 2
-        {10, 20, 1, 2, 2028, 1496},  // upside down
-        {10, 20, 1, 8, 1496, 20},    // landscape left
-        {10, 20, 1, 1, 20, 40},      // portrait
-        {10, 20, 3, 4, 20, 40},      // a view controller rotates: no rotation here
+        {10, 20, 1, 4, 40, 2028},      // landscape right on 2048 x 1536 at scale 2
+        {10, 20, 1, 2, 2028, 1496},    // upside down
+        {10, 20, 1, 8, 1496, 20},      // landscape left
+        {10, 20, 1, 1, 20, 40},        // portrait
+        {10, 20, 3, 4, 20, 40},        // a view controller rotates: no rotation here
         {10.7f, 20.2f, 0, 4, 10, 20},  // no transform: points as they are
     };
     for (const Case& c : cases) {
-        const std::uint32_t packed = ovf::TransformTouchPosition(c.x, c.y, c.flags, 2.0f, c.orientation, 2048, 1536);
+        const std::uint32_t packed =
+            ovf::TransformTouchPosition(c.x, c.y, c.flags, 2.0f, c.orientation, 2048, 1536);
         EXPECT_EQ(packed & 0xffffu, c.wantX) << c.orientation << " " << c.flags;
         EXPECT_EQ(packed >> 16, c.wantY) << c.orientation << " " << c.flags;
     }
@@ -202,11 +202,9 @@ TEST(InputDevices, DeviceLookupKeyCodesAndOutOfRangeAccess) {
 
     std::string printed;
     ovf::SetConsoleEnabled(true);
-    ovf::SetConsoleWriter(
-        [](const char* piece, std::size_t length, void* context) {
-            static_cast<std::string*>(context)->append(piece, length);
-        },
-        &printed);
+    ovf::SetConsoleWriter([](const char* piece, std::size_t length,
+                             void* context) { static_cast<std::string*>(context)->append(piece, length); },
+                          &printed);
     ovf::ResetInputIndexReport();
     ovf::InputArray<ovf::TouchSlot> slots(2);
     slots[1].position = 7;

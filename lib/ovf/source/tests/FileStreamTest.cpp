@@ -1,5 +1,3 @@
-#include "lib/ovf/source/FileStream.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -15,6 +13,7 @@
 #include "lib/ovf/source/Clock.h"
 #include "lib/ovf/source/Console.h"
 #include "lib/ovf/source/Core.h"
+#include "lib/ovf/source/FileStream.h"
 #include "lib/ovf/source/FileSystem.h"
 #include "lib/ovf/source/Profiler.h"
 #include "lib/ovf/source/ReadASyncThread.h"
@@ -89,7 +88,7 @@ TEST_F(FileStreamTest, OpenFlagTable) {
             EXPECT_EQ(stream.CanWrite(), (c.flags & 2) != 0);
         }
         stream.Close();
-        struct stat info{};
+        struct stat info {};
         if (c.contentsAfter == "-") {
             EXPECT_NE(stat(existing.c_str(), &info), 0) << std::hex << c.flags;
         } else {
@@ -180,15 +179,16 @@ TEST_F(FileStreamTest, ResolverPlacesNamesUnderTheirBaseFolder) {
 
 TEST_F(FileStreamTest, ResolverRefusesNamesThatLeaveTheFrameworkFolders) {
     const std::string tooLong(3000, 'n');
-    for (const std::string& path : {std::string("../secret"), std::string("a/../../b"), std::string("a\\..\\b"),
-                                    std::string(".."), std::string("/etc/passwd"), std::string("/sounds/x.wav"),
-                                    Base(1) + "0/x", m_temp.Path() + "/other", tooLong}) {
+    for (const std::string& path :
+         {std::string("../secret"), std::string("a/../../b"), std::string("a\\..\\b"), std::string(".."),
+          std::string("/etc/passwd"), std::string("/sounds/x.wav"), Base(1) + "0/x", m_temp.Path() + "/other",
+          tooLong}) {
         std::string resolved;
         EXPECT_FALSE(Resolve(path, 0x400, &resolved)) << path;
         ovf::FileStream stream;
         EXPECT_FALSE(stream.Open(path.c_str(), 0x1a | 0x400)) << path;
     }
-    struct stat info{};
+    struct stat info {};
     EXPECT_NE(stat((m_temp.Path() + "/other").c_str(), &info), 0);
 }
 
@@ -261,8 +261,8 @@ TEST_F(FileStreamTest, CrcCheckOfMountedFiles) {
     WriteFile(InBase(0, "c/bad.bin"), contents);
     WriteFile(InBase(0, "c/empty.bin"), "");
     WriteFile(InBase(0, "c/unlisted.bin"), contents);
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(contents.data()), contents.size()));
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(contents.data()), contents.size()));
     auto& crcs = ovf::FileTables::Get().crcs;
     crcs["/checked/good.bin"] = {crc, false};
     crcs["/checked/bad.bin"] = {crc ^ 1u, false};
@@ -280,7 +280,8 @@ TEST_F(FileStreamTest, CrcCheckOfMountedFiles) {
     EXPECT_EQ(bad.GetErrorCode(), 1);
     ovf::FileStream empty("/checked/empty.bin", 0x1);
     EXPECT_TRUE(empty.IsOpen());
-    EXPECT_EQ(m_console, "Corrupted file : /checked/bad.bin\nEmpty file. No crc check to do : /checked/empty.bin\n");
+    EXPECT_EQ(m_console,
+              "Corrupted file : /checked/bad.bin\nEmpty file. No crc check to do : /checked/empty.bin\n");
 }
 
 TEST_F(FileStreamTest, RedirectedFilesRestoreTheirHeaderAndAreChecked) {
@@ -291,10 +292,12 @@ TEST_F(FileStreamTest, RedirectedFilesRestoreTheirHeaderAndAreChecked) {
     WriteFile(InBase(0, "real.bin"), stored);
     ovf::FileTables::Get().redirects["asked.bin"] = "real.bin";
     ovf::FileTables::Get().crcs[InBase(0, "asked.bin")] = {
-        static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(original.data()), original.size())),
+        static_cast<std::uint32_t>(
+            crc32(0L, reinterpret_cast<const Bytef*>(original.data()), original.size())),
         false};
 
-    ovf::FileStream stream(InBase(0, "asked.bin").c_str(), 0x1);  // the base folder prefix is skipped for lookup
+    ovf::FileStream stream(InBase(0, "asked.bin").c_str(),
+                           0x1);  // the base folder prefix is skipped for lookup
     ASSERT_TRUE(stream.IsOpen());
     EXPECT_EQ(stream.GetFlags() & 0xc0000, 0xc0000);
     char buffer[16] = {};
@@ -412,9 +415,11 @@ TEST_F(FileStreamTest, ReadersOnManyThreadsShareTheBackgroundReader) {
                 std::vector<char> buffer(3000);
                 Completion completion;
                 const int offset = t * 4000 + i * 100;
-                if (!stream.ReadASync(buffer.data(), 3000, offset, &Completion::Callback, &completion)) return;
+                if (!stream.ReadASync(buffer.data(), 3000, offset, &Completion::Callback, &completion))
+                    return;
                 completion.Wait();
-                if (completion.result == 3000 && std::string(buffer.data(), 3000) == contents.substr(offset, 3000)) {
+                if (completion.result == 3000 &&
+                    std::string(buffer.data(), 3000) == contents.substr(offset, 3000)) {
                     ++correct;
                 }
             }

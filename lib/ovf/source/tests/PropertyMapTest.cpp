@@ -1,11 +1,10 @@
-#include "lib/ovf/source/PropertyMap.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "lib/ovf/source/Console.h"
+#include "lib/ovf/source/PropertyMap.h"
 #include "lib/ovf/source/tests/TestCore.h"
 
 namespace {
@@ -22,7 +21,7 @@ protected:
     }
     std::string File() const { return ovf_test::ReadFile(Base(1) + "/properties.bin"); }
     bool FileExists() const {
-        struct stat info{};
+        struct stat info {};
         return stat((Base(1) + "/properties.bin").c_str(), &info) == 0;
     }
     PropertyMap m_map;
@@ -132,11 +131,9 @@ TEST_F(PropertyMapTest, SavedPropertiesLoadBack) {
 TEST_F(PropertyMapTest, VerboseChangesArePrinted) {
     std::string printed;
     ovf::SetConsoleEnabled(true);
-    ovf::SetConsoleWriter(
-        [](const char* piece, std::size_t length, void* context) {
-            static_cast<std::string*>(context)->append(piece, length);
-        },
-        &printed);
+    ovf::SetConsoleWriter([](const char* piece, std::size_t length,
+                             void* context) { static_cast<std::string*>(context)->append(piece, length); },
+                          &printed);
     m_map.SetVerbose(true);
     m_map.SetProperty("b", Value::Bool(true), 0);
     m_map.SetProperty("i", Value::Int32(-2), 0);

@@ -7,28 +7,40 @@ namespace {
 
 const char* TargetName(ovf::GLApi::Target target) {
     switch (target) {
-        case ovf::GLApi::kReadFramebuffer: return "read";
-        case ovf::GLApi::kDrawFramebuffer: return "draw";
-        default: return "fb";
+        case ovf::GLApi::kReadFramebuffer:
+            return "read";
+        case ovf::GLApi::kDrawFramebuffer:
+            return "draw";
+        default:
+            return "fb";
     }
 }
 
 const char* FormatName(ovf::GLApi::Format format) {
     switch (format) {
-        case ovf::GLApi::kRGB565: return "RGB565";
-        case ovf::GLApi::kRGBA8: return "RGBA8";
-        case ovf::GLApi::kDepth16: return "D16";
-        case ovf::GLApi::kDepth24: return "D24";
-        case ovf::GLApi::kDepth24Stencil8: return "D24S8";
-        default: return "S8";
+        case ovf::GLApi::kRGB565:
+            return "RGB565";
+        case ovf::GLApi::kRGBA8:
+            return "RGBA8";
+        case ovf::GLApi::kDepth16:
+            return "D16";
+        case ovf::GLApi::kDepth24:
+            return "D24";
+        case ovf::GLApi::kDepth24Stencil8:
+            return "D24S8";
+        default:
+            return "S8";
     }
 }
 
 const char* AttachmentName(ovf::GLApi::Attachment attachment) {
     switch (attachment) {
-        case ovf::GLApi::kColor0: return "color";
-        case ovf::GLApi::kDepth: return "depth";
-        default: return "stencil";
+        case ovf::GLApi::kColor0:
+            return "color";
+        case ovf::GLApi::kDepth:
+            return "depth";
+        default:
+            return "stencil";
     }
 }
 
@@ -107,8 +119,8 @@ void StubGL::RenderbufferStorage(Format format, int width, int height) {
 void StubGL::RenderbufferStorageMultisample(int samples, Format format, int width, int height) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_sizes[m_boundRenderbuffer] = {width, height};
-    m_calls.push_back("storage" + std::to_string(samples) + "x " + FormatName(format) + " " + std::to_string(width) +
-                      "x" + std::to_string(height));
+    m_calls.push_back("storage" + std::to_string(samples) + "x " + FormatName(format) + " " +
+                      std::to_string(width) + "x" + std::to_string(height));
 }
 
 void StubGL::StoreFromDrawable() {
@@ -136,16 +148,21 @@ unsigned StubGL::CheckFramebufferStatus() {
     return status;
 }
 
-void StubGL::DiscardDepthStencil(Target target) { Record(std::string("discard ") + TargetName(target)); }
+void StubGL::DiscardDepthStencil(Target target) {
+    Record(std::string("discard ") + TargetName(target));
+}
 
-void StubGL::ResolveMultisampleFramebuffer() { Record("resolve"); }
+void StubGL::ResolveMultisampleFramebuffer() {
+    Record("resolve");
+}
 
 StubPlatform::StubPlatform() = default;
 
 StubPlatform::~StubPlatform() = default;
 
 int StubPlatform::ValidTimers() const {
-    return static_cast<int>(std::count_if(timers.begin(), timers.end(), [](const auto& t) { return t->valid; }));
+    return static_cast<int>(
+        std::count_if(timers.begin(), timers.end(), [](const auto& t) { return t->valid; }));
 }
 
 void StubPlatform::RunMainThreadWork() {
@@ -166,7 +183,9 @@ void* StubPlatform::StartWifiReachability() {
     return &m_reachabilityToken;
 }
 
-void StubPlatform::StopWifiReachability(void*) { --reachabilityNotifiers; }
+void StubPlatform::StopWifiReachability(void*) {
+    --reachabilityNotifiers;
+}
 
 ovf::GLContext* StubPlatform::CreateContext(int api, ovf::GLContext* shareWith) {
     if (availableApis.count(api) == 0) return nullptr;
@@ -184,7 +203,9 @@ bool StubPlatform::SetCurrentContext(ovf::GLContext* context) {
     return true;
 }
 
-ovf::GLContext* StubPlatform::GetCurrentContext() { return t_current; }
+ovf::GLContext* StubPlatform::GetCurrentContext() {
+    return t_current;
+}
 
 void* StubPlatform::CreateDisplayLink(int frameInterval, Callback tick) {
     timers.push_back(std::make_unique<Timer>(Timer{0.0, true, frameInterval, std::move(tick), true}));

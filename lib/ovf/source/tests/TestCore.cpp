@@ -33,7 +33,9 @@ bool WriteFile(const std::string& path, const std::string& contents) {
     return static_cast<bool>(out);
 }
 
-void CoreTest::SetUp() { ASSERT_FALSE(m_temp.Path().empty()); }
+void CoreTest::SetUp() {
+    ASSERT_FALSE(m_temp.Path().empty());
+}
 
 void CoreTest::TearDown() {
     if (m_core != nullptr) ovf::Core::Destroy();
@@ -52,6 +54,8 @@ void CoreTest::MakeCore(const ovf::CoreSettings& settings) {
     ASSERT_NE(m_core, nullptr);
 }
 
-std::string CoreTest::Base(int index) const { return m_temp / ("base" + std::to_string(index)); }
+std::string CoreTest::Base(int index) const {
+    return m_temp / ("base" + std::to_string(index));
+}
 
 }  // namespace ovf_test

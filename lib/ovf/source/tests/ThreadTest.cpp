@@ -1,5 +1,3 @@
-#include "lib/ovf/source/Thread.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <time.h>
@@ -14,6 +12,7 @@
 #include "lib/ovf/source/Condition.h"
 #include "lib/ovf/source/Mutex.h"
 #include "lib/ovf/source/SpinLock.h"
+#include "lib/ovf/source/Thread.h"
 #include "lib/ovf/source/ThreadLocal.h"
 #include "lib/ovf/source/ThreadRegistry.h"
 #include "lib/ovf/source/iphone/ThreadImpl.h"
@@ -80,9 +79,7 @@ TEST(Condition, DeadlineCarriesNanosecondsIntoSeconds) {
     };
     const Case cases[] = {
         {100, 800000000, 1500, 102, 300000000},  // x.8 + 1.5 s = x + 2.3 s
-        {7, 999999999, 1, 8, 999999},
-        {7, 0, 999, 7, 999000000},
-        {7, 500000000, 500, 8, 0},
+        {7, 999999999, 1, 8, 999999},           {7, 0, 999, 7, 999000000}, {7, 500000000, 500, 8, 0},
         {0, 0, 4000000000u, 4000000, 0},
     };
     for (const Case& c : cases) {
@@ -171,7 +168,9 @@ TEST(SpinLock, RecursiveLockIsFreeOnlyAfterTheLastUnlock) {
 }
 
 std::atomic<std::uint64_t> g_fakeTicks{0};
-std::uint64_t FakeTicks() { return g_fakeTicks.load(); }
+std::uint64_t FakeTicks() {
+    return g_fakeTicks.load();
+}
 
 TEST(Clock, CountsFromTheFirstCallAndConvertsToMilliseconds) {
     g_fakeTicks = 5000000;
@@ -397,8 +396,12 @@ TEST(ThreadImplBase, AnswersWithoutAnOperatingSystemThread) {
 // --- per-thread slots -------------------------------------------------------
 
 std::atomic<int> g_destroyed{0};
-void InitSeven(void* value) { *static_cast<int*>(value) = 7; }
-void CountDestroy(void*) { ++g_destroyed; }
+void InitSeven(void* value) {
+    *static_cast<int*>(value) = 7;
+}
+void CountDestroy(void*) {
+    ++g_destroyed;
+}
 
 TEST(ThreadLocal, EachThreadHasItsOwnValue) {
     const int initial = 42;

@@ -1,5 +1,3 @@
-#include "lib/ovf/source/iphone/GenericGLView.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "lib/ovf/source/Console.h"
 #include "lib/ovf/source/CreationSettings.h"
 #include "lib/ovf/source/InputDevice.h"
+#include "lib/ovf/source/iphone/GenericGLView.h"
 #include "lib/ovf/source/iphone/GenericGLViewController.h"
 #include "lib/ovf/source/iphone/MainGLView.h"
 #include "lib/ovf/source/tests/StubPlatform.h"
@@ -89,7 +88,8 @@ TEST_F(ViewTest, CreationSettingsChooseSamplesDepthAndStencil) {
 }
 
 TEST_F(ViewTest, SamplesAreTheSmallerOfDriverAndRequest) {
-    for (auto [multisampling, expected] : {std::pair{1, "storage2x RGBA8 640x960"}, std::pair{8, "storage4x RGBA8 640x960"}}) {
+    for (auto [multisampling, expected] :
+         {std::pair{1, "storage2x RGBA8 640x960"}, std::pair{8, "storage4x RGBA8 640x960"}}) {
         m_platform.gl.ClearCalls();
         CreationSettings settings;
         settings.multisampling = multisampling;
@@ -123,7 +123,8 @@ TEST_F(ViewTest, SeparateDepthAndStencilWithoutPackedSupport) {
     m_platform.gl.ClearCalls();
     ASSERT_TRUE(view->setupFrameBuffer());
     const auto storage = Only(m_platform.gl.Calls(), "storage");
-    EXPECT_EQ(storage, (std::vector<std::string>{"storage drawable", "storage D24 640x960", "storage S8 640x960"}));
+    EXPECT_EQ(storage,
+              (std::vector<std::string>{"storage drawable", "storage D24 640x960", "storage S8 640x960"}));
     EXPECT_NE(view->stencilRenderbuffer(), 0u);
     EXPECT_NE(view->stencilRenderbuffer(), view->depthRenderbuffer());
     EXPECT_EQ(view->drawableColorFormat, GenericGLView::kColorRGBA8);
@@ -236,7 +237,8 @@ TEST_F(ViewTest, LayoutRebuildsOnlyWhenThePixelSizeChanged) {
 TEST(ViewController, RotatesWithinTheApplicationsOrientations) {
     ovf::App app;
     ovf::App::SetInstance(&app);
-    app.GetCreationSettings().orientationFlags = CreationSettings::kLandscapeLeft | CreationSettings::kPortrait;
+    app.GetCreationSettings().orientationFlags =
+        CreationSettings::kLandscapeLeft | CreationSettings::kPortrait;
     ovf::GenericGLViewController controller;
     EXPECT_TRUE(controller.shouldAutorotate());
     EXPECT_EQ(controller.supportedInterfaceOrientations(), 0x12u);
