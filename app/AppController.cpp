@@ -59,7 +59,9 @@ AppController::~AppController() {
     if (g_sharedController == this) g_sharedController = nullptr;
 }
 
-AppController* AppController::SharedInstance() { return g_sharedController; }
+AppController* AppController::SharedInstance() {
+    return g_sharedController;
+}
 
 bool AppController::DidFinishLaunching(const LaunchOptions& options) {
     g_sharedController = this;
@@ -143,17 +145,22 @@ void AppController::WillResignActive() {
 }
 
 void AppController::DidBecomeActive() {
-    if (m_driver.GetState().crossPromoOverlayPaused && !IsNetworkReachable() && m_services.popups != nullptr) {
-        const std::string message = m_services.texts != nullptr ? m_services.texts->GetString("STR_ERROR_NO_INTERNET")
-                                                                : std::string();
-        const std::string ok = m_services.texts != nullptr ? m_services.texts->GetString("STR_BUT_OK") : std::string();
+    if (m_driver.GetState().crossPromoOverlayPaused && !IsNetworkReachable() &&
+        m_services.popups != nullptr) {
+        const std::string message = m_services.texts != nullptr
+                                        ? m_services.texts->GetString("STR_ERROR_NO_INTERNET")
+                                        : std::string();
+        const std::string ok =
+            m_services.texts != nullptr ? m_services.texts->GetString("STR_BUT_OK") : std::string();
         m_services.popups->AddPopup(message, nullptr, ok, true, {}, {});
     }
     if (m_driver.GetState().game != nullptr && m_services.audio != nullptr) m_services.audio->ResumeOutput();
     m_driver.ResumeGame();
 }
 
-void AppController::WillHide() { m_driver.PauseGame(); }
+void AppController::WillHide() {
+    m_driver.PauseGame();
+}
 
 void AppController::DidEnterBackground() {
     kesto::Application* game = m_driver.GetState().game;
@@ -171,8 +178,8 @@ void AppController::WillEnterForeground() {
         if (m_services.community != nullptr) m_services.community->StopRefresh();
     }
     if (m_services.gameConfig != nullptr && m_services.crossPromotionTracking != nullptr) {
-        m_services.crossPromotionTracking->SendLaunch(GetIGPLangIdx(m_services), m_services.gameConfig->GetGameVersion(),
-                                                      GetIGPCode(m_shell), 1);
+        m_services.crossPromotionTracking->SendLaunch(
+            GetIGPLangIdx(m_services), m_services.gameConfig->GetGameVersion(), GetIGPCode(m_shell), 1);
     }
 }
 
@@ -180,7 +187,9 @@ void AppController::WillTerminate() {
     if (m_driver.GetState().game != nullptr) m_driver.GetState().game->OnTerminate();
 }
 
-void AppController::DidReceiveMemoryWarning() { m_driver.NotifyMemoryWarning(); }
+void AppController::DidReceiveMemoryWarning() {
+    m_driver.NotifyMemoryWarning();
+}
 
 bool AppController::HandleOpenURL(const std::string& url) {
     bool handled = m_services.facebook != nullptr && m_services.facebook->HandleOpenURL(url);
@@ -280,7 +289,9 @@ bool IsOsAtLeast5() {
     return controller != nullptr && controller->GetShellState().osAtLeast5;
 }
 
-std::string GetIGPCode(const ShellState& shell) { return shell.isTablet ? "BRMI" : "BRMR"; }
+std::string GetIGPCode(const ShellState& shell) {
+    return shell.isTablet ? "BRMI" : "BRMR";
+}
 
 int GetIGPLangIdx(const ShellServices& services) {
     static const int kCrossPromotionIndex[10] = {0, 1, 4, 3, 2, 8, 5, 6, 7, 9};

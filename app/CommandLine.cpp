@@ -51,7 +51,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             continue;
         }
         if (flag == "--size") {
-            if (!ParseSize(value, options.width, options.height)) return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
+            if (!ParseSize(value, options.width, options.height))
+                return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
         } else if (flag == "--frames") {
             if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir") {
@@ -73,7 +74,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
 void FillDefaultFolders(HostOptions& options, const std::string& executablePath) {
     if (options.dataDir.empty()) {
         const std::size_t slash = executablePath.rfind('/');
-        options.dataDir = (slash == std::string::npos ? std::string(".") : executablePath.substr(0, slash)) + "/data";
+        options.dataDir =
+            (slash == std::string::npos ? std::string(".") : executablePath.substr(0, slash)) + "/data";
     }
     if (options.userDir.empty()) {
         std::string base = Env("XDG_DATA_HOME");

@@ -7,9 +7,9 @@ namespace app {
 
 struct HostOptions {
     bool headless = false;
-    int width = 1024;   // screen size in points (one pixel each)
+    int width = 1024;  // screen size in points (one pixel each)
     int height = 768;
-    long frames = -1;   // stop after this many display refreshes; -1 runs until asked to stop
+    long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
     std::string screenshotPath;
     std::string inputPath;
     std::string dataDir;  // shipped data

@@ -32,7 +32,9 @@ platform::DeviceInfo& Device() {
     return device != nullptr ? *device : *real;
 }
 
-std::string UserFolder() { return kesto::System::GetUserFolder(nullptr); }
+std::string UserFolder() {
+    return kesto::System::GetUserFolder(nullptr);
+}
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -57,9 +59,13 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-void SetDeviceInfo(platform::DeviceInfo* device) { State().device = device; }
+void SetDeviceInfo(platform::DeviceInfo* device) {
+    State().device = device;
+}
 
-void SetResourceFolder(const std::string& folder) { State().resourceFolder = folder; }
+void SetResourceFolder(const std::string& folder) {
+    State().resourceFolder = folder;
+}
 
 std::string ResolveFilePath(const char* name, int mode) {
     const std::string plain = name != nullptr ? name : "";
@@ -107,11 +113,17 @@ std::uint64_t GetFreeStorage() {
     return free;
 }
 
-bool IsNetworkReachable() { return Device().IsNetworkReachable(); }
+bool IsNetworkReachable() {
+    return Device().IsNetworkReachable();
+}
 
-std::string GetDeviceModel() { return Device().GetMachineModel(); }
+std::string GetDeviceModel() {
+    return Device().GetMachineModel();
+}
 
-std::string GetSystemVersion() { return Device().GetSystemVersion(); }
+std::string GetSystemVersion() {
+    return Device().GetSystemVersion();
+}
 
 bool GetMacAddress(std::string& address) {
     std::string id;
@@ -158,7 +170,9 @@ std::string GetHashedMacAddress() {
     return hashed;
 }
 
-void GetAdvertisingIdentifier(std::string& out) { out = kZeroUuid; }
+void GetAdvertisingIdentifier(std::string& out) {
+    out = kZeroUuid;
+}
 
 void GetVendorIdentifier(std::string& out) {
     std::string id;
@@ -196,6 +210,8 @@ void ReplaceUnsupportedCurrencySymbols(std::string& out, const std::string& pric
     out = ReplaceAll(ReplaceAll(price, "\xE2\x82\xB9", "INR"), "\xE2\x82\xAA", "ILS");
 }
 
-void OpenURL(const std::string& url) { Device().OpenUrl(url); }
+void OpenURL(const std::string& url) {
+    Device().OpenUrl(url);
+}
 
 }  // namespace app

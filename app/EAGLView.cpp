@@ -20,10 +20,18 @@ bool EAGLView::IsGated() const {
     return s.communityOverlayActive || s.crossPromoOverlayPaused || m_controller.IsInLimitation();
 }
 
-void EAGLView::TouchesBegan(const std::vector<Touch>& touches) { Deliver(touches); }
-void EAGLView::TouchesMoved(const std::vector<Touch>& touches) { Deliver(touches); }
-void EAGLView::TouchesEnded(const std::vector<Touch>& touches) { Deliver(touches); }
-void EAGLView::TouchesCancelled(const std::vector<Touch>& touches) { Deliver(touches); }
+void EAGLView::TouchesBegan(const std::vector<Touch>& touches) {
+    Deliver(touches);
+}
+void EAGLView::TouchesMoved(const std::vector<Touch>& touches) {
+    Deliver(touches);
+}
+void EAGLView::TouchesEnded(const std::vector<Touch>& touches) {
+    Deliver(touches);
+}
+void EAGLView::TouchesCancelled(const std::vector<Touch>& touches) {
+    Deliver(touches);
+}
 
 void EAGLView::Deliver(const std::vector<Touch>& touches) {
     if (IsGated()) {

@@ -152,7 +152,9 @@ void FrameDriver::ResumeGame() {
     s.resumeGuard = false;
 }
 
-void FrameDriver::StopDrivingGame() { m_state.stopped = true; }
+void FrameDriver::StopDrivingGame() {
+    m_state.stopped = true;
+}
 
 void FrameDriver::NotifyMemoryWarning() {
     if (m_state.game != nullptr) m_state.game->OnMemoryWarning();
@@ -250,9 +252,8 @@ bool FrameDriver::SetupGraphicsContext() {
     kesto::System::Create(false, 0);
 
     if (m_services.crossPromotionTracking != nullptr && m_services.gameConfig != nullptr) {
-        m_services.crossPromotionTracking->SendLaunch(GetIGPLangIdx(m_services),
-                                                      m_services.gameConfig->GetGameVersion(),
-                                                      GetIGPCode(m_shell), 0);
+        m_services.crossPromotionTracking->SendLaunch(
+            GetIGPLangIdx(m_services), m_services.gameConfig->GetGameVersion(), GetIGPCode(m_shell), 0);
     }
     s.stopped = false;
     return true;
@@ -294,7 +295,9 @@ void FrameDriver::PresentFrame() {
     }
 }
 
-void* FrameDriver::GetLoaderContext() { return m_state.loaderContext; }
+void* FrameDriver::GetLoaderContext() {
+    return m_state.loaderContext;
+}
 
 bool FrameDriver::MakeContextCurrent(void* context) {
     if (context == nullptr) return m_platform.ReleaseCurrentContext();

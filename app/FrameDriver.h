@@ -28,7 +28,8 @@ using ApplicationFactory = std::function<std::unique_ptr<kesto::Application>()>;
 
 class FrameDriver : public kesto::ShellHooks {
 public:
-    FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell, ApplicationFactory factory);
+    FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell,
+                ApplicationFactory factory);
     ~FrameDriver() override;
     FrameDriver(const FrameDriver&) = delete;
     FrameDriver& operator=(const FrameDriver&) = delete;

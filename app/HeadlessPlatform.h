@@ -11,7 +11,8 @@ class HeadlessPlatform : public HostPlatform {
 public:
     HeadlessPlatform(const HostFolders& folders, int width, int height);
 
-    std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf, std::string* error) override;
+    std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf,
+                                                   std::string* error) override;
     bool PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) override;
     void SetIdleTimerDisabled(bool /*disabled*/) override {}
 };

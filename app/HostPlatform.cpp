@@ -14,7 +14,9 @@ EglGraphicsContext::EglGraphicsContext(std::unique_ptr<platform::gl::EglContext>
 
 EglGraphicsContext::~EglGraphicsContext() = default;
 
-bool EglGraphicsContext::MakeCurrent() { return m_context->MakeCurrent(); }
+bool EglGraphicsContext::MakeCurrent() {
+    return m_context->MakeCurrent();
+}
 
 HostPlatform::HostPlatform(const HostFolders& folders, int width, int height)
     : m_folders(folders), m_width(width), m_height(height) {}
@@ -25,17 +27,21 @@ bool HostPlatform::GetScreenBounds(float& width, float& height) {
     return true;
 }
 
-bool HostPlatform::ReleaseCurrentContext() { return platform::gl::EglContext::ReleaseCurrent(); }
+bool HostPlatform::ReleaseCurrentContext() {
+    return platform::gl::EglContext::ReleaseCurrent();
+}
 
-void* HostPlatform::GetProcAddress(const char* name) { return platform::gl::EglContext::GetProcAddress(name); }
+void* HostPlatform::GetProcAddress(const char* name) {
+    return platform::gl::EglContext::GetProcAddress(name);
+}
 
 bool HostPlatform::AllocateColorStorage(int width, int height) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     return glGetError() == GL_NO_ERROR;
 }
 
-int HostPlatform::ShowAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
-                            const std::vector<std::string>& otherButtons) {
+int HostPlatform::ShowAlert(const std::string& title, const std::string& message,
+                            const std::string& cancelButton, const std::vector<std::string>& otherButtons) {
     std::string buttons = "[0] " + cancelButton;
     for (std::size_t i = 0; i < otherButtons.size(); ++i) {
         buttons += "  [" + std::to_string(i + 1) + "] " + otherButtons[i];

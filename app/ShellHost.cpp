@@ -51,7 +51,8 @@ std::vector<Touch> Touches(const InputEvent& event, TouchPhase phase) {
 // Hands one device event to the delegate, its view or the keyboard, keeping
 // the application's activity as the phone's platform would. True when the
 // event terminated the application.
-bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& platform, ShellServices& services) {
+bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& platform,
+             ShellServices& services) {
     EAGLView* view = controller.GetView();
     switch (event.type) {
         case InputEventType::TouchDown:

@@ -31,7 +31,8 @@ public:
     // A new OpenGL ES 2.0 context; with `shareGroupOf` it shares textures,
     // buffers and programs with that one. Null with the reason in `error`
     // when the device has no OpenGL ES 2.0.
-    virtual std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf, std::string* error) = 0;
+    virtual std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf,
+                                                           std::string* error) = 0;
     // Leaves the calling thread without a current context.
     virtual bool ReleaseCurrentContext() = 0;
     // Gives the bound renderbuffer its colour storage from the drawable:
@@ -44,8 +45,8 @@ public:
     virtual bool PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) = 0;
 
     // Shows an alert; the returned identity comes back with the button pressed.
-    virtual int ShowAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
-                          const std::vector<std::string>& otherButtons) = 0;
+    virtual int ShowAlert(const std::string& title, const std::string& message,
+                          const std::string& cancelButton, const std::vector<std::string>& otherButtons) = 0;
     // Asks the system for push notifications of the given kinds (badge 1, sound 2, alert 4).
     virtual void RegisterForRemoteNotifications(int types) = 0;
     // True while the application is the active one (not resigned, not in the background).

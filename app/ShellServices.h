@@ -24,8 +24,9 @@ class PopupQueue {
 public:
     virtual ~PopupQueue() = default;
     // `cancelText` null: no cancel button.
-    virtual void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
-                          bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) = 0;
+    virtual void AddPopup(const std::string& message, const std::string* cancelText,
+                          const std::string& okText, bool exclusive, std::function<void()> onOk,
+                          std::function<void()> onCancel) = 0;
 };
 
 // The game configuration, once the game has loaded it.

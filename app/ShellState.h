@@ -10,7 +10,7 @@ namespace app {
 
 // Notification kinds (ShellState::notificationType).
 enum NotificationType {
-    kNotificationUnknown = -1,      // local, user-info value missing, not a text, or unknown
+    kNotificationUnknown = -1,  // local, user-info value missing, not a text, or unknown
     kNotificationReadyToCollect = 0,
     kNotificationDailyLottery = 2,
     kNotificationComeback = 4,

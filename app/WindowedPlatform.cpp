@@ -8,7 +8,8 @@ namespace app {
 
 std::unique_ptr<WindowedPlatform> WindowedPlatform::Create(const HostFolders& folders, int width, int height,
                                                            std::string* error) {
-    std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Create("Larkhollow", width, height, error);
+    std::unique_ptr<platform::SdlWindow> window =
+        platform::SdlWindow::Create("Larkhollow", width, height, error);
     if (window == nullptr) return nullptr;
     return std::unique_ptr<WindowedPlatform>(new WindowedPlatform(folders, std::move(window)));
 }
@@ -31,8 +32,8 @@ bool WindowedPlatform::GetScreenBounds(float& width, float& height) {
 std::unique_ptr<GraphicsContext> WindowedPlatform::CreateContext(GraphicsContext* shareGroupOf,
                                                                  std::string* error) {
     if (m_windowContext == nullptr) {
-        m_windowContext = platform::gl::EglContext::CreateForWindow(m_window->GetNativeDisplay(),
-                                                                    m_window->GetNativeWindow(), nullptr, error);
+        m_windowContext = platform::gl::EglContext::CreateForWindow(
+            m_window->GetNativeDisplay(), m_window->GetNativeWindow(), nullptr, error);
         if (m_windowContext == nullptr) return nullptr;
     }
     // Every context joins the window context's share group, so the window
@@ -56,7 +57,9 @@ bool WindowedPlatform::PresentRenderbuffer(std::uint32_t framebuffer, int width,
     return m_layer != nullptr && m_layer->Present(framebuffer, width, height);
 }
 
-void WindowedPlatform::SetIdleTimerDisabled(bool disabled) { m_window->SetScreenSaverEnabled(!disabled); }
+void WindowedPlatform::SetIdleTimerDisabled(bool disabled) {
+    m_window->SetScreenSaverEnabled(!disabled);
+}
 
 void WindowedPlatform::PollEvents(std::vector<platform::InputEvent>& out) {
     m_window->PollEvents(out);

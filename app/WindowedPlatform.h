@@ -26,7 +26,8 @@ public:
     ~WindowedPlatform() override;
 
     bool GetScreenBounds(float& width, float& height) override;
-    std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf, std::string* error) override;
+    std::unique_ptr<GraphicsContext> CreateContext(GraphicsContext* shareGroupOf,
+                                                   std::string* error) override;
     bool PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) override;
     void SetIdleTimerDisabled(bool disabled) override;
     void PollEvents(std::vector<platform::InputEvent>& out) override;

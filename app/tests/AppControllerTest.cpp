@@ -1,10 +1,9 @@
-#include "app/AppController.h"
-
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <cstring>
 
+#include "app/AppController.h"
 #include "app/EAGLView.h"
 #include "app/tests/ShellFakes.h"
 
@@ -112,9 +111,9 @@ TEST_F(AppControllerTest, SystemVersionSetsTheVersionFlags) {
         bool atLeast3_2;
         bool atLeast5;
     } cases[] = {
-        {"3.1", false, false}, {"3.2", true, false}, {"4.0", true, false}, {"5.1", true, true},
-        {"6.1.0-18-amd64", true, true}, {"12", true, true}, {"3", false, false}, {"x.y", false, false},
-        {"", false, false},
+        {"3.1", false, false}, {"3.2", true, false},           {"4.0", true, false},
+        {"5.1", true, true},   {"6.1.0-18-amd64", true, true}, {"12", true, true},
+        {"3", false, false},   {"x.y", false, false},          {"", false, false},
     };
     for (const auto& c : cases) {
         bool atLeast3_2 = true, atLeast5 = true;
@@ -137,7 +136,8 @@ TEST_F(AppControllerTest, OnlyLandscapeOrientationsAreKept) {
     // The community screens observe every change once launch registered them.
     controller->OnDeviceOrientationChanged(1);
     EXPECT_EQ(shell.deviceOrientation, 4);
-    EXPECT_THAT(Take(), ElementsAre("SetBannerOrientation 4", "community DidRotate 4", "community DidRotate 1"));
+    EXPECT_THAT(Take(),
+                ElementsAre("SetBannerOrientation 4", "community DidRotate 4", "community DidRotate 1"));
 }
 
 TEST_F(AppControllerTest, LaunchOptionsTellHowTheApplicationWasLaunched) {
@@ -181,10 +181,14 @@ TEST_F(AppControllerTest, NotificationKindsFollowTheUserInfoText) {
         const char* userInfo;
         int type;
     } cases[] = {
-        {R"({"pushnotification":"readytocollect"})", 0}, {R"({"pushnotification":"dailylottery"})", 2},
-        {R"({"pushnotification":"comeback"})", 4},       {R"({"pushnotification":"pets"})", 7},
-        {R"({"pushnotification":"unknown"})", -1},       {R"({"pushnotification":4})", -1},
-        {R"({"other":"pets"})", -1},                     {R"({})", -1},
+        {R"({"pushnotification":"readytocollect"})", 0},
+        {R"({"pushnotification":"dailylottery"})", 2},
+        {R"({"pushnotification":"comeback"})", 4},
+        {R"({"pushnotification":"pets"})", 7},
+        {R"({"pushnotification":"unknown"})", -1},
+        {R"({"pushnotification":4})", -1},
+        {R"({"other":"pets"})", -1},
+        {R"({})", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::AppController::GetNotificationType(Parse(c.userInfo), "pushnotification"), c.type)
@@ -205,9 +209,8 @@ TEST_F(AppControllerTest, LocalNotificationCountsOnlyWhileInactive) {
 }
 
 TEST_F(AppControllerAlertTest, CrossPromotionPushAsksAndButtonOneArmsTheLink) {
-    const std::string payload =
-        R"({"type":"igpcode","igpcode":"ZZZZ","button_ignore":"Later",)"
-        R"("aps":{"alert":{"body":"Try it","action-loc-key":"Show"}}})";
+    const std::string payload = R"({"type":"igpcode","igpcode":"ZZZZ","button_ignore":"Later",)"
+                                R"("aps":{"alert":{"body":"Try it","action-loc-key":"Show"}}})";
     controller->DidReceiveRemoteNotification(Parse(payload));
     EXPECT_EQ(shell.notificationType, 5);
     EXPECT_EQ(shell.promoCategory, "PUSH");
@@ -296,7 +299,8 @@ TEST_F(AppControllerTest, PushRegistrationKeepsTheTokenAsHex) {
     controller->DidRegisterForRemoteNotifications({0x00, 0x1f, 0xa0, 0xff});
     EXPECT_STREQ(shell.pushDeviceToken, "001fa0ff");
     EXPECT_EQ(shell.deviceIdText.size(), 17u);
-    EXPECT_THAT(Take(), ElementsAre("RegisterAPNS", "SetChangeFlag(false)", "SetRegisteredForPushNotification YES"));
+    EXPECT_THAT(Take(),
+                ElementsAre("RegisterAPNS", "SetChangeFlag(false)", "SetRegisteredForPushNotification YES"));
 
     // A token too long for the buffer keeps the whole bytes that fit.
     controller->DidRegisterForRemoteNotifications(std::vector<std::uint8_t>(100, 0xab));
@@ -305,7 +309,8 @@ TEST_F(AppControllerTest, PushRegistrationKeepsTheTokenAsHex) {
 
     controller->DidFailToRegisterForRemoteNotifications("no service");
     controller->UnregisterFromPushNotifications();
-    EXPECT_THAT(Take(), ElementsAre("SetRegisteredForPushNotification NO", "SetRegisteredForPushNotification NO"));
+    EXPECT_THAT(Take(),
+                ElementsAre("SetRegisteredForPushNotification NO", "SetRegisteredForPushNotification NO"));
 
     // This device has no push service: asking gives a failure event.
     controller->RegisterForPushNotifications();
@@ -317,7 +322,8 @@ TEST_F(AppControllerTest, PushRegistrationKeepsTheTokenAsHex) {
 
 TEST_F(AppControllerTest, OpenedLinksGoToFacebookFirstThenSinaWeibo) {
     struct Handler : app::UrlHandler {
-        Handler(std::shared_ptr<Log> log, const char* name, bool answer) : log(log), name(name), answer(answer) {}
+        Handler(std::shared_ptr<Log> log, const char* name, bool answer)
+            : log(log), name(name), answer(answer) {}
         bool HandleOpenURL(const std::string& url) override {
             log->push_back(std::string(name) + " " + url);
             return answer;

@@ -1,9 +1,9 @@
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ bool Parse(std::vector<const char*> args, app::HostOptions& options, std::string
 TEST(CommandLine, ReadsEveryFlag) {
     app::HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--size", "640x480", "--frames", "30", "--screenshot", "out.png", "--input",
-                       "s.txt", "--data", "/d", "--user-dir", "/u"},
+    ASSERT_TRUE(Parse({"--headless", "--size", "640x480", "--frames", "30", "--screenshot", "out.png",
+                       "--input", "s.txt", "--data", "/d", "--user-dir", "/u"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);

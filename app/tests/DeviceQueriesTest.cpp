@@ -1,11 +1,10 @@
-#include "app/DeviceQueries.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <regex>
 
+#include "app/DeviceQueries.h"
 #include "app/tests/ShellFakes.h"
 #include "master_libs/Kesto/core/Memory.h"
 
@@ -43,7 +42,10 @@ TEST_F(DeviceQueriesTest, CurrencySignsTheFontsLackBecomeCodes) {
         const char* shown;
     } cases[] = {
         {"\xE2\x82\xB9 50", "INR 50"},
-        {"\xE2\x82\xAA" "12 / \xE2\x82\xB9" "3", "ILS12 / INR3"},
+        {"\xE2\x82\xAA"
+         "12 / \xE2\x82\xB9"
+         "3",
+         "ILS12 / INR3"},
         {"$4.99", "$4.99"},
         {"", ""},
     };
@@ -95,7 +97,8 @@ TEST_F(DeviceQueriesTest, IdentifiersComeFromTheInstallIdNeverFromHardware) {
     ASSERT_TRUE(std::getline(kept, id));
     std::string expected;
     for (int i = 0; i < 6; ++i) {
-        unsigned byte = static_cast<unsigned>(std::stoul(id.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16));
+        unsigned byte =
+            static_cast<unsigned>(std::stoul(id.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16));
         if (i == 0) byte = (byte & 0xFCu) | 0x02u;
         char pair[4];
         std::snprintf(pair, sizeof(pair), i < 5 ? "%02X:" : "%02X", byte);
@@ -109,7 +112,8 @@ TEST_F(DeviceQueriesTest, IdentifiersComeFromTheInstallIdNeverFromHardware) {
 
     std::string vendor, advertising;
     app::GetVendorIdentifier(vendor);
-    EXPECT_TRUE(std::regex_match(vendor, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(vendor, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
         << vendor;
     app::GetAdvertisingIdentifier(advertising);
     EXPECT_EQ(advertising, "00000000-0000-0000-0000-000000000000");

@@ -1,15 +1,14 @@
-#include "app/EAGLView.h"
-
 #include <gtest/gtest.h>
 
+#include "app/EAGLView.h"
 #include "app/tests/ShellFakes.h"
 
 namespace shell_test {
 namespace {
 
-using ::testing::ElementsAre;
 using app::Touch;
 using app::TouchPhase;
+using ::testing::ElementsAre;
 using EAGLViewTest = ShellFixture;
 
 TEST_F(EAGLViewTest, PointsBecomeFramebufferPixelsTruncatedTowardZero) {
@@ -30,8 +29,8 @@ TEST_F(EAGLViewTest, EveryChangedTouchOfAnEventIsForwardedByItsPhase) {
     view.TouchesMoved({Touch{1, 11, 12, TouchPhase::Moved}, Touch{2, 20, 20, TouchPhase::Stationary}});
     view.TouchesCancelled({Touch{1, 11, 12, TouchPhase::Cancelled}});
     view.TouchesEnded({Touch{2, 21, 22, TouchPhase::Ended}});
-    EXPECT_THAT(Take(), ElementsAre("Pressed 1 10 10", "Pressed 2 20 20", "Moved 1 11 12", "Cancelled 1 11 12",
-                                    "Released 2 21 22"));
+    EXPECT_THAT(Take(), ElementsAre("Pressed 1 10 10", "Pressed 2 20 20", "Moved 1 11 12",
+                                    "Cancelled 1 11 12", "Released 2 21 22"));
     EXPECT_EQ(view.GetOpenTouchCount(), 0u);
 }
 
@@ -67,7 +66,8 @@ TEST_F(EAGLViewTest, GatedTouchesAreDroppedAndOpenOnesCancelled) {
         EXPECT_TRUE(view.IsGated()) << gate.name;
         view.TouchesEnded({Touch{5, 50, 60, TouchPhase::Ended}});
         view.TouchesBegan({Touch{6, 1, 1, TouchPhase::Began}});
-        EXPECT_THAT(Take(), ElementsAre("Pressed 5 30 40", "Moved 5 31 41", "Cancelled 5 31 41")) << gate.name;
+        EXPECT_THAT(Take(), ElementsAre("Pressed 5 30 40", "Moved 5 31 41", "Cancelled 5 31 41"))
+            << gate.name;
         gate.set(false);
         view.TouchesEnded({Touch{6, 1, 1, TouchPhase::Ended}});
         EXPECT_THAT(Take(), ElementsAre("Released 6 1 1")) << gate.name;

@@ -1,5 +1,3 @@
-#include "app/FrameDriver.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -9,6 +7,7 @@
 #include <mutex>
 
 #include "app/EAGLView.h"
+#include "app/FrameDriver.h"
 #include "app/tests/ShellFakes.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 
@@ -100,7 +99,8 @@ TEST_F(FrameDriverTest, WithoutOpenGLES2TheSetUpFailsWithAReason) {
     class NoGlesPlatform : public app::HeadlessPlatform {
     public:
         using HeadlessPlatform::HeadlessPlatform;
-        std::unique_ptr<app::GraphicsContext> CreateContext(app::GraphicsContext*, std::string* error) override {
+        std::unique_ptr<app::GraphicsContext> CreateContext(app::GraphicsContext*,
+                                                            std::string* error) override {
             if (error != nullptr) *error = "no EGL configuration";
             return nullptr;
         }
@@ -135,7 +135,8 @@ TEST_F(FrameDriverTest, PauseAndResumeCalledFromInsideTheApplicationDoNotReenter
     LaunchAndStart();
     class Reentering : public RecordingApp {
     public:
-        Reentering(std::shared_ptr<Log> log, app::FrameDriver& driver) : RecordingApp(std::move(log)), m_driver(driver) {}
+        Reentering(std::shared_ptr<Log> log, app::FrameDriver& driver)
+            : RecordingApp(std::move(log)), m_driver(driver) {}
         void Pause() override {
             RecordingApp::Pause();
             m_driver.PauseGame();
@@ -310,7 +311,8 @@ TEST_F(FrameDriverTest, LoaderContextMakesATextureOnTheWorkerThatTheMainContextD
             current = eglLooksCurrent();
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
-            const unsigned char green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+            const unsigned char green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255,
+                                                0, 255, 0, 255, 0, 255, 0, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -336,8 +338,11 @@ TEST_F(FrameDriverTest, LoaderContextMakesATextureOnTheWorkerThatTheMainContextD
     ASSERT_NE(job->texture, 0u);
 
     // Draw a full-screen quad with the texture in the main context.
-    const char* vs = "attribute vec2 p; varying vec2 uv; void main(){ uv = p*0.5+0.5; gl_Position = vec4(p,0.0,1.0); }";
-    const char* fs = "precision mediump float; uniform sampler2D t; varying vec2 uv; void main(){ gl_FragColor = texture2D(t, uv); }";
+    const char* vs =
+        "attribute vec2 p; varying vec2 uv; void main(){ uv = p*0.5+0.5; gl_Position = vec4(p,0.0,1.0); }";
+    const char* fs =
+        "precision mediump float; uniform sampler2D t; varying vec2 uv; void main(){ gl_FragColor = "
+        "texture2D(t, uv); }";
     auto compile = [](GLenum kind, const char* source) {
         GLuint shader = glCreateShader(kind);
         glShaderSource(shader, 1, &source, nullptr);

@@ -1,5 +1,3 @@
-#include "app/ShellHost.h"
-
 #include <GLES2/gl2.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <fstream>
 
 #include "app/EmptyApplication.h"
+#include "app/ShellHost.h"
 #include "app/WindowedPlatform.h"
 #include "app/tests/ScreenPixel.h"
 #include "app/tests/ShellFakes.h"
@@ -80,7 +79,8 @@ TEST_F(HostTest, HeadlessRunsTheEmptyApplicationForNFramesAndSavesTheBlackFrame)
     app::HostOptions options;
     options.frames = 5;
     options.screenshotPath = scratch.path + "/shot.png";
-    app::ShellHost host(platform, services, options, [] { return std::make_unique<app::EmptyApplication>(); });
+    app::ShellHost host(platform, services, options,
+                        [] { return std::make_unique<app::EmptyApplication>(); });
     host.SetFramePacing(false);
     std::string message;
     EXPECT_EQ(host.Run(message), 0) << message;
@@ -147,7 +147,9 @@ TEST_F(HostTest, ScriptedSessionDeliversTouchesTextAndEveryLifeCycleEvent) {
         "8 active\n"
         "9 memory\n"
         "10 local {\"pushnotification\":\"comeback\"}\n"
-        "11 remote {\"type\":\"igpcode\",\"igpcode\":\"ABCD\",\"aps\":{\"alert\":{\"body\":\"Play\",\"action-loc-key\":\"Go\"}}}\n"
+        "11 remote "
+        "{\"type\":\"igpcode\",\"igpcode\":\"ABCD\",\"aps\":{\"alert\":{\"body\":\"Play\",\"action-loc-key\":"
+        "\"Go\"}}}\n"
         "12 alert 1\n"
         "13 rotate 4\n"
         "14 token 0a0b\n"
@@ -158,24 +160,24 @@ TEST_F(HostTest, ScriptedSessionDeliversTouchesTextAndEveryLifeCycleEvent) {
     std::string message;
     EXPECT_EQ(host.Run(message), 0) << message;
     EXPECT_EQ(host.GetFramesRun(), 15) << "terminate ends the session";
-    EXPECT_THAT(*log, ElementsAre(
-        "SetSupportedOrientations 2",
-        "Init", "SendLaunch 0 1.2.3a BRMR 0", "Frame",                          // frame 0
-        "Pressed 1 10 20", "Pressed 2 30 40", "Frame",                         // 1
-        "Moved 1 11 21", "Frame",                                              // 2
-        "Released 1 12 22", "OnText hello", "Frame",                           // 3
-        "SuspendOutput", "Pause",                                              // 4
-        "ResumeOutput", "Resume", "Frame",                                     // 5
-        "SuspendOutput", "Pause", "SaveState", "OnEnterBackground", "ReloadOVive",  // 6, 7: no frames
-        "OnEnterForeground", "StopRefresh", "SendLaunch 0 1.2.3a BRMR 1",      // 8
-        "ResumeOutput", "Resume", "Frame",
-        "OnMemoryWarning", "Frame",                                            // 9
-        "Frame",                                                               // 10: active, ignored
-        "Frame",                                                               // 11: alert shown
-        "OpenPromoLinkFromPush", "Frame",                                      // 12
-        "community DidRotate 4", "Frame",                                      // 13
-        "RegisterAPNS", "SetChangeFlag(false)", "SetRegisteredForPushNotification YES", "Frame",  // 14
-        "OnTerminate"));                                                       // 15
+    EXPECT_THAT(*log, ElementsAre("SetSupportedOrientations 2", "Init", "SendLaunch 0 1.2.3a BRMR 0",
+                                  "Frame",                                        // frame 0
+                                  "Pressed 1 10 20", "Pressed 2 30 40", "Frame",  // 1
+                                  "Moved 1 11 21", "Frame",                       // 2
+                                  "Released 1 12 22", "OnText hello", "Frame",    // 3
+                                  "SuspendOutput", "Pause",                       // 4
+                                  "ResumeOutput", "Resume", "Frame",              // 5
+                                  "SuspendOutput", "Pause", "SaveState", "OnEnterBackground",
+                                  "ReloadOVive",  // 6, 7: no frames
+                                  "OnEnterForeground", "StopRefresh", "SendLaunch 0 1.2.3a BRMR 1",  // 8
+                                  "ResumeOutput", "Resume", "Frame", "OnMemoryWarning", "Frame",     // 9
+                                  "Frame",                           // 10: active, ignored
+                                  "Frame",                           // 11: alert shown
+                                  "OpenPromoLinkFromPush", "Frame",  // 12
+                                  "community DidRotate 4", "Frame",  // 13
+                                  "RegisterAPNS", "SetChangeFlag(false)",
+                                  "SetRegisteredForPushNotification YES", "Frame",  // 14
+                                  "OnTerminate"));                                  // 15
     EXPECT_EQ(platform.GetLastAlert(), 1);
 }
 
@@ -217,7 +219,8 @@ TEST_F(HostTest, ABadScriptOrNoOpenGLES2StopsWithAReason) {
     class NoGles : public app::HeadlessPlatform {
     public:
         using HeadlessPlatform::HeadlessPlatform;
-        std::unique_ptr<app::GraphicsContext> CreateContext(app::GraphicsContext*, std::string* error) override {
+        std::unique_ptr<app::GraphicsContext> CreateContext(app::GraphicsContext*,
+                                                            std::string* error) override {
             *error = "eglInitialize failed";
             return nullptr;
         }
@@ -240,8 +243,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                              nullptr};
+        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                              "320x240x24", "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -292,15 +295,15 @@ TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
     options.screenshotPath = scratch.path + "/window.png";
     options.inputPath = Script("2 down 1 10 20\n3 up 1 10 20\n");
     app::ShellHost host(*platform, services, options, Recording([](RecordingApp&) {
-                            glClearColor(0, 1, 0, 1);
-                            glClear(GL_COLOR_BUFFER_BIT);
-                            kesto::System::GetImpl()->Present();
-                        }));
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        kesto::System::GetImpl()->Present();
+    }));
     std::string message;
     ASSERT_EQ(host.Run(message), 0) << message;
     EXPECT_EQ(host.GetFramesRun(), 6);
-    EXPECT_THAT(*log, ElementsAre("Init", "Frame", "Frame", "Pressed 1 10 20", "Frame", "Released 1 10 20", "Frame",
-                                  "Frame", "Frame"));
+    EXPECT_THAT(*log, ElementsAre("Init", "Frame", "Frame", "Pressed 1 10 20", "Frame", "Released 1 10 20",
+                                  "Frame", "Frame", "Frame"));
 
     // The X server shows the application's green in the middle of the screen,
     // where the window sits.

@@ -56,7 +56,9 @@ public:
     void OnReservedEvent() override {}
     bool GetReservedState() override { return false; }
     bool GetReservedSupport() override { return true; }
-    void SetChangeFlag(bool changed) override { Add(changed ? "SetChangeFlag(true)" : "SetChangeFlag(false)"); }
+    void SetChangeFlag(bool changed) override {
+        Add(changed ? "SetChangeFlag(true)" : "SetChangeFlag(false)");
+    }
 
     std::function<void(RecordingApp&)> onFrame;
 
@@ -137,8 +139,9 @@ public:
     int GetLanguageIndex() override { return languageIndex; }
     void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
                   bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) override {
-        Add("AddPopup " + message + " | " + (cancelText != nullptr ? *cancelText : "(none)") + " | " + okText +
-            (exclusive ? " | exclusive" : "") + (onOk ? " | ok callback" : "") + (onCancel ? " | cancel callback" : ""));
+        Add("AddPopup " + message + " | " + (cancelText != nullptr ? *cancelText : "(none)") + " | " +
+            okText + (exclusive ? " | exclusive" : "") + (onOk ? " | ok callback" : "") +
+            (onCancel ? " | cancel callback" : ""));
     }
     std::string GetGameVersion() override { return "1.2.3a"; }
     std::string GetShortGameVersion() override { return "1.2.3"; }
@@ -153,12 +156,15 @@ public:
     }
     bool IsInFreemiumIGP() override { return inCrossPromotion; }
     void SendLaunch(int language, const std::string& version, const std::string& code, int resume) override {
-        Add("SendLaunch " + std::to_string(language) + " " + version + " " + code + " " + std::to_string(resume));
+        Add("SendLaunch " + std::to_string(language) + " " + version + " " + code + " " +
+            std::to_string(resume));
     }
     void SetRegisteredForPushNotification(bool registered) override {
         Add(std::string("SetRegisteredForPushNotification ") + (registered ? "YES" : "NO"));
     }
-    void SetBannerOrientation(int orientation) override { Add("SetBannerOrientation " + std::to_string(orientation)); }
+    void SetBannerOrientation(int orientation) override {
+        Add("SetBannerOrientation " + std::to_string(orientation));
+    }
     bool IsInOVive() override { return inCommunity; }
     void DidRotate(int orientation) override { Add("community DidRotate " + std::to_string(orientation)); }
     void ReloadOVive() override { Add("ReloadOVive"); }

@@ -93,7 +93,8 @@ std::string LinuxDeviceInfo::GetLanguageList() {
 bool LinuxDeviceInfo::OpenUrl(const std::string& url) {
     // The link goes to the opener as one argument, never through a shell; a
     // text that does not start like a URL could be read as an option.
-    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])) || url.find(':') == std::string::npos) {
+    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])) ||
+        url.find(':') == std::string::npos) {
         return false;
     }
     char program[] = "xdg-open";
@@ -124,7 +125,8 @@ std::string LocaleCountry(const std::string& localeName) {
 std::string PreferredLanguageCode(const std::string& localeName) {
     const std::string language = LocaleLanguage(localeName);
     const std::string country = LocaleCountry(localeName);
-    if (language == "zh") return country == "TW" || country == "HK" || country == "MO" ? "zh-Hant" : "zh-Hans";
+    if (language == "zh")
+        return country == "TW" || country == "HK" || country == "MO" ? "zh-Hant" : "zh-Hans";
     // The phone writes Brazilian Portuguese as plain "pt" and the European one as "pt-PT".
     if (language == "pt" && country == "PT") return "pt-PT";
     return language;

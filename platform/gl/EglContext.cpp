@@ -20,7 +20,8 @@ struct DisplayState {
 
 std::string EglError(const char* what) {
     char text[96];
-    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what,
+                  static_cast<unsigned>(eglGetError()));
     return text;
 }
 
@@ -90,7 +91,8 @@ EGLDisplay X11DisplayFor(void* nativeDisplay, std::string* error) {
         if (k.native == nativeDisplay) return k.display;
     }
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!HasWord(clientExtensions, "EGL_EXT_platform_x11") && !HasWord(clientExtensions, "EGL_KHR_platform_x11")) {
+    if (!HasWord(clientExtensions, "EGL_EXT_platform_x11") &&
+        !HasWord(clientExtensions, "EGL_KHR_platform_x11")) {
         SetError(error, "EGL has no X11 platform (EGL_EXT_platform_x11)");
         return EGL_NO_DISPLAY;
     }
@@ -115,12 +117,11 @@ EGLDisplay X11DisplayFor(void* nativeDisplay, std::string* error) {
 
 // An RGBA8 OpenGL ES 2.0 configuration for the given kind of surface.
 EGLConfig ChooseConfig(EGLDisplay display, EGLint surfaceType, int depthBits, int stencilBits) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,   surfaceType,    EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_ES2_BIT, EGL_RED_SIZE,   8,
-                                 EGL_GREEN_SIZE,     8,              EGL_BLUE_SIZE,
-                                 8,                  EGL_ALPHA_SIZE, 8,
-                                 EGL_DEPTH_SIZE,     depthBits,      EGL_STENCIL_SIZE,
-                                 stencilBits,        EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                 EGL_RED_SIZE,     8,           EGL_GREEN_SIZE,      8,
+                                 EGL_BLUE_SIZE,    8,           EGL_ALPHA_SIZE,      8,
+                                 EGL_DEPTH_SIZE,   depthBits,   EGL_STENCIL_SIZE,    stencilBits,
+                                 EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) return nullptr;
@@ -237,7 +238,9 @@ bool EglContext::MakeCurrent() {
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 
-bool EglContext::IsCurrent() const { return eglGetCurrentContext() == m_context; }
+bool EglContext::IsCurrent() const {
+    return eglGetCurrentContext() == m_context;
+}
 
 bool EglContext::ReleaseCurrent() {
     EGLDisplay display = eglGetCurrentDisplay();
@@ -249,7 +252,9 @@ void* EglContext::GetProcAddress(const char* name) {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
-bool EglContext::SwapBuffers() { return m_window && eglSwapBuffers(m_display, m_surface) == EGL_TRUE; }
+bool EglContext::SwapBuffers() {
+    return m_window && eglSwapBuffers(m_display, m_surface) == EGL_TRUE;
+}
 
 bool EglContext::SetSwapInterval(int interval) {
     return m_window && eglSwapInterval(m_display, interval) == EGL_TRUE;

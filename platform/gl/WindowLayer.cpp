@@ -38,7 +38,8 @@ GLuint Compile(GLenum kind, const char* source) {
 
 }  // namespace
 
-std::unique_ptr<WindowLayer> WindowLayer::Create(EglContext& window, EglContext& drawing, std::string* error) {
+std::unique_ptr<WindowLayer> WindowLayer::Create(EglContext& window, EglContext& drawing,
+                                                 std::string* error) {
     std::unique_ptr<WindowLayer> layer(new WindowLayer(window, drawing));
     const bool drawingWasCurrent = drawing.IsCurrent();
     bool ok = window.MakeCurrent();

@@ -14,7 +14,7 @@ enum class InputEventType {
     TouchMove,
     TouchUp,
     TouchCancel,
-    Text,                // typed text, UTF-8
+    Text,  // typed text, UTF-8
     ResignActive,
     BecomeActive,
     EnterBackground,

@@ -19,7 +19,7 @@ struct Keyword {
 };
 
 const Keyword kPlainEvents[] = {
-    {"resign", InputEventType::ResignActive},       {"active", InputEventType::BecomeActive},
+    {"resign", InputEventType::ResignActive},        {"active", InputEventType::BecomeActive},
     {"background", InputEventType::EnterBackground}, {"foreground", InputEventType::EnterForeground},
     {"memory", InputEventType::MemoryWarning},       {"terminate", InputEventType::Terminate},
 };

@@ -37,7 +37,8 @@ bool SdlWindow::DisplayAvailable() {
     return x11 != nullptr && x11[0] != 0;
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width, int height,
+                                             std::string* error) {
     auto fail = [error](const std::string& why) -> std::unique_ptr<SdlWindow> {
         if (error != nullptr) *error = why;
         return nullptr;
@@ -47,8 +48,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width
     // The screen may sleep as the user set it (the game keeps its idle timer).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         const std::string why = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -92,27 +93,28 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     m_mouseDown = true;
-                    out.push_back(TouchEvent(InputEventType::TouchDown, kMouseTouchId, static_cast<float>(e.button.x),
-                                             static_cast<float>(e.button.y)));
+                    out.push_back(TouchEvent(InputEventType::TouchDown, kMouseTouchId,
+                                             static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
-                    out.push_back(TouchEvent(InputEventType::TouchMove, kMouseTouchId, static_cast<float>(e.motion.x),
-                                             static_cast<float>(e.motion.y)));
+                    out.push_back(TouchEvent(InputEventType::TouchMove, kMouseTouchId,
+                                             static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+                if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown &&
+                    e.button.which != SDL_TOUCH_MOUSEID) {
                     m_mouseDown = false;
-                    out.push_back(TouchEvent(InputEventType::TouchUp, kMouseTouchId, static_cast<float>(e.button.x),
-                                             static_cast<float>(e.button.y)));
+                    out.push_back(TouchEvent(InputEventType::TouchUp, kMouseTouchId,
+                                             static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const InputEventType type = e.type == SDL_FINGERDOWN   ? InputEventType::TouchDown
+                const InputEventType type = e.type == SDL_FINGERDOWN ? InputEventType::TouchDown
                                             : e.type == SDL_FINGERUP ? InputEventType::TouchUp
                                                                      : InputEventType::TouchMove;
                 out.push_back(TouchEvent(type, FingerIdentity(e.tfinger.fingerId), e.tfinger.x * m_width,

@@ -17,7 +17,8 @@ class SdlWindow {
 public:
     // A shown window of `width` x `height` points titled `title`; null on
     // failure with the reason in `error`. Only one window exists at a time.
-    static std::unique_ptr<SdlWindow> Create(const std::string& title, int width, int height, std::string* error);
+    static std::unique_ptr<SdlWindow> Create(const std::string& title, int width, int height,
+                                             std::string* error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

@@ -1,5 +1,3 @@
-#include "platform/device/DeviceInfo.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/device/DeviceInfo.h"
 
 namespace {
 
@@ -30,12 +30,18 @@ TEST(DeviceInfo, LocaleNamesSplitIntoLanguageCountryAndPreferredCode) {
         const char* country;
         const char* preferred;
     } cases[] = {
-        {"de_DE.UTF-8", "de", "DE", "de"},  {"en_US", "en", "US", "en"},
-        {"pt_BR.UTF-8", "pt", "BR", "pt"},  {"pt_PT.UTF-8", "pt", "PT", "pt-PT"},
-        {"zh_CN.UTF-8", "zh", "CN", "zh-Hans"}, {"zh_TW.UTF-8", "zh", "TW", "zh-Hant"},
-        {"ja_JP.eucJP", "ja", "JP", "ja"},  {"sr_RS@latin", "sr", "RS", "sr"},
-        {"fr", "fr", "", "fr"},             {"C", "", "", ""},
-        {"POSIX", "", "", ""},              {"C.UTF-8", "", "", ""},
+        {"de_DE.UTF-8", "de", "DE", "de"},
+        {"en_US", "en", "US", "en"},
+        {"pt_BR.UTF-8", "pt", "BR", "pt"},
+        {"pt_PT.UTF-8", "pt", "PT", "pt-PT"},
+        {"zh_CN.UTF-8", "zh", "CN", "zh-Hans"},
+        {"zh_TW.UTF-8", "zh", "TW", "zh-Hant"},
+        {"ja_JP.eucJP", "ja", "JP", "ja"},
+        {"sr_RS@latin", "sr", "RS", "sr"},
+        {"fr", "fr", "", "fr"},
+        {"C", "", "", ""},
+        {"POSIX", "", "", ""},
+        {"C.UTF-8", "", "", ""},
         {"", "", "", ""},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-#include "platform/input/InputScript.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/input/InputScript.h"
 
 namespace {
 
@@ -11,17 +11,18 @@ using platform::InputScript;
 TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.Parse("# a session\n"
-                             "5 down 1 10 20 2 30.5 40\n"
-                             "3 text hello # world\n"
-                             "5 up 1 11 21\n"
-                             "7 local {\"pushnotification\":\"comeback\"}\n"
-                             "  \n"
-                             "8 resign\n8 active\n9 background\n9 foreground\n9 memory\n"
-                             "10 remote {\"type\":\"igpcode\",\"igpcode\":\"#AB\"}\n"
-                             "11 alert 1\n12 rotate 4\n13 token 0aFF\n14 token-fail no service\n"
-                             "15 terminate\n",
-                             &error))
+    ASSERT_TRUE(
+        script.Parse("# a session\n"
+                     "5 down 1 10 20 2 30.5 40\n"
+                     "3 text hello # world\n"
+                     "5 up 1 11 21\n"
+                     "7 local {\"pushnotification\":\"comeback\"}\n"
+                     "  \n"
+                     "8 resign\n8 active\n9 background\n9 foreground\n9 memory\n"
+                     "10 remote {\"type\":\"igpcode\",\"igpcode\":\"#AB\"}\n"
+                     "11 alert 1\n12 rotate 4\n13 token 0aFF\n14 token-fail no service\n"
+                     "15 terminate\n",
+                     &error))
         << error;
     const auto& events = script.GetEvents();
     ASSERT_EQ(events.size(), 15u);
