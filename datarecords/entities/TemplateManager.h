@@ -1,0 +1,24 @@
+#pragma once
+// The generic template table: every template type, keyed by template id, in
+// one id space.
+
+#include <memory>
+#include <vector>
+
+#include "datarecords/entities/ContentManager.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
+
+class CTemplateManager : public ContentManager<CTemplateManager, CTemplateEntity> {
+public:
+    // Reads a template table, keyed by template id.
+    int LoadTemplates(IRecordInput& input);
+    // Appends every template whose Category equals `category`; -1 selects all.
+    void GetTemplatesByCategory(int category, std::vector<std::shared_ptr<CTemplateEntity>>& out) const;
+    // The template's TrackingItemId / TrackingItemType; 0 when the id names none.
+    int GetTrackingItemId(int id) const;
+    int GetTrackingItemType(int id) const;
+
+private:
+    friend class ContentManager<CTemplateManager, CTemplateEntity>;
+    CTemplateManager() = default;
+};
