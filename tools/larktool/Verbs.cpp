@@ -1,10 +1,13 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/DbVerb.h"
+
 namespace larktool {
 
 // Each format adds one line here and one source file of its own.
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
+        {"db", kDbUsage, &RunDb},
     };
     return verbs;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's string encoding in binary files (a little-endian u16 length,
+// then that many bytes, no terminator) and small file-system helpers.
+
+#include <string>
+
+#include "master_libs/Kesto/core/String.h"
+
+namespace kesto {
+namespace stream {
+
+class IStream;
+
+// Reads one encoded string. Length 0 gives the null string. False when the
+// stream ended early; the string then holds the bytes that were there.
+bool ReadString(IStream& stream, String& out);
+bool ReadString(IStream& stream, std::string& out);
+// Moves the position past one encoded string.
+void SkipString(IStream& stream);
+// Writes the length modulo 65536, then that many bytes of the text.
+void WriteString(IStream& stream, const String& text);
+void WriteString(IStream& stream, const std::string& text);
+
+// True when stat succeeds on `path`.
+bool FileExists(const std::string& path);
+// -1 when stat fails, 1 for a directory, 0 for anything else.
+int IsDirectory(const std::string& path);
+// Deletes a file; true on success.
+bool RemoveFile(const std::string& path);
+// Lower-cases the file-name part: everything after the last '/', or the
+// whole text when there is no '/' or it is the first character.
+void LowerCaseFileName(std::string& path);
+
+}  // namespace stream
+}  // namespace kesto

@@ -1,0 +1,157 @@
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "master_libs/Kesto/stream/DirStreamFactory.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/tests/TempDir.h"
+
+namespace {
+
+using kesto::ci_string;
+using kesto::String;
+using kesto::stream::IStream;
+using kesto::stream::StreamManager;
+using kesto_test::TempDir;
+
+std::string ReadWhole(IStream* s) {
+    s->Start();
+    std::string out(s->Size(), '\0');
+    out.resize(s->Read(out.data(), static_cast<uint32_t>(out.size())));
+    s->Finish();
+    return out;
+}
+
+class StreamManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { StreamManager::Reset(); }
+    void TearDown() override { StreamManager::Reset(); }
+    StreamManager& manager = StreamManager::GetInstance();
+};
+
+TEST_F(StreamManagerTest, FirstRegisteredFolderServesAName) {
+    TempDir first, second;
+    first.Put("shared.txt", "from first");
+    second.Put("shared.txt", "from second");
+    second.Put("only.txt", "second only");
+    ASSERT_TRUE(manager.AddFolder("main", first.Path(), "*"));
+    ASSERT_TRUE(manager.AddFolder("MAIN", second.Path() + "/", ""));
+
+    IStream* s = manager.Open(StreamManager::GetMainGroup(), "SHARED.TXT");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetName(), String("shared.txt"));
+    EXPECT_STREQ(s->GetName().c_str(), "SHARED.TXT");  // named as asked
+    EXPECT_EQ(ReadWhole(s), "from first");
+    EXPECT_FALSE(s->IsOpen());  // mapped only between Start and Finish
+    manager.Close("main", s);
+
+    IStream* t = manager.Open("main", "Only.Txt");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ReadWhole(t), "second only");
+    manager.Close("main", t);
+}
+
+TEST_F(StreamManagerTest, MissingGroupsNamesAndPathsGiveNothing) {
+    TempDir dir;
+    dir.Put("a.txt", "a");
+    EXPECT_FALSE(manager.AddFolder("extra", dir / "missing", "*"));
+    ASSERT_TRUE(manager.AddFolder("main", dir.Path(), "*"));
+    EXPECT_EQ(manager.Open("nogroup", "a.txt"), nullptr);
+    EXPECT_EQ(manager.Open("extra", "a.txt"), nullptr);
+    EXPECT_EQ(manager.Open("main", "b.txt"), nullptr);
+    manager.Close("main", nullptr);
+}
+
+TEST_F(StreamManagerTest, FileWithCapitalsOnDiskIsListedButNotOpened) {
+    // Opening lower-cases the file-name part, so content is stored lower-case.
+    TempDir dir;
+    dir.Put("Upper.txt", "u");
+    ASSERT_TRUE(manager.AddFolder("main", dir.Path(), "*"));
+    EXPECT_EQ(manager.Open("main", "Upper.txt"), nullptr);
+}
+
+TEST_F(StreamManagerTest, ClosingThroughAnotherGroupLeavesTheStreamAlive) {
+    TempDir a, b;
+    a.Put("x.txt", "xa");
+    b.Put("x.txt", "xb");
+    ASSERT_TRUE(manager.AddFolder("main", a.Path(), "*"));
+    ASSERT_TRUE(manager.AddFolder("pets", b.Path(), "*"));
+    IStream* s = manager.Open("main", "x.txt");
+    ASSERT_NE(s, nullptr);
+    manager.Close("pets", s);
+    manager.Close("unknown", s);
+    EXPECT_EQ(ReadWhole(s), "xa");  // still alive: ASan would flag a freed stream
+    manager.Close("main", s);
+}
+
+TEST_F(StreamManagerTest, CurrentGroupIsSettableAndResetToMain) {
+    EXPECT_EQ(StreamManager::GetCurrentGroup(), String("main"));
+    StreamManager::SetCurrentGroup("pets");
+    EXPECT_EQ(StreamManager::GetCurrentGroup(), String("pets"));
+    StreamManager::Reset();
+    EXPECT_EQ(StreamManager::GetCurrentGroup(), StreamManager::GetMainGroup());
+}
+
+TEST(DirStreamFactory, ListsFilesOnlyAndFiltersByExtension) {
+    TempDir dir;
+    dir.Put("a.png", "1");
+    dir.Put("b.xml", "2");
+    dir.Put("noext", "3");
+    dir.Put("sub/c.png", "4");
+    kesto::stream::DirStreamFactory factory(ci_string(dir.Path().c_str()), "");
+    EXPECT_EQ(factory.GetExtension(), "*");
+    EXPECT_EQ(factory.GetPath().back(), '/');
+    EXPECT_EQ(factory.GetFileCount(), 3u);
+    EXPECT_FALSE(factory.HasFile("sub"));
+
+    struct Case {
+        const char* filter;
+        std::vector<ci_string> names;
+    } cases[] = {
+        {"", {"a.png", "b.xml", "noext"}},
+        {"*", {"a.png", "b.xml", "noext"}},
+        {"PNG", {"a.png"}},
+        {"noext", {"noext"}},
+        {"*.*", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ci_string> names = {"stale"};
+        factory.GetFileList(names, c.filter);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << c.filter;
+    }
+
+    dir.Put("late.txt", "5");
+    EXPECT_FALSE(factory.HasFile("late.txt"));
+    factory.Refresh();
+    EXPECT_TRUE(factory.HasFile("LATE.TXT"));
+}
+
+TEST_F(StreamManagerTest, OpenAndCloseFromSeveralThreads) {
+    TempDir dir;
+    for (int i = 0; i < 8; ++i) dir.Put("f" + std::to_string(i) + ".txt", std::string(100 + i, 'a' + i));
+    ASSERT_TRUE(manager.AddFolder("main", dir.Path(), "*"));
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const int i = (t + round) % 8;
+                IStream* s = StreamManager::GetInstance().Open("main", String("F" + std::to_string(i) + ".TXT"));
+                if (s == nullptr) continue;
+                if (ReadWhole(s) == std::string(100 + i, 'a' + i)) ++good;
+                StreamManager::GetInstance().Close("main", s);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(good.load(), 200);
+}
+
+}  // namespace

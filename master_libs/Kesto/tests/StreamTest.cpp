@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MMapStream.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/tests/TempDir.h"
+
+namespace {
+
+using kesto::String;
+using kesto::stream::FileStream;
+using kesto::stream::MemLinkStream;
+using kesto::stream::MemoryStream;
+using kesto::stream::MMapStream;
+using kesto_test::TempDir;
+
+std::string ReadAll(kesto::stream::IStream& s) {
+    std::string out(s.Size(), '\0');
+    s.SeekBeg(0);
+    out.resize(s.Read(out.data(), static_cast<uint32_t>(out.size())));
+    return out;
+}
+
+TEST(MemoryStream, AppendingSmallPiecesDoublesTheCapacity) {
+    MemoryStream s("save");
+    std::set<uint32_t> capacities;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const char piece[3] = {static_cast<char>(i), static_cast<char>(i >> 8), 'x'};
+        ASSERT_EQ(s.Write(piece, 3), 3u);
+        expected.append(piece, 3);
+        capacities.insert(s.GetCapacity());
+    }
+    EXPECT_EQ(s.Size(), 900u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.GetData()), s.Size()), expected);
+    // 6, 12, 24, ... : one growth per doubling, not one per write.
+    EXPECT_EQ(*capacities.begin(), 6u);
+    EXPECT_LE(capacities.size(), 10u);
+    for (uint32_t c : capacities) EXPECT_GE(c, 6u);
+}
+
+TEST(MemoryStream, OverwritingPastTheEndGrowsToAMultipleOf16) {
+    MemoryStream s("m");
+    s.Write("abcdefgh", 8);  // capacity 16
+    s.SeekBeg(4);
+    EXPECT_EQ(s.Write("0123456789ABCDEFGHIJ", 20), 20u);
+    EXPECT_EQ(s.Size(), 24u);
+    EXPECT_EQ(s.GetCapacity(), 32u);
+    EXPECT_EQ(ReadAll(s), "abcd0123456789ABCDEFGHIJ");
+    EXPECT_EQ(s.Write("", 0), 0u);
+}
+
+TEST(MemoryStream, SeeksClampAndReadsAndMapsStayInsideTheBuffer) {
+    MemoryStream s("hello world", 11, "m");
+    s.SeekBeg(400);
+    EXPECT_EQ(s.Tell(), 11u);
+    s.SeekCur(-4);
+    EXPECT_EQ(s.Tell(), 7u);
+    s.SeekCur(-100);
+    EXPECT_EQ(s.Tell(), 0u);
+    s.SeekCur(100);
+    EXPECT_EQ(s.Tell(), 11u);
+
+    char buf[32] = {};
+    s.SeekBeg(6);
+    EXPECT_EQ(s.Read(buf, 32), 5u);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(s.Read(buf, 1), 0u);
+
+    s.SeekBeg(6);
+    EXPECT_EQ(s.Map(6, false), nullptr);
+    const uint8_t* at = s.Map(5, false);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(std::memcmp(at, "world", 5), 0);
+    EXPECT_TRUE(s.IsMapped());
+    s.Unmap();
+    EXPECT_FALSE(s.IsMapped());
+
+    MemoryStream empty("e");
+    EXPECT_EQ(empty.Map(0, false), nullptr);
+    EXPECT_EQ(empty.Read(buf, 4), 0u);
+}
+
+TEST(MemLinkStream, WritesStayInsideTheLinkedRangeAndConstLinksAreReadOnly) {
+    std::vector<uint8_t> bytes = {'a', 'b', 'c', 'd', 'e'};
+    {
+        MemLinkStream link(bytes, "link");
+        EXPECT_EQ(link.Size(), 5u);
+        link.SeekBeg(3);
+        EXPECT_EQ(link.Write("XYZ", 3), 2u);  // never grows
+        EXPECT_EQ(link.Size(), 5u);
+        EXPECT_EQ(link.Write("Q", 1), 0u);
+        EXPECT_EQ(ReadAll(link), "abcXY");
+    }
+    // Destroying the link left the vector's bytes alone.
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcXY");
+
+    const char fixed[] = "readonly";
+    MemLinkStream view(static_cast<const void*>(fixed), 8, "view");
+    EXPECT_TRUE(view.IsReadOnly());
+    EXPECT_EQ(view.Write("zz", 2), 0u);
+    EXPECT_EQ(ReadAll(view), "readonly");
+    EXPECT_EQ(view.GetName(), String("VIEW"));
+}
+
+TEST(StreamString, RoundTripsThroughBothBufferPaths) {
+    // Lengths either side of the 16382-byte in-place limit, and the heap path.
+    for (std::size_t length : {std::size_t{1}, std::size_t{16382}, std::size_t{16383}, std::size_t{20000}}) {
+        std::string text(length, 'q');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        MemoryStream s("s");
+        kesto::stream::WriteString(s, text);
+        ASSERT_EQ(s.Size(), length + 2);
+        EXPECT_EQ(s.GetData()[0], length & 0xFF);
+        EXPECT_EQ(s.GetData()[1], length >> 8);
+
+        s.SeekBeg(0);
+        String interned;
+        EXPECT_TRUE(kesto::stream::ReadString(s, interned));
+        EXPECT_EQ(std::string(interned.c_str()), text) << length;
+        s.SeekBeg(0);
+        std::string plain;
+        EXPECT_TRUE(kesto::stream::ReadString(s, plain));
+        EXPECT_EQ(plain, text);
+        s.SeekBeg(0);
+        kesto::stream::SkipString(s);
+        EXPECT_EQ(s.Tell(), s.Size());
+    }
+}
+
+TEST(StreamString, EmptyTextIsTwoZeroBytesAndReadsBackNull) {
+    MemoryStream s("s");
+    kesto::stream::WriteString(s, String(""));
+    kesto::stream::WriteString(s, std::string());
+    ASSERT_EQ(s.Size(), 4u);
+    EXPECT_EQ(std::memcmp(s.GetData(), "\0\0\0\0", 4), 0);
+    s.SeekBeg(0);
+    String out("placeholder");
+    EXPECT_TRUE(kesto::stream::ReadString(s, out));
+    EXPECT_TRUE(out.IsNull());
+}
+
+TEST(StreamString, ShortStreamsReportFailure) {
+    const uint8_t justOne[1] = {5};
+    MemLinkStream a(static_cast<const void*>(justOne), 1, "a");
+    String s("old");
+    EXPECT_FALSE(kesto::stream::ReadString(a, s));
+    EXPECT_TRUE(s.IsNull());
+
+    const uint8_t cut[4] = {10, 0, 'a', 'b'};  // says 10, holds 2
+    MemLinkStream b(static_cast<const void*>(cut), 4, "b");
+    std::string text;
+    EXPECT_FALSE(kesto::stream::ReadString(b, text));
+    EXPECT_EQ(text, "ab");
+}
+
+TEST(StreamString, LengthIsStoredModulo65536) {
+    MemoryStream s("s");
+    kesto::stream::WriteString(s, std::string(65536 + 3, 'z'));
+    EXPECT_EQ(s.Size(), 5u);
+}
+
+TEST(StreamUtil, LowerCaseFileNameTouchesOnlyTheLastPart) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Dir/Sub/FILE.PNG", "Dir/Sub/file.png"},
+        {"FILE.Png", "file.png"},
+        {"/ROOT", "/root"},
+        {"/Abs/Name.TXT", "/Abs/name.txt"},
+        {"Trailing/", "Trailing/"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.in;
+        kesto::stream::LowerCaseFileName(path);
+        EXPECT_EQ(path, c.out) << c.in;
+    }
+}
+
+TEST(StreamUtil, FileSystemHelpers) {
+    TempDir dir;
+    const std::string file = dir.Put("f.bin", "x");
+    EXPECT_TRUE(kesto::stream::FileExists(file));
+    EXPECT_EQ(kesto::stream::IsDirectory(file), 0);
+    EXPECT_EQ(kesto::stream::IsDirectory(dir.Path()), 1);
+    EXPECT_EQ(kesto::stream::IsDirectory(dir / "missing"), -1);
+    EXPECT_TRUE(kesto::stream::RemoveFile(file));
+    EXPECT_FALSE(kesto::stream::FileExists(file));
+    EXPECT_FALSE(kesto::stream::RemoveFile(file));
+}
+
+TEST(FileStream, ModeBitsChooseTheOpenMode) {
+    TempDir dir;
+    // Each mode writes "XY" into a file that held "abc"; `reads` tells whether
+    // the first byte could be read right after opening.
+    struct Case {
+        uint32_t mode;
+        const char* after;
+        bool reads;
+    } cases[] = {
+        {0x0, "abc", true},   {0x1, "abc", true},   {0x2, "XY", false},   {0x3, "XYc", true},
+        {0x8, "abcXY", false}, {0xA, "abcXY", false}, {0x10, "XY", false}, {0x20, "XY", false},
+        {0x30, "XY", false},  {0x22, "XY", false},  {0x40, "abc", true},  {0x6, "abc", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Put("m.bin", "abc");
+        FileStream s;
+        ASSERT_TRUE(s.Open(path, c.mode)) << c.mode;
+        char first = 0;
+        EXPECT_EQ(s.Read(&first, 1) == 1, c.reads) << c.mode;
+        s.SeekBeg(0);
+        s.Write("XY", 2);
+        s.Close();
+        EXPECT_EQ(TempDir::Slurp(path), c.after) << c.mode;
+    }
+}
+
+TEST(FileStream, PathConstructorOpensTheLowerCaseFileName) {
+    TempDir dir;
+    dir.Put("Assets/config.txt", "cfg");
+    FileStream s(dir / "Assets/CONFIG.TXT", FileStream::kRead, "config");
+    ASSERT_TRUE(s.IsOpen());
+    EXPECT_EQ(ReadAll(s), "cfg");
+    EXPECT_EQ(s.GetName(), String("config"));
+
+    FileStream missing(dir / "assets/config.txt", FileStream::kRead, "x");  // folder part keeps its case
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.Write("a", 1), 0u);
+    char c;
+    EXPECT_EQ(missing.Read(&c, 1), 0u);
+    EXPECT_EQ(missing.Size(), 0u);
+}
+
+TEST(FileStream, UsesNestAndTheLastFinishClosesAndStartReopens) {
+    TempDir dir;
+    const int before = FileStream::GetOpenFileCount();
+    FileStream s(dir / "out.bin", FileStream::kWrite, "out");
+    ASSERT_TRUE(s.IsOpen());
+    EXPECT_EQ(FileStream::GetOpenFileCount(), before + 1);
+    s.Start();
+    s.Start();
+    s.Write("first", 5);
+    s.Finish();
+    EXPECT_TRUE(s.IsOpen());
+    s.Finish();
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(FileStream::GetOpenFileCount(), before);
+    EXPECT_EQ(TempDir::Slurp(dir / "out.bin"), "first");
+
+    s.Start();  // reopens with "wb": truncated again
+    EXPECT_TRUE(s.IsOpen());
+    s.Write("2nd", 3);
+    s.Finish();
+    s.Finish();  // an extra Finish is harmless
+    EXPECT_EQ(TempDir::Slurp(dir / "out.bin"), "2nd");
+    EXPECT_EQ(FileStream::GetOpenFileCount(), before);
+}
+
+TEST(FileStream, MaskXorsEveryByteWithTheSystemValue) {
+    TempDir dir;
+    const std::string path = dir / "db";
+    const std::string plain = "record database bytes";
+    {
+        FileStream out;
+        ASSERT_TRUE(out.Open(path, 0x22));
+        EXPECT_EQ(out.GetMask(), 0);
+        out.SetMaskEnabled(true);
+        EXPECT_EQ(out.GetMask(), FileStream::GetSystemMask());
+        EXPECT_NE(out.GetMask(), 0);
+        EXPECT_EQ(out.Write(plain.data(), static_cast<uint32_t>(plain.size())), plain.size());
+    }
+    const std::string disk = TempDir::Slurp(path);
+    ASSERT_EQ(disk.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(static_cast<uint8_t>(disk[i]), static_cast<uint8_t>(plain[i]) ^ FileStream::kDefaultMask);
+    }
+
+    FileStream in;
+    ASSERT_TRUE(in.Open(path, FileStream::kRead));
+    in.SetMaskEnabled(true);
+    EXPECT_EQ(ReadAll(in), plain);
+    in.SeekBeg(7);
+    const uint8_t* mapped = in.Map(8, true);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped), 8), "database");
+    in.Unmap();
+    in.SetMaskEnabled(false);
+    EXPECT_EQ(ReadAll(in), disk);
+}
+
+TEST(FileStream, SystemMaskIsOneSettingForEveryStream) {
+    TempDir dir;
+    const uint8_t saved = FileStream::GetSystemMask();
+    FileStream::SetSystemMask(0x11);
+    {
+        FileStream out;
+        ASSERT_TRUE(out.Open(dir / "a", FileStream::kWrite));
+        out.SetMaskEnabled(true);
+        out.Write("\x11\x22", 2);
+    }
+    FileStream::SetSystemMask(saved);
+    EXPECT_EQ(TempDir::Slurp(dir / "a"), std::string("\x00\x33", 2));
+}
+
+TEST(FileStream, MapReadsFromThePositionAndRefusesToRunPastTheEnd) {
+    TempDir dir;
+    FileStream s;
+    ASSERT_TRUE(s.Open(dir.Put("m", "0123456789"), FileStream::kRead));
+    EXPECT_EQ(s.Size(), 10u);
+    s.SeekBeg(2);
+    const uint8_t* a = s.Map(4, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a), 4), "2345");
+    EXPECT_EQ(s.Tell(), 6u);
+    s.Unmap();
+    EXPECT_EQ(s.Map(5, true), nullptr);
+}
+
+TEST(FileStream, SizeFollowsWrites) {
+    TempDir dir;
+    FileStream s;
+    ASSERT_TRUE(s.Open(dir / "grow", 0x20));
+    EXPECT_EQ(s.Size(), 0u);
+    s.Write("abcd", 4);
+    EXPECT_EQ(s.Size(), 4u);
+    EXPECT_EQ(s.Tell(), 4u);
+}
+
+TEST(MMapStream, MapsBetweenStartAndFinishAndReadsClamp) {
+    TempDir dir;
+    dir.Put("data.bin", "0123456789");
+    MMapStream s(dir / "DATA.BIN");
+    EXPECT_FALSE(s.IsOpen());
+    char buf[16] = {};
+    EXPECT_EQ(s.Read(buf, 4), 0u);
+    s.Start();
+    ASSERT_TRUE(s.IsOpen());
+    EXPECT_EQ(s.Size(), 10u);
+    s.SeekBeg(7);
+    EXPECT_EQ(s.Read(buf, 16), 3u);
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(s.Read(buf, 1), 0u);
+    s.SeekBeg(2);
+    const uint8_t* at = s.Map(8, false);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(*at, '2');
+    EXPECT_EQ(s.Map(9, false), nullptr);
+    s.Start();
+    s.Finish();
+    EXPECT_TRUE(s.IsOpen());
+    s.Finish();
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(s.Map(0, false), nullptr);
+
+    MMapStream missing(dir / "nothing");
+    missing.Start();
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.Read(buf, 1), 0u);
+    missing.Finish();
+}
+
+}  // namespace
