@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "datarecords/entities/Entity.h"
+#include "datarecords/entities/record/DataStreams.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "master_libs/Kesto/core/String.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 
 template <class TManager, class TEntity>
 class ContentManager {
@@ -47,6 +51,24 @@ public:
             Insert(key(*shared), shared);
         }
         return static_cast<int>(m_items.size());
+    }
+
+    // Loads the table file `name` (a ".data" file) from the stream manager's
+    // `group` as LoadTable does; -1 when the file cannot be opened.
+    template <class TKey>
+    int LoadFile(const kesto::String& group, const kesto::String& name, TKey key) {
+        kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+        kesto::stream::IStream* stream = streams.Open(group, name);
+        if (stream == nullptr) return -1;
+        stream->Start();
+        int count = -1;
+        if (stream->IsOpen()) {
+            DataStreamReader input(*stream);
+            count = LoadTable(input, key);
+        }
+        stream->Finish();
+        streams.Close(group, stream);
+        return count;
     }
 
     const Map& GetItems() const { return m_items; }

@@ -4,6 +4,10 @@ int CTemplateManager::LoadTemplates(IRecordInput& input) {
     return LoadTable(input, [](const CTemplateEntity& t) { return t.GetId(); });
 }
 
+int CTemplateManager::LoadTemplateFile(const kesto::String& group, const kesto::String& name) {
+    return LoadFile(group, name, [](const CTemplateEntity& t) { return t.GetId(); });
+}
+
 void CTemplateManager::GetTemplatesByCategory(int category,
                                               std::vector<std::shared_ptr<CTemplateEntity>>& out) const {
     for (const auto& entry : GetItems()) {
