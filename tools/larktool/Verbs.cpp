@@ -1,6 +1,7 @@
 #include "tools/larktool/Verbs.h"
 
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/EntityVerb.h"
 
 namespace larktool {
 
@@ -8,6 +9,7 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
+        {"entity", kEntityUsage, &RunEntity},
     };
     return verbs;
 }
