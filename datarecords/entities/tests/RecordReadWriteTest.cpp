@@ -9,6 +9,7 @@
 #include "datarecords/entities/gen/CMapInfoEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
+#include "datarecords/entities/gen/CTemplateTypeEntity.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
@@ -81,6 +82,19 @@ TEST_F(RecordReadWriteTest, RepeatedFieldsOverwriteScalarsAndAppendToLists) {
     ASSERT_TRUE(Registry().Read(in, level, kHeadIdAny));
     EXPECT_EQ(level.GetId(), 2);
     EXPECT_EQ(level.m_waveIds, (std::vector<int32_t>{3, 1, 2, 8}));
+}
+
+TEST_F(RecordReadWriteTest, StringsAreWrittenWholeAndReadUpToTheirFirstZeroByte) {
+    std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag("TTYP"));
+    auto& type = static_cast<CTemplateTypeEntity&>(*entity);
+    type.SetString1(std::string("ab\0cd", 5));
+    const Bytes record = WriteRecord(type, kHeadIdSave);
+    EXPECT_EQ(ToHex(record), ToHex(Record(4, "TTYP", Concat({Key(2, 0), U32(0), Key(5, 0), U16(5), {'a', 'b', 0, 'c', 'd'}}))));
+    EXPECT_EQ(type.GetRecordSize(), 26);
+    CRecordBufferInput in(record);
+    std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<CTemplateTypeEntity&>(*read).GetString1(), "ab");
 }
 
 TEST_F(RecordReadWriteTest, HeadIdAndTagMustMatch) {
