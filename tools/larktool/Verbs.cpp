@@ -1,7 +1,9 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
 
@@ -9,6 +11,8 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
+        {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
+        {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
     };
     return verbs;
