@@ -3,16 +3,23 @@
 // of that kind by int key for the life of the program. The first entity of a
 // key wins; later ones are dropped.
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "datarecords/entities/Entity.h"
-#include "datarecords/entities/record/DataStreams.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
-#include "master_libs/Kesto/core/String.h"
-#include "master_libs/Kesto/stream/IStream.h"
-#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace kesto {
+class String;
+}
+
+// Opens the file `name` of the stream manager's `group` and hands it to
+// `load` as a record input; -1 when the file cannot be opened, else what
+// `load` returns.
+int LoadEntityTableFile(const kesto::String& group, const kesto::String& name,
+                        const std::function<int(IRecordInput&)>& load);
 
 template <class TManager, class TEntity>
 class ContentManager {
@@ -57,18 +64,7 @@ public:
     // `group` as LoadTable does; -1 when the file cannot be opened.
     template <class TKey>
     int LoadFile(const kesto::String& group, const kesto::String& name, TKey key) {
-        kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
-        kesto::stream::IStream* stream = streams.Open(group, name);
-        if (stream == nullptr) return -1;
-        stream->Start();
-        int count = -1;
-        if (stream->IsOpen()) {
-            DataStreamReader input(*stream);
-            count = LoadTable(input, key);
-        }
-        stream->Finish();
-        streams.Close(group, stream);
-        return count;
+        return LoadEntityTableFile(group, name, [this, &key](IRecordInput& input) { return LoadTable(input, key); });
     }
 
     const Map& GetItems() const { return m_items; }
