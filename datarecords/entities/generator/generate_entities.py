@@ -29,8 +29,9 @@ SCALAR_TYPES = {
     'string': ('String', 'std::string', 5),
 }
 LIST_TYPES = {
-    'list<int>': ('IntList', 'std::vector<int32_t>', 2),
-    'list<string>': ('StringList', 'std::vector<std::string>', 5),
+    # schema type: (EFieldKind, C++ type)
+    'list<int>': ('IntList', 'std::vector<int32_t>'),
+    'list<string>': ('StringList', 'std::vector<std::string>'),
 }
 # Accessor names that would clash with the operations of CEntity.
 RESERVED_NAMES = {'Type', 'Version', 'RecordSize', 'TypeInfo'}
@@ -67,7 +68,7 @@ class Field:
         if self.type in SCALAR_TYPES:
             self.kind, self.cpp, wire = SCALAR_TYPES[self.type]
         elif self.type in LIST_TYPES:
-            self.kind, self.cpp, _ = LIST_TYPES[self.type]
+            self.kind, self.cpp = LIST_TYPES[self.type]
             wire = 6
         elif m:
             self.kind, self.cpp, wire = 'Entity', 'std::unique_ptr<CEntity>', 7
@@ -694,14 +695,13 @@ def cases_text(types, by_tag):
 
 def outputs(types, schema_paths, out):
     files = {}
-    gen = os.path.join(out)
     for t in types:
-        files[os.path.join(gen, t.generated_header)] = ('header', t)
+        files[os.path.join(out, t.generated_header)] = ('header', t)
     for path in schema_paths:
         stem = os.path.splitext(os.path.basename(path))[0]
-        files[os.path.join(gen, 'Entities_%s.cpp' % stem)] = ('source', path)
-    files[os.path.join(gen, 'EntityFactory.cpp')] = ('factory', None)
-    files[os.path.join(gen, 'EntitySchemaCases.cpp')] = ('cases', None)
+        files[os.path.join(out, 'Entities_%s.cpp' % stem)] = ('source', path)
+    files[os.path.join(out, 'EntityFactory.cpp')] = ('factory', None)
+    files[os.path.join(out, 'EntitySchemaCases.cpp')] = ('cases', None)
     return files
 
 
