@@ -20,6 +20,10 @@ public:
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     void Clear() { m_items.clear(); }
+    // Frees the elements from position `size` on.
+    void Shrink(size_t size) {
+        if (size < m_items.size()) m_items.resize(size);
+    }
     CEntity* EntityAt(size_t i) const { return m_items[i].get(); }
 
 protected:

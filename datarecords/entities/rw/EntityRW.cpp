@@ -59,6 +59,50 @@ bool ReadNested(const SEntityField& field, CEntityFieldReader& reader, std::uniq
     return true;
 }
 
+size_t ListSize(const SEntityField& field, CEntity& entity) {
+    switch (field.Kind) {
+        case EFieldKind::IntList: return FieldMember<std::vector<int32_t>>(entity, field).size();
+        case EFieldKind::StringList: return FieldMember<std::vector<std::string>>(entity, field).size();
+        default: return FieldMember<CEntityListBase>(entity, field).size();
+    }
+}
+
+void ShrinkList(const SEntityField& field, CEntity& entity, size_t size) {
+    switch (field.Kind) {
+        case EFieldKind::IntList: FieldMember<std::vector<int32_t>>(entity, field).resize(size); break;
+        case EFieldKind::StringList: FieldMember<std::vector<std::string>>(entity, field).resize(size); break;
+        default: FieldMember<CEntityListBase>(entity, field).Shrink(size); break;
+    }
+}
+
+bool ReadListElements(const SEntityField& field, CEntityFieldReader& reader, CEntity& entity) {
+    uint8_t elementWire = 0;
+    uint32_t byteLength = 0;
+    int count = 0;
+    if (!reader.ReadListHeader(elementWire, byteLength, count)) return false;
+    for (int i = 0; i < count; ++i) {
+        if (field.Kind == EFieldKind::IntList) {
+            int32_t value = 0;
+            if (!reader.ReadInt(value)) return false;
+            FieldMember<std::vector<int32_t>>(entity, field).push_back(value);
+        } else if (field.Kind == EFieldKind::StringList) {
+            std::string text;
+            if (!reader.ReadString(text)) return false;
+            FieldMember<std::vector<std::string>>(entity, field).push_back(std::move(text));
+        } else {
+            std::unique_ptr<CEntity> element;
+            bool refused = false;
+            if (!ReadNested(field, reader, element, refused)) {
+                // A refused element is passed over; the rest of the list still reads.
+                if (!refused || !reader.SkipEntity()) return false;
+                continue;
+            }
+            CEntityListAccess::Append(FieldMember<CEntityListBase>(entity, field), std::move(element));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& reader, CEntity& entity) const {
@@ -93,31 +137,16 @@ bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& r
         case EFieldKind::EntityList: break;
     }
 
-    uint8_t elementWire = 0;
-    uint32_t byteLength = 0;
-    int count = 0;
-    if (!reader.ReadListHeader(elementWire, byteLength, count)) return false;
-    for (int i = 0; i < count; ++i) {
-        if (field.Kind == EFieldKind::IntList) {
-            int32_t value = 0;
-            if (!reader.ReadInt(value)) return false;
-            FieldMember<std::vector<int32_t>>(entity, field).push_back(value);
-        } else if (field.Kind == EFieldKind::StringList) {
-            std::string text;
-            if (!reader.ReadString(text)) return false;
-            FieldMember<std::vector<std::string>>(entity, field).push_back(std::move(text));
-        } else {
-            std::unique_ptr<CEntity> element;
-            bool refused = false;
-            if (!ReadNested(field, reader, element, refused)) {
-                // A refused element is passed over; the rest of the list still reads.
-                if (!refused || !reader.SkipEntity()) return false;
-                continue;
-            }
-            CEntityListAccess::Append(FieldMember<CEntityListBase>(entity, field), std::move(element));
-        }
-    }
-    return reader.EndList();
+    // An element that does not read takes the whole list back out: the input
+    // returns to the list's start, so the caller skips it by its byte length
+    // instead of reading its elements as fields.
+    const int start = reader.Input().Tell();
+    const size_t before = ListSize(field, entity);
+    if (ReadListElements(field, reader, entity)) return reader.EndList();
+    reader.EndList();
+    ShrinkList(field, entity, before);
+    reader.Input().Seek(start - reader.Input().Tell());
+    return false;
 }
 
 bool CSchemaEntityRW::WriteField(const SEntityField& field, CEntityFieldWriter& writer, CEntity& entity) const {

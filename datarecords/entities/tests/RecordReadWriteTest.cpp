@@ -228,8 +228,8 @@ TEST_F(RecordReadWriteTest, DamagedRecordsFailCleanly) {
         {"int cut short", Record(4, "WLEV", Concat({Key(2, 0), {1, 2}}))},
         {"second key byte missing", Record(4, "WLEV", Concat({good, {0x2C}}))},
         {"string past the body", Record(4, "WLEV", Concat({Key(5, 3), U16(40), {'x'}}))},
-        {"list claims more elements than it has",
-         Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00 00 00 03 00"), U32(1)}))},
+        {"list claims more bytes than the body has",
+         Record(4, "WLEV", Concat({Key(6, 0), Hex("02 08 00 00 00 02 00"), U32(1)}))},
         {"unknown list longer than the body", Record(4, "WLEV", Concat({Key(6, 4), Hex("02 FF FF FF 7F 00 00")}))},
         {"list header cut short", Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00")}))},
         {"unknown nested record longer than the body",
@@ -331,6 +331,27 @@ TEST_F(RecordReadWriteTest, NestedEntityOfTheWrongClassIsRefused) {
     EXPECT_EQ(save.m_mapElements[0]->GetElementId(), 3);
     EXPECT_EQ(save.m_landExpansions.size(), 0u);
     EXPECT_EQ(save.GetInt1(), 9);
+}
+
+TEST_F(RecordReadWriteTest, ListWhoseElementsDoNotReadIsPassedOverWhole) {
+    // The second element has a tag no type has; the list's byte length is sound,
+    // so the list is skipped as a whole and the fields after it still read.
+    const Bytes elements = Concat({Record(0, "MELE", Concat({Key(2, 0), U32(3)})), Record(0, "ZZZZ", {})});
+    const Bytes save = Record(4, "OSSG", Concat({Key(6, 0), {7}, U32(static_cast<uint32_t>(elements.size())), U16(2),
+                                                 elements, Key(2, 1), U32(9)}));
+    CRecordBufferInput in(save);
+    COSPSaveGameEntity read;
+    ASSERT_TRUE(Registry().Read(in, read, kHeadIdSave));
+    EXPECT_EQ(read.m_mapElements.size(), 0u);
+    EXPECT_EQ(read.GetInt1(), 9);
+
+    // A count beyond the list's bytes: the elements that follow are not taken for fields.
+    const Bytes level = Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00 00 00 03 00"), U32(1), Key(2, 2), U32(9)}));
+    CRecordBufferInput levelIn(level);
+    CWormLevelEntity worm;
+    ASSERT_TRUE(Registry().Read(levelIn, worm, kHeadIdSave));
+    EXPECT_TRUE(worm.m_waveIds.empty());
+    EXPECT_EQ(worm.GetThreshold(), 9);
 }
 
 TEST_F(RecordReadWriteTest, NestedRecordThatDoesNotReadLeavesTheMember) {
