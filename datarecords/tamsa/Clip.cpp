@@ -25,7 +25,9 @@ bool Near(const Quaternion& a, const Quaternion& b) {
            std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
 }
 
-Vector Lerp(const Vector& a, const Vector& b, float t) { return a + (b - a) * t; }
+Vector Lerp(const Vector& a, const Vector& b, float t) {
+    return a + (b - a) * t;
+}
 
 // Uniform Catmull-Rom through p, a, b, n, between a (t = 0) and b (t = 1).
 template <class V>

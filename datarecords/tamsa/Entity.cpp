@@ -56,7 +56,8 @@ using kesto::core::Quaternion;
 constexpr float kTolerance = 0.0005f;
 
 bool Differs(const Vector& a, const Vector& b) {
-    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance || std::fabs(a.z - b.z) > kTolerance;
+    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance ||
+           std::fabs(a.z - b.z) > kTolerance;
 }
 
 // d rotated by the inverse of q: conj(q) * d * q.
@@ -104,7 +105,8 @@ bool BlendInto(ValueComponent& component, const ValueComponent& a, const ValueCo
             return changed;
         }
         case ValueComponent::KIND_DOUBLE: {
-            if (a.GetKind() != ValueComponent::KIND_DOUBLE || b.GetKind() != ValueComponent::KIND_DOUBLE) return false;
+            if (a.GetKind() != ValueComponent::KIND_DOUBLE || b.GetKind() != ValueComponent::KIND_DOUBLE)
+                return false;
             const double from = a.GetDouble();
             const double value = from + static_cast<double>(t) * (b.GetDouble() - from);
             const bool changed = !(value == component.GetDouble());
@@ -133,7 +135,8 @@ public:
         m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
     }
     void PutFloats(const float* values, int count) {
-        m_bytes.append(reinterpret_cast<const char*>(values), static_cast<std::size_t>(count) * sizeof(float));
+        m_bytes.append(reinterpret_cast<const char*>(values),
+                       static_cast<std::size_t>(count) * sizeof(float));
     }
     void PutVector(const Vector& v) {
         const float values[3] = {v.x, v.y, v.z};
@@ -301,7 +304,8 @@ kesto::String Entity::GetTemplateName() const {
     return m_template != nullptr ? m_template->GetName() : kesto::String();
 }
 
-bool Entity::GetAttachPointTransform(const kesto::String& name, Vector& position, Quaternion& rotation) const {
+bool Entity::GetAttachPointTransform(const kesto::String& name, Vector& position,
+                                     Quaternion& rotation) const {
     if (name.length() != 0) return false;
     position = m_worldPosition;
     rotation = m_worldRotation;
@@ -377,7 +381,8 @@ void Entity::UpdateTransform(bool onlySelf) {
     TouchTransform(onlySelf);
     if (onlySelf) return;
     // By index: a hook may change the list.
-    for (std::size_t i = 0; m_children && i < m_children->size(); ++i) (*m_children)[i]->UpdateTransform(false);
+    for (std::size_t i = 0; m_children && i < m_children->size(); ++i)
+        (*m_children)[i]->UpdateTransform(false);
 }
 
 void Entity::AttachTo(Entity* parent) {
@@ -461,7 +466,8 @@ void Entity::BindClipTracks(kesto::ci_string& prefix, const Clip* clip) {
         const std::uint32_t kind = components.empty() ? 0 : components[0].GetKind();
         // Only number kinds are driven; params holding entities bind nothing here.
         if ((kind == ValueComponent::KIND_DOUBLE || kind == ValueComponent::KIND_FLOATS) && !prefix.empty()) {
-            if (const ValueTrack* track = clip->FindValueTrack(prefix)) m_clipData->bindings.push_back({param, track});
+            if (const ValueTrack* track = clip->FindValueTrack(prefix))
+                m_clipData->bindings.push_back({param, track});
         }
         prefix.resize(base);
     }
@@ -564,7 +570,8 @@ bool Entity::SaveState(kesto::stream::IStream& stream) const {
         if (m_clipData->startFrame != 0 || m_clipData->start != 0) mask |= STATE_CLIP_RANGE;
     }
     if (Differs(m_localPosition, Vector())) mask |= STATE_POSITION;
-    if (m_localRotation.x != 0 || m_localRotation.y != 0 || m_localRotation.z != 0 || m_localRotation.w != 1) {
+    if (m_localRotation.x != 0 || m_localRotation.y != 0 || m_localRotation.z != 0 ||
+        m_localRotation.w != 1) {
         mask |= STATE_ROTATION;
     }
     if (Differs(m_localScale, Vector(1, 1, 1))) mask |= STATE_SCALE;
@@ -612,7 +619,8 @@ bool Entity::LoadState(kesto::stream::IStream& stream) {
     std::uint32_t time = 0;
     if ((mask & STATE_CLIP) != 0) {
         if (!ReadString(in, clipName)) return false;
-        if ((mask & STATE_CLIP_RANGE) != 0 && (!in.ReadU32(startFrame) || !in.ReadU32(endFrame))) return false;
+        if ((mask & STATE_CLIP_RANGE) != 0 && (!in.ReadU32(startFrame) || !in.ReadU32(endFrame)))
+            return false;
         if (!in.ReadU32(start) || !in.ReadU32(end) || !in.ReadU32(time)) return false;
     }
     Vector position = m_localPosition;

@@ -42,8 +42,8 @@ public:
 
     // Attachment flags.
     enum AttachFlags : std::uint32_t {
-        ATTACH_OFFSET = 0x01,         // follow the parent's movement through an offset
-        ATTACH_AXIS_X = 0x02,         // take the x axis of the parent's movement
+        ATTACH_OFFSET = 0x01,  // follow the parent's movement through an offset
+        ATTACH_AXIS_X = 0x02,  // take the x axis of the parent's movement
         ATTACH_AXIS_Y = 0x04,
         ATTACH_AXIS_Z = 0x08,
         ATTACH_NO_ROTATE = 0x10,      // do not rotate the offset step

@@ -117,10 +117,10 @@ TEST(EntityTest, InitResolvesClipsAndParentsAndPostInitPlacesThem) {
         const char* name;
         Vector world;
     } cases[] = {
-        {"plain", Vector(1, 2, 3)},     // not in offset mode: the local position
-        {"offset", Vector(11, 2, 3)},   // no axes: local + the parent's position at attach time
-        {"axes", Vector(11, 12, 3)},    // the step (-10, 0, 0) turned by the inverse of 90 degrees about z
-        {"flat", Vector(1, 2, 3)},      // the same step unturned cancels the offset
+        {"plain", Vector(1, 2, 3)},    // not in offset mode: the local position
+        {"offset", Vector(11, 2, 3)},  // no axes: local + the parent's position at attach time
+        {"axes", Vector(11, 12, 3)},   // the step (-10, 0, 0) turned by the inverse of 90 degrees about z
+        {"flat", Vector(1, 2, 3)},     // the same step unturned cancels the offset
         {"copy", Vector(11, 2, 3)},
     };
     for (const auto& c : cases) {
@@ -137,7 +137,8 @@ TEST(EntityTest, InitResolvesClipsAndParentsAndPostInitPlacesThem) {
 
     // In offset mode the world rotation follows the local one only with 0x20.
     const Quaternion turned(0, 0, kHalf, kHalf);
-    for (const char* name : {"offset", "copy"}) Get(file, name)->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
+    for (const char* name : {"offset", "copy"})
+        Get(file, name)->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
     EXPECT_EQ(Quaternion(0, 0, 0, 1), Get(file, "offset")->GetWorldRotation());
     EXPECT_EQ(turned, Get(file, "copy")->GetWorldRotation());
     Get(file, "plain")->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
@@ -161,8 +162,8 @@ TEST(EntityTest, TransformChangesRespectTolerances) {
     } cases[] = {
         {"position off by 0.0004", Vector(1.0004f, 2, 3), identity, Vector(1, 1, 1), false},
         {"position off by 0.0006", Vector(1, 2, 3.0006f), identity, Vector(1, 1, 1), true},
-        {"rotation off by one step", Vector(1, 2, 3), Quaternion(0, 0, 0, std::nextafter(1.0f, 0.0f)), Vector(1, 1, 1),
-         true},
+        {"rotation off by one step", Vector(1, 2, 3), Quaternion(0, 0, 0, std::nextafter(1.0f, 0.0f)),
+         Vector(1, 1, 1), true},
         {"scale off by 0.0004", Vector(1, 2, 3), identity, Vector(1, 1, 0.9996f), false},
         {"scale off by 0.0006", Vector(1, 2, 3), identity, Vector(1.0006f, 1, 1), true},
     };
@@ -172,8 +173,8 @@ TEST(EntityTest, TransformChangesRespectTolerances) {
         ASSERT_EQ(1, entity.transformTouches);
         entity.SetTransform(c.position, c.rotation, c.scale);
         EXPECT_EQ(c.changes ? 2 : 1, entity.transformTouches) << c.what;
-        EXPECT_EQ(c.changes, entity.GetLocalPosition() == c.position && entity.GetLocalRotation() == c.rotation &&
-                                 entity.GetLocalScale() == c.scale)
+        EXPECT_EQ(c.changes, entity.GetLocalPosition() == c.position &&
+                                 entity.GetLocalRotation() == c.rotation && entity.GetLocalScale() == c.scale)
             << c.what;
         EXPECT_EQ(entity.GetLocalPosition(), entity.GetWorldPosition()) << c.what;
     }
