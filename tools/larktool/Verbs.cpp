@@ -2,6 +2,7 @@
 
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
@@ -12,6 +13,7 @@ const std::vector<Verb>& GetVerbs() {
         {"db", kDbUsage, &RunDb},
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
+        {"entity", kEntityUsage, &RunEntity},
     };
     return verbs;
 }
