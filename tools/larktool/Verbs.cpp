@@ -1,10 +1,22 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/LibVerb.h"
+#include "tools/larktool/LzmaVerb.h"
+
 namespace larktool {
 
 // Each format adds one line here and one source file of its own.
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
+        {"lib",
+         "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
+         "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"
+         "    lib extract LIB DIR                   write every entry under DIR",
+         RunLib},
+        {"lzma",
+         "    lzma pack IN OUT                      LZMA-alone file with the real size in its header\n"
+         "    lzma unpack IN OUT                    unpack an LZMA-alone file",
+         RunLzma},
     };
     return verbs;
 }
