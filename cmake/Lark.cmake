@@ -1,6 +1,7 @@
 # Shared build settings and helpers for every target of the project.
 
-add_compile_options(-Wall -Wextra -fno-lifetime-dse)
+# -fno-lifetime-dse is g++ only (the fuzz build uses clang).
+add_compile_options(-Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-fno-lifetime-dse>)
 
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")
@@ -8,6 +9,14 @@ endif()
 if(LARK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(LARK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "LARK_FUZZ needs clang (libFuzzer): configure with CXX=clang++")
+  endif()
+  # Coverage for libFuzzer in every library; only fuzz targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 if(LARK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
