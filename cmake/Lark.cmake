@@ -60,7 +60,16 @@ function(lark_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The environment is set after discovery, from a file ctest reads after the
+  # discovered tests: passed through discovery, a list-valued property keeps
+  # only its first entry.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${env_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
   endif()

@@ -1,5 +1,6 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/DbVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 
@@ -8,6 +9,7 @@ namespace larktool {
 // Each format adds one line here and one source file of its own.
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
+        {"db", kDbUsage, &RunDb},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
          "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"

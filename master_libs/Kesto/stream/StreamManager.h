@@ -40,10 +40,11 @@ public:
     IStream* Open(const String& group, const String& name);
     // Hands a stream back to the factory of the group that made it.
     void Close(const String& group, IStream* stream);
+    // Registers a factory made elsewhere, after the group's existing ones.
+    void AddFactory(const String& group, std::shared_ptr<IStreamFactory> factory);
 
 private:
     StreamManager() : m_groups(11) {}
-    void AddFactory(const String& group, std::shared_ptr<IStreamFactory> factory);
 
     std::mutex m_mutex;
     std::unordered_map<String, std::vector<std::shared_ptr<IStreamFactory>>> m_groups;

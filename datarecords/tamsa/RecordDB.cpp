@@ -1,0 +1,142 @@
+#include "datarecords/tamsa/RecordDB.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+
+namespace tamsa {
+
+namespace {
+
+// The smallest entry: key length, no key bytes, type and size.
+constexpr uint32_t kMinEntryBytes = 2 + 1 + 4;
+
+uint32_t Remaining(kesto::stream::IStream& s) {
+    const uint32_t size = s.Size(), pos = s.Tell();
+    return pos < size ? size - pos : 0;
+}
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+RecordDB::RecordDB() : m_records(11) { m_fallback.m_null = true; }
+
+RecordDB::RecordDB(const std::string& path) : RecordDB() { m_name = path; }
+
+Record& RecordDB::Set(const kesto::String& key, const Record& record) {
+    auto it = m_records.find(key);
+    if (it != m_records.end()) {
+        it->second = record;
+        return it->second;
+    }
+    return m_records.emplace(key, record).first->second;
+}
+
+Record& RecordDB::Get(const kesto::String& key) {
+    auto it = m_records.find(key);
+    return it != m_records.end() ? it->second : m_fallback;
+}
+
+int RecordDB::Load(kesto::stream::IStream& source) {
+    source.Start();
+    const bool ok = LoadAt(source, 0);
+    source.Finish();
+    if (!ok) m_records.clear();
+    return ok ? 1 : 0;
+}
+
+bool RecordDB::LoadAt(kesto::stream::IStream& source, int depth) {
+    m_records.clear();
+    if (depth > kMaxDepth) return false;
+    unsigned char countBytes[4] = {};
+    if (source.Read(countBytes, 4) != 4) return false;
+    const uint32_t count =
+        countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 | static_cast<uint32_t>(countBytes[3]) << 24;
+    // Every entry takes at least a few bytes: a count the stream cannot hold is damage.
+    if (count > Remaining(source) / kMinEntryBytes) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        if (!kesto::stream::ReadString(source, key)) return false;
+        Record record;
+        if (!record.ReadAt(source, depth)) return false;
+        Set(kesto::String(key.c_str()), record);
+    }
+    return true;
+}
+
+void RecordDB::Write(kesto::stream::IStream& target) const {
+    const uint32_t count = static_cast<uint32_t>(m_records.size());
+    const unsigned char b[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    target.Write(b, 4);
+    for (const auto& entry : m_records) {
+        kesto::stream::WriteString(target, entry.first);
+        entry.second.Write(target);
+    }
+}
+
+int RecordDB::Load() {
+    m_records.clear();
+    kesto::stream::FileStream file;
+    if (!file.Open(m_name, kesto::stream::FileStream::kRead)) return 1;  // no save yet
+    file.SetMaskEnabled(true);
+    const int result = Load(file);
+    file.Close();
+    return result;
+}
+
+bool RecordDB::Save() {
+    if (m_name.empty()) return false;
+    kesto::stream::MemoryStream buffer;
+    Write(buffer);
+    std::vector<uint8_t> bytes(buffer.GetData(), buffer.GetData() + buffer.Size());
+    const uint8_t mask = kesto::stream::FileStream::GetSystemMask();
+    for (uint8_t& b : bytes) b ^= mask;
+
+    const std::string temp = m_name + ".saving";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), m_name.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(FolderOf(m_name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool RecordDB::Remove() { return kesto::stream::RemoveFile(m_name); }
+
+}  // namespace tamsa

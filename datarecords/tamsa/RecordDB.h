@@ -1,0 +1,62 @@
+#pragma once
+// The typed key/value store that holds the settings and every save block.
+// Keys ignore letter case and keep the spelling first inserted. One database
+// is one file in the user folder; on disk every byte is XORed with the file
+// stream's system-wide mask.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "datarecords/tamsa/Record.h"
+#include "master_libs/Kesto/core/String.h"
+
+namespace tamsa {
+
+class RecordDB {
+public:
+    using Map = std::unordered_map<kesto::String, Record>;
+
+    RecordDB();
+    explicit RecordDB(const std::string& path);
+
+    // Stores a copy of `record` under `key` (blob and nested database shared).
+    Record& Set(const kesto::String& key, const Record& record);
+    // The stored record, or the fallback record (TYPE_NONE) for a missing key.
+    Record& Get(const kesto::String& key);
+    bool Has(const kesto::String& key) const { return m_records.count(key) != 0; }
+    void Clear() { m_records.clear(); }
+    std::size_t GetCount() const { return m_records.size(); }
+    const Map& GetRecords() const { return m_records; }
+
+    // Replaces the content with the database read from `source` (no mask).
+    // 1 on success; 0 when the data is damaged, leaving the database empty.
+    int Load(kesto::stream::IStream& source);
+    void Write(kesto::stream::IStream& target) const;
+
+    // Loads from the file named by the path. A missing file loads empty and
+    // counts as success (1); a damaged one gives 0 and an empty database.
+    int Load();
+    // Writes the whole database to a temporary file beside the target, syncs
+    // it and renames it over the old file, so a failed or interrupted save
+    // leaves the previous one intact. False when anything failed.
+    bool Save();
+    // Deletes the file; true on success.
+    bool Remove();
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& path) { m_name = path; }
+
+    // Deepest nesting a loaded database may have.
+    static constexpr int kMaxDepth = 32;
+
+private:
+    friend class Record;
+    bool LoadAt(kesto::stream::IStream& source, int depth);
+
+    std::string m_name;
+    Map m_records;
+    Record m_fallback;
+};
+
+}  // namespace tamsa

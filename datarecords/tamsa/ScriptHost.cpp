@@ -1,0 +1,341 @@
+#include "datarecords/tamsa/ScriptHost.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "master_libs/Kesto/core/Memory.h"
+
+namespace tamsa {
+
+namespace {
+
+constexpr std::uint32_t kHookStep = 1000;
+
+void StderrSink(const char* message) { std::fprintf(stderr, "[TAMSA] %s\n", message); }
+
+ScriptHost* HostOf(lua_State* state) {
+    void* ud = nullptr;
+    lua_getallocf(state, &ud);
+    return static_cast<ScriptHost*>(ud);
+}
+
+// Shared tail of loadstring and load: compiles text, never a precompiled
+// chunk, whose loader trusts its input and can be crashed by a crafted one.
+int LoadText(lua_State* state, const char* text, size_t length, const char* chunkName) {
+    if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
+        lua_pushnil(state);
+        lua_pushliteral(state, "binary chunks are not allowed");
+        return 2;
+    }
+    if (luaL_loadbuffer(state, text, length, chunkName) == 0) return 1;
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+int SafeLoadString(lua_State* state) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    const char* chunkName = luaL_optstring(state, 2, text);
+    return LoadText(state, text, length, chunkName);
+}
+
+// load(reader [, chunkname]): gathers the reader's pieces into one string first.
+int SafeLoad(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    lua_settop(state, 2);
+    lua_pushliteral(state, "");
+    for (;;) {
+        lua_pushvalue(state, 1);
+        lua_call(state, 0, 1);
+        if (lua_isnil(state, -1)) {
+            lua_pop(state, 1);
+            break;
+        }
+        if (!lua_isstring(state, -1)) return luaL_error(state, "reader function must return a string");
+        if (lua_objlen(state, -1) == 0) {
+            lua_pop(state, 1);
+            break;
+        }
+        lua_concat(state, 2);
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(state, 3, &length);
+    const char* chunkName = luaL_optstring(state, 2, "=(load)");
+    return LoadText(state, text, length, chunkName);
+}
+
+int OpenSandboxLibs(lua_State* state) {
+    static const luaL_Reg kLibs[] = {
+        {"", luaopen_base},  // also opens coroutine
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+    };
+    for (const luaL_Reg& lib : kLibs) {
+        lua_pushcfunction(state, lib.func);
+        lua_pushstring(state, lib.name);
+        lua_call(state, 1, 0);
+    }
+    lua_pushnil(state);
+    lua_setglobal(state, "dofile");
+    lua_pushnil(state);
+    lua_setglobal(state, "loadfile");
+    lua_register(state, "loadstring", SafeLoadString);
+    lua_register(state, "load", SafeLoad);
+    lua_getglobal(state, LUA_STRLIBNAME);
+    lua_pushnil(state);
+    lua_setfield(state, -2, "dump");
+    lua_pop(state, 1);
+    return 0;
+}
+
+// The first yielded value as a wait in milliseconds; anything that is not a number is 0.
+std::int32_t YieldedWait(lua_State* thread) {
+    if (lua_gettop(thread) < 1 || !lua_isnumber(thread, 1)) return 0;
+    const lua_Number value = lua_tonumber(thread, 1);
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost() : m_log(StderrSink) {
+    m_slots = new Slot[kSlotCount];
+    for (int i = 0; i < kSlotCount; ++i) m_slots[i] = Slot();
+    m_state = lua_newstate(&ScriptHost::Alloc, this);
+    if (m_state == nullptr) return;
+    lua_atpanic(m_state, &ScriptHost::Panic);
+    if (lua_cpcall(m_state, OpenSandboxLibs, nullptr) != 0) {
+        LogError("cannot open the script libraries", m_state);
+        lua_close(m_state);
+        m_state = nullptr;
+        return;
+    }
+    lua_settop(m_state, 0);
+}
+
+ScriptHost::~ScriptHost() {
+    if (m_state != nullptr) {
+        for (int i = 0; i < kSlotCount; ++i) {
+            if (m_slots[i].busy) luaL_unref(m_state, LUA_REGISTRYINDEX, m_slots[i].threadRef);
+        }
+    }
+    delete[] m_slots;
+    if (m_state != nullptr) lua_close(m_state);
+}
+
+void ScriptHost::SetLogSink(LogSink sink) { m_log = sink != nullptr ? sink : StderrSink; }
+
+void ScriptHost::RegisterFunction(const std::string& name, CFunction function) {
+    if (m_state == nullptr) return;
+    lua_pushcfunction(m_state, function);
+    lua_setglobal(m_state, name.c_str());
+}
+
+int ScriptHost::Execute(const std::string& text) {
+    if (m_state == nullptr) return 1;
+    int status = 0;
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+        m_log("script error: binary chunks are not allowed");
+        return 1;
+    }
+    BeginRun(m_state);
+    status = luaL_loadbuffer(m_state, text.data(), text.size(), "=script");
+    if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+    EndRun();
+    if (status != 0) LogError("script error", m_state);
+    lua_settop(m_state, 0);
+    return status == 0 ? 0 : 1;
+}
+
+int ScriptHost::GetGlobalRef(const std::string& name) {
+    if (m_state == nullptr) return LUA_REFNIL;
+    lua_getglobal(m_state, name.c_str());
+    int ref = LUA_REFNIL;
+    if (lua_isnil(m_state, -1)) {
+        lua_pop(m_state, 1);
+    } else {
+        ref = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    }
+    lua_settop(m_state, 0);
+    return ref;
+}
+
+void ScriptHost::SetThis(void* object) { SetPointerGlobal("__this__", object); }
+
+void ScriptHost::SetOther(void* object) { SetPointerGlobal("__other__", object); }
+
+void ScriptHost::SetPointerGlobal(const char* name, void* object) {
+    if (m_state == nullptr) return;
+    lua_pushlightuserdata(m_state, object);
+    lua_setglobal(m_state, name);
+}
+
+void* ScriptHost::ReadPointerGlobal(const char* name) {
+    lua_getglobal(m_state, name);
+    void* object = nullptr;
+    if (lua_islightuserdata(m_state, -1) || lua_isuserdata(m_state, -1)) object = lua_touserdata(m_state, -1);
+    lua_pop(m_state, 1);
+    return object;
+}
+
+ScriptHost::RunResult ScriptHost::Run(int scriptRef, int argCount, const Arg* args) {
+    if (m_state == nullptr) return RUN_NO_FREE_SLOT;
+    Slot* freeSlot = nullptr;
+    for (int i = 0; i < kSlotCount; ++i) {
+        Slot& slot = m_slots[i];
+        if (slot.busy) {
+            if (slot.script == scriptRef) return RUN_ALREADY_RUNNING;
+        } else if (freeSlot == nullptr) {
+            freeSlot = &slot;
+        }
+    }
+    if (freeSlot == nullptr) {
+        lua_settop(m_state, 0);
+        return RUN_NO_FREE_SLOT;
+    }
+    StartSlot(*freeSlot, scriptRef, argCount, args);
+    lua_settop(m_state, 0);
+    return RUN_STARTED;
+}
+
+void ScriptHost::StartSlot(Slot& slot, int scriptRef, int argCount, const Arg* args) {
+    slot.self = ReadPointerGlobal("__this__");
+    slot.other = ReadPointerGlobal("__other__");
+    slot.target = ReadPointerGlobal("__target__");
+
+    lua_State* thread = lua_newthread(m_state);
+    const int threadRef = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, scriptRef);
+    if (lua_isnil(thread, -1)) {
+        lua_pop(thread, 1);
+        luaL_unref(m_state, LUA_REGISTRYINDEX, threadRef);
+        return;
+    }
+    // Only the arguments actually pushed are handed to the script: an entry of
+    // an unknown type pushes nothing, so counting it would pass the function itself.
+    int pushed = 0;
+    for (int i = 0; args != nullptr && i < argCount; ++i) {
+        if (args[i].type == Arg::FLOAT) {
+            lua_pushnumber(thread, static_cast<lua_Number>(args[i].f));
+            ++pushed;
+        } else if (args[i].type == Arg::INT) {
+            lua_pushinteger(thread, args[i].i);
+            ++pushed;
+        }
+    }
+    slot.thread = thread;
+    slot.threadRef = threadRef;
+    slot.script = scriptRef;
+    slot.wait = 0;
+    slot.busy = true;
+    ResumeSlot(slot, pushed);
+}
+
+void ScriptHost::ResumeSlot(Slot& slot, int argCount) {
+    lua_State* thread = slot.thread;
+    BeginRun(thread);
+    slot.resuming = true;
+    const int status = lua_resume(thread, argCount);
+    slot.resuming = false;
+    EndRun();
+    if (status == LUA_YIELD) {
+        slot.wait = YieldedWait(thread);
+        lua_settop(thread, 0);
+        return;
+    }
+    if (status != 0) LogError("script error", thread);
+    FreeSlot(slot);
+}
+
+void ScriptHost::FreeSlot(Slot& slot) {
+    luaL_unref(m_state, LUA_REGISTRYINDEX, slot.threadRef);
+    slot = Slot();
+}
+
+void ScriptHost::Update(std::uint32_t frameStepMs) {
+    if (m_state == nullptr) return;
+    for (int i = 0; i < kSlotCount; ++i) UpdateSlot(m_slots[i], frameStepMs);
+    lua_settop(m_state, 0);
+}
+
+void ScriptHost::UpdateSlot(Slot& slot, std::uint32_t frameStepMs) {
+    // A slot being resumed is not resumed again from inside its own run.
+    if (!slot.busy || slot.resuming) return;
+    if (slot.wait > 0) {
+        const std::int64_t left = static_cast<std::int64_t>(slot.wait) - frameStepMs;
+        slot.wait = left < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(left);
+        if (slot.wait > 0) return;
+    }
+    SetPointerGlobal("__this__", slot.self);
+    SetPointerGlobal("__other__", slot.other);
+    SetPointerGlobal("__target__", slot.target);
+    ResumeSlot(slot, 0);
+    lua_settop(m_state, 0);
+}
+
+bool ScriptHost::IsSlotBusy(int index) const {
+    return index >= 0 && index < kSlotCount && m_slots[index].busy;
+}
+
+std::int32_t ScriptHost::GetSlotWait(int index) const {
+    return index >= 0 && index < kSlotCount ? m_slots[index].wait : 0;
+}
+
+int ScriptHost::GetBusySlotCount() const {
+    int count = 0;
+    for (int i = 0; i < kSlotCount; ++i) count += m_slots[i].busy ? 1 : 0;
+    return count;
+}
+
+void ScriptHost::BeginRun(lua_State* thread) {
+    if (m_runDepth == 0) m_instructionsUsed = 0;
+    ++m_runDepth;
+    m_hookStep = m_instructionLimit < kHookStep ? (m_instructionLimit > 0 ? m_instructionLimit : 1) : kHookStep;
+    lua_sethook(thread, &ScriptHost::CountHook, LUA_MASKCOUNT, static_cast<int>(m_hookStep));
+}
+
+void ScriptHost::CountHook(lua_State* state, lua_Debug*) {
+    ScriptHost* host = HostOf(state);
+    host->m_instructionsUsed += host->m_hookStep;
+    if (host->m_instructionsUsed < host->m_instructionLimit) return;
+    // From here every instruction fails, so a script cannot catch the stop with
+    // pcall and loop on: the error unwinds it completely.
+    lua_sethook(state, &ScriptHost::CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(state, "instruction limit of %d reached", static_cast<int>(host->m_instructionLimit));
+}
+
+void ScriptHost::LogError(const char* what, lua_State* state) {
+    const char* message = lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)";
+    char line[1024];
+    std::snprintf(line, sizeof(line), "%s: %s", what, message);
+    m_log(line);
+    lua_pop(state, 1);
+}
+
+void* ScriptHost::Alloc(void*, void* block, std::size_t oldSize, std::size_t newSize) {
+    if (newSize == 0) {
+        kesto::Free(block);
+        return nullptr;
+    }
+    return kesto::Realloc(block, oldSize, newSize);
+}
+
+int ScriptHost::Panic(lua_State* state) {
+    const char* message = lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)";
+    char line[1024];
+    std::snprintf(line, sizeof(line), "Lua panic: %s", message);
+    // Always on stderr as well: the program stops here, whatever sink is installed.
+    StderrSink(line);
+    ScriptHost* host = HostOf(state);
+    if (host != nullptr && host->m_log != StderrSink) host->m_log(line);
+    std::abort();
+}
+
+}  // namespace tamsa

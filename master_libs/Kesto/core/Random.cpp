@@ -1,0 +1,53 @@
+#include "master_libs/Kesto/core/Random.h"
+
+#include <algorithm>
+
+#include "master_libs/Kesto/System.h"
+
+namespace kesto {
+namespace core {
+
+namespace {
+
+// The four words are signed; left shifts are done on their unsigned images so
+// they wrap instead of overflowing, right shifts stay arithmetic.
+struct RandomState {
+    std::int64_t x = 0, y = 842502087, z = 3579807591LL, w = 273326509;
+};
+
+RandomState g_random;
+
+std::int64_t ShiftLeft(std::int64_t v, int n) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << n);
+}
+
+}  // namespace
+
+void RandomSeedWith(std::int64_t x) {
+    g_random = RandomState();
+    g_random.x = x;
+}
+
+void RandomSeed() {
+    RandomSeedWith(static_cast<std::int32_t>(SystemImpl::CurrentTimeMillis() & 0xFFFFFFFF));
+}
+
+int Random(int a, int b) {
+    RandomState& s = g_random;
+    std::uint32_t r;
+    do {
+        const std::int64_t t = s.x ^ ShiftLeft(s.x, 11);
+        s.x = s.y;
+        s.y = s.z;
+        s.z = s.w;
+        s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+        r = static_cast<std::uint32_t>(s.w) & 0x7FFFFFFFu;
+    } while (r == 0x7FFFFFFFu);
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    if (lo == hi) return lo;
+    const std::int64_t range = static_cast<std::int64_t>(hi) - lo;
+    return static_cast<int>(lo + static_cast<std::int64_t>(r >> 2) % range);
+}
+
+}  // namespace core
+}  // namespace kesto

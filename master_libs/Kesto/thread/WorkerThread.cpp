@@ -1,0 +1,114 @@
+#include "master_libs/Kesto/thread/WorkerThread.h"
+
+#include <cstdlib>
+
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/thread/Thread.h"
+
+namespace kesto {
+namespace thread {
+
+namespace {
+std::mutex g_instanceMutex;
+WorkerThread* g_instance = nullptr;
+bool g_atExitRegistered = false;
+}  // namespace
+
+WorkerThread& WorkerThread::GetInstance() {
+    std::lock_guard<std::mutex> guard(g_instanceMutex);
+    if (g_instance == nullptr) {
+        g_instance = new WorkerThread();
+        // The worker and its condition variable are heap objects, stopped and
+        // joined here before static destruction begins.
+        if (!g_atExitRegistered) {
+            g_atExitRegistered = true;
+            std::atexit(&WorkerThread::FreeInstance);
+        }
+    }
+    return *g_instance;
+}
+
+bool WorkerThread::HasInstance() {
+    std::lock_guard<std::mutex> guard(g_instanceMutex);
+    return g_instance != nullptr;
+}
+
+void WorkerThread::FreeInstance() {
+    WorkerThread* worker;
+    {
+        std::lock_guard<std::mutex> guard(g_instanceMutex);
+        worker = g_instance;
+        g_instance = nullptr;
+    }
+    if (worker == nullptr) return;
+    worker->Stop();
+    worker->m_thread->Join();
+    delete worker;
+}
+
+WorkerThread::WorkerThread() { m_thread = new Thread(&WorkerThread::Loop, this); }
+
+WorkerThread::~WorkerThread() { delete m_thread; }
+
+void WorkerThread::AddJob(std::shared_ptr<WorkerJob> job) {
+    if (!job) return;
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> guard(m_listMutex);
+        m_jobs.push_back(std::move(job));
+        wasEmpty = m_jobs.size() == 1;
+    }
+    if (wasEmpty) m_wake.notify_one();
+}
+
+void WorkerThread::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_stop = true;
+    }
+    // Taking the list mutex orders the flag before a waiter's check.
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    m_wake.notify_all();
+}
+
+std::size_t WorkerThread::GetPendingCount() {
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    return m_jobs.size();
+}
+
+void WorkerThread::Loop(void* raw) {
+    WorkerThread* self = static_cast<WorkerThread*>(raw);
+    SystemImpl* system = System::GetImpl();
+    if (system != nullptr) system->MakeContextCurrent(system->GetLoaderContext());
+
+    auto stopRequested = [self] {
+        std::lock_guard<std::mutex> guard(self->m_stopMutex);
+        return self->m_stop;
+    };
+    while (!stopRequested()) {
+        std::shared_ptr<WorkerJob> job;
+        {
+            std::unique_lock<std::mutex> lock(self->m_listMutex);
+            if (!self->m_jobs.empty()) {
+                job = std::move(self->m_jobs.front());
+                self->m_jobs.pop_front();
+            } else {
+                // The predicate rechecks under the list mutex, so a job added or a
+                // stop requested just before the wait is not lost.
+                self->m_wake.wait(lock, [self] {
+                    if (!self->m_jobs.empty()) return true;
+                    std::lock_guard<std::mutex> guard(self->m_stopMutex);
+                    return self->m_stop;
+                });
+            }
+        }
+        if (job) {
+            job->Run();
+            job.reset();
+        }
+    }
+    if (system != nullptr) system->MakeContextCurrent(nullptr);
+}
+
+}  // namespace thread
+}  // namespace kesto

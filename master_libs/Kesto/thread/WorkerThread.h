@@ -1,0 +1,48 @@
+#pragma once
+// The engine's one background worker: runs queued jobs one at a time, in the
+// order they were added, with the loader graphics context current.
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace kesto {
+namespace thread {
+
+class Thread;
+
+class WorkerJob {
+public:
+    virtual ~WorkerJob() = default;
+    virtual void Run() = 0;
+};
+
+class WorkerThread {
+public:
+    // The worker, started on first call. A normal exit stops and joins it.
+    static WorkerThread& GetInstance();
+    // Stops the worker after its current job, joins it and releases jobs never run.
+    static void FreeInstance();
+    static bool HasInstance();
+
+    // Any thread may add jobs.
+    void AddJob(std::shared_ptr<WorkerJob> job);
+    void Stop();
+    std::size_t GetPendingCount();
+
+private:
+    WorkerThread();
+    ~WorkerThread();
+    static void Loop(void* self);
+
+    std::mutex m_listMutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<WorkerJob>> m_jobs;
+    std::mutex m_stopMutex;
+    bool m_stop = false;
+    Thread* m_thread = nullptr;
+};
+
+}  // namespace thread
+}  // namespace kesto

@@ -1,0 +1,201 @@
+#include "tools/larktool/DbVerb.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace larktool {
+
+const char* const kDbUsage =
+    "    build SPEC.json OUT [--plain]   write a record database (masked unless --plain)\n"
+    "    dump FILE [--plain|--masked]    print a database as JSON (mask detected unless given)";
+
+namespace {
+
+constexpr int kMaxJsonDepth = tamsa::RecordDB::kMaxDepth;
+
+std::string ToHex(const tamsa::Record::Blob& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+bool FromHex(const std::string& text, tamsa::Record::Blob& out) {
+    if (text.size() % 2 != 0) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<unsigned char>(hi << 4 | lo));
+    }
+    return true;
+}
+
+bool FromJsonAt(const Json::Value& json, tamsa::RecordDB& db, std::string& error, int depth) {
+    if (depth > kMaxJsonDepth) {
+        error = "databases nested too deep";
+        return false;
+    }
+    const Json::Value& records = json["records"];
+    if (!records.isArray()) {
+        error = "\"records\" must be an array";
+        return false;
+    }
+    for (const Json::Value& r : records) {
+        if (!r.isObject() || !r["key"].isString() || !r["type"].isString()) {
+            error = "each record needs a string \"key\" and \"type\"";
+            return false;
+        }
+        const std::string key = r["key"].asString(), type = r["type"].asString();
+        tamsa::Record record;
+        if (type == "none") {
+        } else if (type == "int" && r["value"].isInt()) {
+            record.SetInt(r["value"].asInt());
+        } else if (type == "float" && r["value"].isNumeric()) {
+            record.SetFloat(r["value"].asFloat());
+        } else if (type == "string" && r["value"].isString()) {
+            record.SetText(r["value"].asString());
+        } else if (type == "blob" && r["hex"].isString()) {
+            tamsa::Record::Blob bytes;
+            if (!FromHex(r["hex"].asString(), bytes)) {
+                error = "bad hex in blob \"" + key + "\"";
+                return false;
+            }
+            record.SetBlob(bytes.data(), bytes.size());
+        } else if (type == "db") {
+            record = tamsa::Record(tamsa::Record::TYPE_RECORDDB);
+            if (!FromJsonAt(r, *record.GetRecordDB(), error, depth + 1)) return false;
+        } else {
+            error = "record \"" + key + "\": unknown type \"" + type + "\" or missing value";
+            return false;
+        }
+        db.Set(kesto::String(key.c_str()), record);
+    }
+    return true;
+}
+
+bool LoadBytes(const std::string& bytes, bool masked, tamsa::RecordDB& db) {
+    std::string plain = bytes;
+    if (masked) {
+        const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());
+        for (char& c : plain) c ^= mask;
+    }
+    kesto::stream::MemLinkStream stream(plain.data(), static_cast<uint32_t>(plain.size()), "db");
+    return db.Load(stream) == 1 && stream.Tell() == stream.Size();
+}
+
+}  // namespace
+
+bool DbFromJson(const Json::Value& json, tamsa::RecordDB& db, std::string& error) {
+    db.Clear();
+    return FromJsonAt(json, db, error, 0);
+}
+
+Json::Value DbToJson(const tamsa::RecordDB& db) {
+    // Sorted by key so dumps are stable whatever the table's order.
+    std::vector<const std::pair<const kesto::String, tamsa::Record>*> entries;
+    for (const auto& e : db.GetRecords()) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(),
+              [](auto* a, auto* b) { return std::less<kesto::String>()(a->first, b->first); });
+    Json::Value out(Json::objectValue);
+    Json::Value& records = out["records"] = Json::Value(Json::arrayValue);
+    for (const auto* e : entries) {
+        const tamsa::Record& r = e->second;
+        Json::Value j(Json::objectValue);
+        j["key"] = e->first.c_str();
+        switch (r.GetType()) {
+            case tamsa::Record::TYPE_INT:
+                j["type"] = "int";
+                j["value"] = r.GetInt();
+                break;
+            case tamsa::Record::TYPE_FLOAT:
+                j["type"] = "float";
+                j["value"] = r.GetFloat();
+                break;
+            case tamsa::Record::TYPE_STRING:
+                j["type"] = "string";
+                j["value"] = r.GetText();
+                break;
+            case tamsa::Record::TYPE_BLOB:
+                j["type"] = "blob";
+                j["hex"] = r.GetBlobPtr() ? ToHex(*r.GetBlobPtr()) : std::string();
+                break;
+            case tamsa::Record::TYPE_RECORDDB:
+                j["type"] = "db";
+                j["records"] = r.GetRecordDB() ? DbToJson(*r.GetRecordDB())["records"] : Json::Value(Json::arrayValue);
+                break;
+            default:
+                j["type"] = "none";
+                break;
+        }
+        records.append(j);
+    }
+    return out;
+}
+
+int RunDb(const std::vector<std::string>& args) {
+    const bool plain = std::find(args.begin(), args.end(), "--plain") != args.end();
+    const bool masked = std::find(args.begin(), args.end(), "--masked") != args.end();
+    std::vector<std::string> pos;
+    for (const std::string& a : args) {
+        if (a.rfind("--", 0) != 0) pos.push_back(a);
+    }
+    if (pos.size() == 3 && pos[0] == "build") {
+        Json::Value json;
+        std::string error;
+        tamsa::RecordDB db;
+        if (!ReadJsonFile(pos[1], json, error) || !DbFromJson(json, db, error)) {
+            std::fprintf(stderr, "larktool db: %s: %s\n", pos[1].c_str(), error.c_str());
+            return 1;
+        }
+        kesto::stream::MemoryStream out;
+        db.Write(out);
+        std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.Size());
+        if (!plain) {
+            const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());
+            for (char& c : bytes) c ^= mask;
+        }
+        if (!WriteFileBytes(pos[2], bytes)) {
+            std::fprintf(stderr, "larktool db: cannot write %s\n", pos[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (pos.size() == 2 && pos[0] == "dump") {
+        std::string bytes;
+        if (!ReadFileBytes(pos[1], bytes)) {
+            std::fprintf(stderr, "larktool db: cannot read %s\n", pos[1].c_str());
+            return 1;
+        }
+        tamsa::RecordDB db;
+        const bool ok = plain    ? LoadBytes(bytes, false, db)
+                        : masked ? LoadBytes(bytes, true, db)
+                                 : LoadBytes(bytes, true, db) || LoadBytes(bytes, false, db);
+        if (!ok) {
+            std::fprintf(stderr, "larktool db: %s is not a record database\n", pos[1].c_str());
+            return 1;
+        }
+        std::fputs(WriteJson(DbToJson(db)).c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: larktool db\n%s\n", kDbUsage);
+    return 2;
+}
+
+}  // namespace larktool

@@ -1,0 +1,80 @@
+#include "tools/larktool/DbVerb.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "datarecords/tamsa/RecordDB.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace {
+
+const char* kSpec = R"({"records": [
+  {"key": "LaunchedFirstTime", "type": "int", "value": 0},
+  {"key": "MusicVolume", "type": "float", "value": 0.5},
+  {"key": "gameplayer", "type": "blob", "hex": "504c595204"},
+  {"key": "nested", "type": "db", "records": [{"key": "a", "type": "string", "value": "x"}]},
+  {"key": "z", "type": "none"}
+]})";
+
+TEST(DbVerb, BuildThenDumpGivesTheDescriptionBack) {
+    const std::string dir = ::testing::TempDir() + "lark_dbverb_" + std::to_string(::getpid());
+    const std::string spec = dir + ".json", masked = dir + ".db", plain = dir + ".plain.db";
+    ASSERT_TRUE(larktool::WriteFileBytes(spec, kSpec));
+    ASSERT_EQ(larktool::RunDb({"build", spec, masked}), 0);
+    ASSERT_EQ(larktool::RunDb({"build", spec, plain, "--plain"}), 0);
+
+    // The masked file is what the game loads.
+    tamsa::RecordDB db(masked);
+    ASSERT_EQ(db.Load(), 1);
+    EXPECT_EQ(db.Get("launchedfirsttime").GetInt(1), 0);
+    EXPECT_EQ(db.Get("nested").GetRecordDB()->Get("A").GetText(), "x");
+
+    Json::Value expected, got;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(kSpec, expected, error));
+    tamsa::RecordDB fromJson;
+    ASSERT_TRUE(larktool::DbFromJson(expected, fromJson, error)) << error;
+    got = larktool::DbToJson(db);
+    EXPECT_EQ(got, larktool::DbToJson(fromJson));
+    EXPECT_EQ(got["records"].size(), 5u);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(larktool::RunDb({"dump", plain}), 0);
+    const std::string dumped = testing::internal::GetCapturedStdout();
+    Json::Value fromDump;
+    ASSERT_TRUE(larktool::ParseJson(dumped, fromDump, error));
+    EXPECT_EQ(fromDump, got);
+
+    for (const std::string& f : {spec, masked, plain}) std::remove(f.c_str());
+}
+
+TEST(DbVerb, BadInputFailsWithAMessage) {
+    struct Case {
+        const char* what;
+        const char* json;
+    } cases[] = {
+        {"no records", R"({})"},
+        {"unknown type", R"({"records": [{"key": "k", "type": "vector"}]})"},
+        {"int without value", R"({"records": [{"key": "k", "type": "int"}]})"},
+        {"odd hex", R"({"records": [{"key": "k", "type": "blob", "hex": "abc"}]})"},
+        {"non-hex", R"({"records": [{"key": "k", "type": "blob", "hex": "zz"}]})"},
+    };
+    for (const Case& c : cases) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(c.json, json, error)) << c.what;
+        tamsa::RecordDB db;
+        EXPECT_FALSE(larktool::DbFromJson(json, db, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    const std::string junk = ::testing::TempDir() + "lark_dbverb_junk_" + std::to_string(::getpid());
+    ASSERT_TRUE(larktool::WriteFileBytes(junk, std::string("\xff\xff\xff\x7f garbage", 12)));
+    EXPECT_EQ(larktool::RunDb({"dump", junk}), 1);
+    EXPECT_EQ(larktool::RunDb({"dump", junk + ".missing"}), 1);
+    EXPECT_EQ(larktool::RunDb({"frobnicate"}), 2);
+    std::remove(junk.c_str());
+}
+
+}  // namespace
