@@ -95,12 +95,26 @@ bool LzmaPack(const uint8_t* data, std::size_t length, std::string& out) {
     options.lc = 3;
     options.lp = 0;
     options.pb = 2;
+    // The size goes in the header, so the data needs no end marker.
+    options.ext_flags = 0;
+    lzma_set_ext_size(options, length);
+    lzma_filter filters[2] = {};
+    filters[0].id = LZMA_FILTER_LZMA1EXT;
+    filters[0].options = &options;
+    filters[1].id = LZMA_VLI_UNKNOWN;
     lzma_stream stream = LZMA_STREAM_INIT;
     stream.allocator = &kAllocator;
-    if (lzma_alone_encoder(&stream, &options) != LZMA_OK) {
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK) {
         lzma_end(&stream);
         return false;
     }
+    out.resize(kLzmaHeaderSize);
+    out[0] = static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
+    uint64_t field = options.dict_size;
+    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<char>((field >> (8 * i)) & 0xFF);
+    field = length;
+    for (int i = 0; i < 8; ++i) out[5 + i] = static_cast<char>((field >> (8 * i)) & 0xFF);
+
     stream.next_in = data;
     stream.avail_in = length;
     uint8_t chunk[1 << 16];
@@ -112,14 +126,7 @@ bool LzmaPack(const uint8_t* data, std::size_t length, std::string& out) {
         out.append(reinterpret_cast<const char*>(chunk), sizeof(chunk) - stream.avail_out);
     }
     lzma_end(&stream);
-    if (ret != LZMA_STREAM_END || out.size() < kLzmaHeaderSize) return false;
-    // The encoder writes "size unknown"; readers need the real one.
-    uint64_t size = length;
-    for (int i = 0; i < 8; ++i) {
-        out[5 + i] = static_cast<char>(size & 0xFF);
-        size >>= 8;
-    }
-    return true;
+    return ret == LZMA_STREAM_END;
 }
 
 LzmaDecoder::~LzmaDecoder() {

@@ -36,7 +36,7 @@ bool ReadLzmaSize(const uint8_t* header, std::size_t length, uint32_t& size);
 bool LzmaUnpack(const uint8_t* packed, std::size_t length, uint8_t* out, uint32_t outSize);
 
 // Packs `length` bytes into the LZMA-alone layout with the real size in the
-// header and kLzmaEntryMark as its first four bytes.
+// header (and no end marker) and kLzmaEntryMark as its first four bytes.
 bool LzmaPack(const uint8_t* data, std::size_t length, std::string& out);
 
 // A decoder fed piece by piece, for inputs that are not in memory at once.

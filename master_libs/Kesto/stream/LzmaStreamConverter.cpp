@@ -21,11 +21,12 @@ bool Run(IStream& input, IStream& output, uint8_t* inBuffer, uint32_t inSize, ui
     uint32_t remaining = decoder.UnpackedSize();
     uint32_t available = 0;
     uint32_t position = 0;
+    bool inputEnded = false;
     while (remaining != 0) {
-        if (position == available) {
+        if (position == available && !inputEnded) {
             available = input.Read(inBuffer, inSize);
             position = 0;
-            if (available == 0) return false;  // the input ended before the declared size
+            inputEnded = available == 0;
         }
         // Never ask for more than the declared size: input beyond it is not decoded.
         const uint32_t want = remaining < outSize ? remaining : outSize;
@@ -34,6 +35,9 @@ bool Run(IStream& input, IStream& output, uint8_t* inBuffer, uint32_t inSize, ui
             decoder.Decode(inBuffer + position, available - position, consumed, outBuffer, want, produced);
         const uint32_t written = produced == 0 ? 0 : output.Write(outBuffer, static_cast<uint32_t>(produced));
         if (!decoded || written != produced) return false;
+        // The decoder may still hold output (the rest of a long match) after the
+        // input has ended; only when it gives nothing more is the input short.
+        if (inputEnded && produced == 0) return false;
         remaining -= static_cast<uint32_t>(produced);
         position += static_cast<uint32_t>(consumed);
     }

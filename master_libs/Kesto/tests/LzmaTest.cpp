@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstring>
 #include <string>
@@ -113,16 +114,47 @@ bool ConvertInMemory(const std::string& input, std::string& output, uint32_t inS
 }
 
 TEST(LzmaStreamConverter, OutputIsByteIdenticalForAnyBufferSizes) {
-    const std::string data = Sample(300000, 7);
-    const std::string packed = Pack(data);
-    struct Sizes {
-        uint32_t in, out;
-    } sizes[] = {{0x10000, 0x20000}, {7, 5}, {1, 1 << 20}, {1 << 20, 3}};
-    for (const Sizes& s : sizes) {
-        std::string out;
-        EXPECT_TRUE(ConvertInMemory(packed, out, s.in, s.out)) << s.in << "/" << s.out;
-        EXPECT_TRUE(out == data) << s.in << "/" << s.out;
+    // The second input ends in a long run: its last match is still being
+    // written out after the decoder has taken the last input byte.
+    for (const std::string& data : {Sample(300000, 7), Sample(3000, 2) + std::string(20000, 'z')}) {
+        const std::string packed = Pack(data);
+        struct Sizes {
+            uint32_t in, out;
+        } sizes[] = {{0x10000, 0x20000}, {7, 5}, {1, 1 << 20}, {1 << 20, 3}, {61, 37}};
+        for (const Sizes& s : sizes) {
+            std::string out;
+            EXPECT_TRUE(ConvertInMemory(packed, out, s.in, s.out)) << s.in << "/" << s.out;
+            EXPECT_TRUE(out == data) << s.in << "/" << s.out;
+        }
     }
+}
+
+TEST(LzmaStreamConverter, AcceptsDataWithAnEndMarker) {
+    // liblzma's own LZMA-alone encoder writes an end marker and "size
+    // unknown"; with the real size put in, both readers take it.
+    const std::string data = Sample(40000, 9);
+    lzma_options_lzma options;
+    ASSERT_EQ(lzma_lzma_preset(&options, 1), 0);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    ASSERT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
+    std::string packed(data.size() + 4096, '\0');
+    stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
+    stream.avail_in = data.size();
+    stream.next_out = reinterpret_cast<uint8_t*>(packed.data());
+    stream.avail_out = packed.size();
+    ASSERT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(stream.total_out);
+    lzma_end(&stream);
+    EXPECT_EQ(packed.substr(5, 8), std::string(8, '\xFF'));
+    std::string out;
+    EXPECT_FALSE(ConvertInMemory(packed, out, 4096, 4096));  // unknown size is refused
+    SetDeclaredSize(packed, data.size());
+    EXPECT_TRUE(ConvertInMemory(packed, out, 4096, 4096));
+    EXPECT_TRUE(out == data);
+    MemLinkLzmaStream entry(packed.data(), static_cast<uint32_t>(packed.size()), "e");
+    const uint8_t* mapped = entry.Map(entry.Size(), false);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, data.data(), data.size()), 0);
 }
 
 TEST(LzmaStreamConverter, UnpacksFileToFileAsTheContentPackJobDoes) {
