@@ -75,14 +75,17 @@ bool LzmaUnpack(const uint8_t* packed, std::size_t length, uint8_t* out, uint32_
     stream.avail_in = length - kLzmaHeaderSize;
     stream.next_out = out;
     stream.avail_out = size;
-    // Decoding stops when the output is full; anything after it is not read.
+    // Decoding stops when the output is full, and the data counts as good
+    // when it filled the output: what the decoder reports about bytes after
+    // the declared size (in the call that wrote the last byte) is not
+    // looked at, just as the converter never decodes past that size.
     lzma_ret ret = LZMA_OK;
     while (ret == LZMA_OK && stream.avail_out != 0) {
         const std::size_t inBefore = stream.avail_in, outBefore = stream.avail_out;
         ret = lzma_code(&stream, LZMA_RUN);
         if (stream.avail_in == inBefore && stream.avail_out == outBefore) break;  // input ended
     }
-    const bool ok = stream.avail_out == 0 && (ret == LZMA_OK || ret == LZMA_STREAM_END);
+    const bool ok = stream.avail_out == 0;
     lzma_end(&stream);
     return ok;
 }
@@ -157,8 +160,9 @@ bool LzmaDecoder::Decode(const uint8_t* in, std::size_t inLength, std::size_t& c
     const lzma_ret ret = lzma_code(stream, LZMA_RUN);
     consumed = inLength - stream->avail_in;
     produced = outLength - stream->avail_out;
-    // LZMA_STREAM_END means an end marker: nothing more will come.
-    return ret == LZMA_OK || (ret == LZMA_STREAM_END && produced == outLength);
+    // A full output counts whatever the decoder says about what follows it
+    // (as LzmaUnpack); a short one after an error or an end marker fails.
+    return ret == LZMA_OK || produced == outLength;
 }
 
 }  // namespace stream

@@ -287,6 +287,18 @@ TEST(LzmaDamaged, EveryDamagedInputFailsCleanly) {
         s += std::string(3000, '\0');
         cases.push_back({"zero data", s, true});
     }
+    {
+        // Found by fuzzing: the decoder reports a data error in the very call
+        // that writes the last declared byte. Both readers must judge it alike.
+        static const char kLateError[] =
+            "\x5D\x00\x00\x90\x00\x47\x05\x00\x00\x00\x00\x00\x00\x00\x39\x1B\xCB\x50\x20\xA8\x68\xD0\x3B\xEC"
+            "\x75\xF1\x90\x9D\xAA\x2E\xFE\x64\x10\x69\x3D\x5D\xEC\x78\xD6\xE8\x9B\x38\x56\x39\xB7\x33\x78\xF0"
+            "\x67\x57\xE3\x38\x24\xD0\x7D\x5A\xAD\xFF\xC5\xCB\x2C\x0C\x3E\x45\x46\xB1\xFC\x25\x68\x8D\x4D\x8D"
+            "\x8D\x85\x91\x71\xDF\x67\xE8\x13\x45\xAD\xF4\xC3\x51\x91\xF9\x07\x9F\x9B\xF7\x3C\xED\x17\xE4\xCC"
+            "\xC1\x91\x3D\xCA\x75\x72\x0D\x06\x3A\x20\xF6\x73\x62\x79\x0D\x4B\x54\xC1\xDE\xC4\xB5\xFA\x00\x00"
+            "\x80\xF3\xE4\x8F\xC2\xA7\xCC\x3F\x41\x72\xEB\xAD\x86\xCE\x20\x0B\x6D\x63\x0E";
+        cases.push_back({"error after the last byte", std::string(kLateError, sizeof(kLateError) - 1), true});
+    }
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,11 +315,14 @@ TEST(LzmaDamaged, EveryDamagedInputFailsCleanly) {
         } else {
             EXPECT_TRUE(entry.IsUnpacked());
         }
-        std::string out;
-        const bool converted = ConvertInMemory(c.bytes, out, 512, 512);
-        EXPECT_EQ(converted, mapped != nullptr);
-        if (converted) {
-            EXPECT_EQ(out.size(), size);
+        for (const uint32_t chunk : {512u, 37u}) {
+            std::string out;
+            const bool converted = ConvertInMemory(c.bytes, out, chunk + 24, chunk);
+            EXPECT_EQ(converted, mapped != nullptr) << chunk;
+            if (converted) {
+                EXPECT_EQ(out.size(), size);
+                EXPECT_EQ(std::memcmp(out.data(), mapped, size), 0);
+            }
         }
         if (!c.mayDecode) {
             EXPECT_EQ(mapped, nullptr);
