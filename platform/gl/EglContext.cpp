@@ -19,7 +19,8 @@ struct DisplayState {
 
 std::string EglError(const char* what) {
     char text[96];
-    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what,
+                  static_cast<unsigned>(eglGetError()));
     return text;
 }
 
@@ -92,12 +93,23 @@ std::unique_ptr<EglContext> EglContext::CreateHeadless(const ContextOptions& opt
         return nullptr;
     }
 
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,     EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT,  EGL_RED_SIZE,        8,
-                                       EGL_GREEN_SIZE,      8,                   EGL_BLUE_SIZE,
-                                       8,                   EGL_ALPHA_SIZE,      8,
-                                       EGL_DEPTH_SIZE,      options.depthBits,   EGL_STENCIL_SIZE,
-                                       options.stencilBits, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       options.depthBits,
+                                       EGL_STENCIL_SIZE,
+                                       options.stencilBits,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display.display, configAttributes, &config, 1, &count) || count < 1) {
@@ -140,7 +152,9 @@ bool EglContext::MakeCurrent() {
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 
-bool EglContext::IsCurrent() const { return eglGetCurrentContext() == m_context; }
+bool EglContext::IsCurrent() const {
+    return eglGetCurrentContext() == m_context;
+}
 
 bool EglContext::ReleaseCurrent() {
     EGLDisplay display = eglGetCurrentDisplay();

@@ -1,8 +1,10 @@
 #include "tools/larktool/Verbs.h"
 
+#include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
+#include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
 
@@ -10,6 +12,8 @@ namespace larktool {
 const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
+        {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
+        {"tamsa", kTamsaUsage, &RunTamsa},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
          "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"

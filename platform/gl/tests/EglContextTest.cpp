@@ -1,11 +1,11 @@
-#include "platform/gl/EglContext.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "platform/gl/EglContext.h"
 
 namespace {
 

@@ -1,0 +1,152 @@
+#include "renderer/ShaderSource.h"
+
+#include <vector>
+
+#include "master_libs/Kesto/core/CiString.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "renderer/Driver.h"
+#include "renderer/gl/GLCalls.h"
+
+namespace kesto {
+namespace video {
+
+namespace {
+
+// Shader include files come from the stream manager's main group.
+class StreamIncludeReader : public IncludeReader {
+public:
+    bool Read(const std::string& name, std::string& text) override {
+        stream::StreamManager& manager = stream::StreamManager::GetInstance();
+        const String& group = stream::StreamManager::GetMainGroup();
+        stream::IStream* in = manager.Open(group, String(name));
+        if (in == nullptr) return false;
+        in->Start();
+        in->SeekBeg(0);
+        const std::uint32_t size = in->Size();
+        text.assign(size, '\0');
+        const std::uint32_t read = size != 0 ? in->Read(text.data(), size) : 0;
+        text.resize(read);
+        in->Finish();
+        manager.Close(group, in);
+        return true;
+    }
+};
+
+StreamIncludeReader g_streamReader;
+IncludeReader* g_reader = nullptr;
+
+const char kDirective[] = "#include";
+constexpr std::size_t kDirectiveLength = sizeof(kDirective) - 1;
+
+bool IsOpen(const std::vector<std::string>& open, const std::string& name) {
+    const ci_string folded(name.c_str(), name.size());
+    for (const std::string& n : open) {
+        if (ci_string(n.c_str(), n.size()) == folded) return true;
+    }
+    return false;
+}
+
+// `open` holds the files being expanded around this call, outermost first.
+std::string Expand(const std::string& text, IncludeReader& reader, std::vector<std::string>& open) {
+    if (text.empty()) return text;
+    std::string w = text;
+    std::size_t p = w.find(kDirective);
+    while (p != std::string::npos) {
+        const std::size_t argumentStart = p + kDirectiveLength;
+        std::size_t e = w.find('\n', argumentStart);
+        if (e == std::string::npos) e = w.size();
+        const std::string argument = w.substr(argumentStart, e - argumentStart);
+
+        // The name lies between the first and the last double quote; without
+        // a pair of quotes it is the whole argument.
+        std::string name = argument;
+        const std::size_t first = argument.find('"');
+        const std::size_t last = argument.rfind('"');
+        if (first != std::string::npos && first != last) name = argument.substr(first + 1, last - first - 1);
+
+        std::string content;
+        if (static_cast<int>(open.size()) >= kMaxIncludeDepth || IsOpen(open, name) ||
+            !reader.Read(name, content)) {
+            return text;
+        }
+        open.push_back(name);
+        const std::string expanded = Expand(content, reader, open);
+        open.pop_back();
+
+        std::string spliced = w.substr(0, p);
+        spliced += expanded;
+        if (e < w.size()) spliced.append(w, e + 1, std::string::npos);
+        w.swap(spliced);
+        // The inserted text is already expanded: the search goes on after it.
+        p = w.find(kDirective, p + expanded.size());
+    }
+    return w;
+}
+
+}  // namespace
+
+void SetIncludeReader(IncludeReader* reader) {
+    g_reader = reader;
+}
+
+IncludeReader& GetIncludeReader() {
+    return g_reader != nullptr ? *g_reader : g_streamReader;
+}
+
+std::string ExpandIncludes(const std::string& text) {
+    return ExpandIncludes(text, GetIncludeReader());
+}
+
+std::string ExpandIncludes(const std::string& text, IncludeReader& reader) {
+    std::vector<std::string> open;
+    return Expand(text, reader, open);
+}
+
+std::string BuildDefinePreamble(const Driver& driver) {
+    std::string preamble;
+    for (const auto& [name, value] : driver.GetDefines()) {
+        preamble += "#define ";
+        preamble += name.c_str();
+        if (value.length() != 0) {
+            preamble += ' ';
+            preamble += value.c_str();
+        }
+        preamble += '\n';
+    }
+    return preamble;
+}
+
+std::uint32_t CompileShaderStage(std::uint32_t stage, const std::string& preamble,
+                                 const std::string& source) {
+    const gl::GLuint shader = gl::CreateShader(stage);
+    if (shader == 0) return 0;
+    const gl::GLchar* strings[2] = {preamble.c_str(), source.c_str()};
+    gl::ShaderSource(shader, 2, strings, nullptr);
+    gl::CompileShader(shader);
+    gl::GLint status = 0;
+    gl::GetShaderiv(shader, gl::COMPILE_STATUS, &status);
+    if (status != 0) return shader;
+
+    // The log is read, as the driver always has, and dropped: a failed stage
+    // shows as 0 to the program that asked for it.
+    gl::GLint length = 0;
+    gl::GetShaderiv(shader, gl::INFO_LOG_LENGTH, &length);
+    if (length > 0) {
+        std::string log(static_cast<std::size_t>(length), '\0');
+        gl::GetShaderInfoLog(shader, length, nullptr, log.data());
+    }
+    gl::DeleteShader(shader);
+    return 0;
+}
+
+std::uint32_t CompileVertexShader(const Driver& driver, const std::string& source) {
+    return CompileShaderStage(gl::VERTEX_SHADER, BuildDefinePreamble(driver), source);
+}
+
+std::uint32_t CompileFragmentShader(const Driver& driver, const std::string& source) {
+    return CompileShaderStage(gl::FRAGMENT_SHADER, BuildDefinePreamble(driver), source);
+}
+
+}  // namespace video
+}  // namespace kesto
