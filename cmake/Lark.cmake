@@ -1,7 +1,10 @@
 # Shared build settings and helpers for every target of the project.
 
-# -fno-lifetime-dse is g++ only (the fuzz build uses clang).
-add_compile_options(-Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-fno-lifetime-dse>)
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A g++ option; clang (used for the fuzz build) has none.
+  add_compile_options(-fno-lifetime-dse)
+endif()
 
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")

@@ -2,6 +2,7 @@
 
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/TamsaVerb.h"
@@ -14,6 +15,7 @@ const std::vector<Verb>& GetVerbs() {
         {"db", kDbUsage, &RunDb},
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
+        {"entity", kEntityUsage, &RunEntity},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
          "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"
