@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/IStreamFactory.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "renderer/GLES20RenderTarget.h"
 #include "renderer/GLES20ShaderProgram.h"
@@ -54,6 +59,54 @@ public:
     std::set<std::string> extensions;
     float maxAnisotropy = 1.0f;
 };
+
+// Files held in memory, served to the stream manager; counts the opens and
+// knows which streams are still out.
+class MemoryFiles : public stream::IStreamFactory {
+public:
+    void Put(const std::string& name, const std::string& bytes) { m_files[String(name)] = bytes; }
+    void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        m_files[String(name)] = std::string(bytes.begin(), bytes.end());
+    }
+    void Remove(const std::string& name) { m_files.erase(String(name)); }
+
+    stream::IStream* Open(const String& name) override {
+        ++opens;
+        const auto it = m_files.find(name);
+        if (it == m_files.end()) return nullptr;
+        auto* s = new stream::MemLinkStream(static_cast<const void*>(it->second.data()),
+                                            static_cast<std::uint32_t>(it->second.size()), name);
+        m_open.push_back(s);
+        return s;
+    }
+    bool Close(stream::IStream* s) override {
+        const auto it = std::find(m_open.begin(), m_open.end(), s);
+        if (it == m_open.end()) return false;
+        m_open.erase(it);
+        delete s;
+        return true;
+    }
+    void Refresh() override {}
+    void GetFileList(std::vector<ci_string>&, const ci_string&) override {}
+    std::uint32_t GetFileCount() override { return static_cast<std::uint32_t>(m_files.size()); }
+    ci_string GetPath() const override { return "memory"; }
+    ci_string GetExtension() const override { return "*"; }
+    bool HasFile(const String& name) override { return m_files.count(name) != 0; }
+    std::size_t OpenStreams() const { return m_open.size(); }
+
+    int opens = 0;
+
+private:
+    std::map<String, std::string> m_files;
+    std::vector<stream::IStream*> m_open;
+};
+
+// Registers `files` in the main group (and so the current group, by default).
+inline std::shared_ptr<MemoryFiles> AddMemoryFiles() {
+    auto files = std::make_shared<MemoryFiles>();
+    stream::StreamManager::GetInstance().AddFactory(stream::StreamManager::GetMainGroup(), files);
+    return files;
+}
 
 class ResourceDriverFactory : public DriverFactory {
 public:
