@@ -2,6 +2,7 @@
 
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/PvrVerb.h"
 
 namespace larktool {
 
@@ -10,6 +11,7 @@ const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
+        {"pvr", kPvrUsage, &RunPvr},
     };
     return verbs;
 }
