@@ -1,6 +1,10 @@
 # Shared build settings and helpers for every target of the project.
 
-add_compile_options(-Wall -Wextra -fno-lifetime-dse)
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A g++ option; clang (used for the fuzz build) has none.
+  add_compile_options(-fno-lifetime-dse)
+endif()
 
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")

@@ -2,7 +2,9 @@
 
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
+#include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
 
@@ -11,6 +13,8 @@ const std::vector<Verb>& GetVerbs() {
     static const std::vector<Verb> verbs = {
         {"db", kDbUsage, &RunDb},
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
+        {"tamsa", kTamsaUsage, &RunTamsa},
+        {"entity", kEntityUsage, &RunEntity},
         {"pvr", kPvrUsage, &RunPvr},
     };
     return verbs;

@@ -165,8 +165,12 @@ Quaternion& Quaternion::InterpSpline(const Quaternion& q0, const Quaternion& q1,
 }
 
 void Quaternion::GetMatrix(Matrix4& out) const {
-    // The engine's convention, shared with scene nodes and matrix-to-quaternion.
     out.MakeIdentity();
+    WriteRotation(out);
+}
+
+void Quaternion::WriteRotation(Matrix4& out) const {
+    // The engine's convention, shared with scene nodes and matrix-to-quaternion.
     out[0] = 1 - 2 * y * y - 2 * z * z;
     out[1] = 2 * x * y - 2 * z * w;
     out[2] = 2 * x * z + 2 * y * w;
@@ -176,6 +180,7 @@ void Quaternion::GetMatrix(Matrix4& out) const {
     out[8] = 2 * x * z - 2 * y * w;
     out[9] = 2 * y * z + 2 * x * w;
     out[10] = 1 - 2 * x * x - 2 * y * y;
+    out[3] = out[7] = out[11] = 0;
 }
 
 }  // namespace core

@@ -41,6 +41,9 @@ public:
 
     // Rotation matrix of this (unit) quaternion.
     void GetMatrix(Matrix4& out) const;
+    // Writes the rotation into M0-M2, M4-M6, M8-M10 and zeroes M3, M7, M11;
+    // the translation and M15 are left as they are. Not normalised.
+    void WriteRotation(Matrix4& out) const;
 
     static const Quaternion Identity;
 };

@@ -148,17 +148,7 @@ void Node::UpdateRelativeTransform() {
     Matrix4& m = m_relative;
     if (m_hasRotation) {
         // Not normalised: callers store unit quaternions.
-        const float x = m_rotation.x, y = m_rotation.y, z = m_rotation.z, w = m_rotation.w;
-        m[0] = 1 - 2 * y * y - 2 * z * z;
-        m[1] = 2 * x * y - 2 * z * w;
-        m[2] = 2 * x * z + 2 * y * w;
-        m[4] = 2 * x * y + 2 * z * w;
-        m[5] = 1 - 2 * x * x - 2 * z * z;
-        m[6] = 2 * y * z - 2 * x * w;
-        m[8] = 2 * x * z - 2 * y * w;
-        m[9] = 2 * y * z + 2 * x * w;
-        m[10] = 1 - 2 * x * x - 2 * y * y;
-        m[3] = m[7] = m[11] = 0;
+        m_rotation.WriteRotation(m);
         m.PostScale(*m_scale);
     } else {
         for (int i = 0; i < 12; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;

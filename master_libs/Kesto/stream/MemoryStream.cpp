@@ -64,6 +64,12 @@ uint32_t MemoryStream::CopyIn(const void* src, uint32_t count) {
     return n;
 }
 
+bool MemoryStream::Truncate() {
+    if (!m_owned) return false;
+    m_size = m_position;
+    return true;
+}
+
 uint32_t MemoryStream::Write(const void* src, uint32_t count) {
     if (count == 0) return 0;
     const uint64_t end = static_cast<uint64_t>(m_position) + count;

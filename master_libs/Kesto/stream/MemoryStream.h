@@ -34,6 +34,9 @@ public:
     uint32_t Size() override { return m_size; }
     String GetName() const override { return m_name; }
     uint32_t Write(const void* src, uint32_t count) override;
+    // Drops the bytes from the position on, so a half-written block leaves
+    // nothing behind; false for a stream over bytes it does not own.
+    bool Truncate();
     virtual void SetName(const String& name) { m_name = name; }
 
     const uint8_t* GetData() const { return m_data; }

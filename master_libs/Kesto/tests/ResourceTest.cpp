@@ -5,8 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "master_libs/Kesto/stream/IStreamFactory.h"
-#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/tests/MemoryFiles.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace {
@@ -17,35 +16,7 @@ using kesto::res::ResourceDeleter;
 using kesto::stream::IStream;
 using kesto::stream::StreamManager;
 
-// Serves every name as a small memory stream and counts what comes back.
-class CountingFactory : public kesto::stream::IStreamFactory {
-public:
-    IStream* Open(const String& name) override {
-        auto* s = new kesto::stream::MemoryStream("abc", 3, name);
-        made.push_back(s);
-        return s;
-    }
-    bool Close(IStream* stream) override {
-        for (auto it = made.begin(); it != made.end(); ++it) {
-            if (*it == stream) {
-                made.erase(it);
-                delete stream;
-                ++closed;
-                return true;
-            }
-        }
-        return false;
-    }
-    void Refresh() override {}
-    void GetFileList(std::vector<kesto::ci_string>&, const kesto::ci_string&) override {}
-    uint32_t GetFileCount() override { return 0; }
-    kesto::ci_string GetPath() const override { return ""; }
-    kesto::ci_string GetExtension() const override { return "*"; }
-    bool HasFile(const String&) override { return true; }
-
-    std::vector<IStream*> made;
-    int closed = 0;
-};
+using kestotest::MemoryFiles;
 
 class Model : public Resource {
 public:
@@ -79,13 +50,15 @@ class Sprite : public Painting, public Model {};
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (const char* name : {"house.mdl", "tree.mdl"}) mainFactory->files[name] = {'a', 'b', 'c'};
+        for (const char* name : {"house.mdl", "icon.bsprite"}) packFactory->files[name] = {'x'};
         StreamManager::Reset();
         StreamManager::GetInstance().AddFactory("main", mainFactory);
         StreamManager::GetInstance().AddFactory("pack", packFactory);
     }
     void TearDown() override { StreamManager::Reset(); }
-    std::shared_ptr<CountingFactory> mainFactory = std::make_shared<CountingFactory>();
-    std::shared_ptr<CountingFactory> packFactory = std::make_shared<CountingFactory>();
+    std::shared_ptr<MemoryFiles> mainFactory = std::make_shared<MemoryFiles>();
+    std::shared_ptr<MemoryFiles> packFactory = std::make_shared<MemoryFiles>();
 };
 
 TEST_F(ResourceTest, DefaultsToTheEmptyNameAndTheMainGroup) {
@@ -121,7 +94,7 @@ TEST_F(ResourceTest, DeleterClosesExactlyOneStreamInTheResourcesGroup) {
     }
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(mainFactory->closed, 1);
-    EXPECT_TRUE(mainFactory->made.empty());
+    EXPECT_TRUE(mainFactory->open.empty());
     EXPECT_EQ(packFactory->closed, 0);
 
     // A resource from another group goes back to that group.

@@ -88,6 +88,23 @@ TEST(MemoryStream, SeeksClampAndReadsAndMapsStayInsideTheBuffer) {
     EXPECT_EQ(empty.Read(buf, 4), 0u);
 }
 
+TEST(MemoryStream, TruncateDropsTheBytesFromThePositionOn) {
+    MemoryStream stream("t");
+    stream.Write("abcdef", 6);
+    stream.SeekBeg(2);
+    EXPECT_TRUE(stream.Truncate());
+    EXPECT_EQ(stream.Size(), 2u);
+    EXPECT_EQ(stream.Tell(), 2u);
+    stream.Write("Z", 1);
+    EXPECT_EQ(ReadAll(stream), "abZ");
+
+    std::vector<uint8_t> bytes = {'a', 'b'};
+    MemLinkStream link(bytes, "link");
+    link.SeekBeg(1);
+    EXPECT_FALSE(link.Truncate());  // a link does not own its range
+    EXPECT_EQ(link.Size(), 2u);
+}
+
 TEST(MemLinkStream, WritesStayInsideTheLinkedRangeAndConstLinksAreReadOnly) {
     std::vector<uint8_t> bytes = {'a', 'b', 'c', 'd', 'e'};
     {

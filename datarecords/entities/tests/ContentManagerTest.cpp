@@ -1,0 +1,135 @@
+// Content managers and the generic template table.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CWormLevelEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/DataStreams.h"
+#include "datarecords/entities/tests/EntityTestSupport.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace {
+
+class ContentManagerTest : public EntityRecordTest {
+protected:
+    void SetUp() override {
+        EntityRecordTest::SetUp();
+        CTemplateManager::GetInstance().Clear();
+    }
+    void TearDown() override {
+        CTemplateManager::GetInstance().Clear();
+        EntityRecordTest::TearDown();
+    }
+
+    // Appends a template record of `tag` with the given id, category and name.
+    void AddTemplate(Bytes& table, const char (&tag)[5], int id, int category, const std::string& name) {
+        std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag(tag));
+        auto& t = static_cast<CTemplateEntity&>(*entity);
+        t.SetId(id);
+        t.SetCategory(category);
+        t.SetName(name);
+        t.SetTrackingItemId(id * 10);
+        t.SetTrackingItemType(id * 100);
+        const Bytes record = WriteRecord(t, kHeadIdSave);
+        table.insert(table.end(), record.begin(), record.end());
+    }
+};
+
+TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
+    Bytes table;
+    AddTemplate(table, "DECT", 5301, 2, "first");
+    AddTemplate(table, "PLAT", 12, 3, "plant");
+    AddTemplate(table, "PROD", 5301, 2, "second");  // same id, other type: dropped
+    CWormLevelEntity notATemplate;                   // no template: dropped, never cast
+    notATemplate.SetId(77);
+    const Bytes level = WriteRecord(notATemplate, kHeadIdSave);
+    table.insert(table.end(), level.begin(), level.end());
+    AddTemplate(table, "MOIT", 40, 2, "coins");
+    table.push_back(0x99);  // damage: the table ends here
+    AddTemplate(table, "CRET", 50, 2, "never read");
+
+    CTemplateManager& manager = CTemplateManager::GetInstance();
+    CRecordBufferInput in(table);
+    EXPECT_EQ(manager.LoadTemplates(in), 3);
+
+    std::shared_ptr<CTemplateEntity> first = manager.GetItemById(5301);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetName(), "first");
+    EXPECT_TRUE(first->IsDecoration());
+    EXPECT_FALSE(manager.GetItemById(77));
+    EXPECT_FALSE(manager.GetItemById(50));
+    EXPECT_EQ(manager.GetItemById(12).use_count(), 2);  // the manager keeps its own reference
+
+    std::vector<std::shared_ptr<CTemplateEntity>> found;
+    manager.GetTemplatesByCategory(2, found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->GetId(), 40);
+    EXPECT_EQ(found[1]->GetId(), 5301);
+    found.clear();
+    manager.GetTemplatesByCategory(-1, found);
+    EXPECT_EQ(found.size(), 3u);
+
+    EXPECT_EQ(manager.GetTrackingItemId(12), 120);
+    EXPECT_EQ(manager.GetTrackingItemType(12), 1200);
+    EXPECT_EQ(manager.GetTrackingItemId(13), 0);
+    EXPECT_EQ(manager.GetTrackingItemType(13), 0);
+}
+
+TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
+    char dir[] = "/tmp/lark_entities_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/decorationtemplate.data";
+    Bytes table;
+    AddTemplate(table, "DECT", 7, 0, "a");
+    AddTemplate(table, "DECT", 8, 0, "b");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(table.data(), 1, table.size(), f);
+    std::fclose(f);
+
+    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String group("entitytest");
+    ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
+    CTemplateManager& manager = CTemplateManager::GetInstance();
+    EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
+    EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
+    EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
+    kesto::stream::StreamManager::Reset();
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+TEST_F(ContentManagerTest, SaveBlocksTravelThroughEngineMemoryStreams) {
+    kesto::stream::MemoryStream block;
+    DataStreamWriter writer(block);
+    CWormLevelEntity level;
+    level.SetId(3);
+    level.m_waveIds = {4, 5};
+    ASSERT_TRUE(Registry().Write(writer, level, kHeadIdSave));
+    std::unique_ptr<CEntity> tooLong = CreateEntityByTag(MakeEntityTag("TMPL"));
+    static_cast<CTemplateEntity&>(*tooLong).SetName(std::string(70000, 'x'));
+    EXPECT_FALSE(Registry().Write(writer, *tooLong, kHeadIdSave));
+    EXPECT_EQ(block.Size(), 31u + 8u);  // the failed record was cut away
+
+    std::vector<uint8_t> stored(block.GetData(), block.GetData() + block.Size());
+    stored.push_back(0x04);  // a stray byte after the block's record
+    kesto::stream::MemLinkStream link(stored, kesto::String("block"));
+    DataStreamReader reader(link);
+    std::unique_ptr<CEntity> read = Registry().ReadEntity(reader);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<CWormLevelEntity&>(*read).m_waveIds, (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(Registry().ReadEntity(reader), nullptr);
+    EXPECT_EQ(reader.Tell(), 39);  // a read of more bytes than remain consumes nothing
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// A platform window as the framework's delegate builds it; the platform shows it.
+
+#include <vector>
+
+#include "lib/ovf/source/iphone/Platform.h"
+
+namespace ovf {
+
+class GenericGLView;
+class GenericGLViewController;
+
+class Window {
+public:
+    Window(Size bounds, Screen* screen) : bounds(bounds), screen(screen) {}
+
+    Size bounds;
+    Screen* screen = nullptr;  // null: the main screen
+    GenericGLViewController* rootViewController = nullptr;
+    std::vector<GenericGLView*> subviews;
+};
+
+}  // namespace ovf
