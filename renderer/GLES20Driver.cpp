@@ -4,17 +4,22 @@
 #include <cmath>
 
 #include "master_libs/Kesto/core/StringUtil.h"
+#include "renderer/BuiltinTechniques.h"
 #include "renderer/EffectNode.h"
 #include "renderer/GLES20Geometry.h"
 #include "renderer/GLES20RenderJob.h"
 #include "renderer/GLES20RenderState.h"
+#include "renderer/GLES20RenderTarget.h"
 #include "renderer/GLES20ShaderData.h"
+#include "renderer/GLES20ShaderProgram.h"
 #include "renderer/GLES20StateCache.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
+#include "renderer/RenderState.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/RenderTechnique.h"
 #include "renderer/ShaderSource.h"
+#include "renderer/GLES20Texture.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace kesto {
@@ -33,21 +38,16 @@ const float kQuadTexCoords[4][8] = {
     {1, 0, 0, 0, 0, 1, 1, 1},
 };
 
-// GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT of the anisotropic-filtering extension.
-constexpr gl::GLenum kMaxAnisotropyExt = 0x84FF;
+// A technique of the driver's own, read from its document.
+RenderTechnique* LoadBuiltin(RenderTechnique* technique, const char* document) {
+    if (technique == nullptr) technique = new RenderTechnique();
+    technique->LoadFromText(document);
+    return technique;
+}
 
-// Splits at single spaces; runs of spaces give no empty words.
-std::vector<ci_string> SplitWords(const char* text) {
-    std::vector<ci_string> words;
-    if (text == nullptr) return words;
-    const ci_string all(text);
-    std::size_t start = all.find_first_not_of(' ');
-    while (start != ci_string::npos) {
-        const std::size_t end = all.find(' ', start);
-        words.push_back(all.substr(start, end == ci_string::npos ? ci_string::npos : end - start));
-        start = end == ci_string::npos ? end : all.find_first_not_of(' ', end);
-    }
-    return words;
+RenderTarget* NamedTarget(RenderTarget* target, const char* name) {
+    target->SetName(String(name));
+    return target;
 }
 
 }  // namespace
@@ -58,6 +58,7 @@ GLES20Driver::GLES20Driver() : m_autoUniforms(autouniform::kTableSize) {
 
 GLES20Driver::~GLES20Driver() {
     for (Queue& queue : m_queues) queue.clear();
+    for (Texture* texture : m_samplerTextures) texture->Drop();
     m_samplerTextures.clear();
     delete m_quad;
     m_quad = nullptr;
@@ -82,20 +83,46 @@ void GLES20Driver::Init() {
     InitStateCache(static_cast<std::uint32_t>(m_maxTextureUnits));
 
     m_extensions.clear();
-    for (const ci_string& word : SplitWords(reinterpret_cast<const char*>(gl::GetString(gl::EXTENSIONS)))) {
-        m_extensions.insert(word);
-    }
+    const char* extensions = reinterpret_cast<const char*>(gl::GetString(gl::EXTENSIONS));
+    std::vector<ci_string> words;
+    core::Tokenize(words, ci_string(extensions != nullptr ? extensions : ""), ci_string(" "));
+    m_extensions.insert(words.begin(), words.end());
     if (HasExtension("GL_EXT_texture_filter_anisotropic")) {
-        gl::GetFloatv(kMaxAnisotropyExt, &m_maxAnisotropy);
+        gl::GetFloatv(gl::MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
     }
     gl::GetError();
     ApplyAutoUniformDefaults();
-    // PENDING(issue7): built-in render targets and techniques.
+
+    // The screen first, so the built-in targets have the list indices 0 to 3.
+    m_defaultRenderTarget = CreateRenderTarget();
+    AddRenderTarget(m_defaultRenderTarget);
+    SetCrtRenderTarget(m_defaultRenderTarget);
+    m_previousTarget = NamedTarget(CreateRenderTarget(), "previous");
+    AddRenderTarget(m_previousTarget);
+    m_effectTargets[0] = NamedTarget(CreateRenderTarget(), "_effect0");
+    AddRenderTarget(m_effectTargets[0]);
+    m_effectTargets[1] = NamedTarget(CreateRenderTarget(), "_effect1");
+    AddRenderTarget(m_effectTargets[1]);
+    m_effectIndex = 0;
+
+    m_defaultTechnique = LoadBuiltin(nullptr, kTechnique2dTexture);
+    SetCrtTechnique(m_defaultTechnique);
+    m_solidTechnique = LoadBuiltin(nullptr, kTechnique2dSolid);
+    m_default3dTechnique = LoadBuiltin(nullptr, kTechniqueDefault3d);
+    AddTechnique(m_default3dTechnique);
     BuildGpuObjects();
 }
 
 void GLES20Driver::BuildGpuObjects() {
-    // PENDING(issue7): the default material's technique and render state.
+    m_defaultMaterial->SetTechnique(m_defaultTechnique);
+    if (m_defaultMaterial->GetPassCount() > 0) {
+        RenderState* state = m_defaultMaterial->GetRenderState(0);
+        state->SetBlending(false);
+        state->SetCulling(false);
+        state->UnsetFlag(RenderState::FLAG_DEPTH_TEST);
+        state->SetDepthWrite(false);
+    }
+
     delete m_quad;
     m_quad = static_cast<GLES20Geometry*>(CreateGeometry(Geometry::STORAGE_STATIC, Geometry::STORAGE_STATIC,
                                                          Geometry::STORAGE_STATIC, Geometry::STORAGE_DYNAMIC,
@@ -112,6 +139,10 @@ void GLES20Driver::BuildGpuObjects() {
     // The orientation may have been set before the quad existed.
     if (m_orientation >= 0 && m_orientation <= 3) m_quad->SetTexCoords(0, kQuadTexCoords[m_orientation]);
 
+    if (m_defaultRenderTarget != nullptr) {
+        m_defaultRenderTarget->SetClearColor(Color(0u));
+        m_defaultRenderTarget->SetClearFlags(true, true);
+    }
     gl::Disable(gl::DITHER);
     m_sceneOpen = false;
     m_lights.Clear();
@@ -126,7 +157,9 @@ bool GLES20Driver::Resume() {
     InitStateCache(static_cast<std::uint32_t>(m_maxTextureUnits));
     gl::GetError();
     ApplyAutoUniformDefaults();
-    // PENDING(issue7): reload the built-in techniques.
+    LoadBuiltin(m_defaultTechnique, kTechnique2dTexture);
+    SetCrtTechnique(m_defaultTechnique);
+    LoadBuiltin(m_solidTechnique, kTechnique2dSolid);
     BuildGpuObjects();
     return Driver::Resume();
 }
@@ -201,12 +234,40 @@ bool GLES20Driver::EndScene() {
     return true;
 }
 
-void GLES20Driver::BeginEffects(EffectNode* /*chain*/, const core::Recti& /*rect*/) {
-    // PENDING(issue7)
+void GLES20Driver::BeginEffects(EffectNode* chain, const core::Recti& /*rect*/) {
+    m_effectChain = m_crtEffect = chain;
+    m_effectIndex = 0;
+    RenderTarget* first = m_effectTargets[0];
+    if (first == nullptr) return;
+    if (first->GetColorTexture() == nullptr && chain != nullptr) first->Create(first->GetName(), chain->format, 0, 0);
+    m_savedRenderTarget = m_crtRenderTarget;
+    SetCrtRenderTarget(first);
 }
 
 void GLES20Driver::EndEffects() {
-    // PENDING(issue7)
+    FlushRenderJobs();
+    m_sortByProgram = false;
+    GLES20RenderJob job;
+    job.SetGeometry(m_quad);
+    job.SetTransform(nullptr);
+    while (m_crtEffect != nullptr) {
+        // The step reads what the step before wrote ("previous") and writes
+        // the other target; the last one writes where the chain began.
+        const int written = m_effectIndex;
+        m_effectIndex = 1 - written;
+        if (m_crtEffect->next != nullptr) {
+            RenderTarget* target = m_effectTargets[1 - written];
+            if (target->GetColorTexture() == nullptr) target->Create(target->GetName(), m_crtEffect->format, 0, 0);
+            SetCrtRenderTarget(target);
+        } else {
+            SetCrtRenderTarget(m_savedRenderTarget);
+        }
+        job.SetMaterial(m_crtEffect->material);
+        SubmitRenderJob(&job);
+        FlushRenderJobs();
+        m_crtEffect = m_crtEffect->next;
+    }
+    m_sortByProgram = true;
 }
 
 void GLES20Driver::ApplyOrientation(int kind, core::Matrix4& m) {
@@ -293,7 +354,10 @@ void GLES20Driver::SetViewport(const core::Recti& rect) {
         default:
             break;
     }
-    // PENDING(issue7): the default render target's size.
+    if (m_defaultRenderTarget != nullptr) {
+        m_defaultRenderTarget->SetSize(w, h);
+        m_defaultRenderTarget->SetTextureSize(w, h);
+    }
 }
 
 void GLES20Driver::SetScissor(const core::Recti& rect) {
@@ -353,8 +417,8 @@ ShaderData* GLES20Driver::CreateShaderData() {
     return new GLES20ShaderData();
 }
 
-ShaderProgram* GLES20Driver::CreateShaderProgram(RenderTechnique* /*technique*/) {
-    return nullptr;  // PENDING(issue7)
+ShaderProgram* GLES20Driver::CreateShaderProgram(RenderTechnique* technique) {
+    return new GLES20ShaderProgram(technique);
 }
 
 RenderState* GLES20Driver::CreateRenderState() {
@@ -362,11 +426,11 @@ RenderState* GLES20Driver::CreateRenderState() {
 }
 
 RenderTarget* GLES20Driver::CreateRenderTarget() {
-    return nullptr;  // PENDING(issue7)
+    return new GLES20RenderTarget();
 }
 
-Texture* GLES20Driver::CreateTexture(RawImageInfo* /*image*/) {
-    return nullptr;  // PENDING(issue7)
+Texture* GLES20Driver::CreateTexture(RawImageInfo* image) {
+    return image != nullptr ? new GLES20Texture(image) : new GLES20Texture();
 }
 
 RenderJob* GLES20Driver::CreateRenderJob() {

@@ -140,6 +140,9 @@ private:
     RenderTarget* ResolvePrevious(RenderTarget* target) const;
     void DrawQueue(Queue& queue);
     void DrawNode(const RenderNode& node);
+    // Binds the driver's textures and the material's layers to the variant's
+    // texture units, at most GetMaxTextureUnits of them.
+    void BindSamplers(const GLES20RenderJob& job, unsigned pass, GLES20ShaderProgramFlavor& flavor);
 
     float m_time = 0.0f;
     float m_fracTime = 0.0f;

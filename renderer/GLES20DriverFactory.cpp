@@ -7,13 +7,16 @@
 namespace kesto {
 namespace video {
 
-Driver* GLES20DriverFactory::CreateDriver(const String& /*name*/, int framebufferWidth, int framebufferHeight) {
+Driver* GLES20DriverFactory::CreateDriver(const String& /*name*/, int /*framebufferWidth*/, int /*framebufferHeight*/) {
     auto* driver = new GLES20Driver();
     driver->AddDefine(String("SYSTEM_IOS"), String(""));
+    return driver;
+}
+
+void GLES20DriverFactory::InitDriver(Driver* driver, int framebufferWidth, int framebufferHeight) {
     driver->Init();
     driver->SetOrientation(0);
     driver->SetViewport(core::Recti(0, 0, framebufferWidth, framebufferHeight));
-    return driver;
 }
 
 void GLES20DriverFactory::ReleaseFrameResources(Driver* driver) {

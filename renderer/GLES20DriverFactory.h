@@ -10,9 +10,10 @@ namespace video {
 
 class GLES20DriverFactory : public DriverFactory {
 public:
-    // A GLES20Driver with the define "SYSTEM_IOS", initialised, in
-    // orientation 0, with the viewport (0, 0, width, height).
+    // A GLES20Driver with the define "SYSTEM_IOS".
     Driver* CreateDriver(const String& name, int framebufferWidth, int framebufferHeight) override;
+    // Initialises it, in orientation 0, with the viewport (0, 0, width, height).
+    void InitDriver(Driver* driver, int framebufferWidth, int framebufferHeight) override;
     void ReleaseFrameResources(Driver* driver) override;
     // Deletes the driver, then frees the OpenGL state cache it used.
     void DestroyDriver(Driver* driver) override;

@@ -318,7 +318,13 @@ void GLES20Driver::UploadAutoUniforms(const GLES20RenderJob& job, ShaderUniform*
                 break;
             default:
                 if (id >= RENDER_TARGET_RATIO && id <= LAST_RENDER_TARGET_RATIO) {
-                    // PENDING(issue7): render-target ratios.
+                    // The share of the target's texture that its image covers.
+                    const unsigned index = static_cast<unsigned>(id - RENDER_TARGET_RATIO);
+                    RenderTarget* target = index < GetRenderTargetCount() ? ResolvePrevious(GetRenderTarget(index)) : nullptr;
+                    if (target == nullptr) break;
+                    const float ratio[2] = {static_cast<float>(target->GetWidth()) * target->GetInvTextureWidth(),
+                                            static_cast<float>(target->GetHeight()) * target->GetInvTextureHeight()};
+                    gl::Uniform2fv(location, 1, ratio);
                 } else if (id >= GLOBAL) {
                     const unsigned index = static_cast<unsigned>(id - GLOBAL);
                     if (index < m_globalUniforms.size()) UploadUniform(u, m_globalUniforms[index]);

@@ -43,6 +43,8 @@ public:
     virtual Texture* GetDepthTexture() const { return nullptr; }
 
     const String& GetName() const { return m_name; }
+    // Names a target before it is created (the driver's built-in ones).
+    void SetName(const String& name) { m_name = name; }
     const ci_string& GetFormat() const { return m_format; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }

@@ -89,7 +89,9 @@ bool SystemImpl::CreateDriver(const String& name, int /*unused*/) {
     int width = 0, height = 0;
     if (s.shell != nullptr) s.shell->GetFramebufferSize(width, height);
     m_driver = s.driverFactory->CreateDriver(name, width, height);
-    return m_driver != nullptr;
+    if (m_driver == nullptr) return false;
+    s.driverFactory->InitDriver(m_driver, width, height);
+    return true;
 }
 
 void SystemImpl::Present() {

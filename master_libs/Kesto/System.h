@@ -23,8 +23,12 @@ class DriverFactory {
 public:
     virtual ~DriverFactory() = default;
     // A driver that is initialised, oriented (0) and given the full-framebuffer
-    // viewport, with the define "SYSTEM_IOS"; null when none can be made.
+    // viewport, with the define "SYSTEM_IOS"; null when none can be made. A
+    // factory may leave the initialisation to InitDriver instead.
     virtual video::Driver* CreateDriver(const String& name, int framebufferWidth, int framebufferHeight) = 0;
+    // Called once the system holds the new driver, so that what initialisation
+    // builds (techniques, render targets) finds it through System::GetDriver.
+    virtual void InitDriver(video::Driver* /*driver*/, int /*framebufferWidth*/, int /*framebufferHeight*/) {}
     virtual void ReleaseFrameResources(video::Driver* driver) = 0;
     virtual void DestroyDriver(video::Driver* driver) = 0;
 };
