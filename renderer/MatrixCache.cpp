@@ -12,10 +12,14 @@ MatrixCache::MatrixCache() {
 void MatrixCache::Set(int slot, const core::Matrix4* matrix) {
     if (slot < 0 || slot >= kSlotCount) return;
     MatrixCacheEntry& e = m_entries[slot + autouniform::WORLD];
+    // The pass drawing sets the world slot for every job: the same matrix
+    // again is no change, so what derives from it is neither rebuilt nor sent.
     if (matrix != nullptr) {
+        if (!e.identity && e.matrix == *matrix) return;
         e.matrix = *matrix;
         e.identity = false;
     } else {
+        if (e.identity) return;
         e.matrix.MakeIdentity();
         e.identity = true;
     }

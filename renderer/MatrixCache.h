@@ -29,7 +29,8 @@ public:
     // is set to the identity once, so slot versions start at 1.
     MatrixCache();
 
-    // Copies `matrix` into the slot, or the identity for null; bumps the version.
+    // Copies `matrix` into the slot, or the identity for null, and bumps the
+    // version; setting the matrix the slot already holds changes nothing.
     void Set(int slot, const core::Matrix4* matrix);
     // Null for a slot outside 0..10.
     const core::Matrix4* GetSlot(int slot) const;

@@ -130,8 +130,13 @@ TEST(MatrixCacheTest, DerivedMatricesAreRebuiltOnlyWhenASourceMoved) {
     EXPECT_EQ(p, Vector3f(4, 6, 3));
     const std::uint32_t version = wvp.version;
     EXPECT_EQ(cache.Get(autouniform::WORLD_VIEW_PROJ).version, version);
+    // The same matrix again is no change; another one is.
     cache.Set(1, &view);
+    EXPECT_EQ(cache.Get(autouniform::WORLD_VIEW_PROJ).version, version);
+    const Matrix4 wider = Scale(2, 2, 2.5f);
+    cache.Set(1, &wider);
     EXPECT_GT(cache.Get(autouniform::WORLD_VIEW_PROJ).version, version);
+    cache.Set(1, &view);
 
     // Inverses and their transposes.
     const Vector3f back = Apply(cache.Get(autouniform::WORLD_VIEW_PROJ_I).matrix, p);

@@ -151,6 +151,40 @@ TEST_F(RenderQueue, EachPassGoesToTheQueueOfItsSortMode) {
     EXPECT_NEAR(p[2], 127, 1);
 }
 
+TEST_F(RenderQueue, JobsWithTheSameWorldMatrixShareOneUpload) {
+    Material material;
+    material.SetTechnique(String("default3d"));
+    ASSERT_EQ(material.GetPassCount(), 1u);
+    material.GetRenderState(0)->SetCulling(false);
+    // With a texture layer the technique shows the texture.
+    material.GetTextureLayer(0, 0).SetTexture(MakeTexture("white"));
+    // Pixels of the quad to clip space.
+    kesto::core::Matrix4 toClip;
+    toClip.M[0] = toClip.M[5] = 2.0f / kSize;
+    toClip.SetTranslation(Vector3f(-1, -1, 0));
+    kesto::core::Matrix4 moved = toClip;
+    moved.M[12] = 0;
+    auto a = Job(material);
+    auto b = Job(material);
+    auto c = Job(material);
+    a->SetTransform(&toClip);
+    b->SetTransform(&toClip);
+    c->SetTransform(&moved);
+
+    GLRecorder recorder;
+    m_driver->BeginFrame();
+    m_driver->SubmitRenderJob(a.get());
+    m_driver->SubmitRenderJob(b.get());
+    m_driver->FlushRenderJobs();
+    EXPECT_EQ(recorder.Count("DrawElements"), 2u);
+    EXPECT_EQ(recorder.Count("UniformMatrix4fv"), 1u);
+    m_driver->SubmitRenderJob(c.get());
+    m_driver->FlushRenderJobs();
+    EXPECT_EQ(recorder.Count("UniformMatrix4fv"), 2u);
+    m_driver->EndFrame();
+    EXPECT_EQ(Read(2, 8), (Pixel{255, 255, 255, 255}));
+}
+
 TEST_F(RenderQueue, PassesOfLayersThatAreOffAreNeitherQueuedNorDrawn) {
     Material material;
     material.SetTechnique(Technique(Pass("overlay", "tag=\"overlay\"")));
