@@ -13,13 +13,13 @@
 #include "renderer/GLES20ShaderData.h"
 #include "renderer/GLES20ShaderProgram.h"
 #include "renderer/GLES20StateCache.h"
+#include "renderer/GLES20Texture.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderState.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/RenderTechnique.h"
 #include "renderer/ShaderSource.h"
-#include "renderer/GLES20Texture.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace kesto {
@@ -72,7 +72,8 @@ GLES20Driver::~GLES20Driver() {
         *target = nullptr;
     }
     if (m_default3dTechnique != nullptr) {
-        m_techniques.erase(m_default3dTechnique->GetName());
+        const auto it = m_techniques.find(m_default3dTechnique->GetName());
+        if (it != m_techniques.end() && it->second == m_default3dTechnique) m_techniques.erase(it);
         delete m_default3dTechnique;
         m_default3dTechnique = nullptr;
     }
