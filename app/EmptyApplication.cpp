@@ -1,6 +1,7 @@
 #include "app/EmptyApplication.h"
 
 #include "master_libs/Kesto/System.h"
+#include "renderer/Driver.h"
 
 namespace app {
 
@@ -11,6 +12,11 @@ void EmptyApplication::Frame() {
     SetFrameTime(elapsed);
     SetRenderTime(elapsed);
     if (kesto::SystemImpl* system = kesto::System::GetImpl()) system->Present();
+    // Its (empty) drawing, bracketed as every application brackets it.
+    if (kesto::video::Driver* driver = kesto::System::GetDriver()) {
+        driver->BeginFrame();
+        driver->EndFrame();
+    }
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // The application the executable runs until the game object exists: it
-// keeps its clock and shows its (black) frame every refresh, and does
-// nothing else.
+// keeps its clock, shows its (black) frame every refresh and brackets an
+// empty drawing with the driver's frame, and does nothing else.
 
 #include "master_libs/Kesto/Application.h"
 
