@@ -39,9 +39,10 @@ const float kQuadTexCoords[4][8] = {
 };
 
 // A technique of the driver's own, read from its document.
-RenderTechnique* LoadBuiltin(RenderTechnique* technique, const char* document) {
+RenderTechnique* LoadBuiltin(RenderTechnique* technique, const char* name) {
     if (technique == nullptr) technique = new RenderTechnique();
-    technique->LoadFromText(document);
+    const char* document = GetBuiltinTechniqueDocument(name);
+    technique->LoadFromText(document != nullptr ? document : "");
     return technique;
 }
 
@@ -106,10 +107,10 @@ void GLES20Driver::Init() {
     AddRenderTarget(m_effectTargets[1]);
     m_effectIndex = 0;
 
-    m_defaultTechnique = LoadBuiltin(nullptr, kTechnique2dTexture);
+    m_defaultTechnique = LoadBuiltin(nullptr, "2dTexture");
     SetCrtTechnique(m_defaultTechnique);
-    m_solidTechnique = LoadBuiltin(nullptr, kTechnique2dSolid);
-    m_default3dTechnique = LoadBuiltin(nullptr, kTechniqueDefault3d);
+    m_solidTechnique = LoadBuiltin(nullptr, "2dSolid");
+    m_default3dTechnique = LoadBuiltin(nullptr, "default3d");
     AddTechnique(m_default3dTechnique);
     BuildGpuObjects();
 }
@@ -158,9 +159,9 @@ bool GLES20Driver::Resume() {
     InitStateCache(static_cast<std::uint32_t>(m_maxTextureUnits));
     gl::GetError();
     ApplyAutoUniformDefaults();
-    LoadBuiltin(m_defaultTechnique, kTechnique2dTexture);
+    LoadBuiltin(m_defaultTechnique, "2dTexture");
     SetCrtTechnique(m_defaultTechnique);
-    LoadBuiltin(m_solidTechnique, kTechnique2dSolid);
+    LoadBuiltin(m_solidTechnique, "2dSolid");
     BuildGpuObjects();
     return Driver::Resume();
 }
