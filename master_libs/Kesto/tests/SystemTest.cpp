@@ -67,9 +67,14 @@ public:
         height = h;
         return reinterpret_cast<kesto::video::Driver*>(&storage);
     }
+    // Initialisation already finds the driver through the system.
+    void InitDriver(kesto::video::Driver* driver, int, int) override {
+        initialisedVisible = System::GetDriver() == driver;
+    }
     void ReleaseFrameResources(kesto::video::Driver*) override { ++releases; }
     void DestroyDriver(kesto::video::Driver*) override { ++destroys; }
     std::string createdName;
+    bool initialisedVisible = false;
     int width = 0, height = 0, releases = 0, destroys = 0;
     int storage = 0;
 };
@@ -116,6 +121,7 @@ TEST_F(SystemTest, DriverIsMadeOnlyForAnES2Context) {
     EXPECT_EQ(factory.createdName, "GLES20");
     EXPECT_EQ(factory.width, 640);
     EXPECT_EQ(factory.height, 480);
+    EXPECT_TRUE(factory.initialisedVisible);
     System::GetImpl()->ReleaseTempBuffers();
     EXPECT_EQ(factory.releases, 1);
     System::ResetForTests();
