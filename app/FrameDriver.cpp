@@ -18,8 +18,6 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "lib/ovf/source/Core.h"
-#include "renderer/Driver.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace app {
 
@@ -268,13 +266,7 @@ bool FrameDriver::SetupGraphicsContext() {
     // the application's Init.
     kesto::System::SetApplicationInfo(kesto::String(), s.game, kesto::String());
     kesto::System::SetES2(s.isES2);
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     kesto::System::Create(false, 0);
-    if (kesto::video::Driver* engineDriver = kesto::System::GetDriver()) {
-        engineDriver->SetOrientation(0);
-        const kesto::core::Recti viewport = engineDriver->GetViewport();
-        engineDriver->SetViewport(viewport);
-    }
 
     if (m_services.crossPromotionTracking != nullptr && m_services.gameConfig != nullptr) {
         m_services.crossPromotionTracking->SendLaunch(

@@ -1,4 +1,5 @@
-// The game executable: seeds the C random generator and runs the device shell.
+// The game executable: seeds the C random generator, gives the engine the
+// OpenGL ES 2.0 driver's factory and runs the device shell.
 
 #include <cstdlib>
 #include <ctime>
@@ -6,8 +7,11 @@
 
 #include "app/EmptyApplication.h"
 #include "app/ShellHost.h"
+#include "master_libs/Kesto/System.h"
+#include "renderer/GLES20DriverFactory.h"
 
 int main(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     return app::RunLarkhollow(argc, argv, [] { return std::make_unique<app::EmptyApplication>(); });
 }

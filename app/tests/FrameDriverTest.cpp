@@ -373,10 +373,6 @@ TEST_F(FrameDriverTest, LoaderContextMakesATextureOnTheWorkerThatTheMainContextD
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     ASSERT_EQ(linked, GL_TRUE);
     glUseProgram(program);
-    // The engine's driver left depth testing on and its full-screen quad's
-    // buffer bound; this raw draw needs neither.
-    glDisable(GL_DEPTH_TEST);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, driver->GetState().framebuffer);
     glViewport(0, 0, 64, 48);
     glActiveTexture(GL_TEXTURE0);

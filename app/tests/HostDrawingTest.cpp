@@ -13,6 +13,7 @@
 #include "app/tests/ShellFakes.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "renderer/Driver.h"
+#include "renderer/GLES20DriverFactory.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/TechniqueCache.h"
@@ -99,6 +100,8 @@ class HostDrawing : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         kesto::System::ResetForTests();
+        // As the program does before it runs the shell.
+        kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
         app::SetDeviceInfo(&device);
         previousFolder = std::filesystem::current_path();
         folders.resources = scratch.path + "/data";
