@@ -241,7 +241,8 @@ void GLES20Driver::BeginEffects(EffectNode* chain, const core::Recti& /*rect*/) 
     m_effectIndex = 0;
     RenderTarget* first = m_effectTargets[0];
     if (first == nullptr) return;
-    if (first->GetColorTexture() == nullptr && chain != nullptr) first->Create(first->GetName(), chain->format, 0, 0);
+    if (first->GetColorTexture() == nullptr && chain != nullptr)
+        first->Create(first->GetName(), chain->format, 0, 0);
     m_savedRenderTarget = m_crtRenderTarget;
     SetCrtRenderTarget(first);
 }
@@ -259,7 +260,8 @@ void GLES20Driver::EndEffects() {
         m_effectIndex = 1 - written;
         if (m_crtEffect->next != nullptr) {
             RenderTarget* target = m_effectTargets[1 - written];
-            if (target->GetColorTexture() == nullptr) target->Create(target->GetName(), m_crtEffect->format, 0, 0);
+            if (target->GetColorTexture() == nullptr)
+                target->Create(target->GetName(), m_crtEffect->format, 0, 0);
             SetCrtRenderTarget(target);
         } else {
             SetCrtRenderTarget(m_savedRenderTarget);

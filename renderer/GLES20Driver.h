@@ -157,7 +157,7 @@ private:
     int m_maxTextureUnits = 0;
     EffectNode* m_effectChain = nullptr;
     EffectNode* m_crtEffect = nullptr;
-    RenderTarget* m_previousTarget = nullptr;         // owned
+    RenderTarget* m_previousTarget = nullptr;               // owned
     RenderTarget* m_effectTargets[2] = {nullptr, nullptr};  // owned
     RenderTarget* m_savedRenderTarget = nullptr;
     int m_effectIndex = 0;

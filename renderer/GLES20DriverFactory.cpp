@@ -7,7 +7,8 @@
 namespace kesto {
 namespace video {
 
-Driver* GLES20DriverFactory::CreateDriver(const String& /*name*/, int /*framebufferWidth*/, int /*framebufferHeight*/) {
+Driver* GLES20DriverFactory::CreateDriver(const String& /*name*/, int /*framebufferWidth*/,
+                                          int /*framebufferHeight*/) {
     auto* driver = new GLES20Driver();
     driver->AddDefine(String("SYSTEM_IOS"), String(""));
     return driver;

@@ -51,7 +51,8 @@ void GLES20Driver::SubmitRenderJob(RenderJob* submitted) {
     RenderTechnique* technique = material->GetTechnique();
     if (technique == nullptr) return;
 
-    const core::Vector3f camera = m_camera != nullptr ? m_camera->GetAbsolutePosition() : core::Vector3f::Zero;
+    const core::Vector3f camera =
+        m_camera != nullptr ? m_camera->GetAbsolutePosition() : core::Vector3f::Zero;
     const unsigned passes = std::min(material->GetPassCount(), technique->GetPassCount());
     for (unsigned i = 0; i < passes; ++i) {
         RenderPass* pass = technique->GetPass(i);
@@ -63,7 +64,8 @@ void GLES20Driver::SubmitRenderJob(RenderJob* submitted) {
         const double dy = static_cast<double>(p.y) - camera.y;
         const double dz = static_cast<double>(p.z) - camera.z;
         job->SetCameraDistance(static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)));
-        UpdatePassUniforms(*job, static_cast<int>(material->GetTextureLayerCount(i)), pass->GetLodDistances());
+        UpdatePassUniforms(*job, static_cast<int>(material->GetTextureLayerCount(i)),
+                           pass->GetLodDistances());
         auto* program = dynamic_cast<GLES20ShaderProgram*>(pass->GetProgram());
         if (program == nullptr) continue;
         GLES20ShaderProgramFlavor* flavor =
@@ -148,7 +150,8 @@ void GLES20Driver::DrawNode(const RenderNode& node) {
 
     UploadAutoUniforms(job, flavor.uniforms.data(), static_cast<unsigned>(flavor.uniforms.size()));
     for (const ShaderUniform& value : material->GetUniforms(passIndex)) {
-        if (!value.isUsed || value.location < 0 || static_cast<std::size_t>(value.location) >= flavor.uniforms.size()) {
+        if (!value.isUsed || value.location < 0 ||
+            static_cast<std::size_t>(value.location) >= flavor.uniforms.size()) {
             continue;
         }
         ShaderUniform& cached = flavor.uniforms[static_cast<std::size_t>(value.location)];
@@ -161,7 +164,8 @@ void GLES20Driver::DrawNode(const RenderNode& node) {
     material->GetRenderState(passIndex)->Apply();
     FlushStateCache();
 
-    GLES20Geometry* geometry = pass->IsFullScreen() ? m_quad : dynamic_cast<GLES20Geometry*>(job.GetGeometry());
+    GLES20Geometry* geometry =
+        pass->IsFullScreen() ? m_quad : dynamic_cast<GLES20Geometry*>(job.GetGeometry());
     if (geometry != nullptr) {
         geometry->BindAttributes(flavor.attributes.data(), static_cast<unsigned>(flavor.attributes.size()),
                                  m_enabledAttributes);
@@ -170,7 +174,8 @@ void GLES20Driver::DrawNode(const RenderNode& node) {
     for (std::uint32_t location : m_enabledAttributes) gl::DisableVertexAttribArray(location);
 }
 
-void GLES20Driver::BindSamplers(const GLES20RenderJob& job, unsigned passIndex, GLES20ShaderProgramFlavor& flavor) {
+void GLES20Driver::BindSamplers(const GLES20RenderJob& job, unsigned passIndex,
+                                GLES20ShaderProgramFlavor& flavor) {
     const int maxUnits = GetMaxTextureUnits();
     int used = 0;
     const float distance = job.GetCameraDistance() - job.GetRadius();
@@ -196,7 +201,8 @@ void GLES20Driver::BindSamplers(const GLES20RenderJob& job, unsigned passIndex, 
         } else if (id >= kTargetColorBase) {
             const bool depth = id >= kTargetDepthBase;
             const unsigned index = static_cast<unsigned>(id - (depth ? kTargetDepthBase : kTargetColorBase));
-            RenderTarget* target = index < GetRenderTargetCount() ? ResolvePrevious(GetRenderTarget(index)) : nullptr;
+            RenderTarget* target =
+                index < GetRenderTargetCount() ? ResolvePrevious(GetRenderTarget(index)) : nullptr;
             if (target != nullptr) texture = depth ? target->GetDepthTexture() : target->GetColorTexture();
         }
         if (texture == nullptr) continue;
@@ -206,7 +212,8 @@ void GLES20Driver::BindSamplers(const GLES20RenderJob& job, unsigned passIndex, 
     // The material's texture layers, one per material sampler.
     const Material& material = *job.GetMaterial();
     const ShaderData* materialData = job.GetMaterial()->GetTechnique()->GetPass(passIndex)->GetMaterialData();
-    const unsigned layers = std::min(material.GetTextureLayerCount(passIndex), materialData->GetSamplerCount());
+    const unsigned layers =
+        std::min(material.GetTextureLayerCount(passIndex), materialData->GetSamplerCount());
     for (unsigned k = 0; k < layers; ++k) {
         const ShaderSampler& binding = materialData->GetSampler(k);
         if (!binding.isUsed || binding.location < 0 ||
@@ -256,8 +263,8 @@ bool GLES20Driver::ResolveSampler(ShaderSampler& sampler, const ci_string& name)
             return true;
         }
     }
-    Texture* texture = TextureLoader::GetInstance()->GetTexture(stream::StreamManager::GetCurrentGroup(),
-                                                                textureName, -1);
+    Texture* texture =
+        TextureLoader::GetInstance()->GetTexture(stream::StreamManager::GetCurrentGroup(), textureName, -1);
     if (texture == nullptr) return false;
     texture->Grab();
     texture->filter = 0;

@@ -92,8 +92,8 @@ void GLES20Driver::ApplyAutoUniformDefaults() {
         m_autoUniforms[id].SetType(U::TYPE_VEC3);
     }
     for (int id : {autouniform::DLIGHT_COUNT, autouniform::PLIGHT_COUNT, autouniform::FOG_ENABLED,
-                   autouniform::MATERIAL_TEXTURE_COUNT, autouniform::MESH_HAS_NORMALS, autouniform::MESH_HAS_COLORS,
-                   autouniform::MESH_LOD, autouniform::SHADER_LOD}) {
+                   autouniform::MATERIAL_TEXTURE_COUNT, autouniform::MESH_HAS_NORMALS,
+                   autouniform::MESH_HAS_COLORS, autouniform::MESH_LOD, autouniform::SHADER_LOD}) {
         m_autoUniforms[id].SetType(U::TYPE_INT);
     }
     m_autoUniforms[autouniform::FOG_START].SetType(U::TYPE_FLOAT);
@@ -129,14 +129,16 @@ bool GLES20Driver::ResolveAutoUniform(ShaderUniform& uniform, const ci_string& s
     return true;
 }
 
-void GLES20Driver::UpdatePassUniforms(const GLES20RenderJob& job, int textureLayers, const std::vector<float>& lods) {
+void GLES20Driver::UpdatePassUniforms(const GLES20RenderJob& job, int textureLayers,
+                                      const std::vector<float>& lods) {
     m_lights.Pack();
     SetIntAuto(autouniform::DLIGHT_COUNT, m_lights.GetDirectional().count);
     SetIntAuto(autouniform::PLIGHT_COUNT, m_lights.GetPoint().count);
     SetIntAuto(autouniform::FOG_ENABLED, m_fogEnabled);
     SetIntAuto(autouniform::MATERIAL_TEXTURE_COUNT, textureLayers);
     const Geometry* geometry = job.GetGeometry();
-    SetIntAuto(autouniform::MESH_HAS_NORMALS, geometry != nullptr && geometry->GetNormals() != nullptr ? 1 : 0);
+    SetIntAuto(autouniform::MESH_HAS_NORMALS,
+               geometry != nullptr && geometry->GetNormals() != nullptr ? 1 : 0);
     SetIntAuto(autouniform::MESH_HAS_COLORS, geometry != nullptr && geometry->GetColors() != nullptr ? 1 : 0);
     SetIntAuto(autouniform::MESH_LOD, job.GetValue());
     // The number of level-of-detail distances the job lies beyond.
@@ -156,7 +158,8 @@ void GLES20Driver::UploadAutoUniforms(const GLES20RenderJob& job, ShaderUniform*
         const int location = u.location;
 
         if (id >= WORLD && id <= LAST_MATRIX) {
-            if (id >= TEXTURE0 && id <= TEXTURE7 && id - TEXTURE0 >= m_autoUniforms[MATERIAL_TEXTURE_COUNT].GetInt()) {
+            if (id >= TEXTURE0 && id <= TEXTURE7 &&
+                id - TEXTURE0 >= m_autoUniforms[MATERIAL_TEXTURE_COUNT].GetInt()) {
                 continue;
             }
             const MatrixCacheEntry& entry = m_matrices.Get(id);
@@ -273,18 +276,19 @@ void GLES20Driver::UploadAutoUniforms(const GLES20RenderJob& job, ShaderUniform*
                 const Material* material = job.GetMaterial();
                 if (material == nullptr || u.GetType() != U::TYPE_VEC4) break;
                 const Color c = material->GetColor();
-                const float values[4] = {
-                    static_cast<float>(c.GetRed()) * kByteToUnit, static_cast<float>(c.GetGreen()) * kByteToUnit,
-                    static_cast<float>(c.GetBlue()) * kByteToUnit, static_cast<float>(c.GetAlpha()) * kByteToUnit};
+                const float values[4] = {static_cast<float>(c.GetRed()) * kByteToUnit,
+                                         static_cast<float>(c.GetGreen()) * kByteToUnit,
+                                         static_cast<float>(c.GetBlue()) * kByteToUnit,
+                                         static_cast<float>(c.GetAlpha()) * kByteToUnit};
                 if (Near(u.GetValues(), values, 4)) break;
                 gl::Uniform4fv(location, 1, values);
                 u.SetValues(values);
                 break;
             }
             case DRIVER_VIEWPORT: {
-                const float values[4] = {static_cast<float>(m_viewport.min.x), static_cast<float>(m_viewport.min.y),
-                                         static_cast<float>(m_viewport.GetWidth()),
-                                         static_cast<float>(m_viewport.GetHeight())};
+                const float values[4] = {
+                    static_cast<float>(m_viewport.min.x), static_cast<float>(m_viewport.min.y),
+                    static_cast<float>(m_viewport.GetWidth()), static_cast<float>(m_viewport.GetHeight())};
                 gl::Uniform4fv(location, 1, values);
                 break;
             }
@@ -320,10 +324,12 @@ void GLES20Driver::UploadAutoUniforms(const GLES20RenderJob& job, ShaderUniform*
                 if (id >= RENDER_TARGET_RATIO && id <= LAST_RENDER_TARGET_RATIO) {
                     // The share of the target's texture that its image covers.
                     const unsigned index = static_cast<unsigned>(id - RENDER_TARGET_RATIO);
-                    RenderTarget* target = index < GetRenderTargetCount() ? ResolvePrevious(GetRenderTarget(index)) : nullptr;
+                    RenderTarget* target =
+                        index < GetRenderTargetCount() ? ResolvePrevious(GetRenderTarget(index)) : nullptr;
                     if (target == nullptr) break;
-                    const float ratio[2] = {static_cast<float>(target->GetWidth()) * target->GetInvTextureWidth(),
-                                            static_cast<float>(target->GetHeight()) * target->GetInvTextureHeight()};
+                    const float ratio[2] = {
+                        static_cast<float>(target->GetWidth()) * target->GetInvTextureWidth(),
+                        static_cast<float>(target->GetHeight()) * target->GetInvTextureHeight()};
                     gl::Uniform2fv(location, 1, ratio);
                 } else if (id >= GLOBAL) {
                     const unsigned index = static_cast<unsigned>(id - GLOBAL);

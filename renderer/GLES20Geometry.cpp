@@ -257,7 +257,8 @@ void GLES20Geometry::Commit() {
         const std::size_t bytes = static_cast<std::size_t>(m_vertexCount) * static_cast<std::size_t>(stride);
         std::vector<std::uint8_t> local;
         std::uint8_t* scratch = nullptr;
-        if (SystemImpl* impl = System::GetImpl()) scratch = static_cast<std::uint8_t*>(impl->GetTempBuffer(0, bytes));
+        if (SystemImpl* impl = System::GetImpl())
+            scratch = static_cast<std::uint8_t*>(impl->GetTempBuffer(0, bytes));
         if (scratch == nullptr) {
             local.resize(bytes);
             scratch = local.data();
@@ -270,7 +271,8 @@ void GLES20Geometry::Commit() {
             if (colors != nullptr) std::memcpy(vertex + m_colorsOffset, colors + v, 4);
             for (std::size_t unit = 0; unit < m_texCoordsOffsets.size(); ++unit) {
                 if (m_texCoordsOffsets[unit] < 0) continue;
-                std::memcpy(vertex + m_texCoordsOffsets[unit], GetTexCoords(static_cast<unsigned>(unit)) + v * 2, 8);
+                std::memcpy(vertex + m_texCoordsOffsets[unit],
+                            GetTexCoords(static_cast<unsigned>(unit)) + v * 2, 8);
             }
         }
         gl::BufferData(gl::ARRAY_BUFFER, static_cast<gl::GLsizeiptr>(bytes), bytes != 0 ? scratch : nullptr,
@@ -307,7 +309,8 @@ void GLES20Geometry::BindAttributes(const ShaderAttribute* attributes, unsigned 
                 case ShaderAttribute::SEMANTIC_NORMALS:
                 case ShaderAttribute::SEMANTIC_TANGENTS:
                     if (m_normalsStorage == STORAGE_STATIC) {
-                        offset = a.semantic == ShaderAttribute::SEMANTIC_NORMALS ? m_normalsOffset : m_tangentsOffset;
+                        offset = a.semantic == ShaderAttribute::SEMANTIC_NORMALS ? m_normalsOffset
+                                                                                 : m_tangentsOffset;
                     }
                     type = gl::SHORT;
                     normalized = 1;

@@ -46,7 +46,8 @@ public:
     // Points the program's attributes (its attribute table: OpenGL location,
     // in-use flag, semantic) at this geometry's arrays and enables them,
     // appending every enabled location to `enabled`.
-    void BindAttributes(const ShaderAttribute* attributes, unsigned count, std::vector<std::uint32_t>& enabled);
+    void BindAttributes(const ShaderAttribute* attributes, unsigned count,
+                        std::vector<std::uint32_t>& enabled);
     // Issues the draw call for the primitive and index types.
     void Draw();
 

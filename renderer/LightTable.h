@@ -47,8 +47,9 @@ public:
     const PackedLights& GetPoint() const { return m_point; }
 
 private:
-    static void PackInto(PackedLights& packed, int slot, const core::Vector3f& vector, const core::Vector3f& ambient,
-                         const core::Vector3f& diffuse, const core::Vector3f& specular);
+    static void PackInto(PackedLights& packed, int slot, const core::Vector3f& vector,
+                         const core::Vector3f& ambient, const core::Vector3f& diffuse,
+                         const core::Vector3f& specular);
     static void Finish(PackedLights& packed, int count);
 
     int m_count = 0;

@@ -45,7 +45,8 @@ void Painter::SetMaterial(const Material& material) {
     m_material = material;
 }
 
-void Painter::DrawQuad(const QuadVertex& v0, const QuadVertex& v1, const QuadVertex& v2, const QuadVertex& v3) {
+void Painter::DrawQuad(const QuadVertex& v0, const QuadVertex& v1, const QuadVertex& v2,
+                       const QuadVertex& v3) {
     if (g_lastPainterUsed != this) {
         if (g_lastPainterUsed != nullptr) g_lastPainterUsed->Flush();
         g_lastPainterUsed = this;

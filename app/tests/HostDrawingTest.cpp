@@ -38,7 +38,8 @@ constexpr int kHeight = 48;
 // blue, white) through the quad painter in the given screen orientation.
 class PainterApp : public RecordingApp {
 public:
-    PainterApp(std::shared_ptr<Log> log, int orientation) : RecordingApp(std::move(log)), m_orientation(orientation) {}
+    PainterApp(std::shared_ptr<Log> log, int orientation)
+        : RecordingApp(std::move(log)), m_orientation(orientation) {}
     // Everything that holds the texture goes before it.
     ~PainterApp() override {
         m_painter.reset();
@@ -51,7 +52,8 @@ public:
     void Init() override {
         kesto::video::Driver* driver = kesto::System::GetDriver();
         ASSERT_NE(driver, nullptr);
-        static const std::uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        static const std::uint8_t pixels[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                                0,   0, 255, 255, 255, 255, 255, 255};
         auto* image = new kesto::video::RawImageInfo();
         image->width = 2;
         image->height = 2;

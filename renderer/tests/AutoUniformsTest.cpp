@@ -66,13 +66,20 @@ TEST_F(AutoUniforms, SemanticsResolveToIdsAndTypesIgnoringCase) {
         U::UniformDataTypeEnum type;
     };
     const Case cases[] = {
-        {"matrix.worldviewproj", 18, U::TYPE_MATRIX},  {"MATRIX.WORLDVIEWPROJ", 18, U::TYPE_MATRIX},
-        {"matrix.world", 2, U::TYPE_MATRIX},           {"matrix.world.3vec4", 2, U::TYPE_3VEC4},
-        {"matrix.worldIT.3vec4", 14, U::TYPE_3VEC4},   {"matrix.texture3.2vec3", 8, U::TYPE_2VEC3},
-        {"matrix.texture7", 12, U::TYPE_MATRIX},       {"camera.positionOS", 29, U::TYPE_VEC3},
-        {"dlight.directionOS", 34, U::TYPE_VEC3},      {"fog.rangeI", 51, U::TYPE_FLOAT},
-        {"material.color", 55, U::TYPE_VEC4},          {"shader.lod", 64, U::TYPE_INT},
-        {"matrix.proj2d.2vec3", 68, U::TYPE_2VEC3},    {"driver.fractime", 71, U::TYPE_FLOAT},
+        {"matrix.worldviewproj", 18, U::TYPE_MATRIX},
+        {"MATRIX.WORLDVIEWPROJ", 18, U::TYPE_MATRIX},
+        {"matrix.world", 2, U::TYPE_MATRIX},
+        {"matrix.world.3vec4", 2, U::TYPE_3VEC4},
+        {"matrix.worldIT.3vec4", 14, U::TYPE_3VEC4},
+        {"matrix.texture3.2vec3", 8, U::TYPE_2VEC3},
+        {"matrix.texture7", 12, U::TYPE_MATRIX},
+        {"camera.positionOS", 29, U::TYPE_VEC3},
+        {"dlight.directionOS", 34, U::TYPE_VEC3},
+        {"fog.rangeI", 51, U::TYPE_FLOAT},
+        {"material.color", 55, U::TYPE_VEC4},
+        {"shader.lod", 64, U::TYPE_INT},
+        {"matrix.proj2d.2vec3", 68, U::TYPE_2VEC3},
+        {"driver.fractime", 71, U::TYPE_FLOAT},
         {"$nobody", 1074, U::TYPE_FLOAT},  // an unknown global stands for entry 0
     };
     for (const Case& c : cases) {
@@ -99,7 +106,8 @@ TEST_F(AutoUniforms, SemanticsResolveToIdsAndTypesIgnoringCase) {
     EXPECT_EQ(ratio.GetType(), U::TYPE_VEC2);
 
     // Not engine values: the uniform is left as it was.
-    for (const char* text : {"", "matrix.nothing", "xrendertargetratio.glow", "rendertargetratio.nosuch", "world"}) {
+    for (const char* text :
+         {"", "matrix.nothing", "xrendertargetratio.glow", "rendertargetratio.nosuch", "world"}) {
         U other;
         other.SetType(U::TYPE_INT);
         EXPECT_FALSE(m_driver->ResolveAutoUniform(other, text)) << text;
@@ -163,9 +171,12 @@ TEST_F(AutoUniforms, UnchangedValuesAreNotSentAgain) {
     material.SetColor(Color(0x80FF0000u));
     job.SetMaterial(&material);
     std::vector<U> table = {
-        Bound(*m_driver, "matrix.worldViewProj", 1), Bound(*m_driver, "matrix.texture2", 2),
-        Bound(*m_driver, "mesh.center", 3),          Bound(*m_driver, "material.textureCount", 4),
-        Bound(*m_driver, "material.color", 5),       Bound(*m_driver, "matrix.proj2d.2vec3", 6),
+        Bound(*m_driver, "matrix.worldViewProj", 1),
+        Bound(*m_driver, "matrix.texture2", 2),
+        Bound(*m_driver, "mesh.center", 3),
+        Bound(*m_driver, "material.textureCount", 4),
+        Bound(*m_driver, "material.color", 5),
+        Bound(*m_driver, "matrix.proj2d.2vec3", 6),
         Bound(*m_driver, "fog.start", 7),
     };
     table.push_back(table[0]);
@@ -184,10 +195,9 @@ TEST_F(AutoUniforms, UnchangedValuesAreNotSentAgain) {
     // mesh centre is at the origin, as is the program's initial value); the
     // texture matrix of unit 2 only comes with a third layer.
     std::vector<std::string> calls = upload(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{wvp, GLRecorder::Call("Uniform1i", 4, 2),
-                                               GLRecorder::Call("Uniform4fv", 5, 1, &job),
-                                               GLRecorder::Call("Uniform3fv", 6, 2, &job),
-                                               GLRecorder::Call("Uniform1f", 7, 1)}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         wvp, GLRecorder::Call("Uniform1i", 4, 2), GLRecorder::Call("Uniform4fv", 5, 1, &job),
+                         GLRecorder::Call("Uniform3fv", 6, 2, &job), GLRecorder::Call("Uniform1f", 7, 1)}));
     EXPECT_EQ(table[3].GetInt(), 2);
     EXPECT_NEAR(table[4].GetValues()[3], 128 * 0.003922f, 1e-6);
     // A second draw with nothing changed sends nothing.
@@ -246,11 +256,11 @@ TEST_F(AutoUniforms, LightArraysFollowTheirVersions) {
         return recorder.Calls();
     };
     EXPECT_EQ(m_driver->GetAutoUniform(autouniform::DLIGHT_COUNT).GetInt(), 0);
-    EXPECT_EQ(upload(), (std::vector<std::string>{GLRecorder::Call("Uniform1i", 1, 3),
-                                                  GLRecorder::Call("Uniform3fv", 2, 3, &job),
-                                                  GLRecorder::Call("Uniform3fv", 3, 3, &job),
-                                                  GLRecorder::Call("Uniform3fv", 4, 1, &job),
-                                                  GLRecorder::Call("Uniform3fv", 5, 3, &job)}));
+    EXPECT_EQ(upload(),
+              (std::vector<std::string>{
+                  GLRecorder::Call("Uniform1i", 1, 3), GLRecorder::Call("Uniform3fv", 2, 3, &job),
+                  GLRecorder::Call("Uniform3fv", 3, 3, &job), GLRecorder::Call("Uniform3fv", 4, 1, &job),
+                  GLRecorder::Call("Uniform3fv", 5, 3, &job)}));
     EXPECT_EQ(m_driver->GetAutoUniform(autouniform::DLIGHT_COUNT).GetInt(), 3);
     EXPECT_EQ(m_driver->GetAutoUniform(autouniform::PLIGHT_COUNT).GetInt(), 1);
     // Object-space directions depend on the world matrix: sent every time.
@@ -273,9 +283,10 @@ TEST_F(AutoUniforms, MaterialAndGlobalValuesUploadWhenTheyDiffer) {
         int bytes;
         const char* call;
     };
-    for (const Case& c : {Case{U::TYPE_INT, 4, "Uniform1i"}, Case{U::TYPE_FLOAT, 4, "Uniform1f"},
-                          Case{U::TYPE_VEC2, 8, "Uniform2fv"}, Case{U::TYPE_VEC3, 12, "Uniform3fv"},
-                          Case{U::TYPE_VEC4, 16, "Uniform4fv"}, Case{U::TYPE_MATRIX, 16, "UniformMatrix4fv"}}) {
+    for (const Case& c :
+         {Case{U::TYPE_INT, 4, "Uniform1i"}, Case{U::TYPE_FLOAT, 4, "Uniform1f"},
+          Case{U::TYPE_VEC2, 8, "Uniform2fv"}, Case{U::TYPE_VEC3, 12, "Uniform3fv"},
+          Case{U::TYPE_VEC4, 16, "Uniform4fv"}, Case{U::TYPE_MATRIX, 16, "UniformMatrix4fv"}}) {
         SCOPED_TRACE(c.call);
         U cached;
         cached.SetType(c.type);

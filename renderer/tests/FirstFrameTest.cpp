@@ -33,7 +33,7 @@ using test::GLRecorder;
 using Vertex = Painter::QuadVertex;
 using Pixel = std::array<int, 4>;
 
-constexpr int kWidth = 32;   // the framebuffer, portrait
+constexpr int kWidth = 32;  // the framebuffer, portrait
 constexpr int kHeight = 48;
 
 const Pixel kBlack = {0, 0, 0, 0};  // the default target's clear colour
@@ -77,20 +77,21 @@ protected:
     }
 
     static void Rect(Painter& painter, float x0, float y0, float x1, float y1, std::uint32_t color) {
-        painter.DrawQuad(Vertex{x0, y0, 0, 0, 0, color}, Vertex{x0, y1, 0, 0, 1, color}, Vertex{x1, y1, 0, 1, 1, color},
-                         Vertex{x1, y0, 0, 1, 0, color});
+        painter.DrawQuad(Vertex{x0, y0, 0, 0, 0, color}, Vertex{x0, y1, 0, 0, 1, color},
+                         Vertex{x1, y1, 0, 1, 1, color}, Vertex{x1, y0, 0, 1, 0, color});
     }
 
     // A 2 x 2 texture: red, green on the first row; blue, white on the second.
     Texture* Checker() {
-        static const std::uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        static const std::uint8_t pixels[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                                0,   0, 255, 255, 255, 255, 255, 255};
         auto* image = new RawImageInfo();
         image->width = 2;
         image->height = 2;
         image->pixelType = 18;
         m_pixels = std::make_unique<kesto::stream::MemoryStream>(pixels, 16, String("checker"));
-        return TextureLoader::GetInstance()->CreateTexture(m_pixels.get(), String("main"), String("checker"), image,
-                                                           false);
+        return TextureLoader::GetInstance()->CreateTexture(m_pixels.get(), String("main"), String("checker"),
+                                                           image, false);
     }
 
     Material Solid(std::uint32_t color) {
@@ -238,10 +239,12 @@ TEST_F(FirstFrame, AFrameThatRepeatsSendsNoUniformAgain) {
 std::string EffectTechnique(const char* name, const char* expression) {
     return std::string("<technique name=\"") + name +
            "\"><pass name=\"p\" type=\"auto\">"
-           "<attributes><var name=\"inPos\" val=\"mesh.positions\"/><var name=\"inUV0\" val=\"mesh.uv0\"/></attributes>"
+           "<attributes><var name=\"inPos\" val=\"mesh.positions\"/><var name=\"inUV0\" "
+           "val=\"mesh.uv0\"/></attributes>"
            "<uniforms><var name=\"ratio\" val=\"rendertargetratio.previous\"/></uniforms>"
            "<samplers><var name=\"source\" val=\"previous\"/></samplers>"
-           "<renderstate><culling val=\"false\"/><depthTest val=\"false\"/><depthWrite val=\"false\"/></renderstate>"
+           "<renderstate><culling val=\"false\"/><depthTest val=\"false\"/><depthWrite "
+           "val=\"false\"/></renderstate>"
            "<shader><vshader>attribute vec4 inPos; attribute vec2 inUV0; varying mediump vec2 uv;"
            "void main() { uv = inUV0; gl_Position = vec4(inPos.xy, 0.0, 1.0); }</vshader>"
            "<fshader>uniform lowp sampler2D source; uniform mediump vec2 ratio; varying mediump vec2 uv;"

@@ -58,7 +58,8 @@ TEST_F(GLES20DriverTest, TheFactoryMakesAnInitialisedDriverForTheWholeFramebuffe
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_TRUE(m_driver->HasExtension(upper.c_str()));
     EXPECT_FALSE(m_driver->HasExtension("GL_LARK_no_such_extension"));
-    EXPECT_EQ(m_driver->GetMaxAnisotropy() > 1.0f, m_driver->HasExtension("GL_EXT_texture_filter_anisotropic"));
+    EXPECT_EQ(m_driver->GetMaxAnisotropy() > 1.0f,
+              m_driver->HasExtension("GL_EXT_texture_filter_anisotropic"));
 
     GLES20RenderJob job;
     job.SetId(7);
@@ -75,12 +76,18 @@ TEST_F(GLES20DriverTest, TheViewportBuildsThe2DProjectionForEachOrientation) {
         std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> points;
     };
     const Case cases[] = {
-        {0, Recti(0, 0, 320, 480), {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
+        {0,
+         Recti(0, 0, 320, 480),
+         {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
          {{{0, 0}, {-1, 1}}, {{320, 480}, {1, -1}}, {{160, 240}, {0, 0}}}},
         // Landscape: the game's 480 x 320 pixels on a 320 x 480 framebuffer.
-        {1, Recti(0, 0, 480, 320), {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
+        {1,
+         Recti(0, 0, 480, 320),
+         {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
          {{{0, 0}, {-1, -1}}, {{480, 320}, {1, 1}}, {{480, 0}, {-1, 1}}}},
-        {3, Recti(0, 0, 480, 320), {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
+        {3,
+         Recti(0, 0, 480, 320),
+         {GLRecorder::Call("Viewport", 0, 0, 320, 480)},
          {{{0, 0}, {1, 1}}, {{480, 320}, {-1, -1}}, {{480, 0}, {1, -1}}}},
         // Orientation 2 keeps the plain scale.
         {2, Recti(0, 0, 320, 480), {GLRecorder::Call("Viewport", 0, 0, 320, 480)}, {{{160, 240}, {1, 1}}}},
@@ -154,8 +161,8 @@ TEST_F(GLES20DriverTest, OrientationTurnsTheQuadsCoordinatesAndProjections) {
     for (int i = 0; i < 16; ++i) source.M[i] = static_cast<float>(i + 1);
     struct Case {
         int orientation;
-        float row0;  // element 0 afterwards (old row 0 is 1, old row 1 is 2)
-        float row1;  // element 1 afterwards
+        float row0;         // element 0 afterwards (old row 0 is 1, old row 1 is 2)
+        float row1;         // element 1 afterwards
         float translation;  // element 12 afterwards (old 13, and 14 below it)
     };
     for (const Case& c : {Case{0, 1, 2, 13}, Case{1, -2, 1, -14}, Case{2, -1, -2, -13}, Case{3, 2, -1, 14}}) {

@@ -65,7 +65,8 @@ protected:
     const std::uint32_t m_colors[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
 };
 
-std::unique_ptr<GLES20Geometry> FullScreenQuad(const float* positions, const float* uvs, const std::uint16_t* indices) {
+std::unique_ptr<GLES20Geometry> FullScreenQuad(const float* positions, const float* uvs,
+                                               const std::uint16_t* indices) {
     auto g = std::make_unique<GLES20Geometry>(S, S, S, D, S);
     g->SetArrays(Geometry::ARRAY_POSITIONS | Geometry::ARRAY_TEXCOORDS0);
     g->SetVertexCount(4);
@@ -100,12 +101,11 @@ TEST_F(GeometryTest, StaticArraysInterleaveAndDynamicOnesPassByPointer) {
     std::vector<std::uint32_t> enabled;
     GLRecorder recorder;
     quad->BindAttributes(attributes, 2, enabled);
-    EXPECT_EQ(recorder.Calls(),
-              (Calls{GLRecorder::Call("VertexAttribPointer", 0, 4, gl::FLOAT, 0, 24, kNull),
-                     GLRecorder::Call("EnableVertexAttribArray", 0),
-                     GLRecorder::Call("BindBuffer", gl::ARRAY_BUFFER, 0),
-                     GLRecorder::Call("VertexAttribPointer", 4, 2, gl::FLOAT, 0, 0, kPtr),
-                     GLRecorder::Call("EnableVertexAttribArray", 4)}));
+    EXPECT_EQ(recorder.Calls(), (Calls{GLRecorder::Call("VertexAttribPointer", 0, 4, gl::FLOAT, 0, 24, kNull),
+                                       GLRecorder::Call("EnableVertexAttribArray", 0),
+                                       GLRecorder::Call("BindBuffer", gl::ARRAY_BUFFER, 0),
+                                       GLRecorder::Call("VertexAttribPointer", 4, 2, gl::FLOAT, 0, 0, kPtr),
+                                       GLRecorder::Call("EnableVertexAttribArray", 4)}));
     EXPECT_EQ(enabled, (std::vector<std::uint32_t>{0, 4}));
 }
 
@@ -131,15 +131,17 @@ TEST_F(GeometryTest, ThePaintersDynamicGeometryGetsOnlyAnIndexBuffer) {
     GLRecorder recorder(false);
     g.BindAttributes(attributes, 5, enabled);
     EXPECT_EQ(recorder.Count("VertexAttribPointer"), 3u);
-    EXPECT_EQ(recorder.Calls()[3], GLRecorder::Call("VertexAttribPointer", 3, 4, gl::UNSIGNED_BYTE, 1, 0, kPtr));
+    EXPECT_EQ(recorder.Calls()[3],
+              GLRecorder::Call("VertexAttribPointer", 3, 4, gl::UNSIGNED_BYTE, 1, 0, kPtr));
     EXPECT_EQ(recorder.Calls()[5], GLRecorder::Call("VertexAttribPointer", 7, 2, gl::FLOAT, 0, 0, kPtr));
     EXPECT_EQ(enabled, (std::vector<std::uint32_t>{0, 3, 7}));
 
     recorder.Clear();
     InvalidateStateCache();  // as at the start of a frame
     g.Draw();
-    EXPECT_EQ(recorder.Calls(), (Calls{GLRecorder::Call("BindBuffer", gl::ELEMENT_ARRAY_BUFFER, g.GetIndexBuffer()),
-                                       GLRecorder::Call("DrawElements", gl::TRIANGLES, 6, gl::UNSIGNED_SHORT, kNull)}));
+    EXPECT_EQ(recorder.Calls(),
+              (Calls{GLRecorder::Call("BindBuffer", gl::ELEMENT_ARRAY_BUFFER, g.GetIndexBuffer()),
+                     GLRecorder::Call("DrawElements", gl::TRIANGLES, 6, gl::UNSIGNED_SHORT, kNull)}));
     // The binding is cached: the next draw binds nothing.
     recorder.Clear();
     g.Draw();

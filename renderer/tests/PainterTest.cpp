@@ -59,8 +59,8 @@ protected:
     }
 
     static void Quad(Painter& painter, float x, std::uint32_t color = 0xFFFFFFFFu) {
-        painter.DrawQuad(Vertex{x, 0, 0, 0, 0, color}, Vertex{x, 1, 0, 0, 1, color}, Vertex{x + 1, 1, 0, 1, 1, color},
-                         Vertex{x + 1, 0, 0, 1, 0, color});
+        painter.DrawQuad(Vertex{x, 0, 0, 0, 0, color}, Vertex{x, 1, 0, 0, 1, color},
+                         Vertex{x + 1, 1, 0, 1, 1, color}, Vertex{x + 1, 0, 0, 1, 0, color});
     }
 
     Factory m_factory;

@@ -11,8 +11,8 @@
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "renderer/EffectNode.h"
 #include "renderer/GLES20Driver.h"
-#include "renderer/Geometry.h"
 #include "renderer/GLES20RenderJob.h"
+#include "renderer/Geometry.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderState.h"
@@ -49,12 +49,14 @@ std::string Pass(const std::string& name, const std::string& attributes = "", co
            "<var name=\"color\" val=\"material.color\"/></uniforms>"
            "<attributes><var name=\"inPos\" val=\"mesh.positions\"/></attributes>" +
            extra +
-           "<renderstate><culling val=\"false\"/><depthTest val=\"false\"/><depthWrite val=\"false\"/>" + state +
+           "<renderstate><culling val=\"false\"/><depthTest val=\"false\"/><depthWrite val=\"false\"/>" +
+           state +
            "</renderstate>"
            "<shader><vshader>uniform highp vec3 proj[2]; attribute highp vec4 inPos;"
            "void main() { highp vec3 p = vec3(inPos.xy, 1.0);"
            " gl_Position = vec4(dot(proj[0], p), dot(proj[1], p), 0.0, 1.0); }</vshader>"
-           "<fshader>uniform lowp vec4 color; void main() { gl_FragColor = color; }</fshader></shader></pass>";
+           "<fshader>uniform lowp vec4 color; void main() { gl_FragColor = color; "
+           "}</fshader></shader></pass>";
 }
 
 const char* const kBlend = "<blending val=\"true\" src=\"srcAlpha\" dst=\"invSrcAlpha\"/>";
@@ -282,8 +284,10 @@ TEST_F(RenderQueue, SamplerNamesResolveToTheDriversTextureSources) {
     m_driver->AddRenderTarget(new test::FakeRenderTarget(String("glow")));  // list index 4
     MakeTexture("bricks");
     const Case cases[] = {
-        {"previous", 0x10001}, {"#glow", 0x15004}, {"glow", 0x10004}, {"$SHADOW", 0x30002},
-        {"$none", 0},          {"", 0},            {"bricks", 0x20000}, {"BRICKS", 0x20000},
+        {"previous", 0x10001}, {"#glow", 0x15004},
+        {"glow", 0x10004},     {"$SHADOW", 0x30002},
+        {"$none", 0},          {"", 0},
+        {"bricks", 0x20000},   {"BRICKS", 0x20000},
         {"#bricks", 0},  // a name with '#' is a texture name as given: none has it
     };
     for (const Case& c : cases) {
@@ -328,7 +332,8 @@ TEST_F(RenderQueue, ASingleEffectDrawsStraightIntoTheTargetOfTheScene) {
     // A pass of the full-screen kind, its positions already in clip space.
     std::string pass = Pass("fill", "type=\"auto\"");
     const std::string from = "gl_Position = vec4(dot(proj[0], p), dot(proj[1], p), 0.0, 1.0);";
-    pass.replace(pass.find(from), from.size(), "gl_Position = vec4(inPos.xy, 0.0, 1.0) + 0.0 * vec4(proj[0], 0.0);");
+    pass.replace(pass.find(from), from.size(),
+                 "gl_Position = vec4(inPos.xy, 0.0, 1.0) + 0.0 * vec4(proj[0], 0.0);");
     Material fill;
     fill.SetTechnique(Technique(pass));
     fill.SetColor(Color(0xFF00FF00u));
