@@ -44,7 +44,9 @@ public:
 };
 
 SCalendarDate g_today;
-SCalendarDate FixedToday() { return g_today; }
+SCalendarDate FixedToday() {
+    return g_today;
+}
 
 class ConditionEntitiesTest : public EntityRecordTest {
 protected:
@@ -93,12 +95,13 @@ TEST_F(ConditionEntitiesTest, ConditionsHoldByKind) {
         {0, 7, 0, true},   {0, 8, 0, false},    // the player's level
         {1, 0, 900, true}, {1, 0, 902, false},  // a counter of at least 1 when Value is below 1
         {1, 4, 901, true}, {1, 5, 901, false},
-        {2, 0, 5, true},   {2, 0, 77, true},  // a season id without a season always applies
+        {2, 0, 5, true},   {2, 0, 77, true},   // a season id without a season always applies
         {3, 0, 40, true},  {3, 0, 41, false},  // the pack entry 40 names pack 3; 41 is unknown
         {4, 0, 0, true},   {5, 0, 0, false},   {-1, 0, 0, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Holds(c.kind, c.value, c.param, state), c.holds) << c.kind << " " << c.value << " " << c.param;
+        EXPECT_EQ(Holds(c.kind, c.value, c.param, state), c.holds)
+            << c.kind << " " << c.value << " " << c.param;
     }
     state.UsablePack = 4;
     state.Camera = false;
@@ -113,9 +116,9 @@ TEST_F(ConditionEntitiesTest, ASeasonIncludesBothOfItsEnds) {
         SCalendarDate day;
         bool active;
     } cases[] = {
-        {{2012, 11, 23}, false}, {{2012, 11, 24}, true}, {{2012, 11, 31}, true}, {{2013, 0, 1}, true},
-        {{2013, 0, 6}, true},    {{2013, 0, 7}, false},  {{2011, 11, 25}, false}, {{2012, 10, 30}, false},
-        {{2013, 1, 1}, false},
+        {{2012, 11, 23}, false}, {{2012, 11, 24}, true},  {{2012, 11, 31}, true},
+        {{2013, 0, 1}, true},    {{2013, 0, 6}, true},    {{2013, 0, 7}, false},
+        {{2011, 11, 25}, false}, {{2012, 10, 30}, false}, {{2013, 1, 1}, false},
     };
     for (const auto& c : cases) {
         g_today = c.day;
@@ -167,7 +170,8 @@ TEST_F(ConditionEntitiesTest, PlantsGrowRipenStayReadyAndWilt) {
     // A full growth spell makes a crop ready at once; half of it moves the start back by half.
     plant.SetGrowMinutes(60);
     EXPECT_EQ(plant.GetPlantTimeAfterGrowthSpell(10000.0), 10000.0 - 3600.0);
-    EXPECT_EQ(plant.GetGrowthState(10000.0 - plant.GetPlantTimeAfterGrowthSpell(10000.0)), CPlantTemplateEntity::kReady);
+    EXPECT_EQ(plant.GetGrowthState(10000.0 - plant.GetPlantTimeAfterGrowthSpell(10000.0)),
+              CPlantTemplateEntity::kReady);
     plant.SetGrowthSpellPercent(50);
     EXPECT_EQ(plant.GetPlantTimeAfterGrowthSpell(10000.0), 10000.0 - 1800.0);
 }

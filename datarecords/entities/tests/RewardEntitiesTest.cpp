@@ -27,9 +27,12 @@ namespace {
 class RecordingPlayer : public IPlayerRewards {
 public:
     void AddMoney(int amount, int moneyType, int flag) override {
-        Calls.push_back("money " + std::to_string(amount) + " " + std::to_string(moneyType) + " " + std::to_string(flag));
+        Calls.push_back("money " + std::to_string(amount) + " " + std::to_string(moneyType) + " " +
+                        std::to_string(flag));
     }
-    void AddXp(int amount, int flag) override { Calls.push_back("xp " + std::to_string(amount) + " " + std::to_string(flag)); }
+    void AddXp(int amount, int flag) override {
+        Calls.push_back("xp " + std::to_string(amount) + " " + std::to_string(flag));
+    }
     void AddEnergy(int amount, int flag) override {
         Calls.push_back("energy " + std::to_string(amount) + " " + std::to_string(flag));
     }
@@ -91,13 +94,14 @@ TEST_F(RewardEntitiesTest, StatRewardsGoToThePlayerByType) {
         RecordingPlayer player;
         reward.GiveReward(player);
         EXPECT_EQ(player.Calls, std::string(c.call).empty() ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{c.call});
+                                                            : std::vector<std::string>{c.call});
     }
 }
 
 TEST_F(RewardEntitiesTest, StatRewardIconsTakeTheirAnimationNumberFromTheReward) {
     CDailyRewardsAddingStatsTemplateEntity reward;
-    for (const auto& c : std::vector<std::pair<const char*, int>>{{"12", 12}, {"x", 0}, {"0x1f", 31}, {"abc", 0}}) {
+    for (const auto& c :
+         std::vector<std::pair<const char*, int>>{{"12", 12}, {"x", 0}, {"0x1f", 31}, {"abc", 0}}) {
         reward.SetAnimation(c.first);
         EXPECT_EQ(reward.GetAnimationNumber(), c.second) << c.first;
     }
@@ -223,18 +227,18 @@ TEST_F(RewardEntitiesTest, IconsTakeTurnsSlidingDownThroughTheRectangle) {
         day.DrawIcons(n);
         std::string out;
         for (const SFakeIconDraw& d : services.Draws) {
-            out += (out.empty() ? "" : " ") + std::to_string(d.Icon % 2) + "@" + std::to_string(static_cast<int>(d.Y)) +
-                   (d.Clipped ? "c" : "");
+            out += (out.empty() ? "" : " ") + std::to_string(d.Icon % 2) + "@" +
+                   std::to_string(static_cast<int>(d.Y)) + (d.Clipped ? "c" : "");
         }
         return out;
     };
     EXPECT_EQ(drawAt(0, 0), "0@130");
     EXPECT_EQ(drawAt(999, 0), "0@130");
-    EXPECT_EQ(drawAt(1500, 0), "0@145c 1@86c");  // a quarter of the way: 15 rows down
-    EXPECT_EQ(drawAt(3500, 0), "1@131");        // the second icon's turn, alone
+    EXPECT_EQ(drawAt(1500, 0), "0@145c 1@86c");   // a quarter of the way: 15 rows down
+    EXPECT_EQ(drawAt(3500, 0), "1@131");          // the second icon's turn, alone
     EXPECT_EQ(drawAt(5000, 0), "1@161c 0@100c");  // half way: the first comes in from above
-    EXPECT_EQ(drawAt(6000, 0), "0@130");        // the turns wrap around
-    EXPECT_EQ(drawAt(5000, 1), "0@130");        // a reward number draws only its icon
+    EXPECT_EQ(drawAt(6000, 0), "0@130");          // the turns wrap around
+    EXPECT_EQ(drawAt(5000, 1), "0@130");          // a reward number draws only its icon
     EXPECT_EQ(drawAt(5000, 4), "1@131");
     EXPECT_EQ(drawAt(5000, 2), "");
 

@@ -11,9 +11,12 @@ constexpr uint32_t kIconStillMs = 1000;
 
 int PickOfThree(int n, int first, int second, int third) {
     switch (n) {
-        case 1: return first;
-        case 2: return second;
-        case 3: return third;
+        case 1:
+            return first;
+        case 2:
+            return second;
+        case 3:
+            return third;
         default:
             if (first != 0) return first;
             if (second != 0) return second;
@@ -23,7 +26,9 @@ int PickOfThree(int n, int first, int second, int third) {
 
 }  // namespace
 
-CDailyRewardsDaysTemplateEntity::~CDailyRewardsDaysTemplateEntity() { ReleaseIcons(); }
+CDailyRewardsDaysTemplateEntity::~CDailyRewardsDaysTemplateEntity() {
+    ReleaseIcons();
+}
 
 void CDailyRewardsDaysTemplateEntity::CountRewards() {
     m_statsRewardCount = (GetStatsReward1() != 0) + (GetStatsReward2() != 0) + (GetStatsReward3() != 0);
@@ -110,7 +115,8 @@ void CDailyRewardsDaysTemplateEntity::DrawIcons(int n) {
     }
     IIconSprite& next = *m_icons[(current + 1) % count];
     const float height = static_cast<float>(m_iconRect.Bottom - m_iconRect.Top);
-    const float slide = height * static_cast<float>(intoTurn - kIconStillMs) / static_cast<float>(kIconTurnMs - kIconStillMs);
+    const float slide =
+        height * static_cast<float>(intoTurn - kIconStillMs) / static_cast<float>(kIconTurnMs - kIconStillMs);
     IIconServices* services = CGameUtils::GetIconServices();
     if (services != nullptr) services->ClipToRows(m_iconRect.Top, m_iconRect.Bottom);
     const float shownX = shown.GetPosX(), shownY = shown.GetPosY();

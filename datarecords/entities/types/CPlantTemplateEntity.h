@@ -7,7 +7,14 @@
 
 class CPlantTemplateEntity : public CPlantTemplateGenEntity {
 public:
-    enum EGrowthState : int8_t { kNothingPlanted = 0, kHarvested = 1, kGrowing = 2, kRipening = 3, kReady = 4, kWilted = 5 };
+    enum EGrowthState : int8_t {
+        kNothingPlanted = 0,
+        kHarvested = 1,
+        kGrowing = 2,
+        kRipening = 3,
+        kReady = 4,
+        kWilted = 5
+    };
 
     bool IsSeedTemplate() const override { return GetGrowMinutes() > 0; }
 
