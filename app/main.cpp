@@ -5,12 +5,14 @@
 #include <ctime>
 #include <memory>
 
+#include "app/AllocHooks.h"
 #include "app/EmptyApplication.h"
 #include "app/ShellHost.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/GLES20DriverFactory.h"
 
 int main(int argc, char** argv) {
+    app::InstallFrameworkHooks();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     return app::RunLarkhollow(argc, argv, [] { return std::make_unique<app::EmptyApplication>(); });
