@@ -1,35 +1,20 @@
 #pragma once
-// The season table ("seasontemplate.data"), keyed by season id, and the
-// season test that quest conditions and sound groups use.
+// The season table ("seasontemplate.data"), keyed by season id. Quest
+// conditions and sound groups name a season by id; a season id that no entry
+// has places no restriction.
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/types/CSeasonTemplateEntity.h"
 
-// A local calendar date; Month counts from 0 (January).
-struct SLocalDate {
-    int Year;
-    int Month;
-    int Day;
-};
-
 class TSeasonManager : public ContentManager<TSeasonManager, CSeasonTemplateEntity> {
 public:
-    using TodayFn = SLocalDate (*)();
-
     // Reads a season table, keyed by Id.
     int Load(IRecordInput& input);
-    // True when no season has the id; otherwise whether today's local date
-    // lies within that season.
-    bool IsSeasonActive(int seasonId) const;
-
-    // Installs the source of today's date (tests); null restores the local clock.
-    static void SetTodaySource(TodayFn today);
-    static SLocalDate Today();
+    // True when no season has the id; otherwise whether the date (month
+    // counted from 0) lies within that season, both ends included.
+    bool IsSeasonActiveOn(int seasonId, int year, int month, int day) const;
 
 private:
     friend class ContentManager<TSeasonManager, CSeasonTemplateEntity>;
     TSeasonManager() = default;
 };
-
-// The season test of the loaded season table.
-bool IsSeasonActive(int seasonId);

@@ -1,6 +1,6 @@
 // Tables and saved states of the catalogue: records laid out by hand as the
 // tables hold them (each type's own numbering of the pairs it inherits), the
-// achievement searches, the mine upgrade lookup, the season test and the
+// achievement searches, the mine upgrade lookup, the season table and the
 // choice of a whack-a-worm level.
 
 #include <gtest/gtest.h>
@@ -204,9 +204,6 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
     EXPECT_EQ(fresh.GetStepsPerCollection(), 100);
 }
 
-SLocalDate g_today{2012, 11, 24};
-SLocalDate FixedToday() { return g_today; }
-
 TEST_F(CatalogueTablesTest, SeasonsAreActiveFromTheirFirstToTheirLastDay) {
     CSeasonTemplateEntity season;
     season.SetId(3);
@@ -222,24 +219,20 @@ TEST_F(CatalogueTablesTest, SeasonsAreActiveFromTheirFirstToTheirLastDay) {
     CRecordBufferInput in(record);
     ASSERT_EQ(seasons.Load(in), 1);
 
-    TSeasonManager::SetTodaySource(&FixedToday);
     const struct {
-        SLocalDate day;
+        int year;
+        int month;
+        int day;
         bool active;
     } cases[] = {
-        {{2012, 11, 23}, false}, {{2012, 11, 24}, true},  {{2012, 11, 26}, true}, {{2012, 11, 27}, false},
-        {{2012, 10, 25}, false}, {{2013, 0, 25}, false}, {{2011, 11, 25}, false},
+        {2012, 11, 23, false}, {2012, 11, 24, true},  {2012, 11, 26, true},  {2012, 11, 27, false},
+        {2012, 10, 25, false}, {2013, 0, 25, false}, {2011, 11, 25, false},
     };
     for (const auto& c : cases) {
-        g_today = c.day;
-        SCOPED_TRACE(std::to_string(c.day.Year) + "-" + std::to_string(c.day.Month) + "-" + std::to_string(c.day.Day));
-        EXPECT_EQ(IsSeasonActive(3), c.active);
-        EXPECT_TRUE(IsSeasonActive(4));  // no season has this id
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        EXPECT_EQ(seasons.IsSeasonActiveOn(3, c.year, c.month, c.day), c.active);
+        EXPECT_TRUE(seasons.IsSeasonActiveOn(4, c.year, c.month, c.day));  // no season has this id
     }
-    TSeasonManager::SetTodaySource(nullptr);
-    const SLocalDate today = TSeasonManager::Today();
-    EXPECT_TRUE(today.Month >= 0 && today.Month <= 11);
-    EXPECT_TRUE(today.Day >= 1 && today.Day <= 31);
     seasons.Clear();
 }
 
