@@ -7,6 +7,7 @@
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
 
 namespace larktool {
@@ -78,6 +79,16 @@ bool FromJsonAt(const Json::Value& json, tamsa::RecordDB& db, std::string& error
                 return false;
             }
             record.SetBlob(bytes.data(), bytes.size());
+        } else if (type == "blob" && r["entities"].isArray()) {
+            // A save block written from entity records described field by field.
+            Json::Value description(Json::objectValue);
+            description["records"] = r["entities"];
+            std::vector<uint8_t> bytes;
+            if (!EntitiesFromJson(description, bytes, error)) {
+                error = "blob \"" + key + "\": " + error;
+                return false;
+            }
+            record.SetBlob(bytes.data(), bytes.size());
         } else if (type == "db") {
             record = tamsa::Record(tamsa::Record::TYPE_RECORDDB);
             if (!FromJsonAt(r, *record.GetRecordDB(), error, depth + 1)) return false;
@@ -135,6 +146,13 @@ Json::Value DbToJson(const tamsa::RecordDB& db) {
             case tamsa::Record::TYPE_BLOB:
                 j["type"] = "blob";
                 j["hex"] = r.GetBlobPtr() ? ToHex(*r.GetBlobPtr()) : std::string();
+                if (r.GetBlobPtr() && !r.GetBlobPtr()->empty()) {
+                    // Blobs that are whole entity records are shown field by field too.
+                    Json::Value entities;
+                    std::string ignored;
+                    const std::vector<uint8_t> bytes(r.GetBlobPtr()->begin(), r.GetBlobPtr()->end());
+                    if (EntitiesToJson(bytes, entities, ignored)) j["entities"] = entities["records"];
+                }
                 break;
             case tamsa::Record::TYPE_RECORDDB:
                 j["type"] = "db";

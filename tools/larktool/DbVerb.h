@@ -3,9 +3,12 @@
 //
 // {"records": [{"key": "MusicVolume", "type": "float", "value": 0.5},
 //              {"key": "gameplayer", "type": "blob", "hex": "504c5952"},
+//              {"key": "worm", "type": "blob", "entities": [<entity records as in "entity">]},
 //              {"key": "n", "type": "db", "records": [...]},
 //              {"key": "t", "type": "string", "value": "text"},
 //              {"key": "i", "type": "int", "value": 3}, {"key": "z", "type": "none"}]}
+// A dumped blob that holds whole entity records also lists them under
+// "entities"; when building, "hex" wins over "entities".
 
 #include <json/value.h>
 

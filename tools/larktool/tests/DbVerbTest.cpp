@@ -50,6 +50,36 @@ TEST(DbVerb, BuildThenDumpGivesTheDescriptionBack) {
     for (const std::string& f : {spec, masked, plain}) std::remove(f.c_str());
 }
 
+TEST(DbVerb, EntityBlobsAreWrittenAndShownFieldByField) {
+    const char* spec = R"({"records": [
+      {"key": "whackawormdata", "type": "blob", "entities": [
+        {"tag": "WLEV", "head": 4, "version": 1, "fields": {"Id": 7, "Threshold": 9, "WaveIds": [3, 1, 2]}}]},
+      {"key": "opaque", "type": "blob", "hex": "00010203"}
+    ]})";
+    Json::Value json;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(spec, json, error));
+    tamsa::RecordDB db;
+    ASSERT_TRUE(larktool::DbFromJson(json, db, error)) << error;
+    EXPECT_EQ(db.Get("whackawormdata").GetBlob().at(1), 'W');
+
+    const Json::Value dumped = larktool::DbToJson(db);
+    const Json::Value& records = dumped["records"];
+    ASSERT_EQ(records.size(), 2u);
+    const Json::Value& opaque = records[0];
+    const Json::Value& worm = records[1];
+    EXPECT_EQ(opaque["key"].asString(), "opaque");
+    EXPECT_FALSE(opaque.isMember("entities"));
+    ASSERT_TRUE(worm["entities"].isArray());
+    EXPECT_EQ(worm["entities"][0]["tag"].asString(), "WLEV");
+    EXPECT_EQ(worm["entities"][0]["fields"]["Threshold"].asInt(), 9);
+
+    // The dump builds the same bytes again.
+    tamsa::RecordDB again;
+    ASSERT_TRUE(larktool::DbFromJson(dumped, again, error)) << error;
+    EXPECT_EQ(again.Get("whackawormdata").GetBlob(), db.Get("whackawormdata").GetBlob());
+}
+
 TEST(DbVerb, BadInputFailsWithAMessage) {
     struct Case {
         const char* what;
@@ -60,6 +90,7 @@ TEST(DbVerb, BadInputFailsWithAMessage) {
         {"int without value", R"({"records": [{"key": "k", "type": "int"}]})"},
         {"odd hex", R"({"records": [{"key": "k", "type": "blob", "hex": "abc"}]})"},
         {"non-hex", R"({"records": [{"key": "k", "type": "blob", "hex": "zz"}]})"},
+        {"bad entity", R"({"records": [{"key": "k", "type": "blob", "entities": [{"tag": "ZZZZ"}]}]})"},
     };
     for (const Case& c : cases) {
         Json::Value json;
