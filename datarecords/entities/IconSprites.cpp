@@ -3,12 +3,15 @@
 #include "datarecords/entities/EntityText.h"
 
 namespace {
-IIconSpriteFactory* g_iconFactory = nullptr;
+IIconServices* g_iconServices = nullptr;
 }  // namespace
 
-void CGameUtils::SetIconSpriteFactory(IIconSpriteFactory* factory) { g_iconFactory = factory; }
+void CGameUtils::SetIconServices(IIconServices* services) { g_iconServices = services; }
 
-SpritePlayer* CGameUtils::AllocateIcon(const std::string& sprite, const std::string& folder, int animation) {
-    if (sprite.empty() || g_iconFactory == nullptr) return nullptr;
-    return g_iconFactory->CreateLoopingIcon(folder, ToBinarySpritePath(sprite), animation);
+IIconServices* CGameUtils::GetIconServices() { return g_iconServices; }
+
+std::unique_ptr<IIconSprite> CGameUtils::AllocateIcon(const std::string& sprite, const std::string& folder,
+                                                      int animation) {
+    if (sprite.empty() || g_iconServices == nullptr) return nullptr;
+    return g_iconServices->CreateLoopingIcon(folder, ToBinarySpritePath(sprite), animation);
 }

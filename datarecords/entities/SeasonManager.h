@@ -1,20 +1,22 @@
 #pragma once
-// The season table ("seasontemplate.data"), keyed by season id. Quest
-// conditions and sound groups name a season by id; a season id that no entry
-// has places no restriction.
+// The season table ("seasontemplate.data"), keyed by season id. It is the
+// calendar's table of seasons: made, it installs itself, so IsSeasonActive
+// answers from the loaded seasons.
 
 #include "datarecords/entities/ContentManager.h"
-#include "datarecords/entities/types/CSeasonTemplateEntity.h"
+#include "datarecords/entities/SeasonCalendar.h"
+#include "datarecords/entities/gen/CSeasonTemplateEntity.h"
 
-class TSeasonManager : public ContentManager<TSeasonManager, CSeasonTemplateEntity> {
+class TSeasonManager : public ContentManager<TSeasonManager, CSeasonTemplateEntity>, public ISeasonTable {
 public:
+    ~TSeasonManager() override;
+
     // Reads a season table, keyed by Id.
     int Load(IRecordInput& input);
-    // True when no season has the id; otherwise whether the date (month
-    // counted from 0) lies within that season, both ends included.
-    bool IsSeasonActiveOn(int seasonId, int year, int month, int day) const;
+    // The first and last day of season `id`; false when no season has that id.
+    bool FindSeason(int id, SCalendarDate& first, SCalendarDate& last) const override;
 
 private:
     friend class ContentManager<TSeasonManager, CSeasonTemplateEntity>;
-    TSeasonManager() = default;
+    TSeasonManager();
 };

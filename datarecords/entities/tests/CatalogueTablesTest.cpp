@@ -18,6 +18,7 @@
 #include "datarecords/entities/gen/CAvatarEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
+#include "datarecords/entities/gen/CQuestCompletePopupInfoEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWhackAWormEntity.h"
@@ -63,10 +64,21 @@ TEST_F(CatalogueTablesTest, RecordsKeepTheDefaultsOfTheFieldsTheyLeaveOut) {
     auto season = ReadAs<CSeasonTemplateEntity>(Record(4, "SEAS", Concat({Key(2, 0), U32(5)})));
     ASSERT_NE(season, nullptr);
     EXPECT_EQ(season->GetId(), 5);
-    EXPECT_TRUE(season->ContainsDate(2011, 0, 1));
-    EXPECT_TRUE(season->ContainsDate(2013, 0, 1));
-    EXPECT_FALSE(season->ContainsDate(2010, 11, 31));
-    EXPECT_FALSE(season->ContainsDate(2013, 0, 2));
+    EXPECT_EQ(season->GetStartYear(), 2011);
+    EXPECT_EQ(season->GetStartMonth(), 0);
+    EXPECT_EQ(season->GetStartDay(), 1);
+    EXPECT_EQ(season->GetEndYear(), 2013);
+    EXPECT_EQ(season->GetEndMonth(), 0);
+    EXPECT_EQ(season->GetEndDay(), 1);
+
+    auto popup = ReadAs<CQuestCompletePopupInfoEntity>(Record(4, "QCPI", Concat({Key(2, 0), U32(8)})));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetInt1(), 8);
+    EXPECT_EQ(popup->GetPopupType(), -1);
+    popup = ReadAs<CQuestCompletePopupInfoEntity>(Record(4, "QCPI", Concat({Key(2, 1), U32(2)})));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetPopupType(), 2);
+    EXPECT_EQ(popup->GetInt1(), 0);
 
     auto mine = ReadAs<CMineralSourceEntity>(Record(4, "MINE", Concat({Key(0, 1), {1}, Key(2, 1), U32(77)})));
     ASSERT_NE(mine, nullptr);
@@ -204,7 +216,11 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
     EXPECT_EQ(fresh.GetStepsPerCollection(), 100);
 }
 
-TEST_F(CatalogueTablesTest, SeasonsAreActiveFromTheirFirstToTheirLastDay) {
+SCalendarDate g_today;
+SCalendarDate FixedToday() { return g_today; }
+
+TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
+    Bytes table;
     CSeasonTemplateEntity season;
     season.SetId(3);
     season.SetStartYear(2012);
@@ -213,26 +229,38 @@ TEST_F(CatalogueTablesTest, SeasonsAreActiveFromTheirFirstToTheirLastDay) {
     season.SetEndYear(2012);
     season.SetEndMonth(11);
     season.SetEndDay(26);
+    table = WriteRecord(season, kHeadIdSave);
+    const Bytes defaults = Record(4, "SEAS", Concat({Key(2, 0), U32(5)}));
+    table.insert(table.end(), defaults.begin(), defaults.end());
     TSeasonManager& seasons = TSeasonManager::GetInstance();
     seasons.Clear();
-    const Bytes record = WriteRecord(season, kHeadIdSave);
-    CRecordBufferInput in(record);
-    ASSERT_EQ(seasons.Load(in), 1);
+    CRecordBufferInput in(table);
+    ASSERT_EQ(seasons.Load(in), 2);
+    CSeasonCalendar::SetSeasonTable(&seasons);
+    CSeasonCalendar::SetTodaySource(&FixedToday);
 
     const struct {
         int year;
         int month;
         int day;
-        bool active;
+        bool active3;
+        bool active5;  // 1 January 2011 to 1 January 2013
     } cases[] = {
-        {2012, 11, 23, false}, {2012, 11, 24, true},  {2012, 11, 26, true},  {2012, 11, 27, false},
-        {2012, 10, 25, false}, {2013, 0, 25, false}, {2011, 11, 25, false},
+        {2012, 11, 23, false, true}, {2012, 11, 24, true, true}, {2012, 11, 26, true, true},
+        {2012, 11, 27, false, true}, {2012, 10, 25, false, true}, {2010, 11, 31, false, false},
+        {2011, 0, 1, false, true},   {2013, 0, 1, false, true},   {2013, 0, 2, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
-        EXPECT_EQ(seasons.IsSeasonActiveOn(3, c.year, c.month, c.day), c.active);
-        EXPECT_TRUE(seasons.IsSeasonActiveOn(4, c.year, c.month, c.day));  // no season has this id
+        g_today.Year = c.year;
+        g_today.Month = c.month;
+        g_today.Day = c.day;
+        EXPECT_EQ(IsSeasonActive(3), c.active3);
+        EXPECT_EQ(IsSeasonActive(5), c.active5);
+        EXPECT_TRUE(IsSeasonActive(4));  // no season has this id
     }
+    CSeasonCalendar::SetTodaySource(nullptr);
+    CSeasonCalendar::SetSeasonTable(nullptr);
     seasons.Clear();
 }
 

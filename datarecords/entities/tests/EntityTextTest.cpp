@@ -4,28 +4,9 @@
 
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/IconSprites.h"
-
-// The data layer only names the game's sprite player; this stand-in records
-// what the icon was made from.
-class SpritePlayer {
-public:
-    std::string Folder;
-    std::string File;
-    int Animation = 0;
-};
+#include "datarecords/entities/tests/FakeIcons.h"
 
 namespace {
-
-class RecordingFactory : public IIconSpriteFactory {
-public:
-    SpritePlayer* CreateLoopingIcon(const std::string& folder, const std::string& file, int animation) override {
-        auto* player = new SpritePlayer();
-        player->Folder = folder;
-        player->File = file;
-        player->Animation = animation;
-        return player;
-    }
-};
 
 TEST(EntityTextTest, BinarySpritePaths) {
     const struct {
@@ -52,23 +33,25 @@ TEST(EntityTextTest, HexNumbersReadAsScanningWould) {
 }
 
 TEST(EntityTextTest, IconOfATemplate) {
-    RecordingFactory factory;
-    CGameUtils::SetIconSpriteFactory(&factory);
     CTemplateEntity tmpl;
     tmpl.SetSprite("sprites/items/gem.sprite");
     tmpl.SetAnimation("0x1f");
     tmpl.SetSpriteFolder("pack3");
-    std::unique_ptr<SpritePlayer> icon(CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->Folder, "pack3");
-    EXPECT_EQ(icon->File, "items/gem.bsprite");
-    EXPECT_EQ(icon->Animation, 31);
+    EXPECT_EQ(CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl), nullptr);  // no services installed
+    {
+        FakeIconServices services;
+        std::unique_ptr<IIconSprite> icon = CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl);
+        ASSERT_NE(icon, nullptr);
+        const auto& made = static_cast<const FakeIconSprite&>(*icon);
+        EXPECT_EQ(made.Folder, "pack3");
+        EXPECT_EQ(made.File, "items/gem.bsprite");
+        EXPECT_EQ(made.Animation, 31);
 
-    tmpl.SetSprite("");  // no picture
-    EXPECT_EQ(CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl), nullptr);
-    CGameUtils::SetIconSpriteFactory(nullptr);
-    tmpl.SetSprite("x.sprite");
-    EXPECT_EQ(CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl), nullptr);
+        tmpl.SetSprite("");  // no picture
+        EXPECT_EQ(CGameUtils::AllocateIconSpritePlayerFromEntity(tmpl), nullptr);
+        EXPECT_EQ(services.Made, 1);
+    }
+    EXPECT_EQ(CGameUtils::GetIconServices(), nullptr);
 }
 
 }  // namespace

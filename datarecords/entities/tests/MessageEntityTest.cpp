@@ -18,6 +18,7 @@
 #include "datarecords/entities/gen/CMessageElementsSCEntity.h"
 #include "datarecords/entities/gen/CMessageExpansionsSCEntity.h"
 #include "datarecords/entities/gen/CMessageFriendListCSEntity.h"
+#include "datarecords/entities/gen/CMessageFriendListSCEntity.h"
 #include "datarecords/entities/gen/CMessageLKSCEntity.h"
 #include "datarecords/entities/gen/CMessageMASCEntity.h"
 #include "datarecords/entities/gen/CMessageMTSCEntity.h"
@@ -27,6 +28,7 @@
 #include "datarecords/entities/gen/CSvcsEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
 
 namespace {
 
@@ -222,10 +224,17 @@ TEST_F(MessageEntityTest, ListsOfElementsExpansionsAndNamesRoundTrip) {
     expansions.m_landExpansions.Append(std::move(land));
     CMessageFriendListCSEntity names;
     names.m_names = {"ann", "", "bo"};
+    CMessageFriendListSCEntity friends;
+    auto entry = std::make_unique<CFriendCacheDataEntity>();
+    entry->SetFriendId("gc:42");
+    entry->SetLevel(17);
+    friends.m_friends.Append(std::move(entry));
+    friends.m_friends.Append(std::make_unique<CFriendCacheDataEntity>());
     CMessageElementsSCEntity none;
 
     for (CEntity* message : {static_cast<CEntity*>(&elements), static_cast<CEntity*>(&expansions),
-                             static_cast<CEntity*>(&names), static_cast<CEntity*>(&none)}) {
+                             static_cast<CEntity*>(&names), static_cast<CEntity*>(&friends),
+                             static_cast<CEntity*>(&none)}) {
         const Bytes record = WriteRecord(*message, kHeadIdSave);
         ASSERT_FALSE(record.empty());
         CRecordBufferInput in(record);
@@ -246,6 +255,18 @@ TEST_F(MessageEntityTest, ListsOfElementsExpansionsAndNamesRoundTrip) {
     ASSERT_EQ(read.m_mapElements.size(), 1u);
     EXPECT_EQ(read.m_mapElements[0]->GetType(), MakeEntityTag("PLAN"));
     EXPECT_EQ(read.GetInt1(), 4);
+
+    // The friend list takes friend entries only, invalid ones (no friend id) included.
+    const Bytes entries = Concat({Record(0, "FCDT", Concat({Key(5, 0), Str("fb:7"), Key(2, 0), U32(3)})),
+                                  Record(0, "LDEX", {}), Record(0, "FCDT", {})});
+    const Bytes friendRecord = Record(4, "MFLS", Concat({Key(6, 0), EntityList(entries, 3)}));
+    CRecordBufferInput friendIn(friendRecord);
+    CMessageFriendListSCEntity readFriends;
+    ASSERT_TRUE(Registry().Read(friendIn, readFriends, kHeadIdSave));
+    ASSERT_EQ(readFriends.m_friends.size(), 2u);
+    EXPECT_EQ(readFriends.m_friends[0]->GetFriendId(), "fb:7");
+    EXPECT_EQ(readFriends.m_friends[0]->GetLevel(), 3);
+    EXPECT_FALSE(readFriends.m_friends[1]->IsValid());
 }
 
 TEST_F(MessageEntityTest, MessagesNestInsideMessages) {

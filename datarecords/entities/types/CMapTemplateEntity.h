@@ -14,6 +14,17 @@ public:
     // MapAnimation as a number (see ParseAnimationNumber).
     int GetMapAnimationNumber() const;
 
+    // Whether a collection of the element also drops the inventory item
+    // ItemTemplateId (RollItemDrop) or an item of the collection CollectionId
+    // (RollCollectionDrop): never when the chance is 0 or less; otherwise a
+    // number from 0 to 99 is drawn and the item drops when the chance (in
+    // percent) is not below it, or always when `force` is set.
+    bool RollItemDrop(bool force) const { return RollDrop(GetItemDropChance(), force); }
+    bool RollCollectionDrop(bool force) const { return RollDrop(GetCollectionDropChance(), force); }
+
 protected:
     bool m_isMineTemplate = false;
+
+private:
+    static bool RollDrop(float chance, bool force);
 };

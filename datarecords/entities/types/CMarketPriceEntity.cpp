@@ -6,3 +6,10 @@ void CMarketPriceEntity::NormalizeNameKey(std::string& text) {
         if (c == ' ' || c == '-') c = '_';
     }
 }
+
+void CMarketPriceEntity::ResolvePackId(int mainPackValue) {
+    if (m_packId != kNoPack) return;
+    const int id = GetId();
+    const bool packEntry = id >= 50324 && id <= 50331 && id != 50327;
+    m_packId = packEntry ? mainPackValue : kNotInPack;
+}

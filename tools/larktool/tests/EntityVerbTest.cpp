@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 
+#include "datarecords/entities/EntityTypeInfo.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "tools/larktool/JsonFile.h"
 
 namespace {
@@ -87,6 +90,36 @@ TEST_F(EntityVerb, DumpOfABuiltFileBuildsTheSameBytes) {
     std::string second;
     const Json::Value again = BuildAndDump(larktool::WriteJson(dumped), second);
     EXPECT_EQ(again, dumped);
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(EntityVerb, EveryTypeDumpsByFieldName) {
+    // One record of every type with its defaults; the dump names each member
+    // once, by its schema name, and builds back to the same bytes.
+    int count = 0;
+    const CEntityTypeInfo* const* types = GetAllEntityTypes(count);
+    Json::Value spec(Json::objectValue);
+    spec["records"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < count; ++i) {
+        Json::Value record(Json::objectValue);
+        record["tag"] = EntityTagText(types[i]->Tag);
+        spec["records"].append(record);
+    }
+    std::string first;
+    const Json::Value dumped = BuildAndDump(larktool::WriteJson(spec), first);
+    const Json::Value& records = dumped["records"];
+    ASSERT_EQ(records.size(), static_cast<unsigned>(count));
+    for (int i = 0; i < count; ++i) {
+        const CEntityTypeInfo& info = *types[i];
+        SCOPED_TRACE(EntityTagText(info.Tag));
+        EXPECT_EQ(records[i]["tag"], EntityTagText(info.Tag));
+        std::set<std::string> names;
+        for (int f = 0; f < info.FieldCount; ++f) names.insert(info.Fields[f].Name);
+        const std::vector<std::string> dumpedNames = records[i]["fields"].getMemberNames();
+        EXPECT_EQ(std::set<std::string>(dumpedNames.begin(), dumpedNames.end()), names);
+    }
+    std::string second;
+    EXPECT_EQ(BuildAndDump(larktool::WriteJson(dumped), second), dumped);
     EXPECT_EQ(second, first);
 }
 

@@ -1,0 +1,44 @@
+#include "datarecords/entities/SeasonCalendar.h"
+
+#include <ctime>
+
+namespace {
+
+SCalendarDate LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SCalendarDate date;
+    date.Year = local.tm_year + 1900;
+    date.Month = local.tm_mon;
+    date.Day = local.tm_mday;
+    return date;
+}
+
+const ISeasonTable* g_seasons = nullptr;
+CSeasonCalendar::TodayFn g_today = &LocalToday;
+
+int Compare(const SCalendarDate& a, const SCalendarDate& b) {
+    if (a.Year != b.Year) return a.Year < b.Year ? -1 : 1;
+    if (a.Month != b.Month) return a.Month < b.Month ? -1 : 1;
+    if (a.Day != b.Day) return a.Day < b.Day ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+bool IsDateWithin(const SCalendarDate& day, const SCalendarDate& first, const SCalendarDate& last) {
+    return Compare(day, first) >= 0 && Compare(day, last) <= 0;
+}
+
+void CSeasonCalendar::SetSeasonTable(const ISeasonTable* table) { g_seasons = table; }
+
+void CSeasonCalendar::SetTodaySource(TodayFn today) { g_today = today != nullptr ? today : &LocalToday; }
+
+SCalendarDate CSeasonCalendar::Today() { return g_today(); }
+
+bool IsSeasonActive(int seasonId) {
+    SCalendarDate first, last;
+    if (g_seasons == nullptr || !g_seasons->FindSeason(seasonId, first, last)) return true;
+    return IsDateWithin(CSeasonCalendar::Today(), first, last);
+}
