@@ -1,7 +1,7 @@
 // Tables and saved states of the catalogue: records laid out by hand as the
 // tables hold them (each type's own numbering of the pairs it inherits), the
 // achievement searches, the mine upgrade lookup, the season table and the
-// choice of a whack-a-worm level.
+// choice of a whack-a-worm level, and the share link of a downloaded quest.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
+#include "datarecords/entities/ShareLink.h"
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CAvatarEntity.h"
@@ -26,6 +27,7 @@
 #include "datarecords/entities/gen/CWorkshopEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
+#include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 
 namespace {
@@ -305,6 +307,29 @@ TEST_F(CatalogueTablesTest, ASpellsAnimationIsANumber) {
     EXPECT_EQ(spell.GetAnimationNumber(), 26);
     spell.SetAnimation("12");
     EXPECT_EQ(spell.GetAnimationNumber(), 12);
+}
+
+TEST_F(CatalogueTablesTest, ShareLinksAreBuiltOnTheConfiguredHost) {
+    EXPECT_EQ(CExternalQuestEntity().GetShareLink(), "/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK");
+
+    SetShareLinkHost("https://links.example.org");
+    CExternalQuestEntity quest;
+    EXPECT_EQ(quest.GetShareLink(), "https://links.example.org/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK");
+    EXPECT_FALSE(quest.SharePromotedGame(0));  // no codes yet
+    quest.m_promotedGameCodes = {"ABCD", "tab&ctg=X y"};
+    EXPECT_FALSE(quest.SharePromotedGame(2));
+    EXPECT_FALSE(quest.SharePromotedGame(-1));
+    EXPECT_EQ(quest.GetShareLink(), "https://links.example.org/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK");
+    EXPECT_TRUE(quest.SharePromotedGame(0));
+    EXPECT_EQ(quest.GetShareLink(), "https://links.example.org/redir/?from=BRMR&op=IPHO&game=ABCD&ctg=FBOOK");
+    // A downloaded code cannot add parameters of its own.
+    EXPECT_TRUE(quest.SharePromotedGame(1));
+    EXPECT_EQ(quest.GetShareLink(),
+              "https://links.example.org/redir/?from=BRMR&op=IPHO&game=tab%26ctg%3DX%20y&ctg=FBOOK");
+    quest.m_promotedGameCodes[0].clear();
+    EXPECT_FALSE(quest.SharePromotedGame(0));
+    SetShareLinkHost("");
+    EXPECT_EQ(GetShareLinkHost(), "");
 }
 
 }  // namespace
