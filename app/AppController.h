@@ -84,6 +84,7 @@ public:
     bool HasDisplayLink() const { return m_displayLink; }
     bool HasWindow() const { return m_window; }
     ShellState& GetShellState() { return m_shell; }
+    ShellServices& Services() { return m_services; }
 
 private:
     ShellPlatform& m_platform;

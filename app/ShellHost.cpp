@@ -14,6 +14,7 @@
 #include "app/EAGLView.h"
 #include "app/HeadlessPlatform.h"
 #include "app/HostPlatform.h"
+#include "app/Keyboard.h"
 #include "app/Screenshot.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
@@ -68,7 +69,9 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             if (view != nullptr) view->TouchesCancelled(Touches(event, TouchPhase::Cancelled));
             break;
         case InputEventType::Text:
+            // Typed text goes to the native keyboard unless a neighbour takes it.
             if (services.textInput != nullptr) services.textInput->OnText(event.text);
+            else if (KeyboardInstance() != nullptr) KeyboardInstance()->OnText(event.text);
             break;
         case InputEventType::ResignActive:
             if (platform.IsActive()) {

@@ -1,0 +1,98 @@
+#pragma once
+// Promotion links: the review, promotion and privacy links of the redirect
+// service, whose answer body is the real store or web link, and the
+// cross-promotion check. Every value put into a link is URL-encoded and the
+// placeholders are filled in one pass, so a value can never add a key or fill
+// another placeholder. A link that comes back from the server is opened only
+// when it is https or a store scheme. Identifiers are never logged.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+// The redirect service; a setting, so tests point it at a loopback server.
+inline constexpr const char* kDefaultRedirectHost = "https://redirect.larkhollow.invalid";
+
+// The values a review or promotion link carries.
+struct LinkIdentity {
+    std::string gameCode;  // "BRMI" on a tablet, else "BRMR"
+    std::string version;
+    std::string language;  // language tag: EN FR SP ...
+    std::string country;   // "XX" when the locale names none
+    std::string device;
+    std::string firmware;
+    std::string udid;
+    std::string idfa;
+    std::string idfv;
+};
+
+std::string UrlEncode(const std::string& text);
+// Each placeholder of `pattern` replaced by its encoded value in one left-to-right pass.
+std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values);
+
+std::string BuildReviewLink(const std::string& host, const LinkIdentity& id);
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
+                               const std::string& promoCategory);
+std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode);
+// Below system version 7 the check carries no advertising or vendor identifier.
+std::string BuildCrossPromoCheckLink(const std::string& host, const std::string& gameCode,
+                                     const std::string& macAddress, int systemMajor, const std::string& idfa,
+                                     const std::string& idfv);
+// https, or one of the store schemes.
+bool IsAllowedServerLink(const std::string& link);
+
+// One GET of a link, its body handed over chunk by chunk as it arrives.
+class LinkClient {
+public:
+    virtual ~LinkClient() = default;
+    // False when the request could not be made or failed (no answer, HTTP error).
+    virtual bool Get(const std::string& url, double timeoutSeconds,
+                     const std::function<void(const std::string& chunk)>& onData) = 0;
+};
+
+// libcurl, TLS verified, no local cache.
+class CurlLinkClient : public LinkClient {
+public:
+    bool Get(const std::string& url, double timeoutSeconds,
+             const std::function<void(const std::string& chunk)>& onData) override;
+};
+
+class PromotionLinks {
+public:
+    explicit PromotionLinks(LinkClient& client) : mClient(client) {}
+
+    // Requests the redirect link and opens the link in its answer (when
+    // allowed). False when the request failed: the caller shows the alert.
+    bool OpenRedirect(const std::string& redirectLink);
+    // Every chunk of the answer calls `yes` when it begins with "O", else
+    // `no`; a failed check calls neither. An empty callback is skipped.
+    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes, std::function<void()> no);
+
+private:
+    LinkClient& mClient;
+    std::function<void()> mYes;
+    std::function<void()> mNo;
+};
+
+// The redirect client and host the plain functions below use; null and
+// empty restore libcurl and kDefaultRedirectHost.
+void SetLinkClient(LinkClient* client);
+void SetRedirectHost(const std::string& host);
+
+// Over the shared AppController (nothing without one). A link request that
+// fails shows the "STR_ERROR_NO_CONN" alert.
+void EnterAppStore(bool review);
+void OpenRateLink();
+void OpenOwnGamePromoLink();
+void OpenGamePromoLink(const char* gameCode);
+// The push set the promoted game and category.
+void OpenPromoLinkFromPush();
+void OpenPrivacyPolicyURL();
+void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no);
+// A game state asks before updating; the shell never blocks it.
+inline bool ShellBlocksStateUpdate() { return false; }
+
+}  // namespace app
