@@ -3,6 +3,7 @@
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
@@ -14,6 +15,7 @@ const std::vector<Verb>& GetVerbs() {
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
+        {"sprite", kSpriteUsage, &RunSprite},
     };
     return verbs;
 }
