@@ -157,6 +157,14 @@ const char* SpriteFile::Check() const {
     return nullptr;
 }
 
+std::string SpriteFile::TextureNameFor(const std::string& spriteName) {
+    std::string name = spriteName;
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + ".tga";
+}
+
 bool SpriteFile::Read(stream::IStream& stream) {
     {
         BlockReader r(stream, 6);

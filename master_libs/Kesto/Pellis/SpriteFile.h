@@ -20,6 +20,7 @@
 // rectangles of the frames before it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kesto {
@@ -99,6 +100,11 @@ struct SpriteFile {
     // entries. Entries whose module or frame index points outside the tables
     // are allowed: painting and the geometry queries pass over them.
     const char* Check() const;
+
+    // The name of a sprite's texture: the sprite's name up to the last '.' of
+    // its file name (a dot in a folder name does not count), or all of it,
+    // followed by ".tga".
+    static std::string TextureNameFor(const std::string& spriteName);
 };
 
 }  // namespace Pellis

@@ -332,6 +332,17 @@ TEST(SpriteFile, RefusesEveryTruncation) {
     EXPECT_FALSE(sprite.Load(nullptr));
 }
 
+TEST(SpriteFile, TextureNameIsCutAtTheLastDotOfTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ui/hud_ui.bsprite", "ui/hud_ui.tga"},
+        {"hud", "hud.tga"},
+        {"ui.v2/hud", "ui.v2/hud.tga"},
+        {"ui.v2/hud.old.bsprite", "ui.v2/hud.old.tga"},
+    };
+    for (const auto& [sprite, texture] : cases)
+        EXPECT_EQ(SpriteFile::TextureNameFor(sprite), texture) << sprite;
+}
+
 TEST(SpriteFile, EntriesNamingNothingLoadAndQueriesOutOfRangeAnswerNeutrally) {
     SpriteFile file = SmallFile();
     file.frameModules[1].module = 9;              // no module 9
