@@ -12,7 +12,9 @@ PACKAGES=(
   libtinyxml-dev libprotobuf-dev protobuf-compiler zlib1g-dev libstb-dev
   libmpcdec-dev liblzma-dev
   # platform layer: window, GL ES, headless EGL on Mesa
-  libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
+  # an X server of its own for the window host's test
+  xvfb
   # content tools
   python3
 )

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and runs it.
+# Installs what is missing, builds the game and runs it: in a window when a
+# display exists, otherwise headless. Arguments go to the game (see README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-echo "The game cannot run yet: the device shell that opens its window has not been built." >&2
-echo "Building what exists so far." >&2
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF
 cmake --build build-release -j "$(nproc)"
+
+GAME=build-release/app/larkhollow
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$GAME" "$@"
+fi
+if [ $# -eq 0 ]; then
+  # Nothing to look at without a display: five seconds of frames, the last one saved.
+  echo "No display: running headless for 300 frames; the last frame goes to build-release/larkhollow.png" >&2
+  exec "$GAME" --headless --frames 300 --screenshot build-release/larkhollow.png
+fi
+exec "$GAME" --headless "$@"

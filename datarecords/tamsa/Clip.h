@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "datarecords/tamsa/Track.h"
 #include "datarecords/tamsa/ValueComponent.h"
 #include "master_libs/Kesto/core/CiString.h"
 #include "master_libs/Kesto/core/Quaternion.h"
@@ -16,21 +17,6 @@
 namespace tamsa {
 
 struct LoadContext;
-
-template <class V>
-struct TKeyFrame {
-    enum Interpolation : std::uint32_t { HOLD = 1, LINEAR = 2, SPLINE = 3, NORMALISED_SPLINE = 4 };
-
-    std::uint32_t time = 0;
-    V value{};
-    std::uint32_t kind = LINEAR;
-};
-
-template <class K>
-struct TTrack {
-    std::uint32_t length = 0;
-    std::vector<K> keys;
-};
 
 class Clip {
 public:
@@ -54,9 +40,21 @@ public:
     const RotationTrack& GetRotationTrack() const { return m_rotation; }
     const VectorTrack& GetThirdTrack() const { return m_third; }
     const std::map<kesto::ci_string, ValueTrack>& GetValueTracks() const { return m_valueTracks; }
+    // Tracks made or changed in memory (the file only holds linear keys).
+    VectorTrack& GetPositionTrack() { return m_position; }
+    RotationTrack& GetRotationTrack() { return m_rotation; }
+    std::map<kesto::ci_string, ValueTrack>& GetValueTracks() { return m_valueTracks; }
+    // The value track of that name (any letter case), or none.
+    const ValueTrack* FindValueTrack(const kesto::ci_string& name) const;
 
-    // Frame number to milliseconds, truncating.
+    // Frame number to milliseconds and back, truncating.
     std::uint32_t FrameToTime(std::uint32_t frame) const;
+    std::uint32_t TimeToFrame(std::uint32_t ms) const;
+
+    // The position and rotation at `time`. `inOut` holds the value to keep
+    // where the track has no keys or a key kind gives no sample.
+    void SamplePosition(std::uint32_t time, kesto::core::TVector3D<float>& inOut) const;
+    void SampleRotation(std::uint32_t time, kesto::core::Quaternion& inOut) const;
 
 private:
     bool LoadVectorTrack(LoadContext& context, VectorTrack& track);

@@ -1,11 +1,21 @@
 #include "datarecords/tamsa/Entity.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
+#include "datarecords/tamsa/Clip.h"
 #include "datarecords/tamsa/LoadContext.h"
+#include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/StreamReader.h"
+#include "datarecords/tamsa/TamsaFile.h"
+#include "datarecords/tamsa/Template.h"
+#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
+#include "master_libs/Kesto/stream/IStream.h"
 
 namespace tamsa {
 
@@ -38,11 +48,155 @@ bool ValueOf(const ValueComponent& component, std::int32_t& out) {
     }
 }
 
+using Vector = kesto::core::TVector3D<float>;
+using kesto::core::Quaternion;
+
+// Positions and scales closer than this count as unchanged; so do the floats of
+// a float-vector param that a clip moves.
+constexpr float kTolerance = 0.0005f;
+
+bool Differs(const Vector& a, const Vector& b) {
+    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance ||
+           std::fabs(a.z - b.z) > kTolerance;
+}
+
+// d rotated by the inverse of q: conj(q) * d * q.
+Vector RotateByInverse(const Quaternion& q, const Vector& d) {
+    const Quaternion r = q.Conjugate() * Quaternion(d.x, d.y, d.z, 0) * q;
+    return Vector(r.x, r.y, r.z);
+}
+
+std::uint32_t Clamp(std::uint32_t value, std::uint32_t low, std::uint32_t high) {
+    if (value < low) value = low;
+    if (value > high) value = high;
+    return value;
+}
+
+NameSpace* CurrentNameSpace() {
+    TamsaFile* file = TamsaFile::GetCurrent();
+    return file != nullptr ? file->GetNameSpace() : nullptr;
+}
+
+// Pairs the param's components with the key's by index and copies what fits.
+bool AssignKey(std::vector<ValueComponent>& components, const std::vector<ValueComponent>& key) {
+    bool changed = false;
+    const std::size_t count = std::min(components.size(), key.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (components[i].Assign(key[i])) changed = true;
+    }
+    return changed;
+}
+
+// Linear blend of two key components into a param component of a number
+// kind; keys of another kind than the param's are left alone.
+bool BlendInto(ValueComponent& component, const ValueComponent& a, const ValueComponent& b, float t) {
+    switch (component.GetKind()) {
+        case ValueComponent::KIND_FLOATS: {
+            float* floats = component.GetFloats();
+            const float* from = a.GetFloats();
+            const float* to = b.GetFloats();
+            if (floats == nullptr || from == nullptr || to == nullptr) return false;
+            bool changed = false;
+            for (int i = 0; i < 4; ++i) {
+                const float value = from[i] + t * (to[i] - from[i]);
+                if (std::fabs(value - floats[i]) > kTolerance) changed = true;
+                floats[i] = value;
+            }
+            return changed;
+        }
+        case ValueComponent::KIND_DOUBLE: {
+            if (a.GetKind() != ValueComponent::KIND_DOUBLE || b.GetKind() != ValueComponent::KIND_DOUBLE)
+                return false;
+            const double from = a.GetDouble();
+            const double value = from + static_cast<double>(t) * (b.GetDouble() - from);
+            const bool changed = !(value == component.GetDouble());
+            component.SetDouble(value);
+            return changed;
+        }
+        default:
+            return false;
+    }
+}
+
+// The run-time state as SaveState writes it.
+enum StateMask : std::uint8_t {
+    STATE_CLIP = 0x01,
+    STATE_CLIP_RANGE = 0x02,
+    STATE_POSITION = 0x04,
+    STATE_ROTATION = 0x08,
+    STATE_SCALE = 0x10,
+    STATE_ATTACHMENT = 0x20,
+};
+
+class StateWriter {
+public:
+    template <class T>
+    void Put(const T& value) {
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    }
+    void PutFloats(const float* values, int count) {
+        m_bytes.append(reinterpret_cast<const char*>(values),
+                       static_cast<std::size_t>(count) * sizeof(float));
+    }
+    void PutVector(const Vector& v) {
+        const float values[3] = {v.x, v.y, v.z};
+        PutFloats(values, 3);
+    }
+    void PutQuaternion(const Quaternion& q) {
+        const float values[4] = {q.x, q.y, q.z, q.w};
+        PutFloats(values, 4);
+    }
+    // u16 length, then the bytes.
+    void PutString(const kesto::String& text) {
+        const std::uint16_t length = static_cast<std::uint16_t>(std::min<unsigned>(text.length(), 0xFFFF));
+        Put(length);
+        m_bytes.append(text.c_str(), length);
+    }
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+bool ReadVector(StreamReader& in, Vector& out) {
+    float values[3] = {0, 0, 0};
+    if (!in.ReadFloats(values, 3)) return false;
+    out.Set(values[0], values[1], values[2]);
+    return true;
+}
+
+bool ReadQuaternion(StreamReader& in, Quaternion& out) {
+    float values[4] = {0, 0, 0, 1};
+    if (!in.ReadFloats(values, 4)) return false;
+    out = Quaternion(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool ReadString(StreamReader& in, kesto::String& out) {
+    std::string text;
+    if (!in.ReadText(text)) return false;
+    out = text.empty() ? kesto::String() : kesto::String(text);
+    return true;
+}
+
 }  // namespace
 
 Entity::Entity(const Template* entityTemplate) : m_template(entityTemplate) {}
 
-Entity::~Entity() = default;
+Entity::~Entity() {
+    if (m_attached && m_attached->parent != nullptr) m_attached->parent->RemoveChild(this);
+    while (m_children && !m_children->empty()) {
+        Entity* child = m_children->front();
+        if (child->m_attached && child->m_attached->parent == this) child->AttachTo(nullptr);
+        // A child listed without being attached here is only unlisted, so
+        // the loop ends whatever the child's AttachTo does.
+        if (!m_children->empty() && m_children->front() == child) m_children->erase(m_children->begin());
+    }
+    m_attached.reset();
+    m_params.reset();
+    m_clipData.reset();
+    m_children.reset();
+}
 
 bool Entity::Load(LoadContext& context) {
     kesto::core::MemTagScope tag("Tamsa_entity");
@@ -100,6 +254,16 @@ void Entity::Init() {
             for (ValueComponent& component : param->GetComponents()) component.InitEntity();
         }
     }
+    if (m_clipData && m_clipData->clip == nullptr && m_clipData->clipId != 0) {
+        const std::uint32_t id = m_clipData->clipId;
+        m_clipData->clipId = 0;
+        SetClipById(id);
+    }
+    if (m_attached && m_attached->parent == nullptr && m_attached->parentId != 0) {
+        const std::uint32_t id = m_attached->parentId;
+        m_attached->parentId = 0;
+        AttachToId(id);
+    }
     m_flags |= FLAG_INITIALISED;
 }
 
@@ -109,10 +273,418 @@ void Entity::PostInit() {
             for (ValueComponent& component : param->GetComponents()) component.StartEntity();
         }
     }
+    UpdateTransform(false);
+    if (m_clipData && m_clipData->clip != nullptr) {
+        // Any time the range cannot hold, so the clip is applied at its start.
+        m_clipData->time = 99999999;
+        SetTime(0);
+    }
     m_flags |= FLAG_POST_INITIALISED;
 }
 
-void Entity::ReleaseData() { m_params.reset(); }
+void Entity::ReleaseData() {
+    // The bindings point at the params.
+    if (m_clipData) {
+        m_clipData->bindings.clear();
+        m_clipData->bindings.shrink_to_fit();
+    }
+    m_params.reset();
+}
+
+std::uint32_t Entity::GetFrameStep() {
+    const kesto::Application* application = kesto::System::GetApplication();
+    return application != nullptr ? application->GetFrameTime().millis : 0;
+}
+
+void Entity::Update() {
+    if ((m_flags & FLAG_PLAYING) != 0 && m_clipData && m_clipData->clip != nullptr) Advance(GetFrameStep());
+}
+
+kesto::String Entity::GetTemplateName() const {
+    return m_template != nullptr ? m_template->GetName() : kesto::String();
+}
+
+bool Entity::GetAttachPointTransform(const kesto::String& name, Vector& position,
+                                     Quaternion& rotation) const {
+    if (name.length() != 0) return false;
+    position = m_worldPosition;
+    rotation = m_worldRotation;
+    return true;
+}
+
+void Entity::SetEnabled(bool enabled) {
+    if (enabled) {
+        m_flags |= FLAG_ENABLED;
+    } else {
+        m_flags &= ~static_cast<std::uint32_t>(FLAG_ENABLED);
+    }
+}
+
+void Entity::SetVisible(bool visible) {
+    if (visible) {
+        m_flags |= FLAG_VISIBLE;
+    } else {
+        m_flags &= ~static_cast<std::uint32_t>(FLAG_VISIBLE);
+    }
+}
+
+void Entity::SetPlay(bool play) {
+    if (play && m_clipData) {
+        m_flags |= FLAG_PLAYING;
+    } else {
+        m_flags &= ~static_cast<std::uint32_t>(FLAG_PLAYING);
+    }
+}
+
+void Entity::SetLooped(bool looped) {
+    if (looped && m_clipData) {
+        m_flags |= FLAG_LOOPED;
+    } else {
+        m_flags &= ~static_cast<std::uint32_t>(FLAG_LOOPED);
+    }
+}
+
+// --- transform and attachment -------------------------------------------------
+
+void Entity::SetTransform(const Vector& position, const Quaternion& rotation, const Vector& scale) {
+    bool changed = false;
+    if (Differs(position, m_localPosition)) {
+        m_localPosition = position;
+        changed = true;
+    }
+    if (!(rotation == m_localRotation)) {
+        m_localRotation = rotation;
+        changed = true;
+    }
+    if (Differs(scale, m_localScale)) {
+        m_localScale = scale;
+        changed = true;
+    }
+    if (changed) UpdateTransform(false);
+}
+
+void Entity::UpdateTransform(bool onlySelf) {
+    if (!m_attached || (m_attached->flags & ATTACH_OFFSET) == 0) {
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+    } else {
+        AttachedData& attached = *m_attached;
+        const Vector movement = attached.pendingMovement;
+        attached.pendingMovement = Vector();
+        Vector step(-movement.x * attached.axisFactors.x, -movement.y * attached.axisFactors.y,
+                    -movement.z * attached.axisFactors.z);
+        if ((attached.flags & ATTACH_NO_ROTATE) == 0) step = RotateByInverse(m_localRotation, step);
+        attached.offset = attached.offset + step;
+        m_worldPosition = m_localPosition + attached.offset;
+        if ((attached.flags & ATTACH_COPY_ROTATION) != 0) m_worldRotation = m_localRotation;
+    }
+    TouchTransform(onlySelf);
+    if (onlySelf) return;
+    // By index: a hook may change the list.
+    for (std::size_t i = 0; m_children && i < m_children->size(); ++i)
+        (*m_children)[i]->UpdateTransform(false);
+}
+
+void Entity::AttachTo(Entity* parent) {
+    if (m_attached && m_attached->parent != nullptr) m_attached->parent->RemoveChild(this);
+    // A parent that is this entity or hangs below it would make the
+    // transform update recurse forever.
+    for (const Entity* above = parent; above != nullptr;
+         above = above->m_attached ? above->m_attached->parent : nullptr) {
+        if (above == this) {
+            parent = nullptr;
+            break;
+        }
+    }
+    if (parent == nullptr) {
+        m_attached.reset();
+        return;
+    }
+    if (!m_attached) m_attached = std::make_unique<AttachedData>();
+    AttachedData& attached = *m_attached;
+    attached.parent = parent;
+    attached.parentId = parent->GetId();
+    attached.axisFactors.Set((attached.flags & ATTACH_AXIS_X) != 0 ? 1.0f : 0.0f,
+                             (attached.flags & ATTACH_AXIS_Y) != 0 ? 1.0f : 0.0f,
+                             (attached.flags & ATTACH_AXIS_Z) != 0 ? 1.0f : 0.0f);
+    attached.pendingMovement = parent->m_worldPosition;
+    attached.offset = parent->m_worldPosition;
+    parent->AddChild(this);
+}
+
+void Entity::AttachToId(std::uint32_t id) {
+    if (m_attached && m_attached->parentId == id) return;
+    NameSpace* space = CurrentNameSpace();
+    AttachTo(space != nullptr ? space->entities.FindById(id) : nullptr);
+}
+
+void Entity::AddChild(Entity* child) {
+    if (child == nullptr) return;
+    RemoveChild(child);
+    if (!m_children) m_children = std::make_unique<std::vector<Entity*>>();
+    m_children->push_back(child);
+}
+
+void Entity::RemoveChild(Entity* child) {
+    if (child == nullptr || !m_children) return;
+    auto found = std::find(m_children->begin(), m_children->end(), child);
+    if (found != m_children->end()) m_children->erase(found);
+}
+
+// --- clip playback --------------------------------------------------------------
+
+void Entity::SetClip(Clip* clip) {
+    if (clip == nullptr) {
+        m_clipData.reset();
+        return;
+    }
+    if (!m_clipData) m_clipData = std::make_unique<ClipData>();
+    ClipData& data = *m_clipData;
+    data.clip = clip;
+    data.clipId = clip->GetId();
+    data.start = clip->FrameToTime(data.startFrame);
+    data.end = clip->FrameToTime(data.endFrame);
+    kesto::ci_string path;
+    path.reserve(128);
+    BindClipTracks(path, clip);
+}
+
+void Entity::SetClipById(std::uint32_t id) {
+    if (m_clipData && m_clipData->clipId == id) return;
+    NameSpace* space = CurrentNameSpace();
+    SetClip(space != nullptr ? space->clips.FindById(id) : nullptr);
+}
+
+void Entity::BindClipTracks(kesto::ci_string& prefix, const Clip* clip) {
+    if (!m_clipData) return;
+    m_clipData->bindings.clear();
+    if (clip == nullptr || clip->GetValueTracks().empty() || !m_params) return;
+    const std::size_t base = prefix.size();
+    for (Param* param : *m_params) {
+        prefix.append(param->GetName().c_str(), param->GetName().length());
+        const std::vector<ValueComponent>& components = param->GetComponents();
+        const std::uint32_t kind = components.empty() ? 0 : components[0].GetKind();
+        // Only number kinds are driven; params holding entities bind nothing here.
+        if ((kind == ValueComponent::KIND_DOUBLE || kind == ValueComponent::KIND_FLOATS) && !prefix.empty()) {
+            if (const ValueTrack* track = clip->FindValueTrack(prefix))
+                m_clipData->bindings.push_back({param, track});
+        }
+        prefix.resize(base);
+    }
+}
+
+void Entity::SetTime(std::uint32_t ms) {
+    if (!m_clipData) return;
+    ClipData& data = *m_clipData;
+    const std::uint32_t time = data.clip != nullptr ? Clamp(ms, data.start, data.end) : 0;
+    if (time == data.time) return;
+    data.time = time;
+    if (data.clip != nullptr) Advance(0);
+}
+
+void Entity::SetFrame(std::uint32_t frame) {
+    if (m_clipData && m_clipData->clip != nullptr) SetTime(m_clipData->clip->FrameToTime(frame));
+}
+
+void Entity::SetTimeRange(std::uint32_t startMs, std::uint32_t endMs) {
+    if (!m_clipData || m_clipData->clip == nullptr) return;
+    ClipData& data = *m_clipData;
+    data.start = startMs;
+    data.end = endMs < startMs ? startMs + 1 : endMs;
+    data.time = Clamp(data.time, data.start, data.end);
+    data.startFrame = data.clip->TimeToFrame(data.start);
+    data.endFrame = data.clip->TimeToFrame(data.end);
+}
+
+void Entity::SetFrameRange(std::uint32_t startFrame, std::uint32_t endFrame) {
+    if (!m_clipData || m_clipData->clip == nullptr) return;
+    ClipData& data = *m_clipData;
+    if (endFrame < startFrame) endFrame = startFrame + 1;
+    data.startFrame = startFrame;
+    data.endFrame = endFrame;
+    data.start = data.clip->FrameToTime(startFrame);
+    data.end = data.clip->FrameToTime(endFrame);
+    data.time = Clamp(data.time, data.start, data.end);
+}
+
+void Entity::Advance(std::uint32_t deltaMs) {
+    if (!m_clipData || m_clipData->clip == nullptr) return;
+    ClipData& data = *m_clipData;
+    const Clip& clip = *data.clip;
+    std::uint64_t time = std::uint64_t{data.time} + deltaMs;
+    if (time > data.end) time = (m_flags & FLAG_LOOPED) != 0 ? data.start : data.end;
+    data.time = static_cast<std::uint32_t>(time);
+    const std::uint32_t now = data.time;
+
+    // What the clip does not animate stays as it is. (Starting from the world
+    // transform would, in offset mode, fold the offset into the local
+    // position on every frame.)
+    Vector position = m_localPosition;
+    Quaternion rotation = m_localRotation;
+    clip.SamplePosition(now, position);
+    clip.SampleRotation(now, rotation);
+    SetTransform(position, rotation, m_localScale);
+    ApplyClipValues(now);
+}
+
+void Entity::ApplyClipValues(std::uint32_t time) {
+    // By index and re-checked: a TouchParam hook may change the clip or the params.
+    for (std::size_t i = 0; m_clipData && i < m_clipData->bindings.size(); ++i) {
+        const ClipBinding binding = m_clipData->bindings[i];
+        const ValueTrack& track = *binding.track;
+        std::vector<ValueComponent>& components = binding.param->GetComponents();
+        int hint = 0;
+        const int index = track.FindStartKeyFrameIdx(time, hint);
+        bool changed = false;
+        if (index < 0) {
+            if (!track.keys.empty()) changed = AssignKey(components, track.keys[0].value);
+        } else {
+            const std::size_t at = static_cast<std::size_t>(index);
+            const auto& k0 = track.keys[at];
+            if (k0.time >= time || at + 1 == track.keys.size()) {
+                changed = AssignKey(components, k0.value);
+            } else if (k0.kind == ValueTrack::Key::LINEAR) {
+                const auto& k1 = track.keys[at + 1];
+                const float t = static_cast<float>(time - k0.time) / static_cast<float>(k1.time - k0.time);
+                const std::size_t count = std::min({components.size(), k0.value.size(), k1.value.size()});
+                for (std::size_t c = 0; c < count; ++c) {
+                    if (BlendInto(components[c], k0.value[c], k1.value[c], t)) changed = true;
+                }
+            } else if (k0.kind == ValueTrack::Key::HOLD) {
+                changed = AssignKey(components, k0.value);
+            }
+        }
+        if (changed) {
+            const kesto::String name = binding.param->GetName();
+            TouchParam(name);
+        }
+    }
+}
+
+// --- run-time state ------------------------------------------------------------
+
+bool Entity::SaveState(kesto::stream::IStream& stream) const {
+    std::uint8_t mask = 0;
+    if (m_clipData && m_clipData->clipId != 0) {
+        mask |= STATE_CLIP;
+        if (m_clipData->startFrame != 0 || m_clipData->start != 0) mask |= STATE_CLIP_RANGE;
+    }
+    if (Differs(m_localPosition, Vector())) mask |= STATE_POSITION;
+    if (m_localRotation.x != 0 || m_localRotation.y != 0 || m_localRotation.z != 0 ||
+        m_localRotation.w != 1) {
+        mask |= STATE_ROTATION;
+    }
+    if (Differs(m_localScale, Vector(1, 1, 1))) mask |= STATE_SCALE;
+    if (m_attached && m_attached->parentId != 0) mask |= STATE_ATTACHMENT;
+
+    StateWriter out;
+    out.Put(m_flags);
+    out.Put(mask);
+    if ((mask & STATE_CLIP) != 0) {
+        out.PutString(m_clipData->clip != nullptr ? m_clipData->clip->GetName() : kesto::String());
+        if ((mask & STATE_CLIP_RANGE) != 0) {
+            out.Put(m_clipData->startFrame);
+            out.Put(m_clipData->endFrame);
+        }
+        out.Put(m_clipData->start);
+        out.Put(m_clipData->end);
+        out.Put(m_clipData->time);
+    }
+    if ((mask & STATE_POSITION) != 0) out.PutVector(m_localPosition);
+    if ((mask & STATE_ROTATION) != 0) out.PutQuaternion(m_localRotation);
+    if ((mask & STATE_SCALE) != 0) out.PutVector(m_localScale);
+    if ((mask & STATE_ATTACHMENT) != 0) {
+        out.PutString(m_attached->parent != nullptr ? m_attached->parent->GetName() : kesto::String());
+        out.Put(m_attached->flags);
+        out.PutVector(m_attached->pendingMovement);
+        out.PutVector(m_attached->offset);
+        out.PutVector(m_worldPosition);
+        out.PutQuaternion(m_worldRotation);
+    }
+    const std::string& bytes = out.Bytes();
+    return stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+}
+
+bool Entity::LoadState(kesto::stream::IStream& stream) {
+    // Everything is read before anything changes, so a short state changes nothing.
+    StreamReader in(stream);
+    std::uint32_t flags = 0;
+    std::uint8_t mask = 0;
+    if (!in.ReadU32(flags) || !in.ReadU8(mask)) return false;
+    kesto::String clipName;
+    std::uint32_t startFrame = 0;
+    std::uint32_t endFrame = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t time = 0;
+    if ((mask & STATE_CLIP) != 0) {
+        if (!ReadString(in, clipName)) return false;
+        if ((mask & STATE_CLIP_RANGE) != 0 && (!in.ReadU32(startFrame) || !in.ReadU32(endFrame)))
+            return false;
+        if (!in.ReadU32(start) || !in.ReadU32(end) || !in.ReadU32(time)) return false;
+    }
+    Vector position = m_localPosition;
+    Quaternion rotation = m_localRotation;
+    Vector scale = m_localScale;
+    if ((mask & STATE_POSITION) != 0 && !ReadVector(in, position)) return false;
+    if ((mask & STATE_ROTATION) != 0 && !ReadQuaternion(in, rotation)) return false;
+    if ((mask & STATE_SCALE) != 0 && !ReadVector(in, scale)) return false;
+    kesto::String parentName;
+    std::uint32_t attachFlags = 0;
+    Vector pendingMovement;
+    Vector offset;
+    Vector worldPosition;
+    Quaternion worldRotation(0, 0, 0, 1);
+    if ((mask & STATE_ATTACHMENT) != 0) {
+        if (!ReadString(in, parentName) || !in.ReadU32(attachFlags) || !ReadVector(in, pendingMovement) ||
+            !ReadVector(in, offset) || !ReadVector(in, worldPosition) || !ReadQuaternion(in, worldRotation)) {
+            return false;
+        }
+    }
+
+    m_flags |= FLAG_INITIALISED | FLAG_POST_INITIALISED;
+    SetPlay((flags & FLAG_PLAYING) != 0);
+    SetLooped((flags & FLAG_LOOPED) != 0);
+    SetEnabled((flags & FLAG_ENABLED) != 0);
+    SetVisible((flags & FLAG_VISIBLE) != 0);
+
+    NameSpace* space = CurrentNameSpace();
+    if ((mask & STATE_CLIP) != 0) {
+        if (!m_clipData) m_clipData = std::make_unique<ClipData>();
+        if ((mask & STATE_CLIP_RANGE) != 0) {
+            m_clipData->startFrame = startFrame;
+            m_clipData->endFrame = endFrame;
+        }
+        SetClip(space != nullptr ? space->clips.FindByName(clipName) : nullptr);
+        if (m_clipData) {
+            m_clipData->start = start;
+            m_clipData->end = end;
+        }
+        SetTime(time);
+    }
+    SetTransform(position, rotation, scale);
+    if ((mask & STATE_ATTACHMENT) != 0) {
+        if (!m_attached) m_attached = std::make_unique<AttachedData>();
+        m_attached->flags = attachFlags;
+        AttachTo(space != nullptr ? space->entities.FindByName(parentName) : nullptr);
+        if (m_attached) {
+            m_attached->pendingMovement = pendingMovement;
+            m_attached->offset = offset;
+            m_worldPosition = worldPosition;
+            m_worldRotation = worldRotation;
+        }
+    }
+    return true;
+}
+
+void Entity::GetScriptPrefix(std::string& out) const {
+    char text[16];
+    std::snprintf(text, sizeof(text), "X%d", static_cast<int>(static_cast<std::int32_t>(m_id)));
+    out = text;
+    for (char& c : out) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    }
+}
 
 void Entity::FinishInit() {
     if (!m_params) return;

@@ -10,9 +10,17 @@
 
 #include "datarecords/tamsa/Param.h"
 #include "datarecords/tamsa/TSearchable.h"
+#include "datarecords/tamsa/Track.h"
+#include "master_libs/Kesto/core/CiString.h"
 #include "master_libs/Kesto/core/Quaternion.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/core/Vector.h"
+
+namespace kesto {
+namespace stream {
+class IStream;
+}
+}  // namespace kesto
 
 namespace tamsa {
 
@@ -32,7 +40,26 @@ public:
         FLAG_VISIBLE = 0x20,
     };
 
-    // Clip reference and play range; the clip id from the record is pending until Init.
+    // Attachment flags.
+    enum AttachFlags : std::uint32_t {
+        ATTACH_OFFSET = 0x01,  // follow the parent's movement through an offset
+        ATTACH_AXIS_X = 0x02,  // take the x axis of the parent's movement
+        ATTACH_AXIS_Y = 0x04,
+        ATTACH_AXIS_Z = 0x08,
+        ATTACH_NO_ROTATE = 0x10,      // do not rotate the offset step
+        ATTACH_COPY_ROTATION = 0x20,  // offset mode: the world rotation follows the local one
+    };
+
+    using ValueTrack = TTrack<TKeyFrame<std::vector<ValueComponent>>>;
+
+    // A value track of the clip driving one param of the entity.
+    struct ClipBinding {
+        Param* param = nullptr;
+        const ValueTrack* track = nullptr;
+    };
+
+    // Clip reference, play range and position; the clip id from the record is
+    // pending until Init.
     struct ClipData {
         std::uint32_t clipId = 0;
         Clip* clip = nullptr;
@@ -41,6 +68,7 @@ public:
         std::uint32_t start = 0;
         std::uint32_t end = 0;
         std::uint32_t time = 0;
+        std::vector<ClipBinding> bindings;
     };
 
     // Attachment to a parent; the parent id from the record is pending until Init.
@@ -56,6 +84,7 @@ public:
     using ParamList = TSearchable<Param>;
 
     explicit Entity(const Template* entityTemplate);
+    // Detaches from the parent and detaches every child, which live on.
     virtual ~Entity();
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
@@ -63,12 +92,74 @@ public:
     // Reads the entity record: transform, clip and parent references, params.
     bool Load(LoadContext& context);
 
+    // Resolves the clip and the parent in the current namespace.
     virtual void Init();
+    // Computes the world transform and puts the clip at the start of its range.
     virtual void PostInit();
+    // Drops the params and the clip's bindings to them.
     virtual void ReleaseData();
     virtual void FinishInit();
-    virtual void Update() {}
+    // Advances a playing clip by the application's frame time.
+    virtual void Update();
     virtual void PostUpdate() {}
+    // The run-time state (flags, clip and range, transform, attachment).
+    // Saving is false when the stream takes fewer bytes than written.
+    virtual bool SaveState(kesto::stream::IStream& stream) const;
+    // False for a short or damaged state, which then changes nothing. The
+    // clip and the parent are found by name in the current namespace.
+    virtual bool LoadState(kesto::stream::IStream& stream);
+    // The template's name (empty without a template).
+    virtual kesto::String GetTemplateName() const;
+    virtual kesto::String GetBaseTemplateName() const { return GetTemplateName(); }
+    // The empty name is the entity's own world transform; other names are
+    // points of derived entities (false here, outputs left alone).
+    virtual bool GetAttachPointTransform(const kesto::String& name, kesto::core::TVector3D<float>& position,
+                                         kesto::core::Quaternion& rotation) const;
+    virtual void SetEnabled(bool enabled);
+    virtual void SetVisible(bool visible);
+    // Plays `clip` over the frame range already held; none removes the clip data.
+    virtual void SetClip(Clip* clip);
+    // The clip of that id in the current namespace (none removes the clip).
+    virtual void SetClipById(std::uint32_t id);
+    // Play and loop can only be set on an entity with clip data.
+    virtual void SetPlay(bool play);
+    virtual void SetLooped(bool looped);
+    // Attaches to `parent` (none detaches). Attaching to itself or to one of
+    // its own descendants would make a loop and detaches instead.
+    virtual void AttachTo(Entity* parent);
+    // The entity of that id in the current namespace (none detaches).
+    virtual void AttachToId(std::uint32_t id);
+    // Clip time in milliseconds, clamped into the play range; a new time applies the clip.
+    virtual void SetTime(std::uint32_t ms);
+    virtual void SetTimeRange(std::uint32_t startMs, std::uint32_t endMs);
+    virtual void SetFrame(std::uint32_t frame);
+    virtual void SetFrameRange(std::uint32_t startFrame, std::uint32_t endFrame);
+    // Moves the clip time on (to the start or staying at the end past the
+    // range) and applies the clip there.
+    virtual void Advance(std::uint32_t deltaMs);
+    // Children are not owned; a child is listed once.
+    virtual void AddChild(Entity* child);
+    virtual void RemoveChild(Entity* child);
+    // Called after every world transform update.
+    virtual void TouchTransform(bool onlySelf) { (void)onlySelf; }
+    // Called after a clip changed the value of the named param.
+    virtual void TouchParam(const kesto::String& paramName) { (void)paramName; }
+
+    // Stores the parts that changed (positions and scales beyond 0.0005, any
+    // rotation change) and then updates the world transform.
+    void SetTransform(const kesto::core::TVector3D<float>& position, const kesto::core::Quaternion& rotation,
+                      const kesto::core::TVector3D<float>& scale);
+    // World transform from the local one and the attachment; then the
+    // children's, unless `onlySelf`.
+    void UpdateTransform(bool onlySelf);
+    // Binds the clip's value tracks named `prefix` + param name to the
+    // params of number kinds.
+    void BindClipTracks(kesto::ci_string& prefix, const Clip* clip);
+    // Writes the clip's values at `time` into the bound params.
+    void ApplyClipValues(std::uint32_t time);
+    // "X<id>", every character other than a letter, digit or '_' made '_':
+    // the prefix of the entity's script objects.
+    void GetScriptPrefix(std::string& out) const;
 
     // An entity held by a param, reached through param and component names.
     Entity* FindByPath(const Path& path) const;
@@ -96,6 +187,7 @@ public:
     const ParamList* GetParams() const { return m_params.get(); }
     const ClipData* GetClipData() const { return m_clipData.get(); }
     const AttachedData* GetAttachedData() const { return m_attached.get(); }
+    const std::vector<Entity*>* GetChildren() const { return m_children.get(); }
     const kesto::core::TVector3D<float>& GetLocalPosition() const { return m_localPosition; }
     const kesto::core::Quaternion& GetLocalRotation() const { return m_localRotation; }
     const kesto::core::TVector3D<float>& GetLocalScale() const { return m_localScale; }
@@ -104,6 +196,8 @@ public:
 
 protected:
     const ValueComponent* FindComponent(const kesto::String& name, std::size_t index) const;
+    // The application's frame time of the current frame in milliseconds (0 without an application).
+    static std::uint32_t GetFrameStep();
 
     kesto::String m_name;
     std::uint32_t m_id = 0;

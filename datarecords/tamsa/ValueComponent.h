@@ -60,6 +60,8 @@ public:
     const std::string* GetText() const { return m_kind == KIND_TEXT ? m_payload.text : nullptr; }
     Entity* GetEntity() const { return m_kind == KIND_ENTITY ? m_payload.entity : nullptr; }
     const float* GetFloats() const { return m_kind == KIND_FLOATS ? m_payload.floats : nullptr; }
+    // The four floats to change in place (clip playback); none for other kinds.
+    float* GetFloats() { return m_kind == KIND_FLOATS ? m_payload.floats : nullptr; }
 
     // Setters for values made in memory; each replaces the value and its kind.
     void SetDouble(double value);

@@ -1,7 +1,8 @@
 #pragma once
-// OpenGL ES 2.0 contexts made through EGL on Mesa's surfaceless platform: no
-// display server is needed. Each context draws into its own off-screen
-// surface of a chosen size. Only this library includes the EGL headers.
+// OpenGL ES 2.0 contexts made through EGL. Headless contexts use Mesa's
+// surfaceless platform (no display server needed) and draw into their own
+// off-screen surface of a chosen size; window contexts draw into an X11
+// window. Only this library includes the EGL headers.
 
 #include <memory>
 #include <string>
@@ -18,11 +19,18 @@ struct ContextOptions {
 
 class EglContext {
 public:
-    // A context with its own surface. With `shareWith` the two share textures,
-    // buffers, shaders and programs (the loader context of the shell). Null on
-    // failure, with the reason in `error` when it is given.
+    // A context with its own off-screen surface. With `shareWith` the two share
+    // textures, buffers, shaders and programs (the loader context of the shell)
+    // and the new one lives on the display of `shareWith`; without it, on the
+    // surfaceless display. Null on failure, with the reason in `error` when it
+    // is given.
     static std::unique_ptr<EglContext> CreateHeadless(const ContextOptions& options,
                                                       const EglContext* shareWith, std::string* error);
+    // A context drawing into the X11 window `nativeWindow` of the X display
+    // `nativeDisplay` (an Xlib Display*). Contexts made later with this one as
+    // `shareWith` live on the same display.
+    static std::unique_ptr<EglContext> CreateForWindow(void* nativeDisplay, unsigned long nativeWindow,
+                                                       const EglContext* shareWith, std::string* error);
 
     // Releases the context first when it is current on the calling thread.
     ~EglContext();
@@ -34,6 +42,13 @@ public:
     bool IsCurrent() const;
     // Leaves the calling thread without a current context.
     static bool ReleaseCurrent();
+    // The entry point of an OpenGL ES or EGL function by name; null when unknown.
+    static void* GetProcAddress(const char* name);
+
+    // Shows the window surface's back buffer; false for off-screen surfaces.
+    bool SwapBuffers();
+    // Minimum number of display refreshes per swap (1: wait for vertical sync).
+    bool SetSwapInterval(int interval);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -45,7 +60,9 @@ private:
 
     void* m_display = nullptr;
     void* m_context = nullptr;
+    void* m_config = nullptr;
     void* m_surface = nullptr;
+    bool m_window = false;
     int m_width = 0;
     int m_height = 0;
 };

@@ -4,6 +4,8 @@
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/SpriteVerb.h"
+#include "tools/larktool/LibVerb.h"
+#include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
@@ -16,6 +18,15 @@ const std::vector<Verb>& GetVerbs() {
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
         {"sprite", kSpriteUsage, &RunSprite},
+        {"lib",
+         "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
+         "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"
+         "    lib extract LIB DIR                   write every entry under DIR",
+         RunLib},
+        {"lzma",
+         "    lzma pack IN OUT                      LZMA-alone file with the real size in its header\n"
+         "    lzma unpack IN OUT                    unpack an LZMA-alone file",
+         RunLzma},
     };
     return verbs;
 }

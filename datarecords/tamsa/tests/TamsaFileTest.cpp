@@ -9,6 +9,7 @@
 #include "datarecords/tamsa/LoadContext.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/ScriptHost.h"
+#include "datarecords/tamsa/tests/SceneFixture.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "tools/larktool/JsonFile.h"
@@ -46,20 +47,8 @@ public:
     PSTemplate* CreatePSTemplate() override { return new TickingTemplate(); }
 };
 
-std::string Build(const std::string& json) {
-    Json::Value spec;
-    std::string error;
-    EXPECT_TRUE(larktool::ParseJson(json, spec, error)) << error;
-    std::string bytes;
-    EXPECT_TRUE(larktool::BuildTamsa(spec, bytes, error)) << error;
-    return bytes;
-}
-
-bool LoadBytes(TamsaFile& file, const std::string& bytes) {
-    kesto::stream::MemLinkStream stream(static_cast<const void*>(bytes.data()),
-                                        static_cast<std::uint32_t>(bytes.size()), "scene");
-    return file.Load(stream);
-}
+using testing::Build;
+using testing::LoadBytes;
 
 CountingEntity* Find(const TamsaFile& file, const char* path) {
     return static_cast<CountingEntity*>(file.FindEntity(Path(path)));

@@ -3,6 +3,7 @@
 #include "master_libs/Kesto/stream/DirStreamFactory.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/IStreamFactory.h"
+#include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace kesto {
@@ -26,7 +27,7 @@ std::shared_ptr<IStreamFactory> CreateStreamFactory(const std::string& path, con
     const int kind = IsDirectory(path);
     if (kind < 0) return nullptr;
     if (kind == 1) return std::make_shared<DirStreamFactory>(ci_string(path.c_str()), extension);
-    return nullptr;
+    return std::make_shared<LibStreamFactory>(path, extension);
 }
 
 StreamManager& StreamManager::GetInstance() {

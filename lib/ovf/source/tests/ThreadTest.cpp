@@ -108,14 +108,21 @@ TEST(Condition, WaitWithoutLimitReturnsTrueOnSignal) {
     ovf::Mutex mutex;
     ovf::Condition condition(&mutex);
     bool ready = false;
+    bool waiting = false;
     bool woken = false;
     std::thread waiter([&] {
         mutex.Lock();
+        waiting = true;
         while (!ready) woken = condition.Wait(0);
         mutex.Unlock();
     });
-    ovf::Sleep(20);
-    mutex.Lock();
+    // Once the mutex is ours with `waiting` set, the waiter is inside Wait.
+    for (;;) {
+        mutex.Lock();
+        if (waiting) break;
+        mutex.Unlock();
+        ovf::Sleep(1);
+    }
     ready = true;
     EXPECT_TRUE(condition.Signal());
     mutex.Unlock();

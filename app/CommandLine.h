@@ -1,0 +1,30 @@
+#pragma once
+// The game executable's flags.
+
+#include <string>
+
+namespace app {
+
+struct HostOptions {
+    bool headless = false;
+    int width = 1024;  // screen size in points (one pixel each)
+    int height = 768;
+    long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
+    std::string screenshotPath;
+    std::string inputPath;
+    std::string dataDir;  // shipped data
+    std::string userDir;  // saves: documents/ and caches/ below it
+};
+
+// Reads the flags (argv[1..]): --headless, --size WxH, --frames N,
+// --screenshot PATH, --input SCRIPT, --data DIR, --user-dir DIR. On a bad or
+// unknown flag answers false with the reason in `error`. Folders not given
+// stay empty; see FillDefaultFolders.
+bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
+// The data folder defaults to "data" beside the executable, the user folder
+// to "larkhollow" under $XDG_DATA_HOME (or ~/.local/share).
+void FillDefaultFolders(HostOptions& options, const std::string& executablePath);
+// The usage text.
+const char* Usage();
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#include "app/EmptyApplication.h"
+
+#include "master_libs/Kesto/System.h"
+
+namespace app {
+
+void EmptyApplication::Frame() {
+    const std::uint32_t elapsed =
+        AdvanceClock(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()));
+    SetElapsedTime(elapsed);
+    SetFrameTime(elapsed);
+    SetRenderTime(elapsed);
+    if (kesto::SystemImpl* system = kesto::System::GetImpl()) system->Present();
+}
+
+}  // namespace app

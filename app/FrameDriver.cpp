@@ -1,0 +1,312 @@
+#include "app/FrameDriver.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/AppController.h"
+#include "app/DeviceQueries.h"
+#include "app/EAGLView.h"
+#include "app/ShellPlatform.h"
+#include "app/ShellServices.h"
+#include "app/ShellState.h"
+#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/System.h"
+
+namespace app {
+
+namespace {
+
+bool HasExtension(const char* list, const char* word) {
+    if (list == nullptr) return false;
+    const std::size_t n = std::strlen(word);
+    for (const char* p = std::strstr(list, word); p != nullptr; p = std::strstr(p + 1, word)) {
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+    }
+    return false;
+}
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+}  // namespace
+
+FrameDriver::FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell,
+                         ApplicationFactory factory)
+    : m_platform(platform), m_services(services), m_shell(shell), m_factory(std::move(factory)) {
+    kesto::System::SetShell(this);
+}
+
+FrameDriver::~FrameDriver() {
+    if (kesto::System::GetShell() == this) kesto::System::SetShell(nullptr);
+    if (m_game != nullptr && kesto::System::GetApplication() == m_game.get()) {
+        kesto::System::SetApplicationInfo(kesto::String(), nullptr, kesto::String());
+    }
+    m_game.reset();
+    m_state.game = nullptr;
+    m_state.loaderContext = nullptr;
+    m_state.mainContext = nullptr;
+    m_loaderContext.reset();
+    m_mainContext.reset();
+}
+
+void FrameDriver::DrawFrame() {
+    Tick();
+    CancelTouchesWhileGated();
+}
+
+void FrameDriver::PauseForOverlay(bool& flag) {
+    flag = true;
+    if (!m_state.paused) PauseGame();
+}
+
+void FrameDriver::Tick() {
+    FrameState& s = m_state;
+    if (m_services.welcomeScreen != nullptr && m_services.welcomeScreen->IsInWelcomeScreen()) {
+        PauseForOverlay(s.welcomeOverlayPaused);
+        return;
+    }
+    if (s.welcomeOverlayPaused) {
+        ResumeGame();
+        s.welcomeOverlayPaused = false;
+    }
+
+    if (m_services.adServer != nullptr && m_services.adServer->IsShowingFreeCash() == 1) {
+        PauseForOverlay(s.adOverlayPaused);
+        return;
+    }
+    if (s.adOverlayPaused) {
+        ResumeGame();
+        s.adOverlayPaused = false;
+    }
+
+    if (m_services.crossPromotion != nullptr && m_services.crossPromotion->IsInFreemiumIGP()) {
+        PauseForOverlay(s.crossPromoOverlayPaused);
+        return;
+    }
+    if (s.crossPromoOverlayPaused) {
+        s.crossPromoOverlayPaused = false;
+        ResumeGame();
+    }
+
+    if (s.communityOverlayActive) {
+        // While the community screen is up the application is neither paused nor driven.
+        if (m_services.community != nullptr && m_services.community->IsInOVive()) return;
+        s.communityOverlayActive = false;
+        if (m_services.screens != nullptr) m_services.screens->DeliverCommunityLogin();
+        if (!s.welcomeBackShown && m_services.screens != nullptr) {
+            s.welcomeBackShown = m_services.screens->ShowWelcomeBack() != 0;
+        }
+        return;
+    }
+
+    if (!s.firstFrameDone) {
+        s.firstFrameDone = true;
+        if (!SetupGraphicsContext()) return;
+    }
+
+    if (m_shell.openPromoOnNextFrame) {
+        if (m_services.screens != nullptr) m_services.screens->OpenPromoLinkFromPush();
+        m_shell.openPromoOnNextFrame = false;
+    }
+
+    if (!s.paused && s.game != nullptr) s.game->Frame();
+    if (s.game != nullptr && s.game->IsExitRequested()) s.stopped = true;
+}
+
+void FrameDriver::CancelTouchesWhileGated() {
+    EAGLView* view = m_state.drawableLayer;
+    if (view != nullptr && view->IsGated()) view->CancelOpenTouches();
+}
+
+void FrameDriver::PauseGame() {
+    FrameState& s = m_state;
+    if (s.pauseGuard) return;
+    s.pauseGuard = true;
+    if (!s.paused) {
+        s.paused = true;
+        if (!s.stopped && s.game != nullptr) s.game->Pause();
+    }
+    s.pauseGuard = false;
+}
+
+void FrameDriver::ResumeGame() {
+    FrameState& s = m_state;
+    if (s.resumeGuard) return;
+    s.resumeGuard = true;
+    // The application always sees a Pause before a Resume.
+    if (!s.paused && s.game != nullptr) {
+        s.resumeGuard = false;
+        s.game->Pause();
+        s.resumeGuard = true;
+    }
+    s.paused = false;
+    if (!s.stopped && s.game != nullptr) s.game->Resume();
+    s.resumeGuard = false;
+}
+
+void FrameDriver::StopDrivingGame() {
+    m_state.stopped = true;
+}
+
+void FrameDriver::NotifyMemoryWarning() {
+    if (m_state.game != nullptr) m_state.game->OnMemoryWarning();
+}
+
+void FrameDriver::ActivateMainContext() {
+    SetResourceFolderCurrent();
+    if (m_state.mainContext != nullptr) m_state.mainContext->MakeCurrent();
+}
+
+void FrameDriver::SetResourceFolderCurrent() {
+    const std::string folder = m_platform.GetResourceFolder();
+    if (folder.empty()) return;
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) return;
+    const std::string path = WithSlash(resolved);
+    SetResourceFolder(path);
+    if (chdir(path.c_str()) != 0) return;
+}
+
+void FrameDriver::CreateLoaderContext() {
+    if (m_mainContext == nullptr || m_loaderContext != nullptr) return;
+    m_loaderContext = m_platform.CreateContext(m_mainContext.get(), nullptr);
+    m_state.loaderContext = m_loaderContext.get();
+}
+
+bool FrameDriver::SetupGraphicsContext() {
+    FrameState& s = m_state;
+    SetResourceFolderCurrent();
+
+    std::string error;
+    m_mainContext = m_platform.CreateContext(nullptr, &error);
+    if (m_mainContext == nullptr) {
+        // Nothing in the engine draws without OpenGL ES 2.0.
+        s.setupFailed = true;
+        s.setupError = "OpenGL ES 2.0 is not available: " + error;
+        s.isES2 = false;
+        return false;
+    }
+    s.mainContext = m_mainContext.get();
+    s.isES2 = true;
+    s.mainContext->MakeCurrent();
+    CreateLoaderContext();
+
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    s.discardSupported = HasExtension(extensions, "GL_EXT_discard_framebuffer");
+    if (s.discardSupported) m_discardEntry = m_platform.GetProcAddress("glDiscardFramebufferEXT");
+
+    float boundsWidth = 0.0f, boundsHeight = 0.0f;
+    if (s.drawableLayer != nullptr) {
+        boundsWidth = s.drawableLayer->GetBoundsWidth();
+        boundsHeight = s.drawableLayer->GetBoundsHeight();
+    }
+    s.width = static_cast<int>(std::lround(boundsWidth * s.scaleFactor));
+    s.height = static_cast<int>(std::lround(boundsHeight * s.scaleFactor));
+
+    glGenFramebuffers(1, &s.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glGenRenderbuffers(1, &s.colorRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
+    m_platform.AllocateColorStorage(s.width, s.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.colorRenderbuffer);
+
+    glGenRenderbuffers(1, &s.depthRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depthRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, s.width, s.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depthRenderbuffer);
+
+    // The first visible frame is black.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepthf(1.0f);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    glFinish();
+    m_platform.PresentRenderbuffer(s.framebuffer, s.width, s.height);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        kesto::SystemImpl::Print("\nBad Buffer 1");
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    glFinish();
+
+    SetResourceFolderCurrent();
+
+    if (m_factory) m_game = m_factory();
+    s.game = m_game.get();
+    // The engine system: its creation makes the driver (initialised, oriented
+    // and given the full-framebuffer viewport by the driver factory) and calls
+    // the application's Init.
+    kesto::System::SetApplicationInfo(kesto::String(), s.game, kesto::String());
+    kesto::System::SetES2(s.isES2);
+    kesto::System::Create(false, 0);
+
+    if (m_services.crossPromotionTracking != nullptr && m_services.gameConfig != nullptr) {
+        m_services.crossPromotionTracking->SendLaunch(
+            GetIGPLangIdx(m_services), m_services.gameConfig->GetGameVersion(), GetIGPCode(m_shell), 0);
+    }
+    s.stopped = false;
+    return true;
+}
+
+std::string FrameDriver::GetDocumentsFolder() {
+    if (!m_documentsKnown) {
+        m_documentsFolder = WithSlash(m_platform.GetDocumentsFolder());
+        m_documentsKnown = true;
+    }
+    return m_documentsFolder;
+}
+
+std::string FrameDriver::GetCachesFolder() {
+    if (!m_cachesKnown) {
+        m_cachesFolder = WithSlash(m_platform.GetCachesFolder());
+        m_cachesKnown = true;
+    }
+    return m_cachesFolder;
+}
+
+void FrameDriver::PresentFrame() {
+    FrameState& s = m_state;
+    if (s.mainContext == nullptr) return;
+    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
+    m_platform.PresentRenderbuffer(s.framebuffer, s.width, s.height);
+    // The contents need not be kept once shown. They are discarded after the
+    // platform took the frame, so it never shows discarded contents.
+    if (s.discardSupported && m_discardEntry != nullptr) {
+        auto discard = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(m_discardEntry);
+        {
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            if (static_cast<std::uint32_t>(bound) == s.framebuffer) {
+                const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+                discard(GL_FRAMEBUFFER, 2, attachments);
+            }
+        }
+    }
+}
+
+void* FrameDriver::GetLoaderContext() {
+    return m_state.loaderContext;
+}
+
+bool FrameDriver::MakeContextCurrent(void* context) {
+    if (context == nullptr) return m_platform.ReleaseCurrentContext();
+    return static_cast<GraphicsContext*>(context)->MakeCurrent();
+}
+
+void FrameDriver::GetFramebufferSize(int& width, int& height) {
+    width = m_state.width;
+    height = m_state.height;
+}
+
+}  // namespace app

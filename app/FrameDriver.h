@@ -1,0 +1,81 @@
+#pragma once
+// The frame driver: one DrawFrame per display refresh. It keeps the
+// application paused while a full-screen overlay is up, makes the graphics
+// context, framebuffer, application object and engine system on the first
+// frame, and otherwise runs the application's Frame. It is also the engine's
+// door to the device (kesto::ShellHooks): presenting, the loader context and
+// the writable folders.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/FrameState.h"
+#include "master_libs/Kesto/ShellHooks.h"
+
+namespace kesto {
+class Application;
+}
+
+namespace app {
+
+class ShellPlatform;
+struct ShellServices;
+struct ShellState;
+
+// Makes the program's application object on the first frame.
+using ApplicationFactory = std::function<std::unique_ptr<kesto::Application>()>;
+
+class FrameDriver : public kesto::ShellHooks {
+public:
+    FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell,
+                ApplicationFactory factory);
+    ~FrameDriver() override;
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    FrameState& GetState() { return m_state; }
+    const FrameState& GetState() const { return m_state; }
+    // One display refresh.
+    void DrawFrame();
+    // First-frame set-up; false when there is no OpenGL ES 2.0 (FrameState::setupError says why).
+    bool SetupGraphicsContext();
+    void PauseGame();
+    void ResumeGame();
+    void StopDrivingGame();
+    void NotifyMemoryWarning();
+    void ActivateMainContext();
+    void SetResourceFolderCurrent();
+    void CreateLoaderContext();
+
+    // kesto::ShellHooks
+    std::string GetDocumentsFolder() override;
+    std::string GetCachesFolder() override;
+    void PresentFrame() override;
+    void* GetLoaderContext() override;
+    bool MakeContextCurrent(void* context) override;
+    void GetFramebufferSize(int& width, int& height) override;
+
+private:
+    void Tick();
+    // Sets an overlay's flag and pauses the application unless it is paused already.
+    void PauseForOverlay(bool& flag);
+    // The open touches of the view get a cancel while touches are dropped.
+    void CancelTouchesWhileGated();
+
+    ShellPlatform& m_platform;
+    ShellServices& m_services;
+    ShellState& m_shell;
+    ApplicationFactory m_factory;
+    FrameState m_state;
+    std::unique_ptr<GraphicsContext> m_mainContext;
+    std::unique_ptr<GraphicsContext> m_loaderContext;
+    std::unique_ptr<kesto::Application> m_game;
+    std::string m_documentsFolder;
+    std::string m_cachesFolder;
+    bool m_documentsKnown = false;
+    bool m_cachesKnown = false;
+    void* m_discardEntry = nullptr;  // glDiscardFramebufferEXT
+};
+
+}  // namespace app

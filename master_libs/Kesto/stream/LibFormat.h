@@ -1,0 +1,47 @@
+#pragma once
+// The packed resource library file (numbers little-endian):
+//
+//   0          u32      N, the number of entries
+//   4          N x u32  offset of each entry's data from the start of the file
+//   4 + 4N     N names in entry order, each a u16 length and its bytes
+//   after them entry data; entry i runs to offset i+1, the last to the end
+//
+// An entry longer than 3 bytes that starts with 5D 00 00 80 is packed in the
+// LZMA-alone layout; any other entry is stored as is.
+//
+// Libraries arrive with content packs, so the reader checks the whole index
+// before anything is served: the count fits the file, every name lies inside
+// it, and offsets start after the names, never decrease and stay inside.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kesto {
+namespace stream {
+
+struct LibEntry {
+    std::string name;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+// Indexes a library image; false, with `out` empty, for a damaged one.
+bool ReadLibraryIndex(const uint8_t* data, uint32_t size, std::vector<LibEntry>& out);
+
+// True for the bytes of a packed entry.
+bool IsPackedEntry(const uint8_t* bytes, uint32_t length);
+
+struct LibSource {
+    std::string name;   // 1 to 65535 bytes
+    std::string bytes;  // the unpacked content
+    bool pack = false;  // store LZMA-packed
+};
+
+// Writes a library. An entry asked to be stored whose bytes happen to begin
+// like a packed one is packed instead, so it reads back unchanged. False,
+// with a message in `error`, for a bad name or a file beyond 4 GiB.
+bool WriteLibrary(const std::vector<LibSource>& entries, std::string& out, std::string& error);
+
+}  // namespace stream
+}  // namespace kesto

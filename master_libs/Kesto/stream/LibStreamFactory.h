@@ -1,0 +1,46 @@
+#pragma once
+// Serves the entries of one packed library file. The library is mapped once
+// for the factory's life and each entry is a stream over its bytes in the
+// mapping; packed entries unpack when read or mapped. A library that cannot
+// be mapped, or whose index is damaged, serves no names.
+
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/stream/TableStreamFactory.h"
+
+namespace kesto {
+namespace stream {
+
+class MMapStream;
+
+class LibStreamFactory : public TableStreamFactory {
+public:
+    // Unless `extension` is empty or "*", only entries whose name ends in
+    // '.' and that extension are served.
+    LibStreamFactory(const std::string& path, const ci_string& extension);
+    // Entry streams still open must not be used afterwards.
+    ~LibStreamFactory() override;
+
+    IStream* Open(const String& name) override;
+    // A library's contents are fixed.
+    void Refresh() override {}
+    ci_string GetPath() const override { return ci_string(m_path.c_str()); }
+    ci_string GetExtension() const override { return m_extension; }
+    bool IsMapped() const { return m_base != nullptr; }
+
+    // The stream for one entry's bytes, named `name`: a packed entry unpacks
+    // on demand, a stored one is a read-only window on the bytes.
+    static IStream* MakeEntryStream(const uint8_t* bytes, uint32_t length, const String& name);
+
+private:
+    std::string m_path;
+    ci_string m_extension;
+    MMapStream* m_library = nullptr;
+    const uint8_t* m_base = nullptr;
+    uint32_t m_count = 0;
+    std::vector<uint32_t> m_offsets;  // m_count + 1, the last is the library size
+};
+
+}  // namespace stream
+}  // namespace kesto

@@ -1,0 +1,57 @@
+#pragma once
+// What the device tells about itself, answered from Linux: free storage,
+// network reachability, the machine and system version, the user's locale,
+// the install identity and opening links. The shell asks through this
+// interface so tests can stand in for the device.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class DeviceInfo {
+public:
+    virtual ~DeviceInfo() = default;
+
+    // Free bytes for the user on the file system holding `path`; false when unknown.
+    virtual bool GetFreeBytes(const std::string& path, std::uint64_t& bytes) = 0;
+    // Some network besides the loopback is up.
+    virtual bool IsNetworkReachable() = 0;
+    // The hardware model ("x86_64") and the system version ("6.1.0-18-amd64").
+    virtual std::string GetMachineModel() = 0;
+    virtual std::string GetSystemVersion() = 0;
+    // The user's locale name as POSIX writes it ("de_DE.UTF-8"), empty when unset.
+    virtual std::string GetLocaleName() = 0;
+    // The user's preferred languages, first choice first ("de_DE:en").
+    virtual std::string GetLanguageList() = 0;
+    // Hands `url` to the desktop's opener; false when it could not be started.
+    virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+// The real device.
+class LinuxDeviceInfo : public DeviceInfo {
+public:
+    bool GetFreeBytes(const std::string& path, std::uint64_t& bytes) override;
+    bool IsNetworkReachable() override;
+    std::string GetMachineModel() override;
+    std::string GetSystemVersion() override;
+    std::string GetLocaleName() override;
+    std::string GetLanguageList() override;
+    bool OpenUrl(const std::string& url) override;
+};
+
+// Locale helpers. A POSIX locale name ("pt_BR.UTF-8@euro") splits into its
+// language ("pt") and country ("BR"); "C" and "POSIX" have neither.
+std::string LocaleLanguage(const std::string& localeName);
+std::string LocaleCountry(const std::string& localeName);
+// The language code the phone's preferred-language list would hold for a
+// locale: "en", "fr", "de", "es", "it", "pt" (Brazilian), "pt-PT", "ja", "ko",
+// "zh-Hans", "zh-Hant", "ru", ...; empty for "C" and "POSIX".
+std::string PreferredLanguageCode(const std::string& localeName);
+
+// The identity of this installation: 32 lower-case hex digits of random bytes,
+// made on first use and kept in the file `path`. Not derived from any hardware
+// address. False when it can be neither read nor made.
+bool LoadOrCreateInstallId(const std::string& path, std::string& id);
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// One event from the device: what the phone's platform would deliver to the
+// application delegate and its view. The window host and the scripted input
+// both produce these.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class InputEventType {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    Text,  // typed text, UTF-8
+    ResignActive,
+    BecomeActive,
+    EnterBackground,
+    EnterForeground,
+    MemoryWarning,
+    Terminate,
+    LocalNotification,   // text: the notification's user info as JSON
+    RemoteNotification,  // text: the payload as JSON
+    AlertButton,         // value: index of the button pressed on the latest alert
+    Orientation,         // value: device orientation (1 to 6)
+    PushToken,           // bytes: the device token of a successful push registration
+    PushTokenFailed,     // text: the registration error
+};
+
+// A finger (or the mouse) in view points, x to the right and y downwards.
+struct TouchPoint {
+    std::int32_t id = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct InputEvent {
+    InputEventType type = InputEventType::Text;
+    std::vector<TouchPoint> touches;  // the fingers that changed, for touch events
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    int value = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/input/InputScript.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+struct Keyword {
+    const char* word;
+    InputEventType type;
+};
+
+const Keyword kPlainEvents[] = {
+    {"resign", InputEventType::ResignActive},        {"active", InputEventType::BecomeActive},
+    {"background", InputEventType::EnterBackground}, {"foreground", InputEventType::EnterForeground},
+    {"memory", InputEventType::MemoryWarning},       {"terminate", InputEventType::Terminate},
+};
+
+const Keyword kTouchEvents[] = {
+    {"down", InputEventType::TouchDown},
+    {"move", InputEventType::TouchMove},
+    {"up", InputEventType::TouchUp},
+    {"cancel", InputEventType::TouchCancel},
+};
+
+bool ParseLong(const std::string& word, long& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != 0) return false;
+    out = value;
+    return true;
+}
+
+bool ParseFloat(const std::string& word, float& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(word.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != 0) return false;
+    out = value;
+    return true;
+}
+
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool IsJsonObject(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+}
+
+bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out) {
+    if (text.empty() || text.size() % 2 != 0) return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int byte = 0;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            const char c = text[k];
+            int nibble = 0;
+            if (c >= '0' && c <= '9') {
+                nibble = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                nibble = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                nibble = c - 'A' + 10;
+            } else {
+                return false;
+            }
+            byte = byte * 16 + nibble;
+        }
+        out.push_back(static_cast<std::uint8_t>(byte));
+    }
+    return true;
+}
+
+// Parses one event line after its frame number; false with `reason` set.
+bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& event, std::string& reason) {
+    for (const Keyword& k : kPlainEvents) {
+        if (word == k.word) {
+            event.type = k.type;
+            if (!rest.empty()) reason = "\"" + word + "\" takes no arguments";
+            return rest.empty();
+        }
+    }
+    for (const Keyword& k : kTouchEvents) {
+        if (word != k.word) continue;
+        event.type = k.type;
+        std::istringstream in(rest);
+        std::vector<std::string> fields;
+        for (std::string f; in >> f;) fields.push_back(f);
+        if (fields.empty() || fields.size() % 3 != 0) {
+            reason = "a touch event needs one or more ID X Y triples";
+            return false;
+        }
+        for (std::size_t i = 0; i < fields.size(); i += 3) {
+            long id = 0;
+            TouchPoint touch;
+            if (!ParseLong(fields[i], id) || id < INT32_MIN || id > INT32_MAX ||
+                !ParseFloat(fields[i + 1], touch.x) || !ParseFloat(fields[i + 2], touch.y)) {
+                reason = "bad touch \"" + fields[i] + " " + fields[i + 1] + " " + fields[i + 2] + "\"";
+                return false;
+            }
+            touch.id = static_cast<std::int32_t>(id);
+            event.touches.push_back(touch);
+        }
+        return true;
+    }
+    if (word == "text") {
+        event.type = InputEventType::Text;
+        event.text = rest;
+        if (rest.empty()) reason = "\"text\" needs the typed text";
+        return !rest.empty();
+    }
+    if (word == "local" || word == "remote") {
+        event.type = word == "local" ? InputEventType::LocalNotification : InputEventType::RemoteNotification;
+        event.text = rest;
+        if (!IsJsonObject(rest)) reason = "the payload must be a JSON object";
+        return reason.empty();
+    }
+    if (word == "alert" || word == "rotate") {
+        event.type = word == "alert" ? InputEventType::AlertButton : InputEventType::Orientation;
+        long value = 0;
+        if (!ParseLong(rest, value) || value < 0 || value > 1000) {
+            reason = "\"" + word + "\" needs a small number";
+            return false;
+        }
+        event.value = static_cast<int>(value);
+        return true;
+    }
+    if (word == "token") {
+        event.type = InputEventType::PushToken;
+        if (!ParseHex(rest, event.bytes)) reason = "\"token\" needs the device token as hex digits";
+        return reason.empty();
+    }
+    if (word == "token-fail") {
+        event.type = InputEventType::PushTokenFailed;
+        event.text = rest;
+        return true;
+    }
+    reason = "unknown event \"" + word + "\"";
+    return false;
+}
+
+}  // namespace
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+    m_events.clear();
+    m_next = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+
+        std::istringstream in(line);
+        std::string frameWord, word;
+        in >> frameWord >> word;
+        std::string rest;
+        std::getline(in, rest);
+        rest = Trim(rest);
+
+        ScriptedEvent scripted;
+        std::string reason;
+        if (!ParseLong(frameWord, scripted.frame) || scripted.frame < 0) {
+            reason = "the line must start with a frame number (0 or more)";
+        } else if (word.empty()) {
+            reason = "the event is missing";
+        } else {
+            ParseEvent(word, rest, scripted.event, reason);
+        }
+        if (!reason.empty()) {
+            if (error != nullptr) *error = "line " + std::to_string(number) + ": " + reason;
+            m_events.clear();
+            return false;
+        }
+        m_events.push_back(std::move(scripted));
+    }
+    std::stable_sort(m_events.begin(), m_events.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
+bool InputScript::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) *error = "cannot open " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), error);
+}
+
+void InputScript::TakeDue(long frame, std::vector<InputEvent>& out) {
+    while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
+        out.push_back(m_events[m_next].event);
+        ++m_next;
+    }
+}
+
+}  // namespace platform

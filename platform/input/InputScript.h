@@ -1,0 +1,47 @@
+#pragma once
+// A small text file of timed input events, so whole sessions can be replayed
+// by either host. One event per line; lines starting with "#" are comments:
+//
+//   FRAME down ID X Y [ID X Y ...]   touches begin (also: move, up, cancel)
+//   FRAME text WORDS...              typed text (the rest of the line)
+//   FRAME resign | active | background | foreground | memory | terminate
+//   FRAME local JSON                 local notification user info
+//   FRAME remote JSON                remote notification payload
+//   FRAME alert INDEX                press a button of the latest alert
+//   FRAME rotate ORIENTATION         device orientation 1 to 6
+//   FRAME token HEX                  push registration gave this device token
+//   FRAME token-fail WORDS...        push registration failed
+//
+// FRAME is the display refresh (0 = before the first) before which the event
+// is delivered; events keep their file order within a frame. Touch
+// coordinates are view points.
+
+#include <string>
+#include <vector>
+
+#include "platform/input/InputEvent.h"
+
+namespace platform {
+
+struct ScriptedEvent {
+    long frame = 0;
+    InputEvent event;
+};
+
+class InputScript {
+public:
+    // Parses `text`; on the first bad line returns false with "line N: reason" in `error`.
+    bool Parse(const std::string& text, std::string* error);
+    bool Load(const std::string& path, std::string* error);
+
+    // Moves the events due before display refresh `frame` into `out`, in order.
+    void TakeDue(long frame, std::vector<InputEvent>& out);
+    bool IsEmpty() const { return m_next >= m_events.size(); }
+    const std::vector<ScriptedEvent>& GetEvents() const { return m_events; }
+
+private:
+    std::vector<ScriptedEvent> m_events;
+    std::size_t m_next = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/InputScript.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::InputEventType;
+using platform::InputScript;
+
+TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("# a session\n"
+                     "5 down 1 10 20 2 30.5 40\n"
+                     "3 text hello # world\n"
+                     "5 up 1 11 21\n"
+                     "7 local {\"pushnotification\":\"comeback\"}\n"
+                     "  \n"
+                     "8 resign\n8 active\n9 background\n9 foreground\n9 memory\n"
+                     "10 remote {\"type\":\"igpcode\",\"igpcode\":\"#AB\"}\n"
+                     "11 alert 1\n12 rotate 4\n13 token 0aFF\n14 token-fail no service\n"
+                     "15 terminate\n",
+                     &error))
+        << error;
+    const auto& events = script.GetEvents();
+    ASSERT_EQ(events.size(), 15u);
+    // Sorted by frame, file order kept within a frame.
+    EXPECT_EQ(events[0].frame, 3);
+    EXPECT_EQ(events[0].event.type, InputEventType::Text);
+    EXPECT_EQ(events[0].event.text, "hello # world");
+    EXPECT_EQ(events[1].event.type, InputEventType::TouchDown);
+    ASSERT_EQ(events[1].event.touches.size(), 2u);
+    EXPECT_EQ(events[1].event.touches[1].id, 2);
+    EXPECT_FLOAT_EQ(events[1].event.touches[1].x, 30.5f);
+    EXPECT_EQ(events[2].event.type, InputEventType::TouchUp);
+    EXPECT_EQ(events[3].event.type, InputEventType::LocalNotification);
+    EXPECT_EQ(events[3].event.text, "{\"pushnotification\":\"comeback\"}");
+    EXPECT_EQ(events[4].event.type, InputEventType::ResignActive);
+    EXPECT_EQ(events[5].event.type, InputEventType::BecomeActive);
+    EXPECT_EQ(events[6].event.type, InputEventType::EnterBackground);
+    EXPECT_EQ(events[7].event.type, InputEventType::EnterForeground);
+    EXPECT_EQ(events[8].event.type, InputEventType::MemoryWarning);
+    EXPECT_EQ(events[9].event.type, InputEventType::RemoteNotification);
+    EXPECT_EQ(events[10].event.type, InputEventType::AlertButton);
+    EXPECT_EQ(events[10].event.value, 1);
+    EXPECT_EQ(events[11].event.value, 4);
+    EXPECT_EQ(events[12].event.bytes, (std::vector<std::uint8_t>{0x0a, 0xff}));
+    EXPECT_EQ(events[13].event.text, "no service");
+    EXPECT_EQ(events[14].event.type, InputEventType::Terminate);
+}
+
+TEST(InputScript, HandsOutEventsWhenTheirFrameIsDue) {
+    InputScript script;
+    ASSERT_TRUE(script.Parse("0 memory\n2 resign\n2 active\n4 terminate\n", nullptr));
+    std::vector<InputEvent> due;
+    script.TakeDue(0, due);
+    EXPECT_EQ(due.size(), 1u);
+    script.TakeDue(1, due);
+    EXPECT_EQ(due.size(), 1u);
+    script.TakeDue(3, due);
+    EXPECT_EQ(due.size(), 3u);
+    EXPECT_FALSE(script.IsEmpty());
+    script.TakeDue(4, due);
+    EXPECT_EQ(due.size(), 4u);
+    EXPECT_TRUE(script.IsEmpty());
+}
+
+TEST(InputScript, ReportsTheFirstBadLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"1 memory\nx resign\n", "line 2: the line must start with a frame number (0 or more)"},
+        {"-1 resign\n", "line 1: the line must start with a frame number (0 or more)"},
+        {"1\n", "line 1: the event is missing"},
+        {"1 jump\n", "line 1: unknown event \"jump\""},
+        {"1 down 1 2\n", "line 1: a touch event needs one or more ID X Y triples"},
+        {"1 down 1 2 y\n", "line 1: bad touch \"1 2 y\""},
+        {"1 resign now\n", "line 1: \"resign\" takes no arguments"},
+        {"1 local [1]\n", "line 1: the payload must be a JSON object"},
+        {"1 remote {\"a\":\n", "line 1: the payload must be a JSON object"},
+        {"1 alert\n", "line 1: \"alert\" needs a small number"},
+        {"1 token 0g\n", "line 1: \"token\" needs the device token as hex digits"},
+        {"1 token abc\n", "line 1: \"token\" needs the device token as hex digits"},
+        {"1 text\n", "line 1: \"text\" needs the typed text"},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(script.GetEvents().empty());
+    }
+}
+
+TEST(InputScript, LoadReportsAMissingFile) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.Load("/nonexistent/session.txt", &error));
+    EXPECT_EQ(error, "cannot open /nonexistent/session.txt");
+}
+
+}  // namespace

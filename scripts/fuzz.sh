@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the stream fuzz target with clang's libFuzzer in build-fuzz/ and runs
+# it on a corpus seeded by larktool. The normal g++ build is not involved.
+# Usage: scripts/fuzz.sh [SECONDS] [JOBS]   (defaults: 300 seconds, 1 job)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz.sh needs clang: apt-get install clang libclang-rt-14-dev" >&2
+  exit 1
+fi
+
+RUN_SECONDS=${1:-300}
+JOBS=${2:-1}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLARK_FUZZ=ON -DLARK_BUILD_TESTS=OFF
+cmake --build build-fuzz -j 4 --target kesto_stream_fuzz larktool
+
+corpus=build-fuzz/corpus/streams
+seeds=build-fuzz/seeds
+mkdir -p "$corpus" "$seeds/src/Sub"
+larktool=build-fuzz/tools/larktool/larktool
+fuzz=build-fuzz/master_libs/Kesto/fuzz/kesto_stream_fuzz
+
+# Seeds: libraries with stored and packed entries, and LZMA-alone files.
+( cd "$seeds" &&
+  printf 'hello stored entry\n' > src/a.txt &&
+  for i in $(seq 1 40); do echo "row $i of a table that packs well"; done > src/Sub/Table.CSV &&
+  printf '\x5d\x00\x00' > src/three &&
+  "../../$larktool" lib create ../corpus/streams/stored.lib src/a.txt src/Sub/Table.CSV src/three &&
+  "../../$larktool" lib create ../corpus/streams/packed.lib --lzma src/a.txt src/Sub/Table.CSV &&
+  "../../$larktool" lzma pack src/Sub/Table.CSV ../corpus/streams/table.lzma )
+
+echo "fuzzing for ${RUN_SECONDS}s with ${JOBS} job(s)"
+parallel=()
+# With several jobs libFuzzer writes one fuzz-N.log per job into the working folder.
+if [ "$JOBS" -gt 1 ]; then parallel=(-jobs="$JOBS" -workers="$JOBS"); fi
+cd build-fuzz
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  master_libs/Kesto/fuzz/kesto_stream_fuzz corpus/streams -max_total_time="$RUN_SECONDS" -max_len=65536 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=crash- "${parallel[@]}"

@@ -1,0 +1,207 @@
+#include "tools/larktool/LibVerb.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/LibFormat.h"
+#include "master_libs/Kesto/stream/MemLinkLzmaStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/tests/TempDir.h"
+#include "tools/larktool/LzmaVerb.h"
+#include "tools/larktool/Verbs.h"
+
+namespace {
+
+using kesto::stream::IStream;
+using kesto::stream::StreamManager;
+using kesto_test::TempDir;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// Runs a verb the way main does, capturing what it prints.
+Result RunTool(const std::vector<std::string>& words) {
+    for (const larktool::Verb& verb : larktool::GetVerbs()) {
+        if (words[0] == verb.name) {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int code = verb.run(std::vector<std::string>(words.begin() + 1, words.end()));
+            std::string out = testing::internal::GetCapturedStdout();
+            std::string err = testing::internal::GetCapturedStderr();
+            return {code, out, err};
+        }
+    }
+    ADD_FAILURE() << "no verb " << words[0];
+    return {-1, "", ""};
+}
+
+std::string Content(int i) {
+    std::string s;
+    for (int k = 0; k < 500 * (i + 1); ++k) s += "line " + std::to_string(k % 37) + " of file " + std::to_string(i) + "\n";
+    return s;
+}
+
+// Working folder switched to a fresh temporary one, so entry names can be the
+// relative paths given on the command line.
+class LarktoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StreamManager::Reset();
+        char* cwd = ::getcwd(nullptr, 0);
+        m_oldDir = cwd;
+        std::free(cwd);
+        ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+        dir.Put("src/Textures/Grass.PVR", Content(0));
+        dir.Put("src/scripts/intro.lua", Content(1));
+        dir.Put("src/README", Content(2));
+    }
+    void TearDown() override {
+        StreamManager::Reset();
+        EXPECT_EQ(::chdir(m_oldDir.c_str()), 0);
+    }
+
+    std::string ServedBytes(const std::string& lib, const std::string& name) {
+        StreamManager& manager = StreamManager::GetInstance();
+        StreamManager::Reset();
+        EXPECT_TRUE(manager.AddFolder("main", dir / lib, "*"));
+        IStream* s = manager.Open("main", name.c_str());
+        if (s == nullptr) return "<missing>";
+        s->Start();
+        const uint8_t* at = s->Map(s->Size(), false);
+        std::string out = at != nullptr ? std::string(reinterpret_cast<const char*>(at), s->Size()) : "<null>";
+        packedLast = dynamic_cast<kesto::stream::MemLinkLzmaStream*>(s) != nullptr;
+        s->Unmap();
+        s->Finish();
+        manager.Close("main", s);
+        return out;
+    }
+
+    TempDir dir;
+    bool packedLast = false;
+
+private:
+    std::string m_oldDir;
+};
+
+TEST_F(LarktoolTest, CreatedLibrariesAreServedCaseInsensitively) {
+    for (const bool lzma : {false, true}) {
+        SCOPED_TRACE(lzma ? "packed" : "stored");
+        std::vector<std::string> words = {"lib", "create", "content.lib"};
+        if (lzma) words.push_back("--lzma");
+        for (const char* f : {"src/Textures/Grass.PVR", "./src/scripts/intro.lua", "src/README"}) words.push_back(f);
+        const Result made = RunTool(words);
+        ASSERT_EQ(made.code, 0) << made.err;
+        EXPECT_EQ(ServedBytes("content.lib", "SRC/textures/grass.pvr"), Content(0));
+        EXPECT_EQ(packedLast, lzma);
+        EXPECT_EQ(ServedBytes("content.lib", "src/Scripts/INTRO.LUA"), Content(1));
+        EXPECT_EQ(ServedBytes("content.lib", "src/readme"), Content(2));
+        EXPECT_EQ(ServedBytes("content.lib", "intro.lua"), "<missing>");
+    }
+}
+
+TEST_F(LarktoolTest, ListPrintsNameStoredAndUnpackedSizes) {
+    ASSERT_EQ(RunTool({"lib", "create", "a.lib", "--lzma", "src/Textures/Grass.PVR"}).code, 0);
+    ASSERT_EQ(RunTool({"lib", "create", "b.lib", "src/README"}).code, 0);
+    const Result packed = RunTool({"lib", "list", "a.lib"});
+    ASSERT_EQ(packed.code, 0) << packed.err;
+    const std::size_t stored = TempDir::Slurp("a.lib").size() - (4 + 4 + 2 + std::strlen("src/Textures/Grass.PVR"));
+    EXPECT_EQ(packed.out,
+              "src/Textures/Grass.PVR\t" + std::to_string(stored) + "\t" + std::to_string(Content(0).size()) + "\n");
+    EXPECT_LT(stored, Content(0).size());
+    const Result plain = RunTool({"lib", "list", "b.lib"});
+    const std::string n = std::to_string(Content(2).size());
+    EXPECT_EQ(plain.out, "src/README\t" + n + "\t" + n + "\n");
+}
+
+TEST_F(LarktoolTest, ExtractWritesEveryEntryBack) {
+    ASSERT_EQ(RunTool({"lib", "create", "x.lib", "--lzma", "src/Textures/Grass.PVR", "src/scripts/intro.lua"}).code, 0);
+    ASSERT_EQ(RunTool({"lib", "create", "y.lib", "src/README"}).code, 0);
+    EXPECT_EQ(RunTool({"lib", "extract", "x.lib", "out"}).code, 0);
+    EXPECT_EQ(RunTool({"lib", "extract", "y.lib", "out"}).code, 0);
+    EXPECT_EQ(TempDir::Slurp("out/src/Textures/Grass.PVR"), Content(0));
+    EXPECT_EQ(TempDir::Slurp("out/src/scripts/intro.lua"), Content(1));
+    EXPECT_EQ(TempDir::Slurp("out/src/README"), Content(2));
+}
+
+TEST_F(LarktoolTest, LzmaPackAndUnpackRoundTrip) {
+    const Result packed = RunTool({"lzma", "pack", "src/README", "readme.lzma"});
+    ASSERT_EQ(packed.code, 0) << packed.err;
+    const std::string lzma = TempDir::Slurp("readme.lzma");
+    EXPECT_EQ(lzma.compare(0, 4, "\x5D\x00\x00\x80", 4), 0);
+    const Result unpacked = RunTool({"lzma", "unpack", "readme.lzma", "README.out"});
+    ASSERT_EQ(unpacked.code, 0) << unpacked.err;
+    EXPECT_TRUE(TempDir::Slurp("README.out") == Content(2));  // name kept exactly as given
+}
+
+TEST(EntryNames, OnlyRelativePathsInsideTheFolderAreSafe) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"a.png", true},  {"Sub/Dir/B.xml", true}, {"..", false},   {"../x", false}, {"a/../../x", false},
+        {"/etc/x", false}, {"a//b", false},        {"a/", false},   {"./a", false},  {"", false},
+        {"..a/b..", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(larktool::IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST_F(LarktoolTest, BadInputsGiveOneLineErrorsAndNonZeroExits) {
+    std::string bytes, error;
+    ASSERT_TRUE(kesto::stream::WriteLibrary({{"ok.txt", "fine", false}, {"../escape.txt", "bad", false}}, bytes, error));
+    dir.Put("evil.lib", bytes);
+    dir.Put("junk.lib", "\xFF\xFF\xFF\x7F not a library");
+    dir.Put("good.txt", "plain text, not lzma");
+    ASSERT_EQ(RunTool({"lzma", "pack", "src/README", "r.lzma"}).code, 0);
+    const std::string packed = TempDir::Slurp("r.lzma");
+    dir.Put("cut.lzma", packed.substr(0, packed.size() / 2));
+    ASSERT_EQ(RunTool({"lib", "create", "p.lib", "--lzma", "src/README"}).code, 0);
+    const std::string lib = TempDir::Slurp("p.lib");
+    dir.Put("cutpacked.lib", lib.substr(0, lib.size() - 40));
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"lib", "list", "missing.lib"},
+        {"lib", "list", "junk.lib"},
+        {"lib", "list", "src"},
+        {"lib", "extract", "evil.lib", "out"},
+        {"lib", "extract", "cutpacked.lib", "out2"},
+        {"lib", "create", "z.lib", "nothere.txt"},
+        {"lib", "create", "z.lib", "../outside.txt"},
+        {"lib", "create", "z.lib", "src/README", "src/readme"},
+        {"lib", "create"},
+        {"lib", "frobnicate"},
+        {"lib"},
+        {"lzma", "unpack", "good.txt", "g.out"},
+        {"lzma", "unpack", "cut.lzma", "c.out"},
+        {"lzma", "unpack", "missing", "m.out"},
+        {"lzma", "unpack", "r.lzma", "./r.lzma"},
+        {"lzma", "pack", "missing", "m.out"},
+        {"lzma", "squash", "a", "b"},
+    };
+    for (const std::vector<std::string>& words : bad) {
+        std::string line;
+        for (const std::string& w : words) line += w + " ";
+        const Result r = RunTool(words);
+        EXPECT_NE(r.code, 0) << line;
+        EXPECT_TRUE(r.out.empty()) << line;
+        ASSERT_FALSE(r.err.empty()) << line;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << line << ": " << r.err;
+    }
+    // Nothing escaped, nothing half-written was left behind.
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "escape.txt"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "out/ok.txt"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "g.out"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "c.out"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "z.lib"));
+    EXPECT_EQ(TempDir::Slurp("r.lzma"), packed);
+}
+
+}  // namespace
