@@ -17,6 +17,7 @@
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
+#include "lib/ovf/source/Core.h"
 
 namespace app {
 
@@ -55,6 +56,21 @@ FrameDriver::~FrameDriver() {
     m_state.mainContext = nullptr;
     m_loaderContext.reset();
     m_mainContext.reset();
+    if (m_ownsFrameworkCore) ovf::Core::Destroy();
+}
+
+void FrameDriver::CreateFrameworkCore() {
+    if (ovf::Core::Get() != nullptr) return;
+    // The framework's file streams resolve names under these folders: 0 the
+    // shipped data, 1 the user's documents, 2 and 3 the caches, 4 the data again.
+    ovf::CoreSettings settings;
+    const std::string data = m_platform.GetResourceFolder();
+    settings.baseFolders[0] = data;
+    settings.baseFolders[1] = GetDocumentsFolder();
+    settings.baseFolders[2] = GetCachesFolder();
+    settings.baseFolders[3] = GetCachesFolder();
+    settings.baseFolders[4] = data;
+    m_ownsFrameworkCore = ovf::Core::Create(settings) != nullptr;
 }
 
 void FrameDriver::DrawFrame() {
@@ -241,6 +257,7 @@ bool FrameDriver::SetupGraphicsContext() {
     glFinish();
 
     SetResourceFolderCurrent();
+    CreateFrameworkCore();
 
     if (m_factory) m_game = m_factory();
     s.game = m_game.get();

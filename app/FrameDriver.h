@@ -31,6 +31,9 @@ public:
     FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell,
                 ApplicationFactory factory);
     ~FrameDriver() override;
+    // Creates the framework core with its base folders unless one exists;
+    // the first frame does this before the application exists.
+    void CreateFrameworkCore();
     FrameDriver(const FrameDriver&) = delete;
     FrameDriver& operator=(const FrameDriver&) = delete;
 
@@ -74,6 +77,7 @@ private:
     std::string m_documentsFolder;
     std::string m_cachesFolder;
     bool m_documentsKnown = false;
+    bool m_ownsFrameworkCore = false;
     bool m_cachesKnown = false;
     void* m_discardEntry = nullptr;  // glDiscardFramebufferEXT
 };

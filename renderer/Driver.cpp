@@ -7,13 +7,14 @@
 #include "renderer/Material.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/RenderTechnique.h"
+#include "renderer/TechniqueCache.h"
 
 namespace kesto {
 namespace video {
 
 namespace {
 
-Driver::TechniqueLoader g_techniqueLoader = nullptr;
+Driver::TechniqueLoader g_techniqueLoader = &TechniqueCache::Get;
 
 constexpr std::size_t kInitialBuckets = 11;
 
@@ -127,14 +128,13 @@ void Driver::SetCrtRenderTarget(RenderTarget* target) {
 RenderTechnique* Driver::GetTechnique(const String& name) {
     const auto it = m_techniques.find(name);
     if (it != m_techniques.end()) return it->second;
-    if (g_techniqueLoader == nullptr) return nullptr;
     std::string fileName = name.c_str();
     if (fileName.find('.') == std::string::npos) fileName += ".xml";
     return g_techniqueLoader(String(fileName));
 }
 
 void Driver::SetTechniqueLoader(TechniqueLoader loader) {
-    g_techniqueLoader = loader;
+    g_techniqueLoader = loader != nullptr ? loader : &TechniqueCache::Get;
 }
 
 void Driver::SetCrtMaterial(Material* material) {

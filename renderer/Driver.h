@@ -121,6 +121,7 @@ public:
     // the loader's answer for the file: the name itself when it has a '.',
     // else the name with ".xml". Registers nothing itself.
     RenderTechnique* GetTechnique(const String& name);
+    // The loader is the technique cache unless replaced; null restores it.
     static void SetTechniqueLoader(TechniqueLoader loader);
 
     // Materials. Null selects the default material.

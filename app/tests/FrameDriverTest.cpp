@@ -9,6 +9,8 @@
 #include "app/EAGLView.h"
 #include "app/FrameDriver.h"
 #include "app/tests/ShellFakes.h"
+#include "lib/ovf/source/Core.h"
+#include "lib/ovf/source/FileSystem.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 
 namespace shell_test {
@@ -66,6 +68,19 @@ TEST_F(FrameDriverTest, FirstFrameShowsBlackThenMakesTheApplicationAndTheSystem)
 
     controller->DrawView();
     EXPECT_THAT(Take(), ElementsAre("Frame"));
+}
+
+TEST_F(FrameDriverTest, FirstFrameCreatesTheFrameworkCoreOverTheShellsFolders) {
+    ASSERT_EQ(ovf::Core::Get(), nullptr);
+    Launch();
+    controller->DrawView();
+    ovf::Core* core = ovf::Core::Get();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->GetFileSystem().GetBaseFolder(1), driver->GetDocumentsFolder());
+    EXPECT_EQ(core->GetFileSystem().GetBaseFolder(2), driver->GetCachesFolder());
+    controller.reset();
+    driver.reset();
+    EXPECT_EQ(ovf::Core::Get(), nullptr) << "the shell destroys the core it made";
 }
 
 TEST_F(FrameDriverTest, FramebufferIsTheViewTimesTheScaleFactor) {

@@ -1,6 +1,7 @@
 #include "renderer/gl/GLCalls.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <type_traits>
 
@@ -27,6 +28,7 @@ static_assert(std::is_same_v<GLsizeiptr, ::GLsizeiptr>);
 
 #define LARK_GL_CHECK_CONSTANT(name, value) static_assert(name == GL_##name, #name);
 LARK_GL_CONSTANTS(LARK_GL_CHECK_CONSTANT)
+LARK_GL_EXT_CONSTANTS(LARK_GL_CHECK_CONSTANT)
 #undef LARK_GL_CHECK_CONSTANT
 
 // Built from the library's functions at compile time, so the table is valid

@@ -71,7 +71,7 @@ TEST_F(SystemDriver, TechniquesLoadByFileNameAndAreFoundIgnoringCase) {
     EXPECT_EQ(m_driver->GetTechnique(String("WATER")), &log.water);
     EXPECT_EQ(log.files, (std::vector<std::string>{"Water.xml", "fx/Water.tech"}));
 
-    // Without a loader, an unregistered name is simply unknown.
+    // With the default loader (the technique cache), a name without a file is unknown.
     Driver::SetTechniqueLoader(nullptr);
     EXPECT_EQ(m_driver->GetTechnique(String("Lava")), nullptr);
     EXPECT_EQ(m_driver->GetTechnique(String("water")), &log.water);

@@ -6,6 +6,7 @@
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
+#include "tools/larktool/PvrVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
@@ -27,6 +28,7 @@ const std::vector<Verb>& GetVerbs() {
          "    lzma pack IN OUT                      LZMA-alone file with the real size in its header\n"
          "    lzma unpack IN OUT                    unpack an LZMA-alone file",
          RunLzma},
+        {"pvr", kPvrUsage, &RunPvr},
     };
     return verbs;
 }
