@@ -3,10 +3,10 @@
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
-#include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
