@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
@@ -9,6 +10,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PvrVerb.h"
 
 namespace larktool {
 
@@ -200,7 +202,7 @@ bool SpriteFromJson(const Json::Value& spec, SpriteFile& out, std::string& error
     out = SpriteFile();
     if (!CheckMembers(spec, "sprite",
                       {"header", "flags", "modules", "frameModules", "frameRects", "frames",
-                       "animationFrames", "animations"},
+                       "animationFrames", "animations", "texture"},
                       error) ||
         !ReadInt(spec, "header", 0, 65535, out.header, "sprite", error) ||
         !ReadInt(spec, "flags", 0, 0xFFFFFFFFll, out.flags, "sprite", error)) {
@@ -224,6 +226,22 @@ bool SpriteFromJson(const Json::Value& spec, SpriteFile& out, std::string& error
         return false;
     }
     if (const char* problem = out.Check()) return Fail(error, "sprite", problem);
+    return true;
+}
+
+bool SpriteTextureFromJson(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& out,
+                           std::string& error) {
+    const Json::Value& texture = spec["texture"];
+    if (texture.isNull()) return false;
+    Json::Value pvrSpec = texture;
+    if (texture.isString()) {
+        pvrSpec = Json::Value(Json::objectValue);
+        pvrSpec["image"] = texture;
+    }
+    if (!PvrFromJson(pvrSpec, folder, out, error)) {
+        error = "texture: " + error;
+        return false;
+    }
     return true;
 }
 
@@ -280,10 +298,24 @@ int RunSprite(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), error.c_str());
             return 1;
         }
+        std::vector<std::uint8_t> texture;
+        if (spec.isMember("texture")) {
+            const std::string folder = std::filesystem::path(args[1]).parent_path().string();
+            if (!SpriteTextureFromJson(spec, folder, texture, error)) {
+                std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), error.c_str());
+                return 1;
+            }
+        }
         kesto::stream::MemoryStream out;
         if (!file.Write(out) ||
             !WriteFileBytes(args[2], std::string(reinterpret_cast<const char*>(out.GetData()), out.Size()))) {
             std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        const std::string textureName = SpriteFile::TextureNameFor(args[2]);
+        if (spec.isMember("texture") &&
+            !WriteFileBytes(textureName, std::string(texture.begin(), texture.end()))) {
+            std::fprintf(stderr, "larktool sprite: cannot write %s\n", textureName.c_str());
             return 1;
         }
         return 0;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <string>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/Pellis/SpriteTables.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/tests/TempDir.h"
+#include "renderer/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
 
@@ -157,6 +160,33 @@ TEST(SpriteVerb, CommandLineBuildsAndDumpsFiles) {
     EXPECT_EQ(larktool::RunSprite({"build", dir.Put("bad.json", R"({"frames": [{"count": 1}]})"), out}), 1);
     EXPECT_EQ(larktool::RunSprite({"dump", dir / "missing.bsprite"}), 1);
     EXPECT_EQ(larktool::RunSprite({"dump"}), 2);
+}
+
+TEST(SpriteVerb, BuildWritesTheTextureWhereTheEngineLooksForIt) {
+    kesto_test::TempDir dir;
+    const uint8_t rgba[4 * 2 * 4] = {255, 0, 0, 255};
+    ASSERT_NE(stbi_write_png((dir / "art.png").c_str(), 4, 2, 4, rgba, 4 * 4), 0);
+    const char* spec = R"({"modules": [{"x": 0, "y": 0, "width": 4, "height": 2}], "texture": "art.png"})";
+    ASSERT_EQ(larktool::RunSprite({"build", dir.Put("hud.json", spec), dir / "hud.v1.bsprite"}), 0);
+    const std::string texture = kesto_test::TempDir::Slurp(dir / "hud.v1.tga");
+    kesto::video::PvrHeader header;
+    ASSERT_TRUE(kesto::video::ReadPvrHeader(reinterpret_cast<const uint8_t*>(texture.data()), texture.size(),
+                                            header));
+    EXPECT_EQ(header.width, 4u);
+    EXPECT_EQ(header.height, 2u);
+    EXPECT_EQ(header.PixelType(), static_cast<uint32_t>(kesto::video::PVR_RGBA8888));
+
+    const char* formatted = R"({"texture": {"image": "art.png", "format": "rgba4444"}})";
+    ASSERT_EQ(larktool::RunSprite({"build", dir.Put("f.json", formatted), dir / "f.bsprite"}), 0);
+    const std::string f = kesto_test::TempDir::Slurp(dir / "f.tga");
+    ASSERT_TRUE(kesto::video::ReadPvrHeader(reinterpret_cast<const uint8_t*>(f.data()), f.size(), header));
+    EXPECT_EQ(header.PixelType(), static_cast<uint32_t>(kesto::video::PVR_RGBA4444));
+
+    // A texture that cannot be made writes neither file.
+    const char* missing = R"({"texture": "missing.png"})";
+    EXPECT_EQ(larktool::RunSprite({"build", dir.Put("m.json", missing), dir / "m.bsprite"}), 1);
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "m.bsprite"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "m.tga"));
 }
 
 }  // namespace
