@@ -6,6 +6,7 @@
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 
 namespace larktool {
@@ -17,6 +18,7 @@ const std::vector<Verb>& GetVerbs() {
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
+        {"sprite", kSpriteUsage, &RunSprite},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
          "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"

@@ -1,0 +1,320 @@
+#include "master_libs/Kesto/Pellis/SpriteFile.h"
+
+#include "master_libs/Kesto/Pellis/SpriteTypes.h"
+#include "master_libs/Kesto/stream/IStream.h"
+
+namespace kesto {
+namespace Pellis {
+
+namespace {
+
+constexpr std::size_t kMaxTableSize = 0xFFFF;
+constexpr int kPerFrameBlockBytes = 8;
+
+// Little-endian fields of one block, read in one call so a short file is
+// noticed at the block that runs past its end.
+class BlockReader {
+public:
+    BlockReader(stream::IStream& stream, std::uint32_t size) : m_bytes(size) {
+        m_ok = size == 0 || stream.Read(m_bytes.data(), size) == size;
+    }
+    bool Ok() const { return m_ok; }
+    std::uint8_t U8() { return m_bytes[m_at++]; }
+    std::uint16_t U16() {
+        const std::uint16_t v = static_cast<std::uint16_t>(m_bytes[m_at] | m_bytes[m_at + 1] << 8);
+        m_at += 2;
+        return v;
+    }
+    std::int16_t S16() { return static_cast<std::int16_t>(U16()); }
+    std::uint32_t U32() {
+        const std::uint32_t lo = U16();
+        return lo | static_cast<std::uint32_t>(U16()) << 16;
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_at = 0;
+    bool m_ok = false;
+};
+
+class BlockWriter {
+public:
+    void U8(std::uint8_t v) { m_bytes.push_back(v); }
+    void U16(std::uint16_t v) {
+        m_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void S16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
+    void U32(std::uint32_t v) {
+        U16(static_cast<std::uint16_t>(v & 0xFFFF));
+        U16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void Zeros(std::size_t count) { m_bytes.insert(m_bytes.end(), count, 0); }
+    bool WriteTo(stream::IStream& stream) const {
+        const auto size = static_cast<std::uint32_t>(m_bytes.size());
+        return stream.Write(m_bytes.data(), size) == size;
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+bool ReadCount(stream::IStream& stream, std::uint16_t& count) {
+    BlockReader r(stream, 2);
+    if (!r.Ok()) return false;
+    count = r.U16();
+    return true;
+}
+
+// The frame an entry places, or -1 when it places a module or no valid frame.
+int NestedFrame(const SpriteFile::FModule& e, std::size_t frameCount) {
+    if ((e.flags & FRAME_REF) == 0) return -1;
+    const int index = static_cast<std::int16_t>(e.module);
+    return index >= 0 && static_cast<std::size_t>(index) < frameCount ? index : -1;
+}
+
+// Walks the nesting of frames without recursion (a file may nest thousands of
+// frames deep). False on a cycle, a frame nested too deep or a frame that
+// expands past the limit.
+bool CheckNesting(const SpriteFile& file) {
+    enum : std::uint8_t { kNew, kOpen, kDone };
+    const std::size_t frameCount = file.frames.size();
+    std::vector<std::uint8_t> state(frameCount, kNew);
+    std::vector<std::uint64_t> expansion(frameCount, 0);
+    // Levels of frames nested below each frame.
+    std::vector<unsigned> height(frameCount, 0);
+    const auto addChild = [&](std::size_t parent, std::size_t child) {
+        if (height[child] + 1 > height[parent]) height[parent] = height[child] + 1;
+        expansion[parent] += expansion[child];
+        return height[parent] <= SpriteFile::kMaxNestingDepth &&
+               expansion[parent] <= SpriteFile::kMaxFrameExpansion;
+    };
+    struct Step {
+        std::size_t frame;
+        unsigned next;  // the frame's next entry to visit
+    };
+    std::vector<Step> path;
+    for (std::size_t root = 0; root < frameCount; ++root) {
+        if (state[root] != kNew) continue;
+        state[root] = kOpen;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+            Step& step = path.back();
+            const SpriteFile::Frame& frame = file.frames[step.frame];
+            if (step.next == frame.moduleCount) {
+                state[step.frame] = kDone;
+                const std::size_t child = step.frame;
+                path.pop_back();
+                if (!path.empty() && !addChild(path.back().frame, child)) return false;
+                continue;
+            }
+            const SpriteFile::FModule& e = file.frameModules[frame.firstModule + step.next++];
+            const int nested = NestedFrame(e, frameCount);
+            std::uint64_t& own = expansion[step.frame];
+            if (nested < 0) {
+                if (++own > SpriteFile::kMaxFrameExpansion) return false;
+            } else if (state[nested] == kOpen) {
+                return false;
+            } else if (state[nested] == kDone) {
+                if (!addChild(step.frame, static_cast<std::size_t>(nested))) return false;
+            } else {
+                state[nested] = kOpen;
+                path.push_back({static_cast<std::size_t>(nested), 0});
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* SpriteFile::Check() const {
+    if (modules.size() > kMaxTableSize || frameModules.size() > kMaxTableSize ||
+        rects.size() > kMaxTableSize || frames.size() > kMaxTableSize || aframes.size() > kMaxTableSize ||
+        animations.size() > kMaxTableSize) {
+        return "a table holds more than 65535 entries";
+    }
+    std::size_t rectTotal = 0;
+    for (const Frame& frame : frames) {
+        if (static_cast<std::size_t>(frame.firstModule) + frame.moduleCount > frameModules.size()) {
+            return "a frame's modules run past the frame-module table";
+        }
+        rectTotal += frame.rectCount;
+    }
+    if (HasFrameRects()) {
+        if (rectTotal > rects.size()) return "the frames' rectangles run past the rectangle table";
+    } else if (rectTotal != 0 || !rects.empty()) {
+        return "frame rectangles without the rectangle flag (bit 15)";
+    }
+    for (const Animation& animation : animations) {
+        if (static_cast<std::size_t>(animation.firstFrame) + animation.frameCount > aframes.size()) {
+            return "an animation's frames run past the animation-frame table";
+        }
+    }
+    if (!CheckNesting(*this)) {
+        return "frames place themselves through nested frames, nest too deep or expand past the limit";
+    }
+    return nullptr;
+}
+
+std::string SpriteFile::TextureNameFor(const std::string& spriteName) {
+    std::string name = spriteName;
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + ".tga";
+}
+
+bool SpriteFile::Read(stream::IStream& stream) {
+    {
+        BlockReader r(stream, 6);
+        if (!r.Ok()) return false;
+        header = r.U16();
+        flags = r.U32();
+    }
+    const bool withRects = HasFrameRects();
+    std::uint16_t count = 0;
+
+    if (!ReadCount(stream, count)) return false;
+    modules.assign(count, Module());
+    for (Module& m : modules) {
+        BlockReader r(stream, 5);
+        if (!r.Ok()) return false;
+        m.type = r.U8();
+        m.x = r.U16();
+        m.y = r.U16();
+        if (m.type == kMarkerModuleType) continue;
+        BlockReader size(stream, 4);
+        if (!size.Ok()) return false;
+        m.width = size.U16();
+        m.height = size.U16();
+    }
+
+    if (!ReadCount(stream, count)) return false;
+    {
+        BlockReader r(stream, count * 7u);
+        if (!r.Ok()) return false;
+        frameModules.assign(count, FModule());
+        for (FModule& e : frameModules) {
+            e.module = r.U16();
+            e.x = r.S16();
+            e.y = r.S16();
+            e.flags = r.U8();
+        }
+    }
+
+    rects.clear();
+    if (withRects) {
+        if (!ReadCount(stream, count)) return false;
+        BlockReader r(stream, count * 8u);
+        if (!r.Ok()) return false;
+        rects.assign(count, Rect());
+        for (Rect& rect : rects) {
+            rect.x = r.S16();
+            rect.y = r.S16();
+            rect.width = r.U16();
+            rect.height = r.U16();
+        }
+    }
+
+    if (!ReadCount(stream, count)) return false;
+    {
+        const std::uint32_t entrySize = withRects ? 5u : 4u;
+        BlockReader r(stream, count * entrySize);
+        if (!r.Ok()) return false;
+        frames.assign(count, Frame());
+        for (Frame& frame : frames) {
+            frame.moduleCount = r.U8();
+            r.U8();
+            frame.firstModule = r.U16();
+            if (withRects) frame.rectCount = r.U8();
+        }
+        if (count != 0) stream.SeekCur(static_cast<std::int32_t>(count) * kPerFrameBlockBytes);
+    }
+
+    if (!ReadCount(stream, count)) return false;
+    {
+        BlockReader r(stream, count * 7u);
+        if (!r.Ok()) return false;
+        aframes.assign(count, AFrame());
+        for (AFrame& a : aframes) {
+            a.frame = r.U8();
+            a.time = r.U8();
+            a.x = r.S16();
+            a.y = r.S16();
+            a.flags = r.U8();
+        }
+    }
+
+    if (!ReadCount(stream, count)) return false;
+    {
+        BlockReader r(stream, count * 4u);
+        if (!r.Ok()) return false;
+        animations.assign(count, Animation());
+        for (Animation& animation : animations) {
+            animation.frameCount = r.U8();
+            r.U8();
+            animation.firstFrame = r.U16();
+        }
+    }
+    return Check() == nullptr;
+}
+
+bool SpriteFile::Write(stream::IStream& stream) const {
+    if (Check() != nullptr) return false;
+    const bool withRects = HasFrameRects();
+    BlockWriter w;
+    w.U16(header);
+    w.U32(flags);
+    w.U16(static_cast<std::uint16_t>(modules.size()));
+    for (const Module& m : modules) {
+        w.U8(m.type);
+        w.U16(m.x);
+        w.U16(m.y);
+        if (m.type == kMarkerModuleType) continue;
+        w.U16(m.width);
+        w.U16(m.height);
+    }
+    w.U16(static_cast<std::uint16_t>(frameModules.size()));
+    for (const FModule& e : frameModules) {
+        w.U16(e.module);
+        w.S16(e.x);
+        w.S16(e.y);
+        w.U8(e.flags);
+    }
+    if (withRects) {
+        w.U16(static_cast<std::uint16_t>(rects.size()));
+        for (const Rect& rect : rects) {
+            w.S16(rect.x);
+            w.S16(rect.y);
+            w.U16(rect.width);
+            w.U16(rect.height);
+        }
+    }
+    w.U16(static_cast<std::uint16_t>(frames.size()));
+    for (const Frame& frame : frames) {
+        w.U8(frame.moduleCount);
+        w.U8(0);
+        w.U16(frame.firstModule);
+        if (withRects) w.U8(frame.rectCount);
+    }
+    w.Zeros(frames.size() * kPerFrameBlockBytes);
+    w.U16(static_cast<std::uint16_t>(aframes.size()));
+    for (const AFrame& a : aframes) {
+        w.U8(a.frame);
+        w.U8(a.time);
+        w.S16(a.x);
+        w.S16(a.y);
+        w.U8(a.flags);
+    }
+    w.U16(static_cast<std::uint16_t>(animations.size()));
+    for (const Animation& animation : animations) {
+        w.U8(animation.frameCount);
+        w.U8(0);
+        w.U16(animation.firstFrame);
+    }
+    return w.WriteTo(stream);
+}
+
+}  // namespace Pellis
+}  // namespace kesto
