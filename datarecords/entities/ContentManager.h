@@ -45,14 +45,15 @@ public:
 
     // Reads a table (a bare run of entity records) until the first record that
     // cannot be read and keeps each entity under `key` (the first of a key
-    // wins). A record of a class other than TEntity is dropped, never cast.
-    // Returns the number of entries held afterwards.
+    // wins). A record of a class other than TEntity is dropped, never cast, and
+    // so is an entity that is not valid (IsValid); the records after either
+    // still load. Returns the number of entries held afterwards.
     template <class TKey>
     int LoadTable(IRecordInput& input, TKey key) {
         const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
         while (std::unique_ptr<CEntity> entity = registry.ReadEntity(input)) {
             auto* typed = dynamic_cast<TEntity*>(entity.get());
-            if (typed == nullptr) continue;
+            if (typed == nullptr || !typed->IsValid()) continue;
             entity.release();
             std::shared_ptr<TEntity> shared(typed);
             Insert(key(*shared), shared);

@@ -139,8 +139,7 @@ TEST_F(CatalogueRecordTest, FreshEntitiesWriteEveryMemberWithItsDefault) {
     const std::string quest = FreshFields("EXQT");
     EXPECT_NE(quest.find("0/0=1 2/11=0 0/1=0"), std::string::npos) << quest;
     for (const char* absent : {"2/7=", "5/3=", "5/4="}) EXPECT_EQ(quest.find(absent), std::string::npos) << absent;
-    EXPECT_NE(quest.find("5/5=https://"), std::string::npos);
-    EXPECT_NE(quest.find("/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK"), std::string::npos);
+    EXPECT_NE(quest.find("5/5=/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK"), std::string::npos);
 
     // A fresh time-based building template carries its own 2000 minutes under both pairs.
     const std::string timed = FreshFields("TBBT");

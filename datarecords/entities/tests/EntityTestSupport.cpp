@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 
 Bytes Hex(const std::string& text) {
@@ -57,4 +58,18 @@ Bytes WriteRecord(CEntity& entity, uint8_t headId) {
     CRecordBufferOutput out;
     if (!CEntityRWRegistry::GetInstance().Write(out, entity, headId)) return {};
     return out.Bytes();
+}
+
+std::string FieldPairs(const Bytes& record) {
+    if (record.size() < 13) return "damaged";
+    CRecordBufferInput in(record.data() + 13, static_cast<int>(record.size()) - 13);
+    CEntityFieldReader reader(in);
+    std::string pairs;
+    while (!reader.AtEnd()) {
+        uint8_t wire = 0;
+        int index = 0;
+        if (!reader.ReadFieldKey(wire, index) || !reader.SkipField(wire, index)) return "damaged";
+        pairs += (pairs.empty() ? "" : " ") + std::to_string(wire) + "/" + std::to_string(index);
+    }
+    return pairs;
 }

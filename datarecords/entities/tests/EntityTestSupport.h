@@ -46,3 +46,7 @@ protected:
 
     const CEntityRWRegistry& Registry() const { return CEntityRWRegistry::GetInstance(); }
 };
+
+// The (wire/index) pairs of a record's fields in record order, separated by
+// spaces ("4/0 2/0 7/0"); "damaged" when the body does not parse.
+std::string FieldPairs(const Bytes& record);

@@ -3,9 +3,12 @@
 // an entity whose every member was set through its accessors writes exactly
 // the record encoded from those values; that record reads back into an entity
 // of the type's class with every member equal, and writes back byte for byte.
+// The game clock stands at 0, so the messages' creation time is the schema's
+// default.
 
 #include <gtest/gtest.h>
 
+#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -14,7 +17,20 @@
 
 namespace {
 
-class SchemaRoundTripTest : public EntityRecordTest {};
+uint32_t ZeroSeconds() { return 0; }
+double ZeroMilliseconds() { return 0.0; }
+
+class SchemaRoundTripTest : public EntityRecordTest {
+protected:
+    void SetUp() override {
+        EntityRecordTest::SetUp();
+        CEntityGameClock::Install(&ZeroSeconds, &ZeroMilliseconds);
+    }
+    void TearDown() override {
+        CEntityGameClock::Install(nullptr, nullptr);
+        EntityRecordTest::TearDown();
+    }
+};
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;

@@ -1,0 +1,5 @@
+#include "datarecords/entities/types/CMessageEntity.h"
+
+#include "datarecords/entities/EntityClock.h"
+
+CMessageEntity::CMessageEntity() { SetCreationTime(CEntityGameClock::GetGameTimeMs()); }

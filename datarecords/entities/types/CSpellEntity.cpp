@@ -1,0 +1,5 @@
+#include "datarecords/entities/types/CSpellEntity.h"
+
+#include "datarecords/entities/EntityText.h"
+
+int CSpellEntity::GetAnimationNumber() const { return ParseAnimationNumber(GetAnimation()); }
