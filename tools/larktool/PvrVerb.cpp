@@ -85,7 +85,7 @@ bool SplitCubeStrip(const PvrImage& strip, std::vector<PvrImage>& faces, std::st
 
 bool PvrFromJson(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& out,
                  std::string& error) {
-    if (!spec.isObject()) return Fail(error, "the spec must be an object");
+    if (!spec.isObject()) return Fail(error, "the description must be an object");
     const std::string format = spec.get("format", "rgba8888").asString();
     const bool mips = spec.get("mips", false).asBool();
     const auto resolve = [&](const Json::Value& path) {
@@ -107,7 +107,7 @@ bool PvrFromJson(const Json::Value& spec, const std::string& folder, std::vector
     } else if (spec.isMember("image") && spec["image"].isString()) {
         if (!Faces(resolve(spec["image"]), cube, faces, error)) return false;
     } else {
-        return Fail(error, "the spec names no \"image\" or \"faces\"");
+        return Fail(error, "the description names no \"image\" or \"faces\"");
     }
     return Build(faces, format, mips, cube, out, error);
 }

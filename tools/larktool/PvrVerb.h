@@ -11,7 +11,7 @@
 // the order +x, -x, +y, -y, +z, -z. The SPEC is
 //   {"image": "grass.png", "format": "rgb565", "mips": true}
 // or, for a cube map, {"faces": ["px.png", "nx.png", ...], "format": ...}
-// or {"image": "strip.png", "cube": true}; paths are relative to the spec.
+// or {"image": "strip.png", "cube": true}; paths are relative to the description file.
 // Rows are stored from the top of the image.
 
 #include <json/value.h>

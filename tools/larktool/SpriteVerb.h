@@ -30,7 +30,7 @@
 // looks for it: OUT's name up to its extension, with ".tga", holding an
 // uncompressed PVR version 2 texture. "texture" is an image path or a
 // description as "larktool pvr build" reads it ({"image": "hud.png",
-// "format": "rgba4444"}); paths are taken relative to the spec. Dump prints
+// "format": "rgba4444"}); paths are taken relative to the description file. Dump prints
 // the tables only ("larktool pvr dump" prints the texture).
 
 #include <json/value.h>
@@ -50,8 +50,8 @@ namespace larktool {
 // False with a message naming the offending entry.
 bool SpriteFromJson(const Json::Value& spec, kesto::Pellis::SpriteFile& out, std::string& error);
 Json::Value SpriteToJson(const kesto::Pellis::SpriteFile& file);
-// The texture file of the spec's "texture" member; false (with a message
-// unless the spec has no texture) when there is none or it cannot be made.
+// The texture file of the description's "texture" member; false (with a message
+// unless the description has no texture) when there is none or it cannot be made.
 bool SpriteTextureFromJson(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& out,
                            std::string& error);
 

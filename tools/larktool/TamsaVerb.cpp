@@ -172,7 +172,7 @@ bool SceneWriter::Count16(const Json::Value& array, const char* what, std::uint1
 
 bool SceneWriter::Write(const Json::Value& spec, std::string& out, std::string& error) {
     if (!spec.isObject()) {
-        error = "the spec must be a JSON object";
+        error = "the description must be a JSON object";
         return false;
     }
     std::uint32_t header = 0;

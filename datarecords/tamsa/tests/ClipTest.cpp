@@ -11,6 +11,7 @@
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/tests/SceneFixture.h"
+#include "master_libs/Kesto/tests/StubApplication.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 
@@ -36,32 +37,7 @@ public:
 };
 
 // The application whose frame time entities advance by.
-class FrameApp : public kesto::Application {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void Frame() override {}
-    void Pause() override {}
-    void Resume() override {}
-    void OnEnterBackground() override {}
-    void OnEnterForeground() override {}
-    void OnTerminate() override {}
-    void OnMemoryWarning() override {}
-    void SaveState() override {}
-    void OnKeyPressed(int) override {}
-    void OnKeyReleased(int) override {}
-    void OnTouchMoved(int, int, int) override {}
-    void OnTouchPressed(int, int, int) override {}
-    void OnTouchReleased(int, int, int) override {}
-    void OnTouchCancelled(int, int, int) override {}
-    void OnRightPointerPressed() override {}
-    void OnRightPointerReleased() override {}
-    void OnwheelDragged(int) override {}
-    void OnReservedEvent() override {}
-    bool GetReservedState() override { return false; }
-    bool GetReservedSupport() override { return false; }
-    void SetChangeFlag(bool) override {}
-};
+using FrameApp = kestotest::StubApplication;
 
 // Frame rate 10: frame f is at f × 100 ms.
 const char* const kClipScene = R"({

@@ -6,6 +6,7 @@
 
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/ShellHooks.h"
+#include "master_libs/Kesto/tests/StubApplication.h"
 
 namespace {
 
@@ -31,32 +32,13 @@ public:
     void* current = nullptr;
 };
 
-class StubApp : public kesto::Application {
+class StubApp : public kestotest::StubApplication {
 public:
     std::vector<std::string> calls;
     void Init() override { calls.push_back("Init"); }
-    void Shutdown() override {}
     void Frame() override { calls.push_back("Frame"); }
     void Pause() override { calls.push_back("Pause"); }
     void Resume() override { calls.push_back("Resume"); }
-    void OnEnterBackground() override {}
-    void OnEnterForeground() override {}
-    void OnTerminate() override {}
-    void OnMemoryWarning() override {}
-    void SaveState() override {}
-    void OnKeyPressed(int) override {}
-    void OnKeyReleased(int) override {}
-    void OnTouchMoved(int, int, int) override {}
-    void OnTouchPressed(int, int, int) override {}
-    void OnTouchReleased(int, int, int) override {}
-    void OnTouchCancelled(int, int, int) override {}
-    void OnRightPointerPressed() override {}
-    void OnRightPointerReleased() override {}
-    void OnwheelDragged(int) override {}
-    void OnReservedEvent() override {}
-    bool GetReservedState() override { return false; }
-    bool GetReservedSupport() override { return false; }
-    void SetChangeFlag(bool) override {}
 };
 
 class FakeDriverFactory : public kesto::DriverFactory {

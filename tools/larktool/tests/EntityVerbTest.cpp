@@ -43,7 +43,7 @@ protected:
         for (const std::string& f : m_files) std::remove(f.c_str());
     }
 
-    // Builds the spec into a file and dumps it back through the verb.
+    // Builds the description into a file and dumps it back through the verb.
     Json::Value BuildAndDump(const std::string& specText, std::string& bytes) {
         const std::string spec = Path("spec.json"), out = Path("out.data");
         EXPECT_TRUE(larktool::WriteFileBytes(spec, specText));

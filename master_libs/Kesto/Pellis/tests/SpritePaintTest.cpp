@@ -110,7 +110,7 @@ protected:
         EXPECT_TRUE(sprite->Open(stream)) << name;
         return sprite;
     }
-    // The sprite of the spec's example: a 20 x 10 module at texel (40, 8) of a 128 x 64 texture.
+    // The sprite of the worked example: a 20 x 10 module at texel (40, 8) of a 128 x 64 texture.
     SpritePtr Example(const std::string& name = "example") {
         PutTexture(name + ".tga", 128, 64, [](uint32_t, uint32_t) { return kWhite; });
         PutSprite(name + ".bsprite", OneModuleSprite(40, 8, 20, 10));

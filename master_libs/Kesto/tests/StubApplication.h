@@ -1,0 +1,36 @@
+#pragma once
+// An application for tests that does nothing; tests override the operations
+// they watch.
+
+#include "master_libs/Kesto/Application.h"
+
+namespace kestotest {
+
+class StubApplication : public kesto::Application {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void Frame() override {}
+    void Pause() override {}
+    void Resume() override {}
+    void OnEnterBackground() override {}
+    void OnEnterForeground() override {}
+    void OnTerminate() override {}
+    void OnMemoryWarning() override {}
+    void SaveState() override {}
+    void OnKeyPressed(int) override {}
+    void OnKeyReleased(int) override {}
+    void OnTouchMoved(int, int, int) override {}
+    void OnTouchPressed(int, int, int) override {}
+    void OnTouchReleased(int, int, int) override {}
+    void OnTouchCancelled(int, int, int) override {}
+    void OnRightPointerPressed() override {}
+    void OnRightPointerReleased() override {}
+    void OnwheelDragged(int) override {}
+    void OnReservedEvent() override {}
+    bool GetReservedState() override { return false; }
+    bool GetReservedSupport() override { return false; }
+    void SetChangeFlag(bool) override {}
+};
+
+}  // namespace kestotest
