@@ -15,22 +15,6 @@ using namespace kesto::anim;
 
 namespace {
 
-bool Fail(std::string& error, const std::string& path, const std::string& message) {
-    error = path + ": " + message;
-    return false;
-}
-
-bool CheckMembers(const Json::Value& obj, const std::string& path, std::initializer_list<const char*> allowed,
-                  std::string& error) {
-    if (!obj.isObject()) return Fail(error, path, "expected an object");
-    for (const std::string& member : obj.getMemberNames()) {
-        bool known = false;
-        for (const char* name : allowed) known = known || member == name;
-        if (!known) return Fail(error, path, "unknown member \"" + member + "\"");
-    }
-    return true;
-}
-
 bool ReadFloats(const Json::Value& v, unsigned count, float* out, const std::string& path, std::string& error) {
     if (!v.isArray() || v.size() != count) return Fail(error, path, "expected " + std::to_string(count) + " numbers");
     for (unsigned i = 0; i < count; ++i) {

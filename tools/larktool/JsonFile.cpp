@@ -9,6 +9,22 @@
 
 namespace larktool {
 
+bool Fail(std::string& error, const std::string& path, const std::string& message) {
+    error = path + ": " + message;
+    return false;
+}
+
+bool CheckMembers(const Json::Value& obj, const std::string& path, std::initializer_list<const char*> allowed,
+                  std::string& error) {
+    if (!obj.isObject()) return Fail(error, path, "expected an object");
+    for (const std::string& member : obj.getMemberNames()) {
+        bool known = false;
+        for (const char* name : allowed) known = known || member == name;
+        if (!known) return Fail(error, path, "unknown member \"" + member + "\"");
+    }
+    return true;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;

@@ -3,6 +3,7 @@
 
 #include <json/value.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace larktool {
@@ -13,6 +14,13 @@ bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error)
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error);
 // Pretty-prints a value with a trailing newline.
 std::string WriteJson(const Json::Value& value);
+
+// Sets `error` to "path: message" and returns false.
+bool Fail(std::string& error, const std::string& path, const std::string& message);
+// False (with `error` naming the member) when `obj` is not an object or has a
+// member outside `allowed`.
+bool CheckMembers(const Json::Value& obj, const std::string& path, std::initializer_list<const char*> allowed,
+                  std::string& error);
 
 bool ReadFileBytes(const std::string& path, std::string& out);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -27,22 +27,6 @@ int Usage() {
     return 2;
 }
 
-bool Fail(std::string& error, const std::string& path, const std::string& message) {
-    error = path + ": " + message;
-    return false;
-}
-
-bool CheckMembers(const Json::Value& obj, const std::string& path, std::initializer_list<const char*> allowed,
-                  std::string& error) {
-    if (!obj.isObject()) return Fail(error, path, "expected an object");
-    for (const std::string& member : obj.getMemberNames()) {
-        bool known = false;
-        for (const char* name : allowed) known = known || member == name;
-        if (!known) return Fail(error, path, "unknown member \"" + member + "\"");
-    }
-    return true;
-}
-
 // An optional integer member within [low, high].
 template <class T>
 bool ReadInt(const Json::Value& obj, const char* key, std::int64_t low, std::int64_t high, T& out,
