@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "master_libs/Kesto/core/FastMath.h"
+
 namespace kesto {
 namespace anim {
 
@@ -15,34 +17,18 @@ const core::Vector2f DefaultValues::uvScale(1, 1);
 
 namespace {
 
+using core::ApproxSqrt;
+using core::BitsFloat;
+using core::FloatBits;
+
 // Scale of x in a compressed rotation: 15 bits for [-1, 1].
 constexpr float kCompressedXScale = 6.103888e-05f;
-
-int32_t FloatBits(float f) {
-    int32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float BitsFloat(int32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 // 1/sqrt(v) in one refinement step; the approximation is part of the result.
 float ApproxInvSqrt(float v) {
     const uint32_t bits = (0xBE800000u - static_cast<uint32_t>(FloatBits(v))) >> 1;
     const float y0 = BitsFloat(static_cast<int32_t>(bits));
     return y0 * (1.47f - 0.47f * v * y0 * y0);
-}
-
-// sqrt(v) from the float's bit pattern: exact for powers of 4. Worked in
-// wrapping 32-bit arithmetic, so a negative input (a corrupt key) gives a
-// meaningless value rather than undefined behaviour.
-float ApproxSqrt(float v) {
-    const int32_t delta = static_cast<int32_t>(static_cast<uint32_t>(FloatBits(v)) - 0x3F800000u);
-    return BitsFloat(static_cast<int32_t>(static_cast<uint32_t>(delta >> 1) + 0x3F800000u));
 }
 
 bool ToInt16(double value, int32_t lo, int32_t hi, int16_t& out) {
