@@ -1,0 +1,1 @@
+#include "master_libs/Kesto/scene/MeshInstance.h"
