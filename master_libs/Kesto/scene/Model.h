@@ -117,6 +117,9 @@ protected:
     int LoadBody();
 
 private:
+    // Frees the mesh groups, dummies, materials, nodes and name map.
+    void ClearContents();
+
     // Node name to index, built lazily by FindNodeIndex.
     std::unique_ptr<std::unordered_map<String, uint32_t>> m_nameMap;
 };
