@@ -54,13 +54,24 @@ public:
     SubMesh(const SubMesh&) = delete;
     SubMesh& operator=(const SubMesh&) = delete;
 
-    // Reads the version and, when it is 100, the body. 0 when read.
+    // Reads the version and, when it is 100, the body. 0 when read or when
+    // the version is unknown (nothing more is read); -1 for a damaged or
+    // truncated record or a geometry the driver could not make.
     virtual int Load(stream::IStream& stream);
     virtual int LoadBody(stream::IStream& stream);
 
     // The body was read and the geometry built; a submesh without it must not
     // reach the instances.
     bool IsLoaded() const { return geometry != nullptr; }
+
+protected:
+    // The plain fields of the record; positions, normals and tangents only
+    // for meshes that are not skinned. False when damaged or cut short.
+    bool ReadFields(stream::IStream& stream);
+    // Builds and fills the geometry, then frees what the switches ask for.
+    bool BuildGeometry();
+
+public:
 
     Mesh* mesh = nullptr;
     core::Vector3f centre{0.0f, 0.0f, 0.0f};
@@ -97,7 +108,8 @@ public:
     int LoadBody(stream::IStream& stream) override;
 
     // Fills positions, normals and tangents (4 floats per vertex each) of
-    // `vertexCount` vertices from rootMatrix and boneMatrices.
+    // `vertexCount` vertices from rootMatrix and boneMatrices. Normals and
+    // tangents may be null when the mesh has none.
     void Skin(float* positions, float* normals, float* tangents, uint32_t vertexCount) const;
 
     uint16_t rootNodeIndex = 0;
@@ -120,8 +132,13 @@ public:
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    // A new mesh read from `stream`, appended to the process-wide list.
+    // A new mesh read from `stream`, appended to the process-wide list; null
+    // (and nothing kept) when the record is damaged or cut short.
     static Mesh* Create(stream::IStream& stream);
+    // Takes one use away; the last one frees the mesh with its geometries.
+    static void Release(Mesh* mesh);
+    // Every mesh alive, in creation order.
+    static const std::vector<Mesh*>& GetAll();
     // False when the record is damaged or cut short; a mesh whose version is
     // not 100 reads nothing more and keeps no submeshes.
     bool Load(stream::IStream& stream);

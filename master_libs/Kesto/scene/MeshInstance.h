@@ -13,6 +13,7 @@
 
 namespace kesto {
 namespace video {
+class Geometry;
 class Material;
 class RenderJob;
 }  // namespace video
@@ -21,6 +22,7 @@ namespace scene {
 
 class Mesh;
 class MeshLODGroup;
+class Model;
 class Node;
 
 class MeshInstance {
@@ -84,6 +86,10 @@ public:
 
     void SkinSubMesh(uint32_t subMesh);
 
+    // True when every root and bone node index of `mesh` names a node of
+    // `model`; skinning reads those nodes' matrices unchecked.
+    static bool CanBind(const Mesh& mesh, const Model& model);
+
 private:
     void BindBones();
     void CreateSkinnedRenderJobs();
@@ -91,6 +97,8 @@ private:
     std::vector<uint32_t> m_skinStamps;
     std::vector<Node*> m_rootNodes;
     std::vector<std::vector<Node*>> m_boneNodes;
+    // One per submesh: the geometry of job i, skinned into.
+    std::vector<std::unique_ptr<video::Geometry>> m_geometries;
 };
 
 }  // namespace scene
