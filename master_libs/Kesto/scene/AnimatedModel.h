@@ -95,6 +95,8 @@ private:
     void CaptureBlendStart(uint32_t node, NodeAnimationState& state);
     void ResetChannelCaches();
     void UpdateDummies();
+    // Deletes the node states, the owned base pose and biped flags and the bindings.
+    void ReleaseAnimationData();
 
     std::unique_ptr<anim::AnimationController> m_nodeController;
     std::unique_ptr<anim::AnimationController> m_materialController;
