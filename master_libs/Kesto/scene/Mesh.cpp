@@ -67,7 +67,9 @@ int SubMesh::Load(stream::IStream& stream) {
 }
 
 int SubMesh::LoadBody(stream::IStream& stream) {
-    if (!ReadFields(stream) || !BuildGeometry()) return -1;
+    if (!ReadFields(stream)) return -1;
+    BuildGeometry();
+    loaded = true;
     return 0;
 }
 
@@ -112,12 +114,13 @@ bool SubMesh::ReadFields(stream::IStream& stream) {
     return true;
 }
 
-bool SubMesh::BuildGeometry() {
+void SubMesh::BuildGeometry() {
     const uint32_t format = mesh->vertexFormat;
     const int dynamic = mesh->skinned ? video::Geometry::STORAGE_DYNAMIC : video::Geometry::STORAGE_STATIC;
     const int fixed = video::Geometry::STORAGE_STATIC;
     geometry.reset(video::CreateGeometry(dynamic, dynamic, fixed, fixed, fixed));
-    if (!geometry) return false;
+    // Nothing to upload to: the CPU arrays stay.
+    if (!geometry) return;
     geometry->SetArrays((format & 7u) | ((format >> 1) & 0x1Cu));
     geometry->SetVertexCount(vertexCount);
     if (format & kMeshPositions) geometry->SetPositions(positions.empty() ? nullptr : positions.data());
@@ -143,7 +146,6 @@ bool SubMesh::BuildGeometry() {
     }
     if (MeshReleaseSwitches::colours) std::vector<uint32_t>().swap(colours);
     if (MeshReleaseSwitches::indices) indices.reset();
-    return true;
 }
 
 // --------------------------------------------------------- SkinnedSubMesh

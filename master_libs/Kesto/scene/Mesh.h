@@ -60,16 +60,16 @@ public:
     virtual int Load(stream::IStream& stream);
     virtual int LoadBody(stream::IStream& stream);
 
-    // The body was read and the geometry built; a submesh without it must not
-    // reach the instances.
-    bool IsLoaded() const { return geometry != nullptr; }
+    // The body was read; a submesh without it must not reach the instances.
+    // Without a driver (tools, tests without GL) a read submesh has no geometry.
+    bool IsLoaded() const { return loaded; }
 
 protected:
     // The plain fields of the record; positions, normals and tangents only
     // for meshes that are not skinned. False when damaged or cut short.
     bool ReadFields(stream::IStream& stream);
     // Builds and fills the geometry, then frees what the switches ask for.
-    bool BuildGeometry();
+    void BuildGeometry();
 
 public:
 
@@ -89,6 +89,7 @@ public:
     String materialName;
     std::vector<String> textureNames;
     std::unique_ptr<video::Geometry> geometry;
+    bool loaded = false;
 };
 
 // Weighted vertices of one bone, one record each: position × weight, weight,

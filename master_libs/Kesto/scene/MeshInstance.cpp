@@ -125,6 +125,8 @@ void MeshInstance::CreateRenderJobs() {
     Node* anchor = Anchor();
     const core::Matrix4* transform = anchor != nullptr ? &anchor->GetAbsoluteTransform() : &IdentityMatrix();
     for (uint32_t j = 0; j < m_mesh->subMeshCount; ++j) {
+        // A mesh read without a driver has nothing to draw.
+        if (!m_mesh->subMeshes[j]->geometry) continue;
         video::RenderJob* job = video::CreateRenderJob();
         m_jobs[j].reset(job);
         if (job == nullptr) continue;
@@ -280,7 +282,7 @@ void SkinnedMeshInstance::CreateSkinnedRenderJobs() {
         m_geometries[i].reset(geometry);
         video::RenderJob* job = video::CreateRenderJob();
         m_jobs[i].reset(job);
-        if (geometry == nullptr || job == nullptr) continue;
+        if (source == nullptr || geometry == nullptr || job == nullptr) continue;
         geometry->SetStaticSource(source);
         geometry->SetArrays(geometry->GetArrays() | video::Geometry::ARRAY_POSITIONS | video::Geometry::ARRAY_NORMALS);
         geometry->SetVertexCount(source->GetVertexCount());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/FastMath.h"
 #include "master_libs/Kesto/core/Quaternion.h"
 #include "master_libs/Kesto/scene/Mesh.h"
@@ -745,6 +746,32 @@ TEST_F(MeshTest, CloneGroupFindsTheAnchorByName) {
     EXPECT_EQ(group.GetLOD(1), group.slots[0].get());
     EXPECT_EQ(group.slots[0]->GetGroup(), &group);
     EXPECT_EQ(group.slots[0]->GetRenderJob(0)->GetTransform(), &clone->GetNode(2)->GetAbsoluteTransform());
+}
+
+// Tools and tests without GL read models too: the data is there, nothing draws.
+TEST(MeshWithoutDriver, ReadsEverythingAndDrawsNothing) {
+    ASSERT_EQ(kesto::System::GetDriver(), nullptr);
+    const size_t before = Mesh::GetAll().size();
+    const Bytes bytes = ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
+    kesto::stream::MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), String("model"));
+    {
+        Model model;
+        ASSERT_TRUE(model.Open(&stream));
+        ASSERT_EQ(model.Load(), 0);
+        MeshInstance* plain = model.meshGroups[0]->slots[0].get();
+        MeshInstance* skinned = model.meshGroups[0]->slots[2].get();
+        ASSERT_EQ(plain->GetMesh()->subMeshCount, 1u);
+        ASSERT_EQ(skinned->GetMesh()->subMeshCount, 1u);
+        EXPECT_EQ(plain->GetRenderJob(0), nullptr);
+        EXPECT_EQ(skinned->GetRenderJob(0), nullptr);
+        ASSERT_NE(plain->GetPositions(0), nullptr);
+        EXPECT_EQ(plain->GetPositions(0)[4], 1.0f);
+        model.currentLOD = 2;
+        model.Render();
+        EXPECT_EQ(skinned->GetPositions(0), nullptr);
+        EXPECT_EQ(Mesh::GetAll().size(), before + 2);
+    }
+    EXPECT_EQ(Mesh::GetAll().size(), before);
 }
 
 }  // namespace
