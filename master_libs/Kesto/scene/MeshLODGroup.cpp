@@ -99,9 +99,7 @@ void MeshLODGroup::ResolveLODs() {
 
 void MeshLODGroup::Render() {
     if (model == nullptr) return;
-    const int level = model->currentLOD;
-    if (level < 1 || level > 5) return;
-    if (MeshInstance* instance = table[level - 1]) instance->Render();
+    if (MeshInstance* instance = GetLOD(model->currentLOD)) instance->Render();
 }
 
 }  // namespace kesto::scene

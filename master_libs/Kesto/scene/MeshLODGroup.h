@@ -33,8 +33,8 @@ public:
     bool Load(stream::IStream& stream);
     void ResolveLODs();
 
-    // The instance of a level 1 to 5, or null.
-    MeshInstance* GetLOD(int level) const { return table[level - 1]; }
+    // The instance of a level 1 to 5, or null (also for any other level).
+    MeshInstance* GetLOD(int level) const { return level >= 1 && level <= 5 ? table[level - 1] : nullptr; }
     // Draws the instance of the model's current level, if any.
     void Render();
 

@@ -603,6 +603,8 @@ TEST_F(MeshTest, ResolveLODsFillsTheLevelTable) {
             const MeshInstance* expected = c.table[level - 1] < 0 ? nullptr : group.slots[c.table[level - 1]].get();
             EXPECT_EQ(group.GetLOD(level), expected) << "slots " << c.slots.size() << " level " << level;
         }
+        EXPECT_EQ(group.GetLOD(0), nullptr);
+        EXPECT_EQ(group.GetLOD(6), nullptr);
     }
 }
 
