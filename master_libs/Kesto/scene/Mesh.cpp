@@ -127,7 +127,8 @@ void SubMesh::BuildGeometry() {
     if (format & kMeshNormals) geometry->SetNormals(normals.empty() ? nullptr : normals.data());
     if (format & kMeshTangents) geometry->SetTangents(tangents.empty() ? nullptr : tangents.data());
     if (format & kMeshColours) geometry->SetColors(colours.empty() ? nullptr : colours.data());
-    if (format & kMeshTexCoords0) geometry->SetTexCoords(0, !texCoordSets.empty() ? texCoordSets[0].get() : nullptr);
+    if (format & kMeshTexCoords0)
+        geometry->SetTexCoords(0, !texCoordSets.empty() ? texCoordSets[0].get() : nullptr);
     if (format & kMeshTexCoords1) {
         geometry->SetTexCoords(1, texCoordSets.size() > 1 ? texCoordSets[1].get() : nullptr);
     }
@@ -318,7 +319,9 @@ void Mesh::Release(Mesh* mesh) {
     if (--mesh->useCount <= 0) delete mesh;
 }
 
-const std::vector<Mesh*>& Mesh::GetAll() { return MeshList(); }
+const std::vector<Mesh*>& Mesh::GetAll() {
+    return MeshList();
+}
 
 bool Mesh::Load(stream::IStream& stream) {
     uint32_t version = 0;

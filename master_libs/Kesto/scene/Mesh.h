@@ -72,7 +72,6 @@ protected:
     void BuildGeometry();
 
 public:
-
     Mesh* mesh = nullptr;
     core::Vector3f centre{0.0f, 0.0f, 0.0f};
     uint16_t vertexCount = 0;

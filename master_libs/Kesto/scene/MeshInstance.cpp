@@ -47,7 +47,8 @@ void Submit(video::RenderJob* job) {
 }
 
 // Centre and radius of an axis-aligned box, with the engine's square root.
-void SphereOfBox(const core::Vector3f& min, const core::Vector3f& max, core::Vector3f& centre, float& radius) {
+void SphereOfBox(const core::Vector3f& min, const core::Vector3f& max, core::Vector3f& centre,
+                 float& radius) {
     centre = core::Vector3f((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
     const float dx = max.x - min.x;
     const float dy = max.y - min.y;
@@ -119,7 +120,9 @@ MeshInstance::~MeshInstance() {
     m_mesh = nullptr;
 }
 
-Node* MeshInstance::Anchor() const { return m_group != nullptr ? m_group->anchor : nullptr; }
+Node* MeshInstance::Anchor() const {
+    return m_group != nullptr ? m_group->anchor : nullptr;
+}
 
 void MeshInstance::CreateRenderJobs() {
     Node* anchor = Anchor();
@@ -139,7 +142,9 @@ void MeshInstance::CreateRenderJobs() {
     }
 }
 
-MeshInstance* MeshInstance::Clone(MeshLODGroup* group) const { return new MeshInstance(group, m_mesh); }
+MeshInstance* MeshInstance::Clone(MeshLODGroup* group) const {
+    return new MeshInstance(group, m_mesh);
+}
 
 uint32_t MeshInstance::GetVertexCount(uint32_t subMesh) const {
     return subMesh < m_mesh->subMeshCount ? m_mesh->subMeshes[subMesh]->vertexCount : 0u;
@@ -200,7 +205,8 @@ bool MeshInstance::PassesFrustumTest() {
     if (camera == nullptr) return true;
     const Frustum& frustum = camera->GetDeviceFrustum();
     for (const auto& plane : frustum.planes) {
-        const float g = plane.normal.x * centre.x + plane.normal.y * centre.y + plane.normal.z * centre.z + plane.D;
+        const float g =
+            plane.normal.x * centre.x + plane.normal.y * centre.y + plane.normal.z * centre.z + plane.D;
         if (g > radius) return false;
     }
     return true;
@@ -284,7 +290,8 @@ void SkinnedMeshInstance::CreateSkinnedRenderJobs() {
         m_jobs[i].reset(job);
         if (source == nullptr || geometry == nullptr || job == nullptr) continue;
         geometry->SetStaticSource(source);
-        geometry->SetArrays(geometry->GetArrays() | video::Geometry::ARRAY_POSITIONS | video::Geometry::ARRAY_NORMALS);
+        geometry->SetArrays(geometry->GetArrays() | video::Geometry::ARRAY_POSITIONS |
+                            video::Geometry::ARRAY_NORMALS);
         geometry->SetVertexCount(source->GetVertexCount());
         geometry->SetIndexCount(source->GetIndexCount());
         geometry->Commit();
@@ -301,15 +308,18 @@ MeshInstance* SkinnedMeshInstance::Clone(MeshLODGroup* group) const {
 }
 
 const float* SkinnedMeshInstance::GetPositions(uint32_t subMesh) const {
-    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetPositions() : nullptr;
+    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetPositions()
+                                                                  : nullptr;
 }
 
 const float* SkinnedMeshInstance::GetNormals(uint32_t subMesh) const {
-    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetNormals() : nullptr;
+    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetNormals()
+                                                                  : nullptr;
 }
 
 const float* SkinnedMeshInstance::GetTangents(uint32_t subMesh) const {
-    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetTangents() : nullptr;
+    return subMesh < m_geometries.size() && m_geometries[subMesh] ? m_geometries[subMesh]->GetTangents()
+                                                                  : nullptr;
 }
 
 void SkinnedMeshInstance::SkinSubMesh(uint32_t i) {
@@ -325,7 +335,8 @@ void SkinnedMeshInstance::SkinSubMesh(uint32_t i) {
     auto* sub = static_cast<SkinnedSubMesh*>(m_mesh->subMeshes[i].get());
     sub->rootMatrix = &m_rootNodes[i]->GetAbsoluteTransform();
     sub->boneMatrices.resize(m_boneNodes[i].size());
-    for (size_t k = 0; k < m_boneNodes[i].size(); ++k) sub->boneMatrices[k] = &m_boneNodes[i][k]->GetAbsoluteTransform();
+    for (size_t k = 0; k < m_boneNodes[i].size(); ++k)
+        sub->boneMatrices[k] = &m_boneNodes[i][k]->GetAbsoluteTransform();
     if (p != nullptr) sub->Skin(p, n, t, geometry.GetVertexCount());
     geometry.Unlock();
 }
@@ -373,7 +384,9 @@ void SkinnedMeshInstance::Render() {
     }
 }
 
-void SkinnedMeshInstance::FreeBuffers() { MeshInstance::FreeBuffers(); }
+void SkinnedMeshInstance::FreeBuffers() {
+    MeshInstance::FreeBuffers();
+}
 
 }  // namespace kesto::scene
 

@@ -584,12 +584,8 @@ TEST_F(MeshTest, ResolveLODsFillsTheLevelTable) {
         int instanceCount;
     };
     const Case cases[] = {
-        {{1, 3}, 5, {1, 3, 3, -1, -1}, 3},
-        {{0}, 3, {0, 0, 0, -1, -1}, 1},
-        {{0}, 0, {-1, -1, -1, -1, -1}, 1},
-        {{0, 2}, 5, {0, 2, 0, 0, 0}, 2},
-        {{2, 5}, 1, {2, 2, 5, 5, 5}, 5},
-        {{0, 4}, 2, {0, 0, 4, 4, -1}, 4},
+        {{1, 3}, 5, {1, 3, 3, -1, -1}, 3}, {{0}, 3, {0, 0, 0, -1, -1}, 1},  {{0}, 0, {-1, -1, -1, -1, -1}, 1},
+        {{0, 2}, 5, {0, 2, 0, 0, 0}, 2},   {{2, 5}, 1, {2, 2, 5, 5, 5}, 5}, {{0, 4}, 2, {0, 0, 4, 4, -1}, 4},
         {{5}, 1, {-1, 5, 5, 5, 5}, 5},
     };
     for (const Case& c : cases) {
@@ -600,7 +596,8 @@ TEST_F(MeshTest, ResolveLODsFillsTheLevelTable) {
         group.ResolveLODs();
         EXPECT_EQ(group.instanceCount, c.instanceCount);
         for (int level = 1; level <= 5; ++level) {
-            const MeshInstance* expected = c.table[level - 1] < 0 ? nullptr : group.slots[c.table[level - 1]].get();
+            const MeshInstance* expected =
+                c.table[level - 1] < 0 ? nullptr : group.slots[c.table[level - 1]].get();
             EXPECT_EQ(group.GetLOD(level), expected) << "slots " << c.slots.size() << " level " << level;
         }
         EXPECT_EQ(group.GetLOD(0), nullptr);
@@ -620,8 +617,8 @@ TEST_F(MeshTest, SlotByteChoosesTheSlot) {
 }
 
 TEST_F(MeshTest, LaterEntryForASlotReplacesAndFreesTheEarlier) {
-    Model* model = Load(ModelWith({Entry(2, PlainMesh(1, {Triangle(1, "first")})),
-                                   Entry(2, PlainMesh(1, {Triangle(1, "second")}))}));
+    Model* model = Load(ModelWith(
+        {Entry(2, PlainMesh(1, {Triangle(1, "first")})), Entry(2, PlainMesh(1, {Triangle(1, "second")}))}));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(Mesh::GetAll().size(), m_meshesBefore + 1);
     EXPECT_EQ(model->meshGroups[0]->slots[2]->GetMaterial(0), model->GetMaterial(1));
@@ -683,19 +680,21 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
         const char* what;
         std::function<void(mf::ModelRecord&)> damage;
     };
-    auto sub = [](mf::ModelRecord& r) -> mf::SubMeshRecord& { return r.groups[0].entries[0].mesh.subMeshes[0]; };
+    auto sub = [](mf::ModelRecord& r) -> mf::SubMeshRecord& {
+        return r.groups[0].entries[0].mesh.subMeshes[0];
+    };
     const Case cases[] = {
         {"triangle index past the vertices", [&](mf::ModelRecord& r) { sub(r).indices[2] = 3; }},
         {"rigid index past the vertices", [&](mf::ModelRecord& r) { sub(r).rigidIndices[0] = 3; }},
-        {"weighted index past the vertices", [&](mf::ModelRecord& r) { sub(r).bones[2].vertices[0].index = 40; }},
+        {"weighted index past the vertices",
+         [&](mf::ModelRecord& r) { sub(r).bones[2].vertices[0].index = 40; }},
         {"bone node past the nodes", [&](mf::ModelRecord& r) { sub(r).bones[1].node = 4; }},
         {"root node past the nodes", [&](mf::ModelRecord& r) { sub(r).rootNode = 4; }},
         {"anchor past the nodes", [](mf::ModelRecord& r) { r.groups[0].anchor = 4; }},
         {"second coordinate set alone",
-         [](mf::ModelRecord& r) {
-             r.groups[0].entries[0].mesh = PlainMesh(0x21, {Triangle(0x21)});
-         }},
-        {"skinned without positions", [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh.format = mf::kNormals; }},
+         [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh = PlainMesh(0x21, {Triangle(0x21)}); }},
+        {"skinned without positions",
+         [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh.format = mf::kNormals; }},
     };
     for (const Case& c : cases) {
         mf::ModelRecord record = ModelWith({Entry(0, skinned())});
@@ -705,8 +704,8 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
     }
 
     // Every cut of a sound file short of its end is refused, and nothing is left behind.
-    mf::ModelRecord record = ModelWith({Entry(1, PlainMesh(0x3F, {Triangle(0x3F, "m", {"t.pvr"})})),
-                                        Entry(0, skinned())});
+    mf::ModelRecord record =
+        ModelWith({Entry(1, PlainMesh(0x3F, {Triangle(0x3F, "m", {"t.pvr"})})), Entry(0, skinned())});
     const Bytes whole = ModelBytes(record);
     ASSERT_NE(Load(whole), nullptr);
     m_models.clear();
@@ -754,7 +753,8 @@ TEST_F(MeshTest, CloneGroupFindsTheAnchorByName) {
 TEST(MeshWithoutDriver, ReadsEverythingAndDrawsNothing) {
     ASSERT_EQ(kesto::System::GetDriver(), nullptr);
     const size_t before = Mesh::GetAll().size();
-    const Bytes bytes = ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
+    const Bytes bytes =
+        ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
     kesto::stream::MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), String("model"));
     {
         Model model;
