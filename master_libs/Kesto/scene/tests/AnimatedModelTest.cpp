@@ -271,6 +271,28 @@ TEST(AnimatedModelTest, ASwitchBlendsOnlyAfterASampling) {
     ExpectNear(model.GetNode(kArm)->GetRotation(), Quaternion::Identity);
 }
 
+TEST(AnimatedModelTest, ChannelsPastTheFirst256SampleTheirOwnTracks) {
+    LoadedModel m;
+    AnimatedModel& model = m.model;
+    model.updateMode = AnimatedModel::kSampleInDtUpdate;
+    AnimationFile file;
+    file.nodes.resize(300);
+    for (size_t i = 0; i < file.nodes.size(); ++i) {
+        file.nodes[i].name = ("unused" + std::to_string(i)).c_str();
+        file.nodes[i].position.init = PosKeyFrame{static_cast<float>(i), 0, 0};
+    }
+    // Channel 3 would be sampled for channel 259 if only its low 8 bits counted.
+    file.nodes[259].name = "Arm";
+    animtest::AddKey(file.nodes[259].rotation, 0, animtest::Rot(kQuarterY));
+    animtest::AddKey(file.nodes[259].rotation, 1000, animtest::Rot(kQuarterY));
+    LoadedAnimation wide(file);
+    ASSERT_TRUE(wide.ok);
+    ASSERT_TRUE(model.SetAnimation(&wide.animation, 0, true));
+    model.Update(10);
+    ExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(259, 0, 0));
+    ExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
+}
+
 TEST(AnimatedModelTest, ACloneOfAPlayingModelPlaysTheSameAtTheSameTime) {
     LoadedModel m;
     AnimatedModel& source = m.model;
