@@ -389,6 +389,3 @@ void SkinnedMeshInstance::FreeBuffers() {
 }
 
 }  // namespace kesto::scene
-
-// Bridge until the scene's own definition is linked in; the strong one wins.
-__attribute__((weak)) kesto::scene::Scene* kesto::scene::Scene::current = nullptr;

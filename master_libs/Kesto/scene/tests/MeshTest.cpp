@@ -12,11 +12,13 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/FastMath.h"
 #include "master_libs/Kesto/core/Quaternion.h"
+#include "master_libs/Kesto/scene/Camera.h"
 #include "master_libs/Kesto/scene/Mesh.h"
 #include "master_libs/Kesto/scene/MeshInstance.h"
 #include "master_libs/Kesto/scene/MeshLODGroup.h"
 #include "master_libs/Kesto/scene/Model.h"
 #include "master_libs/Kesto/scene/ModelFile.h"
+#include "master_libs/Kesto/scene/Scene.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/tests/MemoryFiles.h"
@@ -530,6 +532,43 @@ TEST_F(MeshTest, CullStatesWithoutASceneDrawEveryInstance) {
         model->meshGroups[0]->Render();
         m_driver->EndFrame();
         EXPECT_EQ(recorder.Count("DrawElements"), 1u) << cull;
+    }
+}
+
+TEST_F(MeshTest, InstancesOutsideTheCameraAreSkippedOnlyWhenTheModelIntersects) {
+    mf::ModelRecord record = ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}, 1, 1);
+    mf::MeshGroupRecord skinned;
+    skinned.entries = {Entry(0, SkinnedMesh(1))};
+    record.groups.push_back(skinned);
+    Model* model = Load(record);
+    ASSERT_NE(model, nullptr);
+    Scene scene;
+    Camera camera(nullptr, Vector3f(0, 0, 0), Quaternion(0, 0, 0, 1));
+    scene.SetActiveCamera(&camera);
+    camera.Apply();
+    ASSERT_EQ(Scene::current, &scene);
+    // The camera looks down one side of the z axis: the side its projection shows.
+    Vector3f screen;
+    const Vector3f ahead(0, 0, camera.ProjectToScreen(screen, Vector3f(0, 0, -1)) ? -1.0f : 1.0f);
+
+    struct Case {
+        float along;  // distance ahead of the camera
+        int cull;
+        size_t draws;
+    };
+    // A model inside the frustum (0) draws every instance without testing them.
+    const Case cases[] = {
+        {50, kCullIntersecting, 2}, {-50, kCullIntersecting, 0}, {-50, kCullInside, 2}, {50, kCullInside, 2}};
+    for (const Case& c : cases) {
+        model->GetRoot()->SetPosition(Vector3f(0, 0, ahead.z * c.along));
+        model->UpdateNodes();
+        model->cullState = c.cull;
+        video::test::GLRecorder recorder;
+        m_driver->BeginFrame();
+        model->meshGroups[0]->Render();
+        model->meshGroups[1]->Render();
+        m_driver->EndFrame();
+        EXPECT_EQ(recorder.Count("DrawElements"), c.draws) << c.along << " cull " << c.cull;
     }
 }
 
