@@ -757,6 +757,38 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
     EXPECT_EQ(Mesh::GetAll().size(), m_meshesBefore);
 }
 
+// Whatever a flipped byte turns a count, an index or a flag into, a model
+// either is refused or loads, skins and draws inside its arrays (the
+// sanitizers watch), and its meshes go with it.
+TEST_F(MeshTest, FlippedBytesNeverLeadOutsideTheArrays) {
+    mf::ModelRecord record = ModelWith(
+        {Entry(1, PlainMesh(0x1F, {Triangle(0x1F)})), Entry(0, SkinnedMesh(0x07)), Entry(2, SkinnedMesh(1))});
+    const Bytes whole = ModelBytes(record);
+    const size_t groupStart = ModelBytes(ModelWith({})).size() - 4 - 2 - 4;
+    int loaded = 0;
+    for (size_t at = groupStart; at < whole.size(); ++at) {
+        Bytes damaged = whole;
+        damaged[at] ^= 0xFF;
+        Model* model = Load(damaged);
+        if (model != nullptr) {
+            ++loaded;
+            model->cullState = kCullInside;
+            model->GetNode(1)->SetPosition(Vector3f(1, 2, 3));
+            m_driver->BeginFrame();
+            for (int level = 1; level <= 5; ++level) {
+                model->currentLOD = level;
+                model->Update();
+                model->Render();
+            }
+            m_driver->EndFrame();
+        }
+        m_models.clear();
+        ASSERT_EQ(Mesh::GetAll().size(), m_meshesBefore) << at;
+    }
+    // Flipped floats and names still load: the walk did draw.
+    EXPECT_GT(loaded, 0);
+}
+
 TEST_F(MeshTest, MeshIsFreedWhenItsLastInstanceGoes) {
     Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(1))}));
     ASSERT_NE(model, nullptr);
