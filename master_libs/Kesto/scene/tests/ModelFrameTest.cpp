@@ -5,28 +5,54 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "master_libs/Kesto/anim/AnimationController.h"
+#include "master_libs/Kesto/core/FastMath.h"
 #include "master_libs/Kesto/scene/AnimatedModel.h"
+#include "master_libs/Kesto/scene/Camera.h"
+#include "master_libs/Kesto/scene/Mesh.h"
+#include "master_libs/Kesto/scene/MeshInstance.h"
+#include "master_libs/Kesto/scene/MeshLODGroup.h"
+#include "master_libs/Kesto/scene/ModelFile.h"
+#include "master_libs/Kesto/scene/ModelLoader.h"
+#include "master_libs/Kesto/scene/Scene.h"
 #include "master_libs/Kesto/scene/tests/ModelTestFiles.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/tests/MemoryFiles.h"
 #include "renderer/Material.h"
+#include "renderer/RenderState.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLayer.h"
 #include "renderer/TextureLoader.h"
+#include "renderer/gl/GLCalls.h"
 #include "renderer/tests/GLES20DriverFixture.h"
 
 namespace {
 
 using kesto::String;
+using kesto::core::Quaternion;
+using kesto::core::Vector3f;
 using kesto::scene::AnimatedModel;
+using kesto::scene::Model;
+using kesto::scene::ModelLoader;
 using kesto::stream::StreamManager;
 using modeltest::LoadedAnimation;
 using namespace kesto::anim;
 namespace video = kesto::video;
+namespace mf = kesto::scene::modelfile;
+using Bytes = std::vector<uint8_t>;
+using Pixel = std::array<int, 4>;
 
 constexpr int kSize = 64;
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, eps);
+    EXPECT_NEAR(actual.y, expected.y, eps);
+    EXPECT_NEAR(actual.z, expected.z, eps);
+}
 
 class ModelFrameTest : public video::test::GLES20DriverFixture {
 protected:
@@ -95,6 +121,362 @@ TEST_F(ModelFrameTest, AMaterialAnimationMovesTextureOffsetsOnly) {
     water.SetId(3);
     model.UpdateLOD();
     EXPECT_EQ(water.GetId(), 3);
+}
+
+// A writer of the file layout that checks nothing.
+template <typename T>
+void Put(Bytes& out, T value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof value);
+}
+void PutFloats(Bytes& out, const float* f, size_t count) {
+    for (size_t i = 0; i < count; ++i) Put(out, f[i]);
+}
+void PutString(Bytes& out, const std::string& text) {
+    Put(out, static_cast<uint16_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void PutSubMesh(Bytes& out, const mf::SubMeshRecord& s, const mf::MeshRecord& m) {
+    Put(out, s.version);
+    if (s.version != mf::kVersion) return;
+    Put(out, s.vertexCount);
+    const uint32_t f = m.format;
+    if (!m.skinned && (f & mf::kPositions)) PutFloats(out, s.positions.data(), s.positions.size());
+    if (!m.skinned && (f & mf::kNormals)) PutFloats(out, s.normals.data(), s.normals.size());
+    if (!m.skinned && (f & mf::kTangents)) PutFloats(out, s.tangents.data(), s.tangents.size());
+    if (f & mf::kColours) {
+        for (uint32_t c : s.colours) Put(out, c);
+    }
+    if (f & mf::kTexCoords0) PutFloats(out, s.texCoords0.data(), s.texCoords0.size());
+    if (f & mf::kTexCoords1) PutFloats(out, s.texCoords1.data(), s.texCoords1.size());
+    PutFloats(out, s.centre, 3);
+    Put(out, static_cast<uint16_t>(s.indices.size()));
+    for (uint16_t i : s.indices) Put(out, i);
+    PutString(out, s.material);
+    Put(out, static_cast<uint16_t>(s.textures.size()));
+    for (const auto& t : s.textures) PutString(out, t);
+    if (!m.skinned) return;
+    Put(out, s.rootNode);
+    Put(out, static_cast<uint16_t>(s.rigidIndices.size()));
+    for (uint16_t i : s.rigidIndices) Put(out, i);
+    if (!s.rigidIndices.empty()) {
+        if (f & mf::kPositions) PutFloats(out, s.rigidPositions.data(), s.rigidPositions.size());
+        if (f & mf::kNormals) PutFloats(out, s.rigidNormals.data(), s.rigidNormals.size());
+        if (f & mf::kTangents) PutFloats(out, s.rigidTangents.data(), s.rigidTangents.size());
+    }
+    Put(out, static_cast<uint16_t>(s.bones.size()));
+    for (const auto& bone : s.bones) {
+        Put(out, bone.node);
+        Put(out, static_cast<uint16_t>(bone.vertices.size()));
+        for (const auto& v : bone.vertices) {
+            Put(out, v.index);
+            PutFloats(out, v.position, 3);
+            if (f & mf::kNormals) {
+                PutFloats(out, v.normal, 3);
+                PutFloats(out, v.tangent, 3);
+            }
+            Put(out, v.weight);
+        }
+    }
+}
+
+void PutMesh(Bytes& out, const mf::MeshRecord& m) {
+    Put(out, m.version);
+    if (m.version != mf::kVersion) return;
+    Put(out, static_cast<uint8_t>(m.skinned ? 1 : 0));
+    Put(out, m.format);
+    PutFloats(out, m.boxMin, 3);
+    PutFloats(out, m.boxMax, 3);
+    Put(out, static_cast<uint16_t>(m.subMeshes.size()));
+    for (const auto& s : m.subMeshes) PutSubMesh(out, s, m);
+}
+
+void PutGroup(Bytes& out, const mf::MeshGroupRecord& g) {
+    Put(out, g.version);
+    if (g.version != mf::kVersion) return;
+    Put(out, g.anchor);
+    Put(out, static_cast<uint16_t>(g.entries.size()));
+    for (const auto& e : g.entries) {
+        Put(out, e.slot);
+        PutMesh(out, e.mesh);
+    }
+}
+
+Bytes StandInBytes(const mf::ModelRecord& model) {
+    Bytes out;
+    Put(out, model.version);
+    Put(out, static_cast<uint16_t>(model.nodes.size()));
+    for (const auto& n : model.nodes) {
+        Put(out, n.version);
+        PutString(out, n.name);
+        Put(out, static_cast<uint8_t>(n.isDummy ? 1 : 0));
+        Put(out, n.parent);
+        PutFloats(out, n.position, 3);
+        PutFloats(out, n.rotation, 4);
+        PutFloats(out, n.scale, 3);
+        Put(out, static_cast<uint16_t>(n.properties.size()));
+        for (const auto& p : n.properties) {
+            PutString(out, p.first);
+            PutString(out, p.second);
+        }
+    }
+    Put(out, model.lodCount);
+    Put(out, static_cast<uint16_t>(model.groups.size()));
+    for (const auto& g : model.groups) PutGroup(out, g);
+    return out;
+}
+
+
+mf::NodeRecord NodeRec(const char* name, int16_t parent, Vector3f position = Vector3f(0, 0, 0)) {
+    mf::NodeRecord n;
+    n.name = name;
+    n.parent = parent;
+    n.position[0] = position.x;
+    n.position[1] = position.y;
+    n.position[2] = position.z;
+    return n;
+}
+
+// A plain mesh of one triangle, with the given box in its anchor's space.
+mf::MeshRecord PlainMesh(Vector3f lo, Vector3f hi) {
+    mf::MeshRecord m;
+    m.format = mf::kPositions;
+    m.boxMin[0] = lo.x, m.boxMin[1] = lo.y, m.boxMin[2] = lo.z;
+    m.boxMax[0] = hi.x, m.boxMax[1] = hi.y, m.boxMax[2] = hi.z;
+    mf::SubMeshRecord s;
+    s.vertexCount = 3;
+    s.positions = {lo.x, lo.y, lo.z, hi.x, lo.y, lo.z, lo.x, hi.y, hi.z};
+    s.indices = {0, 1, 2};
+    s.material = "paint";
+    m.subMeshes = {s};
+    return m;
+}
+
+mf::MeshGroupRecord Group(uint32_t anchor, std::vector<std::pair<uint8_t, mf::MeshRecord>> entries) {
+    mf::MeshGroupRecord g;
+    g.anchor = anchor;
+    for (auto& [slot, mesh] : entries) {
+        mf::GroupEntry e;
+        e.slot = slot;
+        e.mesh = std::move(mesh);
+        g.entries.push_back(std::move(e));
+    }
+    return g;
+}
+
+std::vector<uint8_t> Write(const mf::ModelRecord& record) {
+    return StandInBytes(record);
+}
+
+// A model read from a file the model file writer made.
+struct LoadedModel {
+    explicit LoadedModel(const mf::ModelRecord& record)
+        : bytes(Write(record)), stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "meshes") {
+        EXPECT_TRUE(model.Open(&stream));
+        result = model.Load();
+    }
+    std::vector<uint8_t> bytes;
+    kesto::stream::MemoryStream stream;
+    Model model;
+    int result = 0;
+};
+
+TEST_F(ModelFrameTest, TheBoxSpansEveryGroupsFirstLevelAndTheFirstBoxStays) {
+    mf::ModelRecord record;
+    record.nodes = {NodeRec("root", -1), NodeRec("far", 0, Vector3f(10, 0, 0))};
+    record.lodCount = 3;
+    record.groups = {Group(1, {{0, PlainMesh(Vector3f(-1, -1, -1), Vector3f(1, 1, 1))}}),
+                     Group(0, {{1, PlainMesh(Vector3f(0, 0, 0), Vector3f(2, 2, 2))}}),
+                     // Only level 3: no level-1 instance, so no part of the box.
+                     Group(0, {{3, PlainMesh(Vector3f(-50, -50, -50), Vector3f(-40, -40, -40))}})};
+    LoadedModel m(record);
+    Model& model = m.model;
+    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(model.meshGroupCount, 3u);
+    EXPECT_EQ(model.meshGroups[2]->GetLOD(1), nullptr);
+
+    ExpectNear(model.boxMin, Vector3f(0, -1, -1));
+    ExpectNear(model.boxMax, Vector3f(11, 2, 2));
+    ExpectNear(model.centre, Vector3f(5.5f, 0.5f, 0.5f));
+    EXPECT_EQ(model.radius, kesto::core::ApproxSqrt((121.0f + 9.0f + 9.0f) * 0.25f));
+    ASSERT_TRUE(model.firstBoxSet);
+    EXPECT_EQ(model.firstBox[3], 11.0f);
+
+    // Moving a node moves the box on the next node pass; the first box stays.
+    model.GetNode(1)->SetPosition(Vector3f(-10, 0, 0));
+    EXPECT_TRUE(model.Update());
+    ExpectNear(model.boxMin, Vector3f(-11, -1, -1));
+    ExpectNear(model.boxMax, Vector3f(2, 2, 2));
+    EXPECT_EQ(model.firstBox[0], 0.0f);
+    EXPECT_EQ(model.firstBox[3], 11.0f);
+
+    // The clone has its own instances and materials at its own nodes.
+    std::unique_ptr<Model> clone(model.Clone());
+    ASSERT_EQ(clone->meshGroupCount, 3u);
+    EXPECT_EQ(clone->meshGroups[0]->anchor, clone->GetNode(1));
+    EXPECT_NE(clone->meshGroups[0]->GetLOD(1), model.meshGroups[0]->GetLOD(1));
+    EXPECT_EQ(clone->GetMaterialCount(), model.GetMaterialCount());
+    EXPECT_NE(clone->GetMaterial(0), model.GetMaterial(0));
+    clone->GetNode(1)->SetPosition(Vector3f(0, 0, 0));
+    clone->UpdateNodes();
+    ExpectNear(clone->boxMin, Vector3f(-1, -1, -1));
+    ExpectNear(model.boxMin, Vector3f(-11, -1, -1));
+}
+
+// ------------------------------------------------------------------------
+// Whole frames: a scene, a camera, and pixels read back.
+
+const Pixel kBlack = {0, 0, 0, 0};
+const Pixel kWhite = {255, 255, 255, 255};
+
+class ModelSceneTest : public ModelFrameTest {
+protected:
+    void SetUp() override {
+        ModelFrameTest::SetUp();
+        files = std::make_shared<kestotest::MemoryFiles>();
+        StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), files);
+        camera = std::make_unique<kesto::scene::Camera>(nullptr, Vector3f(0, 0, 5), Quaternion::Identity);
+        camera->SetAspectRatio(1.0f);
+        scene = std::make_unique<kesto::scene::Scene>();
+        scene->SetActiveCamera(camera.get());
+    }
+    void TearDown() override {
+        scene.reset();
+        kesto::scene::Scene::current = nullptr;
+        camera.reset();
+        ModelLoader::GetInstance()->Clear();
+        EXPECT_TRUE(files->open.empty());
+        ModelFrameTest::TearDown();
+    }
+
+    void DrawFrame() {
+        video::gl::ClearColor(0, 0, 0, 0);
+        video::gl::Clear(video::gl::COLOR_BUFFER_BIT | video::gl::DEPTH_BUFFER_BIT);
+        m_driver->BeginFrame();
+        scene->Render(0);
+        m_driver->EndFrame();
+    }
+
+    // The pixel the camera shows `world` at.
+    Pixel At(const Vector3f& world) {
+        Vector3f screen;
+        EXPECT_TRUE(camera->ProjectToScreen(screen, world));
+        const int x = static_cast<int>(screen.x);
+        const int y = kSize - 1 - static_cast<int>(screen.y);  // rows count from the bottom
+        uint8_t rgba[4] = {};
+        video::gl::ReadPixels(x, y, 1, 1, video::gl::RGBA, video::gl::UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    std::shared_ptr<kestotest::MemoryFiles> files;
+    std::unique_ptr<kesto::scene::Camera> camera;
+    std::unique_ptr<kesto::scene::Scene> scene;
+};
+
+// A square of 0.6 around its bone, all of it skinned to the bone "Bone"
+// (node 2, under "Hip"), and a walk that moves the hip from x = -1 to 1 over a
+// second and turns nothing.
+mf::ModelRecord SkinnedSquare() {
+    mf::ModelRecord record;
+    record.nodes = {NodeRec("Root", -1), NodeRec("Hip", 0), NodeRec("Bone", 1, Vector3f(0, 0, 0))};
+    mf::MeshRecord mesh;
+    mesh.skinned = true;
+    mesh.format = mf::kPositions;
+    mf::SubMeshRecord s;
+    s.vertexCount = 4;
+    s.indices = {0, 1, 2, 0, 2, 3};
+    s.material = "skin";
+    s.rootNode = 0;
+    mf::BoneRecord bone;
+    bone.node = 2;
+    const float corners[4][2] = {{-0.3f, -0.3f}, {0.3f, -0.3f}, {0.3f, 0.3f}, {-0.3f, 0.3f}};
+    for (uint16_t i = 0; i < 4; ++i) {
+        mf::WeightedVertex v;
+        v.index = i;
+        v.position[0] = corners[i][0];
+        v.position[1] = corners[i][1];
+        v.weight = 1.0f;
+        bone.vertices.push_back(v);
+    }
+    s.bones = {bone};
+    mesh.subMeshes = {s};
+    record.groups = {Group(0, {{0, mesh}})};
+    return record;
+}
+
+AnimationFile HipWalk() {
+    AnimationFile f;
+    f.nodes.resize(1);
+    f.nodes[0].name = "hip";
+    animtest::AddKey(f.nodes[0].position, 0, PosKeyFrame{-1, 0, 0});
+    animtest::AddKey(f.nodes[0].position, 1000, PosKeyFrame{1, 0, 0});
+    return f;
+}
+
+TEST_F(ModelSceneTest, AHeadlessFrameDrawsTheSkinnedModelWhereTheAnimationPutsIt) {
+    files->files["walker.model"] = Write(SkinnedSquare());
+    AnimatedModel* model = ModelLoader::GetInstance()->Load("walker.model", StreamManager::GetMainGroup());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetMaterialCount(), 1u);
+    model->GetMaterial(0)->GetRenderState(0)->SetCulling(false);
+    LoadedAnimation walk(HipWalk());
+    ASSERT_TRUE(walk.ok);
+    ASSERT_TRUE(model->SetAnimation(&walk.animation, 0, true));
+    model->GetNodeController()->looping = false;
+    scene->renderLists[0].push_back(model);
+
+    // The first frame samples the start of the walk.
+    DrawFrame();
+    EXPECT_EQ(model->cullState, kesto::scene::kCullInside);
+    EXPECT_EQ(At(Vector3f(-1, 0, 0)), kWhite);
+    EXPECT_EQ(At(Vector3f(-1.2f, 0.2f, 0)), kWhite);
+    EXPECT_EQ(At(Vector3f(0, 0, 0)), kBlack);
+    EXPECT_EQ(At(Vector3f(1, 0, 0)), kBlack);
+    // A skinned box spans the submesh centre (the origin) and the bone.
+    ExpectNear(model->centre, Vector3f(-0.5f, 0, 0), 1e-3f);
+
+    // A second on: the scene's update samples the end of the walk.
+    model->Update(1000);
+    DrawFrame();
+    EXPECT_EQ(At(Vector3f(-1, 0, 0)), kBlack);
+    EXPECT_EQ(At(Vector3f(1, 0, 0)), kWhite);
+    EXPECT_EQ(At(Vector3f(1.2f, -0.2f, 0)), kWhite);
+    EXPECT_EQ(At(Vector3f(1.5f, 0, 0)), kBlack);
+
+    // Moved out of the camera's view the model is culled and nothing is drawn.
+    model->GetRoot()->SetPosition(Vector3f(0, 40, 0));
+    DrawFrame();
+    EXPECT_EQ(model->cullState, kesto::scene::kCullOutside);
+    EXPECT_EQ(At(Vector3f(1, 0, 0)), kBlack);
+
+    scene->renderLists[0].clear();
+    ModelLoader::GetInstance()->RemoveInstance(model);
+}
+
+TEST_F(ModelSceneTest, AToolMadeModelIsReadOnceAndItsClonesShareTheMeshes) {
+    files->files["walker.model"] = Write(SkinnedSquare());
+    ModelLoader* loader = ModelLoader::GetInstance();
+    AnimatedModel* first = loader->Load("walker.model", StreamManager::GetMainGroup());
+    AnimatedModel* second = loader->Load("WALKER.model", StreamManager::GetMainGroup());
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(files->asked, 1);
+    kesto::scene::MeshInstance* a = first->meshGroups[0]->GetLOD(1);
+    kesto::scene::MeshInstance* b = second->meshGroups[0]->GetLOD(1);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->GetMesh(), b->GetMesh());
+    // Prototype and two clones.
+    EXPECT_EQ(a->GetMesh()->useCount, 3);
+    const size_t meshes = kesto::scene::Mesh::GetAll().size();
+
+    loader->RemoveInstance(first);
+    EXPECT_EQ(b->GetMesh()->useCount, 2);
+    loader->RemoveInstance(second);
+    // The last clone took the prototype, its stream and the mesh with it.
+    EXPECT_FALSE(loader->IsCached("walker.model"));
+    EXPECT_TRUE(files->open.empty());
+    EXPECT_EQ(kesto::scene::Mesh::GetAll().size(), meshes - 1);
 }
 
 }  // namespace
