@@ -8,7 +8,8 @@ namespace kesto::scene::modelfile {
 namespace {
 
 constexpr size_t kMax16 = 0xFFFF;
-constexpr uint32_t kKnownFormatBits = kPositions | kNormals | kTangents | kColours | kTexCoords0 | kTexCoords1;
+constexpr uint32_t kKnownFormatBits =
+    kPositions | kNormals | kTangents | kColours | kTexCoords0 | kTexCoords1;
 
 bool Fail(std::string* error, const std::string& where, const std::string& what) {
     if (error != nullptr) *error = where + ": " + what;
@@ -19,7 +20,9 @@ std::string At(const std::string& path, const char* member, size_t i) {
     return path + "." + member + "[" + std::to_string(i) + "]";
 }
 
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
+std::string Count(size_t n, const char* what) {
+    return std::to_string(n) + " " + what;
+}
 
 // ---------------------------------------------------------------- checking
 
@@ -34,14 +37,16 @@ bool CheckCount(size_t count, const std::string& where, std::string* error) {
 }
 
 // An array that holds `per` values for each of `count` entries when `present`, else nothing.
+// `unit` names what is counted ("vertices", "rigid vertices").
 template <class T>
-bool CheckArray(const std::vector<T>& values, bool present, size_t count, size_t per, const std::string& where,
-                std::string* error) {
+bool CheckArray(const std::vector<T>& values, bool present, size_t count, size_t per, const char* unit,
+                const std::string& where, std::string* error) {
     const size_t expected = present ? count * per : 0;
     if (values.size() == expected) return true;
     if (!present) return Fail(error, where, "not stored with this vertex format");
     return Fail(error, where,
-                "holds " + std::to_string(values.size()) + " values, expected " + std::to_string(expected));
+                "holds " + std::to_string(values.size()) + " numbers; " + Count(count, unit) + " need " +
+                    std::to_string(expected));
 }
 
 // +0 in every component: what a record without the vector reads back as.
@@ -69,8 +74,9 @@ bool CheckNodes(const std::vector<NodeRecord>& nodes, std::string* error) {
             }
         }
         if (node.parent >= 0 && static_cast<size_t>(node.parent) >= nodes.size()) {
-            return Fail(error, path + ".parent",
-                        std::to_string(node.parent) + " is out of range (" + Count(nodes.size(), "nodes") + ")");
+            return Fail(
+                error, path + ".parent",
+                std::to_string(node.parent) + " is out of range (" + Count(nodes.size(), "nodes") + ")");
         }
     }
     // Walk up from every node, marking the path; reaching a node of the
@@ -103,7 +109,8 @@ bool CheckNodeIndex(size_t index, size_t nodeCount, const std::string& where, st
 
 bool CheckVertexIndex(size_t index, size_t vertexCount, const std::string& where, std::string* error) {
     if (index < vertexCount) return true;
-    return Fail(error, where, std::to_string(index) + " is out of range (" + Count(vertexCount, "vertices") + ")");
+    return Fail(error, where,
+                std::to_string(index) + " is out of range (" + Count(vertexCount, "vertices") + ")");
 }
 
 bool CheckSkinnedPart(const SubMeshRecord& sub, uint32_t format, size_t nodeCount, const std::string& path,
@@ -112,11 +119,16 @@ bool CheckSkinnedPart(const SubMeshRecord& sub, uint32_t format, size_t nodeCoun
     const size_t rigid = sub.rigidIndices.size();
     if (!CheckCount(rigid, path + ".rigidIndices", error)) return false;
     for (size_t r = 0; r < rigid; ++r) {
-        if (!CheckVertexIndex(sub.rigidIndices[r], sub.vertexCount, At(path, "rigidIndices", r), error)) return false;
+        if (!CheckVertexIndex(sub.rigidIndices[r], sub.vertexCount, At(path, "rigidIndices", r), error))
+            return false;
     }
-    if (!CheckArray(sub.rigidPositions, (format & kPositions) != 0, rigid, 3, path + ".rigidPositions", error) ||
-        !CheckArray(sub.rigidNormals, (format & kNormals) != 0, rigid, 3, path + ".rigidNormals", error) ||
-        !CheckArray(sub.rigidTangents, (format & kTangents) != 0, rigid, 3, path + ".rigidTangents", error) ||
+    const char* unit = "rigid vertices";
+    if (!CheckArray(sub.rigidPositions, (format & kPositions) != 0, rigid, 3, unit, path + ".rigidPositions",
+                    error) ||
+        !CheckArray(sub.rigidNormals, (format & kNormals) != 0, rigid, 3, unit, path + ".rigidNormals",
+                    error) ||
+        !CheckArray(sub.rigidTangents, (format & kTangents) != 0, rigid, 3, unit, path + ".rigidTangents",
+                    error) ||
         !CheckCount(sub.bones.size(), path + ".bones", error)) {
         return false;
     }
@@ -145,12 +157,16 @@ bool CheckSubMesh(const SubMeshRecord& sub, const MeshRecord& mesh, size_t nodeC
     const uint32_t format = mesh.format;
     const size_t v = sub.vertexCount;
     const bool plainGeometry = !mesh.skinned;
-    if (!CheckArray(sub.positions, plainGeometry && (format & kPositions) != 0, v, 3, path + ".positions", error) ||
-        !CheckArray(sub.normals, plainGeometry && (format & kNormals) != 0, v, 3, path + ".normals", error) ||
-        !CheckArray(sub.tangents, plainGeometry && (format & kTangents) != 0, v, 3, path + ".tangents", error) ||
-        !CheckArray(sub.colours, (format & kColours) != 0, v, 1, path + ".colours", error) ||
-        !CheckArray(sub.texCoords0, (format & kTexCoords0) != 0, v, 2, path + ".texCoords0", error) ||
-        !CheckArray(sub.texCoords1, (format & kTexCoords1) != 0, v, 2, path + ".texCoords1", error) ||
+    const bool p = plainGeometry && (format & kPositions) != 0;
+    const bool n = plainGeometry && (format & kNormals) != 0;
+    const bool t = plainGeometry && (format & kTangents) != 0;
+    const char* unit = "vertices";
+    if (!CheckArray(sub.positions, p, v, 3, unit, path + ".positions", error) ||
+        !CheckArray(sub.normals, n, v, 3, unit, path + ".normals", error) ||
+        !CheckArray(sub.tangents, t, v, 3, unit, path + ".tangents", error) ||
+        !CheckArray(sub.colours, (format & kColours) != 0, v, 1, unit, path + ".colours", error) ||
+        !CheckArray(sub.texCoords0, (format & kTexCoords0) != 0, v, 2, unit, path + ".texCoords0", error) ||
+        !CheckArray(sub.texCoords1, (format & kTexCoords1) != 0, v, 2, unit, path + ".texCoords1", error) ||
         !CheckCount(sub.indices.size(), path + ".indices", error)) {
         return false;
     }
@@ -173,7 +189,8 @@ bool CheckSubMesh(const SubMeshRecord& sub, const MeshRecord& mesh, size_t nodeC
 }
 
 bool CheckMesh(const MeshRecord& mesh, size_t nodeCount, const std::string& path, std::string* error) {
-    if ((mesh.format & ~kKnownFormatBits) != 0) return Fail(error, path + ".format", "unknown vertex format bits");
+    if ((mesh.format & ~kKnownFormatBits) != 0)
+        return Fail(error, path + ".format", "unknown vertex format bits");
     if ((mesh.format & kTexCoords1) != 0 && (mesh.format & kTexCoords0) == 0) {
         return Fail(error, path + ".format", "texture coordinates of set 1 without set 0");
     }
@@ -342,11 +359,14 @@ private:
     bool m_short = false;
 };
 
-bool EndsEarly(std::string* error, const std::string& where) { return Fail(error, where, "the file ends early"); }
+bool EndsEarly(std::string* error, const std::string& where) {
+    return Fail(error, where, "the file ends early");
+}
 
 bool ReadVersion(Reader& r, uint32_t& version, const std::string& where, std::string* error) {
     if (!r.U32(version)) return EndsEarly(error, where);
-    if (version != kVersion) return Fail(error, where, "version " + std::to_string(version) + ", expected 100");
+    if (version != kVersion)
+        return Fail(error, where, "version " + std::to_string(version) + ", expected 100");
     return true;
 }
 
@@ -361,13 +381,15 @@ bool ReadNode(Reader& r, NodeRecord& node, const std::string& path, std::string*
     node.isDummy = dummy != 0;
     for (uint16_t p = 0; p < properties; ++p) {
         std::pair<std::string, std::string> property;
-        if (!r.Str(property.first) || !r.Str(property.second)) return EndsEarly(error, At(path, "properties", p));
+        if (!r.Str(property.first) || !r.Str(property.second))
+            return EndsEarly(error, At(path, "properties", p));
         node.properties.push_back(std::move(property));
     }
     return true;
 }
 
-bool ReadSkinnedPart(Reader& r, SubMeshRecord& sub, uint32_t format, const std::string& path, std::string* error) {
+bool ReadSkinnedPart(Reader& r, SubMeshRecord& sub, uint32_t format, const std::string& path,
+                     std::string* error) {
     uint16_t rigid = 0;
     uint16_t bones = 0;
     if (!r.U16(sub.rootNode) || !r.U16(rigid) || !r.Array(sub.rigidIndices, rigid) ||
@@ -479,7 +501,8 @@ bool Check(const ModelRecord& model, std::string* error) {
             return false;
         }
         for (size_t e = 0; e < group.entries.size(); ++e) {
-            if (!CheckMesh(group.entries[e].mesh, nodeCount, At(path, "entries", e) + ".mesh", error)) return false;
+            if (!CheckMesh(group.entries[e].mesh, nodeCount, At(path, "entries", e) + ".mesh", error))
+                return false;
         }
     }
     return true;
@@ -523,7 +546,8 @@ bool Read(const uint8_t* data, size_t size, ModelRecord& out, std::string* error
         if (!ReadGroup(r, group, "groups[" + std::to_string(g) + "]", error)) return false;
         out.groups.push_back(std::move(group));
     }
-    if (r.Left() != 0) return Fail(error, "model", std::to_string(r.Left()) + " bytes after the last mesh group");
+    if (r.Left() != 0)
+        return Fail(error, "model", std::to_string(r.Left()) + " bytes after the last mesh group");
     return Check(out, error);
 }
 

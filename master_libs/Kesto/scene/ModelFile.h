@@ -98,7 +98,9 @@ struct ModelRecord {
 // Bytes of one weighted vertex record: 42 when the mesh has normals (the
 // tangent is stored with them whether or not the format has tangents), 18
 // without.
-constexpr uint32_t WeightedVertexSize(uint32_t format) { return (format & kNormals) != 0 ? 42 : 18; }
+constexpr uint32_t WeightedVertexSize(uint32_t format) {
+    return (format & kNormals) != 0 ? 42 : 18;
+}
 
 // False, with a one-line reason naming the record ("groups[0].entries[1].mesh
 // .subMeshes[0].indices[5]: ..."), when the record does not describe a file the

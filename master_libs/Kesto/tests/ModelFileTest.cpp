@@ -1,11 +1,11 @@
-#include "master_libs/Kesto/scene/ModelFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "master_libs/Kesto/scene/ModelFile.h"
 
 namespace {
 
@@ -86,11 +86,11 @@ Bytes PlainBytes() {
     e.u32(100).u8(0).u32(0x19);        // mesh: plain, format
     e.f32s({-0.5f, -1, -1, 1, 1, 3});  // box
     e.u16(1);
-    e.u32(100).u16(3);                                  // submesh, vertex count
-    e.f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});                // positions
+    e.u32(100).u16(3);                                     // submesh, vertex count
+    e.f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});                   // positions
     e.u32(0xFF0000FFu).u32(0xFF00FF00u).u32(0xFFFF0000u);  // colours
-    e.f32s({0, 0, 1, 0, 0, 1});                         // texture coordinates of set 0
-    e.f32s({0.25f, 0, 0});                              // centre
+    e.f32s({0, 0, 1, 0, 0, 1});                            // texture coordinates of set 0
+    e.f32s({0.25f, 0, 0});                                 // centre
     e.u16(3).u16(0).u16(1).u16(2);
     e.str("Wood").u16(1).str("wood.tga");
     return e;
@@ -148,9 +148,9 @@ SkinnedLayout SkinnedBytes() {
     l.subMeshVersion = e.Here();
     // No positions or normals in the plain part of a skinned submesh.
     e.u32(100).u16(2).f32s({0, 0, 1}).u16(3).u16(0).u16(1).u16(0).str("Skin").u16(0);
-    e.u16(0);                                    // root node
+    e.u16(0);                                         // root node
     e.u16(1).u16(0).f32s({1, 2, 3}).f32s({0, 0, 1});  // one rigid vertex: index, position, normal
-    e.u16(1);                                    // bones
+    e.u16(1);                                         // bones
     l.boneNode = e.Here();
     e.u16(1).u16(1);  // node, one weighted vertex of 42 bytes: unweighted values and the weight
     e.u16(1).f32s({4, 0, 0}).f32s({0, 1, 0}).f32s({1, 0, 0}).f32(0.5f);
@@ -234,7 +234,8 @@ TEST(ModelFile, ReadRefusesOtherVersionsAndBadIndices) {
         {0, 101, "model: version 101, expected 100"},
         {6, 99, "nodes[0]: version 99"},
         {layout.subMeshVersion, 0, "groups[0].entries[0].mesh.subMeshes[0]: version 0"},
-        {layout.boneNode, 2, "groups[0].entries[0].mesh.subMeshes[0].bones[0].node: 2 is out of range (2 nodes)"},
+        {layout.boneNode, 2,
+         "groups[0].entries[0].mesh.subMeshes[0].bones[0].node: 2 is out of range (2 nodes)"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = layout.bytes.b;
@@ -256,14 +257,22 @@ TEST(ModelFile, WriteRefusesWhatTheLoaderCannotTake) {
         const char* message;
     } cases[] = {
         {false, [&](ModelRecord& m) { sub(m).positions.pop_back(); },
-         "groups[0].entries[0].mesh.subMeshes[0].positions: holds 8 values, expected 9"},
-        {false, [&](ModelRecord& m) { sub(m).normals = {0, 0, 1}; }, "normals: not stored with this vertex format"},
-        {false, [&](ModelRecord& m) { sub(m).colours.push_back(0); }, "colours: holds 4 values, expected 3"},
-        {false, [&](ModelRecord& m) { sub(m).vertexCount = 2; }, "positions: holds 9 values, expected 6"},
+         "groups[0].entries[0].mesh.subMeshes[0].positions: holds 8 numbers; 3 vertices need 9"},
+        {false,
+         [&](ModelRecord& m) {
+             sub(m).normals = {0, 0, 1};
+         },
+         "normals: not stored with this vertex format"},
+        {false, [&](ModelRecord& m) { sub(m).colours.push_back(0); },
+         "colours: holds 4 numbers; 3 vertices need 3"},
+        {false, [&](ModelRecord& m) { sub(m).vertexCount = 2; },
+         "positions: holds 9 numbers; 2 vertices need 6"},
         {false, [&](ModelRecord& m) { sub(m).indices[2] = 3; },
          "subMeshes[0].indices[2]: 3 is out of range (3 vertices)"},
-        {false, [&](ModelRecord& m) { sub(m).bones.emplace_back(); }, "skinning data in a mesh that is not skinned"},
-        {false, [](ModelRecord& m) { m.nodes[0].parent = 2; }, "nodes[0].parent: 2 is out of range (2 nodes)"},
+        {false, [&](ModelRecord& m) { sub(m).bones.emplace_back(); },
+         "skinning data in a mesh that is not skinned"},
+        {false, [](ModelRecord& m) { m.nodes[0].parent = 2; },
+         "nodes[0].parent: 2 is out of range (2 nodes)"},
         {false, [](ModelRecord& m) { m.nodes[0].parent = 0; }, "nodes[0].parent: the parents form a cycle"},
         {false, [](ModelRecord& m) { m.nodes[0].parent = 1; }, "the parents form a cycle"},
         {false, [](ModelRecord& m) { m.groups[0].anchor = 2; }, "groups[0].anchor: 2 is out of range"},
@@ -277,7 +286,8 @@ TEST(ModelFile, WriteRefusesWhatTheLoaderCannotTake) {
          },
          "format: texture coordinates of set 1 without set 0"},
         {false, [&](ModelRecord& m) { sub(m).indices.assign(65536, 0); }, "indices: more than 65535 entries"},
-        {false, [&](ModelRecord& m) { sub(m).material.assign(65536, 'x'); }, "material: longer than 65535 bytes"},
+        {false, [&](ModelRecord& m) { sub(m).material.assign(65536, 'x'); },
+         "material: longer than 65535 bytes"},
         {false, [](ModelRecord& m) { m.nodes[1].properties[0].second.assign(70000, 'x'); },
          "nodes[1].properties[0]: longer than 65535 bytes"},
         {false, [](ModelRecord& m) { m.nodes.resize(65536); }, "nodes: more than 65535 entries"},
@@ -290,9 +300,15 @@ TEST(ModelFile, WriteRefusesWhatTheLoaderCannotTake) {
         {true, [&](ModelRecord& m) { sub(m).positions = {0, 0, 0, 0, 0, 0}; },
          "positions: not stored with this vertex format"},
         {true, [&](ModelRecord& m) { sub(m).rootNode = 2; }, "rootNode: 2 is out of range (2 nodes)"},
-        {true, [&](ModelRecord& m) { sub(m).rigidIndices[0] = 2; }, "rigidIndices[0]: 2 is out of range (2 vertices)"},
-        {true, [&](ModelRecord& m) { sub(m).rigidNormals.clear(); }, "rigidNormals: holds 0 values, expected 3"},
-        {true, [&](ModelRecord& m) { sub(m).rigidTangents = {1, 0, 0}; }, "rigidTangents: not stored"},
+        {true, [&](ModelRecord& m) { sub(m).rigidIndices[0] = 2; },
+         "rigidIndices[0]: 2 is out of range (2 vertices)"},
+        {true, [&](ModelRecord& m) { sub(m).rigidNormals.clear(); },
+         "rigidNormals: holds 0 numbers; 1 rigid vertices need 3"},
+        {true,
+         [&](ModelRecord& m) {
+             sub(m).rigidTangents = {1, 0, 0};
+         },
+         "rigidTangents: not stored"},
         {true, [&](ModelRecord& m) { sub(m).bones[0].node = 7; }, "bones[0].node: 7 is out of range"},
         {true, [&](ModelRecord& m) { sub(m).bones[0].vertices[0].index = 2; },
          "bones[0].vertices[0].index: 2 is out of range (2 vertices)"},
