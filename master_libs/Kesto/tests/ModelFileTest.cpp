@@ -247,6 +247,29 @@ TEST(ModelFile, ReadRefusesOtherVersionsAndBadIndices) {
     }
 }
 
+// Every byte of both files set to 0, 1 and 0xFF in turn: the reader refuses
+// with a reason or gives a record the writer takes back at the same size
+// (flag bytes other than 0 and 1 come back as 1).
+TEST(ModelFile, DamagedBytesAreRefusedOrReadConsistently) {
+    for (const std::vector<uint8_t>& good : {PlainBytes().b, SkinnedBytes().bytes.b}) {
+        for (size_t at = 0; at < good.size(); ++at) {
+            for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{0xFF}}) {
+                std::vector<uint8_t> bytes = good;
+                bytes[at] = value;
+                ModelRecord read;
+                std::string error;
+                if (!Read(bytes.data(), bytes.size(), read, &error)) {
+                    EXPECT_FALSE(error.empty());
+                    continue;
+                }
+                std::vector<uint8_t> again;
+                EXPECT_TRUE(Write(read, again, &error)) << at << ": " << error;
+                EXPECT_EQ(again.size(), bytes.size()) << at;
+            }
+        }
+    }
+}
+
 TEST(ModelFile, WriteRefusesWhatTheLoaderCannotTake) {
     using Edit = std::function<void(ModelRecord&)>;
     auto sub = [](ModelRecord& m) -> SubMeshRecord& { return m.groups[0].entries[0].mesh.subMeshes[0]; };
