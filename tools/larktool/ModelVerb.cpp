@@ -36,6 +36,11 @@ int Usage() {
     return 2;
 }
 
+// The path of a member; top-level members are named alone.
+std::string Member(const std::string& path, const char* key) {
+    return path.empty() ? std::string(key) : path + "." + key;
+}
+
 std::string At(const std::string& path, size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
@@ -49,7 +54,7 @@ bool ReadInt(const Json::Value& obj, const char* key, int64_t low, int64_t high,
     const Json::Value& v = obj[key];
     if (v.isNull() && !required) return true;
     if (!v.isIntegral() || v.asInt64() < low || v.asInt64() > high) {
-        return Fail(error, path + "." + key,
+        return Fail(error, Member(path, key),
                     "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
     }
     out = static_cast<T>(v.asInt64());
@@ -78,7 +83,7 @@ bool ReadFloats(const Json::Value& v, unsigned count, float* out, const std::str
 bool ReadVector(const Json::Value& obj, const char* key, unsigned count, float* out, const std::string& path,
                 std::string& error) {
     const Json::Value& v = obj[key];
-    return v.isNull() || ReadFloats(v, count, out, path + "." + key, error);
+    return v.isNull() || ReadFloats(v, count, out, Member(path, key), error);
 }
 
 // An optional array member; a missing one gives an empty array.
@@ -87,7 +92,7 @@ bool ReadList(const Json::Value& obj, const char* key, const Json::Value*& out, 
     static const Json::Value kEmpty(Json::arrayValue);
     out = &obj[key];
     if (out->isNull()) out = &kEmpty;
-    if (!out->isArray()) return Fail(error, path + "." + key, "expected an array");
+    if (!out->isArray()) return Fail(error, Member(path, key), "expected an array");
     return true;
 }
 
@@ -98,7 +103,7 @@ bool ReadVectors(const Json::Value& obj, const char* key, unsigned per, std::vec
     if (!ReadList(obj, key, list, path, error)) return false;
     out.resize(size_t{list->size()} * per);
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
-        if (!ReadFloats((*list)[i], per, out.data() + size_t{i} * per, At(path + "." + key, i), error))
+        if (!ReadFloats((*list)[i], per, out.data() + size_t{i} * per, At(Member(path, key), i), error))
             return false;
     }
     return true;
@@ -113,7 +118,7 @@ bool ReadInts(const Json::Value& obj, const char* key, int64_t high, std::vector
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
         const Json::Value& v = (*list)[i];
         if (!v.isIntegral() || v.asInt64() < 0 || v.asInt64() > high) {
-            return Fail(error, At(path + "." + key, i),
+            return Fail(error, At(Member(path, key), i),
                         "expected an integer from 0 to " + std::to_string(high));
         }
         out[i] = static_cast<T>(v.asInt64());
@@ -125,7 +130,7 @@ bool ReadBool(const Json::Value& obj, const char* key, bool& out, const std::str
               std::string& error) {
     const Json::Value& v = obj[key];
     if (v.isNull()) return true;
-    if (!v.isBool()) return Fail(error, path + "." + key, "expected true or false");
+    if (!v.isBool()) return Fail(error, Member(path, key), "expected true or false");
     out = v.asBool();
     return true;
 }
@@ -139,7 +144,7 @@ bool ReadText(const Json::Value& v, std::string& out, const std::string& path, s
 bool ReadString(const Json::Value& obj, const char* key, std::string& out, const std::string& path,
                 std::string& error) {
     const Json::Value& v = obj[key];
-    return v.isNull() || ReadText(v, out, path + "." + key, error);
+    return v.isNull() || ReadText(v, out, Member(path, key), error);
 }
 
 bool NodeFromJson(const Json::Value& spec, const std::string& path, NodeRecord& node, std::string& error) {
@@ -223,7 +228,7 @@ bool SubMeshFromJson(const Json::Value& spec, bool skinned, const std::string& p
     if (!skinned) {
         for (const char* key :
              {"rootNode", "rigidIndices", "rigidPositions", "rigidNormals", "rigidTangents", "bones"}) {
-            if (spec.isMember(key)) return Fail(error, path + "." + key, "only in a skinned mesh");
+            if (spec.isMember(key)) return Fail(error, Member(path, key), "only in a skinned mesh");
         }
     }
     const Json::Value* textures = nullptr;
@@ -487,10 +492,9 @@ bool ModelFromJson(const Json::Value& spec, ModelRecord& out, std::string& error
     out = ModelRecord();
     const Json::Value* nodes = nullptr;
     const Json::Value* groups = nullptr;
-    if (!CheckMembers(spec, "model", {"lodCount", "nodes", "groups"}, error) ||
-        !ReadInt(spec, "lodCount", 0, 255, out.lodCount, "model", error) ||
-        !ReadList(spec, "nodes", nodes, "model", error) ||
-        !ReadList(spec, "groups", groups, "model", error)) {
+    if (!CheckMembers(spec, "description", {"lodCount", "nodes", "groups"}, error) ||
+        !ReadInt(spec, "lodCount", 0, 255, out.lodCount, "", error) ||
+        !ReadList(spec, "nodes", nodes, "", error) || !ReadList(spec, "groups", groups, "", error)) {
         return false;
     }
     out.nodes.resize(nodes->size());

@@ -160,7 +160,10 @@ TEST(ModelVerb, BadDescriptionsAreRefusedWithThePlace) {
          "bones[0].node: 1 is out of range (1 nodes)"},
         {R"({"nodes": [{}], "groups": [{"entries": [{"mesh": {"skinned": true, "format": ["normals"]}}]}]})",
          "format: a skinned mesh needs positions"},
-        {R"([])", "model: expected an object"},
+        {R"([])", "description: expected an object"},
+        {R"({"node": []})", "description: unknown member \"node\""},
+        {R"({"nodes": {}})", "nodes: expected an array"},
+        {R"({"lodCount": "2"})", "lodCount: expected an integer from 0 to 255"},
     };
     for (const Case& c : cases) {
         Json::Value spec;
