@@ -47,13 +47,19 @@ std::string At(const std::string& path, size_t i) {
 
 // ---------------------------------------------------------------- reading JSON
 
+// An integer within [low, high]. Checked as a 64-bit integer first: the
+// JSON library aborts when a larger number is asked for as one.
+bool IntIn(const Json::Value& v, int64_t low, int64_t high) {
+    return v.isInt64() && v.asInt64() >= low && v.asInt64() <= high;
+}
+
 // An integer member within [low, high]; a missing one keeps `out` unless required.
 template <class T>
 bool ReadInt(const Json::Value& obj, const char* key, int64_t low, int64_t high, T& out,
              const std::string& path, std::string& error, bool required = false) {
     const Json::Value& v = obj[key];
     if (v.isNull() && !required) return true;
-    if (!v.isIntegral() || v.asInt64() < low || v.asInt64() > high) {
+    if (!IntIn(v, low, high)) {
         return Fail(error, Member(path, key),
                     "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
     }
@@ -117,7 +123,7 @@ bool ReadInts(const Json::Value& obj, const char* key, int64_t high, std::vector
     out.resize(list->size());
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
         const Json::Value& v = (*list)[i];
-        if (!v.isIntegral() || v.asInt64() < 0 || v.asInt64() > high) {
+        if (!IntIn(v, 0, high)) {
             return Fail(error, At(Member(path, key), i),
                         "expected an integer from 0 to " + std::to_string(high));
         }

@@ -164,6 +164,9 @@ TEST(ModelVerb, BadDescriptionsAreRefusedWithThePlace) {
         {R"({"node": []})", "description: unknown member \"node\""},
         {R"({"nodes": {}})", "nodes: expected an array"},
         {R"({"lodCount": "2"})", "lodCount: expected an integer from 0 to 255"},
+        {R"({"lodCount": 18446744073709551615})", "lodCount: expected an integer from 0 to 255"},
+        {R"({"lodCount": 1e19})", "lodCount: expected an integer from 0 to 255"},
+        {R"({"lodCount": 1.5})", "lodCount: expected an integer from 0 to 255"},
     };
     for (const Case& c : cases) {
         Json::Value spec;
