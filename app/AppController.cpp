@@ -62,7 +62,11 @@ AppController::~AppController() {
     m_cameraViewController.reset();
     m_driver.StopDrivingGame();
     m_glView.reset();
-    if (g_sharedController == this) g_sharedController = nullptr;
+    if (g_sharedController == this) {
+        g_sharedController = nullptr;
+        // Nobody runs the main loop for this delegate any more.
+        MainQueue().Stop();
+    }
 }
 
 AppController* AppController::SharedInstance() {
