@@ -14,10 +14,6 @@ bool MainThreadQueue::IsMainThread() const {
 }
 
 void MainThreadQueue::Post(std::function<void()> work) {
-    if (IsMainThread()) {
-        work();
-        return;
-    }
     std::lock_guard<std::mutex> lock(mMutex);
     if (mStopped) return;
     mItems.push_back(Item{std::move(work), nullptr, nullptr});
@@ -35,6 +31,11 @@ bool MainThreadQueue::PostAndWait(std::function<void()> work) {
     mItems.push_back(Item{std::move(work), &done, &ran});
     mDone.wait(lock, [&] { return done; });
     return ran;
+}
+
+bool MainThreadQueue::HasPending() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mItems.empty();
 }
 
 void MainThreadQueue::RunPending() {

@@ -18,11 +18,14 @@ public:
     void BindToCurrentThread();
     bool IsMainThread() const;
 
-    // Runs `work` on the main thread without waiting; at once on the main thread.
+    // Runs `work` on the main thread without waiting: at the loop's next
+    // drain, also when posted from the main thread.
     void Post(std::function<void()> work);
     // Runs `work` on the main thread and returns when it has run. False (and
     // `work` not run) when the loop has stopped, so no caller waits forever.
     bool PostAndWait(std::function<void()> work);
+    // Work is waiting for the loop.
+    bool HasPending() const;
     // Runs the work queued so far; called by the main loop.
     void RunPending();
     // The loop ends: queued work is dropped and waiting callers are released.
