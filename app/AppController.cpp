@@ -152,14 +152,14 @@ void AppController::ShowFreemiumIGP() {
     PauseSoundsForCrossPromotion();
     if (m_services.crossPromotion == nullptr) return;
     m_services.crossPromotion->ShowOnView(
-        GetIGPLangIdx(m_services), m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "",
-        GetIGPCode(m_shell));
+        GetIGPLangIdx(m_services),
+        m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "", GetIGPCode(m_shell));
 }
 
 void AppController::InitWelcomeScreen() {
     if (m_services.welcomeScreen == nullptr) return;
-    m_services.welcomeScreen->SetView(m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion()
-                                                                        : "");
+    m_services.welcomeScreen->SetView(
+        m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "");
 }
 
 void AppController::StartShowWelcomeScreen() {
@@ -201,10 +201,18 @@ void AppController::ShowLimitationScreen(const char* which) {
     m_platform.Screens().Open(platform::HostedScreen::Limitation, which);
 }
 
-void AppController::ShowLimitationsScreens() { ShowLimitationScreen("limitations"); }
-void AppController::ShowIAPLimitationScreen() { ShowLimitationScreen("purchase limitation"); }
-void AppController::ShowCoppaLimitationDateScreen() { ShowLimitationScreen("age gate: date"); }
-void AppController::ShowCoppaLimitationEmailScreen() { ShowLimitationScreen("age gate: parent's e-mail"); }
+void AppController::ShowLimitationsScreens() {
+    ShowLimitationScreen("limitations");
+}
+void AppController::ShowIAPLimitationScreen() {
+    ShowLimitationScreen("purchase limitation");
+}
+void AppController::ShowCoppaLimitationDateScreen() {
+    ShowLimitationScreen("age gate: date");
+}
+void AppController::ShowCoppaLimitationEmailScreen() {
+    ShowLimitationScreen("age gate: parent's e-mail");
+}
 void AppController::ShowCoppaLimitationCongratulationParentsScreen() {
     ShowLimitationScreen("age gate: congratulation, parents");
 }

@@ -7,7 +7,9 @@ namespace app {
 CameraViewController::CameraViewController(platform::ScreenHost& screens, std::string interfaceFile)
     : mScreens(screens), mInterfaceFile(std::move(interfaceFile)) {}
 
-CameraViewController::~CameraViewController() { RemoveViewFromWindow(); }
+CameraViewController::~CameraViewController() {
+    RemoveViewFromWindow();
+}
 
 void CameraViewController::AddViewToWindow() {
     mOnWindow = true;

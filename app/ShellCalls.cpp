@@ -37,17 +37,27 @@ std::string GameVersion(const ShellServices& services) {
 
 }  // namespace
 
-void ShowCrossPromotion() { OnController([](AppController& c) { c.ShowFreemiumIGP(); }); }
-void InitWelcomeScreen() { OnController([](AppController& c) { c.InitWelcomeScreen(); }); }
-void ShowLimitationsScreens() { OnController([](AppController& c) { c.ShowLimitationsScreens(); }); }
-void ShowCoppaLimitationDateScreen() { OnController([](AppController& c) { c.ShowCoppaLimitationDateScreen(); }); }
+void ShowCrossPromotion() {
+    OnController([](AppController& c) { c.ShowFreemiumIGP(); });
+}
+void InitWelcomeScreen() {
+    OnController([](AppController& c) { c.InitWelcomeScreen(); });
+}
+void ShowLimitationsScreens() {
+    OnController([](AppController& c) { c.ShowLimitationsScreens(); });
+}
+void ShowCoppaLimitationDateScreen() {
+    OnController([](AppController& c) { c.ShowCoppaLimitationDateScreen(); });
+}
 void ShowCoppaLimitationEmailScreen() {
     OnController([](AppController& c) { c.ShowCoppaLimitationEmailScreen(); });
 }
 void ShowCoppaLimitationCongratulationScreen() {
     OnController([](AppController& c) { c.ShowCoppaLimitationCongratulationScreen(); });
 }
-void RegisterForPushNotifications() { OnController([](AppController& c) { c.RegisterForPushNotifications(); }); }
+void RegisterForPushNotifications() {
+    OnController([](AppController& c) { c.RegisterForPushNotifications(); });
+}
 void UnregisterFromPushNotifications() {
     OnController([](AppController& c) { c.UnregisterFromPushNotifications(); });
 }
@@ -84,13 +94,15 @@ void OpenSupportPage() {
     const std::string link =
         services.online->BuildSupportUrl(GetIGPCode(controller->GetShellState()), GetHashedMacAddress());
     // The link is the online layer's: opened only when it is an allowed one.
-    if (IsAllowedServerLink(link)) OpenURL(link);
-    else kesto::DebugPrint("Support link is not an allowed link; not opened");
+    if (IsAllowedServerLink(link))
+        OpenURL(link);
+    else
+        kesto::DebugPrint("Support link is not an allowed link; not opened");
 }
 
 void PublishOpenGraphAction(const char* action, const char* objectType, const char* objectUrl) {
-    if (action == nullptr || *action == 0 || objectType == nullptr || *objectType == 0 || objectUrl == nullptr ||
-        *objectUrl == 0) {
+    if (action == nullptr || *action == 0 || objectType == nullptr || *objectType == 0 ||
+        objectUrl == nullptr || *objectUrl == 0) {
         kesto::DebugPrint("[ERROR] NOT ENOUGH ARGUMENTS GIVEN TO PublishOpenGraphAction\n");
         return;
     }

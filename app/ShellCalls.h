@@ -40,6 +40,8 @@ void MuteForCamera();
 void RestoreAfterCamera();
 
 // Returns its first argument.
-inline int PassThroughInt(int value, void* /*pointer*/) { return value; }
+inline int PassThroughInt(int value, void* /*pointer*/) {
+    return value;
+}
 
 }  // namespace app

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/ShellServices.h"
 #include "app/FrameDriver.h"
+#include "app/ShellServices.h"
 
 namespace app {
 

@@ -119,7 +119,8 @@ public:
     virtual ~CrossPromotionScreen() = default;
     virtual void SetSupportedOrientations(int orientations) = 0;
     virtual bool IsInFreemiumIGP() = 0;
-    virtual void ShowOnView(int languageIndex, const std::string& gameVersion, const std::string& gameCode) = 0;
+    virtual void ShowOnView(int languageIndex, const std::string& gameVersion,
+                            const std::string& gameCode) = 0;
 };
 
 class CrossPromotionTracking {

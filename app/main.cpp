@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     app::ShellServices neighbours;
     neighbours.audio = &audio;
     neighbours.tracking = &tracking;
-    return app::RunLarkhollow(argc, argv, [] { return std::make_unique<app::EmptyApplication>(); }, neighbours);
+    return app::RunLarkhollow(
+        argc, argv, [] { return std::make_unique<app::EmptyApplication>(); }, neighbours);
 }

@@ -1,5 +1,3 @@
-#include "app/HostedScreens.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "app/CameraViewController.h"
 #include "app/CommunityBridge.h"
 #include "app/EAGLView.h"
+#include "app/HostedScreens.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
 #include "app/tests/ShellFakes.h"
@@ -32,7 +31,9 @@ public:
     std::uint32_t GetEffectGroupMask() override { return 0x30; }
     void SetSavedMasterGain(float gain) override { savedGain = gain; }
     float GetSavedMasterGain() override { return savedGain; }
-    void AddEvent(int id, int value) override { events.push_back(std::to_string(id) + " " + std::to_string(value)); }
+    void AddEvent(int id, int value) override {
+        events.push_back(std::to_string(id) + " " + std::to_string(value));
+    }
     int GetTrackingLevelValue() override { return 17; }
     void StartGraphRequest(const std::string& method, const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& parameters,
@@ -122,7 +123,8 @@ TEST_F(HostedScreensTest, CrossPromotionPausesMusicThenEffectsAndOpensWithTheMap
     neighbours.languageIndex = 4;  // German: cross-promotion index 2
     app::ShowCrossPromotion();
     EXPECT_EQ(Take(), (Log{"PauseGroup 3 0.000000", "PauseGroup 48 0.000000"}));
-    EXPECT_EQ(ScreenEvents(), (std::vector<std::string>{"open cross-promotion: language 2, version 1.2.3a, game BRMR"}));
+    EXPECT_EQ(ScreenEvents(),
+              (std::vector<std::string>{"open cross-promotion: language 2, version 1.2.3a, game BRMR"}));
     controller->DrawView();
     EXPECT_TRUE(driver->GetState().crossPromoOverlayPaused);
     Refresh();
@@ -140,9 +142,9 @@ TEST_F(HostedScreensTest, HiddenBannerKeepsItsControllerSoRotationsStillReachIt)
     EXPECT_FALSE(screens().IsOpen(HostedScreen::Banner));
     controller->OnDeviceOrientationChanged(3);
     EXPECT_EQ(ScreenEvents(),
-              (std::vector<std::string>{"note community: orientation 4", "open banner: 1 BRMR 2 3 4, orientation 4",
-                                        "close banner", "note banner: orientation 3",
-                                        "note community: orientation 3"}));
+              (std::vector<std::string>{"note community: orientation 4",
+                                        "open banner: 1 BRMR 2 3 4, orientation 4", "close banner",
+                                        "note banner: orientation 3", "note community: orientation 3"}));
 }
 
 TEST_F(HostedScreensTest, LimitationScreensSetTheFlagWhileUpAndTouchesDoNotReachTheGame) {
@@ -187,7 +189,8 @@ TEST_F(HostedScreensTest, CameraOpensOnceFromAnotherThreadMutedAndTheSoundComesB
     caller.join();
     ASSERT_TRUE(app::IsCameraViewOpen());
     EXPECT_EQ(controller->GetCameraViewController()->InterfaceFile(), "Photos");
-    EXPECT_EQ(controller->GetCameraViewController()->OverlayImage(), std::vector<std::uint8_t>(image, image + 5));
+    EXPECT_EQ(controller->GetCameraViewController()->OverlayImage(),
+              std::vector<std::uint8_t>(image, image + 5));
     EXPECT_FLOAT_EQ(social.savedGain, 0.8f);
     EXPECT_EQ(Take(), (Log{"SetMasterGain 0.000000 0.000000"}));
 
@@ -213,7 +216,8 @@ TEST_F(HostedScreensTest, OpenGraphPostTracksTheLevelOnlyOnSuccessAndAlwaysAnswe
     EXPECT_TRUE(social.requests.empty());
 
     app::PublishOpenGraphAction("cook", "pie", "https://o.example/1");
-    ASSERT_EQ(social.requests, (std::vector<std::string>{"POST /me/brindlemoor_iphone:cook pie=https://o.example/1"}));
+    ASSERT_EQ(social.requests,
+              (std::vector<std::string>{"POST /me/brindlemoor_iphone:cook pie=https://o.example/1"}));
     social.pending("{\"id\":\"9\"}", "");
     EXPECT_EQ(social.events, (std::vector<std::string>{"51813 17"}));
 
@@ -297,8 +301,9 @@ TEST_F(HostedScreensTest, CommunityOpenedFromAnotherThreadDeliversTheLoginOnceWh
     EXPECT_EQ(Take(), (Log{"Frame"}));
     const auto events = ScreenEvents();
     ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(events[0], "open community: language 0, game BRMR 1.2. (game-id), trophies [], with push token, "
-                         "orientation 3");
+    EXPECT_EQ(events[0],
+              "open community: language 0, game BRMR 1.2. (game-id), trophies [], with push token, "
+              "orientation 3");
     EXPECT_EQ(events[1], "note community: logout");
     EXPECT_EQ(events[2], "closed by player community");
     EXPECT_EQ(events[3], "open welcome back: language 0, game BRMR 1.2. (game-id), orientation 3");

@@ -170,11 +170,12 @@ public:
         Add("cross-promotion ShowOnView " + std::to_string(language) + " " + version + " " + code);
     }
     void SendAction(int language, const std::string& version, const std::string& code, int action) override {
-        Add("SendAction " + std::to_string(language) + " " + version + " " + code + " " + std::to_string(action));
+        Add("SendAction " + std::to_string(language) + " " + version + " " + code + " " +
+            std::to_string(action));
     }
     void ShowBanner(int a, const std::string& code, int b, int c, int d, int orientation) override {
-        Add("ShowBanner " + std::to_string(a) + " " + code + " " + std::to_string(b) + " " + std::to_string(c) +
-            " " + std::to_string(d) + " " + std::to_string(orientation));
+        Add("ShowBanner " + std::to_string(a) + " " + code + " " + std::to_string(b) + " " +
+            std::to_string(c) + " " + std::to_string(d) + " " + std::to_string(orientation));
     }
     void HideBanner() override { Add("HideBanner"); }
     int IsShowingFreeCash() override { return freeCash ? 1 : 0; }

@@ -4,14 +4,22 @@ namespace platform {
 
 const char* HostedScreenName(HostedScreen screen) {
     switch (screen) {
-        case HostedScreen::Banner: return "banner";
-        case HostedScreen::Welcome: return "welcome";
-        case HostedScreen::CrossPromotion: return "cross-promotion";
-        case HostedScreen::Limitation: return "limitation";
-        case HostedScreen::Camera: return "camera";
-        case HostedScreen::Community: return "community";
-        case HostedScreen::TrophyNotice: return "trophy notice";
-        case HostedScreen::WelcomeBack: return "welcome back";
+        case HostedScreen::Banner:
+            return "banner";
+        case HostedScreen::Welcome:
+            return "welcome";
+        case HostedScreen::CrossPromotion:
+            return "cross-promotion";
+        case HostedScreen::Limitation:
+            return "limitation";
+        case HostedScreen::Camera:
+            return "camera";
+        case HostedScreen::Community:
+            return "community";
+        case HostedScreen::TrophyNotice:
+            return "trophy notice";
+        case HostedScreen::WelcomeBack:
+            return "welcome back";
     }
     return "?";
 }
@@ -35,7 +43,9 @@ void RecordedScreenHost::Close(HostedScreen screen) {
     Record(std::string("close ") + HostedScreenName(screen));
 }
 
-bool RecordedScreenHost::IsOpen(HostedScreen screen) const { return mScreens[static_cast<int>(screen)].open; }
+bool RecordedScreenHost::IsOpen(HostedScreen screen) const {
+    return mScreens[static_cast<int>(screen)].open;
+}
 
 void RecordedScreenHost::Note(HostedScreen screen, const std::string& detail) {
     Record(std::string("note ") + HostedScreenName(screen) + ": " + detail);

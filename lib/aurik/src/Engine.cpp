@@ -123,8 +123,10 @@ void Engine::Update(float seconds) {
     if (!(seconds > 0.0f)) return;
     std::lock_guard<std::mutex> lock(mMutex);
     const float move = mMasterStep * seconds;
-    if (mMasterCurrent < mMasterTarget) mMasterCurrent = std::min(mMasterTarget, mMasterCurrent + move);
-    else if (mMasterCurrent > mMasterTarget) mMasterCurrent = std::max(mMasterTarget, mMasterCurrent - move);
+    if (mMasterCurrent < mMasterTarget)
+        mMasterCurrent = std::min(mMasterTarget, mMasterCurrent + move);
+    else if (mMasterCurrent > mMasterTarget)
+        mMasterCurrent = std::max(mMasterTarget, mMasterCurrent - move);
     for (Emitter& e : mEmitters) {
         if (e.state != EmitterState::Pausing) continue;
         e.fadeLeft -= seconds;

@@ -1,6 +1,6 @@
-#include "platform/screens/ScreenHost.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/screens/ScreenHost.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(RecordedScreenHostTest, ScreensStayUpForTheirFramesThenThePlayerClosesThemO
     host.Close(HostedScreen::Banner);
     EXPECT_EQ(closed, std::vector<HostedScreen>{HostedScreen::Welcome});
     EXPECT_EQ(host.Events(), (std::vector<std::string>{"open welcome: language 0", "open banner: ad",
-                                                        "closed by player welcome", "close banner"}));
+                                                       "closed by player welcome", "close banner"}));
 }
 
 TEST(RecordedScreenHostTest, AScreenReopenedByItsListenerStaysUp) {

@@ -1,9 +1,8 @@
-#include "lib/aurik/src/Engine.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/ShellAudio.h"
 
 namespace {

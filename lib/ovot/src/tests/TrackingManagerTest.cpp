@@ -1,10 +1,9 @@
-#include "lib/ovot/src/TrackingManager.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "lib/ovot/src/ShellTracking.h"
+#include "lib/ovot/src/TrackingManager.h"
 
 namespace {
 
@@ -18,14 +17,16 @@ TEST_F(TrackingManagerTest, EventsAreKeptInOrderWithTheirValues) {
     ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
     EXPECT_EQ(ovot::TrackingManager::GetInstance(), tracking);
     EXPECT_TRUE(tracking->AddEvent(7, {}));
-    EXPECT_TRUE(tracking->AddEvent(51813, {ovot::EventValue(12), ovot::EventValue("launch"), ovot::EventValue(0.5)}));
+    EXPECT_TRUE(
+        tracking->AddEvent(51813, {ovot::EventValue(12), ovot::EventValue("launch"), ovot::EventValue(0.5)}));
     const auto events = tracking->GetPendingEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].eventId, 7);
     EXPECT_TRUE(events[0].values.empty());
     EXPECT_EQ(events[1].eventId, 51813);
     EXPECT_EQ(events[1].values,
-              (std::vector<ovot::EventValue>{ovot::EventValue(12), ovot::EventValue("launch"), ovot::EventValue(0.5)}));
+              (std::vector<ovot::EventValue>{ovot::EventValue(12), ovot::EventValue("launch"),
+                                             ovot::EventValue(0.5)}));
     EXPECT_EQ(events[1].values[1].GetKind(), ovot::EventValue::Kind::Text);
 
     ovot::TrackingManager::DestroyInstance();
