@@ -23,14 +23,19 @@ public:
     void UpdateProjection();
     void Apply();
 
-    // Screen point (x, y in viewport pixels from its top-left, z depth in
-    // [0, 1]); true when the point is in front of the camera. False with
-    // `out` untouched for a point in the camera plane.
+    // Screen point of the logical set as of the last Apply (x, y in viewport
+    // pixels from its top-left, z depth in [0, 1]); true when the point is in
+    // front of the camera. False with `out` untouched for a point in the
+    // camera plane or while there is no driver.
     bool ProjectToScreen(core::Vector3f& out, const core::Vector3f& world) const;
-    // Points on the near and far planes under a screen point.
+    // Points on the near and far planes of a frustum under a screen point
+    // (pixels from the viewport's top-left); false when the far and bottom
+    // planes do not meet or there is no driver.
     bool GetRayFromScreen(core::Vector3f& nearPoint, core::Vector3f& farPoint, float x, float y,
                           bool useDeviceFrustum) const;
 
+    // World up, forward and right: the current scene's axes turned by the
+    // camera's world rotation, recomputed when that rotation moved.
     void UpdateDirections();
     const core::Vector3f& GetForward();
     const core::Vector3f& GetRight();

@@ -1,6 +1,0 @@
-// Until the scene classes land, the target needs one source; it also keeps
-// the declarations compiling.
-#include "master_libs/Kesto/scene/Camera.h"
-#include "master_libs/Kesto/scene/Renderable.h"
-#include "master_libs/Kesto/scene/Scene.h"
-#include "master_libs/Kesto/scene/ModelFile.h"
