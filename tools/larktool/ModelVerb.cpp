@@ -36,36 +36,11 @@ int Usage() {
     return 2;
 }
 
-// The path of a member; top-level members are named alone.
-std::string Member(const std::string& path, const char* key) {
-    return path.empty() ? std::string(key) : path + "." + key;
-}
-
 std::string At(const std::string& path, size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
 
 // ---------------------------------------------------------------- reading JSON
-
-// An integer within [low, high]. Checked as a 64-bit integer first: the
-// JSON library aborts when a larger number is asked for as one.
-bool IntIn(const Json::Value& v, int64_t low, int64_t high) {
-    return v.isInt64() && v.asInt64() >= low && v.asInt64() <= high;
-}
-
-// An integer member within [low, high]; a missing one keeps `out` unless required.
-template <class T>
-bool ReadInt(const Json::Value& obj, const char* key, int64_t low, int64_t high, T& out,
-             const std::string& path, std::string& error, bool required = false) {
-    const Json::Value& v = obj[key];
-    if (v.isNull() && !required) return true;
-    if (!IntIn(v, low, high)) {
-        return Fail(error, Member(path, key),
-                    "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
-    }
-    out = static_cast<T>(v.asInt64());
-    return true;
-}
 
 bool ReadFloat(const Json::Value& v, float& out, const std::string& path, std::string& error) {
     if (!v.isNumeric()) return Fail(error, path, "expected a number");
