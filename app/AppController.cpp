@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CameraViewController.h"
 #include "app/DeviceQueries.h"
 #include "app/EAGLView.h"
 #include "app/FrameDriver.h"
+#include "app/MainThread.h"
+#include "app/ShellCalls.h"
 #include "app/ShellPlatform.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
+#include "platform/screens/ScreenHost.h"
 
 namespace app {
 
@@ -54,9 +58,15 @@ AppController::AppController(ShellPlatform& platform, ShellServices& services, S
     : m_platform(platform), m_services(services), m_shell(shell), m_driver(driver) {}
 
 AppController::~AppController() {
+    m_platform.Screens().SetClosedListener(nullptr);
+    m_cameraViewController.reset();
     m_driver.StopDrivingGame();
     m_glView.reset();
-    if (g_sharedController == this) g_sharedController = nullptr;
+    if (g_sharedController == this) {
+        g_sharedController = nullptr;
+        // Nobody runs the main loop for this delegate any more.
+        MainQueue().Stop();
+    }
 }
 
 AppController* AppController::SharedInstance() {
@@ -65,6 +75,8 @@ AppController* AppController::SharedInstance() {
 
 bool AppController::DidFinishLaunching(const LaunchOptions& options) {
     g_sharedController = this;
+    // Launch runs on the main thread: other threads' calls come back here.
+    MainQueue().BindToCurrentThread();
     SetIsInLimitation(false);
     SetIsRenderDisabled(false);
 
@@ -118,6 +130,94 @@ void AppController::InitDisplay() {
     m_window = true;
     m_glView.reset(new EAGLView(*this, m_driver, width, height));
     m_driver.GetState().scaleFactor = m_platform.GetScreenScale();
+    m_cameraViewController.reset();
+    m_platform.Screens().SetClosedListener(
+        [this](platform::HostedScreen screen) { OnScreenClosedByPlayer(static_cast<int>(screen)); });
+}
+
+void AppController::OnScreenClosedByPlayer(int screen) {
+    switch (static_cast<platform::HostedScreen>(screen)) {
+        case platform::HostedScreen::Camera:
+            KillCameraView();
+            break;
+        case platform::HostedScreen::Limitation:
+            SetIsInLimitation(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void AppController::ShowFreemiumIGP() {
+    PauseSoundsForCrossPromotion();
+    if (m_services.crossPromotion == nullptr) return;
+    m_services.crossPromotion->ShowOnView(
+        GetIGPLangIdx(m_services),
+        m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "", GetIGPCode(m_shell));
+}
+
+void AppController::InitWelcomeScreen() {
+    if (m_services.welcomeScreen == nullptr) return;
+    m_services.welcomeScreen->SetView(
+        m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "");
+}
+
+void AppController::StartShowWelcomeScreen() {
+    if (m_services.welcomeScreen == nullptr) return;
+    m_services.welcomeScreen->ShowOnView(
+        m_services.texts != nullptr ? m_services.texts->GetLanguageIndex() : 0,
+        m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "");
+}
+
+void AppController::ShowBanner(BannerController* controller, int first, int second, int third, int fourth) {
+    if (controller == nullptr) return;
+    m_adViewController = controller;
+    controller->ShowBanner(first, GetIGPCode(m_shell), second, third, fourth, m_shell.deviceOrientation);
+}
+
+void AppController::HideBanner() {
+    if (m_adViewController != nullptr) m_adViewController->HideBanner();
+}
+
+void AppController::OpenCameraView(const std::vector<std::uint8_t>& image) {
+    if (m_cameraViewController != nullptr) return;
+    MuteForCamera();
+    m_img = image;
+    m_cameraViewController = std::make_unique<CameraViewController>(m_platform.Screens(), "Photos");
+    m_cameraViewController->SetOverlayImage(m_img);
+    m_cameraViewController->AddViewToWindow();
+}
+
+void AppController::KillCameraView() {
+    if (m_cameraViewController == nullptr) return;
+    m_cameraViewController->RemoveViewFromWindow();
+    m_cameraViewController.reset();
+    m_img.clear();
+    RestoreAfterCamera();
+}
+
+void AppController::ShowLimitationScreen(const char* which) {
+    SetIsInLimitation(true);
+    m_platform.Screens().Open(platform::HostedScreen::Limitation, which);
+}
+
+void AppController::ShowLimitationsScreens() {
+    ShowLimitationScreen("limitations");
+}
+void AppController::ShowIAPLimitationScreen() {
+    ShowLimitationScreen("purchase limitation");
+}
+void AppController::ShowCoppaLimitationDateScreen() {
+    ShowLimitationScreen("age gate: date");
+}
+void AppController::ShowCoppaLimitationEmailScreen() {
+    ShowLimitationScreen("age gate: parent's e-mail");
+}
+void AppController::ShowCoppaLimitationCongratulationParentsScreen() {
+    ShowLimitationScreen("age gate: congratulation, parents");
+}
+void AppController::ShowCoppaLimitationCongratulationScreen() {
+    ShowLimitationScreen("age gate: congratulation, later");
 }
 
 void AppController::OnDeviceOrientationChanged(int orientation) {

@@ -16,6 +16,7 @@ class Value;
 namespace app {
 
 class BannerController;
+class CameraViewController;
 class EAGLView;
 class FrameDriver;
 class ShellPlatform;
@@ -79,14 +80,44 @@ public:
     void SetIsRenderDisabled(bool value) { m_isRenderDisabled = value; }
     // The banner controller while an ad banner is shown (null otherwise).
     void SetBannerController(BannerController* banner) { m_adViewController = banner; }
+    BannerController* GetBannerController() const { return m_adViewController; }
+
+    // The screens above the drawing view. The cross-promotion screen pauses
+    // the sounds first; the welcome screen gets the game's raw language index.
+    void ShowFreemiumIGP();
+    void InitWelcomeScreen();
+    void StartShowWelcomeScreen();
+    // The banner's controller is kept (also after HideBanner) so rotations reach it.
+    void ShowBanner(BannerController* controller, int first, int second, int third, int fourth);
+    void HideBanner();
+    // Mutes the sound and opens the camera from "Photos" with the overlay
+    // image; nothing while a camera is open. The camera sends KillCameraView
+    // when the player leaves it.
+    void OpenCameraView(const std::vector<std::uint8_t>& image);
+    void KillCameraView();
+    bool IsCameraViewOpen() const { return m_cameraViewController != nullptr; }
+    CameraViewController* GetCameraViewController() const { return m_cameraViewController.get(); }
+    // The age-gate and purchase-limit screens of the root view controller;
+    // isInLimitation is set while one is up.
+    void ShowLimitationsScreens();
+    void ShowIAPLimitationScreen();
+    void ShowCoppaLimitationDateScreen();
+    void ShowCoppaLimitationEmailScreen();
+    void ShowCoppaLimitationCongratulationParentsScreen();
+    // Forwards the "congratulation later" screen.
+    void ShowCoppaLimitationCongratulationScreen();
 
     EAGLView* GetView() const { return m_glView.get(); }
     bool HasDisplayLink() const { return m_displayLink; }
     bool HasWindow() const { return m_window; }
     ShellState& GetShellState() { return m_shell; }
     ShellServices& Services() { return m_services; }
+    ShellPlatform& Platform() { return m_platform; }
 
 private:
+    void ShowLimitationScreen(const char* which);
+    void OnScreenClosedByPlayer(int screen);
+
     ShellPlatform& m_platform;
     ShellServices& m_services;
     ShellState& m_shell;
@@ -98,6 +129,8 @@ private:
     bool m_isRenderDisabled = false;
     bool m_isInLimitation = false;
     bool m_communityObservesRotation = false;
+    std::unique_ptr<CameraViewController> m_cameraViewController;
+    std::vector<std::uint8_t> m_img;
 };
 
 // Reads "MAJOR.MINOR" of a system version text into the two version flags;

@@ -6,10 +6,35 @@
 
 #include "app/AppController.h"
 #include "app/FrameState.h"
+#include "app/MainThread.h"
 #include "app/ShellLinks.h"
 #include "app/ShellState.h"
 
 namespace app {
+
+namespace {
+CommunityBridge* g_bridge = nullptr;
+}  // namespace
+
+CommunityBridge* CommunityBridge::Instance() { return g_bridge; }
+
+CommunityBridge::~CommunityBridge() {
+    if (g_bridge == this) g_bridge = nullptr;
+}
+
+void StartOVLive(int menuId, float value, float total) {
+    // The overlay flag and the screen are both set on the main thread, which
+    // the frame driver reads them on.
+    MainQueue().PostAndWait([=] {
+        if (CommunityBridge* bridge = CommunityBridge::Instance()) bridge->StartOVLive(menuId, value, total);
+    });
+}
+
+void LogoutOVLive() {
+    MainQueue().Post([] {
+        if (CommunityBridge* bridge = CommunityBridge::Instance()) bridge->LogoutOVLive();
+    });
+}
 
 int GetCommunityLanguageIndex(const ShellServices& services) {
     if (services.texts != nullptr && services.texts->GetLanguageIndex() >= 10) return 0;
@@ -23,7 +48,9 @@ CommunityBridge::CommunityBridge(ShellState& shell, ShellServices& services, Fra
       mFrame(frame),
       mUserFolder(std::move(userFolder)),
       mViews(views),
-      mAccounts(accounts) {}
+      mAccounts(accounts) {
+    g_bridge = this;
+}
 
 CommunityIdentity CommunityBridge::Identity() const {
     CommunityIdentity id;

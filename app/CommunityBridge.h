@@ -47,7 +47,14 @@ public:
     // `userFolder` ends with '/'. Views and accounts may be null (not there yet).
     CommunityBridge(ShellState& shell, ShellServices& services, FrameState& frame, std::string userFolder,
                     CommunityViews* views, CommunityAccounts* accounts);
+    ~CommunityBridge() override;
+    CommunityBridge(const CommunityBridge&) = delete;
+    CommunityBridge& operator=(const CommunityBridge&) = delete;
 
+    // The bridge while one exists (the last one made).
+    static CommunityBridge* Instance();
+
+    // Main thread.
     void StartOVLive(int menuId, float value, float total);
     void LogoutOVLive();
 
@@ -81,6 +88,11 @@ private:
     bool mTrophiesChanged = false;
     CommunityLoginCallback mLoginCallback;
 };
+
+// Any thread: open the community screen on the main thread, returning when
+// it is open, or log out there without waiting. Nothing without a bridge.
+void StartOVLive(int menuId, float value, float total);
+void LogoutOVLive();
 
 // The cross-promotion language index; game languages of 10 and above give 0.
 int GetCommunityLanguageIndex(const ShellServices& services);

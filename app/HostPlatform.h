@@ -9,6 +9,7 @@
 
 #include "app/ShellPlatform.h"
 #include "platform/input/InputEvent.h"
+#include "platform/screens/ScreenHost.h"
 
 namespace platform {
 namespace gl {
@@ -52,6 +53,9 @@ public:
     std::string GetResourceFolder() override { return m_folders.resources; }
     std::string GetDocumentsFolder() override { return m_folders.documents; }
     std::string GetCachesFolder() override { return m_folders.caches; }
+    platform::ScreenHost& Screens() override { return m_screens; }
+    // The same screens, as recorded; the host loop passes them each frame.
+    platform::RecordedScreenHost& RecordedScreens() { return m_screens; }
 
     // Device events since the last call: the platform's own first, then those
     // it raised itself (such as the answer to a push registration).
@@ -84,6 +88,7 @@ private:
     std::vector<unsigned char> m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
+    platform::RecordedScreenHost m_screens;
 };
 
 }  // namespace app

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/CommunityBridge.h"
 #include "app/EAGLView.h"
 #include "app/HeadlessPlatform.h"
 #include "app/HostPlatform.h"
+#include "app/HostedScreens.h"
 #include "app/Keyboard.h"
+#include "app/MainThread.h"
 #include "app/Screenshot.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
@@ -160,18 +163,31 @@ int ShellHost::Run(std::string& message) {
 
     int code = 0;
     ShellState shell;
+    // The screens of missing neighbours are stood in for by hosted screens,
+    // and the shell's own screens (links, community bridge) are ours.
+    const ShellServices given = m_services;
+    HostedScreens hosted(m_platform.Screens());
+    hosted.InstallWhereMissing(m_services);
     {
         FrameDriver driver(m_platform, m_services, shell, m_factory);
+        CommunityBridge bridge(shell, m_services, driver.GetState(), driver.GetDocumentsFolder(),
+                               m_services.community == &hosted ? &hosted : nullptr, nullptr);
+        if (m_services.screens == nullptr) m_services.screens = &bridge;
         AppController controller(m_platform, m_services, shell, driver);
         controller.DidFinishLaunching(LaunchOptions());
         // Refused at launch: the alert has told why, and nothing runs.
-        if (!controller.HasDisplayLink()) return 1;
+        if (!controller.HasDisplayLink()) {
+            MainQueue().Stop();
+            m_services = given;
+            return 1;
+        }
         m_platform.SetActive(true);
         controller.DidBecomeActive();
 
         std::vector<InputEvent> events;
         auto nextRefresh = std::chrono::steady_clock::now();
         for (long frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame) {
+            MainQueue().RunPending();
             events.clear();
             m_platform.PollEvents(events);
             script.TakeDue(frame, events);
@@ -184,6 +200,7 @@ int ShellHost::Run(std::string& message) {
             }
             if (terminated) break;
 
+            m_platform.RecordedScreens().Tick();
             // The display link does not fire in the background.
             if (!m_platform.IsInBackground()) controller.DrawView();
             ++m_framesRun;
@@ -205,9 +222,12 @@ int ShellHost::Run(std::string& message) {
                 nextRefresh = now;
             }
         }
+        // Threads still waiting for the main loop are let go.
+        MainQueue().Stop();
         // The worker may hold the loader context: it stops before the contexts go.
         if (kesto::thread::WorkerThread::HasInstance()) kesto::thread::WorkerThread::FreeInstance();
     }
+    m_services = given;
 
     if (code == 0 && !m_options.screenshotPath.empty()) {
         std::vector<unsigned char> pixels;
@@ -223,7 +243,8 @@ int ShellHost::Run(std::string& message) {
     return code;
 }
 
-int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory) {
+int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
+                  const ShellServices& neighbours) {
     HostOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {
@@ -257,7 +278,9 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory)
         platform = std::make_unique<HeadlessPlatform>(folders, options.width, options.height);
     }
 
-    ShellServices services;
+    // What the hosted screens show goes to standard error.
+    platform->RecordedScreens().SetEcho(stderr);
+    ShellServices services = neighbours;
     ShellHost host(*platform, services, options, std::move(factory));
     std::string message;
     const int code = host.Run(message);

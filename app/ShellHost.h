@@ -1,18 +1,20 @@
 #pragma once
 // The Linux stand-in for the phone's application loop: launches the delegate,
-// then once per display refresh delivers the device's events (from the window
-// and from a scripted input file) and drives the frame, until the application
+// then once per display refresh runs the work other threads posted to the
+// main thread, delivers the device's events (from the window and from a
+// scripted input file), lets a frame pass for the hosted screens and drives
+// the frame, until the application
 // asks to exit, the device terminates it or the frame count is reached.
 
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/FrameDriver.h"
+#include "app/ShellServices.h"
 
 namespace app {
 
 class HostPlatform;
-struct ShellServices;
 
 class ShellHost {
 public:
@@ -38,7 +40,10 @@ private:
 
 // The executable's whole run: reads the flags, picks the windowed or the
 // headless host, runs the session with the application the factory makes and
-// writes the screenshot. Returns the process exit code.
-int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory);
+// writes the screenshot. `neighbours` are the subsystems around the shell
+// that exist; the hosted screens stand in for the missing screens. Returns
+// the process exit code.
+int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
+                  const ShellServices& neighbours);
 
 }  // namespace app

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class ScreenHost;
+}
+
 namespace app {
 
 // An OpenGL ES 2.0 context.
@@ -53,6 +57,8 @@ public:
     virtual bool IsApplicationActive() = 0;
     // false keeps the screen awake; true lets it sleep as the user set it.
     virtual void SetIdleTimerDisabled(bool disabled) = 0;
+    // The screens shown above the drawing view: banner, web views, age gate, camera.
+    virtual platform::ScreenHost& Screens() = 0;
 
     // The folder of the shipped data, and the writable documents and caches
     // folders; empty when there is none.

@@ -4,8 +4,11 @@
 // they exist. A null entry of ShellServices is a neighbour that does not exist
 // (yet): the shell then skips the call, as it skips a missing singleton.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -38,12 +41,43 @@ public:
     virtual std::string GetGameId() = 0;
 };
 
-// The audio engine's output.
+// The audio engine.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     virtual void SuspendOutput() = 0;
     virtual void ResumeOutput() = 0;
+    // Pauses the playing emitters of the groups in the mask.
+    virtual void PauseGroup(std::uint32_t groupMask, float fadeSeconds) = 0;
+    // The master gain (kept within 0..1) and its target.
+    virtual void SetMasterGain(float gain, float fadeSeconds) = 0;
+    virtual float GetMasterGain() = 0;
+};
+
+// The game's sound manager: its group masks and the master gain it keeps
+// while the camera has the sound muted.
+class SoundManager {
+public:
+    virtual ~SoundManager() = default;
+    virtual std::uint32_t GetMusicGroupMask() = 0;
+    virtual std::uint32_t GetEffectGroupMask() = 0;
+    virtual void SetSavedMasterGain(float gain) = 0;
+    virtual float GetSavedMasterGain() = 0;
+};
+
+// The tracking client.
+class TrackingEvents {
+public:
+    virtual ~TrackingEvents() = default;
+    // Records event `eventId` with one integer parameter.
+    virtual void AddEvent(int eventId, int value) = 0;
+};
+
+// The game's progress as tracking reports it.
+class GameProgress {
+public:
+    virtual ~GameProgress() = default;
+    virtual int GetTrackingLevelValue() = 0;
 };
 
 // A social network adapter that may answer links opened into the game.
@@ -59,6 +93,8 @@ public:
     virtual ~OnlineOperations() = default;
     // Queues the push registration; it reads the shell's push token.
     virtual void RegisterAPNS() = 0;
+    // The support page's redirect link for the game code and the hashed device address.
+    virtual std::string BuildSupportUrl(const std::string& gameCode, const std::string& hashedMac) = 0;
 };
 
 // The full-screen web overlays and promotion services around the game.
@@ -66,6 +102,9 @@ class WelcomeScreen {
 public:
     virtual ~WelcomeScreen() = default;
     virtual bool IsInWelcomeScreen() = 0;
+    // Prepares the screen over the window for this game version.
+    virtual void SetView(const std::string& gameVersion) = 0;
+    virtual void ShowOnView(int languageIndex, const std::string& gameVersion) = 0;
 };
 
 class AdServer {
@@ -80,6 +119,8 @@ public:
     virtual ~CrossPromotionScreen() = default;
     virtual void SetSupportedOrientations(int orientations) = 0;
     virtual bool IsInFreemiumIGP() = 0;
+    virtual void ShowOnView(int languageIndex, const std::string& gameVersion,
+                            const std::string& gameCode) = 0;
 };
 
 class CrossPromotionTracking {
@@ -88,6 +129,8 @@ public:
     // resume: 0 first launch, 1 return from the background.
     virtual void SendLaunch(int languageIndex, const std::string& gameVersion, const std::string& gameCode,
                             int resume) = 0;
+    virtual void SendAction(int languageIndex, const std::string& gameVersion, const std::string& gameCode,
+                            int actionId) = 0;
 };
 
 // The stored flag of push registration.
@@ -97,11 +140,32 @@ public:
     virtual void SetRegisteredForPushNotification(bool registered) = 0;
 };
 
-// The banner shown while an ad banner is up.
+// The ad controller of a banner.
 class BannerController {
 public:
     virtual ~BannerController() = default;
     virtual void SetBannerOrientation(int orientation) = 0;
+    virtual void ShowBanner(int first, const std::string& gameCode, int second, int third, int fourth,
+                            int orientation) = 0;
+    virtual void HideBanner() = 0;
+};
+
+// The social network's client package: one graph request.
+using GraphCompletion = std::function<void(const std::string& result, const std::string& error)>;
+class SocialGraph {
+public:
+    virtual ~SocialGraph() = default;
+    // `completion` gets the result, or a non-empty error.
+    virtual void StartGraphRequest(const std::string& method, const std::string& graphPath,
+                                   const std::vector<std::pair<std::string, std::string>>& parameters,
+                                   GraphCompletion completion) = 0;
+};
+
+// The social library's adapter that receives the completion of an open-graph post.
+class OpenGraphResponses {
+public:
+    virtual ~OpenGraphResponses() = default;
+    virtual void OnOpenGraphResponse(const std::string& result, const std::string& error) = 0;
 };
 
 // The community screens' view controller.
@@ -137,6 +201,11 @@ struct ShellServices {
     PopupQueue* popups = nullptr;
     GameConfig* gameConfig = nullptr;
     AudioOutput* audio = nullptr;
+    SoundManager* sound = nullptr;
+    TrackingEvents* tracking = nullptr;
+    GameProgress* progress = nullptr;
+    SocialGraph* facebookGraph = nullptr;
+    OpenGraphResponses* facebookResponses = nullptr;
     UrlHandler* facebook = nullptr;
     UrlHandler* sinaWeibo = nullptr;
     OnlineOperations* online = nullptr;

@@ -1,5 +1,6 @@
 // The game executable: seeds the C random generator, gives the engine the
-// OpenGL ES 2.0 driver's factory and runs the device shell.
+// OpenGL ES 2.0 driver's factory and runs the device shell with the
+// subsystems around it that exist.
 
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +9,9 @@
 #include "app/AllocHooks.h"
 #include "app/EmptyApplication.h"
 #include "app/ShellHost.h"
+#include "app/ShellServices.h"
+#include "lib/aurik/src/ShellAudio.h"
+#include "lib/ovot/src/ShellTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/GLES20DriverFactory.h"
 
@@ -15,5 +19,11 @@ int main(int argc, char** argv) {
     app::InstallFrameworkHooks();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    return app::RunLarkhollow(argc, argv, [] { return std::make_unique<app::EmptyApplication>(); });
+    aurik::ShellAudio audio;
+    ovot::ShellTracking tracking;
+    app::ShellServices neighbours;
+    neighbours.audio = &audio;
+    neighbours.tracking = &tracking;
+    return app::RunLarkhollow(
+        argc, argv, [] { return std::make_unique<app::EmptyApplication>(); }, neighbours);
 }

@@ -7,9 +7,13 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
+#include "app/CommunityBridge.h"
 #include "app/EmptyApplication.h"
+#include "app/MainThread.h"
 #include "app/ShellHost.h"
 #include "app/WindowedPlatform.h"
 #include "app/tests/ScreenPixel.h"
@@ -125,6 +129,39 @@ TEST_F(HostTest, ScreenshotKeepsTheTopOfTheFrameAtTheTop) {
     const std::size_t bottom = (static_cast<std::size_t>(height) - 1) * static_cast<std::size_t>(width) * 4;
     EXPECT_EQ(pixels[bottom], 0) << "bottom row blue";
     EXPECT_EQ(pixels[bottom + 2], 255);
+}
+
+TEST_F(HostTest, AnotherThreadOpensTheCommunityScreenThroughTheLoopAndItClosesByItself) {
+    app::HeadlessPlatform platform(folders, 16, 12);
+    platform.RecordedScreens().SetLifetime(platform::HostedScreen::Community, 3);
+    app::HostOptions options;
+    options.frames = 12;
+    std::thread caller;
+    std::atomic<bool> returned{false};
+    int frames = 0;
+    auto onFrame = [&](RecordingApp&) {
+        if (++frames != 1) return;
+        caller = std::thread([&] {
+            app::StartOVLive(1, 1.0f, 2.0f);
+            returned = true;
+        });
+        // The caller has queued its work for the loop's next refresh.
+        while (!app::MainQueue().HasPending()) std::this_thread::yield();
+    };
+    app::ShellHost host(platform, services, options, Recording(onFrame));
+    host.SetFramePacing(false);
+    std::string message;
+    ASSERT_EQ(host.Run(message), 0) << message;
+    caller.join();
+    EXPECT_TRUE(returned);
+    // Refresh 0 draws; 1 opens the screen, which is up for 1 and 2 and closed
+    // in 3; those draw nothing; 4 to 11 draw.
+    EXPECT_EQ(frames, 9);
+    const auto& events = platform.RecordedScreens().Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "note cross-promotion: orientations 2");
+    EXPECT_EQ(events[1].rfind("open community: language 0, game BRMR", 0), 0u) << events[1];
+    EXPECT_EQ(events[2], "closed by player community");
 }
 
 TEST_F(HostTest, ScriptedSessionDeliversTouchesTextAndEveryLifeCycleEvent) {

@@ -148,8 +148,36 @@ public:
     std::string GetGameId() override { return "game-id"; }
     void SuspendOutput() override { Add("SuspendOutput"); }
     void ResumeOutput() override { Add("ResumeOutput"); }
+    void PauseGroup(std::uint32_t mask, float fade) override {
+        Add("PauseGroup " + std::to_string(mask) + " " + std::to_string(fade));
+    }
+    void SetMasterGain(float gain, float fade) override {
+        masterGain = gain;
+        Add("SetMasterGain " + std::to_string(gain) + " " + std::to_string(fade));
+    }
+    float GetMasterGain() override { return masterGain; }
     void RegisterAPNS() override { Add("RegisterAPNS"); }
+    std::string BuildSupportUrl(const std::string& code, const std::string& hashedMac) override {
+        Add("BuildSupportUrl " + code + " " + hashedMac);
+        return supportUrl;
+    }
     bool IsInWelcomeScreen() override { return inWelcome; }
+    void SetView(const std::string& version) override { Add("welcome SetView " + version); }
+    void ShowOnView(int language, const std::string& version) override {
+        Add("welcome ShowOnView " + std::to_string(language) + " " + version);
+    }
+    void ShowOnView(int language, const std::string& version, const std::string& code) override {
+        Add("cross-promotion ShowOnView " + std::to_string(language) + " " + version + " " + code);
+    }
+    void SendAction(int language, const std::string& version, const std::string& code, int action) override {
+        Add("SendAction " + std::to_string(language) + " " + version + " " + code + " " +
+            std::to_string(action));
+    }
+    void ShowBanner(int a, const std::string& code, int b, int c, int d, int orientation) override {
+        Add("ShowBanner " + std::to_string(a) + " " + code + " " + std::to_string(b) + " " +
+            std::to_string(c) + " " + std::to_string(d) + " " + std::to_string(orientation));
+    }
+    void HideBanner() override { Add("HideBanner"); }
     int IsShowingFreeCash() override { return freeCash ? 1 : 0; }
     void SetSupportedOrientations(int orientations) override {
         Add("SetSupportedOrientations " + std::to_string(orientations));
@@ -183,6 +211,8 @@ public:
     bool inCrossPromotion = false;
     bool inCommunity = false;
     int welcomeBackAnswer = 0;
+    float masterGain = 1.0f;
+    std::string supportUrl;
 
 private:
     void Add(const std::string& call) { m_log->push_back(call); }

@@ -25,6 +25,14 @@ bool CheckMembers(const Json::Value& obj, const std::string& path, std::initiali
     return true;
 }
 
+std::string Member(const std::string& path, const char* key) {
+    return path.empty() ? std::string(key) : path + "." + key;
+}
+
+bool IntIn(const Json::Value& v, std::int64_t low, std::int64_t high) {
+    return v.isInt64() && v.asInt64() >= low && v.asInt64() <= high;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;

@@ -3,6 +3,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -21,6 +22,27 @@ bool Fail(std::string& error, const std::string& path, const std::string& messag
 // member outside `allowed`.
 bool CheckMembers(const Json::Value& obj, const std::string& path, std::initializer_list<const char*> allowed,
                   std::string& error);
+
+// The path of a member; top-level members are named alone.
+std::string Member(const std::string& path, const char* key);
+
+// An integer within [low, high]. Checked as a 64-bit integer first: the JSON
+// library aborts when a larger number is asked for as one.
+bool IntIn(const Json::Value& v, std::int64_t low, std::int64_t high);
+
+// An integer member within [low, high]; a missing one keeps `out` unless required.
+template <class T>
+bool ReadInt(const Json::Value& obj, const char* key, std::int64_t low, std::int64_t high, T& out,
+             const std::string& path, std::string& error, bool required = false) {
+    const Json::Value& v = obj[key];
+    if (v.isNull() && !required) return true;
+    if (!IntIn(v, low, high)) {
+        return Fail(error, Member(path, key),
+                    "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    out = static_cast<T>(v.asInt64());
+    return true;
+}
 
 bool ReadFileBytes(const std::string& path, std::string& out);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -27,20 +27,6 @@ int Usage() {
     return 2;
 }
 
-// An optional integer member within [low, high].
-template <class T>
-bool ReadInt(const Json::Value& obj, const char* key, std::int64_t low, std::int64_t high, T& out,
-             const std::string& path, std::string& error) {
-    const Json::Value& v = obj[key];
-    if (v.isNull()) return true;
-    if (!v.isIntegral() || v.asInt64() < low || v.asInt64() > high) {
-        return Fail(error, path + "." + key,
-                    "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
-    }
-    out = static_cast<T>(v.asInt64());
-    return true;
-}
-
 // The entries of an optional array member; false when it is not an array.
 bool Entries(const Json::Value& spec, const char* key, const Json::Value*& out, std::string& error) {
     out = &spec[key];

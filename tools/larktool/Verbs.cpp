@@ -5,6 +5,7 @@
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
+#include "tools/larktool/ModelVerb.h"
 #include "tools/larktool/PvrVerb.h"
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
@@ -29,6 +30,7 @@ const std::vector<Verb>& GetVerbs() {
          "    lzma unpack IN OUT                    unpack an LZMA-alone file",
          RunLzma},
         {"pvr", kPvrUsage, &RunPvr},
+        {"model", kModelUsage, &RunModel},
     };
     return verbs;
 }

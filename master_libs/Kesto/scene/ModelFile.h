@@ -95,14 +95,31 @@ struct ModelRecord {
     std::vector<MeshGroupRecord> groups;
 };
 
-// Appends the file's bytes to `out`. False, with a one-line reason, when the
-// record does not describe a file the loader accepts (array lengths that do
-// not match the vertex count and format, indices or node numbers out of
-// range, counts past 16 bits).
+// Bytes of one weighted vertex record: 42 when the mesh has normals (the
+// tangent is stored with them whether or not the format has tangents), 18
+// without.
+constexpr uint32_t WeightedVertexSize(uint32_t format) {
+    return (format & kNormals) != 0 ? 42 : 18;
+}
+
+// False, with a one-line reason naming the record ("groups[0].entries[1].mesh
+// .subMeshes[0].indices[5]: ..."), when the record does not describe a file the
+// loader accepts: array lengths that do not match the vertex count and format,
+// skinned data in a plain mesh, a normal or tangent of a weighted vertex in a
+// mesh without normals, vertex, parent, anchor, root or bone indices out of
+// range, a parent cycle, counts or strings past 16 bits, a LOD count outside 1
+// to 5, unknown format bits, texture coordinates of set 1 without set 0, a
+// skinned mesh without positions. Record versions are not checked.
+bool Check(const ModelRecord& model, std::string* error);
+
+// Appends the file's bytes to `out` after Check. Versions are written as
+// given, so tests can make files the loader must refuse by version.
 bool Write(const ModelRecord& model, std::vector<uint8_t>& out, std::string* error);
 
 // Reads a whole file; false, with a one-line reason, for a version other than
-// 100, a truncated or over-long file, or indices out of range.
+// 100 in any record, a file that ends early (also right after the nodes, which
+// the loader would take as one level and no groups) or has bytes after the
+// last group, or a record Check refuses.
 bool Read(const uint8_t* data, size_t size, ModelRecord& out, std::string* error);
 
 }  // namespace kesto::scene::modelfile
