@@ -43,7 +43,6 @@ using modeltest::LoadedAnimation;
 using namespace kesto::anim;
 namespace video = kesto::video;
 namespace mf = kesto::scene::modelfile;
-using Bytes = std::vector<uint8_t>;
 using Pixel = std::array<int, 4>;
 
 constexpr int kSize = 64;
@@ -123,111 +122,6 @@ TEST_F(ModelFrameTest, AMaterialAnimationMovesTextureOffsetsOnly) {
     EXPECT_EQ(water.GetId(), 3);
 }
 
-// A writer of the file layout that checks nothing.
-template <typename T>
-void Put(Bytes& out, T value) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), p, p + sizeof value);
-}
-void PutFloats(Bytes& out, const float* f, size_t count) {
-    for (size_t i = 0; i < count; ++i) Put(out, f[i]);
-}
-void PutString(Bytes& out, const std::string& text) {
-    Put(out, static_cast<uint16_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-void PutSubMesh(Bytes& out, const mf::SubMeshRecord& s, const mf::MeshRecord& m) {
-    Put(out, s.version);
-    if (s.version != mf::kVersion) return;
-    Put(out, s.vertexCount);
-    const uint32_t f = m.format;
-    if (!m.skinned && (f & mf::kPositions)) PutFloats(out, s.positions.data(), s.positions.size());
-    if (!m.skinned && (f & mf::kNormals)) PutFloats(out, s.normals.data(), s.normals.size());
-    if (!m.skinned && (f & mf::kTangents)) PutFloats(out, s.tangents.data(), s.tangents.size());
-    if (f & mf::kColours) {
-        for (uint32_t c : s.colours) Put(out, c);
-    }
-    if (f & mf::kTexCoords0) PutFloats(out, s.texCoords0.data(), s.texCoords0.size());
-    if (f & mf::kTexCoords1) PutFloats(out, s.texCoords1.data(), s.texCoords1.size());
-    PutFloats(out, s.centre, 3);
-    Put(out, static_cast<uint16_t>(s.indices.size()));
-    for (uint16_t i : s.indices) Put(out, i);
-    PutString(out, s.material);
-    Put(out, static_cast<uint16_t>(s.textures.size()));
-    for (const auto& t : s.textures) PutString(out, t);
-    if (!m.skinned) return;
-    Put(out, s.rootNode);
-    Put(out, static_cast<uint16_t>(s.rigidIndices.size()));
-    for (uint16_t i : s.rigidIndices) Put(out, i);
-    if (!s.rigidIndices.empty()) {
-        if (f & mf::kPositions) PutFloats(out, s.rigidPositions.data(), s.rigidPositions.size());
-        if (f & mf::kNormals) PutFloats(out, s.rigidNormals.data(), s.rigidNormals.size());
-        if (f & mf::kTangents) PutFloats(out, s.rigidTangents.data(), s.rigidTangents.size());
-    }
-    Put(out, static_cast<uint16_t>(s.bones.size()));
-    for (const auto& bone : s.bones) {
-        Put(out, bone.node);
-        Put(out, static_cast<uint16_t>(bone.vertices.size()));
-        for (const auto& v : bone.vertices) {
-            Put(out, v.index);
-            PutFloats(out, v.position, 3);
-            if (f & mf::kNormals) {
-                PutFloats(out, v.normal, 3);
-                PutFloats(out, v.tangent, 3);
-            }
-            Put(out, v.weight);
-        }
-    }
-}
-
-void PutMesh(Bytes& out, const mf::MeshRecord& m) {
-    Put(out, m.version);
-    if (m.version != mf::kVersion) return;
-    Put(out, static_cast<uint8_t>(m.skinned ? 1 : 0));
-    Put(out, m.format);
-    PutFloats(out, m.boxMin, 3);
-    PutFloats(out, m.boxMax, 3);
-    Put(out, static_cast<uint16_t>(m.subMeshes.size()));
-    for (const auto& s : m.subMeshes) PutSubMesh(out, s, m);
-}
-
-void PutGroup(Bytes& out, const mf::MeshGroupRecord& g) {
-    Put(out, g.version);
-    if (g.version != mf::kVersion) return;
-    Put(out, g.anchor);
-    Put(out, static_cast<uint16_t>(g.entries.size()));
-    for (const auto& e : g.entries) {
-        Put(out, e.slot);
-        PutMesh(out, e.mesh);
-    }
-}
-
-Bytes StandInBytes(const mf::ModelRecord& model) {
-    Bytes out;
-    Put(out, model.version);
-    Put(out, static_cast<uint16_t>(model.nodes.size()));
-    for (const auto& n : model.nodes) {
-        Put(out, n.version);
-        PutString(out, n.name);
-        Put(out, static_cast<uint8_t>(n.isDummy ? 1 : 0));
-        Put(out, n.parent);
-        PutFloats(out, n.position, 3);
-        PutFloats(out, n.rotation, 4);
-        PutFloats(out, n.scale, 3);
-        Put(out, static_cast<uint16_t>(n.properties.size()));
-        for (const auto& p : n.properties) {
-            PutString(out, p.first);
-            PutString(out, p.second);
-        }
-    }
-    Put(out, model.lodCount);
-    Put(out, static_cast<uint16_t>(model.groups.size()));
-    for (const auto& g : model.groups) PutGroup(out, g);
-    return out;
-}
-
-
 mf::NodeRecord NodeRec(const char* name, int16_t parent, Vector3f position = Vector3f(0, 0, 0)) {
     mf::NodeRecord n;
     n.name = name;
@@ -266,7 +160,10 @@ mf::MeshGroupRecord Group(uint32_t anchor, std::vector<std::pair<uint8_t, mf::Me
 }
 
 std::vector<uint8_t> Write(const mf::ModelRecord& record) {
-    return StandInBytes(record);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(mf::Write(record, bytes, &error)) << error;
+    return bytes;
 }
 
 // A model read from a file the model file writer made.
