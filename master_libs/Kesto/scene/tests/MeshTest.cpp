@@ -48,8 +48,10 @@ using Bytes = std::vector<uint8_t>;
 using Pixel = std::array<int, 4>;
 
 // ------------------------------------------------------------------------
-// A writer of the file layout that checks nothing, so damaged records can be
-// made as easily as sound ones.
+// Sound files come from the model file writer. Damaged ones (indices out of
+// range, records of an unknown version cut where the reader stops) come from
+// this writer of the same layout, which checks nothing; the two agree on
+// every sound file (see DamagedRecordsAreRefused).
 
 template <typename T>
 void Put(Bytes& out, T value) {
@@ -130,6 +132,14 @@ void PutGroup(Bytes& out, const mf::MeshGroupRecord& g) {
     }
 }
 
+// A sound file from the model file writer; empty (and a failure) when it refuses the record.
+Bytes FileBytes(const mf::ModelRecord& model) {
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(mf::Write(model, out, &error)) << error;
+    return out;
+}
+
 Bytes ModelBytes(const mf::ModelRecord& model) {
     Bytes out;
     Put(out, model.version);
@@ -169,7 +179,7 @@ mf::SubMeshRecord Triangle(uint32_t format, const std::string& material = "stone
                            std::vector<std::string> textures = {}) {
     mf::SubMeshRecord s;
     s.vertexCount = 3;
-    s.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    if (format & mf::kPositions) s.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     if (format & mf::kNormals) s.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
     if (format & mf::kTangents) s.tangents = {1, 0, 0, 1, 0, 0, 1, 0, 0};
     if (format & mf::kColours) s.colours = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
@@ -227,6 +237,13 @@ mf::MeshRecord SkinnedMesh(uint32_t format) {
     b2.node = 2;
     b2.vertices = {Weighted(1, {1, 2, 3}, 0.5f, {1, 0, 0}, {0, 1, 0})};
     s.bones = {b1, idle, b2};
+    // Without normals a record holds no normal or tangent at all.
+    if (!(format & mf::kNormals)) {
+        for (auto& bone : s.bones) {
+            for (auto& v : bone.vertices)
+                v = Weighted(v.index, {v.position[0], v.position[1], v.position[2]}, v.weight);
+        }
+    }
     m.subMeshes = {s};
     return m;
 }
@@ -283,7 +300,7 @@ protected:
         m_models.push_back(std::move(model));
         return m_models.back().get();
     }
-    Model* Load(const mf::ModelRecord& record) { return Load(ModelBytes(record)); }
+    Model* Load(const mf::ModelRecord& record) { return Load(FileBytes(record)); }
 
     void PutTexture(const std::string& name, Pixel colour) {
         video::PvrImage image;
@@ -699,7 +716,8 @@ TEST_F(MeshTest, SubMeshesNamingOneNewMaterialShareIt) {
 TEST_F(MeshTest, UnreadSubMeshNeverReachesTheInstances) {
     mf::SubMeshRecord unknown = Triangle(1, "never");
     unknown.version = 99;
-    Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1, "kept"), unknown}))}));
+    // The file stops the record after its version, as the reader does.
+    Model* model = Load(ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1, "kept"), unknown}))})));
     ASSERT_NE(model, nullptr);
     MeshInstance* instance = model->meshGroups[0]->slots[0].get();
     EXPECT_EQ(instance->GetMesh()->subMeshCount, 1u);
@@ -708,7 +726,7 @@ TEST_F(MeshTest, UnreadSubMeshNeverReachesTheInstances) {
     // A mesh of an unknown version keeps no submeshes and draws nothing.
     mf::MeshRecord old = PlainMesh(1, {});
     old.version = 7;
-    Model* empty = Load(ModelWith({Entry(0, old)}));
+    Model* empty = Load(ModelBytes(ModelWith({Entry(0, old)})));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->meshGroups[0]->slots[0]->GetMesh()->subMeshCount, 0u);
 }
@@ -738,18 +756,20 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
     for (const Case& c : cases) {
         mf::ModelRecord record = ModelWith({Entry(0, skinned())});
         c.damage(record);
-        EXPECT_EQ(Load(record), nullptr) << c.what;
+        EXPECT_EQ(Load(ModelBytes(record)), nullptr) << c.what;
         EXPECT_EQ(Mesh::GetAll().size(), m_meshesBefore) << c.what;
     }
 
     // Every cut of a sound file short of its end is refused, and nothing is left behind.
     mf::ModelRecord record =
         ModelWith({Entry(1, PlainMesh(0x3F, {Triangle(0x3F, "m", {"t.pvr"})})), Entry(0, skinned())});
-    const Bytes whole = ModelBytes(record);
+    const Bytes whole = FileBytes(record);
+    // The unchecked writer used for the damaged files writes sound ones byte for byte alike.
+    EXPECT_EQ(ModelBytes(record), whole);
     ASSERT_NE(Load(whole), nullptr);
     m_models.clear();
     // The group record starts after the nodes, the LOD count and the group count.
-    const size_t groupStart = ModelBytes(ModelWith({})).size() - 4 - 2 - 4;
+    const size_t groupStart = FileBytes(ModelWith({})).size() - 4 - 2 - 4;
     for (size_t length = groupStart; length < whole.size(); ++length) {
         EXPECT_EQ(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))), nullptr)
             << length;
@@ -763,8 +783,8 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
 TEST_F(MeshTest, FlippedBytesNeverLeadOutsideTheArrays) {
     mf::ModelRecord record = ModelWith(
         {Entry(1, PlainMesh(0x1F, {Triangle(0x1F)})), Entry(0, SkinnedMesh(0x07)), Entry(2, SkinnedMesh(1))});
-    const Bytes whole = ModelBytes(record);
-    const size_t groupStart = ModelBytes(ModelWith({})).size() - 4 - 2 - 4;
+    const Bytes whole = FileBytes(record);
+    const size_t groupStart = FileBytes(ModelWith({})).size() - 4 - 2 - 4;
     int loaded = 0;
     for (size_t at = groupStart; at < whole.size(); ++at) {
         Bytes damaged = whole;
@@ -825,7 +845,7 @@ TEST(MeshWithoutDriver, ReadsEverythingAndDrawsNothing) {
     ASSERT_EQ(kesto::System::GetDriver(), nullptr);
     const size_t before = Mesh::GetAll().size();
     const Bytes bytes =
-        ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
+        FileBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
     kesto::stream::MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), String("model"));
     {
         Model model;
