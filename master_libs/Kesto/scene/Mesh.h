@@ -56,7 +56,7 @@ public:
 
     // Reads the version and, when it is 100, the body. 0 when read or when
     // the version is unknown (nothing more is read); -1 for a damaged or
-    // truncated record or a geometry the driver could not make.
+    // truncated record (an index past the vertices included).
     virtual int Load(stream::IStream& stream);
     virtual int LoadBody(stream::IStream& stream);
 
