@@ -78,15 +78,15 @@ bool SubMesh::ReadFields(stream::IStream& stream) {
     const bool plain = !mesh->skinned;
     if (!ReadValue(stream, vertexCount)) return false;
     const uint32_t v = vertexCount;
-    if (plain && (format & kMeshPositions) && !ReadVectors4(stream, v, positions)) return false;
-    if (plain && (format & kMeshNormals) && !ReadVectors4(stream, v, normals)) return false;
-    if (plain && (format & kMeshTangents) && !ReadVectors4(stream, v, tangents)) return false;
-    if (format & kMeshColours) {
+    if (plain && (format & modelfile::kPositions) && !ReadVectors4(stream, v, positions)) return false;
+    if (plain && (format & modelfile::kNormals) && !ReadVectors4(stream, v, normals)) return false;
+    if (plain && (format & modelfile::kTangents) && !ReadVectors4(stream, v, tangents)) return false;
+    if (format & modelfile::kColours) {
         colours.assign(v, 0u);
         if (!ReadArray(stream, colours.data(), v)) return false;
     }
     for (uint32_t set = 0; set < 2; ++set) {
-        if (!(format & (kMeshTexCoords0 << set))) continue;
+        if (!(format & (modelfile::kTexCoords0 << set))) continue;
         std::unique_ptr<float[]> coords(new float[static_cast<size_t>(v) * 2 + 1]());
         if (!ReadArray(stream, coords.get(), static_cast<size_t>(v) * 2)) return false;
         texCoordSets.push_back(std::move(coords));
@@ -123,13 +123,13 @@ void SubMesh::BuildGeometry() {
     if (!geometry) return;
     geometry->SetArrays((format & 7u) | ((format >> 1) & 0x1Cu));
     geometry->SetVertexCount(vertexCount);
-    if (format & kMeshPositions) geometry->SetPositions(positions.empty() ? nullptr : positions.data());
-    if (format & kMeshNormals) geometry->SetNormals(normals.empty() ? nullptr : normals.data());
-    if (format & kMeshTangents) geometry->SetTangents(tangents.empty() ? nullptr : tangents.data());
-    if (format & kMeshColours) geometry->SetColors(colours.empty() ? nullptr : colours.data());
-    if (format & kMeshTexCoords0)
+    if (format & modelfile::kPositions) geometry->SetPositions(positions.empty() ? nullptr : positions.data());
+    if (format & modelfile::kNormals) geometry->SetNormals(normals.empty() ? nullptr : normals.data());
+    if (format & modelfile::kTangents) geometry->SetTangents(tangents.empty() ? nullptr : tangents.data());
+    if (format & modelfile::kColours) geometry->SetColors(colours.empty() ? nullptr : colours.data());
+    if (format & modelfile::kTexCoords0)
         geometry->SetTexCoords(0, !texCoordSets.empty() ? texCoordSets[0].get() : nullptr);
-    if (format & kMeshTexCoords1) {
+    if (format & modelfile::kTexCoords1) {
         geometry->SetTexCoords(1, texCoordSets.size() > 1 ? texCoordSets[1].get() : nullptr);
     }
     geometry->SetPrimitiveType(video::Geometry::PRIMITIVE_TRIANGLES);
@@ -158,8 +158,8 @@ SkinnedSubMesh::~SkinnedSubMesh() = default;
 int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
     if (SubMesh::LoadBody(stream) != 0) return -1;
     const uint32_t format = mesh->vertexFormat;
-    const bool withNormals = (format & kMeshNormals) != 0;
-    const bool withTangents = withNormals && (format & kMeshTangents) != 0;
+    const bool withNormals = (format & modelfile::kNormals) != 0;
+    const bool withTangents = withNormals && (format & modelfile::kTangents) != 0;
 
     uint16_t rigidCount = 0;
     if (!ReadValue(stream, rootNodeIndex) || !ReadValue(stream, rigidCount)) return -1;
@@ -169,15 +169,15 @@ int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
         if (index >= vertexCount) return -1;
     }
     const size_t rigidFloats = static_cast<size_t>(rigidCount) * 3;
-    if (rigidCount > 0 && (format & kMeshPositions)) {
+    if (rigidCount > 0 && (format & modelfile::kPositions)) {
         rigidPositions.assign(rigidFloats, 0.0f);
         if (!ReadArray(stream, rigidPositions.data(), rigidFloats)) return -1;
     }
-    if (rigidCount > 0 && (format & kMeshNormals)) {
+    if (rigidCount > 0 && (format & modelfile::kNormals)) {
         rigidNormals.assign(rigidFloats, 0.0f);
         if (!ReadArray(stream, rigidNormals.data(), rigidFloats)) return -1;
     }
-    if (rigidCount > 0 && (format & kMeshTangents)) {
+    if (rigidCount > 0 && (format & modelfile::kTangents)) {
         rigidTangents.assign(rigidFloats, 0.0f);
         if (!ReadArray(stream, rigidTangents.data(), rigidFloats)) return -1;
     }
@@ -228,12 +228,12 @@ int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
 
 void SkinnedSubMesh::Skin(float* p, float* n, float* t, uint32_t count) const {
     const uint32_t format = mesh->vertexFormat;
-    const bool withNormals = (format & kMeshNormals) != 0 && n != nullptr;
-    const bool withTangents = withNormals && (format & kMeshTangents) != 0 && t != nullptr;
+    const bool withNormals = (format & modelfile::kNormals) != 0 && n != nullptr;
+    const bool withTangents = withNormals && (format & modelfile::kTangents) != 0 && t != nullptr;
 
     std::memset(p, 0, static_cast<size_t>(count) * 16);
-    if (n != nullptr && (format & kMeshNormals)) std::memset(n, 0, static_cast<size_t>(count) * 16);
-    if (t != nullptr && (format & kMeshTangents)) std::memset(t, 0, static_cast<size_t>(count) * 16);
+    if (n != nullptr && (format & modelfile::kNormals)) std::memset(n, 0, static_cast<size_t>(count) * 16);
+    if (t != nullptr && (format & modelfile::kTangents)) std::memset(t, 0, static_cast<size_t>(count) * 16);
 
     if (rootMatrix != nullptr && !rigidPositions.empty()) {
         const float* M = rootMatrix->M;
@@ -340,8 +340,8 @@ bool Mesh::Load(stream::IStream& stream) {
     boxMax = core::Vector3f(box[3], box[4], box[5]);
     // Layouts the reader cannot place: a second coordinate set without the
     // first, or skinned vertices with no positions to skin.
-    if ((vertexFormat & kMeshTexCoords1) && !(vertexFormat & kMeshTexCoords0)) return false;
-    if (skinned && !(vertexFormat & kMeshPositions)) return false;
+    if ((vertexFormat & modelfile::kTexCoords1) && !(vertexFormat & modelfile::kTexCoords0)) return false;
+    if (skinned && !(vertexFormat & modelfile::kPositions)) return false;
 
     std::vector<std::unique_ptr<SubMesh>> read;
     for (uint16_t s = 0; s < count; ++s) {

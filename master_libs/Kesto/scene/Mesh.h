@@ -12,6 +12,7 @@
 #include "master_libs/Kesto/core/Matrix4.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/core/Vector.h"
+#include "master_libs/Kesto/scene/ModelFile.h"
 
 namespace kesto {
 namespace stream {
@@ -24,16 +25,6 @@ class Geometry;
 namespace scene {
 
 class Mesh;
-
-// Vertex format bits of a mesh.
-enum MeshFormat : uint32_t {
-    kMeshPositions = 0x1,
-    kMeshNormals = 0x2,
-    kMeshTangents = 0x4,
-    kMeshColours = 0x8,
-    kMeshTexCoords0 = 0x10,
-    kMeshTexCoords1 = 0x20,
-};
 
 // Process-wide switches: when set, a submesh frees its CPU copy of that array
 // once the geometry has uploaded it. All false at start; the game turns them on.
@@ -143,8 +134,8 @@ public:
     // not 100 reads nothing more and keeps no submeshes.
     bool Load(stream::IStream& stream);
 
-    bool HasNormals() const { return (vertexFormat & kMeshNormals) != 0; }
-    bool HasTangents() const { return (vertexFormat & kMeshTangents) != 0; }
+    bool HasNormals() const { return (vertexFormat & modelfile::kNormals) != 0; }
+    bool HasTangents() const { return (vertexFormat & modelfile::kTangents) != 0; }
 
     int useCount = 0;
     bool skinned = false;
