@@ -3,35 +3,14 @@
 // keeps its clock, shows its (black) frame every refresh and brackets an
 // empty drawing with the driver's frame, and does nothing else.
 
-#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/NullApplication.h"
 
 namespace app {
 
-class EmptyApplication : public kesto::Application {
+class EmptyApplication : public kesto::NullApplication {
 public:
-    void Init() override {}
-    void Shutdown() override {}
     void Frame() override;
-    void Pause() override {}
-    void Resume() override {}
-    void OnEnterBackground() override {}
-    void OnEnterForeground() override {}
-    void OnTerminate() override {}
-    void OnMemoryWarning() override {}
-    void SaveState() override {}
-    void OnKeyPressed(int) override {}
-    void OnKeyReleased(int) override {}
-    void OnTouchMoved(int, int, int) override {}
-    void OnTouchPressed(int, int, int) override {}
-    void OnTouchReleased(int, int, int) override {}
-    void OnTouchCancelled(int, int, int) override {}
-    void OnRightPointerPressed() override {}
-    void OnRightPointerReleased() override {}
-    void OnwheelDragged(int) override {}
-    void OnReservedEvent() override {}
-    bool GetReservedState() override { return false; }
     bool GetReservedSupport() override { return true; }
-    void SetChangeFlag(bool) override {}
 };
 
 }  // namespace app

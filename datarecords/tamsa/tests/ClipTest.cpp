@@ -11,7 +11,7 @@
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/tests/SceneFixture.h"
-#include "master_libs/Kesto/tests/StubApplication.h"
+#include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 
@@ -37,7 +37,7 @@ public:
 };
 
 // The application whose frame time entities advance by.
-using FrameApp = kestotest::StubApplication;
+using FrameApp = kesto::NullApplication;
 
 // Frame rate 10: frame f is at f × 100 ms.
 const char* const kClipScene = R"({

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/ShellHooks.h"
-#include "master_libs/Kesto/tests/StubApplication.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
     void* current = nullptr;
 };
 
-class StubApp : public kestotest::StubApplication {
+class StubApp : public kesto::NullApplication {
 public:
     std::vector<std::string> calls;
     void Init() override { calls.push_back("Init"); }

@@ -1,12 +1,12 @@
 #pragma once
-// An application for tests that does nothing; tests override the operations
-// they watch.
+// An application that ignores every event. Applications that watch only a
+// few operations derive from it and override those.
 
 #include "master_libs/Kesto/Application.h"
 
-namespace kestotest {
+namespace kesto {
 
-class StubApplication : public kesto::Application {
+class NullApplication : public Application {
 public:
     void Init() override {}
     void Shutdown() override {}
@@ -33,4 +33,4 @@ public:
     void SetChangeFlag(bool) override {}
 };
 
-}  // namespace kestotest
+}  // namespace kesto
