@@ -98,33 +98,16 @@ private:
     std::unique_ptr<kesto::stream::MemoryStream> m_pixels;
 };
 
-class HostDrawing : public ::testing::TestWithParam<int> {
+class HostDrawing : public ::testing::TestWithParam<int>, protected HostSandbox {
 protected:
     void SetUp() override {
-        kesto::System::ResetForTests();
+        StartSandbox();
         // As the program does before it runs the shell.
         kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-        app::SetDeviceInfo(&device);
-        previousFolder = std::filesystem::current_path();
-        folders.resources = scratch.path + "/data";
-        folders.documents = scratch.path + "/documents";
-        folders.caches = scratch.path + "/caches";
-        for (const std::string& f : {folders.resources, folders.documents, folders.caches}) {
-            std::filesystem::create_directories(f);
-        }
     }
-    void TearDown() override {
-        kesto::System::ResetForTests();
-        app::SetDeviceInfo(nullptr);
-        app::SetResourceFolder(std::string());
-        std::filesystem::current_path(previousFolder);
-    }
+    void TearDown() override { StopSandbox(); }
 
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    FakeDevice device;
-    ScratchFolder scratch;
-    std::filesystem::path previousFolder;
-    app::HostFolders folders;
     app::ShellServices services;
 };
 

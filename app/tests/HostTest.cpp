@@ -26,25 +26,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class HostTest : public ::testing::Test {
+class HostTest : public ::testing::Test, protected HostSandbox {
 protected:
     void SetUp() override {
-        kesto::System::ResetForTests();
-        app::SetDeviceInfo(&device);
-        previousFolder = std::filesystem::current_path();
-        folders.resources = scratch.path + "/data";
-        folders.documents = scratch.path + "/documents";
-        folders.caches = scratch.path + "/caches";
-        for (const std::string& f : {folders.resources, folders.documents, folders.caches}) {
-            std::filesystem::create_directories(f);
-        }
+        StartSandbox();
     }
-    void TearDown() override {
-        kesto::System::ResetForTests();
-        app::SetDeviceInfo(nullptr);
-        app::SetResourceFolder(std::string());
-        std::filesystem::current_path(previousFolder);
-    }
+    void TearDown() override { StopSandbox(); }
 
     app::ApplicationFactory Recording(std::function<void(RecordingApp&)> onFrame = nullptr) {
         return [this, onFrame] {
@@ -61,10 +48,6 @@ protected:
     }
 
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    FakeDevice device;
-    ScratchFolder scratch;
-    std::filesystem::path previousFolder;
-    app::HostFolders folders;
     app::ShellServices services;
 };
 

@@ -233,20 +233,41 @@ public:
     std::string path;
 };
 
-// A headless shell (platform, state, frame driver, delegate) with recording
-// neighbours and a recording application, all calls in one log.
-class ShellFixture : public ::testing::Test {
+// The clean system, fake device and scratch folders (data, documents,
+// caches) that one shell or host run needs; StopSandbox puts the process's
+// system, device, resource folder and working folder back.
+class HostSandbox {
 protected:
-    void SetUp() override {
+    void StartSandbox() {
         kesto::System::ResetForTests();
         app::SetDeviceInfo(&device);
         previousFolder = std::filesystem::current_path();
-        std::filesystem::create_directories(scratch.path + "/documents");
-        std::filesystem::create_directories(scratch.path + "/caches");
-        std::filesystem::create_directories(scratch.path + "/data");
         folders.resources = scratch.path + "/data";
         folders.documents = scratch.path + "/documents";
         folders.caches = scratch.path + "/caches";
+        for (const std::string& f : {folders.resources, folders.documents, folders.caches}) {
+            std::filesystem::create_directories(f);
+        }
+    }
+    void StopSandbox() {
+        kesto::System::ResetForTests();
+        app::SetDeviceInfo(nullptr);
+        app::SetResourceFolder(std::string());
+        std::filesystem::current_path(previousFolder);
+    }
+
+    FakeDevice device;
+    ScratchFolder scratch;
+    std::filesystem::path previousFolder;
+    app::HostFolders folders;
+};
+
+// A headless shell (platform, state, frame driver, delegate) with recording
+// neighbours and a recording application, all calls in one log.
+class ShellFixture : public ::testing::Test, protected HostSandbox {
+protected:
+    void SetUp() override {
+        StartSandbox();
         platform = std::make_unique<app::HeadlessPlatform>(folders, 64, 48);
         platform->SetKeepFrames(true);
         driver = std::make_unique<app::FrameDriver>(*platform, services, shell, [this] {
@@ -264,9 +285,7 @@ protected:
         kesto::System::ResetForTests();
         driver.reset();
         platform.reset();
-        app::SetDeviceInfo(nullptr);
-        app::SetResourceFolder(std::string());
-        std::filesystem::current_path(previousFolder);
+        StopSandbox();
     }
 
     // Launches and marks the application active, as the platform does.
@@ -290,11 +309,7 @@ protected:
     }
 
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    FakeDevice device;
     Neighbours neighbours{log};
-    ScratchFolder scratch;
-    std::filesystem::path previousFolder;
-    app::HostFolders folders;
     app::ShellServices services;
     app::ShellState shell;
     std::unique_ptr<app::HeadlessPlatform> platform;
