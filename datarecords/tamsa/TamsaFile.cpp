@@ -21,6 +21,20 @@ kesto::String Key(const kesto::String& name) { return name.length() == 0 ? kesto
 // Smallest top-level folder entry: u32, u8, then id, name index and child count.
 constexpr std::uint32_t kMinTopFolderBytes = 4 + 1 + 4 + 4 + 2;
 
+// Runs `step` on the entities from `cursor` on until every one was visited or
+// `budgetMs` (0: no limit) ran out; true when every one was visited.
+template <class Entities, class Step>
+bool RunTimedPass(Entities& entities, std::uint32_t& cursor, std::uint32_t budgetMs, Step step) {
+    const std::uint32_t count = static_cast<std::uint32_t>(entities.size());
+    if (cursor >= count) return true;
+    const std::int64_t start = kesto::SystemImpl::CurrentTimeMillis();
+    while (cursor < count) {
+        step(*entities[cursor++]);
+        if (budgetMs != 0 && kesto::SystemImpl::CurrentTimeMillis() - start >= budgetMs) break;
+    }
+    return cursor >= count;
+}
+
 }  // namespace
 
 TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
@@ -192,29 +206,20 @@ Entity* TamsaFile::FindEntity(const Path& path) const {
 bool TamsaFile::InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
     NameSpace* space = GetNameSpace();
     if (space == nullptr) return true;
-    const std::uint32_t count = static_cast<std::uint32_t>(space->entities.size());
-    if (cursor >= count) return true;
-    const std::int64_t start = kesto::SystemImpl::CurrentTimeMillis();
-    while (cursor < count) {
-        Entity* entity = space->entities[cursor++];
-        if ((entity->GetFlags() & Entity::FLAG_INITIALISED) == 0) entity->Init();
-        if (budgetMs != 0 && kesto::SystemImpl::CurrentTimeMillis() - start >= budgetMs) break;
-    }
-    return cursor >= count;
+    return RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
+        if ((entity.GetFlags() & Entity::FLAG_INITIALISED) == 0) entity.Init();
+    });
 }
 
 bool TamsaFile::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
     NameSpace* space = GetNameSpace();
     if (space == nullptr) return true;
-    const std::uint32_t count = static_cast<std::uint32_t>(space->entities.size());
-    if (cursor >= count) return true;
-    const std::int64_t start = kesto::SystemImpl::CurrentTimeMillis();
-    while (cursor < count) {
-        Entity* entity = space->entities[cursor++];
-        if ((entity->GetFlags() & Entity::FLAG_POST_INITIALISED) == 0) entity->PostInit();
-        if (budgetMs != 0 && kesto::SystemImpl::CurrentTimeMillis() - start >= budgetMs) break;
-    }
-    if (cursor < count) return false;
+    // A pass that had already ended finishes nothing again.
+    if (cursor >= space->entities.size()) return true;
+    const bool done = RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
+        if ((entity.GetFlags() & Entity::FLAG_POST_INITIALISED) == 0) entity.PostInit();
+    });
+    if (!done) return false;
     FinishInitAll();
     return true;
 }
