@@ -15,13 +15,8 @@ using CatalogueRecordTest = EntityRecordTest;
 
 Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
-std::unique_ptr<CEntity> Make(const std::string& tag) {
-    uint32_t value = 0;
-    return ParseEntityTag(tag, value) ? CreateEntityByTag(value) : nullptr;
-}
-
 std::string FreshFields(const std::string& tag) {
-    std::unique_ptr<CEntity> entity = Make(tag);
+    std::unique_ptr<CEntity> entity = MakeByTag(tag);
     return entity ? DecodeFields(WriteRecord(*entity, kHeadIdSave)) : "no type";
 }
 
@@ -132,7 +127,7 @@ TEST_F(CatalogueRecordTest, FreshEntitiesWriteEveryMemberWithItsDefault) {
         const std::string fields = FreshFields(c.tag);
         EXPECT_EQ(c.tailFields == 0 ? fields : Tail(fields, c.tailFields), c.expected);
     }
-    std::unique_ptr<CEntity> price = Make("EXPR");
+    std::unique_ptr<CEntity> price = MakeByTag("EXPR");
     EXPECT_EQ(price->GetRecordSize(), 33);
 
     // A fresh external quest is fresh and unseen; the pairs of no member are never written.
@@ -167,7 +162,7 @@ TEST_F(CatalogueRecordTest, TimeBasedBuildingIsLaidOutLikeACommunityBuilding) {
 }
 
 TEST_F(CatalogueRecordTest, PlayerValuesTravelAsOrdinaryMembers) {
-    std::unique_ptr<CEntity> player = Make("GPLA");
+    std::unique_ptr<CEntity> player = MakeByTag("GPLA");
     const Bytes body = Concat({Key(2, 6), I32(1450), Key(2, 7), I32(5), Key(2, 8), I32(12), Key(2, 10), I32(3),
                                Key(2, 0), I32(700), Key(1, 0), U16(4), Key(6, 2), Hex("05 07 00 00 00 01 00"),
                                Str("daily"), Key(6, 3), Hex("02 04 00 00 00 01 00"), I32(86400)});
@@ -185,7 +180,7 @@ TEST_F(CatalogueRecordTest, PlayerValuesTravelAsOrdinaryMembers) {
 }
 
 TEST_F(CatalogueRecordTest, ReadingIntoAnEntityReplacesItsListsWhileOneRecordAppends) {
-    std::unique_ptr<CEntity> quest = Make("EXQT");
+    std::unique_ptr<CEntity> quest = MakeByTag("EXQT");
     const Bytes ten = Record(kHeadIdSave, "EXQT",
                              Concat({Key(6, 0), Hex("05 1E 00 00 00 0A 00"), Str("EN"), Str("FR"), Str("SP"), Str("IT"),
                                      Str("DE"), Str("BR"), Str("JP"), Str("KR"), Str("CN"), Str("RU")}));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 
@@ -52,6 +53,11 @@ Bytes Key(uint8_t wire, int index) {
 
 Bytes Record(uint8_t headId, const char (&tag)[5], const Bytes& body) {
     return Concat({{headId}, U32(MakeEntityTag(tag)), U32(static_cast<uint32_t>(body.size())), U16(2), {0x00, 0x01}, body});
+}
+
+std::unique_ptr<CEntity> MakeByTag(const std::string& tag) {
+    uint32_t value = 0;
+    return ParseEntityTag(tag, value) ? CreateEntityByTag(value) : nullptr;
 }
 
 Bytes WriteRecord(CEntity& entity, uint8_t headId) {

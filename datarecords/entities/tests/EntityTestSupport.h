@@ -32,6 +32,10 @@ Bytes Key(uint8_t wire, int index);
 // A record with the given head id, tag and body, with one-byte varints.
 Bytes Record(uint8_t headId, const char (&tag)[5], const Bytes& body);
 
+// A new entity of the type with that four-letter tag ("PETA"); null when the
+// text is not a tag or names no type.
+std::unique_ptr<CEntity> MakeByTag(const std::string& tag);
+
 // Writes an entity through the registry; empty when the write fails.
 Bytes WriteRecord(CEntity& entity, uint8_t headId);
 

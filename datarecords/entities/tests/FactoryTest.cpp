@@ -89,9 +89,8 @@ TEST_F(FactoryTest, EveryMapTemplatePlacesItsElement) {
     }
     // Templates of things not placed on a town map place nothing.
     for (const char* tag : {"TMPL", "MTMP", "BUIL", "INVT", "MOIT", "STOT"}) {
-        uint32_t value = 0;
-        ASSERT_TRUE(ParseEntityTag(tag, value));
-        std::unique_ptr<CEntity> entity = CreateEntityByTag(value);
+        std::unique_ptr<CEntity> entity = MakeByTag(tag);
+        ASSERT_NE(entity, nullptr);
         EXPECT_EQ(CreateMapElementEntity(static_cast<CTemplateEntity&>(*entity)), nullptr) << tag;
     }
 }

@@ -67,9 +67,8 @@ TEST_F(MessageEntityTest, EveryMessageCarriesTheGameTimeOfItsMaking) {
     const char* tags[] = {"MSGE", "MSCS", "MSSC", "MELS", "MFDC", "MMAS", "SVCS", "SVSC"};
     for (const char* text : tags) {
         SCOPED_TRACE(text);
-        uint32_t tag = 0;
-        ASSERT_TRUE(ParseEntityTag(text, tag));
-        std::unique_ptr<CEntity> entity = CreateEntityByTag(tag);
+        std::unique_ptr<CEntity> entity = MakeByTag(text);
+        ASSERT_NE(entity, nullptr);
         auto* message = dynamic_cast<CMessageEntity*>(entity.get());
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->GetCreationTime(), 1234567.5);
@@ -122,9 +121,7 @@ TEST_F(MessageEntityTest, NestedEntitiesGoWhereTheirWriteOrderPutsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        uint32_t tag = 0;
-        ASSERT_TRUE(ParseEntityTag(c.tag, tag));
-        std::unique_ptr<CEntity> message = CreateEntityByTag(tag);
+        std::unique_ptr<CEntity> message = MakeByTag(c.tag);
         ASSERT_NE(message, nullptr);
         const CEntityTypeInfo* info = message->GetTypeInfo();
         // Put a plant in the one nested-entity member.

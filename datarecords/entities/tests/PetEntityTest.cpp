@@ -40,9 +40,8 @@ TEST_F(PetEntityTest, PetTemplatesAnswerTheirKindQueries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        uint32_t tag = 0;
-        ASSERT_TRUE(ParseEntityTag(c.tag, tag));
-        std::unique_ptr<CEntity> entity = CreateEntityByTag(tag);
+        std::unique_ptr<CEntity> entity = MakeByTag(c.tag);
+        ASSERT_NE(entity, nullptr);
         auto* t = dynamic_cast<CTemplateEntity*>(entity.get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->IsPetAnimation(), c.animation);
