@@ -251,6 +251,14 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
         std::fprintf(stderr, "larkhollow: %s\n%s", error.c_str(), Usage());
         return 2;
     }
+    // A data folder asked for by name must be there; the game would otherwise run without its files.
+    if (!options.dataDir.empty()) {
+        std::error_code failed;
+        if (!std::filesystem::is_directory(options.dataDir, failed)) {
+            std::fprintf(stderr, "larkhollow: the data folder %s is missing\n", options.dataDir.c_str());
+            return 1;
+        }
+    }
     FillDefaultFolders(options, ExecutablePath());
 
     HostFolders folders;

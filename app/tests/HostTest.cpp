@@ -241,6 +241,26 @@ TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/slow"});
 }
 
+TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
+    const std::string missing = scratch.path + "/no-such-data";
+    const std::string user = scratch.path + "/user";
+    const char* argv[] = {"larkhollow", "--headless",    "--frames",   "1",
+                          "--data",     missing.c_str(), "--user-dir", user.c_str()};
+    testing::internal::CaptureStderr();
+    const int code = app::RunLarkhollow(
+        8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices());
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(printed, "larkhollow: the data folder " + missing + " is missing\n");
+    // A file is no folder either.
+    std::ofstream(missing) << "x";
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app::RunLarkhollow(
+                  8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices()),
+              0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
+}
+
 TEST_F(HostTest, TooLittleStorageRefusesToRun) {
     device.freeBytes = 1024;
     app::HeadlessPlatform platform(folders, 8, 8);

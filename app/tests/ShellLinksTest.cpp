@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/DeviceQueries.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
 #include "app/tests/LoopbackServer.h"
@@ -288,6 +289,10 @@ TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShow
     EXPECT_NE(client.Asked()[3].find("game=G%26x&ctg=PUSH&"), std::string::npos);
     EXPECT_EQ(*log, Log{"AddPopup text of STR_ERROR_NO_CONN | text of STR_OK | "});
     EXPECT_EQ(device.opened.size(), 3u);
+
+    // The alert's texts come from the text manager.
+    EXPECT_EQ(app::GetLocalizedNSString("STR_OK"), "text of STR_OK");
+    EXPECT_EQ(app::GetLocalizedNSString(nullptr), "");
 
     // The privacy link is opened directly.
     shell.isTablet = true;
