@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -39,9 +40,15 @@ constexpr std::chrono::microseconds kRefreshPeriod(16667);
 
 bool ParseObject(const std::string& text, Json::Value& value) {
     Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 1000;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    // The library throws on nesting past the limit.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::vector<Touch> Touches(const InputEvent& event, TouchPhase phase) {
