@@ -1,7 +1,6 @@
 // Content managers and the generic template table.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,8 +9,8 @@
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
-#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/DataStreams.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -23,10 +22,10 @@ class ContentManagerTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        CTemplateManager::GetInstance().Clear();
+        CTemplateManager::CreateInstance()->Clear();
     }
     void TearDown() override {
-        CTemplateManager::GetInstance().Clear();
+        CTemplateManager::CreateInstance()->Clear();
         EntityRecordTest::TearDown();
     }
 
@@ -49,7 +48,7 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
     AddTemplate(table, "DECT", 5301, 2, "first");
     AddTemplate(table, "PLAT", 12, 3, "plant");
     AddTemplate(table, "PROD", 5301, 2, "second");  // same id, other type: dropped
-    CWormLevelEntity notATemplate;                   // no template: dropped, never cast
+    CWormLevelEntity notATemplate;                  // no template: dropped, never cast
     notATemplate.SetId(77);
     const Bytes level = WriteRecord(notATemplate, kHeadIdSave);
     table.insert(table.end(), level.begin(), level.end());
@@ -57,7 +56,7 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
     table.push_back(0x99);  // damage: the table ends here
     AddTemplate(table, "CRET", 50, 2, "never read");
 
-    CTemplateManager& manager = CTemplateManager::GetInstance();
+    CTemplateManager& manager = *CTemplateManager::CreateInstance();
     CRecordBufferInput in(table);
     EXPECT_EQ(manager.LoadTemplates(in), 3);
 
@@ -100,7 +99,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String group("entitytest");
     ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
-    CTemplateManager& manager = CTemplateManager::GetInstance();
+    CTemplateManager& manager = *CTemplateManager::CreateInstance();
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
     EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
