@@ -132,10 +132,10 @@ TEST_F(ContentManagerTest, SaveBlocksTravelThroughEngineMemoryStreams) {
     EXPECT_EQ(reader.Tell(), 39);  // a read of more bytes than remain consumes nothing
 }
 
-
-
 std::vector<std::string> g_loaderLog;
-void RecordLoaderLine(const char* line) { g_loaderLog.push_back(line); }
+void RecordLoaderLine(const char* line) {
+    g_loaderLog.push_back(line);
+}
 
 TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFileOnce) {
     char dir[] = "/tmp/lark_loader_XXXXXX";
