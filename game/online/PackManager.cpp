@@ -80,6 +80,12 @@ bool PackManager::SaveList() const {
 }
 
 bool PackManager::MountPack(const Pack& pack, bool refresh) {
+    // The name comes from the installed list: it names a folder inside the
+    // packs' folder and nothing else.
+    if (pack.name.empty() || pack.name == "." || pack.name == ".." ||
+        pack.name.find_first_of("/\\") != std::string::npos) {
+        return false;
+    }
     if (m_mounted.count(pack.name) == 0) {
         if (m_folder.empty() || !kesto::stream::StreamManager::GetInstance().AddFolder(
                                     kesto::String(pack.name), m_folder + pack.name, kesto::ci_string())) {

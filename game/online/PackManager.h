@@ -53,7 +53,8 @@ public:
     bool SaveList() const;
 
     // Registers the pack's folder with the stream manager under the pack's
-    // name (once) and tells the observer; false when the folder is missing.
+    // name (once) and tells the observer; false when the folder is missing
+    // or the name is not a plain folder name.
     bool MountPack(const Pack& pack, bool refresh);
     // Mounts every valid pack; unless forced, only the first time.
     void MountPacks(bool force);

@@ -103,6 +103,9 @@ TEST_F(PackManagerTest, MountingRegistersThePackFolderAndALanguagePackEndsLangua
     EXPECT_FALSE(other.IsLoadable());
 
     EXPECT_FALSE(packs->MountPack(sound, true));  // no folder yet
+    for (const char* name : {"..", "../extra_sound", "a/b", ""}) {
+        EXPECT_FALSE(packs->MountPack(packtest::MakePack(name, 1, 1, 0), true)) << name;
+    }
     m_folder.Write("extra_sound/dlctemplate.data", Table("extra_sound", 40));
     m_folder.Write("lang/dlctemplate.data", Table("lang", 30));
     EXPECT_TRUE(packs->MountPack(sound, true));
