@@ -100,6 +100,10 @@ const struct {
        {"tag": "OSSG", "fields": {"String1": "town", "Entity1": {"tag": "PLAN", "fields": {"PlantTime": 1.5}},
          "MapElements": [{"tag": "MELE", "fields": {}}]}},
        {"tag": "COMT", "fields": {"Name": {"hex": "c3a9"}, "CollectionDropChance": 0.1}}]})"},
+    {"data", R"({"records": [{"tag": "MAPI", "fields": {"Int1": 1}},
+       {"tag": "OSSG", "fields": {"String1": "town", "MapElements": [{"tag": "MELE", "fields": {}}]}}]})"},
+    {"packs", R"({"packs": [{"name": "winter", "version": 3, "id": 7, "kind": 0, "endDate": "2030-12-31",
+                             "installed": true, "enabled": false}]})"},
     {"anim", R"({"header": 7, "nodes": [
        {"name": "Bip01", "position": {"keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 40, "step": true, "value": [4, 0, 0]}]},
         "rotation": {"keys": [{"time": 0, "value": [0, 0, 0, 1]}]}, "scale": {"init": [2, 2, 2]}},
