@@ -18,7 +18,7 @@
 #include "app/ShellHost.h"
 #include "app/ShellLinks.h"
 #include "app/WindowedPlatform.h"
-#include "app/tests/LoopbackServer.h"
+#include "app/tests/LinkFakes.h"
 #include "app/tests/ScreenPixel.h"
 #include "app/tests/ShellFakes.h"
 
