@@ -220,9 +220,12 @@ Entity* TamsaFile::FindEntity(const Path& path) const {
 bool TamsaFile::InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
     NameSpace* space = GetNameSpace();
     if (space == nullptr) return true;
-    return RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
+    Entity::BeginPass();
+    const bool done = RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
         if ((entity.GetFlags() & Entity::FLAG_INITIALISED) == 0) entity.Init();
     });
+    Entity::EndPass();
+    return done;
 }
 
 bool TamsaFile::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
@@ -230,9 +233,11 @@ bool TamsaFile::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) 
     if (space == nullptr) return true;
     // A pass that had already ended finishes nothing again.
     if (cursor >= space->entities.size()) return true;
+    Entity::BeginPass();
     const bool done = RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
         if ((entity.GetFlags() & Entity::FLAG_POST_INITIALISED) == 0) entity.PostInit();
     });
+    Entity::EndPass();
     if (!done) return false;
     FinishInitAll();
     return true;
