@@ -527,6 +527,17 @@ void Entity::SetClipById(std::uint32_t id) {
     SetClip(space != nullptr ? space->clips.FindById(id) : nullptr);
 }
 
+void Entity::DropClips(const std::unordered_set<const Clip*>& clips) {
+    if (m_clipData && m_clipData->clip != nullptr && clips.count(m_clipData->clip) != 0) SetClip(nullptr);
+    if (!m_params) return;
+    // Held entities nest only as deep as a loaded file allows.
+    for (Param* param : *m_params) {
+        for (const ValueComponent& component : param->GetComponents()) {
+            if (Entity* held = component.GetEntity()) held->DropClips(clips);
+        }
+    }
+}
+
 void Entity::BindClipTracks(kesto::ci_string& prefix, const Clip* clip) {
     if (!m_clipData) return;
     m_clipData->bindings.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "datarecords/tamsa/Param.h"
@@ -121,6 +122,9 @@ public:
     virtual void SetClip(Clip* clip);
     // The clip of that id in the current namespace (none removes the clip).
     virtual void SetClipById(std::uint32_t id);
+    // Removes the clip (SetClip with none) when it is one of `clips`, here and
+    // in every entity held by the params: those clips are about to be deleted.
+    void DropClips(const std::unordered_set<const Clip*>& clips);
     // Play and loop can only be set on an entity with clip data.
     virtual void SetPlay(bool play);
     virtual void SetLooped(bool looped);

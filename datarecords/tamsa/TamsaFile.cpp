@@ -190,6 +190,14 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
     entities.reserve(space.entities.size());
     for (std::size_t i = 0; i < space.entities.size(); ++i) entities.insert(space.entities[i]);
     m_scriptHost->StopScripts(found->first, entities);
+    // Entities of other namespaces may play one of its clips.
+    if (!space.clips.empty()) {
+        std::unordered_set<const Clip*> clips(space.clips.begin(), space.clips.end());
+        for (const auto& [otherName, other] : m_nameSpaces) {
+            if (other.get() == &space) continue;
+            for (std::size_t i = 0; i < other->entities.size(); ++i) other->entities[i]->DropClips(clips);
+        }
+    }
     // The objects go with the namespace's last reference; during Update that
     // is the end of the pass that is visiting them.
     m_nameSpaces.erase(found);
