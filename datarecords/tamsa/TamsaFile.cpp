@@ -37,6 +37,18 @@ bool RunTimedPass(Entities& entities, std::uint32_t& cursor, std::uint32_t budge
     return cursor >= count;
 }
 
+// `entity` and every entity its params hold (as deep as a loaded file nests them).
+void AddWithHeld(const Entity& entity, std::unordered_set<const void*>& out) {
+    out.insert(&entity);
+    const Entity::ParamList* params = entity.GetParams();
+    if (params == nullptr) return;
+    for (const Param* param : *params) {
+        for (const ValueComponent& component : param->GetComponents()) {
+            if (const Entity* held = component.GetEntity()) AddWithHeld(*held, out);
+        }
+    }
+}
+
 }  // namespace
 
 TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
@@ -188,7 +200,7 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
     std::unordered_set<const void*> entities;
     const NameSpace& space = *found->second;
     entities.reserve(space.entities.size());
-    for (std::size_t i = 0; i < space.entities.size(); ++i) entities.insert(space.entities[i]);
+    for (std::size_t i = 0; i < space.entities.size(); ++i) AddWithHeld(*space.entities[i], entities);
     m_scriptHost->StopScripts(found->first, entities);
     // Entities of other namespaces may play one of its clips.
     if (!space.clips.empty()) {
