@@ -341,8 +341,8 @@ void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
     if (pack.kind == game::DLC::Pack::kLanguage) fontTemplatesChanged = true;
     if (pack.kind == game::DLC::Pack::kSound) {
         // An install manager left without its pack manager would leave the loads
-    // below without one: the tables still load, from the base data at least.
-    PackManager& packs = *PackManager::CreateInstance();
+        // below without one: the tables still load, from the base data at least.
+        PackManager& packs = *PackManager::CreateInstance();
         packs.LoadFromAllPacks<TSoundGroupManager>("soundgroup.data");
         packs.LoadFromAllPacks<TSoundFileManager>("soundfiletemplate.data");
     }
