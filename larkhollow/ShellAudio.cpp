@@ -1,4 +1,4 @@
-#include "lib/aurik/src/ShellAudio.h"
+#include "larkhollow/ShellAudio.h"
 
 #include "lib/aurik/src/Engine.h"
 

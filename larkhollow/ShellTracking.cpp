@@ -1,4 +1,4 @@
-#include "lib/ovot/src/ShellTracking.h"
+#include "larkhollow/ShellTracking.h"
 
 #include "lib/ovot/src/TrackingManager.h"
 

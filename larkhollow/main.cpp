@@ -8,11 +8,11 @@
 
 #include "app/AllocHooks.h"
 #include "app/EmptyApplication.h"
-#include "app/ShellHost.h"
 #include "app/ShellServices.h"
-#include "lib/aurik/src/ShellAudio.h"
-#include "lib/ovot/src/ShellTracking.h"
+#include "larkhollow/ShellAudio.h"
+#include "larkhollow/ShellTracking.h"
 #include "master_libs/Kesto/System.h"
+#include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
-#include "master_libs/Kesto/Pellis/ASprite.h"
+#include "master_libs/Pellis/ASprite.h"
 
-#include "master_libs/Kesto/Pellis/SpriteBatch.h"
+#include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Texture.h"
 
 namespace kesto {

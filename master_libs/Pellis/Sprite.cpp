@@ -1,10 +1,10 @@
-#include "master_libs/Kesto/Pellis/Sprite.h"
+#include "master_libs/Pellis/Sprite.h"
 
-#include "master_libs/Kesto/Pellis/SpriteBatch.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/Pellis/SpriteQuad.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Driver.h"
 #include "renderer/Texture.h"
 #include "renderer/TextureLoader.h"

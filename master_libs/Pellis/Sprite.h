@@ -4,8 +4,8 @@
 // found through the texture loader in the sprite's virtual folder. It paints its modules into the
 // shared sprite batch.
 
-#include "master_libs/Kesto/Pellis/ASprite.h"
 #include "master_libs/Kesto/res/Resource.h"
+#include "master_libs/Pellis/ASprite.h"
 
 namespace kesto {
 namespace Pellis {

@@ -1,4 +1,4 @@
-#include "master_libs/Kesto/Pellis/SpriteBatch.h"
+#include "master_libs/Pellis/SpriteBatch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "master_libs/Kesto/scene/AnimatedModel.h"
+#include "master_libs/Scene3D/AnimatedModel.h"
 
 #include <algorithm>
 #include <cctype>

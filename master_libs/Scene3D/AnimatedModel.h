@@ -10,7 +10,7 @@
 
 #include "master_libs/Kesto/core/Quaternion.h"
 #include "master_libs/Kesto/core/Vector.h"
-#include "master_libs/Kesto/scene/Model.h"
+#include "master_libs/Scene3D/Model.h"
 
 namespace kesto {
 namespace anim {

@@ -6,8 +6,8 @@
 #include "master_libs/Kesto/core/Matrix4.h"
 #include "master_libs/Kesto/core/Quaternion.h"
 #include "master_libs/Kesto/core/Vector.h"
-#include "master_libs/Kesto/scene/Frustum.h"
 #include "master_libs/Kesto/scene/Node.h"
+#include "master_libs/Scene3D/Frustum.h"
 
 namespace kesto::scene {
 

@@ -1,4 +1,4 @@
-#include "master_libs/Kesto/scene/Frustum.h"
+#include "master_libs/Scene3D/Frustum.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "master_libs/Kesto/scene/Mesh.h"
+#include "master_libs/Scene3D/Mesh.h"
 
 #include <algorithm>
 #include <cstring>

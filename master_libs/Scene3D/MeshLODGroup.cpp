@@ -1,11 +1,11 @@
-#include "master_libs/Kesto/scene/MeshLODGroup.h"
+#include "master_libs/Scene3D/MeshLODGroup.h"
 
 #include <cstdint>
 
-#include "master_libs/Kesto/scene/Mesh.h"
-#include "master_libs/Kesto/scene/MeshInstance.h"
-#include "master_libs/Kesto/scene/Model.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Scene3D/Mesh.h"
+#include "master_libs/Scene3D/MeshInstance.h"
+#include "master_libs/Scene3D/Model.h"
 
 namespace kesto::scene {
 

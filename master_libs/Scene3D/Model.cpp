@@ -1,13 +1,13 @@
-#include "master_libs/Kesto/scene/Model.h"
+#include "master_libs/Scene3D/Model.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "master_libs/Kesto/core/FastMath.h"
-#include "master_libs/Kesto/scene/MeshInstance.h"
-#include "master_libs/Kesto/scene/MeshLODGroup.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Scene3D/MeshInstance.h"
+#include "master_libs/Scene3D/MeshLODGroup.h"
 
 namespace kesto::scene {
 

@@ -13,7 +13,7 @@
 #include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Kesto/res/Resource.h"
 #include "master_libs/Kesto/scene/Node.h"
-#include "master_libs/Kesto/scene/Renderable.h"
+#include "master_libs/Scene3D/Renderable.h"
 #include "renderer/Material.h"
 
 namespace kesto::scene {

@@ -1,11 +1,11 @@
-#include "master_libs/Kesto/scene/ModelLoader.h"
+#include "master_libs/Scene3D/ModelLoader.h"
 
 #include <algorithm>
 
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/res/Resource.h"
-#include "master_libs/Kesto/scene/AnimatedModel.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Scene3D/AnimatedModel.h"
 
 namespace kesto::scene {
 

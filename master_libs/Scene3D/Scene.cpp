@@ -1,9 +1,9 @@
-#include "master_libs/Kesto/scene/Scene.h"
+#include "master_libs/Scene3D/Scene.h"
 
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/FastMath.h"
-#include "master_libs/Kesto/scene/Camera.h"
-#include "master_libs/Kesto/scene/Renderable.h"
+#include "master_libs/Scene3D/Camera.h"
+#include "master_libs/Scene3D/Renderable.h"
 #include "renderer/Driver.h"
 
 namespace kesto::scene {

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "platform/host/CommandLine.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/HeadlessPlatform.h"
+#include "platform/host/HeadlessPlatform.h"
 
 #include <GLES2/gl2.h>
 

@@ -3,7 +3,7 @@
 // surfaceless platform, no display server; frames are drawn into an
 // off-screen framebuffer of the chosen size and shown nowhere.
 
-#include "app/HostPlatform.h"
+#include "platform/host/HostPlatform.h"
 
 namespace app {
 

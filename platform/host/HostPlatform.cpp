@@ -1,4 +1,4 @@
-#include "app/HostPlatform.h"
+#include "platform/host/HostPlatform.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

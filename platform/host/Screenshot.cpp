@@ -1,4 +1,4 @@
-#include "app/Screenshot.h"
+#include "platform/host/Screenshot.h"
 
 #include <stb_image_write.h>
 

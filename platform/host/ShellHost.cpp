@@ -1,4 +1,4 @@
-#include "app/ShellHost.h"
+#include "platform/host/ShellHost.h"
 
 #include <json/json.h>
 #include <unistd.h>
@@ -13,17 +13,17 @@
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
 #include "app/EAGLView.h"
-#include "app/HeadlessPlatform.h"
-#include "app/HostPlatform.h"
 #include "app/HostedScreens.h"
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
-#include "app/Screenshot.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
-#include "app/WindowedPlatform.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
+#include "platform/host/HeadlessPlatform.h"
+#include "platform/host/HostPlatform.h"
+#include "platform/host/Screenshot.h"
+#include "platform/host/WindowedPlatform.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
 

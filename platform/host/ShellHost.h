@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "app/CommandLine.h"
 #include "app/FrameDriver.h"
 #include "app/ShellServices.h"
+#include "platform/host/CommandLine.h"
 
 namespace app {
 

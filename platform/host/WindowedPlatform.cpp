@@ -1,4 +1,4 @@
-#include "app/WindowedPlatform.h"
+#include "platform/host/WindowedPlatform.h"
 
 #include "platform/gl/EglContext.h"
 #include "platform/gl/WindowLayer.h"

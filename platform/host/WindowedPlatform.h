@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/HostPlatform.h"
+#include "platform/host/HostPlatform.h"
 
 namespace platform {
 class SdlWindow;

@@ -1,4 +1,4 @@
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 
 #include <strings.h>
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "master_libs/Kesto/Pellis/Sprite.h"
-#include "master_libs/Kesto/Pellis/SpriteBatch.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
-#include "renderer/PvrFile.h"
 #include "renderer/RenderState.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/Texture.h"

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "master_libs/Kesto/scene/Camera.h"
-#include "master_libs/Kesto/scene/Frustum.h"
 #include "master_libs/Kesto/scene/Node.h"
-#include "master_libs/Kesto/scene/Scene.h"
-#include "master_libs/Kesto/scene/tests/SceneTestSupport.h"
+#include "master_libs/Scene3D/Camera.h"
+#include "master_libs/Scene3D/Frustum.h"
+#include "master_libs/Scene3D/Scene.h"
+#include "master_libs/Scene3D/tests/SceneTestSupport.h"
 #include "renderer/MatrixCache.h"
 #include "renderer/tests/GLES20DriverFixture.h"
 

@@ -1,14 +1,13 @@
-#include "master_libs/Kesto/scene/ModelLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "master_libs/Kesto/scene/AnimatedModel.h"
-#include "master_libs/Kesto/scene/tests/ModelTestFiles.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Scene3D/AnimatedModel.h"
+#include "master_libs/Scene3D/ModelLoader.h"
+#include "master_libs/Scene3D/tests/ModelTestFiles.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/scene/Model.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +6,9 @@
 #include <vector>
 
 #include "master_libs/Kesto/core/FastMath.h"
-#include "master_libs/Kesto/scene/tests/ModelTestFiles.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Scene3D/Model.h"
+#include "master_libs/Scene3D/tests/ModelTestFiles.h"
 
 namespace {
 

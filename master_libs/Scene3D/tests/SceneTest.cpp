@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "master_libs/Kesto/core/FastMath.h"
-#include "master_libs/Kesto/scene/Camera.h"
-#include "master_libs/Kesto/scene/Frustum.h"
-#include "master_libs/Kesto/scene/Scene.h"
-#include "master_libs/Kesto/scene/tests/SceneTestSupport.h"
+#include "master_libs/Scene3D/Camera.h"
+#include "master_libs/Scene3D/Frustum.h"
+#include "master_libs/Scene3D/Scene.h"
+#include "master_libs/Scene3D/tests/SceneTestSupport.h"
 
 namespace {
 

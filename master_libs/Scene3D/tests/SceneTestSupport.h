@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/scene/Renderable.h"
-#include "master_libs/Kesto/scene/Scene.h"
+#include "master_libs/Scene3D/Renderable.h"
+#include "master_libs/Scene3D/Scene.h"
 #include "renderer/tests/FakeDriver.h"
 
 namespace kesto::scene::test {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "platform/host/CommandLine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellHost.h"
 #include "app/tests/ShellFakes.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "platform/host/ShellHost.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "renderer/Material.h"

@@ -14,10 +14,10 @@
 #include "app/CommunityBridge.h"
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
-#include "app/ShellHost.h"
-#include "app/WindowedPlatform.h"
-#include "app/tests/ScreenPixel.h"
 #include "app/tests/ShellFakes.h"
+#include "platform/host/ShellHost.h"
+#include "platform/host/WindowedPlatform.h"
+#include "platform/host/tests/ScreenPixel.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "app/tests/ScreenPixel.h"
+#include "platform/host/tests/ScreenPixel.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
