@@ -14,7 +14,6 @@
 #include "master_libs/Scene3D/Model.h"
 #include "master_libs/Scene3D/Scene.h"
 #include "renderer/Driver.h"
-#include "renderer/GLES20RenderJob.h"
 #include "renderer/Geometry.h"
 #include "renderer/Material.h"
 #include "renderer/RenderJob.h"
@@ -30,15 +29,6 @@ namespace {
 const core::Matrix4& IdentityMatrix() {
     static const core::Matrix4 identity;
     return identity;
-}
-
-void SetJobRadius(video::RenderJob* job, float radius) {
-    if (auto* gles = dynamic_cast<video::GLES20RenderJob*>(job)) gles->SetRadius(radius);
-}
-
-bool IsJobQueued(const video::RenderJob* job) {
-    const auto* gles = dynamic_cast<const video::GLES20RenderJob*>(job);
-    return gles != nullptr && gles->IsQueued();
 }
 
 void Submit(video::RenderJob* job) {
@@ -222,7 +212,7 @@ void MeshInstance::Render() {
         if (stamp != m_jobStamps[j]) {
             m_jobStamps[j] = stamp;
             job->SetPosition(m_worldCentres[j]);
-            SetJobRadius(job, radius);
+            job->SetRadius(radius);
             job->SetTransform(anchor != nullptr ? &anchor->GetAbsoluteTransform() : &IdentityMatrix());
             job->Recompile();
         }
@@ -375,9 +365,9 @@ void SkinnedMeshInstance::Render() {
         video::RenderJob* job = m_jobs[i].get();
         if (job == nullptr) continue;
         SkinSubMesh(i);
-        if (!IsJobQueued(job)) {
+        if (!job->IsQueued()) {
             job->SetPosition(centre);
-            SetJobRadius(job, radius);
+            job->SetRadius(radius);
             job->Recompile();
         }
         Submit(job);
