@@ -1,10 +1,12 @@
 #include "platform/host/HeadlessPlatform.h"
 
-#include <GLES2/gl2.h>
 
 #include "platform/gl/EglContext.h"
+#include "renderer/gl/GLCalls.h"
 
 namespace app {
+
+namespace gl = kesto::video::gl;
 
 HeadlessPlatform::HeadlessPlatform(const HostFolders& folders, int width, int height)
     : HostPlatform(folders, width, height) {}
@@ -23,7 +25,7 @@ std::unique_ptr<GraphicsContext> HeadlessPlatform::CreateContext(GraphicsContext
 
 bool HeadlessPlatform::PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) {
     KeepFrame(framebuffer, width, height);
-    glFlush();
+    gl::Flush();
     return true;
 }
 

@@ -1,13 +1,13 @@
 #include "platform/host/HostPlatform.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
 #include <cstdio>
 
 #include "platform/gl/EglContext.h"
+#include "renderer/gl/GLCalls.h"
 
 namespace app {
+
+namespace gl = kesto::video::gl;
 
 EglGraphicsContext::EglGraphicsContext(std::unique_ptr<platform::gl::EglContext> context)
     : m_context(std::move(context)) {}
@@ -36,8 +36,8 @@ void* HostPlatform::GetProcAddress(const char* name) {
 }
 
 bool HostPlatform::AllocateColorStorage(int width, int height) {
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-    return glGetError() == GL_NO_ERROR;
+    gl::RenderbufferStorage(gl::RENDERBUFFER, gl::RGBA8_OES, width, height);
+    return gl::GetError() == gl::NO_ERROR;
 }
 
 int HostPlatform::ShowAlert(const std::string& title, const std::string& message,
@@ -65,16 +65,16 @@ void HostPlatform::PollEvents(std::vector<platform::InputEvent>& out) {
 
 void HostPlatform::KeepFrame(unsigned framebuffer, int width, int height) {
     if (!m_keepFrames || width < 1 || height < 1) return;
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::GLint bound = 0;
+    gl::GetIntegerv(gl::FRAMEBUFFER_BINDING, &bound);
+    gl::BindFramebuffer(gl::FRAMEBUFFER, framebuffer);
+    gl::GLint packAlignment = 4;
+    gl::GetIntegerv(gl::PACK_ALIGNMENT, &packAlignment);
+    gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
     m_frame.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_frame.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    gl::ReadPixels(0, 0, width, height, gl::RGBA, gl::UNSIGNED_BYTE, m_frame.data());
+    gl::PixelStorei(gl::PACK_ALIGNMENT, packAlignment);
+    gl::BindFramebuffer(gl::FRAMEBUFFER, static_cast<gl::GLuint>(bound));
     m_frameWidth = width;
     m_frameHeight = height;
 }
