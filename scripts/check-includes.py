@@ -5,8 +5,9 @@ The graph is cmake/layers.txt (see its header). A file belongs to the target
 whose folder holds it; it may include files of that target and of the targets
 it depends on, transitively. A file under a tests/ folder may also include the
 targets its target's tests use and the tests/ folders of what it sees; no
-other file includes a tests/ folder. Every source file must belong to a
-target. Exits 1 naming file, line and the target it may not use.
+other file includes a tests/ folder, and outside tests/ only the GL call
+layer and the platform's GL code include GL or EGL headers. Every source file
+must belong to a target. Exits 1 naming file, line and the target it may not use.
 """
 
 import os
@@ -16,6 +17,14 @@ import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')
+# Headers that only some places may include outside tests/: GL and EGL stay
+# behind the renderer's call layer and the platform's contexts, and only the
+# renderer and the program that registers its driver name the GL backend.
+RESTRICTED = [
+    (re.compile(r"^(GLES2|GLES3|EGL|GL)/"), ("renderer/gl/GLCalls.cpp", "platform/gl/"), "a GL or EGL header"),
+    (re.compile(r"^renderer/GLES20"), ("renderer/", "larkhollow/"), "the GL backend"),
+]
 # Folders with sources that are not part of any target's code.
 IGNORED = ("build", ".git", "data/")
 
@@ -111,6 +120,12 @@ def main():
         seen = graph.closure([name] + (graph.test_deps[name] if testing else []))
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
+                any_match = ANY_INCLUDE.match(line)
+                if any_match and not testing:
+                    for pattern, places, what in RESTRICTED:
+                        if pattern.match(any_match.group(1)) and not path.startswith(places):
+                            problems.append(f"{path}:{number}: includes {any_match.group(1)}: "
+                                            f"{what} is not for target {name}")
                 match = INCLUDE.match(line)
                 if not match:
                     continue
