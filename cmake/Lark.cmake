@@ -115,7 +115,12 @@ function(lark_target_includes target)
   endif()
   _lark_closure(seen ${roots})
 
-  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
   foreach(link IN LISTS links)
     if(DEFINED LARK_LAYER_FOLDER_${link} AND NOT link IN_LIST seen)
       message(FATAL_ERROR "${here}: ${target} links ${link}, which cmake/layers.txt does not let ${owner}"
@@ -123,6 +128,9 @@ function(lark_target_includes target)
     endif()
   endforeach()
 
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()  # Compiles nothing: its users' trees hold its folder.
+  endif()
   set(tree ${CMAKE_BINARY_DIR}/include-trees/${key})
   get_property(made GLOBAL PROPERTY LARK_TREE_${key})
   if(NOT made)
@@ -142,12 +150,18 @@ function(lark_target_includes target)
   target_include_directories(${target} PRIVATE ${tree})
 endfunction()
 
-# lark_library(name [OBJECT] SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# lark_library(name [OBJECT|INTERFACE] SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # A library of the layer whose folder holds the current CMakeLists.txt,
-# linking PUBLIC and PRIVATE as target_link_libraries does.
+# linking PUBLIC and PRIVATE as target_link_libraries does (an INTERFACE
+# library, header-only, links its PUBLIC list as its interface).
 function(lark_library name)
-  cmake_parse_arguments(ARG "OBJECT" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  if(ARG_OBJECT)
+  cmake_parse_arguments(ARG "OBJECT;INTERFACE" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    lark_target_includes(${name})
+    return()
+  elseif(ARG_OBJECT)
     add_library(${name} OBJECT ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})

@@ -14,6 +14,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -251,8 +252,8 @@ std::unique_ptr<CEntity> EntityFromJson(const Json::Value& json, std::string& er
 
 bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::string& error) {
     RegisterGameEntityReaders();
-    const Json::Value& records = json["records"];
-    if (!json.isObject() || !records.isArray()) {
+    const Json::Value& records = json.isObject() ? json["records"] : Json::Value::nullSingleton();
+    if (!records.isArray()) {
         error = "\"records\" must be an array";
         return false;
     }
@@ -279,7 +280,7 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
     return true;
 }
 
-bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error) {
+bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error, bool omitDefaults) {
     RegisterGameEntityReaders();
     json = Json::Value(Json::objectValue);
     json["records"] = Json::Value(Json::arrayValue);
@@ -298,6 +299,17 @@ bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::s
         Json::Value record = EntityToJson(*entity);
         record["head"] = header.HeadId;
         record["version"] = header.Version;
+        if (omitDefaults) {
+            // What a build fills in by itself is left out; the bytes stay the same.
+            if (header.HeadId == kHeadIdSave) record.removeMember("head");
+            if (static_cast<int>(header.Version) == entity->GetVersion()) record.removeMember("version");
+            std::unique_ptr<CEntity> fresh = CreateEntityByTag(entity->GetType());
+            const Json::Value defaults = EntityToJson(*fresh)["fields"];
+            Json::Value& fields = record["fields"];
+            for (const std::string& name : fields.getMemberNames()) {
+                if (defaults.isMember(name) && defaults[name] == fields[name]) fields.removeMember(name);
+            }
+        }
         json["records"].append(record);
     }
     return true;
@@ -309,7 +321,7 @@ int RunEntity(const std::vector<std::string>& args) {
         Json::Value spec;
         std::vector<uint8_t> bytes;
         if (!ReadJsonFile(args[1], spec, error) || !EntitiesFromJson(spec, bytes, error)) {
-            std::fprintf(stderr, "larktool entity build: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool entity build: %s\n", OneLine(error).c_str());
             return 1;
         }
         if (!WriteFileBytes(args[2], std::string(bytes.begin(), bytes.end()))) {
@@ -328,7 +340,7 @@ int RunEntity(const std::vector<std::string>& args) {
         const bool ok = EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error);
         std::fputs(WriteJson(json).c_str(), stdout);
         if (!ok) {
-            std::fprintf(stderr, "larktool entity dump: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool entity dump: %s\n", OneLine(error).c_str());
             return 1;
         }
         return 0;
