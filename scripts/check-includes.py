@@ -62,11 +62,14 @@ class Graph:
             for dep in tests:
                 if dep not in self.folders:
                     self.errors.append(f"{path}: tests of {name} use {dep}, which is not a target")
-        # Folders may not nest (tests/ folders aside): a file has one owner.
+        # A folder inside another's belongs to a lower layer (the outer target
+        # may use it); a file belongs to the innermost folder holding it.
         for a in self.order:
             for b in self.order:
-                if a != b and self.folders[b].startswith(self.folders[a] + "/"):
-                    self.errors.append(f"{path}: the folder of {b} lies inside that of {a}")
+                if a != b and self.folders[b].startswith(self.folders[a] + "/") and \
+                        self.order.index(b) > self.order.index(a):
+                    self.errors.append(f"{path}: the folder of {b} lies inside that of {a}, "
+                                       "so it must be listed above it")
 
     def closure(self, names):
         seen, stack = set(), list(names)
@@ -79,12 +82,14 @@ class Graph:
         return seen
 
     def owner(self, path):
-        """The target whose folder holds `path`, or None."""
+        """The target whose folder holds `path` most closely, or None."""
+        best = None
         for name in self.order:
             folder = self.folders[name]
             if path == folder or path.startswith(folder + "/"):
-                return name
-        return None
+                if best is None or len(folder) > len(self.folders[best]):
+                    best = name
+        return best
 
     def in_tests(self, path, name):
         inside = path[len(self.folders[name]) + 1:]
