@@ -18,6 +18,7 @@
 #include "game/core/SoundServices.h"
 #include "game/core/TableManagers.h"
 #include "game/core/TouchManager.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
@@ -165,9 +166,13 @@ void Game::OnTouchCancelled(std::intptr_t id, int x, int y) {
     }
 }
 
+game::DLC::ITextTable* Game::GetTextTable() const {
+    return m_services.texts != nullptr ? m_services.texts : StringMgr::GetInstance();
+}
+
 void Game::SetServices(const Services& services) {
     m_services = services;
-    if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(m_services.texts);
+    if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(GetTextTable());
 }
 
 void Game::LoadGameData() {
@@ -192,7 +197,7 @@ void Game::LoadGameData() {
     // below without one: the tables still load, from the base data at least.
     PackManager& packs = *PackManager::CreateInstance();
     packs.SetMountObserver(this);
-    packs.SetTextTable(m_services.texts);
+    packs.SetTextTable(GetTextTable());
 
     CTemplateManager::CreateInstance();
     THexaTemplateManager::CreateInstance();
