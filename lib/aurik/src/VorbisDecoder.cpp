@@ -9,6 +9,11 @@
 
 namespace aurik {
 
+namespace {
+constexpr std::size_t kFirstArena = 256 * 1024;
+constexpr std::size_t kLastArena = 16 * 1024 * 1024;
+}  // namespace
+
 std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* error) {
     if (bytes->size() > static_cast<std::size_t>(INT_MAX)) {
         *error = "Ogg Vorbis file too large";
@@ -16,8 +21,14 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
     }
     std::unique_ptr<VorbisDecoder> decoder(new VorbisDecoder(bytes));
     int code = 0;
-    decoder->m_vorbis =
-        stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &code, nullptr);
+    // Streams with larger code books need more room; the block grows up to a cap.
+    for (std::size_t arena = kFirstArena; arena <= kLastArena; arena *= 4) {
+        decoder->m_arena.assign(arena, 0);
+        const stb_vorbis_alloc alloc{decoder->m_arena.data(), static_cast<int>(arena)};
+        decoder->m_vorbis =
+            stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &code, &alloc);
+        if (decoder->m_vorbis != nullptr || code != VORBIS_outofmem) break;
+    }
     if (decoder->m_vorbis == nullptr) {
         *error = "not an Ogg Vorbis stream (stb_vorbis error " + std::to_string(code) + ")";
         return nullptr;

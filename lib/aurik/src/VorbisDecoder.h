@@ -2,6 +2,8 @@
 // Ogg Vorbis sounds, decoded with stb_vorbis from the shared bytes as they
 // play.
 
+#include <vector>
+
 #include "lib/aurik/src/Decoder.h"
 
 struct stb_vorbis;
@@ -22,6 +24,9 @@ private:
     explicit VorbisDecoder(Bytes bytes) : m_bytes(std::move(bytes)) {}
 
     Bytes m_bytes;
+    // stb_vorbis works in this block only: it never allocates, so nothing
+    // leaks on its error paths and the output thread does not allocate.
+    std::vector<char> m_arena;
     stb_vorbis* m_vorbis = nullptr;
     std::int64_t m_position = 0;
 };
