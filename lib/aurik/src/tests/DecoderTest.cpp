@@ -173,4 +173,25 @@ TEST(DecoderTest, TruncatedAndCorruptedCompressedFilesAreRefusedWithoutACrash) {
     }
 }
 
+TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
+    const std::vector<std::uint8_t> good = ReadFile(TonePath("ogg"));
+    const char marker[] = "\x03vorbis";
+    const auto comment = std::search(good.begin(), good.end(), marker, marker + 7);
+    ASSERT_NE(comment, good.end());
+    const std::size_t vendorLength = static_cast<std::size_t>(comment - good.begin()) + 7;
+    const std::size_t vendorSize = good[vendorLength] | good[vendorLength + 1] << 8;
+    const std::size_t count = vendorLength + 4 + vendorSize;
+    auto with = [&](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> bad = good;
+        for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return Share(std::move(bad));
+    };
+    std::string error;
+    ASSERT_TRUE(Decoder::Open(DecoderKind::Vorbis, with(count, good[count]), &error)) << error;
+    for (std::uint32_t value : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x00100000u}) {
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, with(count, value), &error)) << value;
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, with(vendorLength, value), &error)) << value;
+    }
+}
+
 }  // namespace
