@@ -64,7 +64,8 @@ void PacedOutput::Pump() {
 }
 
 void PacedOutput::MixDue() {
-    const long long due = static_cast<long long>((m_clock() - m_startTime) * m_rate);
+    // The small term keeps a clock step of exactly n frames from rounding down to n - 1.
+    const long long due = static_cast<long long>((m_clock() - m_startTime) * m_rate + 1e-6);
     while (m_mixed < due) {
         const int frames = static_cast<int>(due - m_mixed < kBlockFrames ? due - m_mixed : kBlockFrames);
         m_source->Render(m_block.data(), frames);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "lib/aurik/src/Engine.h"
+#include "lib/aurik/src/PacedOutput.h"
 #include "lib/aurik/src/ShellAudio.h"
 #include "lib/aurik/src/tests/AudioTestUtil.h"
 
@@ -219,6 +220,38 @@ TEST_F(EngineTest, TheShellReachesTheOneEngine) {
     engine().Play(e, true, 0.0f);
     shell.PauseGroup(1u << 2, 0.0f);
     EXPECT_EQ(engine().GetState(e), EmitterState::Paused);
+}
+
+TEST_F(EngineTest, TheTimedOutputMixesWhatItsClockSaysAndDoesNotCatchUpASuspend) {
+    class Sink : public aurik::FrameSink {
+    public:
+        void Write(const float*, int n) override { frames += n; }
+        long frames = 0;
+    } sink;
+    double now = 100.0;
+    aurik::PacedOutput output(
+        44100, &sink, [&] { return now; }, false);
+    aurik::Engine::SetOutputDevice(&output);
+    ASSERT_TRUE(engine().Initialize());
+    EXPECT_EQ(engine().GetOutputRate(), 44100);
+    output.Pump();
+    EXPECT_EQ(sink.frames, 0);
+    now += 0.01;
+    output.Pump();
+    EXPECT_EQ(sink.frames, 441);
+    now += 1.0;
+    output.Pump();
+    EXPECT_EQ(sink.frames, 441 + 44100);
+    engine().SuspendOutput();
+    now += 5.0;
+    output.Pump();
+    engine().ResumeOutput();
+    output.Pump();
+    EXPECT_EQ(sink.frames, 441 + 44100) << "the suspended time is not mixed";
+    now += 0.02;
+    output.Pump();
+    EXPECT_EQ(sink.frames, 441 + 44100 + 882);
+    aurik::Engine::DestroyInstance();
 }
 
 }  // namespace
