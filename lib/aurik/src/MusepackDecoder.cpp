@@ -3,6 +3,7 @@
 #include <mpc/mpcdec.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace aurik {
@@ -101,7 +102,7 @@ int MusepackDecoder::Read(float* out, int frames) {
         const float* from = m_frame.data() + static_cast<std::size_t>(m_frameUsed) * m_channels;
         for (int i = 0; i < count * m_channels; ++i) {
             const float v = from[i];
-            out[static_cast<std::size_t>(written) * m_channels + i] = v == v ? v : 0.0f;
+            out[static_cast<std::size_t>(written) * m_channels + i] = std::isfinite(v) ? v : 0.0f;
         }
         m_frameUsed += count;
         written += count;
