@@ -17,7 +17,7 @@ namespace aurik_test {
 // An output the test pulls: "render N frames".
 class ManualDevice : public aurik::OutputDevice {
 public:
-    explicit ManualDevice(int rate = 44100) : rate(rate) {}
+    explicit ManualDevice(int outputRate = 44100) : rate(outputRate) {}
     bool Open(aurik::FrameSource* s) override {
         source = s;
         return true;

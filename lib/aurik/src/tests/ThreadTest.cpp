@@ -14,11 +14,11 @@ using namespace aurik_test;
 
 class CountingSink : public aurik::FrameSink {
 public:
-    void Write(const float* stereo, int frames) override {
+    void Write(const float* stereo, int count) override {
         float loudest = 0.0f;
-        for (int i = 0; i < 2 * frames; ++i) loudest = std::max(loudest, std::fabs(stereo[i]));
+        for (int i = 0; i < 2 * count; ++i) loudest = std::max(loudest, std::fabs(stereo[i]));
         if (loudest > 0.0f) heard = true;
-        this->frames += frames;
+        frames += count;
     }
     std::atomic<long long> frames{0};
     std::atomic<bool> heard{false};
@@ -31,13 +31,13 @@ TEST(ThreadTest, TheGameThreadDrivesTheEngineWhileTheOutputThreadMixes) {
     aurik::Engine::DestroyInstance();
     aurik::Engine::SetOutputDevice(&output);
     aurik::Engine& engine = *aurik::Engine::GetInstance();
+    const auto start = std::chrono::steady_clock::now();  // the output starts with the engine
     ASSERT_TRUE(engine.Initialize());
     const aurik::DataHandle tone = Load(engine, ReadFile(TonePath("wav")), 1);
     const aurik::DataHandle ogg = Load(engine, ReadFile(TonePath("ogg")), 2);
     ASSERT_TRUE(tone.IsValid() && ogg.IsValid());
 
     std::vector<aurik::EmitterHandle> emitters;
-    const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 40; ++frame) {
         aurik::EmitterHandle e = engine.CreateEmitter(frame % 2 ? tone : ogg, 0, 0);
         engine.SetGroup(e, frame % 4);
