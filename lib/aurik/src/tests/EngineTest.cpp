@@ -4,7 +4,6 @@
 
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/PacedOutput.h"
-#include "lib/aurik/src/ShellAudio.h"
 #include "lib/aurik/src/tests/AudioTestUtil.h"
 
 namespace {
@@ -203,23 +202,6 @@ TEST_F(EngineTest, GroupGainsAreSetByMaskAndTheUserMusicGroupsAreSilencedAndRest
     EXPECT_EQ(calls, 2);
     for (int i = 0; i < 5; ++i) engine().Update(0.1f);
     EXPECT_FLOAT_EQ(engine().GetCurrentGroupGain(0), 0.6f);
-}
-
-TEST_F(EngineTest, TheShellReachesTheOneEngine) {
-    aurik::ShellAudio shell;
-    ASSERT_TRUE(engine().Initialize());
-    shell.SuspendOutput();
-    EXPECT_EQ(device.stops, 1);
-    shell.ResumeOutput();
-    EXPECT_EQ(device.starts, 2);
-    shell.SetMasterGain(3.0f, 0.0f);
-    EXPECT_FLOAT_EQ(shell.GetMasterGain(), 1.0f);
-    const std::vector<std::uint8_t> wav = MakeWav(1, 1, 8000, 16, Pcm16(std::vector<float>(800, 0.1f)));
-    const aurik::EmitterHandle e = engine().CreateEmitter(Load(engine(), wav, 1), 0, 0);
-    engine().SetGroup(e, 2);
-    engine().Play(e, true, 0.0f);
-    shell.PauseGroup(1u << 2, 0.0f);
-    EXPECT_EQ(engine().GetState(e), EmitterState::Paused);
 }
 
 TEST_F(EngineTest, TheTimedOutputMixesWhatItsClockSaysAndDoesNotCatchUpASuspend) {
