@@ -9,7 +9,7 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist (default: all)
+#             packlist wav vorbis musepack (default: all)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
 # a target found a crash.
@@ -44,8 +44,11 @@ declare -A BINARY=(
   [scene]=datarecords/tamsa/fuzz/tamsa_scene_fuzz
   [entity]=datarecords/entities/entity_record_fuzzer
   [packlist]=game/online/fuzz/game_packlist_fuzz
+  [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
+  [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
+  [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
 )
-ALL=(stream sprite animation model pvr recorddb scene entity packlist)
+ALL=(stream sprite animation model pvr recorddb scene entity packlist wav vorbis musepack)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -57,7 +60,7 @@ done
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLARK_FUZZ=ON -DLARK_BUILD_TESTS=OFF >/dev/null
-build_targets=(larktool)
+build_targets=(larktool aurik_test_sounds)
 for t in "${TARGETS[@]}"; do build_targets+=("$(basename "${BINARY[$t]}")"); done
 cmake --build build-fuzz -j "${LARK_FUZZ_BUILD_JOBS:-3}" --target "${build_targets[@]}"
 
@@ -91,6 +94,10 @@ seed() {
     scene) "$larktool" tamsa build "$src/tamsa.json" "$corpus/seed.tamsa" ;;
     entity) "$larktool" entity build "$src/entity.json" "$corpus/seed.records" ;;
     packlist) "$larktool" packs build "$src/packs.json" "$corpus/seed.dat" ;;
+    # The sound decoders start from the tests' generated tone in their format.
+    wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
+    vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
+    musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
   esac
 }
 
