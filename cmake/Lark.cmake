@@ -46,6 +46,18 @@ function(lark_executable name)
   target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
 endfunction()
 
+find_package(benchmark REQUIRED)
+
+# lark_benchmark(name SOURCES ... LIBS ...)
+# A Google Benchmark program. Every build compiles it so it never rots; only
+# scripts/bench.sh runs it (on a Release build), and CTest never sees it:
+# benchmarks print figures, they pass or fail nothing.
+function(lark_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY LARK_BENCHMARKS ${name})
+endfunction()
+
 if(LARK_TSAN)
   # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
   add_custom_target(tsan_tests)
