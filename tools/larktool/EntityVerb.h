@@ -13,6 +13,7 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
 // Reads records until the end of the bytes; false with a message (and the
 // records read so far in `json`) when a record does not read.
 bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error);
+bool EntitiesToJson(const uint8_t* bytes, std::size_t size, Json::Value& json, std::string& error);
 
 int RunEntity(const std::vector<std::string>& args);
 extern const char* const kEntityUsage;
