@@ -51,10 +51,11 @@ find_package(benchmark REQUIRED)
 # lark_benchmark(name SOURCES ... LIBS ...)
 # A Google Benchmark program. Every build compiles it so it never rots; only
 # scripts/bench.sh runs it (on a Release build), and CTest never sees it:
-# benchmarks print figures, they pass or fail nothing.
+# benchmarks print figures, they pass or fail nothing. The library's main is
+# linked in; a program with its own main (BENCHMARK_MAIN) keeps that one.
 function(lark_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark)
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_property(GLOBAL APPEND PROPERTY LARK_BENCHMARKS ${name})
 endfunction()
 
