@@ -15,9 +15,15 @@ void Fill(tamsa::RecordDB& db, int count) {
     for (int i = 0; i < count; ++i) {
         tamsa::Record r;
         switch (i % 4) {
-            case 0: r.SetInt(i); break;
-            case 1: r.SetFloat(i * 0.5f); break;
-            case 2: r.SetText("text of record " + std::to_string(i)); break;
+            case 0:
+                r.SetInt(i);
+                break;
+            case 1:
+                r.SetFloat(i * 0.5f);
+                break;
+            case 2:
+                r.SetText("text of record " + std::to_string(i));
+                break;
             default: {
                 const unsigned char bytes[24] = {static_cast<unsigned char>(i)};
                 r.SetBlob(bytes, sizeof bytes);

@@ -30,7 +30,10 @@ void BM_NameTableMakeAndRelease(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_NameTableMakeAndRelease)->RangeMultiplier(4)->Range(4 << 10, 256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameTableMakeAndRelease)
+    ->RangeMultiplier(4)
+    ->Range(4 << 10, 256 << 10)
+    ->Unit(benchmark::kMillisecond);
 
 // Releases batches of 5,000 names while `range` other names stay alive.
 void BM_NameTableReleaseBesideLiveNames(benchmark::State& state) {
@@ -43,7 +46,10 @@ void BM_NameTableReleaseBesideLiveNames(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 5000);
 }
-BENCHMARK(BM_NameTableReleaseBesideLiveNames)->RangeMultiplier(8)->Range(1 << 10, 512 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameTableReleaseBesideLiveNames)
+    ->RangeMultiplier(8)
+    ->Range(1 << 10, 512 << 10)
+    ->Unit(benchmark::kMicrosecond);
 
 // Looking up names that already exist: copies and fresh spellings.
 void BM_NameTableLookup(benchmark::State& state) {

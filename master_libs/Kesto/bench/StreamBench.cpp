@@ -31,7 +31,8 @@ std::string Text(std::size_t size) {
 void BM_MemoryStreamWriteStrings(benchmark::State& state) {
     for (auto _ : state) {
         kesto::stream::MemoryStream out;
-        for (int i = 0; i < 10000; ++i) kesto::stream::WriteString(out, std::string("a key of the record database"));
+        for (int i = 0; i < 10000; ++i)
+            kesto::stream::WriteString(out, std::string("a key of the record database"));
         benchmark::DoNotOptimize(out.GetData());
     }
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -40,7 +41,8 @@ BENCHMARK(BM_MemoryStreamWriteStrings);
 
 void BM_MemLinkStreamReadStrings(benchmark::State& state) {
     kesto::stream::MemoryStream out;
-    for (int i = 0; i < 10000; ++i) kesto::stream::WriteString(out, std::string("a key of the record database"));
+    for (int i = 0; i < 10000; ++i)
+        kesto::stream::WriteString(out, std::string("a key of the record database"));
     for (auto _ : state) {
         kesto::stream::MemLinkStream in(out.GetData(), out.Size(), "bench");
         std::string s;
@@ -68,8 +70,9 @@ void BM_LzmaUnpack(benchmark::State& state) {
     kesto::stream::LzmaPack(reinterpret_cast<const uint8_t*>(text.data()), text.size(), packed);
     std::vector<uint8_t> out(text.size());
     for (auto _ : state) {
-        const bool ok = kesto::stream::LzmaUnpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
-                                                  out.data(), static_cast<uint32_t>(out.size()));
+        const bool ok =
+            kesto::stream::LzmaUnpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
+                                      out.data(), static_cast<uint32_t>(out.size()));
         benchmark::DoNotOptimize(ok);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
