@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
@@ -17,6 +18,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CAvatarEntity.h"
+#include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/gen/CQuestCompletePopupInfoEntity.h"
@@ -143,6 +145,42 @@ TEST_F(CatalogueTablesTest, SavedStatesWriteInTheirOrderAndKeepTheirTimes) {
     EXPECT_EQ(workshop->GetLastUpdate(), 86400.25);
     const Bytes written = WriteRecord(*workshop, kHeadIdSave);
     EXPECT_NE(ToHex(written).find(ToHex(Concat({Key(4, 1), DoubleBits(86400.25)}))), std::string::npos);
+    auto community = ReadAs<CCommunityBuildingEntity>(Record(4, "COMM", Concat({Key(4, 0), DoubleBits(3600.5)})));
+    ASSERT_NE(community, nullptr);
+    EXPECT_EQ(community->GetProductionStart(), 3600.5);
+    community->SetProductionStart(7200.75);
+    EXPECT_NE(ToHex(WriteRecord(*community, kHeadIdSave)).find(ToHex(Concat({Key(4, 0), DoubleBits(7200.75)}))),
+              std::string::npos);
+}
+
+// The production start of wonders and community buildings and the last update
+// of workshops are one kind of value, a game time in seconds, and every stored
+// byte of them comes back, whatever the bytes are.
+TEST_F(CatalogueTablesTest, TimeMembersAreGameTimesThatKeepEveryByte) {
+    static_assert(std::is_same_v<decltype(CWonderEntity().GetProductionStart()), double>);
+    static_assert(std::is_same_v<decltype(CWorkshopEntity().GetLastUpdate()), double>);
+    static_assert(std::is_same_v<decltype(CCommunityBuildingEntity().GetProductionStart()), double>);
+    const Bytes patterns[] = {
+        Concat({U32(0x89ABCDEFu), U32(0x01234567u)}),  // an integer time as old saves may hold it
+        Concat({U32(0x00000001u), U32(0x7FF40000u)}),  // a signalling NaN with a payload
+        Concat({U32(0xFFFFFFFFu), U32(0xFFFFFFFFu)}),
+        DoubleBits(-0.0),
+    };
+    const struct {
+        char tag[5];
+        int index;
+    } members[] = {{"WOND", 1}, {"WORK", 1}, {"COMM", 0}, {"TBBU", 0}};
+    for (const auto& member : members) {
+        for (const Bytes& bits : patterns) {
+            SCOPED_TRACE(std::string(member.tag) + " " + ToHex(bits));
+            const Bytes field = Concat({Key(4, member.index), bits});
+            const Bytes record = Record(4, member.tag, field);
+            CRecordBufferInput in(record);
+            std::unique_ptr<CEntity> entity = CEntityRWRegistry::GetInstance().ReadEntity(in);
+            ASSERT_NE(entity, nullptr);
+            EXPECT_NE(ToHex(WriteRecord(*entity, kHeadIdSave)).find(ToHex(field)), std::string::npos);
+        }
+    }
 }
 
 TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
