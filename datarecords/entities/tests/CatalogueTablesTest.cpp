@@ -200,7 +200,7 @@ TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
         const Bytes record = WriteRecord(a, kHeadIdSave);
         table.insert(table.end(), record.begin(), record.end());
     }
-    CAchievementEntityManager& manager = CAchievementEntityManager::GetInstance();
+    CAchievementEntityManager& manager = *CAchievementEntityManager::CreateInstance();
     manager.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(manager.Load(in), 3);
@@ -239,7 +239,7 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
         const Bytes record = WriteRecord(u, kHeadIdSave);
         table.insert(table.end(), record.begin(), record.end());
     }
-    MineralSourceUpgradeDataTemplateManager& manager = MineralSourceUpgradeDataTemplateManager::GetInstance();
+    MineralSourceUpgradeDataTemplateManager& manager = *MineralSourceUpgradeDataTemplateManager::CreateInstance();
     manager.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(manager.Load(in), 4);
@@ -272,7 +272,7 @@ TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
     table = WriteRecord(season, kHeadIdSave);
     const Bytes defaults = Record(4, "SEAS", Concat({Key(2, 0), U32(5)}));
     table.insert(table.end(), defaults.begin(), defaults.end());
-    TSeasonManager& seasons = TSeasonManager::GetInstance();
+    TSeasonManager& seasons = *TSeasonManager::CreateInstance();
     seasons.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(seasons.Load(in), 2);
@@ -314,7 +314,7 @@ TEST_F(CatalogueTablesTest, AWormLevelIsChosenByProgress) {
         {"20 10 5", 7, 2},  {"10 10 30", 0, 1}, {"30 30 5", 40, 1},    {"10000 20000", 0, 2},
         {"10000 50 20000", 60, 3}, {"9999 10000", 0, 1}, {"", 0, 0}, {"-3", -10, 1},
     };
-    CWormLevelEntityTemplateManager& levels = CWormLevelEntityTemplateManager::GetInstance();
+    CWormLevelEntityTemplateManager& levels = *CWormLevelEntityTemplateManager::CreateInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.thresholds) + " at " + std::to_string(c.progress));
         levels.Clear();
