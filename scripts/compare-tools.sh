@@ -37,7 +37,7 @@ def run(cmd, cwd=None, out=subprocess.DEVNULL):
     p = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=cwd, stdout=out, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - t
     if p.returncode != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(cmd), p.stderr[-2000:]))
+        sys.exit("failed: %s ...\n%s" % (" ".join(cmd[:4]), p.stderr[-2000:]))
     peak = next(int(l.split()[-1]) for l in p.stderr.splitlines() if "Maximum resident set size" in l)
     return elapsed, peak / 1024.0
 
@@ -65,18 +65,22 @@ def compare(title, reference, candidates, prepare=None, per=None):
 tree = os.path.join(work, "tree")
 largest = 0
 if not os.path.isdir(tree):
+    # Mostly small files and a few large ones (largest 16 MiB), 200 MiB in all.
     rng = random.Random(50)
-    sizes = [rng.randint(4 << 10, 200 << 10) for _ in range(2000)]
-    scale = (200 << 20) / sum(sizes)
+    sizes = [rng.randint(4 << 10, 100 << 10) for _ in range(1990)]
+    big = [16 << 20] + [rng.randint(6 << 20, 12 << 20) for _ in range(9)]
+    sizes = [int(s * ((200 << 20) - sum(big)) / sum(sizes)) for s in sizes] + big
+    rng.shuffle(sizes)
     for i, size in enumerate(sizes):
         folder = os.path.join(tree, "pack%02d" % (i % 20))
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "file%04d.bin" % i), "wb") as f:
-            f.write(rng.randbytes(int(size * scale)))
+            f.write(rng.randbytes(size))
 names = sorted(os.path.relpath(os.path.join(d, f), tree) for d, _, fs in os.walk(tree) for f in fs)
 largest = max(os.path.getsize(os.path.join(tree, n)) for n in names)
 total = sum(os.path.getsize(os.path.join(tree, n)) for n in names)
-print("library: %d files, %.0f MiB, largest entry %.2f MiB" % (len(names), total / 2**20, largest / 2**20))
+print("library: %d files, %.0f MiB, largest entry %.2f MiB (peak memory goal: under %.1f MiB)"
+      % (len(names), total / 2**20, largest / 2**20, 2 * largest / 2**20))
 listfile = os.path.join(work, "names.txt")
 with open(listfile, "w") as f:
     f.write("\n".join(names) + "\n")
