@@ -25,8 +25,8 @@ namespace {
 
 using kesto::stream::LibEntry;
 
-// A library file mapped read-only: the index is read in place and entries are
-// written out from the mapping, never copied whole into memory.
+// A library file mapped read-only: the index is read in place; entries are read
+// with pread or copied by the kernel, so they never become resident here.
 class MappedLibrary {
 public:
     ~MappedLibrary() {
@@ -58,6 +58,24 @@ public:
         return true;
     }
     const uint8_t* Data() const { return m_data; }
+    // Reads bytes of the file without touching the mapping, so entries never
+    // become resident in this process; false on an error or a short read.
+    bool ReadAt(uint32_t offset, std::size_t length, uint8_t* out) const {
+        while (length > 0) {
+            const ssize_t n = ::pread(m_fd, out, length, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out += n;
+            offset += static_cast<uint32_t>(n);
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // The first bytes of an entry, enough for a packed entry's header.
+    bool ReadHead(const LibEntry& entry, uint8_t (&head)[kesto::stream::kLzmaHeaderSize], uint32_t& got) const {
+        got = entry.length < sizeof head ? entry.length : static_cast<uint32_t>(sizeof head);
+        return ReadAt(entry.offset, got, head);
+    }
     int Fd() const { return m_fd; }
     const std::vector<LibEntry>& Entries() const { return m_entries; }
 
@@ -155,9 +173,10 @@ int LibList(const std::vector<std::string>& args) {
     std::string listing;
     for (const LibEntry& entry : lib.Entries()) {
         uint32_t unpacked = entry.length;
-        const uint8_t* at = lib.Data() + entry.offset;
-        if (kesto::stream::IsPackedEntry(at, entry.length) &&
-            !kesto::stream::ReadLzmaSize(at, entry.length, unpacked)) {
+        uint8_t head[kesto::stream::kLzmaHeaderSize];
+        uint32_t got = 0;
+        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
+        if (kesto::stream::IsPackedEntry(head, got) && !kesto::stream::ReadLzmaSize(head, got, unpacked)) {
             return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
         }
         listing += entry.name + "\t" + std::to_string(entry.length) + "\t" + std::to_string(unpacked) + "\n";
@@ -178,7 +197,9 @@ int LibExtract(const std::vector<std::string>& args) {
     const std::filesystem::path root(args[2]);
     std::unordered_set<std::string> folders;
     for (const LibEntry& entry : lib.Entries()) {
-        const uint8_t* at = lib.Data() + entry.offset;
+        uint8_t head[kesto::stream::kLzmaHeaderSize];
+        uint32_t got = 0;
+        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
         const std::filesystem::path target = root / entry.name;
         const std::string folder = target.parent_path().string();
         if (folders.insert(folder).second) {
@@ -186,18 +207,21 @@ int LibExtract(const std::vector<std::string>& args) {
             std::filesystem::create_directories(folder, ec);
             if (ec) return Fail("cannot write " + target.string());
         }
-        if (!kesto::stream::IsPackedEntry(at, entry.length)) {
+        if (!kesto::stream::IsPackedEntry(head, got)) {
             if (!WriteEntryFile(target.string(), lib, entry, nullptr, 0))
                 return Fail("cannot write " + target.string());
             continue;
         }
         uint32_t declared = 0;
-        if (!kesto::stream::ReadLzmaSize(at, entry.length, declared)) {
+        if (!kesto::stream::ReadLzmaSize(head, got, declared)) {
             return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
         }
-        // Unpacked through the same stream the game gets for the entry.
-        std::unique_ptr<kesto::stream::IStream> stream(
-            kesto::stream::LibStreamFactory::MakeEntryStream(at, entry.length, kesto::String(entry.name)));
+        // One packed entry in memory at a time, unpacked through the same
+        // stream the game gets for it.
+        std::vector<uint8_t> packed(entry.length);
+        if (!lib.ReadAt(entry.offset, packed.size(), packed.data())) return Fail("cannot read " + args[1]);
+        std::unique_ptr<kesto::stream::IStream> stream(kesto::stream::LibStreamFactory::MakeEntryStream(
+            packed.data(), entry.length, kesto::String(entry.name)));
         stream->Start();
         const uint32_t size = stream->Size();
         const uint8_t* mapped = size != 0 ? stream->Map(size, false) : nullptr;
