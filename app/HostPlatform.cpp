@@ -63,23 +63,61 @@ void HostPlatform::PollEvents(std::vector<platform::InputEvent>& out) {
     m_raised.clear();
 }
 
-void HostPlatform::KeepFrame(unsigned framebuffer, int width, int height) {
-    if (!m_keepFrames || width < 1 || height < 1) return;
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    m_frame.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_frame.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-    m_frameWidth = width;
-    m_frameHeight = height;
+void HostPlatform::SetKeepFrames(bool keep) {
+    m_keepFrames = keep;
+    m_keptTexture = 0;
+    m_frame.clear();
 }
 
-bool HostPlatform::GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height) const {
+void HostPlatform::KeepFrame(unsigned framebuffer, int width, int height) {
+    if (!m_keepFrames || width < 1 || height < 1) return;
+    // A copy on the GPU: reading every frame back would stall each one.
+    GLint boundFramebuffer = 0, boundTexture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    if (m_keptTexture == 0 || width != m_frameWidth || height != m_frameHeight) {
+        if (m_keptTexture == 0) glGenTextures(1, &m_keptTexture);
+        glBindTexture(GL_TEXTURE_2D, m_keptTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m_keptTexture);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    // The engine's state cache expects its bindings back.
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFramebuffer));
+    m_frameWidth = width;
+    m_frameHeight = height;
+    m_frame.clear();
+}
+
+void HostPlatform::FetchKeptFrame() {
+    if (m_keptTexture == 0) return;
+    GLint boundFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_keptTexture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        GLint packAlignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        m_frame.assign(static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight) * 4, 0);
+        glReadPixels(0, 0, m_frameWidth, m_frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_frame.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFramebuffer));
+    glDeleteFramebuffers(1, &reader);
+    glDeleteTextures(1, &m_keptTexture);
+    m_keptTexture = 0;
+}
+
+bool HostPlatform::GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height) {
+    FetchKeptFrame();
     if (m_frame.empty()) return false;
     pixels = m_frame;
     width = m_frameWidth;
