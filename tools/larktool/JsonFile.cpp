@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <memory>
+
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -84,8 +87,16 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["stackLimit"] = kMaxJsonNesting;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &out, &error);
+    // The library throws when the nesting passes the limit; nothing else here throws.
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &out, &error)) return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    error = "not valid JSON: " + OneLine(error);
+    return false;
 }
 
 bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error) {

@@ -177,9 +177,11 @@ int LibList(const std::vector<std::string>& args) {
         uint32_t got = 0;
         if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
         if (kesto::stream::IsPackedEntry(head, got) && !kesto::stream::ReadLzmaSize(head, got, unpacked)) {
-            return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
-        listing += entry.name + "\t" + std::to_string(entry.length) + "\t" + std::to_string(unpacked) + "\n";
+        // A name with a tab or line break would break the row.
+        listing += Printable(entry.name) + "\t" + std::to_string(entry.length) + "\t" +
+                   std::to_string(unpacked) + "\n";
     }
     std::fputs(listing.c_str(), stdout);
     return 0;
@@ -192,7 +194,9 @@ int LibExtract(const std::vector<std::string>& args) {
     if (!lib.Open(args[1], error)) return Fail(error);
     // Check every name before writing anything.
     for (const LibEntry& entry : lib.Entries()) {
-        if (!IsSafeEntryName(entry.name)) return Fail(args[1] + ": unsafe entry name '" + entry.name + "'");
+        if (!IsSafeEntryName(entry.name)) {
+            return Fail(args[1] + ": unsafe entry name '" + Printable(entry.name) + "'");
+        }
     }
     const std::filesystem::path root(args[2]);
     std::unordered_set<std::string> folders;
@@ -214,7 +218,7 @@ int LibExtract(const std::vector<std::string>& args) {
         }
         uint32_t declared = 0;
         if (!kesto::stream::ReadLzmaSize(head, got, declared)) {
-            return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
         // One packed entry in memory at a time, unpacked through the same
         // stream the game gets for it.
@@ -227,7 +231,7 @@ int LibExtract(const std::vector<std::string>& args) {
         const uint8_t* mapped = size != 0 ? stream->Map(size, false) : nullptr;
         if (size != 0 && mapped == nullptr) {
             stream->Finish();
-            return Fail(args[1] + ": entry '" + entry.name + "' does not unpack");
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
         }
         static const uint8_t kNothing = 0;
         const bool written =
