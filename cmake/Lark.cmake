@@ -27,7 +27,9 @@ if(LARK_TSAN)
 endif()
 
 # Environment every test runs with: sanitizers halt on the first report, and GL
-# runs headless on Mesa's software renderer as a strict ES 2.0 context.
+# runs headless on Mesa's software renderer as a strict ES 2.0 context, on the
+# calling thread: its rasterizer threads still winding down at exit crash
+# LeakSanitizer's thread tracer when the process ends quickly.
 set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
@@ -35,6 +37,7 @@ set(LARK_TEST_ENV
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
+  "LP_NUM_THREADS=0"
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
 
 # lark_executable(name SOURCES ... LIBS ...)
