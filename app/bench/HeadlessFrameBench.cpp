@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/EmptyApplication.h"
-#include "app/HeadlessPlatform.h"
-#include "app/ShellHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/VirtualClock.h"
+#include "platform/host/HeadlessPlatform.h"
+#include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
 namespace {
