@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the stream fuzz target with clang's libFuzzer in build-fuzz/ and runs
-# it on a corpus seeded by larktool. The normal g++ build is not involved.
-# Usage: scripts/fuzz.sh [SECONDS] [JOBS]   (defaults: 300 seconds, 1 job)
+# Builds the fuzz targets with clang's libFuzzer in build-fuzz/ and runs each:
+# the stream target on a corpus seeded by larktool, then the sound decoders'
+# targets seeded with the generated tone. The normal g++ build is not involved.
+# Usage: scripts/fuzz.sh [SECONDS] [JOBS]   (defaults: 300 seconds per target, 1 job)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,8 @@ JOBS=${2:-1}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLARK_FUZZ=ON -DLARK_BUILD_TESTS=OFF
-cmake --build build-fuzz -j 4 --target kesto_stream_fuzz larktool
+cmake --build build-fuzz -j 4 --target kesto_stream_fuzz larktool \
+  aurik_wav_fuzz aurik_vorbis_fuzz aurik_musepack_fuzz aurik_test_sounds
 
 corpus=build-fuzz/corpus/streams
 seeds=build-fuzz/seeds
@@ -41,3 +43,15 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   master_libs/Kesto/fuzz/kesto_stream_fuzz corpus/streams -max_total_time="$RUN_SECONDS" -max_len=65536 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=crash- "${parallel[@]}"
+
+# The sound decoders, each seeded with the tone in its format.
+for pair in wav:wav vorbis:ogg musepack:mpc; do
+  target=${pair%%:*}
+  mkdir -p "corpus/$target"
+  cp "lib/aurik/src/testsounds/tone.${pair##*:}" "corpus/$target/"
+  echo "fuzzing aurik_${target}_fuzz for ${RUN_SECONDS}s"
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "lib/aurik/src/fuzz/aurik_${target}_fuzz" "corpus/$target" -max_total_time="$RUN_SECONDS" -max_len=262144 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="crash-$target-" "${parallel[@]}"
+done

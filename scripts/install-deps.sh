@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb
   # content tools
   python3
+  # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)
+  vorbis-tools musepack-tools
 )
 
 missing=()
