@@ -11,11 +11,20 @@ namespace {
 constexpr std::size_t kMaxTableSize = 0xFFFF;
 constexpr int kPerFrameBlockBytes = 8;
 
+// Bytes left after the stream's position.
+std::uint64_t Remaining(stream::IStream& stream) {
+    const std::uint32_t size = stream.Size();
+    const std::uint32_t at = stream.Tell();
+    return at < size ? size - at : 0;
+}
+
 // Little-endian fields of one block, read in one call so a short file is
-// noticed at the block that runs past its end.
+// noticed at the block that runs past its end, before memory is taken for it.
 class BlockReader {
 public:
-    BlockReader(stream::IStream& stream, std::uint32_t size) : m_bytes(size) {
+    BlockReader(stream::IStream& stream, std::uint32_t size) {
+        if (size > Remaining(stream)) return;
+        m_bytes.resize(size);
         m_ok = size == 0 || stream.Read(m_bytes.data(), size) == size;
     }
     bool Ok() const { return m_ok; }
@@ -175,7 +184,8 @@ bool SpriteFile::Read(stream::IStream& stream) {
     const bool withRects = HasFrameRects();
     std::uint16_t count = 0;
 
-    if (!ReadCount(stream, count)) return false;
+    // Every module takes at least 5 bytes.
+    if (!ReadCount(stream, count) || count * 5u > Remaining(stream)) return false;
     modules.assign(count, Module());
     for (Module& m : modules) {
         BlockReader r(stream, 5);

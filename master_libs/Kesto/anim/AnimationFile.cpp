@@ -32,12 +32,22 @@ bool WriteBytes(stream::IStream& stream, const T* data, uint32_t count) {
     return bytes == 0 || stream.Write(data, bytes) == bytes;
 }
 
-// A table count: 0 to 32767 stored in an s16.
-bool ReadCount(stream::IStream& stream, uint32_t& out) {
+// Whether `count` entries of at least `bytes` each can still follow in the
+// stream; nothing is sized from a count the file cannot hold.
+bool Fits(stream::IStream& stream, uint32_t count, uint32_t bytes) {
+    const uint32_t size = stream.Size();
+    const uint32_t at = stream.Tell();
+    const uint64_t left = at < size ? size - at : 0;
+    return static_cast<uint64_t>(count) * bytes <= left;
+}
+
+// A table count: 0 to 32767 stored in an s16, of entries that take at least
+// `entryBytes` each in what follows.
+bool ReadCount(stream::IStream& stream, uint32_t& out, uint32_t entryBytes) {
     int16_t count = 0;
     if (!ReadBytes(stream, &count, 1) || count < 0) return false;
     out = static_cast<uint32_t>(count);
-    return true;
+    return Fits(stream, out, entryBytes);
 }
 
 bool WriteName(stream::IStream& stream, const String& name) {
@@ -49,7 +59,7 @@ bool WriteName(stream::IStream& stream, const String& name) {
 template <class K>
 bool ReadTrack(stream::IStream& stream, StoredTrack<K>& track) {
     uint16_t count = 0;
-    if (!ReadBytes(stream, &count, 1)) return false;
+    if (!ReadBytes(stream, &count, 1) || !Fits(stream, count, sizeof(uint16_t) + sizeof(K))) return false;
     track.sequence.times.resize(count);
     track.sequence.keys.resize(count);
     if (count == 0) return ReadBytes(stream, &track.init, 1);
@@ -72,16 +82,21 @@ bool AnimationFile::ReadTables(stream::IStream& stream) {
     nodes.clear();
     materials.clear();
     uint32_t count = 0;
-    if (!ReadBytes(stream, &headerWord, 1) || !ReadCount(stream, count)) return false;
+    // A node takes at least its name's length, its flags and three empty tracks.
+    constexpr uint32_t kNodeBytes = 2 + 1 + 3 * 2;
+    // A material its name's length and its layer count; a layer three empty tracks.
+    constexpr uint32_t kMaterialBytes = 2 + 2;
+    constexpr uint32_t kLayerBytes = 3 * 2;
+    if (!ReadBytes(stream, &headerWord, 1) || !ReadCount(stream, count, kNodeBytes)) return false;
     nodes.resize(count);
     for (NodeTracks& node : nodes) {
         if (!stream::ReadString(stream, node.name) || !ReadBytes(stream, &node.flags, 1)) return false;
     }
-    if (!ReadCount(stream, count)) return false;
+    if (!ReadCount(stream, count, kMaterialBytes)) return false;
     materials.resize(count);
     for (MaterialTracks& material : materials) {
         uint32_t layers = 0;
-        if (!stream::ReadString(stream, material.name) || !ReadCount(stream, layers)) return false;
+        if (!stream::ReadString(stream, material.name) || !ReadCount(stream, layers, kLayerBytes)) return false;
         material.layers.resize(layers);
     }
     return true;
