@@ -14,6 +14,7 @@
 #include "datarecords/tamsa/Group.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/Template.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "tools/larktool/JsonFile.h"
 
@@ -27,10 +28,10 @@ const struct {
     const char* name;
     std::uint32_t kind;
 } kKindNames[] = {
-    {"double", ValueComponent::KIND_DOUBLE}, {"int_name", ValueComponent::KIND_INT_NAME},
-    {"int", ValueComponent::KIND_INT},       {"text", ValueComponent::KIND_TEXT},
-    {"entity", ValueComponent::KIND_ENTITY}, {"names", ValueComponent::KIND_NAMES},
-    {"floats", ValueComponent::KIND_FLOATS}, {"ints", ValueComponent::KIND_INTS},
+    {"double", ValueComponent::KIND_DOUBLE},   {"int_name", ValueComponent::KIND_INT_NAME},
+    {"int", ValueComponent::KIND_INT},         {"text", ValueComponent::KIND_TEXT},
+    {"entity", ValueComponent::KIND_ENTITY},   {"names", ValueComponent::KIND_NAMES},
+    {"floats", ValueComponent::KIND_FLOATS},   {"ints", ValueComponent::KIND_INTS},
     {"names_b", ValueComponent::KIND_NAMES_B},
 };
 
@@ -64,13 +65,7 @@ private:
         return index;
     }
 
-    void Raw(const void* data, std::size_t size) { m_body.append(static_cast<const char*>(data), size); }
-    void U8(std::uint8_t v) { Raw(&v, 1); }
-    void U16(std::uint16_t v) { Raw(&v, 2); }
-    void U32(std::uint32_t v) { Raw(&v, 4); }
-    void F32(float v) { Raw(&v, 4); }
-    void F64(double v) { Raw(&v, 8); }
-    void NameIndex(const std::string& text) { U32(Name(text)); }
+    void NameIndex(const std::string& text) { m_out.U32(Name(text)); }
 
     bool GetU32(const Json::Value& object, const char* key, std::uint32_t& out, bool required = false);
     bool GetI32(const Json::Value& value, const char* what, std::int32_t& out);
@@ -89,6 +84,7 @@ private:
     bool WriteKeys(const Json::Value& keys, const char* what, unsigned floats);
 
     std::string m_body;
+    kesto::stream::ByteWriter m_out{m_body};
     std::vector<std::string> m_strings;
     std::unordered_map<std::string, std::uint32_t> m_index;
     std::string m_error;
@@ -181,16 +177,16 @@ bool SceneWriter::Write(const Json::Value& spec, std::string& out, std::string& 
     const Json::Value& types = spec["types"];
     std::uint16_t count = 0;
     ok = ok && Count16(types, "types", count);
-    if (ok) U16(count);
+    if (ok) m_out.U16(count);
     for (Json::ArrayIndex i = 0; ok && i < types.size(); ++i) {
         const Json::Value& type = types[i];
         std::string name;
         std::uint16_t enumeratorCount = 0;
         ok = GetText(type, "name", name) && Count16(type["enumerators"], "enumerators", enumeratorCount);
         if (!ok) break;
-        U8('y');
+        m_out.U8('y');
         NameIndex(name);
-        U16(enumeratorCount);
+        m_out.U16(enumeratorCount);
         for (const Json::Value& enumerator : type["enumerators"]) {
             if (!enumerator.isString()) {
                 ok = Fail("enumerators must be strings");
@@ -202,32 +198,32 @@ bool SceneWriter::Write(const Json::Value& spec, std::string& out, std::string& 
 
     const Json::Value& templates = spec["templates"];
     ok = ok && Count16(templates, "templates", count);
-    if (ok) U16(count);
+    if (ok) m_out.U16(count);
     for (Json::ArrayIndex i = 0; ok && i < templates.size(); ++i) {
         const Json::Value& entry = templates[i];
         std::uint32_t id = 0;
         std::string name;
         ok = GetU32(entry, "id", id, true) && GetText(entry, "name", name);
         if (!ok) break;
-        U8('t');
-        U32(id);
+        m_out.U8('t');
+        m_out.U32(id);
         NameIndex(name);
-        U8(entry["flag"].asBool() ? 1 : 0);
+        m_out.U8(entry["flag"].asBool() ? 1 : 0);
     }
 
     const Json::Value& folders = spec["folders"];
     if (ok && !folders.isNull() && !folders.isArray()) ok = Fail("\"folders\" must be an array");
     if (ok) {
         // The last folder is not counted; a spec without folders gets an empty one.
-        U32(folders.size() > 0 ? folders.size() - 1 : 0);
+        m_out.U32(folders.size() > 0 ? folders.size() - 1 : 0);
         if (folders.size() == 0) {
-            U32(0);
-            U8(0);
+            m_out.U32(0);
+            m_out.U8(0);
             ok = WriteFolder(Json::Value(Json::objectValue), 0);
         }
         for (Json::ArrayIndex i = 0; ok && i < folders.size(); ++i) {
-            U32(0);
-            U8(0);
+            m_out.U32(0);
+            m_out.U8(0);
             ok = WriteFolder(folders[i], 0);
         }
     }
@@ -237,14 +233,12 @@ bool SceneWriter::Write(const Json::Value& spec, std::string& out, std::string& 
     }
 
     out.clear();
-    auto put = [&out](const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); };
-    const std::uint32_t stringCount = static_cast<std::uint32_t>(m_strings.size());
-    put(&header, 4);
-    put(&stringCount, 4);
+    kesto::stream::ByteWriter w(out);
+    w.U32(header);
+    w.U32(static_cast<std::uint32_t>(m_strings.size()));
     for (const std::string& text : m_strings) {
-        const std::uint16_t length = static_cast<std::uint16_t>(text.size());
-        put(&length, 2);
-        put(text.data(), text.size());
+        w.U16(static_cast<std::uint16_t>(text.size()));
+        w.Bytes(text.data(), text.size());
     }
     out += m_body;
     return true;
@@ -257,33 +251,35 @@ bool SceneWriter::WriteFolder(const Json::Value& folder, int depth) {
     std::string name;
     std::uint16_t count = 0;
     const Json::Value& children = folder["children"];
-    if (!GetU32(folder, "id", id) || !GetText(folder, "name", name) || !Count16(children, "children", count)) {
+    if (!GetU32(folder, "id", id) || !GetText(folder, "name", name) ||
+        !Count16(children, "children", count)) {
         return false;
     }
-    U32(id);
+    m_out.U32(id);
     NameIndex(name);
-    U16(count);
+    m_out.U16(count);
     for (const Json::Value& child : children) {
-        if (!child.isObject() || child.size() != 1) return Fail("a folder child must be an object with one key");
+        if (!child.isObject() || child.size() != 1)
+            return Fail("a folder child must be an object with one key");
         if (child.isMember("folder")) {
-            U8('f');
+            m_out.U8('f');
             if (!WriteFolder(child["folder"], depth + 1)) return false;
         } else if (child.isMember("entity")) {
-            U8('e');
+            m_out.U8('e');
             std::uint32_t templateId = 0;
             if (!GetU32(child["entity"], "template", templateId, true)) return false;
-            U32(templateId);
+            m_out.U32(templateId);
             if (!WriteEntity(child["entity"], depth + 1)) return false;
         } else if (child.isMember("group")) {
-            U8('g');
+            m_out.U8('g');
             if (!WriteGroup(child["group"])) return false;
         } else if (child.isMember("clip")) {
-            U8('i');
+            m_out.U8('i');
             if (!WriteClip(child["clip"])) return false;
         } else if (child.isMember("tag")) {
             const Json::Value& tag = child["tag"];
             if (!tag.isString() || tag.asString().size() != 1) return Fail("\"tag\" must be one character");
-            U8(static_cast<std::uint8_t>(tag.asString()[0]));
+            m_out.U8(static_cast<std::uint8_t>(tag.asString()[0]));
         } else {
             return Fail("unknown folder child \"" + child.getMemberNames()[0] + "\"");
         }
@@ -299,15 +295,16 @@ bool SceneWriter::WriteEntity(const Json::Value& entity, int depth) {
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
     float scale[3] = {1, 1, 1};
-    if (!GetU32(entity, "id", id) || !GetText(entity, "name", name) || !GetFloats(entity, "position", position, 3) ||
-        !GetFloats(entity, "rotation", rotation, 4) || !GetFloats(entity, "scale", scale, 3)) {
+    if (!GetU32(entity, "id", id) || !GetText(entity, "name", name) ||
+        !GetFloats(entity, "position", position, 3) || !GetFloats(entity, "rotation", rotation, 4) ||
+        !GetFloats(entity, "scale", scale, 3)) {
         return false;
     }
-    U32(id);
+    m_out.U32(id);
     NameIndex(name);
-    for (float v : position) F32(v);
-    for (float v : rotation) F32(v);
-    for (float v : scale) F32(v);
+    for (float v : position) m_out.F32(v);
+    for (float v : rotation) m_out.F32(v);
+    for (float v : scale) m_out.F32(v);
 
     const Json::Value& clip = entity["clip"];
     std::uint32_t clipId = 0;
@@ -317,24 +314,25 @@ bool SceneWriter::WriteEntity(const Json::Value& entity, int depth) {
         (!GetU32(clip, "id", clipId, true) || !GetU32(clip, "start", start) || !GetU32(clip, "end", end))) {
         return false;
     }
-    U32(clipId);
+    m_out.U32(clipId);
     if (clipId != 0) {
-        U32(start);
-        U32(end);
+        m_out.U32(start);
+        m_out.U32(end);
     }
     const Json::Value& parent = entity["parent"];
     std::uint32_t parentId = 0;
     std::uint32_t flags = 0;
-    if (!parent.isNull() && (!GetU32(parent, "id", parentId, true) || !GetU32(parent, "flags", flags))) return false;
-    U32(parentId);
-    if (parentId != 0) U32(flags);
+    if (!parent.isNull() && (!GetU32(parent, "id", parentId, true) || !GetU32(parent, "flags", flags)))
+        return false;
+    m_out.U32(parentId);
+    if (parentId != 0) m_out.U32(flags);
 
     const Json::Value& params = entity["params"];
     std::uint16_t count = 0;
     if (!Count16(params, "params", count)) return false;
-    U16(count);
+    m_out.U16(count);
     for (const Json::Value& param : params) {
-        U8('p');
+        m_out.U8('p');
         if (!WriteParam(param, depth)) return false;
     }
     return true;
@@ -346,12 +344,13 @@ bool SceneWriter::WriteParam(const Json::Value& param, int depth) {
     std::string name;
     std::uint32_t kind = 0;
     const Json::Value& values = param["values"];
-    if (!GetU32(param, "id", id) || !GetText(param, "name", name) || !GetKind(param["kind"], kind)) return false;
+    if (!GetU32(param, "id", id) || !GetText(param, "name", name) || !GetKind(param["kind"], kind))
+        return false;
     if (!values.isNull() && !values.isArray()) return Fail("\"values\" must be an array");
     if (values.size() > 0xFFFF) return Fail("too many values");
-    U32(id);
+    m_out.U32(id);
     NameIndex(name);
-    U32(kind | (values.size() << 16));
+    m_out.U32(kind | (values.size() << 16));
     for (const Json::Value& value : values) {
         if (!WriteValue(kind, value, depth)) return false;
     }
@@ -372,49 +371,50 @@ bool SceneWriter::WriteValue(std::uint32_t kind, const Json::Value& entry, int d
         case ValueComponent::KIND_DOUBLE: {
             double number = 0;
             if (!GetNumber(value, "a double value", number)) return false;
-            F64(number);
+            m_out.F64(number);
             return true;
         }
         case ValueComponent::KIND_INT_NAME: {
             std::int32_t number = 0;
             if (!pair("int_name") || !GetI32(value[0], "an int_name number", number)) return false;
             if (!value[1].isString()) return Fail("an int_name value names a string");
-            U32(static_cast<std::uint32_t>(number));
+            m_out.U32(static_cast<std::uint32_t>(number));
             NameIndex(value[1].asString());
             return true;
         }
         case ValueComponent::KIND_INT: {
             std::int32_t number = 0;
             if (!GetI32(value, "an int value", number)) return false;
-            U32(static_cast<std::uint32_t>(number));
+            m_out.U32(static_cast<std::uint32_t>(number));
             return true;
         }
         case ValueComponent::KIND_TEXT: {
             if (!value.isString()) return Fail("a text value must be a string");
             const std::string text = value.asString();
             if (text.size() > 0xFFFF) return Fail("a text value is longer than 65535 bytes");
-            U16(static_cast<std::uint16_t>(text.size()));
-            Raw(text.data(), text.size());
+            m_out.U16(static_cast<std::uint16_t>(text.size()));
+            m_out.Bytes(text.data(), text.size());
             return true;
         }
         case ValueComponent::KIND_ENTITY: {
             if (value.isNull()) {
-                U8(0);
+                m_out.U8(0);
                 return true;
             }
-            U8(1);
+            m_out.U8(1);
             if (value.isObject() && value.size() == 1 && value.isMember("tag")) {
                 const Json::Value& tag = value["tag"];
-                if (!tag.isString() || tag.asString().size() != 1) return Fail("\"tag\" must be one character");
-                U8(static_cast<std::uint8_t>(tag.asString()[0]));
+                if (!tag.isString() || tag.asString().size() != 1)
+                    return Fail("\"tag\" must be one character");
+                m_out.U8(static_cast<std::uint8_t>(tag.asString()[0]));
                 return true;
             }
             std::uint32_t templateId = 0;
             if (!value.isObject() || !GetU32(value, "template", templateId, true)) {
                 return Fail("an entity value is null, {\"tag\": ...} or an entity");
             }
-            U8('e');
-            U32(templateId);
+            m_out.U8('e');
+            m_out.U32(templateId);
             return WriteEntity(value, depth + 1);
         }
         case ValueComponent::KIND_NAMES:
@@ -427,11 +427,11 @@ bool SceneWriter::WriteValue(std::uint32_t kind, const Json::Value& entry, int d
             return true;
         case ValueComponent::KIND_FLOATS: {
             if (!value.isArray() || value.size() > 4) return Fail("a floats value holds up to 4 numbers");
-            U8(static_cast<std::uint8_t>(value.size()));
+            m_out.U8(static_cast<std::uint8_t>(value.size()));
             for (const Json::Value& number : value) {
                 double v = 0;
                 if (!GetNumber(number, "a float", v)) return false;
-                F32(static_cast<float>(v));
+                m_out.F32(static_cast<float>(v));
             }
             return true;
         }
@@ -442,8 +442,8 @@ bool SceneWriter::WriteValue(std::uint32_t kind, const Json::Value& entry, int d
                 !GetI32(value[1], "an ints number", second)) {
                 return false;
             }
-            U32(static_cast<std::uint32_t>(first));
-            U32(static_cast<std::uint32_t>(second));
+            m_out.U32(static_cast<std::uint32_t>(first));
+            m_out.U32(static_cast<std::uint32_t>(second));
             return true;
         }
         default:
@@ -458,28 +458,28 @@ bool SceneWriter::WriteGroup(const Json::Value& group) {
     const Json::Value& members = group["members"];
     if (!GetU32(group, "id", id) || !GetText(group, "name", name)) return false;
     if (!members.isNull() && !members.isArray()) return Fail("\"members\" must be an array");
-    U32(id);
+    m_out.U32(id);
     NameIndex(name);
-    U32(members.size());
+    m_out.U32(members.size());
     for (const Json::Value& member : members) {
         if (!member.isUInt()) return Fail("group members are unsigned 32-bit ids");
-        U32(member.asUInt());
+        m_out.U32(member.asUInt());
     }
     return true;
 }
 
 bool SceneWriter::WriteKeys(const Json::Value& keys, const char* what, unsigned floats) {
     if (!keys.isNull() && !keys.isArray()) return Fail(std::string("\"") + what + "\" must be an array");
-    U32(keys.size());
+    m_out.U32(keys.size());
     for (const Json::Value& key : keys) {
         if (!key.isArray() || key.size() != floats + 1 || !key[0].isUInt()) {
             return Fail(std::string(what) + " entries are [frame, " + std::to_string(floats) + " numbers]");
         }
-        U32(key[0].asUInt());
+        m_out.U32(key[0].asUInt());
         for (unsigned i = 1; i <= floats; ++i) {
             double v = 0;
             if (!GetNumber(key[i], what, v)) return false;
-            F32(static_cast<float>(v));
+            m_out.F32(static_cast<float>(v));
         }
     }
     return true;
@@ -491,28 +491,29 @@ bool SceneWriter::WriteClip(const Json::Value& clip) {
     std::string name;
     std::uint32_t frameRate = 0;
     std::uint32_t frameCount = 0;
-    if (!GetU32(clip, "id", id) || !GetText(clip, "name", name) || !GetU32(clip, "frame_rate", frameRate, true) ||
-        !GetU32(clip, "frame_count", frameCount)) {
+    if (!GetU32(clip, "id", id) || !GetText(clip, "name", name) ||
+        !GetU32(clip, "frame_rate", frameRate, true) || !GetU32(clip, "frame_count", frameCount)) {
         return false;
     }
-    U32(id);
+    m_out.U32(id);
     NameIndex(name);
-    U32(frameRate);
-    U32(frameCount);
-    if (!WriteKeys(clip["position_keys"], "position_keys", 3) || !WriteKeys(clip["rotation_keys"], "rotation_keys", 4) ||
+    m_out.U32(frameRate);
+    m_out.U32(frameCount);
+    if (!WriteKeys(clip["position_keys"], "position_keys", 3) ||
+        !WriteKeys(clip["rotation_keys"], "rotation_keys", 4) ||
         !WriteKeys(clip["third_keys"], "third_keys", 3)) {
         return false;
     }
     const Json::Value& tracks = clip["tracks"];
     if (!tracks.isNull() && !tracks.isArray()) return Fail("\"tracks\" must be an array");
-    U32(tracks.size());
+    m_out.U32(tracks.size());
     for (const Json::Value& track : tracks) {
         std::string trackName;
         const Json::Value& keys = track["keys"];
         if (!track.isObject() || !GetText(track, "name", trackName)) return Fail("a track must be an object");
         if (!keys.isNull() && !keys.isArray()) return Fail("track \"keys\" must be an array");
         NameIndex(trackName);
-        U32(keys.size());
+        m_out.U32(keys.size());
         for (const Json::Value& key : keys) {
             std::uint32_t frame = 0;
             std::uint32_t kind = 0;
@@ -520,9 +521,9 @@ bool SceneWriter::WriteClip(const Json::Value& clip) {
             if (!key.isObject() || !GetU32(key, "frame", frame) || !GetKind(key["kind"], kind)) return false;
             if (!values.isNull() && !values.isArray()) return Fail("key \"values\" must be an array");
             if (values.size() > 0xFFFF) return Fail("too many key values");
-            U32(frame);
-            U16(static_cast<std::uint16_t>(kind));
-            U16(static_cast<std::uint16_t>(values.size()));
+            m_out.U32(frame);
+            m_out.U16(static_cast<std::uint16_t>(kind));
+            m_out.U16(static_cast<std::uint16_t>(values.size()));
             for (const Json::Value& value : values) {
                 if (!WriteValue(kind, value, 0)) return false;
             }
@@ -545,7 +546,9 @@ Json::Value Floats(const float* values, unsigned count) {
     return out;
 }
 
-Json::Value NameJson(const kesto::String& name) { return name.c_str(); }
+Json::Value NameJson(const kesto::String& name) {
+    return name.c_str();
+}
 
 Json::Value EntityJson(const tamsa::Entity& entity);
 
@@ -621,7 +624,8 @@ Json::Value EntityJson(const tamsa::Entity& entity) {
             if (param->GetName().length() != 0) entry["name"] = NameJson(param->GetName());
             entry["kind"] = KindToJson(param->GetKind());
             entry["values"] = Json::Value(Json::arrayValue);
-            for (const ValueComponent& component : param->GetComponents()) entry["values"].append(ValueJson(component));
+            for (const ValueComponent& component : param->GetComponents())
+                entry["values"].append(ValueJson(component));
             list.append(entry);
         }
     }
@@ -666,7 +670,8 @@ Json::Value ClipJson(const tamsa::Clip& clip) {
         for (const auto& key : track.keys) {
             Json::Value keyJson(Json::objectValue);
             keyJson["frame"] = TimeToFrame(key.time, rate);
-            keyJson["kind"] = KindToJson(key.value.empty() ? ValueComponent::KIND_DOUBLE : key.value[0].GetKind());
+            keyJson["kind"] =
+                KindToJson(key.value.empty() ? ValueComponent::KIND_DOUBLE : key.value[0].GetKind());
             keyJson["values"] = Json::Value(Json::arrayValue);
             for (const ValueComponent& component : key.value) keyJson["values"].append(ValueJson(component));
             entry["keys"].append(keyJson);
@@ -683,8 +688,10 @@ Json::Value FolderJson(const tamsa::Folder& folder) {
     Json::Value& children = out["children"];
     children = Json::Value(Json::arrayValue);
     // Children come back grouped by kind; the file order between kinds is not kept.
-    for (const tamsa::Folder* child : folder.GetFolders()) children.append(Json::Value())["folder"] = FolderJson(*child);
-    for (const tamsa::Entity* child : folder.GetEntities()) children.append(Json::Value())["entity"] = EntityJson(*child);
+    for (const tamsa::Folder* child : folder.GetFolders())
+        children.append(Json::Value())["folder"] = FolderJson(*child);
+    for (const tamsa::Entity* child : folder.GetEntities())
+        children.append(Json::Value())["entity"] = EntityJson(*child);
     for (const tamsa::Group* child : folder.GetGroups()) {
         Json::Value group(Json::objectValue);
         group["id"] = child->GetId();
@@ -693,7 +700,8 @@ Json::Value FolderJson(const tamsa::Folder& folder) {
         for (std::uint32_t member : child->GetMembers()) group["members"].append(member);
         children.append(Json::Value())["group"] = group;
     }
-    for (const tamsa::Clip* child : folder.GetClips()) children.append(Json::Value())["clip"] = ClipJson(*child);
+    for (const tamsa::Clip* child : folder.GetClips())
+        children.append(Json::Value())["clip"] = ClipJson(*child);
     return out;
 }
 
@@ -724,7 +732,8 @@ bool DumpTamsa(kesto::stream::IStream& stream, Json::Value& out, std::string& er
         Json::Value entry(Json::objectValue);
         entry["name"] = NameJson(type->GetName());
         std::vector<std::pair<std::uint16_t, std::string>> enumerators;
-        for (const auto& [name, ordinal] : type->GetEnumerators()) enumerators.emplace_back(ordinal, name.c_str());
+        for (const auto& [name, ordinal] : type->GetEnumerators())
+            enumerators.emplace_back(ordinal, name.c_str());
         std::sort(enumerators.begin(), enumerators.end());
         entry["enumerators"] = Json::Value(Json::arrayValue);
         for (const auto& enumerator : enumerators) entry["enumerators"].append(enumerator.second);

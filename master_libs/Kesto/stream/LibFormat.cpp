@@ -1,45 +1,32 @@
 #include "master_libs/Kesto/stream/LibFormat.h"
 
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 
 namespace kesto {
 namespace stream {
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(std::string& out, std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 bool IsPackedEntry(const uint8_t* bytes, uint32_t length) {
-    return bytes != nullptr && length > 3 && ReadU32(bytes) == kLzmaEntryMark;
+    return bytes != nullptr && length > 3 && LoadU32(bytes) == kLzmaEntryMark;
 }
 
 bool ReadLibraryIndex(const uint8_t* data, uint32_t size, std::vector<LibEntry>& out) {
     out.clear();
-    if (data == nullptr || size < 4) return false;
-    const uint64_t count = ReadU32(data);
-    if (4 + 4 * count > size) return false;
+    if (data == nullptr) return false;
+    ByteReader index(data, size);
+    uint32_t count = 0;
+    if (!index.U32(count) || !index.CanHold(count, 4)) return false;
+    std::vector<uint32_t> offsets(count);
+    for (uint32_t& offset : offsets) index.U32(offset);
     std::vector<LibEntry> entries(count);
-    uint64_t at = 4 + 4 * count;
-    for (uint64_t i = 0; i < count; ++i) {
-        if (at + 2 > size) return false;
-        const uint32_t length = data[at] | (data[at + 1] << 8);
-        at += 2;
-        if (at + length > size) return false;
-        entries[i].name.assign(reinterpret_cast<const char*>(data + at), length);
-        at += length;
+    for (LibEntry& entry : entries) {
+        if (!index.Text16(entry.name)) return false;
     }
-    uint64_t previous = at;  // data starts after the names
+    uint64_t previous = index.Position();  // data starts after the names
     for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t offset = ReadU32(data + 4 + 4 * i);
+        const uint32_t offset = offsets[i];
         if (offset < previous || offset > size) return false;
         entries[i].offset = offset;
         previous = offset;
@@ -85,18 +72,13 @@ bool WriteLibrary(const std::vector<LibSource>& entries, std::string& out, std::
         error = "library would exceed 4 GiB";
         return false;
     }
-    out.assign(headerSize, '\0');
-    PutU32(out, 0, static_cast<uint32_t>(entries.size()));
-    std::size_t at = 4 + 4 * entries.size();
-    for (const LibSource& entry : entries) {
-        out[at] = static_cast<char>(entry.name.size() & 0xFF);
-        out[at + 1] = static_cast<char>(entry.name.size() >> 8);
-        out.replace(at + 2, entry.name.size(), entry.name);
-        at += 2 + entry.name.size();
-    }
+    ByteWriter w(out);
+    w.U32(static_cast<uint32_t>(entries.size()));
+    w.Zeros(4 * entries.size());  // the offsets, known once the names are written
+    for (const LibSource& entry : entries) w.Text16(entry.name);
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        PutU32(out, 4 + 4 * i, static_cast<uint32_t>(out.size()));
-        out += stored[i];
+        w.PatchU32(4 + 4 * i, static_cast<uint32_t>(out.size()));
+        w.Bytes(stored[i].data(), stored[i].size());
     }
     return true;
 }
