@@ -10,27 +10,12 @@
 #include "app/DeviceQueries.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "master_libs/Kesto/core/StringUtil.h"
 
 namespace app {
 
-std::string UrlEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == '~';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
-std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values) {
+std::string FillLink(const std::string& pattern,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -41,7 +26,7 @@ std::string FillLink(const std::string& pattern, const std::vector<std::pair<std
                 best = &v;
         }
         if (best != nullptr) {
-            out += UrlEncode(best->second);
+            out += kesto::core::UrlEncode(best->second);
             i += best->first.size();
         } else {
             out.push_back(pattern[i++]);
@@ -51,35 +36,37 @@ std::string FillLink(const std::string& pattern, const std::vector<std::pair<std
 }
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id) {
-    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
-                           "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
-                           {{"FROMGAME", id.gameCode},
-                            {"VERSION", id.version},
-                            {"LANG", id.language},
-                            {"COUNTRY", id.country},
-                            {"IGPCODE", id.gameCode},
-                            {"D_IDFA", id.idfa},
-                            {"D_IDFV", id.idfv},
-                            {"DEVICE", id.device},
-                            {"FIRMWARE", id.firmware},
-                            {"UDIDPHONE", id.udid}});
+    return host + FillLink(
+                      "/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
+                      "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
+                      {{"FROMGAME", id.gameCode},
+                       {"VERSION", id.version},
+                       {"LANG", id.language},
+                       {"COUNTRY", id.country},
+                       {"IGPCODE", id.gameCode},
+                       {"D_IDFA", id.idfa},
+                       {"D_IDFV", id.idfv},
+                       {"DEVICE", id.device},
+                       {"FIRMWARE", id.firmware},
+                       {"UDIDPHONE", id.udid}});
 }
 
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
-                               const std::string& promoCategory) {
-    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
-                           "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
-                           {{"FROMGAME", id.gameCode},
-                            {"VERSION", id.version},
-                            {"LANG", id.language},
-                            {"COUNTRY", id.country},
-                            {"PROMOTEDGAME", promoGameCode},
-                            {"PUSHCTG", promoCategory},
-                            {"D_IDFA", id.idfa},
-                            {"D_IDFV", id.idfv},
-                            {"DEVICE", id.device},
-                            {"FIRMWARE", id.firmware},
-                            {"UDIDPHONE", id.udid}});
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
+                               const std::string& promoGameCode, const std::string& promoCategory) {
+    return host + FillLink(
+                      "/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
+                      "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
+                      {{"FROMGAME", id.gameCode},
+                       {"VERSION", id.version},
+                       {"LANG", id.language},
+                       {"COUNTRY", id.country},
+                       {"PROMOTEDGAME", promoGameCode},
+                       {"PUSHCTG", promoCategory},
+                       {"D_IDFA", id.idfa},
+                       {"D_IDFV", id.idfv},
+                       {"DEVICE", id.device},
+                       {"FIRMWARE", id.firmware},
+                       {"UDIDPHONE", id.udid}});
 }
 
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode) {
@@ -92,8 +79,9 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
     if (systemMajor < 7)
         return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS",
                                {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}});
-    return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
-                           {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
+    return host +
+           FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
+                    {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
 }
 
 bool IsAllowedServerLink(const std::string& link) {
@@ -144,8 +132,10 @@ bool PromotionLinks::OpenRedirect(const std::string& redirectLink) {
     }
     std::fprintf(stderr, "Succeeded! Received %zu bytes of data\n", body.size());
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    if (IsAllowedServerLink(body)) OpenURL(body);
-    else std::fprintf(stderr, "Redirect answer is not an allowed link; not opened\n");
+    if (IsAllowedServerLink(body))
+        OpenURL(body);
+    else
+        std::fprintf(stderr, "Redirect answer is not an allowed link; not opened\n");
     return true;
 }
 
@@ -173,7 +163,9 @@ LinkClient& Client() {
     return g_client != nullptr ? *g_client : curl;
 }
 
-std::string Host() { return g_host.empty() ? kDefaultRedirectHost : g_host; }
+std::string Host() {
+    return g_host.empty() ? kDefaultRedirectHost : g_host;
+}
 
 PromotionLinks& Links() {
     // Remade when the client changes, so a test's client never outlives its use.
@@ -193,9 +185,13 @@ const char* LanguageTag(int index) {
 
 }  // namespace
 
-void SetLinkClient(LinkClient* client) { g_client = client; }
+void SetLinkClient(LinkClient* client) {
+    g_client = client;
+}
 
-void SetRedirectHost(const std::string& host) { g_host = host; }
+void SetRedirectHost(const std::string& host) {
+    g_host = host;
+}
 
 void EnterAppStore(bool review) {
     AppController* controller = AppController::SharedInstance();
@@ -213,8 +209,9 @@ void EnterAppStore(bool review) {
     id.device = shell.deviceModel;
     id.firmware = GetSystemVersion();
     GetMacAddress(id.udid);
-    const std::string link = review ? BuildReviewLink(Host(), id)
-                                    : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
+    const std::string link = review
+                                 ? BuildReviewLink(Host(), id)
+                                 : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
     if (Links().OpenRedirect(link)) return;
     if (services.popups != nullptr && services.texts != nullptr) {
         const std::string ok = services.texts->GetString("STR_OK");
@@ -223,7 +220,9 @@ void EnterAppStore(bool review) {
     }
 }
 
-void OpenRateLink() { EnterAppStore(true); }
+void OpenRateLink() {
+    EnterAppStore(true);
+}
 
 void OpenOwnGamePromoLink() {
     AppController* controller = AppController::SharedInstance();
@@ -241,7 +240,9 @@ void OpenGamePromoLink(const char* gameCode) {
     EnterAppStore(false);
 }
 
-void OpenPromoLinkFromPush() { EnterAppStore(false); }
+void OpenPromoLinkFromPush() {
+    EnterAppStore(false);
+}
 
 void OpenPrivacyPolicyURL() {
     AppController* controller = AppController::SharedInstance();
@@ -261,8 +262,8 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
     // The identifiers go with the check only from system version 7 on.
     const int major = std::atoi(GetSystemVersion().c_str());
     Links().StartCrossPromoCheck(
-        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv), std::move(yes),
-        std::move(no));
+        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv),
+        std::move(yes), std::move(no));
 }
 
 }  // namespace app

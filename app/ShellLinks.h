@@ -29,13 +29,13 @@ struct LinkIdentity {
     std::string idfv;
 };
 
-std::string UrlEncode(const std::string& text);
 // Each placeholder of `pattern` replaced by its encoded value in one left-to-right pass.
-std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values);
+std::string FillLink(const std::string& pattern,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id);
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
-                               const std::string& promoCategory);
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
+                               const std::string& promoGameCode, const std::string& promoCategory);
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode);
 // Below system version 7 the check carries no advertising or vendor identifier.
 std::string BuildCrossPromoCheckLink(const std::string& host, const std::string& gameCode,
@@ -69,7 +69,8 @@ public:
     bool OpenRedirect(const std::string& redirectLink);
     // Every chunk of the answer calls `yes` when it begins with "O", else
     // `no`; a failed check calls neither. An empty callback is skipped.
-    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes, std::function<void()> no);
+    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
+                              std::function<void()> no);
 
 private:
     LinkClient& mClient;
@@ -93,6 +94,8 @@ void OpenPromoLinkFromPush();
 void OpenPrivacyPolicyURL();
 void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no);
 // A game state asks before updating; the shell never blocks it.
-inline bool ShellBlocksStateUpdate() { return false; }
+inline bool ShellBlocksStateUpdate() {
+    return false;
+}
 
 }  // namespace app
