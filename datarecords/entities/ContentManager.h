@@ -69,8 +69,9 @@ public:
     }
 
     const Map& GetItems() const { return m_items; }
-    // Empties the manager (a new game data load, or a test).
+    // Empties the manager (a new game data load).
     void Clear() { m_items.clear(); }
+    static void ResetForTests() { GetInstance().Clear(); }
 
 protected:
     ContentManager() = default;

@@ -119,7 +119,7 @@ TEST(ExpandIncludes, CyclesAndDepthEndInsteadOfRecursing) {
 }
 
 TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     kesto_test::TempDir dir;
     dir.Put("common.glsl", "float shared;\n");
     auto& manager = kesto::stream::StreamManager::GetInstance();
@@ -135,7 +135,7 @@ TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
     EXPECT_EQ(ExpandIncludes("#include \"other.glsl\"\n"), "X");
     SetIncludeReader(nullptr);
     EXPECT_EQ(ExpandIncludes("#include \"common.glsl\"\n"), "float shared;\n");
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
 }
 
 TEST(ShaderPreamble, OneDefineLinePerEntryInKeyOrder) {

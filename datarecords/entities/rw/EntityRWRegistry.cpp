@@ -27,8 +27,8 @@ bool CEntityRWRegistry::Insert(uint8_t headId, std::unique_ptr<CEntityRWSelector
     return true;
 }
 
-void CEntityRWRegistry::Clear() {
-    m_selectors.clear();
+void CEntityRWRegistry::ResetForTests() {
+    GetInstance().m_selectors.clear();
 }
 
 CEntityRW* CEntityRWRegistry::FindReader(uint8_t headId, uint32_t tag) const {

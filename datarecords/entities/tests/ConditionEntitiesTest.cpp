@@ -52,7 +52,7 @@ class ConditionEntitiesTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        TDLCTemplateManager::GetInstance().Clear();
+        TDLCTemplateManager::ResetForTests();
         CSeasonCalendar::SetSeasonTable(&m_seasons);
         CSeasonCalendar::SetTodaySource(&FixedToday);
         g_today = {2012, 11, 30};
@@ -60,7 +60,7 @@ protected:
     void TearDown() override {
         CSeasonCalendar::SetSeasonTable(nullptr);
         CSeasonCalendar::SetTodaySource(nullptr);
-        TDLCTemplateManager::GetInstance().Clear();
+        TDLCTemplateManager::ResetForTests();
         EntityRecordTest::TearDown();
     }
 

@@ -23,10 +23,10 @@ class ContentManagerTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        CTemplateManager::GetInstance().Clear();
+        CTemplateManager::ResetForTests();
     }
     void TearDown() override {
-        CTemplateManager::GetInstance().Clear();
+        CTemplateManager::ResetForTests();
         EntityRecordTest::TearDown();
     }
 
@@ -96,7 +96,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     std::fwrite(table.data(), 1, table.size(), f);
     std::fclose(f);
 
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String group("entitytest");
     ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
@@ -104,7 +104,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
     EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     std::remove(path.c_str());
     rmdir(dir);
 }

@@ -47,7 +47,7 @@ class PlayerEntitiesTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        CLevelUpEntityManager::GetInstance().Clear();
+        CLevelUpEntityManager::ResetForTests();
         m_folder = ::testing::TempDir() + "lark_player_" + std::to_string(::getpid()) + "/";
         std::remove((m_folder + "level").c_str());
         ::rmdir(m_folder.c_str());
@@ -59,7 +59,7 @@ protected:
         kesto::System::SetShell(nullptr);
         std::remove((m_folder + "level").c_str());
         ::rmdir(m_folder.c_str());
-        CLevelUpEntityManager::GetInstance().Clear();
+        CLevelUpEntityManager::ResetForTests();
         EntityRecordTest::TearDown();
     }
 
@@ -108,7 +108,7 @@ TEST_F(PlayerEntitiesTest, TheLevelTableGivesCapsAndThresholds) {
     ASSERT_NE(levels.FindLevel(4), nullptr);
     EXPECT_EQ(levels.FindLevel(4)->GetId(), 104);
 
-    CLevelUpEntityManager::GetInstance().Clear();
+    CLevelUpEntityManager::ResetForTests();
     LoadLevels({0, 0}, {0, 50});
     EXPECT_EQ(levels.GetEnergyCap(2), CLevelUpEntityManager::kDefaultEnergyCap);
 }

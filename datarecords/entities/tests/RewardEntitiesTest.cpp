@@ -51,9 +51,9 @@ protected:
         EntityRecordTest::TearDown();
     }
     static void ClearManagers() {
-        CDailyRewardsAddingStatsManager::GetInstance().Clear();
-        CDailyRewardsDaysManager::GetInstance().Clear();
-        CTemplateManager::GetInstance().Clear();
+        CDailyRewardsAddingStatsManager::ResetForTests();
+        CDailyRewardsDaysManager::ResetForTests();
+        CTemplateManager::ResetForTests();
     }
 
     // A stat reward in its manager.
@@ -337,7 +337,7 @@ TEST_F(RewardEntitiesTest, AFreeGiftMakesItsIconOnce) {
     EXPECT_EQ(gift.GetIconSpritePlayer(), nullptr);  // no such template
     AddTemplate(901, "");
     EXPECT_EQ(gift.GetIconSpritePlayer(), nullptr);  // no picture: nothing kept
-    CTemplateManager::GetInstance().Clear();
+    CTemplateManager::ResetForTests();
     AddTemplate(901, "sprites/items/gift.sprite");
     IIconSprite* icon = gift.GetIconSpritePlayer();
     ASSERT_NE(icon, nullptr);

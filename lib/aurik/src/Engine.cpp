@@ -23,7 +23,7 @@ Engine* Engine::GetInstance() {
     return slot.get();
 }
 
-void Engine::DestroyInstance() {
+void Engine::ResetForTests() {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     Slot().reset();
 }

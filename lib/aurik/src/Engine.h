@@ -28,7 +28,7 @@ public:
     // The engine, created on the first call.
     static Engine* GetInstance();
     // Destroys the engine; the next GetInstance makes a new one (tests, shutdown).
-    static void DestroyInstance();
+    static void ResetForTests();
 
     // Makes the internal engine over `driver` and starts the output. False
     // when it exists already or `driver` is null. Until then the output calls

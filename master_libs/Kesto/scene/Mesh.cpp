@@ -18,7 +18,7 @@ bool MeshReleaseSwitches::colours = false;
 bool MeshReleaseSwitches::texCoords = false;
 bool MeshReleaseSwitches::indices = false;
 
-void MeshReleaseSwitches::Reset() {
+void MeshReleaseSwitches::ResetForTests() {
     positions = normals = tangents = colours = texCoords = indices = false;
 }
 

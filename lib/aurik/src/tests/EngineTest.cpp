@@ -17,8 +17,8 @@ public:
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { aurik::Engine::DestroyInstance(); }
-    void TearDown() override { aurik::Engine::DestroyInstance(); }
+    void SetUp() override { aurik::Engine::ResetForTests(); }
+    void TearDown() override { aurik::Engine::ResetForTests(); }
     aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
 };
 
@@ -26,7 +26,7 @@ TEST_F(EngineTest, TheEngineIsMadeOnceAndAgainAfterItIsDestroyed) {
     aurik::Engine* first = aurik::Engine::GetInstance();
     EXPECT_EQ(aurik::Engine::GetInstance(), first);
     first->SetMasterGain(0.25f, 0.0f);
-    aurik::Engine::DestroyInstance();
+    aurik::Engine::ResetForTests();
     EXPECT_FLOAT_EQ(aurik::Engine::GetInstance()->GetMasterGain(), 1.0f);
 }
 
