@@ -18,6 +18,6 @@ public:
     std::shared_ptr<CAchievementEntity> FindByItemAndKind(int itemId, int kind) const;
 
 private:
-    friend class ContentManager<CAchievementEntityManager, CAchievementEntity>;
+    friend class Singleton<CAchievementEntityManager>;
     CAchievementEntityManager() = default;
 };

@@ -12,6 +12,6 @@ public:
     }
 
 private:
-    friend class ContentManager<TDLCTemplateManager, CDLCTemplateEntity>;
+    friend class Singleton<TDLCTemplateManager>;
     TDLCTemplateManager() = default;
 };

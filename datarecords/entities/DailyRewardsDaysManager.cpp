@@ -4,6 +4,11 @@
 
 int CDailyRewardsDaysManager::Load(IRecordInput& input) {
     const int count = LoadTable(input, [](const CDailyRewardsDaysTemplateEntity& e) { return e.GetId(); });
+    BuildGroups();
+    return count;
+}
+
+void CDailyRewardsDaysManager::BuildGroups() {
     m_minLevels.clear();
     for (const auto& entry : GetItems()) {
         entry.second->CountRewards();
@@ -11,7 +16,6 @@ int CDailyRewardsDaysManager::Load(IRecordInput& input) {
     }
     std::sort(m_minLevels.begin(), m_minLevels.end());
     m_minLevels.erase(std::unique(m_minLevels.begin(), m_minLevels.end()), m_minLevels.end());
-    return count;
 }
 
 int CDailyRewardsDaysManager::GetSeriesMinLevel(int playerLevel) const {
@@ -23,9 +27,11 @@ int CDailyRewardsDaysManager::GetSeriesMinLevel(int playerLevel) const {
     return series;
 }
 
-std::shared_ptr<CDailyRewardsDaysTemplateEntity> CDailyRewardsDaysManager::FindDay(int seriesMinLevel, int day) const {
+std::shared_ptr<CDailyRewardsDaysTemplateEntity> CDailyRewardsDaysManager::FindDay(int seriesMinLevel,
+                                                                                   int day) const {
     for (const auto& entry : GetItems()) {
-        if (entry.second->GetMinLevel() == seriesMinLevel && entry.second->GetDay() == day) return entry.second;
+        if (entry.second->GetMinLevel() == seriesMinLevel && entry.second->GetDay() == day)
+            return entry.second;
     }
     return nullptr;
 }

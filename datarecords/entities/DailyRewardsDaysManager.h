@@ -9,11 +9,15 @@
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/types/CDailyRewardsDaysTemplateEntity.h"
 
-class CDailyRewardsDaysManager : public ContentManager<CDailyRewardsDaysManager, CDailyRewardsDaysTemplateEntity> {
+class CDailyRewardsDaysManager
+    : public ContentManager<CDailyRewardsDaysManager, CDailyRewardsDaysTemplateEntity> {
 public:
     // Reads the table, counts the rewards of every day and collects the
     // distinct MinLevel values. Returns the number of days held.
     int Load(IRecordInput& input);
+    // Counts the rewards of every held day and rebuilds the distinct MinLevel
+    // values from the whole table (run after the table is loaded).
+    void BuildGroups();
     // The distinct MinLevel values of the loaded days, ascending.
     const std::vector<int>& GetMinLevels() const { return m_minLevels; }
     // The series of a player level: the highest MinLevel not above it, or the
@@ -23,7 +27,7 @@ public:
     std::shared_ptr<CDailyRewardsDaysTemplateEntity> FindDay(int seriesMinLevel, int day) const;
 
 private:
-    friend class ContentManager<CDailyRewardsDaysManager, CDailyRewardsDaysTemplateEntity>;
+    friend class Singleton<CDailyRewardsDaysManager>;
     CDailyRewardsDaysManager() = default;
 
     std::vector<int> m_minLevels;

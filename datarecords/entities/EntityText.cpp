@@ -1,5 +1,6 @@
 #include "datarecords/entities/EntityText.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -9,7 +10,12 @@ uint32_t ParseHex(const char* text) {
 }
 
 int ParseAnimationNumber(const std::string& text) {
-    if (text.size() >= 2 && text[1] == 'x') return static_cast<int>(ParseHex(text.c_str() + 2));
+    if (text.size() >= 2 && text[1] == 'x') {
+        // Some texts put one separator between the prefix and the digits ("0x?1a").
+        std::size_t digits = 2;
+        if (digits < text.size() && !std::isxdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        return static_cast<int>(ParseHex(text.c_str() + digits));
+    }
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;

@@ -9,9 +9,9 @@
 uint32_t ParseHex(const char* text);
 
 // The animation number of a sprite reference's animation text: when the
-// second character is 'x', the hexadecimal number after the "0x" prefix
-// ("0x1a" is 26); otherwise the decimal number at its start (leading blanks
-// and a sign allowed), 0 when there is none.
+// second character is 'x', the hexadecimal number after the "0x" prefix and
+// at most one separator ("0x1a" and "0x?1a" are 26); otherwise the decimal
+// number at its start (leading blanks and a sign allowed), 0 when there is none.
 int ParseAnimationNumber(const std::string& text);
 
 // A ".sprite" path in "sprites/" or "fonts/" as its packed sprite file name:

@@ -32,6 +32,6 @@ public:
     int GetXpCap() const { return GetXpRequired(GetMaxLevel()); }
 
 private:
-    friend class ContentManager<CLevelUpEntityManager, CLevelUpInfoEntity>;
+    friend class Singleton<CLevelUpEntityManager>;
     CLevelUpEntityManager() = default;
 };

@@ -18,6 +18,6 @@ public:
     std::shared_ptr<CMineralSourceUpgradeEntity> GetUpgradeData(int level, int mineTemplateId) const;
 
 private:
-    friend class ContentManager<MineralSourceUpgradeDataTemplateManager, CMineralSourceUpgradeEntity>;
+    friend class Singleton<MineralSourceUpgradeDataTemplateManager>;
     MineralSourceUpgradeDataTemplateManager() = default;
 };

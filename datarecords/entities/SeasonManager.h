@@ -17,6 +17,6 @@ public:
     bool FindSeason(int id, SCalendarDate& first, SCalendarDate& last) const override;
 
 private:
-    friend class ContentManager<TSeasonManager, CSeasonTemplateEntity>;
+    friend class Singleton<TSeasonManager>;
     TSeasonManager();
 };

@@ -21,6 +21,6 @@ public:
     int GetTrackingItemType(int id) const;
 
 private:
-    friend class ContentManager<CTemplateManager, CTemplateEntity>;
+    friend class Singleton<CTemplateManager>;
     CTemplateManager() = default;
 };

@@ -18,6 +18,6 @@ public:
     std::shared_ptr<CWormLevelEntity> SelectLevel(int progress) const;
 
 private:
-    friend class ContentManager<CWormLevelEntityTemplateManager, CWormLevelEntity>;
+    friend class Singleton<CWormLevelEntityTemplateManager>;
     CWormLevelEntityTemplateManager() = default;
 };

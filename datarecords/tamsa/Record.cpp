@@ -54,14 +54,21 @@ void Record::SetFloat(float value) {
     std::memcpy(&m_value, &value, sizeof m_value);
 }
 
-void Record::SetText(const std::string& text) {
+bool Record::SetText(const std::string& text) {
+    if (text.size() > kMaxTextBytes) return false;
     m_type = TYPE_STRING;
     m_text = text;
+    return true;
 }
 
 Record::Blob& Record::GetBlob() {
     if (!m_blob) m_blob = std::make_shared<Blob>();
     return *m_blob;
+}
+
+const Record::Blob& Record::GetBlob() const {
+    static const Blob kEmpty;
+    return m_blob ? *m_blob : kEmpty;
 }
 
 void Record::SetBlob(const void* bytes, std::size_t length) {
@@ -123,7 +130,9 @@ uint32_t Record::GetPayloadSize() const {
     }
 }
 
-void Record::Write(kesto::stream::IStream& target) const {
+bool Record::Write(kesto::stream::IStream& target) const {
+    // Checked before any byte goes out, so a refused record leaves no part behind.
+    if (m_type == TYPE_STRING && m_text.size() > kMaxTextBytes) return false;
     const unsigned char type = static_cast<unsigned char>(m_type);
     target.Write(&type, 1);
     WriteU32(target, GetPayloadSize());
@@ -145,15 +154,13 @@ void Record::Write(kesto::stream::IStream& target) const {
                 target.Write(m_blob->data(), static_cast<uint32_t>(m_blob->size()));
             break;
         case TYPE_RECORDDB:
-            if (m_nested) {
-                m_nested->Write(target);
-            } else {
-                WriteU32(target, 0);
-            }
+            if (m_nested) return m_nested->Write(target);
+            WriteU32(target, 0);
             break;
         default:
             break;
     }
+    return true;
 }
 
 }  // namespace tamsa

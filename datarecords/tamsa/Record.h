@@ -29,6 +29,7 @@ public:
         TYPE_RECORDDB = 5,
     };
     using Blob = std::vector<unsigned char>;
+    static constexpr std::size_t kMaxTextBytes = 0xFFFF;
 
     // A TYPE_RECORDDB record starts with an empty nested database.
     explicit Record(Type type = TYPE_NONE);
@@ -40,7 +41,9 @@ public:
     // Reads the type, size and payload of one entry. False when the stream is
     // damaged (ends early, sizes beyond the stream, nesting too deep).
     bool Read(kesto::stream::IStream& source);
-    void Write(kesto::stream::IStream& target) const;
+    // False when the record cannot be stored: a text of 64 KiB or more, or a
+    // nested database that cannot be written.
+    bool Write(kesto::stream::IStream& target) const;
     // The size field this record writes (for a nested database: 4 plus the
     // nested payload sizes, keys and entry headers left out).
     uint32_t GetPayloadSize() const;
@@ -52,9 +55,13 @@ public:
     void SetInt(int32_t value);
     void SetFloat(float value);
     const std::string& GetText() const { return m_text; }
-    void SetText(const std::string& text);
+    // False, changing nothing, for a text of kMaxTextBytes or more: the file
+    // stores its length in 16 bits.
+    bool SetText(const std::string& text);
     // The blob, made empty first when there is none.
     Blob& GetBlob();
+    // The blob, or an empty one when there is none.
+    const Blob& GetBlob() const;
     const std::shared_ptr<Blob>& GetBlobPtr() const { return m_blob; }
     // Makes this a blob record holding `bytes`.
     void SetBlob(const void* bytes, std::size_t length);

@@ -58,7 +58,7 @@ Record& RecordDB::Set(const kesto::String& key, const Record& record) {
     return m_records.emplace(key, record).first->second;
 }
 
-Record& RecordDB::Get(const kesto::String& key) {
+const Record& RecordDB::Get(const kesto::String& key) const {
     auto it = m_records.find(key);
     return it != m_records.end() ? it->second : m_fallback;
 }
@@ -88,15 +88,17 @@ bool RecordDB::LoadAt(kesto::stream::IStream& source, int depth) {
     return true;
 }
 
-void RecordDB::Write(kesto::stream::IStream& target) const {
+bool RecordDB::Write(kesto::stream::IStream& target) const {
     const uint32_t count = static_cast<uint32_t>(m_records.size());
     uint8_t b[4];
     kesto::stream::StoreU32(b, count);
     target.Write(b, 4);
     for (const auto& entry : m_records) {
+        if (entry.first.length() > Record::kMaxTextBytes) return false;
         kesto::stream::WriteString(target, entry.first);
-        entry.second.Write(target);
+        if (!entry.second.Write(target)) return false;
     }
+    return true;
 }
 
 int RecordDB::Load() {
@@ -112,7 +114,7 @@ int RecordDB::Load() {
 bool RecordDB::Save() {
     if (m_name.empty()) return false;
     kesto::stream::MemoryStream buffer;
-    Write(buffer);
+    if (!Write(buffer)) return false;
     std::vector<uint8_t> bytes(buffer.GetData(), buffer.GetData() + buffer.Size());
     const uint8_t mask = kesto::stream::FileStream::GetSystemMask();
     for (uint8_t& b : bytes) b ^= mask;

@@ -23,7 +23,9 @@ public:
     // Stores a copy of `record` under `key` (blob and nested database shared).
     Record& Set(const kesto::String& key, const Record& record);
     // The stored record, or the fallback record (TYPE_NONE) for a missing key.
-    Record& Get(const kesto::String& key);
+    // Read-only, so no caller can change what every missing key reads as;
+    // change a record through Set.
+    const Record& Get(const kesto::String& key) const;
     bool Has(const kesto::String& key) const { return m_records.count(key) != 0; }
     void Clear() { m_records.clear(); }
     std::size_t GetCount() const { return m_records.size(); }
@@ -32,14 +34,17 @@ public:
     // Replaces the content with the database read from `source` (no mask).
     // 1 on success; 0 when the data is damaged, leaving the database empty.
     int Load(kesto::stream::IStream& source);
-    void Write(kesto::stream::IStream& target) const;
+    // False when a key or a text is 64 KiB or longer (the format stores
+    // their lengths in 16 bits); the stream then holds a partial database.
+    bool Write(kesto::stream::IStream& target) const;
 
     // Loads from the file named by the path. A missing file loads empty and
     // counts as success (1); a damaged one gives 0 and an empty database.
     int Load();
     // Writes the whole database to a temporary file beside the target, syncs
     // it and renames it over the old file, so a failed or interrupted save
-    // leaves the previous one intact. False when anything failed.
+    // leaves the previous one intact. False when anything failed, a record
+    // that cannot be stored included.
     bool Save();
     // Deletes the file; true on success.
     bool Remove();

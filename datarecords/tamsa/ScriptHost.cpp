@@ -1,11 +1,11 @@
 #include "datarecords/tamsa/ScriptHost.h"
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <lua.hpp>
 
+#include "datarecords/tamsa/ScriptStrings.h"
 #include "master_libs/Kesto/core/Memory.h"
 
 namespace tamsa {
@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::uint32_t kHookStep = 1000;
 
-void StderrSink(const char* message) { std::fprintf(stderr, "[TAMSA] %s\n", message); }
+void StderrSink(const char* message) {
+    std::fprintf(stderr, "[TAMSA] %s\n", message);
+}
 
 ScriptHost* HostOf(lua_State* state) {
     void* ud = nullptr;
@@ -80,16 +82,21 @@ int OpenSandboxLibs(lua_State* state) {
         lua_pushstring(state, lib.name);
         lua_call(state, 1, 0);
     }
-    lua_pushnil(state);
-    lua_setglobal(state, "dofile");
-    lua_pushnil(state);
-    lua_setglobal(state, "loadfile");
+    // File loading, and the reaches into shared state: an environment swap
+    // (setfenv(0, {}) empties the globals every later script and command
+    // needs) and proxies (full userdata a script could pass off as an object
+    // pointer).
+    for (const char* name : {"dofile", "loadfile", "setfenv", "getfenv", "newproxy"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
     lua_register(state, "loadstring", SafeLoadString);
     lua_register(state, "load", SafeLoad);
     lua_getglobal(state, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     lua_pop(state, 1);
+    OpenBoundedStrings(state);
     return 0;
 }
 
@@ -105,7 +112,9 @@ std::int32_t YieldedWait(lua_State* thread) {
 
 }  // namespace
 
-ScriptHost::ScriptHost() : m_log(StderrSink) {
+ScriptHost::ScriptHost() : ScriptHost(Settings()) {}
+
+ScriptHost::ScriptHost(const Settings& settings) : m_settings(settings), m_log(StderrSink) {
     m_slots = new Slot[kSlotCount];
     for (int i = 0; i < kSlotCount; ++i) m_slots[i] = Slot();
     m_state = lua_newstate(&ScriptHost::Alloc, this);
@@ -130,7 +139,9 @@ ScriptHost::~ScriptHost() {
     if (m_state != nullptr) lua_close(m_state);
 }
 
-void ScriptHost::SetLogSink(LogSink sink) { m_log = sink != nullptr ? sink : StderrSink; }
+void ScriptHost::SetLogSink(LogSink sink) {
+    m_log = sink != nullptr ? sink : StderrSink;
+}
 
 void ScriptHost::RegisterFunction(const std::string& name, CFunction function) {
     if (m_state == nullptr) return;
@@ -167,9 +178,13 @@ int ScriptHost::GetGlobalRef(const std::string& name) {
     return ref;
 }
 
-void ScriptHost::SetThis(void* object) { SetPointerGlobal("__this__", object); }
+void ScriptHost::SetThis(void* object) {
+    SetPointerGlobal("__this__", object);
+}
 
-void ScriptHost::SetOther(void* object) { SetPointerGlobal("__other__", object); }
+void ScriptHost::SetOther(void* object) {
+    SetPointerGlobal("__other__", object);
+}
 
 void ScriptHost::SetPointerGlobal(const char* name, void* object) {
     if (m_state == nullptr) return;
@@ -179,8 +194,8 @@ void ScriptHost::SetPointerGlobal(const char* name, void* object) {
 
 void* ScriptHost::ReadPointerGlobal(const char* name) {
     lua_getglobal(m_state, name);
-    void* object = nullptr;
-    if (lua_islightuserdata(m_state, -1) || lua_isuserdata(m_state, -1)) object = lua_touserdata(m_state, -1);
+    // Only what the owner put there: a full userdata is script-made memory, not an object.
+    void* object = lua_islightuserdata(m_state, -1) ? lua_touserdata(m_state, -1) : nullptr;
     lua_pop(m_state, 1);
     return object;
 }
@@ -235,16 +250,28 @@ void ScriptHost::StartSlot(Slot& slot, int scriptRef, int argCount, const Arg* a
     slot.script = scriptRef;
     slot.wait = 0;
     slot.busy = true;
+    slot.stopped = false;
+    slot.scope = m_scope != nullptr ? m_scope->GetScriptScope() : kesto::String();
     ResumeSlot(slot, pushed);
 }
 
 void ScriptHost::ResumeSlot(Slot& slot, int argCount) {
     lua_State* thread = slot.thread;
+    // The script goes on in the scope it started in; the owner's comes back after.
+    ScriptScope* scope = m_scope;
+    const kesto::String ownerScope = scope != nullptr ? scope->GetScriptScope() : kesto::String();
+    if (scope != nullptr) scope->SetScriptScope(slot.scope);
     BeginRun(thread);
     slot.resuming = true;
     const int status = lua_resume(thread, argCount);
     slot.resuming = false;
     EndRun();
+    if (scope != nullptr) scope->SetScriptScope(ownerScope);
+    if (slot.stopped) {
+        if (status != 0 && status != LUA_YIELD) LogError("script error", thread);
+        FreeSlot(slot);
+        return;
+    }
     if (status == LUA_YIELD) {
         slot.wait = YieldedWait(thread);
         lua_settop(thread, 0);
@@ -294,21 +321,72 @@ int ScriptHost::GetBusySlotCount() const {
     return count;
 }
 
+int ScriptHost::StopScripts(const kesto::String& scope, const std::unordered_set<const void*>& objects) {
+    if (m_state == nullptr) return 0;
+    int stopped = 0;
+    for (int i = 0; i < kSlotCount; ++i) {
+        Slot& slot = m_slots[i];
+        if (!slot.busy || slot.stopped) continue;
+        const bool actsOn = objects.count(slot.self) != 0 || objects.count(slot.other) != 0 ||
+                            objects.count(slot.target) != 0;
+        if (!(slot.scope == scope) && !actsOn) continue;
+        ++stopped;
+        if (slot.resuming) {
+            slot.stopped = true;  // freed when its resume returns
+        } else {
+            FreeSlot(slot);
+        }
+    }
+    // A command run later must not find a pointer to an object that is gone.
+    for (const char* name : {"__this__", "__other__", "__target__"}) {
+        lua_getglobal(m_state, name);
+        const bool gone = lua_islightuserdata(m_state, -1) && objects.count(lua_touserdata(m_state, -1)) != 0;
+        lua_pop(m_state, 1);
+        if (gone) {
+            lua_pushnil(m_state);
+            lua_setglobal(m_state, name);
+        }
+    }
+    return stopped;
+}
+
 void ScriptHost::BeginRun(lua_State* thread) {
-    if (m_runDepth == 0) m_instructionsUsed = 0;
+    if (m_runDepth == 0) {
+        m_instructionsUsed = 0;
+        m_bytesThisRun = 0;
+        // Lua 5.1 does not collect when an allocation fails, so garbage a
+        // failed script left behind is collected here, before it blocks the next.
+        if (m_bytesInUse > m_settings.memoryLimit / 2) lua_gc(m_state, LUA_GCCOLLECT, 0);
+    }
     ++m_runDepth;
-    m_hookStep = m_instructionLimit < kHookStep ? (m_instructionLimit > 0 ? m_instructionLimit : 1) : kHookStep;
+    const std::uint32_t limit = m_settings.instructionLimit;
+    m_hookStep = limit < kHookStep ? (limit > 0 ? limit : 1) : kHookStep;
     lua_sethook(thread, &ScriptHost::CountHook, LUA_MASKCOUNT, static_cast<int>(m_hookStep));
+}
+
+std::uint64_t ScriptHost::GetStepsLeft() const {
+    const std::uint64_t cost = m_runDepth > 0 ? RunCost() : 0;
+    return cost < m_settings.instructionLimit ? m_settings.instructionLimit - cost : 0;
+}
+
+void ScriptHost::ChargeSteps(lua_State* state, std::uint64_t steps) {
+    m_instructionsUsed += steps;
+    if (RunCost() > m_settings.instructionLimit) Stop(state);
+}
+
+void ScriptHost::Stop(lua_State* state) {
+    // From here every instruction fails, so a script cannot catch the stop with
+    // pcall and loop on: the error unwinds it completely.
+    lua_sethook(state, &ScriptHost::CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(state, "instruction limit of %d reached", static_cast<int>(m_settings.instructionLimit));
+    std::abort();  // luaL_error does not return
 }
 
 void ScriptHost::CountHook(lua_State* state, lua_Debug*) {
     ScriptHost* host = HostOf(state);
     host->m_instructionsUsed += host->m_hookStep;
-    if (host->m_instructionsUsed < host->m_instructionLimit) return;
-    // From here every instruction fails, so a script cannot catch the stop with
-    // pcall and loop on: the error unwinds it completely.
-    lua_sethook(state, &ScriptHost::CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(state, "instruction limit of %d reached", static_cast<int>(host->m_instructionLimit));
+    if (host->RunCost() < host->m_settings.instructionLimit) return;
+    host->Stop(state);
 }
 
 void ScriptHost::LogError(const char* what, lua_State* state) {
@@ -319,12 +397,32 @@ void ScriptHost::LogError(const char* what, lua_State* state) {
     lua_pop(state, 1);
 }
 
-void* ScriptHost::Alloc(void*, void* block, std::size_t oldSize, std::size_t newSize) {
+void* ScriptHost::Alloc(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+    ScriptHost* host = static_cast<ScriptHost*>(ud);
     if (newSize == 0) {
         kesto::Free(block);
+        if (host != nullptr && block != nullptr) host->m_bytesInUse -= oldSize;
         return nullptr;
     }
-    return kesto::Realloc(block, oldSize, newSize);
+    // Only growth while a script runs is refused: there Lua turns the null into
+    // a memory error its protected call catches. Outside a run (the host's own
+    // calls) a refusal would reach the panic function.
+    if (host != nullptr && newSize > oldSize && host->m_runDepth > 0) {
+        const std::size_t growth = newSize - oldSize;
+        if (host->m_bytesInUse + growth > host->m_settings.memoryLimit) return nullptr;
+        // The growth that would spend the budget is refused; once it is spent
+        // (the run is being stopped) the stop's own message must still be made.
+        const std::uint64_t limit = host->m_settings.instructionLimit;
+        const std::uint64_t cost = host->RunCost();
+        if (cost < limit &&
+            cost + (host->m_bytesThisRun % kBytesPerInstruction + growth) / kBytesPerInstruction > limit) {
+            return nullptr;
+        }
+        host->m_bytesThisRun += growth;
+    }
+    void* result = kesto::Realloc(block, oldSize, newSize);
+    if (host != nullptr && result != nullptr) host->m_bytesInUse = host->m_bytesInUse - oldSize + newSize;
+    return result;
 }
 
 int ScriptHost::Panic(lua_State* state) {

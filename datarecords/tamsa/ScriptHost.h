@@ -3,13 +3,17 @@
 // and a fixed table of coroutine slots: a started script runs in a slot until
 // it returns or yields, and Update resumes yielded scripts once their wait is
 // over. Scripts arrive with content packs, so the state is a sandbox: only the
-// base (without file loading or binary chunks), string, table, math and
-// coroutine libraries, and an instruction budget per run that stops endless
-// loops.
+// base (without file loading, binary chunks, environments or proxies),
+// string, table, math and coroutine libraries; a budget per run that counts VM
+// instructions, pattern-matching steps and allocated bytes and stops endless
+// work; and a cap on the bytes the interpreter holds while a script runs.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+
+#include "datarecords/tamsa/ScriptScope.h"
 
 struct lua_State;
 struct lua_Debug;
@@ -36,14 +40,42 @@ public:
             float f;
         };
         Arg() : i(0) {}
-        static Arg Int(std::int32_t v) { Arg a; a.type = INT; a.i = v; return a; }
-        static Arg Float(float v) { Arg a; a.type = FLOAT; a.f = v; return a; }
+        static Arg Int(std::int32_t v) {
+            Arg a;
+            a.type = INT;
+            a.i = v;
+            return a;
+        }
+        static Arg Float(float v) {
+            Arg a;
+            a.type = FLOAT;
+            a.f = v;
+            return a;
+        }
     };
 
     static constexpr int kSlotCount = 50;
     static constexpr std::uint32_t kDefaultInstructionLimit = 1000000;
+    // Bytes a run may allocate per unit of its instruction budget.
+    static constexpr std::uint32_t kBytesPerInstruction = 16;
+
+    // The limits that keep one script from stalling or exhausting the program.
+    struct Settings {
+        // Work one run (an Execute, a start or a resume) may do before it is
+        // stopped: VM instructions, pattern-matching steps, and one unit per
+        // kBytesPerInstruction bytes allocated.
+        std::uint32_t instructionLimit = kDefaultInstructionLimit;
+        // Bytes the interpreter may hold while a script runs; an allocation
+        // beyond it fails as a Lua memory error, which the run can catch.
+        std::size_t memoryLimit = std::size_t{32} << 20;
+        // Longest string string.rep may build.
+        std::size_t maxRepBytes = std::size_t{1} << 20;
+        // Deepest recursion a pattern may drive the matcher into.
+        int maxPatternDepth = 200;
+    };
 
     ScriptHost();
+    explicit ScriptHost(const Settings& settings);
     ~ScriptHost();
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
@@ -64,16 +96,35 @@ public:
     // Counts every paused script's wait down by the frame step and resumes the due ones.
     void Update(std::uint32_t frameStepMs);
 
-    // VM instructions one run (an Execute, a start or a resume) may take before it is stopped.
-    void SetInstructionLimit(std::uint32_t limit) { m_instructionLimit = limit; }
+    // Work one run (an Execute, a start or a resume) may do before it is stopped.
+    void SetInstructionLimit(std::uint32_t limit) { m_settings.instructionLimit = limit; }
+    const Settings& GetSettings() const { return m_settings; }
     void SetLogSink(LogSink sink);
+    // Where started scripts take their scope from (none: they carry none).
+    void SetScope(ScriptScope* scope) { m_scope = scope; }
+
+    // Stops every script that started in `scope` or acts on one of `objects`
+    // (its this, other or target), and clears the pointer globals that hold
+    // one of them. A script stopped while it runs ends at its next yield.
+    // Returns the number of scripts stopped.
+    int StopScripts(const kesto::String& scope, const std::unordered_set<const void*>& objects);
+
+    // Charges work the VM does not count (pattern matching) to the current
+    // run; once the budget is spent this raises the stop error in `state`.
+    void ChargeSteps(lua_State* state, std::uint64_t steps);
+    // What is left of the current run's budget (the whole budget outside a run).
+    std::uint64_t GetStepsLeft() const;
+    // Bytes the interpreter holds now.
+    std::size_t GetBytesInUse() const { return m_bytesInUse; }
 
     // Slot inspection, for tests and diagnostics.
     bool IsSlotBusy(int index) const;
     std::int32_t GetSlotWait(int index) const;
     int GetBusySlotCount() const;
 
-    // The interpreter's memory function: every zero-size request frees and returns null.
+    // The interpreter's memory function: every zero-size request frees and
+    // returns null. With a host as `ud`, growth while a script runs is refused
+    // (null, a Lua memory error) beyond the memory limit or the run's budget.
     static void* Alloc(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
     // Logs the error message and stops the program: a panic means the host lost control.
     static int Panic(lua_State* state);
@@ -89,6 +140,8 @@ private:
         void* target = nullptr;
         int script = -2;  // no reference
         int threadRef = -2;
+        bool stopped = false;  // stopped from outside while it runs
+        kesto::String scope;
     };
 
     void StartSlot(Slot& slot, int scriptRef, int argCount, const Arg* args);
@@ -101,18 +154,23 @@ private:
     // Brackets one run: the outermost run gets a fresh instruction budget.
     void BeginRun(lua_State* thread);
     void EndRun() { --m_runDepth; }
+    std::uint64_t RunCost() const { return m_instructionsUsed + m_bytesThisRun / kBytesPerInstruction; }
+    [[noreturn]] void Stop(lua_State* state);
     void LogError(const char* what, lua_State* state);
     void OpenSandbox();
 
     static void CountHook(lua_State* state, lua_Debug* debug);
 
+    Settings m_settings;
     lua_State* m_state = nullptr;
     Slot* m_slots = nullptr;
-    std::uint32_t m_instructionLimit = kDefaultInstructionLimit;
     std::uint32_t m_hookStep = 1000;
     std::uint64_t m_instructionsUsed = 0;
+    std::uint64_t m_bytesThisRun = 0;
+    std::size_t m_bytesInUse = 0;
     int m_runDepth = 0;
     LogSink m_log = nullptr;
+    ScriptScope* m_scope = nullptr;
 };
 
 }  // namespace tamsa

@@ -1,5 +1,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 
+#include <unordered_set>
+
 #include "datarecords/tamsa/LoadContext.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/ScriptHost.h"
@@ -45,6 +47,7 @@ TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
     m_default = space.get();
     m_nameSpaces[kesto::String()] = space;
     m_scriptHost = std::make_unique<ScriptHost>();
+    m_scriptHost->SetScope(this);
     if (s_scriptSetup != nullptr) s_scriptSetup(*this, *m_scriptHost);
 }
 
@@ -194,6 +197,13 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
     if (name == m_currentNameSpace) m_currentNameSpace = kesto::String();
     auto found = m_nameSpaces.find(Key(name));
     if (found == m_nameSpaces.end()) return;
+    // A paused script would otherwise resume in a namespace that is gone, or
+    // on an entity that was deleted with it.
+    std::unordered_set<const void*> entities;
+    const NameSpace& space = *found->second;
+    entities.reserve(space.entities.size());
+    for (std::size_t i = 0; i < space.entities.size(); ++i) entities.insert(space.entities[i]);
+    m_scriptHost->StopScripts(found->first, entities);
     // The objects go with the namespace's last reference; during Update that
     // is the end of the pass that is visiting them.
     m_nameSpaces.erase(found);
@@ -208,6 +218,10 @@ TamsaFile::NameSpace* TamsaFile::GetNameSpace(const kesto::String& name) const {
 
 void TamsaFile::SetCurrentNameSpace(const kesto::String& name) {
     m_currentNameSpace = Key(name);
+}
+
+void TamsaFile::SetScriptScope(const kesto::String& scope) {
+    m_currentNameSpace = HasNameSpace(scope) ? Key(scope) : kesto::String();
 }
 
 Entity* TamsaFile::FindEntity(const Path& path) const {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/ScriptScope.h"
 #include "datarecords/tamsa/Type.h"
 #include "master_libs/Kesto/core/String.h"
 
@@ -26,14 +27,15 @@ class Path;
 class ScriptHost;
 class StreamReader;
 
-class TamsaFile {
+// Scripts act in the current namespace; the file is their host's scope.
+class TamsaFile : private ScriptScope {
 public:
     using NameSpace = tamsa::NameSpace;
     // Registers the scene's script commands on a new file's host (installed by the scene code).
     using ScriptSetup = void (*)(TamsaFile& file, ScriptHost& host);
 
     TamsaFile();
-    virtual ~TamsaFile();
+    ~TamsaFile() override;
     TamsaFile(const TamsaFile&) = delete;
     TamsaFile& operator=(const TamsaFile&) = delete;
 
@@ -56,7 +58,8 @@ public:
     void CreateNameSpace(const kesto::String& name);
     bool HasNameSpace(const kesto::String& name) const;
     bool IsNameSpaceLoaded(const kesto::String& name) const;
-    // Deletes the namespace and its objects; the default namespace stays.
+    // Deletes the namespace and its objects, after stopping the scripts that
+    // started in it or act on its entities; the default namespace stays.
     void UnloadNameSpace(const kesto::String& name);
     // The empty name stands for the current namespace; none for an unknown name.
     NameSpace* GetNameSpace(const kesto::String& name = kesto::String()) const;
@@ -85,6 +88,9 @@ public:
     const TSearchable<Template>& GetTemplates() const { return m_templates->list; }
 
 private:
+    kesto::String GetScriptScope() const override { return m_currentNameSpace; }
+    // A namespace unloaded meanwhile falls back to the default one.
+    void SetScriptScope(const kesto::String& scope) override;
     bool LoadRecords(NameSpace& space, StreamReader& in,
                      std::unordered_map<kesto::String, std::unique_ptr<Type>>& types, TemplateSet& templates);
     // Visiting order of Update and the finishing pass; holds the namespaces alive meanwhile.

@@ -71,7 +71,10 @@ bool FromJsonAt(const Json::Value& json, tamsa::RecordDB& db, std::string& error
         } else if (type == "float" && r["value"].isNumeric()) {
             record.SetFloat(r["value"].asFloat());
         } else if (type == "string" && r["value"].isString()) {
-            record.SetText(r["value"].asString());
+            if (!record.SetText(r["value"].asString())) {
+                error = "string \"" + key + "\" is 64 KiB or longer";
+                return false;
+            }
         } else if (type == "blob" && r["hex"].isString()) {
             tamsa::Record::Blob bytes;
             if (!FromHex(r["hex"].asString(), bytes)) {
@@ -183,7 +186,10 @@ int RunDb(const std::vector<std::string>& args) {
             return 1;
         }
         kesto::stream::MemoryStream out;
-        db.Write(out);
+        if (!db.Write(out)) {
+            std::fprintf(stderr, "larktool db: %s: a key is 64 KiB or longer\n", pos[1].c_str());
+            return 1;
+        }
         std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.Size());
         if (!plain) {
             const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());

@@ -279,7 +279,7 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
     return true;
 }
 
-bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error) {
+bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error, bool omitDefaults) {
     RegisterGameEntityReaders();
     json = Json::Value(Json::objectValue);
     json["records"] = Json::Value(Json::arrayValue);
@@ -298,6 +298,17 @@ bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::s
         Json::Value record = EntityToJson(*entity);
         record["head"] = header.HeadId;
         record["version"] = header.Version;
+        if (omitDefaults) {
+            // What a build fills in by itself is left out; the bytes stay the same.
+            if (header.HeadId == kHeadIdSave) record.removeMember("head");
+            if (static_cast<int>(header.Version) == entity->GetVersion()) record.removeMember("version");
+            std::unique_ptr<CEntity> fresh = CreateEntityByTag(entity->GetType());
+            const Json::Value defaults = EntityToJson(*fresh)["fields"];
+            Json::Value& fields = record["fields"];
+            for (const std::string& name : fields.getMemberNames()) {
+                if (defaults.isMember(name) && defaults[name] == fields[name]) fields.removeMember(name);
+            }
+        }
         json["records"].append(record);
     }
     return true;

@@ -23,8 +23,11 @@ namespace larktool {
 // when it is malformed or a record cannot be written.
 bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::string& error);
 // Reads records until the end of the bytes; false with a message (and the
-// records read so far in `json`) when a record does not read.
-bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error);
+// records read so far in `json`) when a record does not read. With
+// `omitDefaults`, fields equal to a fresh entity's, head id 4 and the type's
+// own version are left out (a build puts them back byte for byte).
+bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error,
+                    bool omitDefaults = false);
 
 int RunEntity(const std::vector<std::string>& args);
 extern const char* const kEntityUsage;

@@ -1,11 +1,13 @@
 #include "tools/larktool/Verbs.h"
 
 #include "tools/larktool/AnimVerb.h"
+#include "tools/larktool/DataVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/ModelVerb.h"
+#include "tools/larktool/PacksVerb.h"
 #include "tools/larktool/PvrVerb.h"
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
@@ -19,6 +21,8 @@ const std::vector<Verb>& GetVerbs() {
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
+        {"data", kDataUsage, &RunData},
+        {"packs", kPacksUsage, &RunPacks},
         {"sprite", kSpriteUsage, &RunSprite},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
@@ -17,6 +18,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CAvatarEntity.h"
+#include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/gen/CQuestCompletePopupInfoEntity.h"
@@ -143,6 +145,42 @@ TEST_F(CatalogueTablesTest, SavedStatesWriteInTheirOrderAndKeepTheirTimes) {
     EXPECT_EQ(workshop->GetLastUpdate(), 86400.25);
     const Bytes written = WriteRecord(*workshop, kHeadIdSave);
     EXPECT_NE(ToHex(written).find(ToHex(Concat({Key(4, 1), DoubleBits(86400.25)}))), std::string::npos);
+    auto community = ReadAs<CCommunityBuildingEntity>(Record(4, "COMM", Concat({Key(4, 0), DoubleBits(3600.5)})));
+    ASSERT_NE(community, nullptr);
+    EXPECT_EQ(community->GetProductionStart(), 3600.5);
+    community->SetProductionStart(7200.75);
+    EXPECT_NE(ToHex(WriteRecord(*community, kHeadIdSave)).find(ToHex(Concat({Key(4, 0), DoubleBits(7200.75)}))),
+              std::string::npos);
+}
+
+// The production start of wonders and community buildings and the last update
+// of workshops are one kind of value, a game time in seconds, and every stored
+// byte of them comes back, whatever the bytes are.
+TEST_F(CatalogueTablesTest, TimeMembersAreGameTimesThatKeepEveryByte) {
+    static_assert(std::is_same_v<decltype(CWonderEntity().GetProductionStart()), double>);
+    static_assert(std::is_same_v<decltype(CWorkshopEntity().GetLastUpdate()), double>);
+    static_assert(std::is_same_v<decltype(CCommunityBuildingEntity().GetProductionStart()), double>);
+    const Bytes patterns[] = {
+        Concat({U32(0x89ABCDEFu), U32(0x01234567u)}),  // an integer time as old saves may hold it
+        Concat({U32(0x00000001u), U32(0x7FF40000u)}),  // a signalling NaN with a payload
+        Concat({U32(0xFFFFFFFFu), U32(0xFFFFFFFFu)}),
+        DoubleBits(-0.0),
+    };
+    const struct {
+        char tag[5];
+        int index;
+    } members[] = {{"WOND", 1}, {"WORK", 1}, {"COMM", 0}, {"TBBU", 0}};
+    for (const auto& member : members) {
+        for (const Bytes& bits : patterns) {
+            SCOPED_TRACE(std::string(member.tag) + " " + ToHex(bits));
+            const Bytes field = Concat({Key(4, member.index), bits});
+            const Bytes record = Record(4, member.tag, field);
+            CRecordBufferInput in(record);
+            std::unique_ptr<CEntity> entity = CEntityRWRegistry::GetInstance().ReadEntity(in);
+            ASSERT_NE(entity, nullptr);
+            EXPECT_NE(ToHex(WriteRecord(*entity, kHeadIdSave)).find(ToHex(field)), std::string::npos);
+        }
+    }
 }
 
 TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
@@ -162,7 +200,7 @@ TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
         const Bytes record = WriteRecord(a, kHeadIdSave);
         table.insert(table.end(), record.begin(), record.end());
     }
-    CAchievementEntityManager& manager = CAchievementEntityManager::GetInstance();
+    CAchievementEntityManager& manager = *CAchievementEntityManager::CreateInstance();
     manager.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(manager.Load(in), 3);
@@ -201,7 +239,7 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
         const Bytes record = WriteRecord(u, kHeadIdSave);
         table.insert(table.end(), record.begin(), record.end());
     }
-    MineralSourceUpgradeDataTemplateManager& manager = MineralSourceUpgradeDataTemplateManager::GetInstance();
+    MineralSourceUpgradeDataTemplateManager& manager = *MineralSourceUpgradeDataTemplateManager::CreateInstance();
     manager.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(manager.Load(in), 4);
@@ -234,7 +272,7 @@ TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
     table = WriteRecord(season, kHeadIdSave);
     const Bytes defaults = Record(4, "SEAS", Concat({Key(2, 0), U32(5)}));
     table.insert(table.end(), defaults.begin(), defaults.end());
-    TSeasonManager& seasons = TSeasonManager::GetInstance();
+    TSeasonManager& seasons = *TSeasonManager::CreateInstance();
     seasons.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(seasons.Load(in), 2);
@@ -276,7 +314,7 @@ TEST_F(CatalogueTablesTest, AWormLevelIsChosenByProgress) {
         {"20 10 5", 7, 2},  {"10 10 30", 0, 1}, {"30 30 5", 40, 1},    {"10000 20000", 0, 2},
         {"10000 50 20000", 60, 3}, {"9999 10000", 0, 1}, {"", 0, 0}, {"-3", -10, 1},
     };
-    CWormLevelEntityTemplateManager& levels = CWormLevelEntityTemplateManager::GetInstance();
+    CWormLevelEntityTemplateManager& levels = *CWormLevelEntityTemplateManager::CreateInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.thresholds) + " at " + std::to_string(c.progress));
         levels.Clear();

@@ -52,7 +52,7 @@ class ConditionEntitiesTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        TDLCTemplateManager::ResetForTests();
+        TDLCTemplateManager::CreateInstance()->Clear();
         CSeasonCalendar::SetSeasonTable(&m_seasons);
         CSeasonCalendar::SetTodaySource(&FixedToday);
         g_today = {2012, 11, 30};
@@ -60,7 +60,7 @@ protected:
     void TearDown() override {
         CSeasonCalendar::SetSeasonTable(nullptr);
         CSeasonCalendar::SetTodaySource(nullptr);
-        TDLCTemplateManager::ResetForTests();
+        TDLCTemplateManager::CreateInstance()->Clear();
         EntityRecordTest::TearDown();
     }
 
@@ -79,7 +79,7 @@ TEST_F(ConditionEntitiesTest, ConditionsHoldByKind) {
     auto pack = std::make_shared<CDLCTemplateEntity>();
     pack->SetId(40);
     pack->SetPackId(3);
-    TDLCTemplateManager::GetInstance().Insert(40, pack);
+    TDLCTemplateManager::CreateInstance()->Insert(40, pack);
 
     FakeConditionState state;
     state.Level = 7;
@@ -94,8 +94,8 @@ TEST_F(ConditionEntitiesTest, ConditionsHoldByKind) {
     } cases[] = {
         {0, 7, 0, true},   {0, 8, 0, false},    // the player's level
         {1, 0, 900, true}, {1, 0, 902, false},  // a counter of at least 1 when Value is below 1
-        {1, 4, 901, true}, {1, 5, 901, false},
-        {2, 0, 5, true},   {2, 0, 77, true},   // a season id without a season always applies
+        {1, 4, 901, true}, {1, 5, 901, false}, {2, 0, 5, true},
+        {2, 0, 77, true},                      // a season id without a season always applies
         {3, 0, 40, true},  {3, 0, 41, false},  // the pack entry 40 names pack 3; 41 is unknown
         {4, 0, 0, true},   {5, 0, 0, false},   {-1, 0, 0, false},
     };

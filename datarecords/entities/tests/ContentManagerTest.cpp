@@ -1,17 +1,17 @@
 // Content managers and the generic template table.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "datarecords/entities/DataEntityLoader.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
-#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/DataStreams.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -23,10 +23,10 @@ class ContentManagerTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        CTemplateManager::ResetForTests();
+        CTemplateManager::CreateInstance()->Clear();
     }
     void TearDown() override {
-        CTemplateManager::ResetForTests();
+        CTemplateManager::CreateInstance()->Clear();
         EntityRecordTest::TearDown();
     }
 
@@ -49,7 +49,7 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
     AddTemplate(table, "DECT", 5301, 2, "first");
     AddTemplate(table, "PLAT", 12, 3, "plant");
     AddTemplate(table, "PROD", 5301, 2, "second");  // same id, other type: dropped
-    CWormLevelEntity notATemplate;                   // no template: dropped, never cast
+    CWormLevelEntity notATemplate;                  // no template: dropped, never cast
     notATemplate.SetId(77);
     const Bytes level = WriteRecord(notATemplate, kHeadIdSave);
     table.insert(table.end(), level.begin(), level.end());
@@ -57,7 +57,7 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
     table.push_back(0x99);  // damage: the table ends here
     AddTemplate(table, "CRET", 50, 2, "never read");
 
-    CTemplateManager& manager = CTemplateManager::GetInstance();
+    CTemplateManager& manager = *CTemplateManager::CreateInstance();
     CRecordBufferInput in(table);
     EXPECT_EQ(manager.LoadTemplates(in), 3);
 
@@ -100,7 +100,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String group("entitytest");
     ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
-    CTemplateManager& manager = CTemplateManager::GetInstance();
+    CTemplateManager& manager = *CTemplateManager::CreateInstance();
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
     EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
@@ -130,6 +130,66 @@ TEST_F(ContentManagerTest, SaveBlocksTravelThroughEngineMemoryStreams) {
     EXPECT_EQ(static_cast<CWormLevelEntity&>(*read).m_waveIds, (std::vector<int32_t>{4, 5}));
     EXPECT_EQ(Registry().ReadEntity(reader), nullptr);
     EXPECT_EQ(reader.Tell(), 39);  // a read of more bytes than remain consumes nothing
+}
+
+std::vector<std::string> g_loaderLog;
+void RecordLoaderLine(const char* line) {
+    g_loaderLog.push_back(line);
+}
+
+TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFileOnce) {
+    char dir[] = "/tmp/lark_loader_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/wormlevel.data";
+    // Five levels; the fifth has a field cut short, and a sixth follows it.
+    Bytes table;
+    for (int id : {4, 1, 3, 2}) {
+        CWormLevelEntity level;
+        level.SetId(id);
+        const Bytes record = WriteRecord(level, kHeadIdSave);
+        table.insert(table.end(), record.begin(), record.end());
+    }
+    table = Concat({table, Record(kHeadIdSave, "WLEV", Concat({Key(2, 0), Hex("0900")}))});
+    CWormLevelEntity sixth;
+    sixth.SetId(6);
+    const Bytes after = WriteRecord(sixth, kHeadIdSave);
+    table.insert(table.end(), after.begin(), after.end());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(table.data(), 1, table.size(), f);
+    std::fclose(f);
+
+    kesto::stream::StreamManager::ResetForTests();
+    const kesto::String group("loadertest");
+    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir, kesto::ci_string()));
+    g_loaderLog.clear();
+    DataEntityLoader::SetLogSink(&RecordLoaderLine);
+
+    DataEntityLoader loader;
+    std::map<int, std::shared_ptr<CWormLevelEntity>> levels;
+    EXPECT_EQ(loader.Load<CWormLevelEntity>(group, "wormlevel.data", levels), 4);
+    EXPECT_EQ(levels.size(), 4u);
+    EXPECT_EQ(levels.count(6), 0u);  // nothing after the damaged record
+    ASSERT_EQ(g_loaderLog.size(), 1u);
+    EXPECT_EQ(g_loaderLog[0], "wormlevel.data (loadertest): 4 records kept");
+
+    // Missing file, unknown group: -1, the table as it was, nothing logged.
+    const std::shared_ptr<CWormLevelEntity> first = levels[1];
+    EXPECT_EQ(loader.Load<CWormLevelEntity>(group, "missing.data", levels), -1);
+    EXPECT_EQ(loader.Load<CWormLevelEntity>("nosuchgroup", "wormlevel.data", levels), -1);
+    EXPECT_EQ(loader.Load<CWormLevelEntity>("wormlevel.data", levels), -1);  // "main" has nothing
+    EXPECT_EQ(levels.size(), 4u);
+    EXPECT_EQ(g_loaderLog.size(), 1u);
+
+    // A second load of the same file keeps the first entities and adds nothing.
+    EXPECT_EQ(loader.Load<CWormLevelEntity>(group, "wormlevel.data", levels), 4);
+    EXPECT_EQ(levels[1], first);
+    EXPECT_EQ(g_loaderLog.back(), "wormlevel.data (loadertest): 0 records kept");
+
+    DataEntityLoader::SetLogSink(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(PetEntityTest, TablesDropEntriesWhoseLevelsLeaveTheRange) {
         const Bytes record = WriteRecord(avatar, kHeadIdSave);
         avatars.insert(avatars.end(), record.begin(), record.end());
     }
-    AvatarTable& table = AvatarTable::GetInstance();
+    AvatarTable& table = *AvatarTable::CreateInstance();
     table.Clear();
     CRecordBufferInput in(avatars);
     EXPECT_EQ(table.LoadTable(in, [](const CPetAvatarTemplateEntity& a) { return a.GetId(); }), 3);
@@ -193,7 +193,7 @@ TEST_F(PetEntityTest, TablesDropEntriesWhoseLevelsLeaveTheRange) {
 
     const Bytes stats = Concat({Record(4, "PETW", Concat({Key(2, 9), U32(7), Key(2, 1), U32(11)})),
                                 Record(4, "PETW", Concat({Key(2, 9), U32(8), Key(2, 1), U32(10)}))});
-    LevelStatsTable& statsTable = LevelStatsTable::GetInstance();
+    LevelStatsTable& statsTable = *LevelStatsTable::CreateInstance();
     statsTable.Clear();
     CRecordBufferInput statsIn(stats);
     EXPECT_EQ(statsTable.LoadTable(statsIn, [](const CPetLevelStatsEntity& s) { return s.GetId(); }), 1);

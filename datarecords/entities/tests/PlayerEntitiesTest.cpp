@@ -47,7 +47,7 @@ class PlayerEntitiesTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        CLevelUpEntityManager::ResetForTests();
+        CLevelUpEntityManager::DestroyInstance();
         m_folder = ::testing::TempDir() + "lark_player_" + std::to_string(::getpid()) + "/";
         std::remove((m_folder + "level").c_str());
         ::rmdir(m_folder.c_str());
@@ -59,7 +59,7 @@ protected:
         kesto::System::SetShell(nullptr);
         std::remove((m_folder + "level").c_str());
         ::rmdir(m_folder.c_str());
-        CLevelUpEntityManager::ResetForTests();
+        CLevelUpEntityManager::DestroyInstance();
         EntityRecordTest::TearDown();
     }
 
@@ -73,7 +73,7 @@ protected:
             row->SetMaxEnergy(energy[i]);
             row->SetXpRequired(xp[i]);
             row->SetTrackingLevel(10 + level);
-            CLevelUpEntityManager::GetInstance().Insert(row->GetId(), row);
+            CLevelUpEntityManager::CreateInstance()->Insert(row->GetId(), row);
         }
     }
 
@@ -90,11 +90,12 @@ protected:
 
 TEST_F(PlayerEntitiesTest, TheLevelTableGivesCapsAndThresholds) {
     LoadLevels({20, 0, 25, -1, 0}, {0, 100, 250, 500, 900});
-    const CLevelUpEntityManager& levels = CLevelUpEntityManager::GetInstance();
+    const CLevelUpEntityManager& levels = *CLevelUpEntityManager::GetInstance();
     EXPECT_EQ(levels.GetMaxLevel(), 5);
 
     // The cap of the nearest row at or below the level that has a positive one.
-    const std::vector<std::pair<int, int>> caps{{0, 10}, {1, 20}, {2, 20}, {3, 25}, {4, 25}, {5, 25}, {9, 25}};
+    const std::vector<std::pair<int, int>> caps{{0, 10}, {1, 20}, {2, 20}, {3, 25},
+                                                {4, 25}, {5, 25}, {9, 25}};
     for (const auto& c : caps) EXPECT_EQ(levels.GetEnergyCap(c.first), c.second) << c.first;
 
     const std::vector<std::pair<int, int>> required{{-3, 0}, {0, 0}, {1, 0}, {3, 250}, {5, 900}, {6, -1}};
@@ -108,7 +109,7 @@ TEST_F(PlayerEntitiesTest, TheLevelTableGivesCapsAndThresholds) {
     ASSERT_NE(levels.FindLevel(4), nullptr);
     EXPECT_EQ(levels.FindLevel(4)->GetId(), 104);
 
-    CLevelUpEntityManager::ResetForTests();
+    CLevelUpEntityManager::GetInstance()->Clear();
     LoadLevels({0, 0}, {0, 50});
     EXPECT_EQ(levels.GetEnergyCap(2), CLevelUpEntityManager::kDefaultEnergyCap);
 }
@@ -164,7 +165,8 @@ TEST_F(PlayerEntitiesTest, TheCurrentIslandFollowsTheVisitMode) {
 
 TEST_F(PlayerEntitiesTest, HexWorldAnimationNumbers) {
     CHexaTemplateEntity hex;
-    for (const auto& c : std::vector<std::pair<const char*, int>>{{"12", 12}, {"0x1A", 26}, {"x", 0}, {"", 0}}) {
+    for (const auto& c :
+         std::vector<std::pair<const char*, int>>{{"12", 12}, {"0x1A", 26}, {"x", 0}, {"", 0}}) {
         hex.SetWorldAnimation(c.first);
         EXPECT_EQ(hex.GetWorldAnimationNumber(), c.second) << c.first;
     }

@@ -51,9 +51,9 @@ protected:
         EntityRecordTest::TearDown();
     }
     static void ClearManagers() {
-        CDailyRewardsAddingStatsManager::ResetForTests();
-        CDailyRewardsDaysManager::ResetForTests();
-        CTemplateManager::ResetForTests();
+        CDailyRewardsAddingStatsManager::CreateInstance()->Clear();
+        CDailyRewardsDaysManager::CreateInstance()->Clear();
+        CTemplateManager::CreateInstance()->Clear();
     }
 
     // A stat reward in its manager.
@@ -62,14 +62,14 @@ protected:
         stats->SetId(id);
         stats->SetSprite(sprite);
         stats->SetAnimation(animation);
-        CDailyRewardsAddingStatsManager::GetInstance().Insert(id, stats);
+        CDailyRewardsAddingStatsManager::CreateInstance()->Insert(id, stats);
     }
     // An item template in the template manager.
     static void AddTemplate(int id, const char* sprite) {
         auto item = std::make_shared<CTemplateEntity>();
         item->SetId(id);
         item->SetSprite(sprite);
-        CTemplateManager::GetInstance().Insert(id, item);
+        CTemplateManager::CreateInstance()->Insert(id, item);
     }
 
     // The next value the generator would give, without disturbing the test's sequence.
@@ -281,7 +281,7 @@ TEST_F(RewardEntitiesTest, TheDaysManagerCountsRewardsAndChoosesTheSeriesByLevel
         table.insert(table.end(), record.begin(), record.end());
     }
     CRecordBufferInput in(table);
-    CDailyRewardsDaysManager& manager = CDailyRewardsDaysManager::GetInstance();
+    CDailyRewardsDaysManager& manager = *CDailyRewardsDaysManager::CreateInstance();
     EXPECT_EQ(manager.Load(in), 5);
     EXPECT_EQ(manager.GetMinLevels(), (std::vector<int>{3, 10, 25}));
     EXPECT_EQ(manager.GetItemById(4)->GetStatsRewardCount(), 1);
@@ -337,7 +337,7 @@ TEST_F(RewardEntitiesTest, AFreeGiftMakesItsIconOnce) {
     EXPECT_EQ(gift.GetIconSpritePlayer(), nullptr);  // no such template
     AddTemplate(901, "");
     EXPECT_EQ(gift.GetIconSpritePlayer(), nullptr);  // no picture: nothing kept
-    CTemplateManager::ResetForTests();
+    CTemplateManager::CreateInstance()->Clear();
     AddTemplate(901, "sprites/items/gift.sprite");
     IIconSprite* icon = gift.GetIconSpritePlayer();
     ASSERT_NE(icon, nullptr);

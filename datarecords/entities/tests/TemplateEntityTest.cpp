@@ -133,8 +133,8 @@ TEST_F(TemplateEntityTest, AnimationNumbers) {
         const char* text;
         int number;
     } cases[] = {
-        {"12", 12}, {"abc", 0}, {"0x1a", 26}, {"0x1A", 26}, {"0x?1a", 0}, {"0x", 0}, {"x", 0}, {"", 0},
-        {" 7", 7},  {"-3", -3}, {"5x", 0},    {"12abc", 12},
+        {"12", 12}, {"abc", 0}, {"0x1a", 26}, {"0x1A", 26}, {"0x?1a", 26}, {"0x 1f", 31}, {"0x??1a", 0}, {"0x", 0},
+        {"0x?", 0}, {"x", 0},   {"", 0},      {" 7", 7},     {"-3", -3}, {"5x", 0},       {"12abc", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

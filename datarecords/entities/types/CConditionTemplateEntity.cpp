@@ -11,7 +11,8 @@ bool CConditionTemplateEntity::Holds(const IConditionState& state) const {
         case kQuestCounter: return state.GetQuestCounter(GetParam()) >= std::max(GetValue(), 1);
         case kSeason: return IsSeasonActive(GetParam());
         case kContentPack: {
-            std::shared_ptr<CDLCTemplateEntity> pack = TDLCTemplateManager::GetInstance().GetItemById(GetParam());
+            const TDLCTemplateManager* packs = TDLCTemplateManager::GetInstance();
+            std::shared_ptr<CDLCTemplateEntity> pack = packs != nullptr ? packs->GetItemById(GetParam()) : nullptr;
             return pack != nullptr && state.HasUsablePack(pack->GetPackId());
         }
         case kVideoCamera: return state.HasVideoCamera();

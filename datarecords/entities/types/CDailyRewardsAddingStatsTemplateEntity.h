@@ -32,6 +32,6 @@ public:
     }
 
 private:
-    friend class ContentManager<CDailyRewardsAddingStatsManager, CDailyRewardsAddingStatsTemplateEntity>;
+    friend class Singleton<CDailyRewardsAddingStatsManager>;
     CDailyRewardsAddingStatsManager() = default;
 };

@@ -40,7 +40,8 @@ int CDailyRewardsDaysTemplateEntity::GetStatsRewardId(int n) const {
 }
 
 CDailyRewardsAddingStatsTemplateEntity* CDailyRewardsDaysTemplateEntity::GetAddingStats(int n) const {
-    return CDailyRewardsAddingStatsManager::GetInstance().GetItemById(GetStatsRewardId(n)).get();
+    const CDailyRewardsAddingStatsManager* stats = CDailyRewardsAddingStatsManager::GetInstance();
+    return stats != nullptr ? stats->GetItemById(GetStatsRewardId(n)).get() : nullptr;
 }
 
 int CDailyRewardsDaysTemplateEntity::GetItemRewardId(int n) const {
@@ -48,7 +49,8 @@ int CDailyRewardsDaysTemplateEntity::GetItemRewardId(int n) const {
 }
 
 CTemplateEntity* CDailyRewardsDaysTemplateEntity::GetItemTemplate(int n) const {
-    return CTemplateManager::GetInstance().GetItemById(GetItemRewardId(n)).get();
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    return templates != nullptr ? templates->GetItemById(GetItemRewardId(n)).get() : nullptr;
 }
 
 int CDailyRewardsDaysTemplateEntity::DrawRandomRewardNumber() const {

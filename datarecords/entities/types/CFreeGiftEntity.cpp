@@ -4,7 +4,9 @@
 
 IIconSprite* CFreeGiftEntity::GetIconSpritePlayer() {
     if (m_icon) return m_icon.get();
-    std::shared_ptr<CTemplateEntity> item = CTemplateManager::GetInstance().GetItemById(GetTemplateId());
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    std::shared_ptr<CTemplateEntity> item =
+        templates != nullptr ? templates->GetItemById(GetTemplateId()) : nullptr;
     if (!item) return nullptr;
     m_icon = CGameUtils::AllocateIconSpritePlayerFromEntity(*item);
     return m_icon.get();

@@ -5,7 +5,8 @@
 
 bool CGamePlayerEntity::SetLevel(int16_t level) {
     CGamePlayerGenEntity::SetLevel(level);
-    const CLevelUpEntityManager& levels = CLevelUpEntityManager::GetInstance();
-    if (!levels.GetItems().empty()) SetTrackingLevelValue(levels.GetLevelThreshold(level));
+    if (const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance()) {
+        SetTrackingLevelValue(levels->GetLevelThreshold(level));
+    }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "master_libs/Kesto/stream/FileStream.h"
@@ -227,10 +228,26 @@ TEST(RecordDB, BlobsAreSharedAndTheFallbackStaysUntouched) {
     MemoryStream source;
     source.Write("abc", 3);
     source.SeekBeg(0);
-    Record& fallback = db.Get("missing");
-    fallback.Set(source);
-    EXPECT_EQ(db.Get("missing").GetType(), Record::TYPE_NONE);
-    EXPECT_TRUE(db.Get("missing").IsNull());
+    // The fallback is handed out read-only; a copy of it keeps its null flag,
+    // so filling the copy from a stream does nothing either.
+    static_assert(std::is_const_v<std::remove_reference_t<decltype(db.Get("missing"))>>);
+    Record copy = db.Get("missing");
+    copy.Set(source);
+    EXPECT_EQ(copy.GetType(), Record::TYPE_NONE);
+    // Changing a copy and storing it under another key leaves every missing key as it was.
+    copy.SetInt(99);
+    copy.SetText("poison");
+    copy.GetBlob().push_back(7);
+    db.Set("other", copy);
+    for (const char* key : {"missing", "absent"}) {
+        const Record& fallback = db.Get(key);
+        EXPECT_EQ(fallback.GetType(), Record::TYPE_NONE) << key;
+        EXPECT_TRUE(fallback.IsNull()) << key;
+        EXPECT_EQ(fallback.GetInt(-1), -1) << key;
+        EXPECT_EQ(fallback.GetText(), "") << key;
+        EXPECT_TRUE(fallback.GetBlob().empty()) << key;
+        EXPECT_FALSE(fallback.GetBlobPtr()) << key;
+    }
 
     Record filled;
     filled.Set(source);
@@ -357,6 +374,39 @@ TEST(RecordDB, AFailedOrInterruptedSaveLeavesThePreviousSaveIntact) {
     EXPECT_EQ(reloaded.Get("gamemap").GetBlob().size(), 4096u);
     reloaded.Remove();
     std::remove((path + ".saving").c_str());
+}
+
+TEST(RecordDB, TextsOf64KiBOrMoreAreRefusedNotCut) {
+    Record text;
+    ASSERT_TRUE(text.SetText("kept"));
+    EXPECT_FALSE(text.SetText(std::string(70000, 'x')));
+    EXPECT_FALSE(text.SetText(std::string(65536, 'x')));
+    EXPECT_EQ(text.GetText(), "kept");
+    ASSERT_TRUE(text.SetText(std::string(65535, 'y')));
+
+    // The longest text still round-trips whole.
+    RecordDB db;
+    db.Set("t", text);
+    MemoryStream out;
+    ASSERT_TRUE(db.Write(out));
+    RecordDB back;
+    const Bytes bytes(out.GetData(), out.GetData() + out.Size());
+    ASSERT_EQ(LoadFromBytes(back, bytes), 1);
+    EXPECT_EQ(back.Get("t").GetText().size(), 65535u);
+
+    // A key the format cannot hold fails the write and the save, and the old file stays.
+    const std::string path = TempPath("longkey");
+    RecordDB saved(path);
+    saved.Set("t", text);
+    ASSERT_TRUE(saved.Save());
+    const Bytes before = ReadFile(path);
+    const std::string longKey(70000, 'k');
+    saved.Set(kesto::String(longKey.c_str()), text);
+    MemoryStream refused;
+    EXPECT_FALSE(saved.Write(refused));
+    EXPECT_FALSE(saved.Save());
+    EXPECT_EQ(ReadFile(path), before);
+    saved.Remove();
 }
 
 TEST(RecordDB, SaveWithoutAUsableFolderReportsFailure) {

@@ -1,10 +1,10 @@
-#include "datarecords/tamsa/ScriptHost.h"
-
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
+#include <lua.hpp>
 #include <string>
 #include <vector>
+
+#include "datarecords/tamsa/ScriptHost.h"
 
 namespace tamsa {
 namespace {
@@ -24,7 +24,9 @@ int Record(lua_State* state) {
     return 0;
 }
 
-void CaptureLog(const char* message) { g_log.push_back(message); }
+void CaptureLog(const char* message) {
+    g_log.push_back(message);
+}
 
 class ScriptHostTest : public ::testing::Test {
 protected:
@@ -57,7 +59,8 @@ TEST_F(ScriptHostTest, SandboxKeepsOnlyTheSafeLibraries) {
         {"local co = coroutine.wrap(function() coroutine.yield(4) end) Record(co())", 0},
         {"Record(assert(loadstring('return 9'))())", 0},
         {"local parts = {'return ', '11'} local i = 0 "
-         "Record(assert(load(function() i = i + 1 return parts[i] end))())", 0},
+         "Record(assert(load(function() i = i + 1 return parts[i] end))())",
+         0},
         {"io.write('x')", 1},
         {"os.execute('true')", 1},
         {"os.exit(1)", 1},
@@ -87,7 +90,9 @@ TEST_F(ScriptHostTest, EndlessLoopsAreStopped) {
     EXPECT_NE(std::string::npos, g_log.back().find("instruction limit"));
     // Catching the stop does not help: the script unwinds completely.
     EXPECT_EQ(1, host.Execute("while true do pcall(function() while true do end end) end"));
-    EXPECT_EQ(1, host.Execute("while true do coroutine.resume(coroutine.create(function() while true do end end)) end"));
+    EXPECT_EQ(1,
+              host.Execute(
+                  "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"));
 
     // A running script is stopped the same way and frees its slot.
     const int loop = Define("Loop", "Wait(0) while true do end");
@@ -99,6 +104,184 @@ TEST_F(ScriptHostTest, EndlessLoopsAreStopped) {
     // The budget is per run: the host still runs ordinary scripts afterwards.
     EXPECT_EQ(0, host.Execute("local n = 0 for i = 1, 1000 do n = n + i end Record(n)"));
     EXPECT_EQ(std::vector<std::string>{"500500"}, g_records);
+}
+
+TEST_F(ScriptHostTest, PatternMatchingCountsAgainstTheBudget) {
+    // Each of these takes seconds to hours unbounded: backtracking over many
+    // repetitions, a balance over a long text, a huge empty repetition.
+    const char* heavy[] = {
+        "local s = string.rep('a', 40) for i = 1, 20 do s:find('a*a*a*a*a*a*b') end",
+        "local s = string.rep('a', 60) for w in s:gmatch('a-a-a-a-a-a-b') do end",
+        "local s = string.rep('a', 60) s:gsub('a*a*a*a*a*a*b', 'x')",
+        "local s = string.rep('(', 100000) for i = 1, 100000 do s:find('%b()') end",
+        "local s = string.rep('a', 40) for i = 1, 20 do pcall(string.match, s, 'a*a*a*a*a*a*b') end",
+    };
+    for (const char* text : heavy) {
+        g_log.clear();
+        EXPECT_EQ(1, host.Execute(text)) << text;
+        ASSERT_FALSE(g_log.empty()) << text;
+        EXPECT_NE(std::string::npos, g_log.back().find("instruction limit")) << g_log.back();
+    }
+    // Recursion is bounded whatever the pattern's length.
+    EXPECT_EQ(1, host.Execute("string.find(string.rep('a', 1000), string.rep('a?', 100000))"));
+    EXPECT_NE(std::string::npos, g_log.back().find("pattern too complex")) << g_log.back();
+    // A plain search is linear, however long the text and the needle.
+    EXPECT_EQ(0, host.Execute("local s = string.rep('a', 400000) "
+                              "Record(tostring(s:find(string.rep('a', 200000) .. 'b', 1, true)))"));
+    EXPECT_EQ(std::vector<std::string>{"nil"}, g_records);
+}
+
+TEST_F(ScriptHostTest, RepetitionIsBounded) {
+    EXPECT_EQ(1, host.Execute("local s = string.rep('x', 2^28)"));
+    EXPECT_NE(std::string::npos, g_log.back().find("longer than")) << g_log.back();
+    EXPECT_EQ(1, host.Execute("local s = ('xy'):rep(2^20)"));
+    // Nothing to repeat or no repetitions: empty at once, however large the count.
+    EXPECT_EQ(0, host.Execute("Record('[' .. string.rep('', 2^40) .. string.rep('x', -5) .. "
+                              "string.rep('ab', 3) .. ']')"));
+    EXPECT_EQ(std::vector<std::string>{"[ababab]"}, g_records);
+    // A script cannot build long strings faster than its budget allows.
+    EXPECT_EQ(1, host.Execute("local s = string.rep('x', 2^19) for i = 1, 1e6 do local t = s .. i end"));
+    EXPECT_LT(host.GetBytesInUse(), host.GetSettings().memoryLimit);
+}
+
+TEST(ScriptHostMemory, AllocationsBeyondTheLimitFailAsLuaErrors) {
+    ScriptHost::Settings settings;
+    settings.memoryLimit = 2u << 20;
+    settings.instructionLimit = 50000000;
+    ScriptHost host(settings);
+    g_log.clear();
+    g_records.clear();
+    host.SetLogSink(CaptureLog);
+    host.RegisterFunction("Record", Record);
+    EXPECT_EQ(1, host.Execute("local t = {} for i = 1, 1e7 do t[i] = i end"));
+    EXPECT_NE(std::string::npos, g_log.back().find("not enough memory")) << g_log.back();
+    EXPECT_LE(host.GetBytesInUse(), settings.memoryLimit);
+    // A script may catch the failure and go on once the memory is released.
+    EXPECT_EQ(
+        0, host.Execute("local ok, err = pcall(function() local t = {} for i = 1, 1e7 do t[i] = i end end) "
+                        "Record(tostring(ok)) Record(err) collectgarbage() Record(#string.rep('x', 1000))"));
+    EXPECT_EQ((std::vector<std::string>{"false", "not enough memory", "1000"}), g_records);
+    // So does a started script; its slot is freed.
+    ASSERT_EQ(0, host.Execute("function Grow() local t = {} while true do t[#t + 1] = {} end end"));
+    EXPECT_EQ(ScriptHost::RUN_STARTED, host.Run(host.GetGlobalRef("Grow")));
+    EXPECT_EQ(0, host.GetBusySlotCount());
+    EXPECT_EQ(0, host.Execute("Record('still running')"));
+}
+
+TEST_F(ScriptHostTest, BoundedPatternsMatchAsTheStandardLibraryDoes) {
+    // The same expressions through the stock string library, in a state of its own.
+    lua_State* stock = luaL_newstate();
+    ASSERT_NE(nullptr, stock);
+    luaL_openlibs(stock);
+    auto run = [](lua_State* state, const std::string& expression) {
+        const std::string chunk = "local r = {pcall(function() return " + expression +
+                                  " end)} for i = 1, #r do r[i] = tostring(r[i]) end "
+                                  "if r[1] == 'false' then return 'error' end return table.concat(r, '|')";
+        if (luaL_dostring(state, chunk.c_str()) != 0)
+            return std::string("chunk failed: ") + lua_tostring(state, -1);
+        std::string result = lua_tostring(state, -1);
+        lua_settop(state, 0);
+        return result;
+    };
+    const char* expressions[] = {
+        "('hello world'):find('o w')",
+        "('hello'):find('l+')",
+        "('hello'):find('l', -2)",
+        "('hello'):find('^h')",
+        "('hello'):find('^e')",
+        "('hello'):find('o$')",
+        "('hello'):find('', 10)",
+        "('hello'):find('')",
+        "('a.b'):find('.', 1, true)",
+        "('a.b'):find('%.')",
+        "('abc'):find('b', 1, true)",
+        "('abc'):find('x', 1, true)",
+        "('THE (quick) fox'):find('%((%a+)%)')",
+        "('hello'):match('(h)(e)')",
+        "('  trim me  '):match('^%s*(.-)%s*$')",
+        "('key=val'):match('(%w+)=(%w+)')",
+        "('hello'):match('()ll()')",
+        "('say \"hi\" now'):match('([\"\\'])(.-)%1')",
+        "('f(a(b)c) d'):match('%b()')",
+        "('<a><b>'):match('<(.-)>')",
+        "('<a><b>'):match('<(.*)>')",
+        "('x = 10'):match('^(%a+)%s*=%s*(%d+)$')",
+        "('2024-01-31'):match('(%d+)-(%d+)-(%d+)')",
+        "('abc'):match('.-$')",
+        "('abc'):match('a?b?c?d?')",
+        "('[x]'):match('[]]')",
+        "('a-b'):match('[a%-]+')",
+        "('x^y'):match('[%^x]+')",
+        "('AbC'):match('%u%l%u')",
+        "('a\\0b'):match('%z')",
+        "('tab\\there'):match('%c')",
+        "('A1 b2'):match('%W')",
+        "('0x1F'):match('%x+', 3)",
+        "('p.q'):match('%p')",
+        "('hello world'):gsub('o', '0')",
+        "('hello world'):gsub('(%w+)', '<%1>')",
+        "('abc'):gsub('%w', '%0%0')",
+        "('abc'):gsub('', '-')",
+        "('$name is $age'):gsub('%$(%w+)', {name = 'Ann', age = 3})",
+        "('abc'):gsub('b', function(c) return c:upper() end)",
+        "('abc'):gsub('%w', function() end)",
+        "('abc abc'):gsub('abc', 'x', 1)",
+        "('THE (quick) fox'):gsub('%f[%a]%a+', 'W')",
+        "('a1b2'):gsub('[^%d]', '')",
+        "('Hello'):gsub('[a-z]', '*')",
+        "('color colour'):gsub('colou?r', 'C')",
+        "('a+b'):gsub('%+', '-')",
+        "('hello'):gsub('^h', 'H')",
+        "('hello'):gsub('l*', 'L')",
+        "('100%'):gsub('%%', ' percent')",
+        "('x'):gsub('x', '%%1')",
+        "('ab'):gsub('(a)(b)', '%2%1')",
+        "(function() local t = {} for w in ('one two  three'):gmatch('%a+') do t[#t + 1] = w end "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {} for k, v in ('a=1, b=2'):gmatch('(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+        "return table.concat(t, ',') end)()",
+        "(function() local n = 0 for _ in ('abc'):gmatch('') do n = n + 1 end return n end)()",
+        "(function() local t = {} for p in ('abc'):gmatch('()') do t[#t + 1] = p end "
+        "return table.concat(t, ',') end)()",
+        "('x'):find('[a')",
+        "('x'):find('%')",
+        "('x'):find('(')",
+        "('x'):find(')')",
+        "('x'):find('%1')",
+        "('x'):find('%b')",
+        "('x'):find('%fx')",
+        "('x'):gsub('x', '%2')",
+        "('x'):gsub('x', true)",
+        "('x'):gsub('x', {x = {}})",
+        "('x'):rep(3)",
+        "string.rep('ab', 0)",
+    };
+    for (const char* expression : expressions) {
+        const std::string expected = run(stock, expression);
+        ASSERT_EQ(std::string::npos, expected.find("chunk failed")) << expected;
+        EXPECT_EQ(expected, run(host.GetState(), expression)) << expression;
+    }
+    lua_close(stock);
+}
+
+TEST_F(ScriptHostTest, ScriptsCannotReachSharedStateOrForgePointers) {
+    // No environment swap empties the globals, and no proxy makes userdata.
+    for (const char* text : {"setfenv(0, {})", "setfenv(1, {})", "getfenv(0).x = 1", "newproxy(true)",
+                             "local f = setfenv or getfenv or newproxy f()"}) {
+        EXPECT_EQ(1, host.Execute(text)) << text;
+    }
+    EXPECT_EQ(0, host.Execute("Record(type(setfenv) .. type(getfenv) .. type(newproxy))"));
+    EXPECT_EQ(std::vector<std::string>{"nilnilnil"}, g_records);
+
+    // A full userdata in a pointer global is script-made memory: it reads as no object.
+    const int ref = Define("Forged", "Wait(1) Record(__this__)");
+    lua_State* state = host.GetState();
+    lua_newuserdata(state, 64);
+    lua_setglobal(state, "__this__");
+    EXPECT_EQ(ScriptHost::RUN_STARTED, host.Run(ref));
+    host.SetThis(nullptr);
+    host.Update(17);
+    EXPECT_EQ((std::vector<std::string>{"nilnilnil", "p0"}), g_records);
 }
 
 TEST_F(ScriptHostTest, SlotsFillUpAndFree) {

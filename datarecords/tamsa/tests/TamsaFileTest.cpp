@@ -1,6 +1,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstring>
 #include <string>
@@ -382,6 +383,81 @@ TEST_F(TamsaFileTest, InitialisationPassesAndFrameTicks) {
     ASSERT_EQ(1u, space.particleTemplates.size());
     EXPECT_EQ(2, static_cast<TickingTemplate*>(space.particleTemplates[0])->ticks);
     EXPECT_EQ(0u, file.GetCurrentNameSpace().length());
+}
+
+// What scripts report through Where(): the current namespace and the entity they act on.
+std::vector<std::string> g_seen;
+
+int Where(lua_State* state) {
+    TamsaFile* file = TamsaFile::GetCurrent();
+    lua_getglobal(state, "__this__");
+    const auto* self = static_cast<const Entity*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    g_seen.push_back(std::string(file->GetCurrentNameSpace().c_str()) + ":" +
+                     (self != nullptr ? self->GetName().c_str() : "none"));
+    return 0;
+}
+
+int UnloadToys(lua_State*) {
+    TamsaFile::GetCurrent()->UnloadNameSpace("toys");
+    return 0;
+}
+
+TEST_F(TamsaFileTest, ScriptsResumeInTheirNameSpaceAndEndWithIt) {
+    g_seen.clear();
+    TestFile file;
+    ASSERT_TRUE(LoadBytes(file, Build(kCommon)));
+    for (const char* name : {"pets", "toys"}) {
+        file.CreateNameSpace(name);
+        file.SetCurrentNameSpace(name);
+        ASSERT_TRUE(LoadBytes(file, Build(kPets)));
+    }
+    ScriptHost& host = file.GetScriptHost();
+    host.RegisterFunction("Where", Where);
+    host.RegisterFunction("UnloadToys", UnloadToys);
+    ASSERT_EQ(0, host.Execute("function Pet() coroutine.yield(10) Where() coroutine.yield(10) Where() end "
+                              "function Visit() coroutine.yield(10) Where() coroutine.yield(10) Where() end "
+                              "function Toy() coroutine.yield(10) Where() coroutine.yield(10) Where() end "
+                              "function Cleaner() coroutine.yield(50) UnloadToys() Where() "
+                              "coroutine.yield(10) Where() end"));
+    Entity* fox = file.GetNameSpace("pets")->entities.FindByName("fox");
+    Entity* toyFox = file.GetNameSpace("toys")->entities.FindByName("fox");
+    Entity* dog = file.GetDefaultNameSpace()->entities.FindByName("dog");
+    ASSERT_NE(nullptr, fox);
+    ASSERT_NE(nullptr, dog);
+
+    file.SetCurrentNameSpace("pets");
+    host.SetThis(fox);
+    ASSERT_EQ(ScriptHost::RUN_STARTED, host.Run(host.GetGlobalRef("Pet")));
+    file.SetCurrentNameSpace("");
+    ASSERT_EQ(ScriptHost::RUN_STARTED,
+              host.Run(host.GetGlobalRef("Visit")));  // started by default, on the fox
+    file.SetCurrentNameSpace("toys");
+    host.SetThis(toyFox);
+    ASSERT_EQ(ScriptHost::RUN_STARTED, host.Run(host.GetGlobalRef("Toy")));
+    ASSERT_EQ(ScriptHost::RUN_STARTED, host.Run(host.GetGlobalRef("Cleaner")));
+    file.SetCurrentNameSpace("");
+    host.SetThis(dog);
+
+    file.Update(17);  // each resumes in the namespace it started in
+    EXPECT_EQ((std::vector<std::string>{"pets:fox", ":fox", "toys:fox"}), g_seen);
+    EXPECT_EQ(0u, file.GetCurrentNameSpace().length());
+    EXPECT_EQ(4, host.GetBusySlotCount());
+
+    // Unloading stops what started there and what acts on its entities.
+    file.UnloadNameSpace("pets");
+    EXPECT_EQ(2, host.GetBusySlotCount());
+    g_seen.clear();
+    file.Update(17);
+    EXPECT_EQ((std::vector<std::string>{"toys:fox"}), g_seen);
+
+    // A script that unloads its own namespace runs on without the deleted
+    // entity and ends at its next pause.
+    g_seen.clear();
+    for (int i = 0; i < 3; ++i) file.Update(17);
+    EXPECT_EQ((std::vector<std::string>{":none"}), g_seen);
+    EXPECT_FALSE(file.HasNameSpace("toys"));
+    EXPECT_EQ(0, host.GetBusySlotCount());
 }
 
 TEST_F(TamsaFileTest, ScriptSetupRunsOnEveryNewFile) {

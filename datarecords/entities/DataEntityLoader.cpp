@@ -1,0 +1,47 @@
+#include "datarecords/entities/DataEntityLoader.h"
+
+#include <string>
+
+#include "datarecords/entities/record/DataStreams.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/String.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace {
+
+void DebugSink(const char* line) {
+    kesto::DebugPrint("%s", line);
+}
+
+DataEntityLoader::LogSink g_logSink = &DebugSink;
+
+}  // namespace
+
+void DataEntityLoader::SetLogSink(LogSink sink) {
+    g_logSink = sink != nullptr ? sink : &DebugSink;
+}
+
+const kesto::String& DataEntityLoader::MainGroup() {
+    return kesto::stream::StreamManager::GetMainGroup();
+}
+
+int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& name,
+                               const std::function<Kept(IRecordInput&)>& read) {
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    kesto::stream::IStream* stream = streams.Open(group, name);
+    if (stream == nullptr) return -1;
+    stream->Start();
+    int result = -1;
+    if (stream->IsOpen()) {
+        DataStreamReader input(*stream);
+        const Kept kept = read(input);
+        const std::string line = std::string(name.c_str()) + " (" + group.c_str() +
+                                 "): " + std::to_string(kept.added) + " records kept";
+        g_logSink(line.c_str());
+        result = kept.size;
+    }
+    stream->Finish();
+    streams.Close(group, stream);
+    return result;
+}

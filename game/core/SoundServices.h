@@ -1,0 +1,20 @@
+#pragma once
+// What the game's data load asks of the sound manager: its sound description
+// file. The null form stands in until the sound manager exists.
+
+#include <string>
+
+namespace game {
+
+class ISoundServices {
+public:
+    virtual ~ISoundServices() = default;
+    virtual void LoadSoundDescription(const std::string& file) = 0;
+};
+
+class NullSoundServices : public ISoundServices {
+public:
+    void LoadSoundDescription(const std::string&) override {}
+};
+
+}  // namespace game

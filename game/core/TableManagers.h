@@ -1,0 +1,260 @@
+#pragma once
+// The template-table managers that add nothing to ContentManager: one
+// singleton per table kind, keyed by the entity's id, made and filled by the
+// game's data load. Managers with rules of their own have their own headers.
+
+#include "datarecords/entities/ContentManager.h"
+#include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
+#include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
+#include "datarecords/entities/gen/CElementRewardEntity.h"
+#include "datarecords/entities/gen/CExpansionPriceEntity.h"
+#include "datarecords/entities/gen/CInventoryItemCategoryTemplateEntity.h"
+#include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "datarecords/entities/gen/CMiniGameEntity.h"
+#include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
+#include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
+#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
+#include "datarecords/entities/gen/CMinigameWorkerEntity.h"
+#include "datarecords/entities/gen/CQuestGiverEntity.h"
+#include "datarecords/entities/gen/CQuestTemplateEntity.h"
+#include "datarecords/entities/gen/CSNSShareMsgEntity.h"
+#include "datarecords/entities/gen/CSoundFileTemplateEntity.h"
+#include "datarecords/entities/gen/CSoundGroupEntity.h"
+#include "datarecords/entities/gen/CTerrainConditionEntity.h"
+#include "datarecords/entities/gen/CTreasureTemplateEntity.h"
+#include "datarecords/entities/gen/CWhackAPerformanceEntity.h"
+#include "datarecords/entities/gen/CWormEnemyEntity.h"
+#include "datarecords/entities/gen/CWormWaveEntity.h"
+#include "datarecords/entities/types/CConditionTemplateEntity.h"
+#include "datarecords/entities/types/CEntounterTemplateEntity.h"
+#include "datarecords/entities/types/CFreeGiftEntity.h"
+#include "datarecords/entities/types/CHelpItemEntity.h"
+#include "datarecords/entities/types/CHexaTemplateEntity.h"
+#include "datarecords/entities/types/CLanguageTemplateEntity.h"
+#include "datarecords/entities/types/CPetAvatarTemplateEntity.h"
+#include "datarecords/entities/types/CPetInTownTemplateEntity.h"
+#include "datarecords/entities/types/CPetLevelStatsEntity.h"
+#include "datarecords/entities/types/CPetLevelUpImageTemplateEntity.h"
+#include "datarecords/entities/types/CPetPhotoTemplateEntity.h"
+#include "datarecords/entities/types/CSpellEntity.h"
+#include "datarecords/entities/types/CTaskTemplateEntity.h"
+
+// Whack-a-mole performances are keyed by Int1; they have no Id.
+template <>
+struct TableIdOf<CWhackAPerformanceEntity> {
+    static int Get(const CWhackAPerformanceEntity& entity) { return entity.GetInt1(); }
+};
+
+// "petphototemplate.data"
+class CPetPhotoManager : public ContentManager<CPetPhotoManager, CPetPhotoTemplateEntity> {
+    friend class Singleton<CPetPhotoManager>;
+    CPetPhotoManager() = default;
+};
+
+// "petlevelupimagetemplate.data"
+class CPetLevelUpPortraitManager
+    : public ContentManager<CPetLevelUpPortraitManager, CPetLevelUpImageTemplateEntity> {
+    friend class Singleton<CPetLevelUpPortraitManager>;
+    CPetLevelUpPortraitManager() = default;
+};
+
+// "petintowntemplate.data"
+class CPetInTownManager : public ContentManager<CPetInTownManager, CPetInTownTemplateEntity> {
+    friend class Singleton<CPetInTownManager>;
+    CPetInTownManager() = default;
+};
+
+// "petavatartemplate.data"
+class CPetAvatarManager : public ContentManager<CPetAvatarManager, CPetAvatarTemplateEntity> {
+    friend class Singleton<CPetAvatarManager>;
+    CPetAvatarManager() = default;
+};
+
+// "petlevelstats.data"
+class CPetLevelStatsManager : public ContentManager<CPetLevelStatsManager, CPetLevelStatsEntity> {
+    friend class Singleton<CPetLevelStatsManager>;
+    CPetLevelStatsManager() = default;
+};
+
+// "treasuretemplate.data"
+class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager, CTreasureTemplateEntity> {
+    friend class Singleton<TTreasureTemplateManager>;
+    TTreasureTemplateManager() = default;
+};
+
+// "expansionprice.data"
+class CExpansionPriceEntityManager
+    : public ContentManager<CExpansionPriceEntityManager, CExpansionPriceEntity> {
+    friend class Singleton<CExpansionPriceEntityManager>;
+    CExpansionPriceEntityManager() = default;
+};
+
+// "hexatemplate.data"
+class THexaTemplateManager : public ContentManager<THexaTemplateManager, CHexaTemplateEntity> {
+    friend class Singleton<THexaTemplateManager>;
+    THexaTemplateManager() = default;
+};
+
+// "collectionitemtemplate.data"
+class CCollectibleItemTemplateManager
+    : public ContentManager<CCollectibleItemTemplateManager, CCollectionItemTemplateEntity> {
+    friend class Singleton<CCollectibleItemTemplateManager>;
+    CCollectibleItemTemplateManager() = default;
+};
+
+// "collectioncategorytemplate.data"
+class CCollectionCategoryTemplateManager
+    : public ContentManager<CCollectionCategoryTemplateManager, CCollectionCategoryTemplateEntity> {
+    friend class Singleton<CCollectionCategoryTemplateManager>;
+    CCollectionCategoryTemplateManager() = default;
+};
+
+// "spellinventoryitemtemplate.data" and "avataritemstemplate.data"
+class CInventoryItemsTemplateManager
+    : public ContentManager<CInventoryItemsTemplateManager, CInventoryItemsTemplateEntity> {
+    friend class Singleton<CInventoryItemsTemplateManager>;
+    CInventoryItemsTemplateManager() = default;
+};
+
+// "inventoryitemcategorytemplate.data"
+class CInventoryCategoryTemplateManager
+    : public ContentManager<CInventoryCategoryTemplateManager, CInventoryItemCategoryTemplateEntity> {
+    friend class Singleton<CInventoryCategoryTemplateManager>;
+    CInventoryCategoryTemplateManager() = default;
+};
+
+// "spell.data"
+class TSpellTemplateManager : public ContentManager<TSpellTemplateManager, CSpellEntity> {
+    friend class Singleton<TSpellTemplateManager>;
+    TSpellTemplateManager() = default;
+};
+
+// "minigameworker.data"
+class TMinigameWorkerManager : public ContentManager<TMinigameWorkerManager, CMinigameWorkerEntity> {
+    friend class Singleton<TMinigameWorkerManager>;
+    TMinigameWorkerManager() = default;
+};
+
+// "minigamerewardcategory.data"
+class TMinigameRewardCategoryManager
+    : public ContentManager<TMinigameRewardCategoryManager, CMinigameRewardCategoryEntity> {
+    friend class Singleton<TMinigameRewardCategoryManager>;
+    TMinigameRewardCategoryManager() = default;
+};
+
+// "minigamerewarditem.data"
+class TMinigameRewardItemManager
+    : public ContentManager<TMinigameRewardItemManager, CMinigameRewardItemEntity> {
+    friend class Singleton<TMinigameRewardItemManager>;
+    TMinigameRewardItemManager() = default;
+};
+
+// "questtemplate.data"
+class TQuestTemplateManager : public ContentManager<TQuestTemplateManager, CQuestTemplateEntity> {
+    friend class Singleton<TQuestTemplateManager>;
+    TQuestTemplateManager() = default;
+};
+
+// "questgiver.data"
+class TQuestGiverManager : public ContentManager<TQuestGiverManager, CQuestGiverEntity> {
+    friend class Singleton<TQuestGiverManager>;
+    TQuestGiverManager() = default;
+};
+
+// "tasktemplate.data"
+class TTaskTemplateManager : public ContentManager<TTaskTemplateManager, CTaskTemplateEntity> {
+    friend class Singleton<TTaskTemplateManager>;
+    TTaskTemplateManager() = default;
+};
+
+// "conditiontemplate.data"
+class TConditionTemplateManager : public ContentManager<TConditionTemplateManager, CConditionTemplateEntity> {
+    friend class Singleton<TConditionTemplateManager>;
+    TConditionTemplateManager() = default;
+};
+
+// "elementreward.data"
+class TElementRewardManager : public ContentManager<TElementRewardManager, CElementRewardEntity> {
+    friend class Singleton<TElementRewardManager>;
+    TElementRewardManager() = default;
+};
+
+// "terraincondition.data"
+class TTerrainConditionManager : public ContentManager<TTerrainConditionManager, CTerrainConditionEntity> {
+    friend class Singleton<TTerrainConditionManager>;
+    TTerrainConditionManager() = default;
+};
+
+// "snssharemsg.data"
+class TSNSShareMsgManager : public ContentManager<TSNSShareMsgManager, CSNSShareMsgEntity> {
+    friend class Singleton<TSNSShareMsgManager>;
+    TSNSShareMsgManager() = default;
+};
+
+// "minigametemplate.data"
+class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTemplateEntity> {
+    friend class Singleton<CMinigameManager>;
+    CMinigameManager() = default;
+};
+
+// "minigameentity.data"
+class CMinigameEntityManager : public ContentManager<CMinigameEntityManager, CMiniGameEntity> {
+    friend class Singleton<CMinigameEntityManager>;
+    CMinigameEntityManager() = default;
+};
+
+// "wormwave.data"
+class TWormWaveTemplateManager : public ContentManager<TWormWaveTemplateManager, CWormWaveEntity> {
+    friend class Singleton<TWormWaveTemplateManager>;
+    TWormWaveTemplateManager() = default;
+};
+
+// "wormenemy.data"
+class CWormEnemyEntityTemplateManager
+    : public ContentManager<CWormEnemyEntityTemplateManager, CWormEnemyEntity> {
+    friend class Singleton<CWormEnemyEntityTemplateManager>;
+    CWormEnemyEntityTemplateManager() = default;
+};
+
+// "whackaperformance.data", keyed by Int1
+class TWhackAPerformanceTemplateManager
+    : public ContentManager<TWhackAPerformanceTemplateManager, CWhackAPerformanceEntity> {
+    friend class Singleton<TWhackAPerformanceTemplateManager>;
+    TWhackAPerformanceTemplateManager() = default;
+};
+
+// "freegift.data"
+class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity> {
+    friend class Singleton<CFreeGiftManager>;
+    CFreeGiftManager() = default;
+};
+
+// "entountertemplate.data"
+class CEncounterTemplateManager : public ContentManager<CEncounterTemplateManager, CEntounterTemplateEntity> {
+    friend class Singleton<CEncounterTemplateManager>;
+    CEncounterTemplateManager() = default;
+};
+
+// "soundfiletemplate.data"
+class TSoundFileManager : public ContentManager<TSoundFileManager, CSoundFileTemplateEntity> {
+    friend class Singleton<TSoundFileManager>;
+    TSoundFileManager() = default;
+};
+
+// "soundgroup.data"
+class TSoundGroupManager : public ContentManager<TSoundGroupManager, CSoundGroupEntity> {
+    friend class Singleton<TSoundGroupManager>;
+    TSoundGroupManager() = default;
+};
+
+// "languagetemplate.data"
+class TLanguageManager : public ContentManager<TLanguageManager, CLanguageTemplateEntity> {
+    friend class Singleton<TLanguageManager>;
+    TLanguageManager() = default;
+};
+
+// "helpitem.data"
+class THelpItemsManager : public ContentManager<THelpItemsManager, CHelpItemEntity> {
+    friend class Singleton<THelpItemsManager>;
+    THelpItemsManager() = default;
+};

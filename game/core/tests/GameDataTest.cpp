@@ -1,0 +1,384 @@
+// The game's data load: every table of the demo content into its manager, in
+// the catalogue's order, from the base data and content packs; the teardown
+// and the reload.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <typeinfo>
+
+#include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/DLCTemplateManager.h"
+#include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/MineralSourceUpgradeManager.h"
+#include "datarecords/entities/SeasonManager.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/WormLevelManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "game/core/Game.h"
+#include "game/core/MarketPriceManager.h"
+#include "game/core/SoundServices.h"
+#include "game/core/TableManagers.h"
+#include "game/features/FeatureServices.h"
+#include "game/gui/GuiServices.h"
+#include "game/map/MapServices.h"
+#include "game/online/DLCPopupManager.h"
+#include "game/online/DLCThreadManager.h"
+#include "game/online/InstallManager.h"
+#include "game/online/OnlineServices.h"
+#include "game/online/tests/PackTestSupport.h"
+#include "game/player/ShopServices.h"
+#include "game/states/StateServices.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace {
+
+using game::DLC::Pack;
+using game::DLC::PackManager;
+
+// Every content manager, for checks over all of them.
+template <class... TManagers>
+struct ManagerList {
+    // Names of the managers that do not exist or hold nothing.
+    static std::vector<std::string> MissingOrEmpty() {
+        std::vector<std::string> names;
+        (Check<TManagers>(names), ...);
+        return names;
+    }
+    // Puts an entity under an id no table uses into every manager.
+    static void AddStale() {
+        (TManagers::GetInstance()->Insert(kStaleId, std::make_shared<typename TManagers::TEntityClassType>()),
+         ...);
+    }
+    static int CountStale() { return (0 + ... + HasStale<TManagers>()); }
+    static bool AnyExists() { return (false || ... || TManagers::HasInstance()); }
+
+    static constexpr int kStaleId = 987654;
+
+private:
+    template <class M>
+    static void Check(std::vector<std::string>& names) {
+        if (M::GetInstance() == nullptr || M::GetInstance()->GetItems().empty())
+            names.push_back(typeid(M).name());
+    }
+    template <class M>
+    static int HasStale() {
+        return M::GetInstance() != nullptr && M::GetInstance()->GetItemById(kStaleId) != nullptr ? 1 : 0;
+    }
+};
+
+using AllManagers = ManagerList<
+    CDLCPopupManager, CTemplateManager, CPetPhotoManager, CPetLevelUpPortraitManager, CPetInTownManager,
+    CPetAvatarManager, CPetLevelStatsManager, CLevelUpEntityManager, TTreasureTemplateManager,
+    CExpansionPriceEntityManager, CAchievementEntityManager, THexaTemplateManager, TMarketPriceManager,
+    MineralSourceUpgradeDataTemplateManager, CCollectibleItemTemplateManager,
+    CCollectionCategoryTemplateManager, CInventoryItemsTemplateManager, CInventoryCategoryTemplateManager,
+    TSpellTemplateManager, TMinigameWorkerManager, TMinigameRewardCategoryManager, TMinigameRewardItemManager,
+    TQuestTemplateManager, TQuestGiverManager, TTaskTemplateManager, TConditionTemplateManager,
+    TElementRewardManager, TTerrainConditionManager, TSNSShareMsgManager, CMinigameManager,
+    CMinigameEntityManager, CWormLevelEntityTemplateManager, TWormWaveTemplateManager,
+    CWormEnemyEntityTemplateManager, TWhackAPerformanceTemplateManager, CDailyRewardsAddingStatsManager,
+    CDailyRewardsDaysManager, CFreeGiftManager, CEncounterTemplateManager, TSoundFileManager,
+    TSoundGroupManager, TSeasonManager, TDLCTemplateManager, TLanguageManager, THelpItemsManager>;
+
+// Every neighbour the data load calls, recording the calls in order.
+class Neighbours : public game::IFeatureServices,
+                   public game::IMapServices,
+                   public game::IShopServices,
+                   public game::IStateServices,
+                   public game::IGuiServices,
+                   public game::ISoundServices,
+                   public game::IOnlineServices {
+public:
+    void LoadNotificationOptions() override { calls.push_back("notification options"); }
+    void CreatePembThreadManager() override { calls.push_back("make pemb"); }
+    void DestroyPembThreadManager() override { calls.push_back("delete pemb"); }
+    void CreateWonderManager() override { calls.push_back("make wonders"); }
+    void DestroyWonderManager() override { calls.push_back("delete wonders"); }
+    void DestroyWorkerFairyManager() override { calls.push_back("delete fairies"); }
+    void RebuildShopCategories() override { calls.push_back("shop categories"); }
+    void CreateGameEventManager() override { calls.push_back("make events"); }
+    void DestroyGameEventManager() override { calls.push_back("delete events"); }
+    void ClearStateStack() override { calls.push_back("clear states"); }
+    void PushLoadingState(const std::string& map, int mode) override {
+        calls.push_back("loading " + map + " " + std::to_string(mode));
+    }
+    void DestroyFlyingIconManager() override { calls.push_back("delete flying icons"); }
+    void LoadSoundDescription(const std::string& file) override { calls.push_back("sound " + file); }
+    void SetSNSText(int kind, const std::string& text) override {
+        calls.push_back("sns " + std::to_string(kind) + " " + text);
+    }
+    void StartOnlineWorker() override { calls.push_back("online worker"); }
+
+    Game::Services AsServices() {
+        Game::Services services;
+        services.features = this;
+        services.map = this;
+        services.shop = this;
+        services.states = this;
+        services.gui = this;
+        services.sound = this;
+        services.online = this;
+        return services;
+    }
+
+    std::vector<std::string> calls;
+};
+
+const std::vector<std::string> kLoadCalls = {"notification options",   "make events",     "make pemb",
+                                             "make wonders",           "shop categories", "sns 0 %player%",
+                                             "sound lh_aurik_sdd.xml", "online worker"};
+
+std::vector<std::string> g_loaded;
+void RecordLoad(const char* line) {
+    const std::string text(line);
+    g_loaded.push_back(text.substr(0, text.find(' ')));
+}
+
+// The bytes of a table description.
+std::vector<uint8_t> Table(const std::string& json) {
+    Json::Value spec;
+    std::string error;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(larktool::ParseJson(json, spec, error)) << error;
+    EXPECT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << error;
+    return bytes;
+}
+
+class GameDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kesto::stream::StreamManager::ResetForTests();
+        RegisterGameEntityReaders();
+        Pack::SetTodaySource(&packtest::FixedToday);
+        g_loaded.clear();
+        DataEntityLoader::SetLogSink(&RecordLoad);
+
+        // The demo content's tables, written from their sources.
+        const char* root = std::getenv("LARK_TEST_DATA");
+        ASSERT_NE(root, nullptr);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/data/tables")) {
+            Json::Value spec;
+            std::string error;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
+            ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
+            m_data.Write("main/" + entry.path().stem().string() + ".data", bytes);
+        }
+        ASSERT_TRUE(AddGroup("main"));
+        new PackManager(m_data.Path() + "packs/");
+        m_game = new Game();
+        m_game->SetServices(m_neighbours.AsServices());
+    }
+    void TearDown() override {
+        Game::DestroyInstance();
+        EXPECT_FALSE(AllManagers::AnyExists());
+        EXPECT_EQ(PackManager::GetInstance(), nullptr);
+        DataEntityLoader::SetLogSink(nullptr);
+        Pack::SetTodaySource(nullptr);
+        kesto::stream::StreamManager::ResetForTests();
+    }
+
+    bool AddGroup(const std::string& group) {
+        return kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::String(group), m_data.Path() + group, kesto::ci_string());
+    }
+    // A pack whose folder holds the given tables, registered as its group.
+    void AddPack(const Pack& pack, const std::vector<std::pair<std::string, std::string>>& tables) {
+        for (const auto& table : tables) m_data.Write(pack.name + "/" + table.first, Table(table.second));
+        ASSERT_TRUE(AddGroup(pack.name));
+        PackManager::GetInstance()->AddPack(pack);
+    }
+
+    packtest::ScratchFolder m_data;
+    Neighbours m_neighbours;
+    Game* m_game = nullptr;
+};
+
+TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
+    m_game->packInstallCount = 5;
+    m_game->LoadGameData();
+    EXPECT_EQ(m_game->packInstallCount, 0);
+    EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
+
+    std::vector<std::string> catalogue;
+    for (const Game::TableLoad& row : Game::GetTableCatalogue()) catalogue.push_back(row.file);
+    ASSERT_EQ(catalogue.size(), 73u);
+    EXPECT_EQ(std::set<std::string>(catalogue.begin(), catalogue.end()).size(), 68u);
+    EXPECT_EQ(g_loaded, catalogue);  // each load read the base file once, in order
+    EXPECT_EQ(m_neighbours.calls, kLoadCalls);
+
+    // One file, two managers: separate objects with the same values.
+    const CTemplateManager& templates = *CTemplateManager::GetInstance();
+    ASSERT_NE(templates.GetItemById(3601), nullptr);
+    ASSERT_NE(TTreasureTemplateManager::GetInstance()->GetItemById(3601), nullptr);
+    EXPECT_NE(templates.GetItemById(3601).get(),
+              TTreasureTemplateManager::GetInstance()->GetItemById(3601).get());
+    EXPECT_EQ(templates.GetItemById(3601)->GetName(),
+              TTreasureTemplateManager::GetInstance()->GetItemById(3601)->GetName());
+    EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(),
+              2u);  // spells and avatar items
+    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(), "great");
+
+    // The price table is linked to the popups noted for the base data.
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("main"), 1);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("EXTRAS"), -3);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), -1);
+    for (const auto& price : TMarketPriceManager::GetInstance()->GetItems())
+        EXPECT_EQ(price.second->GetPackId(), -3);
+}
+
+TEST_F(GameDataTest, BrokenTablesKeepWhatReadsAndAMissingTableLeavesItsManagerEmpty) {
+    // Levels 1..4, a fifth cut short, a sixth after it.
+    std::vector<uint8_t> levels = Table(R"({"records": [
+        {"tag": "LVUP", "fields": {"Id": 1, "Level": 1}}, {"tag": "LVUP", "fields": {"Id": 2, "Level": 2}},
+        {"tag": "LVUP", "fields": {"Id": 3, "Level": 3}}, {"tag": "LVUP", "fields": {"Id": 4, "Level": 4}}]})");
+    std::vector<uint8_t> fifth = Table(R"({"records": [{"tag": "LVUP", "fields": {"Id": 5, "Level": 5}}]})");
+    fifth.pop_back();
+    fifth[5] -= 1;  // the body length agrees with the cut: the last field itself is short
+    const std::vector<uint8_t> sixth =
+        Table(R"({"records": [{"tag": "LVUP", "fields": {"Id": 6, "Level": 6}}]})");
+    levels.insert(levels.end(), fifth.begin(), fifth.end());
+    levels.insert(levels.end(), sixth.begin(), sixth.end());
+    m_data.Write("main/levelupinfo.data", levels);
+    // A record of another class in the middle, and an id twice.
+    m_data.Write("main/questgiver.data", Table(R"({"records": [
+        {"tag": "QUEG", "fields": {"Id": 1, "String1": "first"}},
+        {"tag": "DLCT", "fields": {"Id": 2, "String1": "not a quest giver"}},
+        {"tag": "QUEG", "fields": {"Id": 3, "String1": "after"}},
+        {"tag": "QUEG", "fields": {"Id": 1, "String1": "second"}}]})"));
+    m_data.Remove("main/helpitem.data");
+    kesto::stream::StreamManager::ResetForTests();  // the folder is listed anew
+    ASSERT_TRUE(AddGroup("main"));
+
+    m_game->LoadGameData();
+    const CLevelUpEntityManager& levelTable = *CLevelUpEntityManager::GetInstance();
+    EXPECT_EQ(levelTable.GetItems().size(), 4u);
+    EXPECT_EQ(levelTable.GetItemById(6), nullptr);
+    const TQuestGiverManager& givers = *TQuestGiverManager::GetInstance();
+    EXPECT_EQ(givers.GetItems().size(), 2u);
+    EXPECT_EQ(givers.GetItemById(1)->GetString1(), "first");
+    EXPECT_EQ(givers.GetItemById(3)->GetString1(), "after");
+    ASSERT_NE(THelpItemsManager::GetInstance(), nullptr);
+    EXPECT_TRUE(THelpItemsManager::GetInstance()->GetItems().empty());
+    EXPECT_EQ(std::count(g_loaded.begin(), g_loaded.end(), "helpitem.data"), 0);
+    EXPECT_EQ(m_neighbours.calls, kLoadCalls);
+}
+
+TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNewIds) {
+    AddPack(packtest::MakePack("extras_a", 3, 1, 0),
+            {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "A1"}},
+                                                    {"tag": "QETM", "fields": {"Id": 2, "TitleKey": "A2"}},
+                                                    {"tag": "QETM", "fields": {"Id": 60, "TitleKey": "A60"}}]})"}});
+    AddPack(packtest::MakePack("winter", 7, 1, 0),
+            {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "W1"}},
+                                                    {"tag": "QETM", "fields": {"Id": 50, "TitleKey": "W50"}}]})"},
+             {"dlcpopup.data", R"({"records": [{"tag": "DPOP", "fields": {"Id": 9, "Int1": 9}}]})"},
+             {"marketprice.data",
+              R"({"records": [{"tag": "MKTP", "fields": {"Id": 50324, "TemplateId": 1001}}]})"}});
+    m_game->LoadGameData();
+
+    const TQuestTemplateManager& quests = *TQuestTemplateManager::GetInstance();
+    EXPECT_EQ(quests.GetItems().size(), 4u);
+    EXPECT_EQ(quests.GetItemById(1)->GetTitleKey(), "W1");  // the pack of higher id
+    EXPECT_EQ(quests.GetItemById(2)->GetTitleKey(), "A2");  // a pack over the base
+    EXPECT_EQ(quests.GetItemById(50)->GetTitleKey(), "W50");
+    EXPECT_EQ(quests.GetItemById(60)->GetTitleKey(), "A60");
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), 9);
+    EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(50324)->GetPackId(), 9);
+    EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(1)->GetPackId(), -3);
+
+    // Again, with one more pack: the entities held stay, only new ids come.
+    const std::shared_ptr<CQuestTemplateEntity> held = quests.GetItemById(1);
+    const std::shared_ptr<CTemplateEntity> arch = CTemplateManager::GetInstance()->GetItemById(1001);
+    AddPack(packtest::MakePack("late", 9, 1, 0),
+            {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "L1"}},
+                                                    {"tag": "QETM", "fields": {"Id": 70, "TitleKey": "L70"}}]})"},
+             {"dailyrewardsdaystemplate.data",
+              R"({"records": [{"tag": "DRDT", "fields": {"Id": 90, "MinLevel": 3}}]})"}});
+    m_neighbours.calls.clear();
+    m_game->LoadGameData();
+    EXPECT_EQ(TQuestTemplateManager::GetInstance(), &quests);
+    EXPECT_EQ(quests.GetItemById(1), held);
+    EXPECT_EQ(quests.GetItemById(70)->GetTitleKey(), "L70");
+    EXPECT_EQ(quests.GetItems().size(), 5u);
+    EXPECT_EQ(CTemplateManager::GetInstance()->GetItemById(1001), arch);
+    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(m_neighbours.calls, kLoadCalls);
+}
+
+TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
+    m_game->LoadGameData();
+    AllManagers::AddStale();
+    ASSERT_EQ(AllManagers::CountStale(), 45);
+    const std::shared_ptr<CTemplateEntity> arch = CTemplateManager::GetInstance()->GetItemById(1001);
+    const std::shared_ptr<CExpansionPriceEntity> price =
+        CExpansionPriceEntityManager::GetInstance()->GetItemById(1);
+    PackManager* packs = PackManager::GetInstance();
+    m_neighbours.calls.clear();
+
+    m_game->ReloadHomeMap();
+    EXPECT_EQ(AllManagers::CountStale(), 0);
+    EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
+    EXPECT_NE(CTemplateManager::GetInstance()->GetItemById(1001), arch);
+    EXPECT_EQ(CTemplateManager::GetInstance()->GetItemById(1001)->GetName(), arch->GetName());
+    EXPECT_NE(CExpansionPriceEntityManager::GetInstance()->GetItemById(1), price);  // no stale prices either
+    EXPECT_EQ(PackManager::GetInstance(), packs);                                   // the pack managers stay
+
+    std::vector<std::string> expected = {"clear states", "delete flying icons", "delete events",
+                                         "delete pemb",  "delete fairies",      "delete wonders"};
+    expected.insert(expected.end(), kLoadCalls.begin(), kLoadCalls.end());
+    expected.push_back("loading gamemap1 1");
+    EXPECT_EQ(m_neighbours.calls, expected);
+    EXPECT_EQ(m_game->sessionFlags[0], 0);
+    EXPECT_EQ(m_game->sessionFlags[2], 1);
+    EXPECT_FALSE(m_game->shireEntered);
+}
+
+TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDeletesThem) {
+    PackManager::DestroyInstance();
+    m_game->LoadGameData();
+    ASSERT_NE(PackManager::GetInstance(), nullptr);
+    EXPECT_NE(game::DLC::InstallManager::GetInstance(), nullptr);
+    EXPECT_NE(game::DLC::DLCThreadManager::GetShared(), nullptr);
+    m_game->DestroyGameManagers(false);
+    EXPECT_FALSE(AllManagers::AnyExists());
+    EXPECT_NE(PackManager::GetInstance(), nullptr);
+    m_game->DestroyGameManagers(true);
+    EXPECT_EQ(PackManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::DLC::InstallManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::DLC::DLCThreadManager::GetShared(), nullptr);
+}
+
+TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
+    m_game->LoadGameData();
+    const Pack sound = packtest::MakePack("extra_sound", 4, 1, Pack::kSound);
+    m_data.Write("packs/extra_sound/soundgroup.data",
+                 Table(R"({"records": [{"tag": "SNDG", "fields": {"Id": 77, "SoundFileIds": [78]}}]})"));
+    m_data.Write(
+        "packs/extra_sound/soundfiletemplate.data",
+        Table(R"({"records": [{"tag": "SFTP", "fields": {"Id": 78, "FileName": "sfx_bells.mpc"}}]})"));
+    PackManager& packs = *PackManager::GetInstance();
+    packs.AddPack(sound);
+    ASSERT_TRUE(packs.MountPack(sound, false));
+    EXPECT_TRUE(m_game->fontRefresh);
+    EXPECT_EQ(TSoundGroupManager::GetInstance()->GetItemById(77), nullptr);  // no refresh asked
+    ASSERT_TRUE(packs.MountPack(sound, true));
+    EXPECT_NE(TSoundGroupManager::GetInstance()->GetItemById(77), nullptr);
+    EXPECT_NE(TSoundFileManager::GetInstance()->GetItemById(78), nullptr);
+    EXPECT_FALSE(m_game->fontTemplatesChanged);
+
+    const Pack lang = packtest::MakePack("lang", 3, 1, Pack::kLanguage);
+    m_data.Write("packs/lang/languagetemplate.data", Table(R"({"records": []})"));
+    ASSERT_TRUE(packs.MountPack(lang, true));
+    EXPECT_TRUE(m_game->fontTemplatesChanged);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// CMarketNewCategory and CMarketTop10Category: the items listed under the
+// shop's new-items and top-ten tabs; made and deleted with the content
+// managers.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "master_libs/Kesto/core/Singleton.h"
+
+// A list of distinct 32-bit entries in the order they were added.
+template <class TCategory>
+class MarketCategoryList : public Singleton<TCategory> {
+public:
+    // The entry's position, or -1 when it is not listed.
+    int IndexOf(int32_t value) const {
+        auto it = std::find(m_items.begin(), m_items.end(), value);
+        return it != m_items.end() ? static_cast<int>(it - m_items.begin()) : -1;
+    }
+    // Appends the value unless it is listed; false then.
+    bool Add(int32_t value) {
+        if (IndexOf(value) >= 0) return false;
+        m_items.push_back(value);
+        return true;
+    }
+    void Clear() { m_items.clear(); }
+    const std::vector<int32_t>& GetItems() const { return m_items; }
+
+private:
+    std::vector<int32_t> m_items;
+};
+
+class CMarketNewCategory : public MarketCategoryList<CMarketNewCategory> {};
+class CMarketTop10Category : public MarketCategoryList<CMarketTop10Category> {};

@@ -1,0 +1,47 @@
+#include "tools/larktool/DataVerb.h"
+
+#include <cstdio>
+
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace larktool {
+
+const char* const kDataUsage =
+    "    build DESCRIPTION.json OUT.data   write the template table a description gives\n"
+    "    dump FILE.data                    print a template table as its description";
+
+int RunData(const std::vector<std::string>& args) {
+    std::string error;
+    if (args.size() == 3 && args[0] == "build") {
+        Json::Value spec;
+        std::vector<uint8_t> bytes;
+        if (!ReadJsonFile(args[1], spec, error) || !EntitiesFromJson(spec, bytes, error)) {
+            std::fprintf(stderr, "larktool data build: %s: %s\n", args[1].c_str(), error.c_str());
+            return 1;
+        }
+        if (!WriteFileBytes(args[2], std::string(bytes.begin(), bytes.end()))) {
+            std::fprintf(stderr, "larktool data build: cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "dump") {
+        std::string bytes;
+        if (!ReadFileBytes(args[1], bytes)) {
+            std::fprintf(stderr, "larktool data dump: cannot read %s\n", args[1].c_str());
+            return 1;
+        }
+        Json::Value json;
+        if (!EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error, true)) {
+            std::fprintf(stderr, "larktool data dump: %s\n", error.c_str());
+            return 1;
+        }
+        std::fputs(WriteJson(json).c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: larktool data\n%s\n", kDataUsage);
+    return 2;
+}
+
+}  // namespace larktool
