@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/AppController.h"
+#include "app/ShellServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "platform/device/DeviceInfo.h"
@@ -208,6 +210,13 @@ void GetPreferredLanguage(char* out, std::size_t capacity) {
 
 void ReplaceUnsupportedCurrencySymbols(std::string& out, const std::string& price) {
     out = ReplaceAll(ReplaceAll(price, "\xE2\x82\xB9", "INR"), "\xE2\x82\xAA", "ILS");
+}
+
+std::string GetLocalizedNSString(const char* key) {
+    AppController* controller = AppController::SharedInstance();
+    if (key == nullptr || controller == nullptr || controller->Services().texts == nullptr)
+        return std::string();
+    return controller->Services().texts->GetString(key);
 }
 
 void OpenURL(const std::string& url) {

@@ -63,6 +63,9 @@ void GetCountryCode(std::string& out);   // "US" unless the locale names a count
 void GetPreferredLanguage(char* out, std::size_t capacity);
 // The game's fonts have neither sign: "₹" becomes "INR", then "₪" becomes "ILS".
 void ReplaceUnsupportedCurrencySymbols(std::string& out, const std::string& price);
+// The text of `key` in the current language from the game's text manager;
+// empty when there is no text manager (or no key).
+std::string GetLocalizedNSString(const char* key);
 // Opens the link in the desktop's browser or the application that owns it.
 void OpenURL(const std::string& url);
 

@@ -98,9 +98,15 @@ public:
     void SetText(const std::string& text);
     bool IsActive();
     void Hide();
+    // Set by the game's pause when it hides a keyboard that was up; a text
+    // entry that finds the keyboard down with the request set clears it and
+    // shows the keyboard again. Only the game sets or clears it.
+    void SetReopenRequest(bool requested) { mReopenRequest = requested; }
+    bool HasReopenRequest() const { return mReopenRequest; }
 
 private:
     static CDeviceKeyboard* sInstance;
+    bool mReopenRequest = false;
     int mScreenWidth = 0;
     int mScreenHeight = 0;
     int mScreenType = 0;

@@ -13,10 +13,11 @@ bool MainThreadQueue::IsMainThread() const {
     return mMain == std::this_thread::get_id();
 }
 
-void MainThreadQueue::Post(std::function<void()> work) {
+bool MainThreadQueue::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mStopped) return;
+    if (mStopped) return false;
     mItems.push_back(Item{std::move(work), nullptr, nullptr});
+    return true;
 }
 
 bool MainThreadQueue::PostAndWait(std::function<void()> work) {

@@ -19,8 +19,9 @@ public:
     bool IsMainThread() const;
 
     // Runs `work` on the main thread without waiting: at the loop's next
-    // drain, also when posted from the main thread.
-    void Post(std::function<void()> work);
+    // drain, also when posted from the main thread. False (and `work`
+    // dropped) when the loop has stopped.
+    bool Post(std::function<void()> work);
     // Runs `work` on the main thread and returns when it has run. False (and
     // `work` not run) when the loop has stopped, so no caller waits forever.
     bool PostAndWait(std::function<void()> work);

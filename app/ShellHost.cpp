@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -39,9 +40,15 @@ constexpr std::chrono::microseconds kRefreshPeriod(16667);
 
 bool ParseObject(const std::string& text, Json::Value& value) {
     Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 1000;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    // The library throws on nesting past the limit.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::vector<Touch> Touches(const InputEvent& event, TouchPhase phase) {
@@ -250,6 +257,14 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     if (!ParseCommandLine(argc, argv, options, error)) {
         std::fprintf(stderr, "larkhollow: %s\n%s", error.c_str(), Usage());
         return 2;
+    }
+    // A data folder asked for by name must be there; the game would otherwise run without its files.
+    if (!options.dataDir.empty()) {
+        std::error_code failed;
+        if (!std::filesystem::is_directory(options.dataDir, failed)) {
+            std::fprintf(stderr, "larkhollow: the data folder %s is missing\n", options.dataDir.c_str());
+            return 1;
+        }
     }
     FillDefaultFolders(options, ExecutablePath());
 

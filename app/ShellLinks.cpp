@@ -5,17 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "app/AppController.h"
 #include "app/DeviceQueries.h"
+#include "app/MainThread.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/core/StringUtil.h"
 
 namespace app {
 
-std::string FillLink(const std::string& pattern,
-                     const std::vector<std::pair<std::string, std::string>>& values) {
+std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -36,37 +37,35 @@ std::string FillLink(const std::string& pattern,
 }
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id) {
-    return host + FillLink(
-                      "/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
-                      "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
-                      {{"FROMGAME", id.gameCode},
-                       {"VERSION", id.version},
-                       {"LANG", id.language},
-                       {"COUNTRY", id.country},
-                       {"IGPCODE", id.gameCode},
-                       {"D_IDFA", id.idfa},
-                       {"D_IDFV", id.idfv},
-                       {"DEVICE", id.device},
-                       {"FIRMWARE", id.firmware},
-                       {"UDIDPHONE", id.udid}});
+    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
+                           "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
+                           {{"FROMGAME", id.gameCode},
+                            {"VERSION", id.version},
+                            {"LANG", id.language},
+                            {"COUNTRY", id.country},
+                            {"IGPCODE", id.gameCode},
+                            {"D_IDFA", id.idfa},
+                            {"D_IDFV", id.idfv},
+                            {"DEVICE", id.device},
+                            {"FIRMWARE", id.firmware},
+                            {"UDIDPHONE", id.udid}});
 }
 
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
-                               const std::string& promoGameCode, const std::string& promoCategory) {
-    return host + FillLink(
-                      "/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
-                      "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
-                      {{"FROMGAME", id.gameCode},
-                       {"VERSION", id.version},
-                       {"LANG", id.language},
-                       {"COUNTRY", id.country},
-                       {"PROMOTEDGAME", promoGameCode},
-                       {"PUSHCTG", promoCategory},
-                       {"D_IDFA", id.idfa},
-                       {"D_IDFV", id.idfv},
-                       {"DEVICE", id.device},
-                       {"FIRMWARE", id.firmware},
-                       {"UDIDPHONE", id.udid}});
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
+                               const std::string& promoCategory) {
+    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
+                           "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
+                           {{"FROMGAME", id.gameCode},
+                            {"VERSION", id.version},
+                            {"LANG", id.language},
+                            {"COUNTRY", id.country},
+                            {"PROMOTEDGAME", promoGameCode},
+                            {"PUSHCTG", promoCategory},
+                            {"D_IDFA", id.idfa},
+                            {"D_IDFV", id.idfv},
+                            {"DEVICE", id.device},
+                            {"FIRMWARE", id.firmware},
+                            {"UDIDPHONE", id.udid}});
 }
 
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode) {
@@ -79,9 +78,8 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
     if (systemMajor < 7)
         return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS",
                                {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}});
-    return host +
-           FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
-                    {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
+    return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
+                           {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
 }
 
 bool IsAllowedServerLink(const std::string& link) {
@@ -100,56 +98,141 @@ bool IsAllowedServerLink(const std::string& link) {
 
 namespace {
 
+struct CurlCalls {
+    const std::atomic<bool>* stop;
+    const std::function<void(const std::string&)>* onData;
+};
+
 size_t WriteChunk(char* data, size_t size, size_t count, void* user) {
-    const auto* onData = static_cast<const std::function<void(const std::string&)>*>(user);
-    (*onData)(std::string(data, size * count));
+    const auto* calls = static_cast<const CurlCalls*>(user);
+    (*calls->onData)(std::string(data, size * count));
     return size * count;
+}
+
+// Called while the transfer runs (also while it waits); non-zero ends it.
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const CurlCalls*>(user)->stop->load() ? 1 : 0;
 }
 
 }  // namespace
 
-bool CurlLinkClient::Get(const std::string& url, double timeoutSeconds,
+bool CurlLinkClient::Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
                          const std::function<void(const std::string& chunk)>& onData) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return false;
+    CurlCalls calls{&stop, &onData};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteChunk);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &calls);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &calls);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return result == CURLE_OK;
 }
 
-bool PromotionLinks::OpenRedirect(const std::string& redirectLink) {
-    std::string body;
-    if (!mClient.Get(redirectLink, 13.0, [&](const std::string& chunk) { body += chunk; })) {
-        std::fprintf(stderr, "Connection failed!\n");
-        return false;
+// What the answers need on the main thread; it outlives the links object
+// while an answer waits in the main loop's queue.
+struct PromotionLinks::Shared {
+    std::atomic<int> pending{0};
+    // Main thread only.
+    std::function<void()> yes;
+    std::function<void()> no;
+    unsigned check = 0;  // the latest check; older answers are ignored
+};
+
+struct PromotionLinks::Request {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+PromotionLinks::PromotionLinks(LinkClient& client) : mClient(client), mShared(std::make_shared<Shared>()) {
+    // Once, before any request thread could start libcurl.
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)initialised;
+}
+
+PromotionLinks::~PromotionLinks() {
+    mStop = true;
+    JoinFinished(true);
+}
+
+bool PromotionLinks::HasPending() const {
+    return mShared->pending.load() > 0;
+}
+
+void PromotionLinks::JoinFinished(bool all) {
+    for (auto it = mRequests.begin(); it != mRequests.end();) {
+        if (all || (*it)->finished.load()) {
+            (*it)->thread.join();
+            it = mRequests.erase(it);
+        } else {
+            ++it;
+        }
     }
-    std::fprintf(stderr, "Succeeded! Received %zu bytes of data\n", body.size());
-    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    if (IsAllowedServerLink(body))
-        OpenURL(body);
-    else
-        std::fprintf(stderr, "Redirect answer is not an allowed link; not opened\n");
-    return true;
+}
+
+void PromotionLinks::Start(const std::string& url, double timeoutSeconds,
+                           std::function<void(bool ok, std::string& body)> handle) {
+    JoinFinished(false);
+    ++mShared->pending;
+    auto request = std::make_unique<Request>();
+    Request* made = request.get();
+    std::weak_ptr<Shared> shared = mShared;
+    made->thread =
+        std::thread([this, made, url, timeoutSeconds, shared, handle = std::move(handle)]() mutable {
+            std::string body;
+            const bool ok =
+                mClient.Get(url, timeoutSeconds, mStop, [&body](const std::string& chunk) { body += chunk; });
+            // The answer is handled on the main thread; dropped when the links are gone.
+            const bool queued =
+                MainQueue().Post([shared, ok, body = std::move(body), handle = std::move(handle)]() mutable {
+                    std::shared_ptr<Shared> alive = shared.lock();
+                    if (!alive) return;
+                    --alive->pending;
+                    handle(ok, body);
+                });
+            if (!queued) {
+                if (std::shared_ptr<Shared> alive = shared.lock()) --alive->pending;
+            }
+            made->finished = true;
+        });
+    mRequests.push_back(std::move(request));
+}
+
+void PromotionLinks::OpenRedirect(const std::string& redirectLink, std::function<void(bool ok)> done) {
+    Start(redirectLink, 13.0, [done = std::move(done)](bool ok, std::string& body) {
+        if (!ok) {
+            std::fprintf(stderr, "Connection failed!\n");
+        } else {
+            std::fprintf(stderr, "Succeeded! Received %zu bytes of data\n", body.size());
+            while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+            if (IsAllowedServerLink(body))
+                OpenURL(body);
+            else
+                std::fprintf(stderr, "Redirect answer is not an allowed link; not opened\n");
+        }
+        if (done) done(ok);
+    });
 }
 
 void PromotionLinks::StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
                                           std::function<void()> no) {
-    mYes = std::move(yes);
-    mNo = std::move(no);
-    mClient.Get(checkLink, 60.0, [this](const std::string& chunk) {
-        if (chunk.empty()) return;
-        if (chunk[0] == 'O') {
-            if (mYes) mYes();
-        } else if (mNo) {
-            mNo();
-        }
+    mShared->yes = std::move(yes);
+    mShared->no = std::move(no);
+    const unsigned check = ++mShared->check;
+    std::weak_ptr<Shared> weak = mShared;
+    Start(checkLink, 60.0, [weak, check](bool ok, std::string& body) {
+        std::shared_ptr<Shared> shared = weak.lock();
+        if (!shared || check != shared->check || !ok || body.empty()) return;
+        // The whole answer decides once, however it was split on the way.
+        const std::function<void()>& callback = body[0] == 'O' ? shared->yes : shared->no;
+        if (callback) callback();
     });
 }
 
@@ -163,9 +246,7 @@ LinkClient& Client() {
     return g_client != nullptr ? *g_client : curl;
 }
 
-std::string Host() {
-    return g_host.empty() ? kDefaultRedirectHost : g_host;
-}
+std::string Host() { return g_host.empty() ? kDefaultRedirectHost : g_host; }
 
 PromotionLinks& Links() {
     // Remade when the client changes, so a test's client never outlives its use.
@@ -185,13 +266,13 @@ const char* LanguageTag(int index) {
 
 }  // namespace
 
-void SetLinkClient(LinkClient* client) {
-    g_client = client;
+void SetLinkClient(LinkClient* client) { g_client = client; }
+
+bool HasPendingLinkRequests() {
+    return Links().HasPending();
 }
 
-void SetRedirectHost(const std::string& host) {
-    g_host = host;
-}
+void SetRedirectHost(const std::string& host) { g_host = host; }
 
 void EnterAppStore(bool review) {
     AppController* controller = AppController::SharedInstance();
@@ -209,20 +290,23 @@ void EnterAppStore(bool review) {
     id.device = shell.deviceModel;
     id.firmware = GetSystemVersion();
     GetMacAddress(id.udid);
-    const std::string link = review
-                                 ? BuildReviewLink(Host(), id)
-                                 : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
-    if (Links().OpenRedirect(link)) return;
-    if (services.popups != nullptr && services.texts != nullptr) {
-        const std::string ok = services.texts->GetString("STR_OK");
-        services.popups->AddPopup(services.texts->GetString("STR_ERROR_NO_CONN"), &ok, std::string(), false,
-                                  nullptr, nullptr);
-    }
+    const std::string link = review ? BuildReviewLink(Host(), id)
+                                    : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
+    Links().OpenRedirect(link, [](bool ok) {
+        if (ok) return;
+        // The shell may have gone while the request ran.
+        AppController* now = AppController::SharedInstance();
+        if (now == nullptr) return;
+        ShellServices& shown = now->Services();
+        if (shown.popups != nullptr) {
+            const std::string cancel = GetLocalizedNSString("STR_OK");
+            shown.popups->AddPopup(GetLocalizedNSString("STR_ERROR_NO_CONN"), &cancel, std::string(), false,
+                                   nullptr, nullptr);
+        }
+    });
 }
 
-void OpenRateLink() {
-    EnterAppStore(true);
-}
+void OpenRateLink() { EnterAppStore(true); }
 
 void OpenOwnGamePromoLink() {
     AppController* controller = AppController::SharedInstance();
@@ -240,9 +324,7 @@ void OpenGamePromoLink(const char* gameCode) {
     EnterAppStore(false);
 }
 
-void OpenPromoLinkFromPush() {
-    EnterAppStore(false);
-}
+void OpenPromoLinkFromPush() { EnterAppStore(false); }
 
 void OpenPrivacyPolicyURL() {
     AppController* controller = AppController::SharedInstance();
@@ -262,8 +344,8 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
     // The identifiers go with the check only from system version 7 on.
     const int major = std::atoi(GetSystemVersion().c_str());
     Links().StartCrossPromoCheck(
-        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv),
-        std::move(yes), std::move(no));
+        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv), std::move(yes),
+        std::move(no));
 }
 
 }  // namespace app

@@ -6,7 +6,9 @@
 // another placeholder. A link that comes back from the server is opened only
 // when it is https or a store scheme. Identifiers are never logged.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,12 +32,11 @@ struct LinkIdentity {
 };
 
 // Each placeholder of `pattern` replaced by its encoded value in one left-to-right pass.
-std::string FillLink(const std::string& pattern,
-                     const std::vector<std::pair<std::string, std::string>>& values);
+std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values);
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id);
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
-                               const std::string& promoGameCode, const std::string& promoCategory);
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
+                               const std::string& promoCategory);
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode);
 // Below system version 7 the check carries no advertising or vendor identifier.
 std::string BuildCrossPromoCheckLink(const std::string& host, const std::string& gameCode,
@@ -44,38 +45,60 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
 // https, or one of the store schemes.
 bool IsAllowedServerLink(const std::string& link);
 
-// One GET of a link, its body handed over chunk by chunk as it arrives.
+// One GET of a link, its body handed over chunk by chunk as it arrives. Runs
+// on a request thread, never the main thread.
 class LinkClient {
 public:
     virtual ~LinkClient() = default;
-    // False when the request could not be made or failed (no answer, HTTP error).
-    virtual bool Get(const std::string& url, double timeoutSeconds,
+    // False when the request could not be made or failed (no answer, HTTP
+    // error), or was stopped: `stop` turns true when the answer is no longer
+    // wanted, and the request then ends early.
+    virtual bool Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
                      const std::function<void(const std::string& chunk)>& onData) = 0;
 };
 
 // libcurl, TLS verified, no local cache.
 class CurlLinkClient : public LinkClient {
 public:
-    bool Get(const std::string& url, double timeoutSeconds,
+    bool Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
              const std::function<void(const std::string& chunk)>& onData) override;
 };
 
+// The requests run on threads of their own, so a frame never waits for the
+// network; their answers are handled on the main thread when the main loop
+// drains its queue (MainQueue).
 class PromotionLinks {
 public:
-    explicit PromotionLinks(LinkClient& client) : mClient(client) {}
+    explicit PromotionLinks(LinkClient& client);
+    // Stops the running requests and waits for them; answers not yet handled
+    // are dropped.
+    ~PromotionLinks();
+    PromotionLinks(const PromotionLinks&) = delete;
+    PromotionLinks& operator=(const PromotionLinks&) = delete;
 
-    // Requests the redirect link and opens the link in its answer (when
-    // allowed). False when the request failed: the caller shows the alert.
-    bool OpenRedirect(const std::string& redirectLink);
-    // Every chunk of the answer calls `yes` when it begins with "O", else
-    // `no`; a failed check calls neither. An empty callback is skipped.
-    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
-                              std::function<void()> no);
+    // Requests the redirect link and returns at once. On the main thread the
+    // link in the answer is opened (when allowed) and `done` gets true, or
+    // false when the request failed: the caller then shows the alert.
+    void OpenRedirect(const std::string& redirectLink, std::function<void(bool ok)> done);
+    // Requests the check and returns at once; the pair replaces the previous
+    // one, whose answer is then ignored. On the main thread, once the whole
+    // answer is in: `yes` when it begins with "O", else `no`. A failed check
+    // or an empty answer calls neither; an empty callback is skipped.
+    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes, std::function<void()> no);
+    // A request is running or its answer waits for the main loop.
+    bool HasPending() const;
 
 private:
+    struct Shared;
+    struct Request;
+    void Start(const std::string& url, double timeoutSeconds,
+               std::function<void(bool ok, std::string& body)> handle);
+    void JoinFinished(bool all);
+
     LinkClient& mClient;
-    std::function<void()> mYes;
-    std::function<void()> mNo;
+    std::shared_ptr<Shared> mShared;
+    std::atomic<bool> mStop{false};
+    std::vector<std::unique_ptr<Request>> mRequests;
 };
 
 // The redirect client and host the plain functions below use; null and
@@ -83,8 +106,9 @@ private:
 void SetLinkClient(LinkClient* client);
 void SetRedirectHost(const std::string& host);
 
-// Over the shared AppController (nothing without one). A link request that
-// fails shows the "STR_ERROR_NO_CONN" alert.
+// Over the shared AppController (nothing without one). Requests return at
+// once; a link request that fails shows the "STR_ERROR_NO_CONN" alert on the
+// main thread.
 void EnterAppStore(bool review);
 void OpenRateLink();
 void OpenOwnGamePromoLink();
@@ -93,9 +117,9 @@ void OpenGamePromoLink(const char* gameCode);
 void OpenPromoLinkFromPush();
 void OpenPrivacyPolicyURL();
 void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no);
+// A link request or check is running or its answer waits for the main loop.
+bool HasPendingLinkRequests();
 // A game state asks before updating; the shell never blocks it.
-inline bool ShellBlocksStateUpdate() {
-    return false;
-}
+inline bool ShellBlocksStateUpdate() { return false; }
 
 }  // namespace app

@@ -73,6 +73,8 @@ public:
     int GetMaxLights() const override { return LightTable::kMaxLights; }
     int GetMaxTextureUnits() const override { return m_maxTextureUnits; }
     void SubmitRenderJob(RenderJob* job) override;
+    // Takes every queued pass of `job` out of the queues (the job is going).
+    void DropRenderJob(const GLES20RenderJob* job);
     void FlushRenderJobs() override;
     void FlushCommands() override;
     bool ResolveAutoUniform(ShaderUniform& uniform, const ci_string& semantic) override;

@@ -75,6 +75,14 @@ void GLES20Driver::SubmitRenderJob(RenderJob* submitted) {
     }
 }
 
+void GLES20Driver::DropRenderJob(const GLES20RenderJob* job) {
+    for (Queue& queue : m_queues) {
+        queue.erase(
+            std::remove_if(queue.begin(), queue.end(), [job](const RenderNode& n) { return n.job == job; }),
+            queue.end());
+    }
+}
+
 void GLES20Driver::FlushRenderJobs() {
     const auto byProgram = [](const RenderNode& a, const RenderNode& b) { return a.program < b.program; };
     const auto frontToBack = [](const RenderNode& a, const RenderNode& b) {

@@ -10,6 +10,10 @@ namespace video {
 class GLES20RenderJob : public RenderJob {
 public:
     GLES20RenderJob() = default;
+    // Leaves the current driver's queues when still queued.
+    ~GLES20RenderJob() override;
+    GLES20RenderJob(const GLES20RenderJob&) = delete;
+    GLES20RenderJob& operator=(const GLES20RenderJob&) = delete;
 
     void SetPosition(const core::Vector3f& position) override { m_position = position; }
     const core::Vector3f& GetPosition() const override { return m_position; }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/CiString.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -47,12 +48,28 @@ bool IsOpen(const std::vector<std::string>& open, const std::string& name) {
     return false;
 }
 
+// What one expansion may still spend; a fan-out of small files would
+// otherwise grow without bound long before the depth limit.
+struct Budget {
+    int directives = kMaxIncludeDirectives;
+    bool exceeded = false;
+    std::string reason;
+
+    bool Exceed(const std::string& why) {
+        exceeded = true;
+        reason = why;
+        return false;
+    }
+};
+
 // `open` holds the files being expanded around this call, outermost first.
-std::string Expand(const std::string& text, IncludeReader& reader, std::vector<std::string>& open) {
+std::string Expand(const std::string& text, IncludeReader& reader, std::vector<std::string>& open,
+                   Budget& budget) {
     if (text.empty()) return text;
     std::string w = text;
     std::size_t p = w.find(kDirective);
     while (p != std::string::npos) {
+        if (budget.exceeded) return text;
         const std::size_t argumentStart = p + kDirectiveLength;
         std::size_t e = w.find('\n', argumentStart);
         if (e == std::string::npos) e = w.size();
@@ -65,14 +82,23 @@ std::string Expand(const std::string& text, IncludeReader& reader, std::vector<s
         const std::size_t last = argument.rfind('"');
         if (first != std::string::npos && first != last) name = argument.substr(first + 1, last - first - 1);
 
+        if (--budget.directives < 0) {
+            budget.Exceed("more than " + std::to_string(kMaxIncludeDirectives) + " include directives");
+            return text;
+        }
         std::string content;
         if (static_cast<int>(open.size()) >= kMaxIncludeDepth || IsOpen(open, name) ||
             !reader.Read(name, content)) {
             return text;
         }
         open.push_back(name);
-        const std::string expanded = Expand(content, reader, open);
+        const std::string expanded = Expand(content, reader, open, budget);
         open.pop_back();
+        if (budget.exceeded) return text;
+        if (w.size() - (e - p) + expanded.size() > kMaxExpandedShaderSize) {
+            budget.Exceed("the text grows past " + std::to_string(kMaxExpandedShaderSize) + " bytes");
+            return text;
+        }
 
         std::string spliced = w.substr(0, p);
         spliced += expanded;
@@ -100,7 +126,11 @@ std::string ExpandIncludes(const std::string& text) {
 
 std::string ExpandIncludes(const std::string& text, IncludeReader& reader) {
     std::vector<std::string> open;
-    return Expand(text, reader, open);
+    Budget budget;
+    std::string expanded = Expand(text, reader, open, budget);
+    if (!budget.exceeded) return expanded;
+    DebugPrint("Shader includes not expanded: %s\n", budget.reason.c_str());
+    return text;
 }
 
 std::string BuildDefinePreamble(const Driver& driver) {

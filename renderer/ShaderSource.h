@@ -3,6 +3,7 @@
 // stage is compiled with the driver's defines in front, so one source serves
 // several platforms and flavours.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,11 +28,17 @@ IncludeReader& GetIncludeReader();
 // Includes nest at most this deep; a deeper one fails like a missing file.
 constexpr int kMaxIncludeDepth = 8;
 
+// One expansion reads at most this many include directives and grows its
+// text to at most this many bytes; beyond either the whole expansion fails.
+constexpr int kMaxIncludeDirectives = 256;
+constexpr std::size_t kMaxExpandedShaderSize = 1u << 20;
+
 // Replaces each line "#include "name"" by the text of the file, itself
 // expanded first; the line's newline goes with it. When a file cannot be
 // read, or would include itself again (directly or through others), or lies
 // too deep, this level returns its input unexpanded, so the compile that
-// follows fails on the "#include" left in it.
+// follows fails on the "#include" left in it. Past the directive or size
+// limit the whole text comes back unexpanded, with a message.
 std::string ExpandIncludes(const std::string& text);
 std::string ExpandIncludes(const std::string& text, IncludeReader& reader);
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -15,7 +16,9 @@
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
 #include "app/ShellHost.h"
+#include "app/ShellLinks.h"
 #include "app/WindowedPlatform.h"
+#include "app/tests/LoopbackServer.h"
 #include "app/tests/ScreenPixel.h"
 #include "app/tests/ShellFakes.h"
 
@@ -212,6 +215,50 @@ TEST_F(HostTest, TheSessionEndsWhenTheApplicationAsksToExit) {
     std::string message;
     EXPECT_EQ(host.Run(message), 0);
     EXPECT_EQ(host.GetFramesRun(), 3);
+}
+
+TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
+    LoopbackServer server("https://store.example/slow", true);
+    app::SetRedirectHost(server.Host());
+    app::HeadlessPlatform platform(folders, 8, 8);
+    app::HostOptions options;
+    int frames = 0;
+    int framesWhileHeld = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    app::ShellHost host(platform, services, options, Recording([&](RecordingApp& self) {
+                            if (++frames == 1) app::OpenRateLink();
+                            // The server has the request and holds the answer.
+                            if (server.Requests() > 0 && device.opened.empty() && ++framesWhileHeld == 20)
+                                server.Release();
+                            if (!device.opened.empty() || std::chrono::steady_clock::now() > until)
+                                self.RequestExit();
+                        }));
+    host.SetFramePacing(false);
+    std::string message;
+    EXPECT_EQ(host.Run(message), 0) << message;
+    app::SetRedirectHost(std::string());
+    EXPECT_GE(framesWhileHeld, 20);
+    EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/slow"});
+}
+
+TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
+    const std::string missing = scratch.path + "/no-such-data";
+    const std::string user = scratch.path + "/user";
+    const char* argv[] = {"larkhollow", "--headless",    "--frames",   "1",
+                          "--data",     missing.c_str(), "--user-dir", user.c_str()};
+    testing::internal::CaptureStderr();
+    const int code = app::RunLarkhollow(
+        8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices());
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(printed, "larkhollow: the data folder " + missing + " is missing\n");
+    // A file is no folder either.
+    std::ofstream(missing) << "x";
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app::RunLarkhollow(
+                  8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices()),
+              0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
 }
 
 TEST_F(HostTest, TooLittleStorageRefusesToRun) {

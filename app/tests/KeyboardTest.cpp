@@ -125,6 +125,22 @@ TEST_F(KeyboardTest, DeviceKeyboardPlacesTheFieldByScreenClass) {
     EXPECT_FLOAT_EQ(f.y, 100 + 100 - 24);
 }
 
+TEST_F(KeyboardTest, ThePausesReopenRequestIsKeptUntilTheGameClearsIt) {
+    app::CDeviceKeyboard keyboard(960, 640, 0);
+    EXPECT_FALSE(keyboard.HasReopenRequest());
+    keyboard.Show(TVector2D<float>(0, 640), TVector2D<float>(10, 10));
+    // The pause hides the open keyboard and asks for it back.
+    keyboard.Hide();
+    keyboard.SetReopenRequest(true);
+    EXPECT_FALSE(keyboard.IsActive());
+    EXPECT_TRUE(app::CDeviceKeyboard::GetInstance()->HasReopenRequest());
+    // The text entry finds it down with the request, clears it and shows it again.
+    keyboard.SetReopenRequest(false);
+    keyboard.Show(TVector2D<float>(0, 640), TVector2D<float>(10, 10));
+    EXPECT_TRUE(keyboard.IsActive());
+    EXPECT_FALSE(keyboard.HasReopenRequest());
+}
+
 TEST_F(KeyboardTest, GetAndSetTextBeforeTheFirstShow) {
     app::CDeviceKeyboard keyboard(960, 640, 0);
     std::string text = "unchanged";

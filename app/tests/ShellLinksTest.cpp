@@ -1,69 +1,31 @@
-#include "app/ShellLinks.h"
-
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "app/DeviceQueries.h"
+#include "app/MainThread.h"
+#include "app/ShellLinks.h"
+#include "app/tests/LoopbackServer.h"
 #include "app/tests/ShellFakes.h"
 
 namespace shell_test {
 namespace {
 
-// A one-request-at-a-time HTTP server on 127.0.0.1 answering every request with `body`.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string body) : mBody(std::move(body)) {
-        mSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(mSocket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        socklen_t len = sizeof(addr);
-        getsockname(mSocket, reinterpret_cast<sockaddr*>(&addr), &len);
-        mPort = ntohs(addr.sin_port);
-        listen(mSocket, 4);
-        mThread = std::thread([this] { Serve(); });
+// Runs the main loop's queue until the links have handled every answer
+// (at most 10 s); returns the number of passes, one per frame.
+int RunLoopUntilAnswered(const std::function<bool()>& pending) {
+    int frames = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < until) {
+        app::MainQueue().RunPending();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~LoopbackServer() {
-        mStop = true;
-        shutdown(mSocket, SHUT_RDWR);
-        close(mSocket);
-        mThread.join();
-    }
-    std::string Host() const { return "http://127.0.0.1:" + std::to_string(mPort); }
-    std::string lastRequest;
-
-private:
-    void Serve() {
-        while (!mStop) {
-            const int client = accept(mSocket, nullptr, nullptr);
-            if (client < 0) return;
-            char buffer[4096];
-            std::string request;
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = read(client, buffer, sizeof(buffer));
-                if (n <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(n));
-            }
-            lastRequest = request.substr(0, request.find("\r\n"));
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(mBody.size()) +
-                                       "\r\nConnection: close\r\n\r\n" + mBody;
-            (void)!write(client, answer.data(), answer.size());
-            close(client);
-        }
-    }
-    std::string mBody;
-    int mSocket = -1;
-    int mPort = 0;
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
+    app::MainQueue().RunPending();
+    return frames;
+}
 
 app::LinkIdentity Identity() {
     app::LinkIdentity id;
@@ -105,20 +67,35 @@ TEST(ShellLinksTest, OnlyHttpsAndStoreLinksFromAServerAreAllowed) {
     for (const auto& c : cases) EXPECT_EQ(app::IsAllowedServerLink(c.link), c.allowed) << c.link;
 }
 
-using PromotionLinksTest = ShellFixture;
+class PromotionLinksTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        app::MainQueue().BindToCurrentThread();
+    }
+    void TearDown() override {
+        app::MainQueue().Stop();
+        ShellFixture::TearDown();
+    }
+};
 
 TEST_F(PromotionLinksTest, RedirectAnsweredByALoopbackServerOpensOnlyAnAllowedLink) {
     app::CurlLinkClient client;
     app::PromotionLinks links(client);
+    std::vector<bool> done;
+    const auto record = [&done](bool ok) { done.push_back(ok); };
+    const auto pending = [&links] { return links.HasPending(); };
     {
         LoopbackServer server("https://store.example/app/42\n");
-        EXPECT_TRUE(links.OpenRedirect(app::BuildPrivacyLink(server.Host(), "BRMR")));
-        EXPECT_EQ(server.lastRequest, "GET /redir/?from=BRMR&op=IPHO&ctg=PRIVACY HTTP/1.1");
+        links.OpenRedirect(app::BuildPrivacyLink(server.Host(), "BRMR"), record);
+        RunLoopUntilAnswered(pending);
+        EXPECT_EQ(server.LastRequest(), "GET /redir/?from=BRMR&op=IPHO&ctg=PRIVACY HTTP/1.1");
     }
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/app/42"});
     {
         LoopbackServer server("file:///etc/passwd");
-        EXPECT_TRUE(links.OpenRedirect(server.Host() + "/redir/"));
+        links.OpenRedirect(server.Host() + "/redir/", record);
+        RunLoopUntilAnswered(pending);
     }
     EXPECT_EQ(device.opened.size(), 1u);
     // No server: the request fails and nothing opens.
@@ -127,41 +104,129 @@ TEST_F(PromotionLinksTest, RedirectAnsweredByALoopbackServerOpensOnlyAnAllowedLi
         LoopbackServer gone("x");
         port = std::stoi(gone.Host().substr(gone.Host().rfind(':') + 1));
     }
-    EXPECT_FALSE(links.OpenRedirect("http://127.0.0.1:" + std::to_string(port) + "/redir/"));
+    links.OpenRedirect("http://127.0.0.1:" + std::to_string(port) + "/redir/", record);
+    RunLoopUntilAnswered(pending);
     EXPECT_EQ(device.opened.size(), 1u);
+    EXPECT_EQ(done, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(PromotionLinksTest, FramesKeepComingWhileTheServerHoldsItsAnswer) {
+    app::CurlLinkClient client;
+    app::PromotionLinks links(client);
+    LoopbackServer server("https://store.example/slow", true);
+    bool answered = false;
+    int yes = 0;
+    links.OpenRedirect(server.Host() + "/redir/", [&answered](bool) { answered = true; });
+    links.StartCrossPromoCheck(
+        server.Host() + "/check", [&yes] { ++yes; }, nullptr);
+    // Both calls returned at once; the loop keeps turning while the server
+    // has the requests and holds its answers.
+    int frames = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((server.Requests() < 1 || frames < 20) && std::chrono::steady_clock::now() < until) {
+        app::MainQueue().RunPending();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(frames, 20);
+    EXPECT_GE(server.Requests(), 1);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(links.HasPending());
+    server.Release();
+    frames += RunLoopUntilAnswered([&links] { return links.HasPending(); });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(yes, 0) << "an https link does not begin with O";
+    EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/slow"});
+}
+
+TEST_F(PromotionLinksTest, GoingAwayStopsARequestTheServerHolds) {
+    LoopbackServer server("https://store.example/late", true);
+    bool answered = false;
+    {
+        app::CurlLinkClient client;
+        app::PromotionLinks links(client);
+        links.OpenRedirect(server.Host() + "/redir/", [&answered](bool) { answered = true; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.Requests() < 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The held answer is dropped, not handled after the links are gone.
+    app::MainQueue().RunPending();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(device.opened.empty());
 }
 
 class ChunkClient : public app::LinkClient {
 public:
-    bool Get(const std::string& url, double, const std::function<void(const std::string&)>& onData) override {
-        asked.push_back(url);
+    bool Get(const std::string& url, double, const std::atomic<bool>&,
+             const std::function<void(const std::string&)>& onData) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            asked.push_back(url);
+        }
         for (const auto& c : chunks) onData(c);
         return ok;
     }
+    std::vector<std::string> Asked() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
     std::vector<std::string> chunks;
-    std::vector<std::string> asked;
     bool ok = true;
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> asked;
 };
 
-TEST(CrossPromoCheckTest, EveryAnswerChunkCallsOneCallback) {
+TEST_F(PromotionLinksTest, TheWholeAnswerCallsOneCallbackHoweverItIsSplit) {
     ChunkClient client;
     app::PromotionLinks links(client);
+    const auto pending = [&links] { return links.HasPending(); };
     int yes = 0;
     int no = 0;
-    client.chunks = {"OK"};
-    links.StartCrossPromoCheck("https://h/c", [&] { ++yes; }, [&] { ++no; });
-    EXPECT_EQ(yes, 1);
-    EXPECT_EQ(no, 0);
-    // Two chunks: two calls; the first byte of each decides.
-    client.chunks = {"O", "NO"};
-    links.StartCrossPromoCheck("https://h/c", [&] { ++yes; }, [&] { ++no; });
-    EXPECT_EQ(yes, 2);
-    EXPECT_EQ(no, 1);
-    // An empty callback is skipped; a new check replaces the pair.
+    const struct {
+        std::vector<std::string> chunks;
+        bool ok;
+        int yes;
+        int no;
+    } cases[] = {
+        {{"OK"}, true, 1, 0},     {{"O", "K"}, true, 1, 0}, {{"N", "O"}, true, 0, 1},
+        {{"", "OK"}, true, 1, 0}, {{}, true, 0, 0},         {{"OK"}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        yes = no = 0;
+        client.chunks = c.chunks;
+        client.ok = c.ok;
+        links.StartCrossPromoCheck(
+            "https://h/c", [&] { ++yes; }, [&] { ++no; });
+        RunLoopUntilAnswered(pending);
+        EXPECT_EQ(yes, c.yes) << testing::PrintToString(c.chunks) << c.ok;
+        EXPECT_EQ(no, c.no) << testing::PrintToString(c.chunks) << c.ok;
+    }
+    // An empty callback is skipped.
+    yes = no = 0;
+    client.ok = true;
     client.chunks = {"N"};
     links.StartCrossPromoCheck("https://h/c", [&] { ++yes; }, nullptr);
-    EXPECT_EQ(yes, 2);
-    EXPECT_EQ(no, 1);
+    RunLoopUntilAnswered(pending);
+    EXPECT_EQ(yes + no, 0);
+}
+
+TEST_F(PromotionLinksTest, ANewCheckReplacesThePairAndTheOlderAnswerIsIgnored) {
+    ChunkClient client;
+    client.chunks = {"OK"};
+    app::PromotionLinks links(client);
+    int first = 0;
+    int second = 0;
+    links.StartCrossPromoCheck(
+        "https://h/1", [&] { ++first; }, [&] { ++first; });
+    links.StartCrossPromoCheck(
+        "https://h/2", [&] { ++second; }, nullptr);
+    RunLoopUntilAnswered([&links] { return links.HasPending(); });
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(client.Asked().size(), 2u);
 }
 
 }  // namespace
@@ -185,6 +250,9 @@ protected:
         app::SetRedirectHost(std::string());
         ShellFixture::TearDown();
     }
+    void Answer() {
+        RunLoopUntilAnswered([] { return app::HasPendingLinkRequests(); });
+    }
     ChunkClient client;
 };
 
@@ -196,25 +264,35 @@ TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShow
     shell.promoGameCode = "OTHR";
     shell.promoCategory = "PUSH_R";
     app::OpenPromoLinkFromPush();
-    ASSERT_EQ(client.asked.size(), 1u);
-    const std::string& link = client.asked[0];
+    Answer();
+    ASSERT_EQ(client.Asked().size(), 1u);
+    const std::string link = client.Asked()[0];
     EXPECT_EQ(link.rfind("https://h/redir/?from=BRMR&op=IPHO&game=OTHR&ctg=PUSH_R&pp=1&ver=1.2.3a&lg=SP&", 0), 0u)
         << link;
     EXPECT_NE(link.find("&d=Box%201&f=6.1.0-18-amd64&udid="), std::string::npos) << link;
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/a"});
 
     app::OpenOwnGamePromoLink();
-    EXPECT_NE(client.asked[1].find("game=BRMR&ctg=PUSH&"), std::string::npos);
+    Answer();
+    EXPECT_NE(client.Asked()[1].find("game=BRMR&ctg=PUSH&"), std::string::npos);
     app::OpenRateLink();
-    EXPECT_NE(client.asked[2].find("&t=review&game=BRMR&"), std::string::npos);
+    Answer();
+    EXPECT_NE(client.Asked()[2].find("&t=review&game=BRMR&"), std::string::npos);
 
     log->clear();
     client.ok = false;
     client.chunks.clear();
     app::OpenGamePromoLink("G&x");
-    EXPECT_NE(client.asked[3].find("game=G%26x&ctg=PUSH&"), std::string::npos);
+    // The alert waits for the answer, on the main thread.
+    EXPECT_TRUE(log->empty());
+    Answer();
+    EXPECT_NE(client.Asked()[3].find("game=G%26x&ctg=PUSH&"), std::string::npos);
     EXPECT_EQ(*log, Log{"AddPopup text of STR_ERROR_NO_CONN | text of STR_OK | "});
     EXPECT_EQ(device.opened.size(), 3u);
+
+    // The alert's texts come from the text manager.
+    EXPECT_EQ(app::GetLocalizedNSString("STR_OK"), "text of STR_OK");
+    EXPECT_EQ(app::GetLocalizedNSString(nullptr), "");
 
     // The privacy link is opened directly.
     shell.isTablet = true;

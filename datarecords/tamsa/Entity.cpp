@@ -73,6 +73,24 @@ std::uint32_t Clamp(std::uint32_t value, std::uint32_t low, std::uint32_t high) 
     return value;
 }
 
+// The open initialisation pass: its stamp and how many brackets are open.
+std::uint64_t g_passStamp = 0;
+int g_passDepth = 0;
+
+bool PassOpen() {
+    return g_passDepth > 0;
+}
+
+// A detachment or deletion: the tops found so far may be wrong or gone.
+void ForgetPass() {
+    if (PassOpen()) ++g_passStamp;
+}
+
+Entity* ParentOf(const Entity* entity) {
+    const Entity::AttachedData* attached = entity->GetAttachedData();
+    return attached != nullptr ? attached->parent : nullptr;
+}
+
 NameSpace* CurrentNameSpace() {
     TamsaFile* file = TamsaFile::GetCurrent();
     return file != nullptr ? file->GetNameSpace() : nullptr;
@@ -170,6 +188,7 @@ bool ReadString(StreamReader& in, kesto::String& out) {
 Entity::Entity(const Template* entityTemplate) : m_template(entityTemplate) {}
 
 Entity::~Entity() {
+    ForgetPass();
     if (m_attached && m_attached->parent != nullptr) m_attached->parent->RemoveChild(this);
     while (m_children && !m_children->empty()) {
         Entity* child = m_children->front();
@@ -259,7 +278,13 @@ void Entity::PostInit() {
             for (ValueComponent& component : param->GetComponents()) component.StartEntity();
         }
     }
-    UpdateTransform(false);
+    if (!PassOpen()) {
+        UpdateTransform(false);
+    } else if (m_transformPass != g_passStamp) {
+        // The whole tree at once, from its top: updating every entity's
+        // subtree would visit a chain's entities over and over.
+        const_cast<Entity*>(FindTop(this))->UpdateTransform(false);
+    }
     if (m_clipData && m_clipData->clip != nullptr) {
         // Any time the range cannot hold, so the clip is applied at its start.
         m_clipData->time = 99999999;
@@ -350,6 +375,25 @@ void Entity::SetTransform(const Vector& position, const Quaternion& rotation, co
 }
 
 void Entity::UpdateTransform(bool onlySelf) {
+    UpdateOwnTransform();
+    TouchTransform(onlySelf);
+    if (onlySelf || !m_children || m_children->empty()) return;
+    // Depth first with a stack of its own: a chain of any length is safe.
+    // Each entity's children are taken after its own hook ran, as a hook may
+    // change the list; they are pushed in reverse to come off in list order.
+    std::vector<Entity*> pending(m_children->rbegin(), m_children->rend());
+    while (!pending.empty()) {
+        Entity* entity = pending.back();
+        pending.pop_back();
+        entity->UpdateOwnTransform();
+        entity->TouchTransform(false);
+        if (entity->m_children)
+            pending.insert(pending.end(), entity->m_children->rbegin(), entity->m_children->rend());
+    }
+}
+
+void Entity::UpdateOwnTransform() {
+    if (PassOpen()) m_transformPass = g_passStamp;
     if (!m_attached || (m_attached->flags & ATTACH_OFFSET) == 0) {
         m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
@@ -364,24 +408,48 @@ void Entity::UpdateTransform(bool onlySelf) {
         m_worldPosition = m_localPosition + attached.offset;
         if ((attached.flags & ATTACH_COPY_ROTATION) != 0) m_worldRotation = m_localRotation;
     }
-    TouchTransform(onlySelf);
-    if (onlySelf) return;
-    // By index: a hook may change the list.
-    for (std::size_t i = 0; m_children && i < m_children->size(); ++i)
-        (*m_children)[i]->UpdateTransform(false);
+}
+
+void Entity::BeginPass() {
+    if (g_passDepth++ == 0) ++g_passStamp;
+}
+
+void Entity::EndPass() {
+    if (g_passDepth > 0) --g_passDepth;
+}
+
+const Entity* Entity::FindTop(const Entity* entity) {
+    const Entity* top = entity;
+    if (!PassOpen()) {
+        while (const Entity* parent = ParentOf(top)) top = parent;
+        return top;
+    }
+    // A hint is an ancestor found earlier in the pass; following hints and
+    // then pointing every entity passed at the top keeps a pass linear.
+    for (;;) {
+        const Entity* next = top->m_topPass == g_passStamp ? top->m_topHint : ParentOf(top);
+        if (next == nullptr || next == top) break;
+        top = next;
+    }
+    for (const Entity* node = entity; node != top;) {
+        const Entity* next = node->m_topPass == g_passStamp ? node->m_topHint : ParentOf(node);
+        node->m_topHint = top;
+        node->m_topPass = g_passStamp;
+        node = next;
+    }
+    return top;
 }
 
 void Entity::AttachTo(Entity* parent) {
-    if (m_attached && m_attached->parent != nullptr) m_attached->parent->RemoveChild(this);
-    // A parent that is this entity or hangs below it would make the
-    // transform update recurse forever.
-    for (const Entity* above = parent; above != nullptr;
-         above = above->m_attached ? above->m_attached->parent : nullptr) {
-        if (above == this) {
-            parent = nullptr;
-            break;
-        }
+    if (m_attached && m_attached->parent != nullptr) {
+        m_attached->parent->RemoveChild(this);
+        m_attached->parent = nullptr;
+        ForgetPass();
     }
+    // Detached, this entity tops its own tree; a parent in that tree (this
+    // entity or one below it) would make a loop.
+    const Entity* top = parent != nullptr ? FindTop(parent) : nullptr;
+    if (top == this) parent = nullptr;
     if (parent == nullptr) {
         m_attached.reset();
         return;
@@ -396,6 +464,10 @@ void Entity::AttachTo(Entity* parent) {
     attached.pendingMovement = parent->m_worldPosition;
     attached.offset = parent->m_worldPosition;
     parent->AddChild(this);
+    if (PassOpen()) {
+        m_topHint = top;
+        m_topPass = g_passStamp;
+    }
 }
 
 void Entity::AttachToId(std::uint32_t id) {
@@ -439,6 +511,17 @@ void Entity::SetClipById(std::uint32_t id) {
     if (m_clipData && m_clipData->clipId == id) return;
     NameSpace* space = CurrentNameSpace();
     SetClip(space != nullptr ? space->clips.FindById(id) : nullptr);
+}
+
+void Entity::DropClips(const std::unordered_set<const Clip*>& clips) {
+    if (m_clipData && m_clipData->clip != nullptr && clips.count(m_clipData->clip) != 0) SetClip(nullptr);
+    if (!m_params) return;
+    // Held entities nest only as deep as a loaded file allows.
+    for (Param* param : *m_params) {
+        for (const ValueComponent& component : param->GetComponents()) {
+            if (Entity* held = component.GetEntity()) held->DropClips(clips);
+        }
+    }
 }
 
 void Entity::BindClipTracks(kesto::ci_string& prefix, const Clip* clip) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "datarecords/tamsa/Param.h"
@@ -121,6 +122,9 @@ public:
     virtual void SetClip(Clip* clip);
     // The clip of that id in the current namespace (none removes the clip).
     virtual void SetClipById(std::uint32_t id);
+    // Removes the clip (SetClip with none) when it is one of `clips`, here and
+    // in every entity held by the params: those clips are about to be deleted.
+    void DropClips(const std::unordered_set<const Clip*>& clips);
     // Play and loop can only be set on an entity with clip data.
     virtual void SetPlay(bool play);
     virtual void SetLooped(bool looped);
@@ -150,8 +154,18 @@ public:
     void SetTransform(const kesto::core::TVector3D<float>& position, const kesto::core::Quaternion& rotation,
                       const kesto::core::TVector3D<float>& scale);
     // World transform from the local one and the attachment; then the
-    // children's, unless `onlySelf`.
+    // children's, unless `onlySelf` (depth first, children in list order,
+    // without recursion, so any depth of attachment is safe).
     void UpdateTransform(bool onlySelf);
+
+    // Brackets an initialisation pass over many entities (passes may nest).
+    // Within a pass the loop check of AttachTo remembers the top of each tree
+    // it found, and PostInit updates each tree's transforms once, from its
+    // top, so both are linear in the number of entities however long the
+    // attachment chains are. Any detachment or deletion makes the pass
+    // forget what it found.
+    static void BeginPass();
+    static void EndPass();
     // Binds the clip's value tracks named `prefix` + param name to the
     // params of number kinds.
     void BindClipTracks(kesto::ci_string& prefix, const Clip* clip);
@@ -195,6 +209,8 @@ public:
     const kesto::core::Quaternion& GetWorldRotation() const { return m_worldRotation; }
 
 protected:
+    // The entity at the top of `entity`'s attachment tree (itself when detached).
+    static const Entity* FindTop(const Entity* entity);
     const ValueComponent* FindComponent(const kesto::String& name, std::size_t index) const;
     // The application's frame time of the current frame in milliseconds (0 without an application).
     static std::uint32_t GetFrameStep();
@@ -212,6 +228,16 @@ protected:
     kesto::core::TVector3D<float> m_localScale = kesto::core::TVector3D<float>(1, 1, 1);
     std::shared_ptr<ParamList> m_params;
     const Template* m_template = nullptr;
+
+private:
+    // The world transform of this entity alone, without the hook.
+    void UpdateOwnTransform();
+
+    // What the current pass found: an ancestor nearer the top (valid while
+    // m_topPass is the pass's stamp), and whether the transform was updated.
+    mutable const Entity* m_topHint = nullptr;
+    mutable std::uint64_t m_topPass = 0;
+    std::uint64_t m_transformPass = 0;
 };
 
 }  // namespace tamsa

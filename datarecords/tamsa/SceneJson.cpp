@@ -63,6 +63,8 @@ private:
 
     void NameIndex(const std::string& text) { m_out.U32(Name(text)); }
 
+    // The member readers fail on a value that is not an object.
+    bool NotAnObject(const char* key) { return Fail(std::string("expected an object with \"") + key + "\""); }
     bool GetU32(const Json::Value& object, const char* key, std::uint32_t& out, bool required = false);
     bool GetI32(const Json::Value& value, const char* what, std::int32_t& out);
     bool GetText(const Json::Value& object, const char* key, std::string& out);
@@ -87,6 +89,7 @@ private:
 };
 
 bool SceneWriter::GetU32(const Json::Value& object, const char* key, std::uint32_t& out, bool required) {
+    if (!object.isObject()) return NotAnObject(key);
     const Json::Value& value = object[key];
     if (value.isNull()) {
         if (required) return Fail(std::string("missing \"") + key + "\"");
@@ -110,6 +113,7 @@ bool SceneWriter::GetI32(const Json::Value& value, const char* what, std::int32_
 }
 
 bool SceneWriter::GetText(const Json::Value& object, const char* key, std::string& out) {
+    if (!object.isObject()) return NotAnObject(key);
     const Json::Value& value = object[key];
     if (value.isNull()) return true;
     if (!value.isString()) return Fail(std::string("\"") + key + "\" must be a string");
@@ -125,6 +129,7 @@ bool SceneWriter::GetNumber(const Json::Value& value, const char* what, double& 
 }
 
 bool SceneWriter::GetFloats(const Json::Value& object, const char* key, float* out, unsigned count) {
+    if (!object.isObject()) return NotAnObject(key);
     const Json::Value& value = object[key];
     if (value.isNull()) return true;
     if (!value.isArray() || value.size() != count) {
@@ -204,7 +209,12 @@ bool SceneWriter::Write(const Json::Value& spec, std::string& out, std::string& 
         m_out.U8('t');
         m_out.U32(id);
         NameIndex(name);
-        m_out.U8(entry["flag"].asBool() ? 1 : 0);
+        const Json::Value& flag = entry["flag"];
+        if (!flag.isNull() && !flag.isBool()) {
+            ok = Fail("\"flag\" must be true or false");
+            break;
+        }
+        m_out.U8(flag.asBool() ? 1 : 0);
     }
 
     const Json::Value& folders = spec["folders"];
@@ -505,16 +515,17 @@ bool SceneWriter::WriteClip(const Json::Value& clip) {
     m_out.U32(tracks.size());
     for (const Json::Value& track : tracks) {
         std::string trackName;
-        const Json::Value& keys = track["keys"];
         if (!track.isObject() || !GetText(track, "name", trackName)) return Fail("a track must be an object");
+        const Json::Value& keys = track["keys"];
         if (!keys.isNull() && !keys.isArray()) return Fail("track \"keys\" must be an array");
         NameIndex(trackName);
         m_out.U32(keys.size());
         for (const Json::Value& key : keys) {
             std::uint32_t frame = 0;
             std::uint32_t kind = 0;
+            if (!key.isObject()) return Fail("a track key must be an object");
+            if (!GetU32(key, "frame", frame) || !GetKind(key["kind"], kind)) return false;
             const Json::Value& values = key["values"];
-            if (!key.isObject() || !GetU32(key, "frame", frame) || !GetKind(key["kind"], kind)) return false;
             if (!values.isNull() && !values.isArray()) return Fail("key \"values\" must be an array");
             if (values.size() > 0xFFFF) return Fail("too many key values");
             m_out.U32(frame);

@@ -39,6 +39,18 @@ bool RunTimedPass(Entities& entities, std::uint32_t& cursor, std::uint32_t budge
     return cursor >= count;
 }
 
+// `entity` and every entity its params hold (as deep as a loaded file nests them).
+void AddWithHeld(const Entity& entity, std::unordered_set<const void*>& out) {
+    out.insert(&entity);
+    const Entity::ParamList* params = entity.GetParams();
+    if (params == nullptr) return;
+    for (const Param* param : *params) {
+        for (const ValueComponent& component : param->GetComponents()) {
+            if (const Entity* held = component.GetEntity()) AddWithHeld(*held, out);
+        }
+    }
+}
+
 }  // namespace
 
 TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
@@ -202,8 +214,16 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
     std::unordered_set<const void*> entities;
     const NameSpace& space = *found->second;
     entities.reserve(space.entities.size());
-    for (std::size_t i = 0; i < space.entities.size(); ++i) entities.insert(space.entities[i]);
+    for (std::size_t i = 0; i < space.entities.size(); ++i) AddWithHeld(*space.entities[i], entities);
     m_scriptHost->StopScripts(found->first, entities);
+    // Entities of other namespaces may play one of its clips.
+    if (!space.clips.empty()) {
+        std::unordered_set<const Clip*> clips(space.clips.begin(), space.clips.end());
+        for (const auto& [otherName, other] : m_nameSpaces) {
+            if (other.get() == &space) continue;
+            for (std::size_t i = 0; i < other->entities.size(); ++i) other->entities[i]->DropClips(clips);
+        }
+    }
     // The objects go with the namespace's last reference; during Update that
     // is the end of the pass that is visiting them.
     m_nameSpaces.erase(found);
@@ -236,9 +256,12 @@ Entity* TamsaFile::FindEntity(const Path& path) const {
 bool TamsaFile::InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
     NameSpace* space = GetNameSpace();
     if (space == nullptr) return true;
-    return RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
+    Entity::BeginPass();
+    const bool done = RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
         if ((entity.GetFlags() & Entity::FLAG_INITIALISED) == 0) entity.Init();
     });
+    Entity::EndPass();
+    return done;
 }
 
 bool TamsaFile::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
@@ -246,9 +269,11 @@ bool TamsaFile::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) 
     if (space == nullptr) return true;
     // A pass that had already ended finishes nothing again.
     if (cursor >= space->entities.size()) return true;
+    Entity::BeginPass();
     const bool done = RunTimedPass(space->entities, cursor, budgetMs, [](Entity& entity) {
         if ((entity.GetFlags() & Entity::FLAG_POST_INITIALISED) == 0) entity.PostInit();
     });
+    Entity::EndPass();
     if (!done) return false;
     FinishInitAll();
     return true;

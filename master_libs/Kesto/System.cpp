@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 #include "master_libs/Kesto/Application.h"
@@ -62,9 +63,14 @@ void* SystemImpl::GetTempBuffer(int index, std::size_t size) {
     if (index < 0 || index >= kTempBufferCount) return nullptr;
     if (m_tempCapacities[index] < size) {
         Free(m_tempBuffers[index]);
+        m_tempBuffers[index] = nullptr;
+        m_tempCapacities[index] = 0;
+        // A size this close to the limit cannot be rounded up.
+        if (size > SIZE_MAX - 8) return nullptr;
         const std::size_t capacity = (size / 8) * 8 + 8;
         m_tempBuffers[index] = Malloc(capacity);
-        m_tempCapacities[index] = capacity;
+        // A failed allocation keeps no capacity, so a later smaller request allocates again.
+        if (m_tempBuffers[index] != nullptr) m_tempCapacities[index] = capacity;
     }
     return m_tempBuffers[index];
 }

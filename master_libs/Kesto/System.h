@@ -46,7 +46,9 @@ public:
     video::Driver* GetDriver() const { return m_driver; }
 
     // Scratch buffer `index`, at least `size` bytes; grows to the next multiple
-    // of 8 above the request and never keeps or clears its content.
+    // of 8 above the request and never keeps or clears its content. Null when
+    // the index is out of range or the memory cannot be had; the buffer is
+    // then empty (capacity 0).
     void* GetTempBuffer(int index, std::size_t size);
     std::size_t GetTempBufferCapacity(int index) const;
     // Frees every scratch buffer, then the driver's per-frame resources.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -60,10 +61,16 @@ std::string Trim(const std::string& text) {
 
 bool IsJsonObject(const std::string& text) {
     Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 1000;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    // The library throws on nesting past the limit.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out) {

@@ -118,6 +118,37 @@ TEST(ExpandIncludes, CyclesAndDepthEndInsteadOfRecursing) {
                   "\n#include \"level" + std::to_string(kMaxIncludeDepth + 3) + "\"\n");
 }
 
+TEST(ExpandIncludes, AFanOutOfSmallFilesFailsFastWithAMessage) {
+    // Each file includes the next one four times: eight levels would make
+    // 4^8 copies of the last line.
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string next = "#include \"f" + std::to_string(i + 1) + "\"\n";
+        files["f" + std::to_string(i)] = next + next + next + next;
+    }
+    files["f8"] = "float x;\n";
+    MapReader reader(files);
+    const std::string source = "void main() {}\n#include \"f0\"\n";
+    testing::internal::CaptureStdout();
+    const std::string expanded = ExpandIncludes(source, reader);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(expanded, source);
+    EXPECT_LE(reader.reads, kMaxIncludeDirectives);
+    EXPECT_NE(printed.find("more than 256 include directives"), std::string::npos) << printed;
+
+    // Few directives, but a text that grows past the size limit.
+    MapReader big({{"big", std::string(kMaxExpandedShaderSize / 3, 'x') + "\n"}});
+    const std::string thrice = "#include \"big\"\n#include \"big\"\n#include \"big\"\n#include \"big\"\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExpandIncludes(thrice, big), thrice);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("bytes"), std::string::npos);
+    // Within the limits the same files expand.
+    EXPECT_EQ(ExpandIncludes("#include \"big\"\n", big).size(), kMaxExpandedShaderSize / 3 + 1);
+    files["f5"] = "float y;\n";
+    MapReader shallow(files);
+    EXPECT_EQ(ExpandIncludes("#include \"f3\"\n", shallow).size(), 16 * std::string("float y;\n").size());
+}
+
 TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
     kesto::stream::StreamManager::ResetForTests();
     kesto_test::TempDir dir;

@@ -8,6 +8,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -370,7 +371,7 @@ int RunAnim(const std::vector<std::string>& args) {
         std::string error;
         AnimationFile file;
         if (!ReadJsonFile(args[1], spec, error) || !AnimFromJson(spec, file, error)) {
-            std::fprintf(stderr, "larktool anim: %s: %s\n", args[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool anim: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         kesto::stream::MemoryStream out;

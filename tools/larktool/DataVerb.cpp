@@ -4,6 +4,7 @@
 
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -17,7 +18,7 @@ int RunData(const std::vector<std::string>& args) {
         Json::Value spec;
         std::vector<uint8_t> bytes;
         if (!ReadJsonFile(args[1], spec, error) || !EntitiesFromJson(spec, bytes, error)) {
-            std::fprintf(stderr, "larktool data build: %s: %s\n", args[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool data build: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         if (!WriteFileBytes(args[2], std::string(bytes.begin(), bytes.end()))) {
@@ -34,7 +35,7 @@ int RunData(const std::vector<std::string>& args) {
         }
         Json::Value json;
         if (!EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error, true)) {
-            std::fprintf(stderr, "larktool data dump: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool data dump: %s\n", OneLine(error).c_str());
             return 1;
         }
         std::fputs(WriteJson(json).c_str(), stdout);

@@ -9,6 +9,7 @@
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -53,7 +54,7 @@ bool FromJsonAt(const Json::Value& json, tamsa::RecordDB& db, std::string& error
         error = "databases nested too deep";
         return false;
     }
-    const Json::Value& records = json["records"];
+    const Json::Value& records = json.isObject() ? json["records"] : Json::Value::nullSingleton();
     if (!records.isArray()) {
         error = "\"records\" must be an array";
         return false;
@@ -182,7 +183,7 @@ int RunDb(const std::vector<std::string>& args) {
         std::string error;
         tamsa::RecordDB db;
         if (!ReadJsonFile(pos[1], json, error) || !DbFromJson(json, db, error)) {
-            std::fprintf(stderr, "larktool db: %s: %s\n", pos[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool db: %s: %s\n", pos[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         kesto::stream::MemoryStream out;

@@ -14,6 +14,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -251,8 +252,8 @@ std::unique_ptr<CEntity> EntityFromJson(const Json::Value& json, std::string& er
 
 bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::string& error) {
     RegisterGameEntityReaders();
-    const Json::Value& records = json["records"];
-    if (!json.isObject() || !records.isArray()) {
+    const Json::Value& records = json.isObject() ? json["records"] : Json::Value::nullSingleton();
+    if (!records.isArray()) {
         error = "\"records\" must be an array";
         return false;
     }
@@ -320,7 +321,7 @@ int RunEntity(const std::vector<std::string>& args) {
         Json::Value spec;
         std::vector<uint8_t> bytes;
         if (!ReadJsonFile(args[1], spec, error) || !EntitiesFromJson(spec, bytes, error)) {
-            std::fprintf(stderr, "larktool entity build: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool entity build: %s\n", OneLine(error).c_str());
             return 1;
         }
         if (!WriteFileBytes(args[2], std::string(bytes.begin(), bytes.end()))) {
@@ -339,7 +340,7 @@ int RunEntity(const std::vector<std::string>& args) {
         const bool ok = EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error);
         std::fputs(WriteJson(json).c_str(), stdout);
         if (!ok) {
-            std::fprintf(stderr, "larktool entity dump: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool entity dump: %s\n", OneLine(error).c_str());
             return 1;
         }
         return 0;

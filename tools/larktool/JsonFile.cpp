@@ -3,9 +3,12 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -52,8 +55,16 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["stackLimit"] = kMaxJsonNesting;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &out, &error);
+    // The library throws when the nesting passes the limit; nothing else here throws.
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &out, &error)) return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    error = "not valid JSON: " + OneLine(error);
+    return false;
 }
 
 bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error) {

@@ -9,9 +9,13 @@
 
 namespace larktool {
 
-// Reads and parses a JSON file; false with a message in `error` on failure.
+// Descriptions nest at most this deep.
+constexpr int kMaxJsonNesting = 1000;
+
+// Reads and parses a JSON file; false with a one-line message in `error` on
+// failure (also for nesting deeper than kMaxJsonNesting).
 bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error);
-// Parses JSON text; false with a message in `error` on failure.
+// Parses JSON text; false with a one-line message in `error` on failure.
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error);
 // Pretty-prints a value with a trailing newline.
 std::string WriteJson(const Json::Value& value);

@@ -82,9 +82,11 @@ int LibList(const std::vector<std::string>& args) {
         const uint8_t* at = Bytes(image) + entry.offset;
         if (kesto::stream::IsPackedEntry(at, entry.length) &&
             !kesto::stream::ReadLzmaSize(at, entry.length, unpacked)) {
-            return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
-        listing += entry.name + "\t" + std::to_string(entry.length) + "\t" + std::to_string(unpacked) + "\n";
+        // A name with a tab or line break would break the row.
+        listing += Printable(entry.name) + "\t" + std::to_string(entry.length) + "\t" +
+                   std::to_string(unpacked) + "\n";
     }
     std::fputs(listing.c_str(), stdout);
     return 0;
@@ -97,7 +99,8 @@ int LibExtract(const std::vector<std::string>& args) {
     if (!LoadIndex(args[1], image, entries, error)) return Fail(error);
     // Check every name before writing anything.
     for (const LibEntry& entry : entries) {
-        if (!IsSafeEntryName(entry.name)) return Fail(args[1] + ": unsafe entry name '" + entry.name + "'");
+        if (!IsSafeEntryName(entry.name))
+            return Fail(args[1] + ": unsafe entry name '" + Printable(entry.name) + "'");
     }
     const std::filesystem::path root(args[2]);
     for (const LibEntry& entry : entries) {
@@ -105,7 +108,7 @@ int LibExtract(const std::vector<std::string>& args) {
         uint32_t declared = 0;
         if (kesto::stream::IsPackedEntry(at, entry.length) &&
             !kesto::stream::ReadLzmaSize(at, entry.length, declared)) {
-            return Fail(args[1] + ": entry '" + entry.name + "' has a damaged packed header");
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
         // Read through the same stream the game gets for the entry.
         std::unique_ptr<kesto::stream::IStream> stream(
@@ -114,7 +117,8 @@ int LibExtract(const std::vector<std::string>& args) {
         stream->Start();
         if (stream->Size() != 0) {
             const uint8_t* mapped = stream->Map(stream->Size(), false);
-            if (mapped == nullptr) return Fail(args[1] + ": entry '" + entry.name + "' does not unpack");
+            if (mapped == nullptr)
+                return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
             content.assign(reinterpret_cast<const char*>(mapped), stream->Size());
             stream->Unmap();
         }

@@ -11,6 +11,7 @@
 
 #include "master_libs/Kesto/scene/ModelFile.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -450,21 +451,6 @@ void PrintJson(const Json::Value& v, int depth, std::string& out) {
         out += i + 1 < v.size() ? ",\n" : "\n";
     }
     out += std::string(static_cast<size_t>(depth) * 2, ' ') + "]";
-}
-
-// Parser messages run over several lines; a failure prints one.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const bool space = c == '\n' || c == '\r' || c == '\t' || c == ' ';
-        if (!space) {
-            out += c;
-        } else if (!out.empty() && out.back() != ' ') {
-            out += ' ';
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/online/PackList.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -82,7 +83,7 @@ int RunPacks(const std::vector<std::string>& args) {
         std::vector<Pack> packs;
         std::vector<uint8_t> bytes;
         if (!ReadJsonFile(args[1], spec, error) || !PacksFromJson(spec, packs, error)) {
-            std::fprintf(stderr, "larktool packs build: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool packs build: %s\n", OneLine(error).c_str());
             return 1;
         }
         if (!game::DLC::WritePackList(packs, bytes)) {

@@ -7,6 +7,7 @@
 
 #include "renderer/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -86,7 +87,14 @@ bool SplitCubeStrip(const PvrImage& strip, std::vector<PvrImage>& faces, std::st
 bool PvrFromJson(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& out,
                  std::string& error) {
     if (!spec.isObject()) return Fail(error, "the description must be an object");
-    const std::string format = spec.get("format", "rgba8888").asString();
+    const Json::Value& formatValue = spec.get("format", "rgba8888");
+    if (!formatValue.isString()) return Fail(error, "\"format\" must be a format name");
+    const std::string format = formatValue.asString();
+    for (const char* flag : {"mips", "cube"}) {
+        if (spec.isMember(flag) && !spec[flag].isBool()) {
+            return Fail(error, std::string("\"") + flag + "\" must be true or false");
+        }
+    }
     const bool mips = spec.get("mips", false).asBool();
     const auto resolve = [&](const Json::Value& path) {
         const std::filesystem::path p(path.asString());
@@ -169,8 +177,14 @@ int RunPvr(const std::vector<std::string>& args) {
             return 1;
         }
         const Json::Value json = PvrToJson(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        // A file that is no good texture is an error like any other verb's, on stderr.
+        if (json.isMember("problem")) {
+            std::fprintf(stderr, "larktool pvr: %s: %s\n", args[1].c_str(),
+                         OneLine(json["problem"].asString()).c_str());
+            return 1;
+        }
         std::fputs(WriteJson(json).c_str(), stdout);
-        return json.isMember("problem") ? 1 : 0;
+        return 0;
     }
     std::string target;
     if (args[0] == "build") {
@@ -178,7 +192,7 @@ int RunPvr(const std::vector<std::string>& args) {
         Json::Value spec;
         const std::string folder = std::filesystem::path(args[1]).parent_path().string();
         if (!ReadJsonFile(args[1], spec, error) || !PvrFromJson(spec, folder, out, error)) {
-            std::fprintf(stderr, "larktool pvr: %s: %s\n", args[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool pvr: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         target = args[2];
@@ -200,7 +214,7 @@ int RunPvr(const std::vector<std::string>& args) {
         }
         std::vector<PvrImage> faces;
         if (!Faces(args[0], cube, faces, error) || !Build(faces, format, mips, cube, out, error)) {
-            std::fprintf(stderr, "larktool pvr: %s: %s\n", args[0].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool pvr: %s: %s\n", args[0].c_str(), OneLine(error).c_str());
             return 1;
         }
         target = args[1];

@@ -11,6 +11,7 @@
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -265,14 +266,14 @@ int RunSprite(const std::vector<std::string>& args) {
         std::string error;
         SpriteFile file;
         if (!ReadJsonFile(args[1], spec, error) || !SpriteFromJson(spec, file, error)) {
-            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         std::vector<std::uint8_t> texture;
         if (spec.isMember("texture")) {
             const std::string folder = std::filesystem::path(args[1]).parent_path().string();
             if (!SpriteTextureFromJson(spec, folder, texture, error)) {
-                std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), error.c_str());
+                std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
                 return 1;
             }
         }

@@ -5,6 +5,7 @@
 #include "datarecords/tamsa/SceneJson.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
 
@@ -19,7 +20,7 @@ int RunTamsa(const std::vector<std::string>& args) {
         std::string error;
         std::string bytes;
         if (!ReadJsonFile(args[1], spec, error) || !BuildTamsa(spec, bytes, error)) {
-            std::fprintf(stderr, "larktool tamsa build: %s\n", error.c_str());
+            std::fprintf(stderr, "larktool tamsa build: %s\n", OneLine(error).c_str());
             return 1;
         }
         if (!WriteFileBytes(args[2], bytes)) {
@@ -39,7 +40,7 @@ int RunTamsa(const std::vector<std::string>& args) {
         Json::Value out;
         std::string error;
         if (!DumpTamsa(stream, out, error)) {
-            std::fprintf(stderr, "larktool tamsa dump: %s: %s\n", args[1].c_str(), error.c_str());
+            std::fprintf(stderr, "larktool tamsa dump: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
         std::fputs(WriteJson(out).c_str(), stdout);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/tests/SceneFixture.h"
 #include "master_libs/Kesto/NullApplication.h"
@@ -356,6 +358,47 @@ TEST_F(ClipTest, UntrackedTransformStaysPutInOffsetMode) {
     EXPECT_EQ(Vector(1, 0, 0), lamp.GetLocalPosition());
     EXPECT_EQ(Vector(11, 0, 0), lamp.GetWorldPosition());
     EXPECT_FLOAT_EQ(0.3f, Floats("lamp", "tint", 0)[0]);  // 1200 ms looped to 0, then 300 ms on
+}
+
+// A stage whose actor holds a prop; both may be given a clip of another namespace.
+const char* const kStageScene = R"({
+  "templates": [{"id": 1, "name": "Actor"}],
+  "folders": [{"children": [
+    {"entity": {"template": 1, "id": 1, "name": "actor", "params": [
+      {"name": "parts", "kind": "entity", "values": [
+        {"name": "prop", "value": {"template": 1, "id": 2, "name": "prop"}}]}]}}]}]
+})";
+
+TEST(ClipNameSpaceTest, ClipsOfAnUnloadedNameSpaceAreDroppedEverywhere) {
+    PlayerFile file;
+    for (const auto& [name, scene] : {std::pair{"anim", kClipScene}, std::pair{"stage", kStageScene}}) {
+        file.CreateNameSpace(name);
+        file.SetCurrentNameSpace(name);
+        ASSERT_TRUE(LoadBytes(file, Build(scene)));
+        ASSERT_TRUE(file.InitAllEntities());
+        ASSERT_TRUE(file.PostInitAllEntities());
+    }
+    Clip* walk = file.GetNameSpace("anim")->clips.FindByName("walk");
+    Entity* actor = file.FindEntity(Path("actor"));
+    Entity* prop = file.FindEntity(Path("actor/parts/prop"));
+    ASSERT_NE(nullptr, walk);
+    ASSERT_NE(nullptr, actor);
+    ASSERT_NE(nullptr, prop);
+    for (Entity* entity : {actor, prop}) {
+        entity->SetClip(walk);
+        entity->SetPlay(true);
+        ASSERT_NE(nullptr, entity->GetClipData());
+    }
+    file.Update(17);
+
+    file.UnloadNameSpace("anim");
+    EXPECT_EQ(nullptr, actor->GetClipData());
+    EXPECT_EQ(nullptr, prop->GetClipData());
+    // Ticking and moving them touches no freed clip.
+    file.Update(17);
+    actor->SetTime(100);
+    prop->Advance(100);
+    EXPECT_EQ(nullptr, actor->GetClipData());
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ public:
     explicit ProbeEntity(const Template* entityTemplate = nullptr) : Entity(entityTemplate) {}
     void TouchTransform(bool) override { ++transformTouches; }
     void SetIdForTest(std::uint32_t id) { m_id = id; }
+    // A parent reference as a record leaves it: pending until Init.
+    void SetPendingParent(std::uint32_t id) {
+        m_attached = std::make_unique<AttachedData>();
+        m_attached->parentId = id;
+    }
     int transformTouches = 0;
 };
 
@@ -37,6 +42,10 @@ class ProbeFile : public TamsaFile {
 public:
     Entity* CreateEntity(const Template* entityTemplate) override { return new ProbeEntity(entityTemplate); }
 };
+
+const Entity* ParentOfForTest(const Entity& entity) {
+    return entity.GetAttachedData() != nullptr ? entity.GetAttachedData()->parent : nullptr;
+}
 
 ProbeEntity* Get(const TamsaFile& file, const char* name) {
     return static_cast<ProbeEntity*>(file.GetNameSpace()->entities.FindByName(name));
@@ -70,6 +79,55 @@ const char* const kAttachScene = R"({
     {"clip": {"id": 50, "name": "walk", "frame_rate": 30, "frame_count": 45,
       "position_keys": [[0, 0, 0, 0], [30, 30, 0, 0]]}}]}]
 })";
+
+// Long attachment chains, in both file orders, initialise in linear time:
+// each entity's transform is updated once in the post-init pass, and nothing
+// recurses along the chain. The entity that would close the first chain into
+// a loop is refused, as a single attachment would be.
+TEST(EntityTest, LongAttachmentChainsInitialiseOnceEach) {
+    constexpr std::uint32_t kCount = 65000;
+    for (const bool rootFirst : {true, false}) {
+        SCOPED_TRACE(rootFirst ? "parents first" : "children first");
+        ProbeFile file;
+        NameSpace& space = *file.GetNameSpace();
+        std::vector<ProbeEntity*> chain;
+        chain.reserve(kCount);
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            auto* entity = new ProbeEntity();
+            entity->SetIdForTest(i + 1);
+            if (rootFirst) {
+                // 1 hangs below the last, closing the loop the last entity's attachment would make.
+                entity->SetPendingParent(i == 0 ? kCount : i);
+            } else if (i + 1 < kCount) {
+                entity->SetPendingParent(i + 2);
+            }
+            space.entities.Add(entity);
+            chain.push_back(entity);
+        }
+        ASSERT_TRUE(file.InitAllEntities());
+        // Either way the last entity tops the chain.
+        const std::uint32_t last = kCount - 1;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            const Entity* expected = nullptr;
+            if (i == last) {
+                expected = nullptr;  // parents first: refused, it would close the loop
+            } else if (!rootFirst) {
+                expected = chain[i + 1];
+            } else {
+                expected = i == 0 ? chain[last] : chain[i - 1];
+            }
+            ASSERT_EQ(expected, ParentOfForTest(*chain[i])) << i;
+        }
+        ASSERT_TRUE(file.PostInitAllEntities());
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            ASSERT_EQ(1, chain[i]->transformTouches) << i;
+            ASSERT_NE(0u, chain[i]->GetFlags() & Entity::FLAG_POST_INITIALISED) << i;
+        }
+        // A move of the top outside any pass reaches the whole chain, without recursion.
+        chain[last]->SetTransform(Vector(5, 0, 0), Quaternion(0, 0, 0, 1), Vector(1, 1, 1));
+        for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(2, chain[i]->transformTouches) << i;
+    }
+}
 
 TEST(EntityTest, InitResolvesClipsAndParentsAndPostInitPlacesThem) {
     ProbeFile file;

@@ -458,6 +458,19 @@ TEST_F(TamsaFileTest, ScriptsResumeInTheirNameSpaceAndEndWithIt) {
     EXPECT_EQ((std::vector<std::string>{":none"}), g_seen);
     EXPECT_FALSE(file.HasNameSpace("toys"));
     EXPECT_EQ(0, host.GetBusySlotCount());
+
+    // So does a script acting on an entity that a param of the namespace holds.
+    file.CreateNameSpace("props");
+    file.SetCurrentNameSpace("props");
+    ASSERT_TRUE(LoadBytes(file, Build(kCommon)));
+    Entity* hat = file.FindEntity(Path("cat/parts/hat"));
+    ASSERT_NE(nullptr, hat);
+    file.SetCurrentNameSpace("");
+    host.SetThis(hat);
+    ASSERT_EQ(ScriptHost::RUN_STARTED, host.Run(host.GetGlobalRef("Pet")));
+    EXPECT_EQ(1, host.GetBusySlotCount());
+    file.UnloadNameSpace("props");
+    EXPECT_EQ(0, host.GetBusySlotCount());
 }
 
 TEST_F(TamsaFileTest, ScriptSetupRunsOnEveryNewFile) {

@@ -29,6 +29,9 @@ private:
     std::size_t m_length;
 };
 
+// The widest field: the most a written width's digits give.
+constexpr int kMaxWidth = 999999;
+
 struct Spec {
     bool left = false;
     bool plus = false;
@@ -171,7 +174,9 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list args) 
                 spec.left = true;
                 width = width == INT32_MIN ? INT32_MAX : -width;
             }
-            spec.width = width;
+            // Capped like a written width, so an argument cannot make a
+            // two-billion-character field.
+            spec.width = width > kMaxWidth ? kMaxWidth : width;
             ++f;
         } else {
             while (*f >= '0' && *f <= '9') {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "master_libs/Kesto/Application.h"
@@ -125,6 +126,20 @@ TEST_F(SystemTest, ScratchBuffersGrowToTheNextMultipleOfEight) {
     EXPECT_EQ(sys->GetTempBuffer(-1, 1), nullptr);
     sys->ReleaseTempBuffers();
     for (int i = 0; i < SystemImpl::kTempBufferCount; ++i) EXPECT_EQ(sys->GetTempBufferCapacity(i), 0u);
+}
+
+TEST_F(SystemTest, AFailedScratchAllocationLeavesAnEmptyBufferThatAllocatesAgain) {
+    System::Create(true, 0);
+    SystemImpl* sys = System::GetImpl();
+    ASSERT_NE(sys->GetTempBuffer(1, 64), nullptr);
+    // Too large for the allocator, and too large to round up.
+    for (std::size_t huge : {std::size_t{1} << 52, SIZE_MAX - 3}) {
+        EXPECT_EQ(sys->GetTempBuffer(1, huge), nullptr) << huge;
+        EXPECT_EQ(sys->GetTempBufferCapacity(1), 0u) << huge;
+        // The next ordinary request is served again.
+        EXPECT_NE(sys->GetTempBuffer(1, 8), nullptr) << huge;
+        EXPECT_EQ(sys->GetTempBufferCapacity(1), 16u) << huge;
+    }
 }
 
 TEST_F(SystemTest, FoldersLowerCaseTheName) {

@@ -93,6 +93,12 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(script.GetEvents().empty());
     }
+    // A payload nested past the parser's limit is refused, not fatal.
+    InputScript script;
+    std::string error;
+    const std::string deep = "1 remote {\"a\":" + std::string(1001, '[') + std::string(1001, ']') + "}\n";
+    EXPECT_FALSE(script.Parse(deep, &error));
+    EXPECT_EQ(error, "line 1: the payload must be a JSON object");
 }
 
 TEST(InputScript, LoadReportsAMissingFile) {

@@ -154,6 +154,20 @@ TEST(EntryNames, OnlyRelativePathsInsideTheFolderAreSafe) {
     for (const Case& c : cases) EXPECT_EQ(larktool::IsSafeEntryName(c.name), c.safe) << c.name;
 }
 
+TEST_F(LarktoolTest, NamesWithControlCharactersPrintEscapedOnOneLine) {
+    std::string bytes, error;
+    ASSERT_TRUE(kesto::stream::WriteLibrary({{"a\nb\t.txt", "x", false}}, bytes, error));
+    dir.Put("odd.lib", bytes);
+    const Result list = RunTool({"lib", "list", "odd.lib"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "a\\x0ab\\x09.txt\t1\t1\n");
+    ASSERT_TRUE(kesto::stream::WriteLibrary({{"../\nx\\", "x", false}}, bytes, error));
+    dir.Put("evil.lib", bytes);
+    const Result extract = RunTool({"lib", "extract", "evil.lib", "out"});
+    EXPECT_NE(extract.code, 0);
+    EXPECT_EQ(extract.err, "larktool: evil.lib: unsafe entry name '../\\x0ax\\\\'\n");
+}
+
 TEST_F(LarktoolTest, BadInputsGiveOneLineErrorsAndNonZeroExits) {
     std::string bytes, error;
     ASSERT_TRUE(kesto::stream::WriteLibrary({{"ok.txt", "fine", false}, {"../escape.txt", "bad", false}}, bytes, error));

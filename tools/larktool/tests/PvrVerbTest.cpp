@@ -74,6 +74,15 @@ TEST(PvrVerb, WritesTheRequestedLayoutFromAPng) {
     std::vector<std::uint8_t> cut = ReadBytes(dir / "b.pvr");
     cut.pop_back();
     EXPECT_TRUE(larktool::PvrToJson(cut).isMember("problem"));
+    // The tool gives the problem on stderr, one line, and nothing on stdout.
+    dir.Put("cut.pvr", std::string(cut.begin(), cut.end()));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(larktool::RunPvr({"dump", dir / "cut.pvr"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("larktool pvr: " + (dir / "cut.pvr") + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 TEST(PvrVerb, BuildsCubeMapsFromStripsAndSpecs) {

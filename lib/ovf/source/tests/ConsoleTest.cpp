@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -109,6 +110,18 @@ TEST(Vsnprintf, CutsAtTheBufferButReportsTheFullLength) {
     char one[1] = {'x'};
     EXPECT_EQ(ovf::Snprintf(one, sizeof(one), "abc"), 3);
     EXPECT_EQ(one[0], '\0');
+}
+
+TEST(Vsnprintf, AStarWidthIsCappedLikeAWrittenOne) {
+    EXPECT_EQ(ovf::Snprintf(nullptr, 0, "%9999999d", 1), 999999);
+    // Widths the compiler cannot see, as a caller's argument would be.
+    volatile int widest = INT32_MAX;
+    volatile int lowest = INT32_MIN;
+    EXPECT_EQ(ovf::Snprintf(nullptr, 0, "%*d", widest, 1), 999999);
+    EXPECT_EQ(ovf::Snprintf(nullptr, 0, "%*s|", lowest, "a"), 1000000);
+    char small[8];
+    EXPECT_EQ(ovf::Snprintf(small, sizeof(small), "%-*d|", -3, 7), 4);
+    EXPECT_STREQ(small, "7  |");
 }
 
 // --- console ----------------------------------------------------------------

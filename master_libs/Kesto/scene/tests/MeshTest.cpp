@@ -539,6 +539,24 @@ TEST_F(MeshTest, PlainInstanceBoundsAndJobsFollowTheAnchor) {
     EXPECT_FLOAT_EQ(job0->GetRadius(), instance->radius);
 }
 
+TEST_F(MeshTest, AModelReleasedBeforeTheFlushLeavesNothingQueued) {
+    Model* kept = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}));
+    Model* released = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1), Triangle(1)}))}));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(released, nullptr);
+    kept->cullState = released->cullState = kCullInside;
+    video::test::GLRecorder recorder;
+    m_driver->BeginFrame();
+    released->meshGroups[0]->Render();
+    kept->meshGroups[0]->Render();
+    // The game gives the model back before the frame ends: its jobs, material
+    // and matrices are freed while their passes wait in the queues.
+    ASSERT_EQ(m_models[1].get(), released);
+    m_models.erase(m_models.begin() + 1);
+    m_driver->EndFrame();
+    EXPECT_EQ(recorder.Count("DrawElements"), 1u) << "only the kept model is drawn";
+}
+
 TEST_F(MeshTest, CullStatesWithoutASceneDrawEveryInstance) {
     Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}));
     ASSERT_NE(model, nullptr);
