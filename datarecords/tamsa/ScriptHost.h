@@ -99,6 +99,8 @@ public:
     // Work one run (an Execute, a start or a resume) may do before it is stopped.
     void SetInstructionLimit(std::uint32_t limit) { m_settings.instructionLimit = limit; }
     const Settings& GetSettings() const { return m_settings; }
+    // New limits take effect from the next run on.
+    void SetSettings(const Settings& settings) { m_settings = settings; }
     void SetLogSink(LogSink sink);
     // Where started scripts take their scope from (none: they carry none).
     void SetScope(ScriptScope* scope) { m_scope = scope; }

@@ -160,7 +160,9 @@ void Game::LoadGameData() {
         PackManager::CreateInstance();
         game::DLC::DLCThreadManager::Create();
     }
-    PackManager& packs = *PackManager::GetInstance();
+    // An install manager left without its pack manager would leave the loads
+    // below without one: the tables still load, from the base data at least.
+    PackManager& packs = *PackManager::CreateInstance();
     packs.SetMountObserver(this);
     packs.SetTextTable(m_services.texts);
 
@@ -338,7 +340,9 @@ void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
     if (!refresh) return;
     if (pack.kind == game::DLC::Pack::kLanguage) fontTemplatesChanged = true;
     if (pack.kind == game::DLC::Pack::kSound) {
-        PackManager& packs = *PackManager::GetInstance();
+        // An install manager left without its pack manager would leave the loads
+        // below without one: the tables still load, from the base data at least.
+        PackManager& packs = *PackManager::CreateInstance();
         packs.LoadFromAllPacks<TSoundGroupManager>("soundgroup.data");
         packs.LoadFromAllPacks<TSoundFileManager>("soundfiletemplate.data");
     }

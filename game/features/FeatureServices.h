@@ -15,11 +15,12 @@ public:
     virtual void DestroyPembThreadManager() = 0;
 };
 
+// Does nothing: the subsystem does not exist yet.
 class NullFeatureServices : public IFeatureServices {
 public:
-    void LoadNotificationOptions() override {}
-    void CreatePembThreadManager() override {}
-    void DestroyPembThreadManager() override {}
+    void LoadNotificationOptions() override;
+    void CreatePembThreadManager() override;
+    void DestroyPembThreadManager() override;
 };
 
 }  // namespace game

@@ -10,9 +10,10 @@ public:
     virtual void DestroyFlyingIconManager() = 0;
 };
 
+// Does nothing: the subsystem does not exist yet.
 class NullGuiServices : public IGuiServices {
 public:
-    void DestroyFlyingIconManager() override {}
+    void DestroyFlyingIconManager() override;
 };
 
 }  // namespace game

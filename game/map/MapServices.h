@@ -14,11 +14,12 @@ public:
     virtual void DestroyWorkerFairyManager() = 0;
 };
 
+// Does nothing: the subsystem does not exist yet.
 class NullMapServices : public IMapServices {
 public:
-    void CreateWonderManager() override {}
-    void DestroyWonderManager() override {}
-    void DestroyWorkerFairyManager() override {}
+    void CreateWonderManager() override;
+    void DestroyWonderManager() override;
+    void DestroyWorkerFairyManager() override;
 };
 
 }  // namespace game

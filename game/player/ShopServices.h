@@ -10,9 +10,10 @@ public:
     virtual void RebuildShopCategories() = 0;
 };
 
+// Does nothing: the subsystem does not exist yet.
 class NullShopServices : public IShopServices {
 public:
-    void RebuildShopCategories() override {}
+    void RebuildShopCategories() override;
 };
 
 }  // namespace game

@@ -19,12 +19,13 @@ public:
     virtual void PushLoadingState(const std::string& mapName, int mode) = 0;
 };
 
+// Does nothing: the subsystem does not exist yet.
 class NullStateServices : public IStateServices {
 public:
-    void CreateGameEventManager() override {}
-    void DestroyGameEventManager() override {}
-    void ClearStateStack() override {}
-    void PushLoadingState(const std::string&, int) override {}
+    void CreateGameEventManager() override;
+    void DestroyGameEventManager() override;
+    void ClearStateStack() override;
+    void PushLoadingState(const std::string&, int) override;
 };
 
 }  // namespace game

@@ -192,4 +192,27 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
     rmdir(dir);
 }
 
+TEST_F(ContentManagerTest, StreamAdaptersReadAllOrNothingAndWriteOverEarlierBytes) {
+    kesto::stream::MemoryStream memory;
+    DataStreamWriter writer(memory);
+    const char text[] = "abcdefghijklmnopqrs";  // 19 bytes
+    EXPECT_EQ(writer.Write(text, 19), 19);
+    EXPECT_EQ(writer.Seek(-4), 15);  // moves back and says where it is
+    EXPECT_EQ(writer.Write("XY", 2), 2);
+    EXPECT_EQ(writer.Size(), 19);
+
+    std::vector<uint8_t> bytes(memory.GetData(), memory.GetData() + memory.Size());
+    EXPECT_EQ(std::string(bytes.begin() + 14, bytes.begin() + 18), "oXYr");
+    kesto::stream::MemLinkStream link(bytes, kesto::String("adapter"));
+    DataStreamReader reader(link);
+    char buffer[16] = {};
+    EXPECT_EQ(reader.Seek(9), 9);
+    EXPECT_EQ(reader.Read(buffer, 11), 0);  // 10 left: nothing read, nothing moved
+    EXPECT_EQ(reader.Tell(), 9);
+    EXPECT_EQ(reader.Read(buffer, 10), 10);
+    EXPECT_EQ(reader.Tell(), 19);
+    EXPECT_EQ(reader.Read(buffer, 0), 0);  // at the very end
+    EXPECT_EQ(reader.Tell(), 19);
+}
+
 }  // namespace

@@ -139,6 +139,13 @@ TEST_F(ScriptHostTest, RepetitionIsBounded) {
     EXPECT_EQ(0, host.Execute("Record('[' .. string.rep('', 2^40) .. string.rep('x', -5) .. "
                               "string.rep('ab', 3) .. ']')"));
     EXPECT_EQ(std::vector<std::string>{"[ababab]"}, g_records);
+    // The limit is a setting.
+    ScriptHost::Settings settings = host.GetSettings();
+    settings.maxRepBytes = 1000;
+    host.SetSettings(settings);
+    EXPECT_EQ(0, host.Execute("local s = string.rep('ab', 500)"));
+    EXPECT_EQ(1, host.Execute("local s = string.rep('ab', 501)"));
+    host.SetSettings(ScriptHost::Settings());
     // A script cannot build long strings faster than its budget allows.
     EXPECT_EQ(1, host.Execute("local s = string.rep('x', 2^19) for i = 1, 1e6 do local t = s .. i end"));
     EXPECT_LT(host.GetBytesInUse(), host.GetSettings().memoryLimit);

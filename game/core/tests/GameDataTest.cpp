@@ -355,6 +355,13 @@ TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDelet
     EXPECT_EQ(PackManager::GetInstance(), nullptr);
     EXPECT_EQ(game::DLC::InstallManager::GetInstance(), nullptr);
     EXPECT_EQ(game::DLC::DLCThreadManager::GetShared(), nullptr);
+
+    // An install manager alone: no new worker, but a pack manager to load with.
+    game::DLC::InstallManager::CreateInstance();
+    m_game->LoadGameData();
+    EXPECT_NE(PackManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::DLC::DLCThreadManager::GetShared(), nullptr);
+    EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
 }
 
 TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {

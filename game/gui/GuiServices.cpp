@@ -1,0 +1,7 @@
+#include "game/gui/GuiServices.h"
+
+namespace game {
+
+void NullGuiServices::DestroyFlyingIconManager() {}
+
+}  // namespace game

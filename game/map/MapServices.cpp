@@ -1,0 +1,9 @@
+#include "game/map/MapServices.h"
+
+namespace game {
+
+void NullMapServices::CreateWonderManager() {}
+void NullMapServices::DestroyWonderManager() {}
+void NullMapServices::DestroyWorkerFairyManager() {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "game/player/ShopServices.h"
+
+namespace game {
+
+void NullShopServices::RebuildShopCategories() {}
+
+}  // namespace game
