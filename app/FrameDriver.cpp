@@ -1,7 +1,5 @@
 #include "app/FrameDriver.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,11 +15,17 @@
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
+#include "renderer/gl/GLCalls.h"
 #include "lib/ovf/source/Core.h"
 
 namespace app {
 
 namespace {
+
+namespace gl = kesto::video::gl;
+
+// glDiscardFramebufferEXT, found at run time: the call layer holds only the core entry points.
+using DiscardFramebuffer = void (*)(gl::GLenum target, gl::GLsizei count, const gl::GLenum* attachments);
 
 bool HasExtension(const char* list, const char* word) {
     if (list == nullptr) return false;
@@ -215,7 +219,7 @@ bool FrameDriver::SetupGraphicsContext() {
     s.mainContext->MakeCurrent();
     CreateLoaderContext();
 
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* extensions = reinterpret_cast<const char*>(gl::GetString(gl::EXTENSIONS));
     s.discardSupported = HasExtension(extensions, "GL_EXT_discard_framebuffer");
     if (s.discardSupported) m_discardEntry = m_platform.GetProcAddress("glDiscardFramebufferEXT");
 
@@ -227,34 +231,34 @@ bool FrameDriver::SetupGraphicsContext() {
     s.width = static_cast<int>(std::lround(boundsWidth * s.scaleFactor));
     s.height = static_cast<int>(std::lround(boundsHeight * s.scaleFactor));
 
-    glGenFramebuffers(1, &s.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glGenRenderbuffers(1, &s.colorRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
+    gl::GenFramebuffers(1, &s.framebuffer);
+    gl::BindFramebuffer(gl::FRAMEBUFFER, s.framebuffer);
+    gl::GenRenderbuffers(1, &s.colorRenderbuffer);
+    gl::BindRenderbuffer(gl::RENDERBUFFER, s.colorRenderbuffer);
     m_platform.AllocateColorStorage(s.width, s.height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.colorRenderbuffer);
+    gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER, s.colorRenderbuffer);
 
-    glGenRenderbuffers(1, &s.depthRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.depthRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, s.width, s.height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depthRenderbuffer);
+    gl::GenRenderbuffers(1, &s.depthRenderbuffer);
+    gl::BindRenderbuffer(gl::RENDERBUFFER, s.depthRenderbuffer);
+    gl::RenderbufferStorage(gl::RENDERBUFFER, gl::DEPTH_COMPONENT16, s.width, s.height);
+    gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::DEPTH_ATTACHMENT, gl::RENDERBUFFER, s.depthRenderbuffer);
 
     // The first visible frame is black.
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepthf(1.0f);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFlush();
-    glFinish();
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl::ClearDepthf(1.0f);
+    gl::BindRenderbuffer(gl::RENDERBUFFER, s.colorRenderbuffer);
+    gl::Clear(gl::COLOR_BUFFER_BIT);
+    gl::Flush();
+    gl::Finish();
     m_platform.PresentRenderbuffer(s.framebuffer, s.width, s.height);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    gl::BindFramebuffer(gl::FRAMEBUFFER, s.framebuffer);
+    if (gl::CheckFramebufferStatus(gl::FRAMEBUFFER) != gl::FRAMEBUFFER_COMPLETE) {
         kesto::SystemImpl::Print("\nBad Buffer 1");
     }
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFlush();
-    glFinish();
+    gl::Clear(gl::COLOR_BUFFER_BIT);
+    gl::Flush();
+    gl::Finish();
 
     SetResourceFolderCurrent();
     CreateFrameworkCore();
@@ -295,18 +299,18 @@ std::string FrameDriver::GetCachesFolder() {
 void FrameDriver::PresentFrame() {
     FrameState& s = m_state;
     if (s.mainContext == nullptr) return;
-    glBindRenderbuffer(GL_RENDERBUFFER, s.colorRenderbuffer);
+    gl::BindRenderbuffer(gl::RENDERBUFFER, s.colorRenderbuffer);
     m_platform.PresentRenderbuffer(s.framebuffer, s.width, s.height);
     // The contents need not be kept once shown. They are discarded after the
     // platform took the frame, so it never shows discarded contents.
     if (s.discardSupported && m_discardEntry != nullptr) {
-        auto discard = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(m_discardEntry);
+        auto discard = reinterpret_cast<DiscardFramebuffer>(m_discardEntry);
         {
-            GLint bound = 0;
-            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            gl::GLint bound = 0;
+            gl::GetIntegerv(gl::FRAMEBUFFER_BINDING, &bound);
             if (static_cast<std::uint32_t>(bound) == s.framebuffer) {
-                const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
-                discard(GL_FRAMEBUFFER, 2, attachments);
+                const gl::GLenum attachments[2] = {gl::COLOR_ATTACHMENT0, gl::DEPTH_ATTACHMENT};
+                discard(gl::FRAMEBUFFER, 2, attachments);
             }
         }
     }

@@ -37,6 +37,159 @@ set(LARK_TEST_ENV
   "EGL_PLATFORM=surfaceless"
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
 
+# The dependency graph: cmake/layers.txt, one line per target, lowest first
+# (its header says how to read and extend it). Every target of the project is
+# made with lark_library, lark_executable or lark_gtest, which give it an
+# include directory of its own: a tree of links under the build folder that
+# mirrors the project root for exactly the folders the graph lets the target
+# see. Includes stay written from the root ("master_libs/Kesto/core/String.h"),
+# and one into a folder the target may not use fails to compile.
+set(LARK_LAYERS_FILE ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LARK_LAYERS_FILE})
+set(LARK_LAYERS)
+file(STRINGS ${LARK_LAYERS_FILE} lark_layer_lines)
+foreach(line IN LISTS lark_layer_lines)
+  string(REGEX REPLACE "#.*$" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+  list(POP_FRONT words layer folder)
+  set(deps)
+  set(test_deps)
+  set(in_tests FALSE)
+  foreach(word IN LISTS words)
+    if(word STREQUAL "tests:")
+      set(in_tests TRUE)
+    elseif(in_tests)
+      list(APPEND test_deps ${word})
+    elseif(NOT DEFINED LARK_LAYER_FOLDER_${word})
+      message(FATAL_ERROR "cmake/layers.txt: ${layer} depends on ${word}, which is not listed above it")
+    else()
+      list(APPEND deps ${word})
+    endif()
+  endforeach()
+  set(LARK_LAYER_FOLDER_${layer} ${folder})
+  set(LARK_LAYER_DEPS_${layer} ${deps})
+  set(LARK_LAYER_TEST_DEPS_${layer} ${test_deps})
+  list(APPEND LARK_LAYERS ${layer})
+endforeach()
+
+# Sets `out` to `layers` and everything they depend on, transitively.
+function(_lark_closure out)
+  set(seen)
+  set(work ${ARGN})
+  while(work)
+    list(POP_FRONT work layer)
+    if(NOT layer IN_LIST seen)
+      list(APPEND seen ${layer})
+      list(APPEND work ${LARK_LAYER_DEPS_${layer}})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# lark_target_includes(target)
+# Gives `target` the include tree of the layer whose folder holds the current
+# CMakeLists.txt (in a tests/ folder: plus what that layer's tests use), and
+# refuses a link to a layer the graph does not let it use.
+function(lark_target_includes target)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # The innermost folder holding this one owns it (a nested folder is a
+  # lower layer of its own).
+  set(owner)
+  set(owner_length 0)
+  foreach(layer IN LISTS LARK_LAYERS)
+    set(folder ${LARK_LAYER_FOLDER_${layer}})
+    string(LENGTH "${folder}" length)
+    if((here STREQUAL folder OR here MATCHES "^${folder}/") AND length GREATER owner_length)
+      set(owner ${layer})
+      set(owner_length ${length})
+    endif()
+  endforeach()
+  if(NOT owner)
+    message(FATAL_ERROR "${here}: no target of cmake/layers.txt has this folder")
+  endif()
+  set(roots ${owner})
+  set(key ${owner})
+  if("/${here}/" MATCHES "^/${LARK_LAYER_FOLDER_${owner}}/(.*/)?tests/")
+    list(APPEND roots ${LARK_LAYER_TEST_DEPS_${owner}})
+    set(key ${owner}-tests)
+  endif()
+  _lark_closure(seen ${roots})
+
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  foreach(link IN LISTS links)
+    if(DEFINED LARK_LAYER_FOLDER_${link} AND NOT link IN_LIST seen)
+      message(FATAL_ERROR "${here}: ${target} links ${link}, which cmake/layers.txt does not let ${owner}"
+                          " use")
+    endif()
+  endforeach()
+
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()  # Compiles nothing: its users' trees hold its folder.
+  endif()
+  set(tree ${CMAKE_BINARY_DIR}/include-trees/${key})
+  get_property(made GLOBAL PROPERTY LARK_TREE_${key})
+  if(NOT made)
+    # Links are only ever added: removing a tree would follow its links into
+    # the sources. A folder dropped from the graph keeps its link until the
+    # build folder is made again; scripts/check-includes.py still refuses it.
+    set(folders)
+    foreach(layer IN LISTS seen)
+      list(APPEND folders ${LARK_LAYER_FOLDER_${layer}})
+    endforeach()
+    # Outer folders first; one inside a linked folder is reached through it.
+    list(SORT folders)
+    set(linked)
+    foreach(folder IN LISTS folders)
+      set(inside FALSE)
+      foreach(outer IN LISTS linked)
+        if(folder MATCHES "^${outer}/")
+          set(inside TRUE)
+        endif()
+      endforeach()
+      if(inside)
+        continue()
+      endif()
+      list(APPEND linked ${folder})
+      get_filename_component(parent ${tree}/${folder} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      if(NOT IS_SYMLINK ${tree}/${folder})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${tree}/${folder} SYMBOLIC)
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY LARK_TREE_${key} TRUE)
+  endif()
+  target_include_directories(${target} PRIVATE ${tree})
+endfunction()
+
+# lark_library(name [OBJECT|INTERFACE] SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# A library of the layer whose folder holds the current CMakeLists.txt,
+# linking PUBLIC and PRIVATE as target_link_libraries does (an INTERFACE
+# library, header-only, links its PUBLIC list as its interface).
+function(lark_library name)
+  cmake_parse_arguments(ARG "OBJECT;INTERFACE" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    lark_target_includes(${name})
+    return()
+  elseif(ARG_OBJECT)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  lark_target_includes(${name})
+endfunction()
+
 # lark_executable(name SOURCES ... LIBS ...)
 # Every program links the engine's global allocation operators, so all of its
 # memory comes from one allocator family.
@@ -44,6 +197,7 @@ function(lark_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
+  lark_target_includes(${name})
 endfunction()
 
 if(LARK_TSAN)

@@ -38,8 +38,8 @@ public:
     void SetCameraDistance(float distance) { m_cameraDistance = distance; }
     // Subtracted from the camera distance when recording how near a texture was drawn.
     float GetRadius() const { return m_radius; }
-    void SetRadius(float radius) { m_radius = radius; }
-    bool IsQueued() const { return m_queued != 0; }
+    void SetRadius(float radius) override { m_radius = radius; }
+    bool IsQueued() const override { return m_queued != 0; }
     void SetQueued(bool queued) { m_queued = queued ? 1 : 0; }
 
 private:

@@ -4,9 +4,9 @@
 
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20StateCache.h"
-#include "renderer/PvrFile.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace kesto {

@@ -31,6 +31,12 @@ public:
     virtual int Compile() = 0;
     virtual void Recompile() = 0;
     virtual void FreeBuffers() = 0;
+    // How far the drawn object reaches from its position; a driver that
+    // records no texture distances ignores it.
+    virtual void SetRadius(float /*radius*/) {}
+    // Whether the job waits in this frame's queue; false for a driver that
+    // keeps no queue of its own.
+    virtual bool IsQueued() const { return false; }
 
 protected:
     RenderJob() = default;

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Every include against the dependency graph (cmake/layers.txt), before building.
+python3 scripts/check-includes.py
+
 JOBS=$(nproc)
 # -Og with line tables: half the compile time of -O1 -g on these sanitizer
 # builds, with tests about as fast and line numbers still in every report.

@@ -15,13 +15,13 @@
 #include "app/AppController.h"
 #include "app/DeviceQueries.h"
 #include "app/FrameDriver.h"
-#include "app/HeadlessPlatform.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/host/HeadlessPlatform.h"
 
 namespace shell_test {
 

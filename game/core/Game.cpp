@@ -16,6 +16,7 @@
 #include "game/core/MarketPriceManager.h"
 #include "game/core/SoundServices.h"
 #include "game/core/TableManagers.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
@@ -138,9 +139,13 @@ Game::~Game() {
     DestroyGameManagers(true);
 }
 
+game::DLC::ITextTable* Game::GetTextTable() const {
+    return m_services.texts != nullptr ? m_services.texts : StringMgr::GetInstance();
+}
+
 void Game::SetServices(const Services& services) {
     m_services = services;
-    if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(m_services.texts);
+    if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(GetTextTable());
 }
 
 void Game::LoadGameData() {
@@ -164,7 +169,7 @@ void Game::LoadGameData() {
     // below without one: the tables still load, from the base data at least.
     PackManager& packs = *PackManager::CreateInstance();
     packs.SetMountObserver(this);
-    packs.SetTextTable(m_services.texts);
+    packs.SetTextTable(GetTextTable());
 
     CTemplateManager::CreateInstance();
     THexaTemplateManager::CreateInstance();

@@ -33,6 +33,7 @@ public:
         game::IGuiServices* gui = nullptr;
         game::ISoundServices* sound = nullptr;
         game::IOnlineServices* online = nullptr;
+        // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
     };
 
@@ -75,6 +76,7 @@ public:
 
 private:
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
+    game::DLC::ITextTable* GetTextTable() const;
 
     Services m_services;
 };

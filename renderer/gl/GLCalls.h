@@ -1,7 +1,7 @@
 #pragma once
-// The renderer's one door to OpenGL ES 2.0. Every GL call of the renderer goes
-// through `table`, a table of entry points that starts out as the library's own;
-// tests swap entries to count or record calls. This header declares the GL
+// The renderer's one door to OpenGL ES 2.0. Every GL call of the renderer, the
+// shell and its host goes through `table`, a table of entry points that starts
+// out as the library's own; tests swap entries to count or record calls. This header declares the GL
 // types and constants itself so that no renderer header needs the GL headers
 // (GLCalls.cpp checks every type and constant against them).
 
@@ -479,14 +479,16 @@ using GLsizeiptr = long;
     X(MAX_RENDERBUFFER_SIZE, 0x84E8) \
     X(INVALID_FRAMEBUFFER_OPERATION, 0x0506)
 
-// Constants of the extensions the renderer uses when the device reports them.
+// Constants of the extensions the renderer and the host use when the device
+// reports them.
 #define LARK_GL_EXT_CONSTANTS(X)                \
     X(TEXTURE_MAX_ANISOTROPY_EXT, 0x84FE)       \
     X(MAX_TEXTURE_MAX_ANISOTROPY_EXT, 0x84FF)   \
     X(COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0x8C00)  \
     X(COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0x8C01)  \
     X(COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 0x8C02) \
-    X(COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0x8C03)
+    X(COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0x8C03) \
+    X(RGBA8_OES, 0x8058)
 
 #define LARK_GL_DECLARE_CONSTANT(name, value) constexpr GLenum name = value;
 LARK_GL_CONSTANTS(LARK_GL_DECLARE_CONSTANT)

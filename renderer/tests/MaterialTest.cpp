@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "renderer/RenderPass.h"
 #include "renderer/RenderState.h"
 #include "renderer/RenderTechnique.h"

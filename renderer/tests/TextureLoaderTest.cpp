@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "renderer/TextureLayer.h"
 #include "renderer/tests/GLRecorder.h"
 #include "renderer/tests/ResourceTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "renderer/tests/GLRecorder.h"
 #include "renderer/tests/ResourceTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/VerbUtil.h"
 

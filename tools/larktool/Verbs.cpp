@@ -11,6 +11,7 @@
 #include "tools/larktool/PvrVerb.h"
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
+#include "tools/larktool/TextVerb.h"
 
 namespace larktool {
 
@@ -35,6 +36,7 @@ const std::vector<Verb>& GetVerbs() {
          RunLzma},
         {"pvr", kPvrUsage, &RunPvr},
         {"model", kModelUsage, &RunModel},
+        {"text", kTextUsage, &RunText},
     };
     return verbs;
 }

@@ -23,6 +23,8 @@
 #include "game/core/MarketPriceManager.h"
 #include "game/core/SoundServices.h"
 #include "game/core/TableManagers.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/features/FeatureServices.h"
 #include "game/gui/GuiServices.h"
 #include "game/map/MapServices.h"
@@ -36,6 +38,7 @@
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TextVerb.h"
 
 namespace {
 
@@ -389,3 +392,36 @@ TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
 }
 
 }  // namespace
+
+TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
+    const std::string root = std::string(std::getenv("LARK_TEST_DATA")) + "/data/texts/";
+    for (const char* language : {"texts_en", "texts_fr"}) {
+        ASSERT_EQ(larktool::RunText({"build", root + language + ".json", m_data.Path() + "main/" + language}),
+                  0);
+    }
+    ASSERT_TRUE(AddGroup("main"));  // the folder as it is now, with the texts
+    const std::string pack = "STR_CANCEL#$#Annuler (pack)\n#$#STR_OK#$#missing(STR_OK)\n";
+    m_data.Write("frpack/texts_fr", std::vector<uint8_t>(pack.begin(), pack.end()));
+    AddPack(packtest::MakePack("frpack", 3, 1, Pack::kLanguage), {});
+
+    StringMgr texts;
+    m_game->SetServices(m_neighbours.AsServices());  // no text table given: the string manager
+    PackManager::GetInstance()->LoadTexts(StringMgr::LANG_FR);
+    EXPECT_EQ(texts.GetString("STR_CANCEL"), "Annuler (pack)");
+    EXPECT_EQ(texts.GetString("str_ok"), "OK");  // untranslated in the pack: the base text
+    EXPECT_EQ(texts.GetString("STR_MARKET_OFFER_ENDS"), "L'offre se termine dans\n%s");
+    EXPECT_EQ(texts.GetString("STR_ABOUT_001"),
+              "Conception et code/nL'\xC3\xA9"
+              "quipe de Larkhollow");
+    EXPECT_FALSE(texts.HasString("STR_MISSING_ID_42"));
+    EXPECT_FALSE(texts.HasString("STR_NOT_TRANSLATED"));
+    EXPECT_EQ(texts.GetLanguageCode(), "FR");
+    std::string duration;
+    FormatDuration(1500 + 2, duration, " ", true, false);
+    EXPECT_EQ(duration, "1 jour1 heure2 minutes ");
+
+    PackManager::GetInstance()->LoadTexts(StringMgr::LANG_EN);
+    EXPECT_EQ(texts.GetString("STR_CANCEL"), "Cancel");
+    FormatDuration(1500 + 2, duration, " ", true, false);
+    EXPECT_EQ(duration, "1 day1 hour2 minutes ");
+}

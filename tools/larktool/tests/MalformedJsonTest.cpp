@@ -102,6 +102,7 @@ const struct {
        {"tag": "COMT", "fields": {"Name": {"hex": "c3a9"}, "CollectionDropChance": 0.1}}]})"},
     {"data", R"({"records": [{"tag": "MAPI", "fields": {"Int1": 1}},
        {"tag": "OSSG", "fields": {"String1": "town", "MapElements": [{"tag": "MELE", "fields": {}}]}}]})"},
+    {"text", R"({"texts": [{"key": "STR_OK", "text": "Ok"}, {"key": "STR_HI", "text": "Hello/nthere"}]})"},
     {"packs", R"({"packs": [{"name": "winter", "version": 3, "id": 7, "kind": 0, "endDate": "2030-12-31",
                              "installed": true, "enabled": false}]})"},
     {"anim", R"({"header": 7, "nodes": [

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "master_libs/Kesto/tests/TempDir.h"
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "renderer/tests/ResourceTestSupport.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PvrVerb.h"

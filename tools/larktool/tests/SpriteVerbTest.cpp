@@ -8,7 +8,7 @@
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/tests/TempDir.h"
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
 

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "lib/aurik/src/Engine.h"
-#include "lib/aurik/src/ShellAudio.h"
 
 namespace {
 
@@ -92,22 +91,6 @@ TEST_F(EngineTest, PauseGroupPausesOnlyPlayingEmittersOfTheMaskedGroups) {
     EXPECT_EQ(engine().GetState(voice), aurik::EmitterState::Pausing);
     engine().Update(0.25f);
     EXPECT_EQ(engine().GetState(voice), aurik::EmitterState::Paused);
-}
-
-TEST_F(EngineTest, TheShellReachesTheOneEngine) {
-    aurik::ShellAudio shell;
-    CountingDriver driver;
-    engine().Init(&driver);
-    shell.SuspendOutput();
-    EXPECT_EQ(driver.stops, 1);
-    shell.ResumeOutput();
-    EXPECT_EQ(driver.starts, 2);
-    shell.SetMasterGain(3.0f, 0.0f);
-    EXPECT_FLOAT_EQ(shell.GetMasterGain(), 1.0f);
-    const int e = engine().CreateEmitter(2);
-    engine().Play(e);
-    shell.PauseGroup(1u << 2, 0.0f);
-    EXPECT_EQ(engine().GetState(e), aurik::EmitterState::Paused);
 }
 
 }  // namespace

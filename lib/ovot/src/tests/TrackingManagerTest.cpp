@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "lib/ovot/src/ShellTracking.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace {
@@ -42,12 +41,12 @@ TEST_F(TrackingManagerTest, AnEventWithMoreThanFortyValuesIsRefused) {
 }
 
 TEST_F(TrackingManagerTest, ThreadsAddEventsWithoutLosingAny) {
-    ovot::ShellTracking shell;
+    ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
     std::thread a([&] {
-        for (int i = 0; i < 200; ++i) shell.AddEvent(1, i);
+        for (int i = 0; i < 200; ++i) tracking->AddEvent(1, {ovot::EventValue(i)});
     });
     std::thread b([&] {
-        for (int i = 0; i < 200; ++i) shell.AddEvent(2, i);
+        for (int i = 0; i < 200; ++i) tracking->AddEvent(2, {ovot::EventValue(i)});
     });
     a.join();
     b.join();

@@ -1,0 +1,81 @@
+#pragma once
+// The game clock: game time (the wall clock in seconds times the game
+// configuration's time ratio) that every timer reads, a millisecond mark, the
+// local date, the offset between the server's clock and game time, the date
+// text parsers and the clock and duration texts. Free functions over a few
+// process-wide values; the wall clock is kesto::SystemImpl's (injectable).
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "datarecords/entities/SeasonCalendar.h"
+
+namespace game {
+class IGameConfig;
+class IServerTimeClient;
+}  // namespace game
+
+namespace kesto {
+class String;
+}
+
+// The configuration the time ratio comes from and the online client the
+// server time is asked of (not owned); null restores the null forms.
+void SetClockGameConfig(const game::IGameConfig* config);
+void SetClockServerTimeClient(game::IServerTimeClient* client);
+// Forgets the mark, the server time and offset and the ratio report (tests).
+void ResetGameClock();
+
+// The time ratio in use: the configuration's, or 1 when it holds none or 0
+// (reported once on stderr, so timers never freeze).
+uint32_t GetTimeRatio();
+
+// Game time in seconds: wall-clock seconds since 1970 times the time ratio,
+// in 64 bits so it neither wraps nor overflows.
+int64_t GetGameTime();
+// Wall-clock milliseconds times the time ratio.
+double GetGameTimeMs();
+// Stores the wall clock in ms as the mark and returns it.
+int64_t MarkTime();
+// Wall-clock ms since the mark, in the low 32 bits (the wall clock's low 32
+// bits before any mark).
+uint32_t GetTimeSinceMark();
+// The local calendar date and time of the wall clock.
+void GetLocalDate(std::tm& out);
+// GetLocalDate as a calendar day; the season calendar's source of today.
+SCalendarDate GetLocalCalendarDate();
+// |a - b|, exact for every pair of values.
+uint64_t AbsDiff(int64_t a, int64_t b);
+
+// Seconds from 1970-01-01 00:00:00 to the written date and time, both read
+// as UTC, so the zone does not matter. Fields missing from the text are 0.
+// "Y M D h m s" with `separator` between every two fields.
+int64_t DateTextToSeconds(const char* text, char separator);
+// "Y-M-D h:m:s" with the given separators; 0 for an empty or null text.
+int64_t DateTimeTextToSeconds(const char* text, char dateSeparator, char dateTimeSeparator,
+                              char timeSeparator);
+
+// Asks the online client for the server's time when it is initialised and
+// returns its result code; 0 (nothing asked) otherwise.
+int RequestServerTime();
+// The request's reply handler (any thread): the offset becomes the server
+// time minus game time, or 0 when the request failed or gave no time.
+void OnServerTimeReceived();
+// The slot the client writes the server's time into.
+void SetServerTimeSlot(int32_t serverTime);
+// Game time plus the server time offset.
+int64_t GetServerGameTime();
+int64_t GetServerTimeOffset();
+
+// "m:ss" below an hour, "h:mm:ss" from an hour on (hours not capped).
+std::string FormatClock(uint32_t seconds);
+// One field of a duration text: zero-padded with `suffix` when `withUnits`
+// is false, else the count and the localized word of `pluralKey` or
+// `singularKey` (StringMgr); see FormatDuration.
+std::string FormatDurationPart(int32_t value, bool withUnits, const std::string& suffix,
+                               const kesto::String& pluralKey, const kesto::String& singularKey);
+// A duration (seconds with `withSeconds`, else minutes) as "hh:mm:ss"
+// fields (withUnits false) or as day, hour and minute counts with words.
+void FormatDuration(int32_t value, std::string& out, const std::string& separator, bool withUnits,
+                    bool withSeconds);

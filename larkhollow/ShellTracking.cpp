@@ -1,0 +1,11 @@
+#include "larkhollow/ShellTracking.h"
+
+#include "lib/ovot/src/TrackingManager.h"
+
+namespace ovot {
+
+void ShellTracking::AddEvent(int eventId, int value) {
+    TrackingManager::GetInstance()->AddEvent(eventId, {EventValue(value)});
+}
+
+}  // namespace ovot

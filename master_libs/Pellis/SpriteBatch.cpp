@@ -1,0 +1,226 @@
+#include "master_libs/Pellis/SpriteBatch.h"
+
+#include <algorithm>
+
+#include "master_libs/Kesto/Pellis/SpriteQuad.h"
+#include "master_libs/Kesto/System.h"
+#include "renderer/Driver.h"
+#include "renderer/Geometry.h"
+#include "renderer/Material.h"
+#include "renderer/Painter.h"
+#include "renderer/RenderJob.h"
+#include "renderer/RenderState.h"
+
+namespace kesto {
+namespace Pellis {
+
+namespace {
+
+constexpr int kIndexCount = SpriteBatch::kMaxQuads * 6;
+
+void FlushHook() {
+    SpriteBatch::Instance().Flush();
+}
+
+}  // namespace
+
+SpriteBatch& SpriteBatch::Instance() {
+    static SpriteBatch instance;
+    return instance;
+}
+
+bool SpriteBatch::Build() {
+    if (IsBuilt()) return true;
+    video::Driver* driver = System::GetDriver();
+    if (driver == nullptr) return false;
+    video::Geometry* geometry = driver->CreateGeometry(
+        video::Geometry::STORAGE_DYNAMIC, video::Geometry::STORAGE_DYNAMIC, video::Geometry::STORAGE_DYNAMIC,
+        video::Geometry::STORAGE_DYNAMIC, video::Geometry::STORAGE_DYNAMIC);
+    video::RenderJob* job = driver->CreateRenderJob();
+    if (geometry == nullptr || job == nullptr) {
+        delete geometry;
+        delete job;
+        return false;
+    }
+
+    m_positions.assign(1, core::Vector4f());
+    m_texCoords.assign(1, core::Vector2f());
+    m_colors.assign(1, 0u);
+    m_indices.resize(kIndexCount);
+    // Quad q: vertices 4q + 0, 3, 1 and 4q + 0, 2, 3.
+    for (int q = 0; q < kMaxQuads; ++q) {
+        const auto base = static_cast<std::uint16_t>(q * 4);
+        const std::uint16_t corners[6] = {0, 3, 1, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) m_indices[q * 6 + k] = static_cast<std::uint16_t>(base + corners[k]);
+    }
+    m_vertexCount = 0;
+    m_owner = nullptr;
+    m_texture = nullptr;
+
+    m_material = new video::Material();
+    m_technique = driver->GetCrtTechnique();
+    m_material->SetTechnique(m_technique);
+    PrepareMaterial();
+
+    m_geometry = geometry;
+    m_geometry->SetArrays(video::Geometry::ARRAY_POSITIONS | video::Geometry::ARRAY_COLORS |
+                          video::Geometry::ARRAY_TEXCOORDS0);
+    m_geometry->SetVertexCount(1);
+    m_geometry->SetPositions(&m_positions[0].x);
+    m_geometry->SetColors(m_colors.data());
+    m_geometry->SetTexCoords(0, &m_texCoords[0].x);
+    m_geometry->SetIndexCount(kIndexCount);
+    m_geometry->SetIndexType(video::Geometry::INDEX_LIST);
+    m_geometry->SetPrimitiveType(video::Geometry::PRIMITIVE_TRIANGLES);
+    m_geometry->SetIndices(m_indices.data());
+    m_geometry->Commit();
+
+    m_job = job;
+    m_job->SetTransform(nullptr);
+    m_job->SetGeometry(m_geometry);
+    m_job->SetMaterial(m_material);
+    // The quad painter draws pending sprite quads before its own, and the
+    // driver at the end of every frame and scene.
+    video::Painter::SetSpriteBatchFlush(&FlushHook);
+    return true;
+}
+
+void SpriteBatch::Release() {
+    if (IsBuilt()) video::Painter::SetSpriteBatchFlush(nullptr);
+    std::vector<core::Vector4f>().swap(m_positions);
+    std::vector<core::Vector2f>().swap(m_texCoords);
+    std::vector<std::uint32_t>().swap(m_colors);
+    std::vector<std::uint16_t>().swap(m_indices);
+    m_vertexCount = 0;
+    m_owner = nullptr;
+    m_texture = nullptr;
+    delete m_job;
+    delete m_geometry;
+    delete m_material;
+    m_job = nullptr;
+    m_geometry = nullptr;
+    m_material = nullptr;
+    m_technique = nullptr;
+}
+
+void SpriteBatch::PrepareMaterial() {
+    if (m_material->GetPassCount() == 0) return;
+    m_material->GetRenderState(0)->SetBlending(true);
+    m_material->SetTextureLayerCount(0, 1);
+}
+
+void SpriteBatch::SetTechnique(video::RenderTechnique* technique) {
+    if (!Build()) return;
+    if (technique == nullptr) technique = System::GetDriver()->GetCrtTechnique();
+    if (technique == m_technique) return;
+    Flush();
+    m_technique = technique;
+    m_material->SetTechnique(technique);
+    PrepareMaterial();
+}
+
+void SpriteBatch::Flush() {
+    if (m_vertexCount < 1) return;
+    video::Driver* driver = System::GetDriver();
+    if (IsBuilt() && driver != nullptr && m_material->GetPassCount() > 0) {
+        video::BlendFactorEnum source = video::BLEND_SRC_ALPHA;
+        video::BlendFactorEnum destination = video::BLEND_INV_SRC_ALPHA;
+        switch (m_batchBlendMode) {
+            case 1:
+            case 2:
+                destination = video::BLEND_ONE;
+                break;
+            case 3:
+                source = video::BLEND_ZERO;
+                destination = video::BLEND_SRC_COLOR;
+                break;
+            case 4:
+                source = video::BLEND_ONE;
+                destination = video::BLEND_ONE;
+                break;
+            default:
+                break;
+        }
+        video::RenderState* state = m_material->GetRenderState(0);
+        state->SetCulling(false);
+        state->SetDepthWrite(false);
+        state->SetBlending(true);
+        state->SetBlendFactors(source, destination);
+        if (m_material->GetTextureLayerCount(0) > 0) m_material->GetTextureLayer(0, 0).SetTexture(m_texture);
+
+        // The arrays may have moved since the last draw.
+        m_geometry->SetVertexCount(static_cast<std::uint32_t>(m_vertexCount));
+        m_geometry->SetPositions(&m_positions[0].x);
+        m_geometry->SetColors(m_colors.data());
+        m_geometry->SetTexCoords(0, &m_texCoords[0].x);
+        m_geometry->SetIndices(m_indices.data());
+        m_geometry->SetIndexCount(static_cast<std::uint32_t>(std::min(m_vertexCount / 2 * 3, kIndexCount)));
+        m_geometry->Unlock();
+
+        driver->SubmitRenderJob(m_job);
+        driver->FlushRenderJobs();
+        if (m_material->GetTextureLayerCount(0) > 0) m_material->GetTextureLayer(0, 0).SetTexture(nullptr);
+    }
+    m_vertexCount = 0;
+    m_owner = nullptr;
+    m_texture = nullptr;
+}
+
+void SpriteBatch::Begin(ASprite* owner, video::Texture* texture) {
+    Build();
+    if (video::Painter* painter = video::Painter::GetLastPainterUsed()) {
+        // Its flush draws this batch first.
+        painter->Flush();
+    } else if (m_vertexCount > 0 &&
+               (owner != m_owner || texture != m_texture || blendMode != m_batchBlendMode)) {
+        Flush();
+    }
+    m_owner = owner;
+    m_texture = texture;
+    m_batchBlendMode = blendMode;
+}
+
+void SpriteBatch::Append(const SpriteQuad& quad, std::uint32_t abgr) {
+    if (!IsBuilt()) return;
+    if (m_vertexCount + 4 > kMaxQuads * 4) {
+        ASprite* owner = m_owner;
+        video::Texture* texture = m_texture;
+        Flush();
+        m_owner = owner;
+        m_texture = texture;
+    }
+    const auto needed = static_cast<std::size_t>(m_vertexCount + 4);
+    if (m_positions.size() < needed) {
+        // Grown by doubling and never shrunk between draws.
+        const std::size_t size = std::max(needed, m_positions.size() * 2);
+        m_positions.resize(size);
+        m_texCoords.resize(size);
+        m_colors.resize(size);
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_positions[m_vertexCount + i] = quad.positions[i];
+        m_texCoords[m_vertexCount + i] = quad.texCoords[i];
+        m_colors[m_vertexCount + i] = abgr;
+    }
+    m_vertexCount += 4;
+}
+
+void SpriteBatch::Forget(const ASprite* sprite) {
+    if (m_owner != sprite) return;
+    Flush();
+    m_owner = nullptr;
+}
+
+void SpriteBatch::ResetForTests() {
+    SpriteBatch& batch = Instance();
+    batch.Release();
+    batch.blendMode = 0;
+    batch.m_batchBlendMode = 0;
+    batch.clipping = false;
+    batch.clip = core::Rectf();
+    batch.clipOffsetsEnabled = false;
+    batch.clipOffsets = nullptr;
+}
+
+}  // namespace Pellis
+}  // namespace kesto

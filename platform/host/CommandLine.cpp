@@ -1,0 +1,95 @@
+#include "platform/host/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+bool ParseCount(const char* text, long& out) {
+    if (text == nullptr || *text == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != 0 || value < 0) return false;
+    out = value;
+    return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height) {
+    if (text == nullptr) return false;
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr) return false;
+    const std::string w(text, x);
+    long wide = 0, high = 0;
+    if (!ParseCount(w.c_str(), wide) || !ParseCount(x + 1, high)) return false;
+    if (wide < 1 || high < 1 || wide > 16384 || high > 16384) return false;
+    width = static_cast<int>(wide);
+    height = static_cast<int>(high);
+    return true;
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needsValue = [&](const char* what) {
+            error = flag + " needs " + what;
+            return false;
+        };
+        if (flag == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (flag == "--size") {
+            if (!ParseSize(value, options.width, options.height))
+                return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
+        } else if (flag == "--frames") {
+            if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
+        } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir") {
+            if (value == nullptr || *value == 0) return needsValue("a path");
+            std::string& target = flag == "--screenshot" ? options.screenshotPath
+                                  : flag == "--input"    ? options.inputPath
+                                  : flag == "--data"     ? options.dataDir
+                                                         : options.userDir;
+            target = value;
+        } else {
+            error = "unknown flag " + flag;
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+void FillDefaultFolders(HostOptions& options, const std::string& executablePath) {
+    if (options.dataDir.empty()) {
+        const std::size_t slash = executablePath.rfind('/');
+        options.dataDir =
+            (slash == std::string::npos ? std::string(".") : executablePath.substr(0, slash)) + "/data";
+    }
+    if (options.userDir.empty()) {
+        std::string base = Env("XDG_DATA_HOME");
+        if (base.empty() || base[0] != '/') {
+            const std::string home = Env("HOME");
+            base = (home.empty() ? std::string(".") : home) + "/.local/share";
+        }
+        options.userDir = base + "/larkhollow";
+    }
+}
+
+const char* Usage() {
+    return "usage: larkhollow [--headless] [--size WxH] [--frames N] [--screenshot PATH]\n"
+           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR]\n";
+}
+
+}  // namespace app

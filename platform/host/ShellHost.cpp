@@ -1,0 +1,306 @@
+#include "platform/host/ShellHost.h"
+
+#include <json/json.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/AppController.h"
+#include "app/CommunityBridge.h"
+#include "app/EAGLView.h"
+#include "app/HostedScreens.h"
+#include "app/Keyboard.h"
+#include "app/MainThread.h"
+#include "app/ShellServices.h"
+#include "app/ShellState.h"
+#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/thread/WorkerThread.h"
+#include "platform/host/HeadlessPlatform.h"
+#include "platform/host/HostPlatform.h"
+#include "platform/host/Screenshot.h"
+#include "platform/host/WindowedPlatform.h"
+#include "platform/input/InputScript.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace app {
+
+namespace {
+
+using platform::InputEvent;
+using platform::InputEventType;
+
+// One display refresh of the phone's screen.
+constexpr std::chrono::microseconds kRefreshPeriod(16667);
+
+bool ParseObject(const std::string& text, Json::Value& value) {
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 1000;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    // The library throws on nesting past the limit.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors) && value.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<Touch> Touches(const InputEvent& event, TouchPhase phase) {
+    std::vector<Touch> touches;
+    for (const platform::TouchPoint& point : event.touches) {
+        touches.push_back(Touch{point.id, point.x, point.y, phase});
+    }
+    return touches;
+}
+
+// Hands one device event to the delegate, its view or the keyboard, keeping
+// the application's activity as the phone's platform would. True when the
+// event terminated the application.
+bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& platform,
+             ShellServices& services) {
+    EAGLView* view = controller.GetView();
+    switch (event.type) {
+        case InputEventType::TouchDown:
+            if (view != nullptr) view->TouchesBegan(Touches(event, TouchPhase::Began));
+            break;
+        case InputEventType::TouchMove:
+            if (view != nullptr) view->TouchesMoved(Touches(event, TouchPhase::Moved));
+            break;
+        case InputEventType::TouchUp:
+            if (view != nullptr) view->TouchesEnded(Touches(event, TouchPhase::Ended));
+            break;
+        case InputEventType::TouchCancel:
+            if (view != nullptr) view->TouchesCancelled(Touches(event, TouchPhase::Cancelled));
+            break;
+        case InputEventType::Text:
+            // Typed text goes to the native keyboard unless a neighbour takes it.
+            if (services.textInput != nullptr) services.textInput->OnText(event.text);
+            else if (KeyboardInstance() != nullptr) KeyboardInstance()->OnText(event.text);
+            break;
+        case InputEventType::ResignActive:
+            if (platform.IsActive()) {
+                controller.WillResignActive();
+                platform.SetActive(false);
+            }
+            break;
+        case InputEventType::BecomeActive:
+            if (!platform.IsActive() && !platform.IsInBackground()) {
+                platform.SetActive(true);
+                controller.DidBecomeActive();
+            }
+            break;
+        case InputEventType::EnterBackground:
+            if (!platform.IsInBackground()) {
+                if (platform.IsActive()) {
+                    controller.WillResignActive();
+                    platform.SetActive(false);
+                }
+                platform.SetBackground(true);
+                controller.DidEnterBackground();
+            }
+            break;
+        case InputEventType::EnterForeground:
+            if (platform.IsInBackground()) {
+                controller.WillEnterForeground();
+                platform.SetBackground(false);
+            }
+            break;
+        case InputEventType::MemoryWarning:
+            controller.DidReceiveMemoryWarning();
+            break;
+        case InputEventType::Terminate:
+            controller.WillTerminate();
+            return true;
+        case InputEventType::LocalNotification:
+        case InputEventType::RemoteNotification: {
+            Json::Value payload;
+            if (!ParseObject(event.text, payload)) break;
+            if (event.type == InputEventType::LocalNotification) {
+                controller.DidReceiveLocalNotification(payload);
+            } else {
+                controller.DidReceiveRemoteNotification(payload);
+            }
+            break;
+        }
+        case InputEventType::AlertButton:
+            controller.AlertClicked(platform.GetLastAlert(), event.value);
+            break;
+        case InputEventType::Orientation:
+            controller.OnDeviceOrientationChanged(event.value);
+            break;
+        case InputEventType::PushToken:
+            controller.DidRegisterForRemoteNotifications(event.bytes);
+            break;
+        case InputEventType::PushTokenFailed:
+            controller.DidFailToRegisterForRemoteNotifications(event.text);
+            break;
+    }
+    return false;
+}
+
+std::string ExecutablePath() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    return path;
+}
+
+}  // namespace
+
+ShellHost::ShellHost(HostPlatform& platform, ShellServices& services, const HostOptions& options,
+                     ApplicationFactory factory)
+    : m_platform(platform), m_services(services), m_options(options), m_factory(std::move(factory)) {}
+
+int ShellHost::Run(std::string& message) {
+    platform::InputScript script;
+    std::string error;
+    if (!m_options.inputPath.empty() && !script.Load(m_options.inputPath, &error)) {
+        message = "input script: " + error;
+        return 2;
+    }
+    m_platform.SetKeepFrames(!m_options.screenshotPath.empty());
+    m_framesRun = 0;
+
+    int code = 0;
+    ShellState shell;
+    // The screens of missing neighbours are stood in for by hosted screens,
+    // and the shell's own screens (links, community bridge) are ours.
+    const ShellServices given = m_services;
+    HostedScreens hosted(m_platform.Screens());
+    hosted.InstallWhereMissing(m_services);
+    {
+        FrameDriver driver(m_platform, m_services, shell, m_factory);
+        CommunityBridge bridge(shell, m_services, driver.GetState(), driver.GetDocumentsFolder(),
+                               m_services.community == &hosted ? &hosted : nullptr, nullptr);
+        if (m_services.screens == nullptr) m_services.screens = &bridge;
+        AppController controller(m_platform, m_services, shell, driver);
+        controller.DidFinishLaunching(LaunchOptions());
+        // Refused at launch: the alert has told why, and nothing runs.
+        if (!controller.HasDisplayLink()) {
+            MainQueue().Stop();
+            m_services = given;
+            return 1;
+        }
+        m_platform.SetActive(true);
+        controller.DidBecomeActive();
+
+        std::vector<InputEvent> events;
+        auto nextRefresh = std::chrono::steady_clock::now();
+        for (long frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame) {
+            MainQueue().RunPending();
+            events.clear();
+            m_platform.PollEvents(events);
+            script.TakeDue(frame, events);
+            bool terminated = false;
+            for (const InputEvent& event : events) {
+                if (Deliver(event, controller, m_platform, m_services)) {
+                    terminated = true;
+                    break;
+                }
+            }
+            if (terminated) break;
+
+            m_platform.RecordedScreens().Tick();
+            // The display link does not fire in the background.
+            if (!m_platform.IsInBackground()) controller.DrawView();
+            ++m_framesRun;
+
+            const FrameState& state = driver.GetState();
+            if (state.setupFailed) {
+                message = state.setupError;
+                code = 1;
+                break;
+            }
+            if (state.game != nullptr && state.game->IsExitRequested()) break;
+
+            if (!m_paced) continue;
+            nextRefresh += kRefreshPeriod;
+            const auto now = std::chrono::steady_clock::now();
+            if (nextRefresh > now) {
+                std::this_thread::sleep_until(nextRefresh);
+            } else {
+                nextRefresh = now;
+            }
+        }
+        // Threads still waiting for the main loop are let go.
+        MainQueue().Stop();
+        // The worker may hold the loader context: it stops before the contexts go.
+        if (kesto::thread::WorkerThread::HasInstance()) kesto::thread::WorkerThread::FreeInstance();
+    }
+    m_services = given;
+
+    if (code == 0 && !m_options.screenshotPath.empty()) {
+        std::vector<unsigned char> pixels;
+        int width = 0, height = 0;
+        if (!m_platform.GetLastFrame(pixels, width, height)) {
+            message = "no frame was shown, so there is no screenshot";
+            code = 1;
+        } else if (!WritePng(m_options.screenshotPath, pixels, width, height)) {
+            message = "cannot write the screenshot " + m_options.screenshotPath;
+            code = 1;
+        }
+    }
+    return code;
+}
+
+int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
+                  const ShellServices& neighbours) {
+    HostOptions options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "larkhollow: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
+    // A data folder asked for by name must be there; the game would otherwise run without its files.
+    if (!options.dataDir.empty()) {
+        std::error_code failed;
+        if (!std::filesystem::is_directory(options.dataDir, failed)) {
+            std::fprintf(stderr, "larkhollow: the data folder %s is missing\n", options.dataDir.c_str());
+            return 1;
+        }
+    }
+    FillDefaultFolders(options, ExecutablePath());
+
+    HostFolders folders;
+    folders.resources = options.dataDir;
+    folders.documents = options.userDir + "/documents";
+    folders.caches = options.userDir + "/caches";
+    for (const std::string& folder : {folders.documents, folders.caches}) {
+        std::error_code failed;
+        std::filesystem::create_directories(folder, failed);
+        if (failed) {
+            std::fprintf(stderr, "larkhollow: cannot make the folder %s: %s\n", folder.c_str(),
+                         failed.message().c_str());
+            return 1;
+        }
+    }
+
+    std::unique_ptr<HostPlatform> platform;
+    if (!options.headless && platform::SdlWindow::DisplayAvailable()) {
+        platform = WindowedPlatform::Create(folders, options.width, options.height, &error);
+        if (platform == nullptr) {
+            std::fprintf(stderr, "larkhollow: cannot open the window: %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        platform = std::make_unique<HeadlessPlatform>(folders, options.width, options.height);
+    }
+
+    // What the hosted screens show goes to standard error.
+    platform->RecordedScreens().SetEcho(stderr);
+    ShellServices services = neighbours;
+    ShellHost host(*platform, services, options, std::move(factory));
+    std::string message;
+    const int code = host.Run(message);
+    if (!message.empty()) std::fprintf(stderr, "larkhollow: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// The Linux stand-in for the phone's application loop: launches the delegate,
+// then once per display refresh runs the work other threads posted to the
+// main thread, delivers the device's events (from the window and from a
+// scripted input file), lets a frame pass for the hosted screens and drives
+// the frame, until the application
+// asks to exit, the device terminates it or the frame count is reached.
+
+#include <string>
+
+#include "app/FrameDriver.h"
+#include "app/ShellServices.h"
+#include "platform/host/CommandLine.h"
+
+namespace app {
+
+class HostPlatform;
+
+class ShellHost {
+public:
+    ShellHost(HostPlatform& platform, ShellServices& services, const HostOptions& options,
+              ApplicationFactory factory);
+
+    // Runs the session; 0 when it ended normally, 1 when the game could not
+    // start (the reason in `message`, unless an alert told it already), 2 for
+    // a bad input script.
+    int Run(std::string& message);
+    long GetFramesRun() const { return m_framesRun; }
+    // Frames follow the phone's refresh rate (on by default); tests run them back to back.
+    void SetFramePacing(bool paced) { m_paced = paced; }
+
+private:
+    HostPlatform& m_platform;
+    ShellServices& m_services;
+    HostOptions m_options;
+    ApplicationFactory m_factory;
+    long m_framesRun = 0;
+    bool m_paced = true;
+};
+
+// The executable's whole run: reads the flags, picks the windowed or the
+// headless host, runs the session with the application the factory makes and
+// writes the screenshot. `neighbours` are the subsystems around the shell
+// that exist; the hosted screens stand in for the missing screens. Returns
+// the process exit code.
+int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
+                  const ShellServices& neighbours);
+
+}  // namespace app

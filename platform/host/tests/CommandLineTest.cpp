@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host/CommandLine.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, app::HostOptions& options, std::string& error) {
+    args.insert(args.begin(), "larkhollow");
+    return app::ParseCommandLine(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CommandLine, ReadsEveryFlag) {
+    app::HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--size", "640x480", "--frames", "30", "--screenshot", "out.png",
+                       "--input", "s.txt", "--data", "/d", "--user-dir", "/u"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 480);
+    EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.screenshotPath, "out.png");
+    EXPECT_EQ(options.inputPath, "s.txt");
+    EXPECT_EQ(options.dataDir, "/d");
+    EXPECT_EQ(options.userDir, "/u");
+
+    app::HostOptions defaults;
+    ASSERT_TRUE(Parse({}, defaults, error));
+    EXPECT_FALSE(defaults.headless);
+    EXPECT_EQ(defaults.width, 1024);
+    EXPECT_EQ(defaults.height, 768);
+    EXPECT_EQ(defaults.frames, -1);
+}
+
+TEST(CommandLine, RefusesBadFlags) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--size"}, "--size needs a size WIDTHxHEIGHT, such as 1024x768"},
+        {{"--size", "640"}, "--size needs a size WIDTHxHEIGHT, such as 1024x768"},
+        {{"--size", "0x480"}, "--size needs a size WIDTHxHEIGHT, such as 1024x768"},
+        {{"--size", "64x-4"}, "--size needs a size WIDTHxHEIGHT, such as 1024x768"},
+        {{"--frames", "-1"}, "--frames needs a number of frames (0 or more)"},
+        {{"--frames", "ten"}, "--frames needs a number of frames (0 or more)"},
+        {{"--input"}, "--input needs a path"},
+        {{"--screenshot", ""}, "--screenshot needs a path"},
+        {{"--fullscreen"}, "unknown flag --fullscreen"},
+    };
+    for (const auto& c : cases) {
+        app::HostOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(CommandLine, DefaultFoldersSitBesideTheProgramAndUnderTheUsersData) {
+    app::HostOptions options;
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    app::FillDefaultFolders(options, "/opt/lark/bin/larkhollow");
+    EXPECT_EQ(options.dataDir, "/opt/lark/bin/data");
+    EXPECT_EQ(options.userDir, "/xdg/larkhollow");
+
+    app::HostOptions fallback;
+    setenv("XDG_DATA_HOME", "relative", 1);
+    setenv("HOME", "/home/player", 1);
+    app::FillDefaultFolders(fallback, "larkhollow");
+    EXPECT_EQ(fallback.dataDir, "./data");
+    EXPECT_EQ(fallback.userDir, "/home/player/.local/share/larkhollow");
+
+    app::HostOptions given;
+    given.dataDir = "/d";
+    given.userDir = "/u";
+    app::FillDefaultFolders(given, "/x/larkhollow");
+    EXPECT_EQ(given.dataDir, "/d");
+    EXPECT_EQ(given.userDir, "/u");
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace

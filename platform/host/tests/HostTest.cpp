@@ -1,0 +1,392 @@
+#include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/CommunityBridge.h"
+#include "app/EmptyApplication.h"
+#include "app/MainThread.h"
+#include "app/ShellLinks.h"
+#include "app/tests/LoopbackServer.h"
+#include "app/tests/ShellFakes.h"
+#include "platform/host/ShellHost.h"
+#include "platform/host/WindowedPlatform.h"
+#include "platform/host/tests/ScreenPixel.h"
+
+extern char** environ;
+
+namespace shell_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class HostTest : public ::testing::Test, protected HostSandbox {
+protected:
+    void SetUp() override {
+        StartSandbox();
+    }
+    void TearDown() override { StopSandbox(); }
+
+    app::ApplicationFactory Recording(std::function<void(RecordingApp&)> onFrame = nullptr) {
+        return [this, onFrame] {
+            auto made = std::make_unique<RecordingApp>(log);
+            made->onFrame = onFrame;
+            return made;
+        };
+    }
+
+    std::string Script(const std::string& text) {
+        const std::string path = scratch.path + "/session.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    app::ShellServices services;
+};
+
+// Decodes a PNG into RGBA; false when it cannot be read.
+bool LoadPng(const std::string& path, std::vector<unsigned char>& pixels, int& width, int& height) {
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (data == nullptr) return false;
+    pixels.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+TEST_F(HostTest, HeadlessRunsTheEmptyApplicationForNFramesAndSavesTheBlackFrame) {
+    app::HeadlessPlatform platform(folders, 40, 30);
+    app::HostOptions options;
+    options.frames = 5;
+    options.screenshotPath = scratch.path + "/shot.png";
+    app::ShellHost host(platform, services, options,
+                        [] { return std::make_unique<app::EmptyApplication>(); });
+    host.SetFramePacing(false);
+    std::string message;
+    EXPECT_EQ(host.Run(message), 0) << message;
+    EXPECT_EQ(host.GetFramesRun(), 5);
+
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadPng(options.screenshotPath, pixels, width, height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i] | pixels[i + 1] | pixels[i + 2], 0) << "pixel " << i / 4;
+        ASSERT_EQ(pixels[i + 3], 255);
+    }
+}
+
+TEST_F(HostTest, ScreenshotKeepsTheTopOfTheFrameAtTheTop) {
+    // The application paints the top half red and the bottom half blue.
+    auto paint = [](RecordingApp&) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 10, 16, 10);  // the upper half in OpenGL's bottom-up rows
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        kesto::System::GetImpl()->Present();
+    };
+    app::HeadlessPlatform platform(folders, 16, 20);
+    app::HostOptions options;
+    options.frames = 2;
+    options.screenshotPath = scratch.path + "/halves.png";
+    app::ShellHost host(platform, services, options, Recording(paint));
+    host.SetFramePacing(false);
+    std::string message;
+    ASSERT_EQ(host.Run(message), 0) << message;
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadPng(options.screenshotPath, pixels, width, height));
+    EXPECT_EQ(pixels[0], 255) << "top row red";
+    EXPECT_EQ(pixels[2], 0);
+    const std::size_t bottom = (static_cast<std::size_t>(height) - 1) * static_cast<std::size_t>(width) * 4;
+    EXPECT_EQ(pixels[bottom], 0) << "bottom row blue";
+    EXPECT_EQ(pixels[bottom + 2], 255);
+}
+
+TEST_F(HostTest, AnotherThreadOpensTheCommunityScreenThroughTheLoopAndItClosesByItself) {
+    app::HeadlessPlatform platform(folders, 16, 12);
+    platform.RecordedScreens().SetLifetime(platform::HostedScreen::Community, 3);
+    app::HostOptions options;
+    options.frames = 12;
+    std::thread caller;
+    std::atomic<bool> returned{false};
+    int frames = 0;
+    auto onFrame = [&](RecordingApp&) {
+        if (++frames != 1) return;
+        caller = std::thread([&] {
+            app::StartOVLive(1, 1.0f, 2.0f);
+            returned = true;
+        });
+        // The caller has queued its work for the loop's next refresh.
+        while (!app::MainQueue().HasPending()) std::this_thread::yield();
+    };
+    app::ShellHost host(platform, services, options, Recording(onFrame));
+    host.SetFramePacing(false);
+    std::string message;
+    ASSERT_EQ(host.Run(message), 0) << message;
+    caller.join();
+    EXPECT_TRUE(returned);
+    // Refresh 0 draws; 1 opens the screen, which is up for 1 and 2 and closed
+    // in 3; those draw nothing; 4 to 11 draw.
+    EXPECT_EQ(frames, 9);
+    const auto& events = platform.RecordedScreens().Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "note cross-promotion: orientations 2");
+    EXPECT_EQ(events[1].rfind("open community: language 0, game BRMR", 0), 0u) << events[1];
+    EXPECT_EQ(events[2], "closed by player community");
+}
+
+TEST_F(HostTest, ScriptedSessionDeliversTouchesTextAndEveryLifeCycleEvent) {
+    Neighbours neighbours(log);
+    neighbours.Install(services);
+    app::HeadlessPlatform platform(folders, 64, 48);
+    app::HostOptions options;
+    options.frames = 100;
+    options.inputPath = Script(
+        "# touches before the first frame are dropped\n"
+        "0 down 1 5 5\n"
+        "1 down 1 10 20 2 30.9 40\n"
+        "2 move 1 11 21\n"
+        "3 up 1 12 22\n"
+        "3 text hello\n"
+        "4 resign\n"
+        "5 active\n"
+        "6 background\n"
+        "8 foreground\n"
+        "8 active\n"
+        "9 memory\n"
+        "10 local {\"pushnotification\":\"comeback\"}\n"
+        "11 remote "
+        "{\"type\":\"igpcode\",\"igpcode\":\"ABCD\",\"aps\":{\"alert\":{\"body\":\"Play\",\"action-loc-key\":"
+        "\"Go\"}}}\n"
+        "12 alert 1\n"
+        "13 rotate 4\n"
+        "14 token 0a0b\n"
+        "15 terminate\n"
+        "16 memory\n");
+    app::ShellHost host(platform, services, options, Recording());
+    host.SetFramePacing(false);
+    std::string message;
+    EXPECT_EQ(host.Run(message), 0) << message;
+    EXPECT_EQ(host.GetFramesRun(), 15) << "terminate ends the session";
+    EXPECT_THAT(*log, ElementsAre("SetSupportedOrientations 2", "Init", "SendLaunch 0 1.2.3a BRMR 0",
+                                  "Frame",                                        // frame 0
+                                  "Pressed 1 10 20", "Pressed 2 30 40", "Frame",  // 1
+                                  "Moved 1 11 21", "Frame",                       // 2
+                                  "Released 1 12 22", "OnText hello", "Frame",    // 3
+                                  "SuspendOutput", "Pause",                       // 4
+                                  "ResumeOutput", "Resume", "Frame",              // 5
+                                  "SuspendOutput", "Pause", "SaveState", "OnEnterBackground",
+                                  "ReloadOVive",  // 6, 7: no frames
+                                  "OnEnterForeground", "StopRefresh", "SendLaunch 0 1.2.3a BRMR 1",  // 8
+                                  "ResumeOutput", "Resume", "Frame", "OnMemoryWarning", "Frame",     // 9
+                                  "Frame",                           // 10: active, ignored
+                                  "Frame",                           // 11: alert shown
+                                  "OpenPromoLinkFromPush", "Frame",  // 12
+                                  "community DidRotate 4", "Frame",  // 13
+                                  "RegisterAPNS", "SetChangeFlag(false)",
+                                  "SetRegisteredForPushNotification YES", "Frame",  // 14
+                                  "OnTerminate"));                                  // 15
+    EXPECT_EQ(platform.GetLastAlert(), 1);
+}
+
+TEST_F(HostTest, TheSessionEndsWhenTheApplicationAsksToExit) {
+    int frames = 0;
+    app::HeadlessPlatform platform(folders, 8, 8);
+    app::HostOptions options;
+    app::ShellHost host(platform, services, options, Recording([&frames](RecordingApp& self) {
+                            if (++frames == 3) self.RequestExit();
+                        }));
+    host.SetFramePacing(false);
+    std::string message;
+    EXPECT_EQ(host.Run(message), 0);
+    EXPECT_EQ(host.GetFramesRun(), 3);
+}
+
+TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
+    LoopbackServer server("https://store.example/slow", true);
+    app::SetRedirectHost(server.Host());
+    app::HeadlessPlatform platform(folders, 8, 8);
+    app::HostOptions options;
+    int frames = 0;
+    int framesWhileHeld = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    app::ShellHost host(platform, services, options, Recording([&](RecordingApp& self) {
+                            if (++frames == 1) app::OpenRateLink();
+                            // The server has the request and holds the answer.
+                            if (server.Requests() > 0 && device.opened.empty() && ++framesWhileHeld == 20)
+                                server.Release();
+                            if (!device.opened.empty() || std::chrono::steady_clock::now() > until)
+                                self.RequestExit();
+                        }));
+    host.SetFramePacing(false);
+    std::string message;
+    EXPECT_EQ(host.Run(message), 0) << message;
+    app::SetRedirectHost(std::string());
+    EXPECT_GE(framesWhileHeld, 20);
+    EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/slow"});
+}
+
+TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
+    const std::string missing = scratch.path + "/no-such-data";
+    const std::string user = scratch.path + "/user";
+    const char* argv[] = {"larkhollow", "--headless",    "--frames",   "1",
+                          "--data",     missing.c_str(), "--user-dir", user.c_str()};
+    testing::internal::CaptureStderr();
+    const int code = app::RunLarkhollow(
+        8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices());
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(printed, "larkhollow: the data folder " + missing + " is missing\n");
+    // A file is no folder either.
+    std::ofstream(missing) << "x";
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app::RunLarkhollow(
+                  8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices()),
+              0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
+}
+
+TEST_F(HostTest, TooLittleStorageRefusesToRun) {
+    device.freeBytes = 1024;
+    app::HeadlessPlatform platform(folders, 8, 8);
+    app::HostOptions options;
+    options.frames = 10;
+    app::ShellHost host(platform, services, options, Recording());
+    std::string message;
+    EXPECT_EQ(host.Run(message), 1);
+    EXPECT_EQ(host.GetFramesRun(), 0);
+    EXPECT_EQ(platform.GetLastAlert(), 1) << "the warning alert";
+    EXPECT_TRUE(log->empty());
+}
+
+TEST_F(HostTest, ABadScriptOrNoOpenGLES2StopsWithAReason) {
+    app::HeadlessPlatform platform(folders, 8, 8);
+    app::HostOptions options;
+    options.inputPath = Script("1 memory\n2 jump\n");
+    app::ShellHost host(platform, services, options, Recording());
+    std::string message;
+    EXPECT_EQ(host.Run(message), 2);
+    EXPECT_EQ(message, "input script: line 2: unknown event \"jump\"");
+
+    class NoGles : public app::HeadlessPlatform {
+    public:
+        using HeadlessPlatform::HeadlessPlatform;
+        std::unique_ptr<app::GraphicsContext> CreateContext(app::GraphicsContext*,
+                                                            std::string* error) override {
+            *error = "eglInitialize failed";
+            return nullptr;
+        }
+    };
+    NoGles noGles(folders, 8, 8);
+    app::HostOptions plain;
+    plain.frames = 10;
+    app::ShellHost stopped(noGles, services, plain, Recording());
+    stopped.SetFramePacing(false);
+    EXPECT_EQ(stopped.Run(message), 1);
+    EXPECT_EQ(message, "OpenGL ES 2.0 is not available: eglInitialize failed");
+    EXPECT_EQ(stopped.GetFramesRun(), 1);
+    EXPECT_TRUE(log->empty());
+}
+
+// An X server of our own for the window host; stopped when the object goes.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                              "320x240x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            m_pid = 0;
+            close(fds[0]);
+            return;
+        }
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        close(fds[0]);
+        if (!number.empty()) m_display = ":" + number;
+    }
+    ~OwnXServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb (package xvfb) must be installed";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+
+    std::string error;
+    std::unique_ptr<app::WindowedPlatform> platform = app::WindowedPlatform::Create(folders, 96, 64, &error);
+    ASSERT_NE(platform, nullptr) << error;
+    Neighbours neighbours(log);
+    services.textInput = &neighbours;
+    app::HostOptions options;
+    options.frames = 6;
+    options.screenshotPath = scratch.path + "/window.png";
+    options.inputPath = Script("2 down 1 10 20\n3 up 1 10 20\n");
+    app::ShellHost host(*platform, services, options, Recording([](RecordingApp&) {
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        kesto::System::GetImpl()->Present();
+    }));
+    std::string message;
+    ASSERT_EQ(host.Run(message), 0) << message;
+    EXPECT_EQ(host.GetFramesRun(), 6);
+    EXPECT_THAT(*log, ElementsAre("Init", "Frame", "Frame", "Pressed 1 10 20", "Frame", "Released 1 10 20",
+                                  "Frame", "Frame", "Frame"));
+
+    // The X server shows the application's green in the middle of the screen,
+    // where the window sits.
+    unsigned long pixel = 0;
+    ASSERT_TRUE(ReadScreenPixel(server.Display(), 160, 120, pixel));
+    EXPECT_EQ(pixel & 0xFFFFFFu, 0x00FF00u);
+
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadPng(options.screenshotPath, pixels, width, height));
+    EXPECT_EQ(width, 96);
+    EXPECT_EQ(height, 64);
+    EXPECT_EQ(pixels[1], 255);
+    platform.reset();
+    unsetenv("DISPLAY");
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks every #include "..." of the project against the dependency graph.
+
+The graph is cmake/layers.txt (see its header). A file belongs to the target
+whose folder holds it; it may include files of that target and of the targets
+it depends on, transitively. A file under a tests/ folder may also include the
+targets its target's tests use and the tests/ folders of what it sees; no
+other file includes a tests/ folder, and outside tests/ only the GL call
+layer and the platform's GL code include GL or EGL headers. Every source file
+must belong to a target. Exits 1 naming file, line and the target it may not use.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')
+# Headers that only some places may include outside tests/: GL and EGL stay
+# behind the renderer's call layer and the platform's contexts, and only the
+# renderer and the program that registers its driver name the GL backend.
+RESTRICTED = [
+    (re.compile(r"^(GLES2|GLES3|EGL|GL)/"), ("renderer/gl/GLCalls.cpp", "platform/gl/"), "a GL or EGL header"),
+    (re.compile(r"^renderer/GLES20"), ("renderer/", "larkhollow/"), "the GL backend"),
+]
+# Folders with sources that are not part of any target's code.
+IGNORED = ("build", ".git", "data/")
+
+
+class Graph:
+    def __init__(self, path):
+        self.folders = {}  # target -> folder
+        self.deps = {}  # target -> direct dependencies
+        self.test_deps = {}  # target -> what its tests also use
+        self.order = []
+        self.errors = []
+        for number, raw in enumerate(open(path, encoding="utf-8"), 1):
+            line = raw.split("#", 1)[0].split()
+            if not line:
+                continue
+            if len(line) < 2:
+                self.errors.append(f"{path}:{number}: a target needs a folder")
+                continue
+            name, folder, rest = line[0], line[1].rstrip("/"), line[2:]
+            deps, tests = rest, []
+            if "tests:" in rest:
+                cut = rest.index("tests:")
+                deps, tests = rest[:cut], rest[cut + 1:]
+            for dep in deps:
+                if dep not in self.folders:
+                    self.errors.append(f"{path}:{number}: {name} depends on {dep}, "
+                                       "which is not listed above it")
+            if name in self.folders:
+                self.errors.append(f"{path}:{number}: {name} is listed twice")
+            self.folders[name] = folder
+            self.deps[name] = deps
+            self.test_deps[name] = tests
+            self.order.append(name)
+        for name, tests in self.test_deps.items():
+            for dep in tests:
+                if dep not in self.folders:
+                    self.errors.append(f"{path}: tests of {name} use {dep}, which is not a target")
+        # A folder inside another's belongs to a lower layer (the outer target
+        # may use it); a file belongs to the innermost folder holding it.
+        for a in self.order:
+            for b in self.order:
+                if a != b and self.folders[b].startswith(self.folders[a] + "/") and \
+                        self.order.index(b) > self.order.index(a):
+                    self.errors.append(f"{path}: the folder of {b} lies inside that of {a}, "
+                                       "so it must be listed above it")
+
+    def closure(self, names):
+        seen, stack = set(), list(names)
+        while stack:
+            name = stack.pop()
+            if name in seen or name not in self.deps:
+                continue
+            seen.add(name)
+            stack.extend(self.deps[name])
+        return seen
+
+    def owner(self, path):
+        """The target whose folder holds `path` most closely, or None."""
+        best = None
+        for name in self.order:
+            folder = self.folders[name]
+            if path == folder or path.startswith(folder + "/"):
+                if best is None or len(folder) > len(self.folders[best]):
+                    best = name
+        return best
+
+    def in_tests(self, path, name):
+        inside = path[len(self.folders[name]) + 1:]
+        return "tests" in inside.split("/")[:-1]
+
+
+def project_files(root):
+    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
+                            cwd=root, capture_output=True, text=True)
+    if listed.returncode == 0:
+        return sorted(set(listed.stdout.split()))
+    found = []
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        found += [os.path.relpath(os.path.join(folder, f), root) for f in files]
+    return sorted(found)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    graph = Graph(os.path.join(root, "cmake", "layers.txt"))
+    problems = list(graph.errors)
+    for path in project_files(root):
+        if not path.endswith(SOURCE_SUFFIXES) or path.startswith(IGNORED):
+            continue
+        if not os.path.exists(os.path.join(root, path)):
+            continue
+        name = graph.owner(path)
+        if name is None:
+            problems.append(f"{path}: belongs to no target of cmake/layers.txt")
+            continue
+        testing = graph.in_tests(path, name)
+        seen = graph.closure([name] + (graph.test_deps[name] if testing else []))
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                any_match = ANY_INCLUDE.match(line)
+                if any_match and not testing:
+                    for pattern, places, what in RESTRICTED:
+                        if pattern.match(any_match.group(1)) and not path.startswith(places):
+                            problems.append(f"{path}:{number}: includes {any_match.group(1)}: "
+                                            f"{what} is not for target {name}")
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                included = os.path.normpath(match.group(1))
+                target = graph.owner(included)
+                if target is None:
+                    if "/" in included and os.path.exists(os.path.join(root, included)):
+                        problems.append(f"{path}:{number}: includes {included}, which belongs to no target")
+                    continue
+                if target not in seen:
+                    problems.append(f"{path}:{number}: includes {included}: target {name} may not use "
+                                    f"target {target}")
+                elif graph.in_tests(included, target) and not testing:
+                    problems.append(f"{path}:{number}: includes {included}: only tests use "
+                                    f"the tests/ folder of target {target}")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        print(f"check-includes: {len(problems)} forbidden include(s); see cmake/layers.txt",
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
