@@ -232,3 +232,14 @@ function(lark_gtest name)
     add_dependencies(tsan_tests ${name})
   endif()
 endfunction()
+
+# lark_benchmark(name SOURCES ... LIBS ...)
+# A Google Benchmark program: built in every build, run by hand and never
+# registered with CTest (speed is read from what it prints, never tested).
+function(lark_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    find_package(benchmark REQUIRED)
+  endif()
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,43 +1,143 @@
 #!/usr/bin/env bash
-# Builds the stream fuzz target with clang's libFuzzer in build-fuzz/ and runs
-# it on a corpus seeded by larktool. The normal g++ build is not involved.
-# Usage: scripts/fuzz.sh [SECONDS] [JOBS]   (defaults: 300 seconds, 1 job)
+# Builds the libFuzzer targets of every reader of outside content with clang
+# in build-fuzz/ (the g++ test build is not involved), seeds each corpus with
+# files larktool makes from the descriptions in scripts/fuzz-seeds/, and runs
+# the targets one after the other. Crashes are kept as build-fuzz/artifacts/
+# TARGET-crash-*; the log of each run is build-fuzz/logs/TARGET.log.
+#
+# Usage: scripts/fuzz.sh [--each] [--jobs N] [SECONDS] [TARGET...]
+#   SECONDS   time shared equally by the targets run (default 300); with
+#             --each, the time of every target
+#   TARGET    any of: stream sprite animation model pvr recorddb scene entity
+#             packlist wav vorbis musepack (default: all)
+#   --jobs N  libFuzzer jobs per target (default 1)
+# The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
+# a target found a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh needs clang: apt-get install clang libclang-rt-14-dev" >&2
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  echo "fuzz.sh needs clang and libFuzzer: scripts/install-deps.sh (clang libclang-rt-14-dev)" >&2
   exit 1
 fi
 
+EACH=0
+JOBS=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --each) EACH=1; shift ;;
+    --jobs) JOBS=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 RUN_SECONDS=${1:-300}
-JOBS=${2:-1}
+shift || true
+
+# target name, binary under build-fuzz/, larktool verb that makes its seed
+declare -A BINARY=(
+  [stream]=master_libs/Kesto/fuzz/kesto_stream_fuzz
+  [sprite]=master_libs/Kesto/fuzz/kesto_sprite_fuzz
+  [animation]=master_libs/Kesto/fuzz/kesto_animation_fuzz
+  [model]=master_libs/Kesto/fuzz/kesto_modelfile_fuzz
+  [pvr]=renderer/fuzz/renderer_pvr_fuzz
+  [recorddb]=datarecords/tamsa/fuzz/tamsa_recorddb_fuzz
+  [scene]=datarecords/tamsa/fuzz/tamsa_scene_fuzz
+  [entity]=datarecords/entities/entity_record_fuzzer
+  [packlist]=game/online/fuzz/game_packlist_fuzz
+  [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
+  [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
+  [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+)
+ALL=(stream sprite animation model pvr recorddb scene entity packlist wav vorbis musepack)
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
+for t in "${TARGETS[@]}"; do
+  if [ -z "${BINARY[$t]:-}" ]; then
+    echo "fuzz.sh: unknown target '$t' (targets: ${ALL[*]})" >&2
+    exit 2
+  fi
+done
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLARK_FUZZ=ON -DLARK_BUILD_TESTS=OFF
-cmake --build build-fuzz -j 4 --target kesto_stream_fuzz larktool
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLARK_FUZZ=ON -DLARK_BUILD_TESTS=OFF >/dev/null
+build_targets=(larktool aurik_test_sounds)
+for t in "${TARGETS[@]}"; do build_targets+=("$(basename "${BINARY[$t]}")"); done
+cmake --build build-fuzz -j "${LARK_FUZZ_BUILD_JOBS:-3}" --target "${build_targets[@]}"
 
-corpus=build-fuzz/corpus/streams
-seeds=build-fuzz/seeds
-mkdir -p "$corpus" "$seeds/src/Sub"
-larktool=build-fuzz/tools/larktool/larktool
-fuzz=build-fuzz/master_libs/Kesto/fuzz/kesto_stream_fuzz
+larktool=$PWD/build-fuzz/tools/larktool/larktool
+seeds=$PWD/build-fuzz/seeds
+mkdir -p "$seeds" build-fuzz/logs build-fuzz/artifacts
 
-# Seeds: libraries with stored and packed entries, and LZMA-alone files.
-( cd "$seeds" &&
-  printf 'hello stored entry\n' > src/a.txt &&
-  for i in $(seq 1 40); do echo "row $i of a table that packs well"; done > src/Sub/Table.CSV &&
-  printf '\x5d\x00\x00' > src/three &&
-  "../../$larktool" lib create ../corpus/streams/stored.lib src/a.txt src/Sub/Table.CSV src/three &&
-  "../../$larktool" lib create ../corpus/streams/packed.lib --lzma src/a.txt src/Sub/Table.CSV &&
-  "../../$larktool" lzma pack src/Sub/Table.CSV ../corpus/streams/table.lzma )
+# The first corpus of a target: files larktool writes from the readable seeds.
+seed() {
+  local target=$1 corpus=$2
+  local src=scripts/fuzz-seeds
+  case "$target" in
+    stream)
+      mkdir -p "$seeds/src/Sub"
+      printf 'hello stored entry\n' > "$seeds/src/a.txt"
+      for i in $(seq 1 40); do echo "row $i of a table that packs well"; done > "$seeds/src/Sub/Table.CSV"
+      printf '\x5d\x00\x00' > "$seeds/src/three"
+      ( cd "$seeds" &&
+        "$larktool" lib create "$corpus/stored.lib" src/a.txt src/Sub/Table.CSV src/three &&
+        "$larktool" lib create "$corpus/packed.lib" --lzma src/a.txt src/Sub/Table.CSV &&
+        "$larktool" lzma pack src/Sub/Table.CSV "$corpus/table.lzma" ) ;;
+    sprite) "$larktool" sprite build "$src/sprite.json" "$corpus/seed.bsprite" ;;
+    animation) "$larktool" anim build "$src/anim.json" "$corpus/seed.anim" ;;
+    model) "$larktool" model build "$src/model.json" "$corpus/seed.model" ;;
+    pvr)
+      # A 4 x 4 picture as a binary PPM, which the tool's image reader takes.
+      { printf 'P6\n4 4\n255\n'; for i in $(seq 1 16); do printf '\x10\x80\xf0'; done; } > "$seeds/seed.ppm"
+      cp "$src/pvr.json" "$seeds/pvr.json"
+      "$larktool" pvr build "$seeds/pvr.json" "$corpus/seed.pvr" ;;
+    recorddb) "$larktool" db build "$src/db.json" "$corpus/seed.db" --plain ;;
+    scene) "$larktool" tamsa build "$src/tamsa.json" "$corpus/seed.tamsa" ;;
+    entity) "$larktool" entity build "$src/entity.json" "$corpus/seed.records" ;;
+    packlist) "$larktool" packs build "$src/packs.json" "$corpus/seed.dat" ;;
+    # The sound decoders start from the tests' generated tone in their format.
+    wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
+    vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
+    musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
+  esac
+}
 
-echo "fuzzing for ${RUN_SECONDS}s with ${JOBS} job(s)"
+if [ "$EACH" -eq 1 ]; then
+  share=$RUN_SECONDS
+else
+  share=$(( RUN_SECONDS / ${#TARGETS[@]} ))
+  if [ "$share" -lt 1 ]; then share=1; fi
+fi
 parallel=()
 # With several jobs libFuzzer writes one fuzz-N.log per job into the working folder.
 if [ "$JOBS" -gt 1 ]; then parallel=(-jobs="$JOBS" -workers="$JOBS"); fi
-cd build-fuzz
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  master_libs/Kesto/fuzz/kesto_stream_fuzz corpus/streams -max_total_time="$RUN_SECONDS" -max_len=65536 \
-  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=crash- "${parallel[@]}"
+
+failed=0
+summary=()
+for t in "${TARGETS[@]}"; do
+  corpus=$PWD/build-fuzz/corpus/$t
+  mkdir -p "$corpus"
+  seed "$t" "$corpus"
+  echo "fuzzing $t for ${share}s with ${JOBS} job(s)"
+  log=build-fuzz/logs/$t.log
+  set +e
+  ( cd build-fuzz &&
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "${BINARY[$t]}" "corpus/$t" -max_total_time="$share" -max_len=65536 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="artifacts/$t-" "${parallel[@]}" ) > "$log" 2>&1
+  code=$?
+  set -e
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  if [ "$code" -eq 0 ]; then
+    result=clean
+  else
+    result="FAILED (exit $code, see $log)"
+    failed=1
+  fi
+  summary+=("$(printf '%-10s %6ss %12s runs  %s' "$t" "$share" "${runs:-?}" "$result")")
+done
+
+echo
+echo "target       time         runs  result"
+printf '%s\n' "${summary[@]}"
+exit "$failed"

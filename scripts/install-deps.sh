@@ -17,6 +17,10 @@ PACKAGES=(
   xvfb
   # content tools
   python3
+  # coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
+  # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)
+  vorbis-tools musepack-tools
 )
 
 missing=()

@@ -14,9 +14,11 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "game/core/MarketPriceManager.h"
-#include "game/core/SoundServices.h"
 #include "game/core/TableManagers.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/core/input/SoundServices.h"
+#include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
@@ -139,6 +141,31 @@ Game::~Game() {
     DestroyGameManagers(true);
 }
 
+void Game::OnTouchBegan(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchBegin(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchMoved(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchMove(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchEnded(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchEnd(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchCancelled(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchCancel(static_cast<std::int32_t>(id), static_cast<float>(x),
+                                  static_cast<float>(y));
+    }
+}
+
 game::DLC::ITextTable* Game::GetTextTable() const {
     return m_services.texts != nullptr ? m_services.texts : StringMgr::GetInstance();
 }
@@ -153,7 +180,8 @@ void Game::LoadGameData() {
     game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
     game::IStateServices& states = m_services.states ? *m_services.states : g_nullStates;
     game::IShopServices& shop = m_services.shop ? *m_services.shop : g_nullShop;
-    game::ISoundServices& sound = m_services.sound ? *m_services.sound : g_nullSound;
+    game::ISoundServices* soundMgr = game::SoundMgr::GetInstance();
+    game::ISoundServices& sound = m_services.sound ? *m_services.sound : soundMgr ? *soundMgr : g_nullSound;
     game::IOnlineServices& online = m_services.online ? *m_services.online : g_nullOnline;
 
     packInstallCount = 0;

@@ -67,6 +67,13 @@ public:
     // Reload of map 1 ("gamemap1") in mode 1.
     void ReloadHomeMap();
 
+    // The shell's touches, in framebuffer pixels: queued in TouchManager (when
+    // it exists) for the next update step.
+    void OnTouchBegan(std::intptr_t id, int x, int y);
+    void OnTouchMoved(std::intptr_t id, int x, int y);
+    void OnTouchEnded(std::intptr_t id, int x, int y);
+    void OnTouchCancelled(std::intptr_t id, int x, int y);
+
     // Game record fields the data part sets.
     int32_t packInstallCount = 0;
     bool fontRefresh = false;

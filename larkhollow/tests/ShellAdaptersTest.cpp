@@ -2,53 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellTracking.h"
 #include "lib/aurik/src/Engine.h"
+#include "lib/aurik/src/tests/AudioTestUtil.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace {
 
-class CountingDriver : public aurik::OutputDriver {
-public:
-    void Start() override { ++starts; }
-    void Stop() override { ++stops; }
-    int starts = 0;
-    int stops = 0;
-};
-
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { aurik::Engine::ResetForTests(); }
-    void TearDown() override { aurik::Engine::ResetForTests(); }
+    void SetUp() override {
+        aurik::Engine::DestroyInstance();
+        aurik::Engine::SetOutputDevice(&device);
+    }
+    void TearDown() override {
+        aurik::Engine::DestroyInstance();
+        aurik::Engine::SetOutputDevice(nullptr);
+    }
     aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
+
+    aurik_test::ManualDevice device;
 };
 
 TEST_F(EngineTest, TheShellReachesTheOneEngine) {
+    using namespace aurik_test;
     aurik::ShellAudio shell;
-    CountingDriver driver;
-    engine().Init(&driver);
+    ASSERT_TRUE(engine().Initialize());
     shell.SuspendOutput();
-    EXPECT_EQ(driver.stops, 1);
+    EXPECT_EQ(device.stops, 1);
     shell.ResumeOutput();
-    EXPECT_EQ(driver.starts, 2);
+    EXPECT_EQ(device.starts, 2);
     shell.SetMasterGain(3.0f, 0.0f);
     EXPECT_FLOAT_EQ(shell.GetMasterGain(), 1.0f);
-    const int e = engine().CreateEmitter(2);
-    engine().Play(e);
+    const std::vector<std::uint8_t> wav = MakeWav(1, 1, 8000, 16, Pcm16(std::vector<float>(800, 0.1f)));
+    const aurik::EmitterHandle e = engine().CreateEmitter(Load(engine(), wav, 1), 0, 0);
+    engine().SetGroup(e, 2);
+    engine().Play(e, true, 0.0f);
     shell.PauseGroup(1u << 2, 0.0f);
     EXPECT_EQ(engine().GetState(e), aurik::EmitterState::Paused);
 }
 
 TEST(ShellTrackingTest, AnEventReachesTheOneClientWithItsValue) {
-    ovot::TrackingManager::ResetForTests();
+    ovot::TrackingManager::DestroyInstance();
     ovot::ShellTracking shell;
     shell.AddEvent(51813, 12);
     const auto events = ovot::TrackingManager::GetInstance()->GetPendingEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventId, 51813);
     EXPECT_EQ(events[0].values, std::vector<ovot::EventValue>{ovot::EventValue(12)});
-    ovot::TrackingManager::ResetForTests();
+    ovot::TrackingManager::DestroyInstance();
 }
 
 }  // namespace

@@ -55,12 +55,14 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
         } else if (flag == "--frames") {
             if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
-        } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir") {
+        } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
+                   flag == "--audio-out") {
             if (value == nullptr || *value == 0) return needsValue("a path");
-            std::string& target = flag == "--screenshot" ? options.screenshotPath
-                                  : flag == "--input"    ? options.inputPath
-                                  : flag == "--data"     ? options.dataDir
-                                                         : options.userDir;
+            std::string& target = flag == "--screenshot"  ? options.screenshotPath
+                                  : flag == "--input"     ? options.inputPath
+                                  : flag == "--data"      ? options.dataDir
+                                  : flag == "--audio-out" ? options.audioOutPath
+                                                          : options.userDir;
             target = value;
         } else {
             error = "unknown flag " + flag;
@@ -89,7 +91,7 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 
 const char* Usage() {
     return "usage: larkhollow [--headless] [--size WxH] [--frames N] [--screenshot PATH]\n"
-           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR]\n";
+           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR] [--audio-out FILE]\n";
 }
 
 }  // namespace app

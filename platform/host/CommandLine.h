@@ -12,12 +12,14 @@ struct HostOptions {
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
     std::string screenshotPath;
     std::string inputPath;
-    std::string dataDir;  // shipped data
-    std::string userDir;  // saves: documents/ and caches/ below it
+    std::string dataDir;       // shipped data
+    std::string userDir;       // saves: documents/ and caches/ below it
+    std::string audioOutPath;  // the mix goes to this WAVE file instead of the sound card
 };
 
 // Reads the flags (argv[1..]): --headless, --size WxH, --frames N,
-// --screenshot PATH, --input SCRIPT, --data DIR, --user-dir DIR. On a bad or
+// --screenshot PATH, --input SCRIPT, --data DIR, --user-dir DIR, --audio-out
+// FILE. On a bad or
 // unknown flag answers false with the reason in `error`. Folders not given
 // stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);

@@ -21,10 +21,11 @@
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "game/core/Game.h"
 #include "game/core/MarketPriceManager.h"
-#include "game/core/SoundServices.h"
 #include "game/core/TableManagers.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/input/SoundServices.h"
+#include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
 #include "game/gui/GuiServices.h"
 #include "game/map/MapServices.h"
@@ -389,6 +390,24 @@ TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
     m_data.Write("packs/lang/languagetemplate.data", Table(R"({"records": []})"));
     ASSERT_TRUE(packs.MountPack(lang, true));
     EXPECT_TRUE(m_game->fontTemplatesChanged);
+}
+
+// The shell's pixel positions wait in the touch manager for the next step.
+TEST_F(GameDataTest, TheShellsTouchesQueueForTheNextUpdateStep) {
+    m_game->OnTouchBegan(3, 10, 20);  // no touch manager yet: dropped
+    game::TouchManager touches;
+    m_game->OnTouchBegan(4, 30, 40);
+    m_game->OnTouchMoved(4, 31, 41);
+    m_game->OnTouchEnded(4, 32, 42);
+    m_game->OnTouchCancelled(5, 1, 2);
+    EXPECT_EQ(4u, touches.GetQueuedCount());
+    touches.Update();
+    EXPECT_EQ(nullptr, touches.FindSlot(3, false));
+    const game::Touch* touch = touches.FindSlot(4, false);
+    ASSERT_NE(nullptr, touch);
+    EXPECT_EQ(game::kTouchPressed, touch->phase);
+    EXPECT_EQ(30.0f, touch->startPos.x);
+    EXPECT_EQ(40.0f, touch->startPos.y);
 }
 
 }  // namespace

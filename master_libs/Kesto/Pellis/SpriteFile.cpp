@@ -14,9 +14,18 @@ namespace {
 constexpr std::size_t kMaxTableSize = 0xFFFF;
 constexpr int kPerFrameBlockBytes = 8;
 
+// Bytes left after the stream's position.
+std::uint64_t Remaining(stream::IStream& stream) {
+    const std::uint32_t size = stream.Size();
+    const std::uint32_t at = stream.Tell();
+    return at < size ? size - at : 0;
+}
+
 // Reads one block in one call, so a short file is noticed at the block that
-// runs past its end; its fields are then decoded from `bytes`.
+// runs past its end, before memory is taken for it; its fields are then
+// decoded from `bytes`.
 bool ReadBlock(stream::IStream& stream, std::uint32_t size, std::vector<std::uint8_t>& bytes) {
+    if (size > Remaining(stream)) return false;
     bytes.resize(size);
     return size == 0 || stream.Read(bytes.data(), size) == size;
 }
@@ -138,7 +147,8 @@ bool SpriteFile::Read(stream::IStream& stream) {
     const bool withRects = HasFrameRects();
     std::uint16_t count = 0;
 
-    if (!ReadCount(stream, count)) return false;
+    // Every module takes at least 5 bytes.
+    if (!ReadCount(stream, count) || count * 5u > Remaining(stream)) return false;
     modules.assign(count, Module());
     for (Module& m : modules) {
         if (!ReadBlock(stream, 5, block)) return false;

@@ -34,12 +34,14 @@ void WriteBytes(stream::ByteWriter& out, const T* data, uint32_t count) {
     out.Bytes(data, count * sizeof(T));
 }
 
-// A table count: 0 to 32767 stored in an s16.
-bool ReadCount(stream::ByteReader& in, uint32_t& out) {
+// A table count: 0 to 32767 stored in an s16, of entries that take at least
+// `entryBytes` each in what follows; nothing is sized from a count the file
+// cannot hold.
+bool ReadCount(stream::ByteReader& in, uint32_t& out, uint32_t entryBytes) {
     int16_t count = 0;
     if (!in.I16(count) || count < 0) return false;
     out = static_cast<uint32_t>(count);
-    return true;
+    return in.CanHold(out, entryBytes);
 }
 
 bool WriteName(stream::ByteWriter& out, const String& name) {
@@ -51,7 +53,7 @@ bool WriteName(stream::ByteWriter& out, const String& name) {
 template <class K>
 bool ReadTrack(stream::ByteReader& in, StoredTrack<K>& track) {
     uint16_t count = 0;
-    if (!in.U16(count)) return false;
+    if (!in.U16(count) || !in.CanHold(count, sizeof(uint16_t) + sizeof(K))) return false;
     if (count == 0) {
         track.sequence.times.clear();
         track.sequence.keys.clear();
@@ -82,16 +84,21 @@ bool AnimationFile::ReadTables(stream::IStream& stream) {
     nodes.clear();
     materials.clear();
     uint32_t count = 0;
-    if (!ReadBytes(in, &headerWord, 1) || !ReadCount(in, count)) return false;
+    // A node takes at least its name's length, its flags and three empty tracks.
+    constexpr uint32_t kNodeBytes = 2 + 1 + 3 * 2;
+    // A material its name's length and its layer count; a layer three empty tracks.
+    constexpr uint32_t kMaterialBytes = 2 + 2;
+    constexpr uint32_t kLayerBytes = 3 * 2;
+    if (!ReadBytes(in, &headerWord, 1) || !ReadCount(in, count, kNodeBytes)) return false;
     nodes.resize(count);
     for (NodeTracks& node : nodes) {
         if (!stream::ReadString(stream, node.name) || !ReadBytes(in, &node.flags, 1)) return false;
     }
-    if (!ReadCount(in, count)) return false;
+    if (!ReadCount(in, count, kMaterialBytes)) return false;
     materials.resize(count);
     for (MaterialTracks& material : materials) {
         uint32_t layers = 0;
-        if (!stream::ReadString(stream, material.name) || !ReadCount(in, layers)) return false;
+        if (!stream::ReadString(stream, material.name) || !ReadCount(in, layers, kLayerBytes)) return false;
         material.layers.resize(layers);
     }
     return true;

@@ -68,7 +68,8 @@ struct AnimationFile {
     std::vector<MaterialTracks> materials;
 
     // Reads the header word and both tables from the stream's position; the
-    // tracks are left empty. False on a negative count or a short read.
+    // tracks are left empty. False on a negative count, a count whose entries
+    // the rest of the stream cannot hold, or a short read.
     bool ReadTables(stream::IStream& stream);
     // Reads every track, after ReadTables. False on a short read.
     bool ReadTracks(stream::IStream& stream);

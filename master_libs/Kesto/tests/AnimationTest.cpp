@@ -125,6 +125,28 @@ TEST_F(AnimationTest, EveryShortenedFileIsRefused) {
     }
 }
 
+TEST_F(AnimationTest, CountsTheRestOfTheFileCannotHoldAreRefusedBeforeSizingTables) {
+    // One material claiming 32767 layers, one node track claiming 65535 keys:
+    // a few bytes must not make the reader size tables for them.
+    AnimationFile layers;
+    layers.materials.resize(1);
+    std::vector<uint8_t> bytes = animtest::Bytes(layers);
+    bytes[4 + 2 + 2 + 2] = 0xFF;  // layer count 32767
+    bytes[4 + 2 + 2 + 2 + 1] = 0x7F;
+    AnimationFile keys;
+    keys.nodes.resize(1);
+    std::vector<uint8_t> keyBytes = animtest::Bytes(keys);
+    keyBytes[4 + 2 + 2 + 1 + 2] = 0xFF;  // position keys 65535
+    keyBytes[4 + 2 + 2 + 1 + 2 + 1] = 0xFF;
+    for (const std::vector<uint8_t>* file : {&bytes, &keyBytes}) {
+        kesto::stream::MemoryStream in(file->data(), static_cast<uint32_t>(file->size()), "big");
+        AnimationFile read;
+        EXPECT_FALSE(read.Read(in));
+        for (const MaterialTracks& m : read.materials) EXPECT_LT(m.layers.size(), 32767u);
+        for (const NodeTracks& n : read.nodes) EXPECT_LT(n.position.sequence.times.size(), 65535u);
+    }
+}
+
 TEST_F(AnimationTest, NegativeCountsAndShortFilesAreMissingAnimations) {
     AnimationFile negative;
     negative.nodes.resize(1);

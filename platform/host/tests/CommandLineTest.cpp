@@ -16,7 +16,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     app::HostOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--size", "640x480", "--frames", "30", "--screenshot", "out.png",
-                       "--input", "s.txt", "--data", "/d", "--user-dir", "/u"},
+                       "--input", "s.txt", "--data", "/d", "--user-dir", "/u", "--audio-out", "mix.wav"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -27,6 +27,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.inputPath, "s.txt");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.userDir, "/u");
+    EXPECT_EQ(options.audioOutPath, "mix.wav");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -49,6 +50,7 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--frames", "ten"}, "--frames needs a number of frames (0 or more)"},
         {{"--input"}, "--input needs a path"},
         {{"--screenshot", ""}, "--screenshot needs a path"},
+        {{"--audio-out"}, "--audio-out needs a path"},
         {{"--fullscreen"}, "unknown flag --fullscreen"},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,7 @@
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/tests/LoopbackServer.h"
+#include "app/tests/LinkFakes.h"
 #include "app/tests/ShellFakes.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"

@@ -1,6 +1,6 @@
 #pragma once
-// What the game's data load asks of the sound manager: its sound description
-// file. The null form stands in until the sound manager exists.
+// What the game's data load asks of the sound manager (SoundMgr): its sound
+// description file. The null form stands in while no sound manager exists.
 
 #include <string>
 

@@ -1,7 +1,6 @@
 #pragma once
-// A one-request-at-a-time HTTP server on 127.0.0.1 answering every request
-// with one body. It can hold its answers until the test lets them go, to
-// stand for a slow server.
+// Stand-ins for the promotion links' tests: a loopback HTTP server, a link
+// client that answers from memory, and the main loop's turns.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,12 +9,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "app/MainThread.h"
+#include "app/ShellLinks.h"
 
 namespace shell_test {
 
+// A one-request-at-a-time HTTP server on 127.0.0.1 answering every request
+// with one body. It can hold its answers until the test lets them go, to
+// stand for a slow server.
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::string body, bool hold = false) : mBody(std::move(body)), mHold(hold) {
@@ -85,5 +92,44 @@ private:
     std::string mLastRequest;
     std::thread mThread;
 };
+
+// Answers every request with `chunks`, on the request thread.
+class ChunkClient : public app::LinkClient {
+public:
+    bool Get(const std::string& url, double, const std::atomic<bool>&,
+             const std::function<void(const std::string&)>& onData) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_asked.push_back(url);
+        }
+        for (const auto& c : chunks) onData(c);
+        return ok;
+    }
+    std::vector<std::string> Asked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    // Set between requests only.
+    std::vector<std::string> chunks;
+    bool ok = true;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_asked;
+};
+
+// Runs the main loop's queue, one pass per frame, while `pending` holds (at
+// most 10 s); returns the number of passes.
+inline int RunLoopUntilAnswered(const std::function<bool()>& pending) {
+    int frames = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < until) {
+        app::MainQueue().RunPending();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    app::MainQueue().RunPending();
+    return frames;
+}
 
 }  // namespace shell_test

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "larkhollow/ProgramAudio.h"
+#include "lib/aurik/src/Decoder.h"
+#include "lib/aurik/src/Engine.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// 16-bit stereo WAVE bytes of a 1 kHz tone on the left and silence on the right.
+std::vector<std::uint8_t> ToneWav(int frames) {
+    std::vector<std::uint8_t> b;
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put(36 + 4u * frames, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(kRate, 4);
+    put(kRate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put(4u * frames, 4);
+    for (int i = 0; i < frames; ++i) {
+        put(static_cast<std::uint16_t>(std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * i / kRate))), 2);
+        put(0, 2);
+    }
+    return b;
+}
+
+std::vector<float> Decode(const std::vector<std::uint8_t>& bytes, int* rate) {
+    std::string error;
+    auto decoder = aurik::Decoder::Open(aurik::DecoderKind::Wav,
+                                        std::make_shared<const std::vector<std::uint8_t>>(bytes), &error);
+    if (!decoder) return {};
+    *rate = decoder->GetSampleRate();
+    std::vector<float> all(2 * static_cast<std::size_t>(decoder->GetFrameCount()));
+    const int got = decoder->Read(all.data(), static_cast<int>(decoder->GetFrameCount()));
+    all.resize(2 * static_cast<std::size_t>(got));
+    return all;
+}
+
+// The mix of a headless session written by --audio-out, on a virtual clock:
+// the file holds exactly what the engine played, for exactly as long.
+TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
+    const std::string path = ::testing::TempDir() + "lark_audio_out_" + std::to_string(::getpid()) + ".wav";
+    double now = 0.0;
+    const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
+    {
+        app::ProgramAudio audio([&] { return now; }, false);
+        std::string error;
+        ASSERT_TRUE(audio.Start(false, path, &error)) << error;
+        aurik::Engine& engine = *aurik::Engine::GetInstance();
+        ASSERT_TRUE(engine.HasInternalEngine());
+        now = 0.1;  // 0.1 s of silence first
+        audio.Pump();
+        aurik::MemorySource source{tone.data(), tone.size(), true, false};
+        const aurik::EmitterHandle e =
+            engine.CreateEmitter(engine.LoadDataSource(0, &source, 1, nullptr, 1), 0, 0);
+        ASSERT_TRUE(engine.Play(e, false, 0.0f));
+        now = 0.5;
+        audio.Pump();
+        EXPECT_TRUE(engine.IsDone(e));
+        ASSERT_TRUE(audio.Finish());
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    int rate = 0;
+    const std::vector<float> mix = Decode(file, &rate);
+    EXPECT_EQ(rate, kRate);
+    ASSERT_EQ(mix.size(), 2u * kRate / 2) << "0.5 s of sound";
+    const std::vector<float> played = Decode(tone, &rate);
+    const std::size_t start = 2 * kRate / 10;
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const float want = i >= start && i - start < played.size() ? played[i - start] : 0.0f;
+        ASSERT_NEAR(mix[i], want, 2.0f / 32767) << "sample " << i;
+    }
+    std::remove(path.c_str());
+}
+
+TEST(ProgramAudioTest, AFileThatCannotBeMadeStartsNothing) {
+    app::ProgramAudio audio;
+    std::string error;
+    EXPECT_FALSE(audio.Start(false, "/nonexistent-folder/out.wav", &error));
+    EXPECT_NE(error.find("/nonexistent-folder/out.wav"), std::string::npos);
+    EXPECT_FALSE(aurik::Engine::GetInstance()->HasInternalEngine());
+    aurik::Engine::DestroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "lib/aurik/src/Decoder.h"
+
+#include "lib/aurik/src/MusepackDecoder.h"
+#include "lib/aurik/src/VorbisDecoder.h"
+#include "lib/aurik/src/WavDecoder.h"
+
+namespace aurik {
+
+std::unique_ptr<Decoder> Decoder::Open(DecoderKind kind, const Bytes& bytes, std::string* error) {
+    std::string ignored;
+    if (error == nullptr) error = &ignored;
+    if (!bytes || bytes->empty()) {
+        *error = "no sound data";
+        return nullptr;
+    }
+    switch (kind) {
+        case DecoderKind::Wav:
+            return WavDecoder::Open(bytes, error);
+        case DecoderKind::Vorbis:
+            return VorbisDecoder::Open(bytes, error);
+        case DecoderKind::Musepack:
+            return MusepackDecoder::Open(bytes, error);
+        case DecoderKind::InteractiveMusic:
+            *error = "the interactive-music format (decoder kind 4, \"arn\") is not supported";
+            return nullptr;
+    }
+    *error = "unknown decoder kind";
+    return nullptr;
+}
+
+bool Decoder::SetFormat(int channels, long long rate, long long frames, std::string* error) {
+    if (channels < 1 || channels > kMaxChannels) {
+        *error = "unsupported channel count " + std::to_string(channels);
+        return false;
+    }
+    if (rate < 8000 || rate > 192000) {
+        *error = "unsupported sample rate " + std::to_string(rate);
+        return false;
+    }
+    if (frames < 1) {
+        *error = "no frames";
+        return false;
+    }
+    m_channels = channels;
+    m_rate = static_cast<int>(rate);
+    m_frames = frames;
+    return true;
+}
+
+}  // namespace aurik

@@ -1,0 +1,160 @@
+#include "lib/aurik/src/VorbisDecoder.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#define STB_VORBIS_NO_STDIO 1
+#define STB_VORBIS_NO_PUSHDATA_API 1
+#define STB_VORBIS_HEADER_ONLY 1
+#include <stb/stb_vorbis.h>
+
+namespace aurik {
+
+namespace {
+
+constexpr std::size_t kFirstArena = 256 * 1024;
+constexpr std::size_t kLastArena = 16 * 1024 * 1024;
+constexpr std::size_t kMaxCommentPacket = 1024 * 1024;
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// stb_vorbis trusts the comment header's counts and lengths: a count it
+// cannot allocate makes its clean-up read a null list, and a length of -1
+// writes before its buffer. So the first two packets are put together from
+// the Ogg pages here and the comment header is checked before stb_vorbis
+// sees the stream. Returns the comment packet's size, or 0 when refused.
+std::size_t CheckCommentHeader(const std::vector<std::uint8_t>& file, std::string* error) {
+    std::vector<std::uint8_t> packets[2];
+    int complete = 0;
+    std::size_t at = 0;
+    while (complete < 2) {
+        if (file.size() - at < 27 || std::memcmp(file.data() + at, "OggS", 4) != 0) {
+            *error = "Ogg Vorbis headers cut short or damaged";
+            return 0;
+        }
+        const int segments = file[at + 26];
+        if (file.size() - at - 27 < static_cast<std::size_t>(segments)) {
+            *error = "Ogg page header cut short";
+            return 0;
+        }
+        const std::uint8_t* lacing = file.data() + at + 27;
+        std::size_t body = at + 27 + segments;
+        for (int i = 0; i < segments && complete < 2; ++i) {
+            if (file.size() - body < lacing[i]) {
+                *error = "Ogg page cut short";
+                return 0;
+            }
+            std::vector<std::uint8_t>& packet = packets[complete];
+            packet.insert(packet.end(), file.begin() + static_cast<long>(body),
+                          file.begin() + static_cast<long>(body + lacing[i]));
+            body += lacing[i];
+            if (packet.size() > kMaxCommentPacket) {
+                *error = "Ogg Vorbis header packet too large";
+                return 0;
+            }
+            if (lacing[i] < 255) ++complete;
+        }
+        at = body;
+    }
+    const std::vector<std::uint8_t>& comment = packets[1];
+    if (comment.size() < 7 + 8 || comment[0] != 3 || std::memcmp(comment.data() + 1, "vorbis", 6) != 0) {
+        *error = "no Vorbis comment header";
+        return 0;
+    }
+    std::size_t pos = 7;
+    auto field = [&](std::uint32_t* value) {
+        if (comment.size() - pos < 4) return false;
+        *value = U32(comment.data() + pos);
+        pos += 4;
+        return true;
+    };
+    std::uint32_t length = 0;
+    std::uint32_t count = 0;
+    if (!field(&length) || length > comment.size() - pos) {
+        *error = "Vorbis vendor text runs past its header";
+        return 0;
+    }
+    pos += length;
+    if (!field(&count) || count > (comment.size() - pos) / 4) {
+        *error = "Vorbis comment count runs past its header";
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!field(&length) || length > comment.size() - pos) {
+            *error = "Vorbis comment runs past its header";
+            return 0;
+        }
+        pos += length;
+    }
+    return comment.size();
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* error) {
+    if (bytes->size() > static_cast<std::size_t>(INT_MAX)) {
+        *error = "Ogg Vorbis file too large";
+        return nullptr;
+    }
+    const std::size_t commentSize = CheckCommentHeader(*bytes, error);
+    if (commentSize == 0) return nullptr;
+    std::unique_ptr<VorbisDecoder> decoder(new VorbisDecoder(bytes));
+    int code = 0;
+    // Streams with larger code books need more room; the block grows up to a cap.
+    // The comments always fit the first block, so running out of room never
+    // happens while stb_vorbis builds its comment list.
+    for (std::size_t arena = kFirstArena + 8 * commentSize; arena <= kLastArena + 8 * commentSize;
+         arena *= 4) {
+        decoder->m_arena.assign(arena, 0);
+        const stb_vorbis_alloc alloc{decoder->m_arena.data(), static_cast<int>(arena)};
+        decoder->m_vorbis =
+            stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &code, &alloc);
+        if (decoder->m_vorbis != nullptr || code != VORBIS_outofmem) break;
+    }
+    if (decoder->m_vorbis == nullptr) {
+        *error = "not an Ogg Vorbis stream (stb_vorbis error " + std::to_string(code) + ")";
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder->m_vorbis);
+    const unsigned int length = stb_vorbis_stream_length_in_samples(decoder->m_vorbis);
+    if (!decoder->SetFormat(info.channels, info.sample_rate, length, error)) return nullptr;
+    // Decode a first block so a stream whose audio is damaged from the start is refused.
+    float probe[64 * kMaxChannels];
+    if (decoder->Read(probe, 64) <= 0 || !decoder->Seek(0)) {
+        *error = "Ogg Vorbis stream does not decode";
+        return nullptr;
+    }
+    return decoder;
+}
+
+VorbisDecoder::~VorbisDecoder() {
+    if (m_vorbis != nullptr) stb_vorbis_close(m_vorbis);
+}
+
+int VorbisDecoder::Read(float* out, int frames) {
+    if (frames <= 0 || m_position >= m_frames) return 0;
+    const std::int64_t left = m_frames - m_position;
+    const int want = static_cast<int>(left < frames ? left : frames);
+    const int got = stb_vorbis_get_samples_float_interleaved(m_vorbis, m_channels, out, want * m_channels);
+    if (got <= 0) return 0;
+    // A damaged packet can decode to infinities or NaN, which would poison the whole mix.
+    for (int i = 0; i < got * m_channels; ++i)
+        if (!std::isfinite(out[i])) out[i] = 0.0f;
+    m_position += got;
+    return got;
+}
+
+bool VorbisDecoder::Seek(std::int64_t frame) {
+    frame = frame < 0 ? 0 : (frame > m_frames ? m_frames : frame);
+    const int ok = frame == 0 ? stb_vorbis_seek_start(m_vorbis)
+                              : stb_vorbis_seek(m_vorbis, static_cast<unsigned int>(frame));
+    if (ok == 0) return false;
+    m_position = frame;
+    return true;
+}
+
+}  // namespace aurik

@@ -1,0 +1,59 @@
+// libFuzzer target for one sound decoder (AURIK_FUZZ_KIND: 1 WAV, 2 Ogg
+// Vorbis, 3 Musepack): open, decode to the end, seek and decode again, and
+// play it through the mixer with a rate change. Built only with LARK_FUZZ
+// (clang); run it with scripts/fuzz.sh.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/aurik/src/Decoder.h"
+#include "lib/aurik/src/Mixer.h"
+#include "lib/aurik/src/Voice.h"
+
+namespace {
+
+constexpr long kMaxFrames = 1 << 20;  // enough for any seed; bounds hostile lengths
+
+void DecodeAll(aurik::Decoder& decoder) {
+    std::vector<float> block(512 * aurik::Decoder::kMaxChannels);
+    long total = 0;
+    for (int got; total < kMaxFrames && (got = decoder.Read(block.data(), 512)) > 0;) {
+        if (got > 512) std::abort();
+        for (int i = 0; i < got * decoder.GetChannels(); ++i)
+            if (!std::isfinite(block[i])) std::abort();  // NaN would poison the mix
+        total += got;
+    }
+    if (total > decoder.GetFrameCount()) std::abort();  // never past the declared length
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto kind = static_cast<aurik::DecoderKind>(AURIK_FUZZ_KIND);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+    std::string error;
+    std::unique_ptr<aurik::Decoder> decoder = aurik::Decoder::Open(kind, bytes, &error);
+    if (!decoder) return 0;
+    DecodeAll(*decoder);
+    decoder->Seek(decoder->GetFrameCount() / 3);
+    DecodeAll(*decoder);
+
+    decoder = aurik::Decoder::Open(kind, bytes, &error);
+    if (!decoder) std::abort();  // the same bytes opened once already
+    auto voice = std::make_shared<aurik::Voice>(std::move(decoder));
+    voice->control.gain = 1.0f;
+    voice->control.running = true;
+    aurik::Mixer mixer;
+    mixer.SetOutputRate(32000);
+    {
+        std::lock_guard<std::mutex> lock(mixer.GetLock());
+        mixer.AddLocked(voice);
+    }
+    std::vector<float> out(2 * 4096);
+    for (int i = 0; i < 16 && !voice->ended; ++i) mixer.Render(out.data(), 4096);
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/aurik/src/Decoder.h"
+#include "lib/aurik/src/tests/AudioTestUtil.h"
+
+namespace {
+
+using aurik::Decoder;
+using aurik::DecoderKind;
+using namespace aurik_test;
+
+aurik::Bytes Share(std::vector<std::uint8_t> bytes) {
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+std::vector<float> DecodeAll(Decoder& d, long limit) {
+    std::vector<float> all;
+    std::vector<float> block(1000 * 2);
+    for (int got;
+         static_cast<long>(all.size()) / d.GetChannels() < limit && (got = d.Read(block.data(), 1000)) > 0;)
+        all.insert(all.end(), block.begin(), block.begin() + got * d.GetChannels());
+    return all;
+}
+
+TEST(DecoderTest, TheGeneratedToneDecodesToItsSamplesInEveryFormat) {
+    const struct {
+        const char* extension;
+        DecoderKind kind;
+        float tolerance;
+    } cases[] = {
+        {"wav", DecoderKind::Wav, 1.0f / 32767},
+        {"ogg", DecoderKind::Vorbis, 0.02f},
+        {"mpc", DecoderKind::Musepack, 0.02f},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto decoder = Decoder::Open(c.kind, Share(ReadFile(TonePath(c.extension))), &error);
+        ASSERT_TRUE(decoder) << c.extension << ": " << error;
+        EXPECT_EQ(decoder->GetChannels(), 2) << c.extension;
+        EXPECT_EQ(decoder->GetSampleRate(), kToneRate) << c.extension;
+        EXPECT_EQ(decoder->GetFrameCount(), kToneRate) << c.extension;
+        const std::vector<float> pcm = DecodeAll(*decoder, 1 << 20);
+        ASSERT_EQ(pcm.size(), 2u * kToneRate) << c.extension;
+        float worst = 0.0f;
+        for (long i = 0; i < kToneRate; ++i)
+            for (int ch = 0; ch < 2; ++ch) worst = std::max(worst, std::fabs(pcm[2 * i + ch] - Tone(i, ch)));
+        EXPECT_LE(worst, c.tolerance + 1e-6f) << c.extension;
+    }
+}
+
+TEST(DecoderTest, EveryWaveEncodingDecodesToTheSameSamples) {
+    const std::vector<float> want = {0.0f, 0.5f, -0.5f, 0.25f, -1.0f, 0.75f};
+    auto bytes = [&](int bits, bool isFloat) {
+        std::vector<std::uint8_t> out;
+        for (float v : want) {
+            if (isFloat) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+                out.insert(out.end(), p, p + 4);
+            } else if (bits == 8) {
+                out.push_back(static_cast<std::uint8_t>(128 + std::lround(v * 128)));
+            } else {
+                const long long scaled = std::llround(v * static_cast<double>(1LL << (bits - 1)));
+                for (int b = 0; b < bits / 8; ++b)
+                    out.push_back(static_cast<std::uint8_t>(scaled >> (8 * b)));
+            }
+        }
+        return out;
+    };
+    const struct {
+        int format, channels, bits;
+        bool extensible;
+    } cases[] = {{1, 1, 8, false},  {1, 2, 16, false}, {1, 1, 24, false}, {1, 2, 32, false},
+                 {3, 2, 32, false}, {1, 2, 16, true},  {3, 1, 32, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.format << "/" << c.channels << "/" << c.bits << "/" << c.extensible);
+        std::string error;
+        auto d = Decoder::Open(
+            DecoderKind::Wav,
+            Share(MakeWav(c.format, c.channels, 22050, c.bits, bytes(c.bits, c.format == 3), c.extensible)),
+            &error);
+        ASSERT_TRUE(d) << error;
+        EXPECT_EQ(d->GetChannels(), c.channels);
+        EXPECT_EQ(d->GetSampleRate(), 22050);
+        EXPECT_EQ(d->GetFrameCount(), static_cast<long>(want.size()) / c.channels);
+        const std::vector<float> got = DecodeAll(*d, 100);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 128) << i;
+        ASSERT_TRUE(d->Seek(1));
+        float frame[2];
+        ASSERT_EQ(d->Read(frame, 1), 1);
+        EXPECT_NEAR(frame[0], want[static_cast<std::size_t>(c.channels)], 1.0f / 128);
+    }
+}
+
+TEST(DecoderTest, DamagedWaveFilesAreRefused) {
+    const std::vector<std::uint8_t> good = MakeWav(1, 2, 8000, 16, Pcm16({0.1f, 0.2f, 0.3f, 0.4f}));
+    std::string error;
+    ASSERT_TRUE(Decoder::Open(DecoderKind::Wav, Share(good), &error)) << error;
+    // Every cut is refused: the RIFF size then runs past the end.
+    for (std::size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Wav, Share({good.begin(), good.begin() + cut}), &error))
+            << cut;
+
+    // Offsets in MakeWav's layout: RIFF size 4, fmt size 16, channels 22,
+    // rate 24, block size 32, bits 34, LIST size 40, data size 54.
+    auto with = [&](std::size_t at, std::uint32_t value, int width) {
+        std::vector<std::uint8_t> bad = good;
+        for (int i = 0; i < width; ++i) bad[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return bad;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"RIFF size past the end", with(4, 0xFFFFFFF0u, 4)},
+        {"RIFF size too small", with(4, 2, 4)},
+        {"format chunk past the end", with(16, 0x7FFFFFFFu, 4)},
+        {"format chunk too short", with(16, 8, 4)},
+        {"no channels", with(22, 0, 2)},
+        {"three channels", with(22, 3, 2)},
+        {"rate 0", with(24, 0, 4)},
+        {"block size mismatch", with(32, 3, 2)},
+        {"12-bit samples", with(34, 12, 2)},
+        {"list chunk past the end", with(40, 0xFFFFFFFFu, 4)},
+        {"data past the end", with(54, 9, 4)},
+        {"no whole frame", with(54, 3, 4)},
+        {"not WAVE", with(8, 0x45564157u + 1, 4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Wav, Share(c.bytes), &error)) << c.what;
+}
+
+// A damaged compressed file is refused, or decodes to at most its declared
+// length of finite samples (a stream cut after its headers is a shorter sound).
+void ExpectRefusedOrBounded(DecoderKind kind, std::vector<std::uint8_t> bytes, const std::string& what) {
+    std::string error;
+    auto d = Decoder::Open(kind, Share(std::move(bytes)), &error);
+    if (!d) {
+        EXPECT_FALSE(error.empty()) << what;
+        return;
+    }
+    const std::vector<float> pcm = DecodeAll(*d, d->GetFrameCount() + 1);
+    EXPECT_LE(static_cast<long>(pcm.size()) / d->GetChannels(), d->GetFrameCount()) << what;
+    for (float v : pcm) ASSERT_TRUE(std::isfinite(v)) << what;
+    d->Seek(d->GetFrameCount() / 2);
+    float frame[2];
+    d->Read(frame, 1);
+}
+
+TEST(DecoderTest, TruncatedAndCorruptedCompressedFilesAreRefusedWithoutACrash) {
+    for (const auto& [extension, kind] :
+         {std::pair{"ogg", DecoderKind::Vorbis}, {"mpc", DecoderKind::Musepack}}) {
+        const std::vector<std::uint8_t> good = ReadFile(TonePath(extension));
+        ASSERT_GT(good.size(), 1000u);
+        std::string error;
+        // Cut inside the headers: refused.
+        for (std::size_t cut : {0ul, 1ul, 4ul, 16ul, 40ul})
+            EXPECT_FALSE(Decoder::Open(kind, Share({good.begin(), good.begin() + cut}), &error))
+                << extension << cut;
+        for (std::size_t cut = 0; cut < good.size(); cut += good.size() / 23)
+            ExpectRefusedOrBounded(kind, {good.begin(), good.begin() + cut}, std::string(extension) + " cut");
+        for (std::size_t at = 0; at < good.size(); at += good.size() / 31) {
+            std::vector<std::uint8_t> bad = good;
+            bad[at] ^= 0x5A;
+            bad[(at * 7 + 3) % bad.size()] = 0xFF;
+            ExpectRefusedOrBounded(kind, std::move(bad),
+                                   std::string(extension) + " flip at " + std::to_string(at));
+        }
+    }
+}
+
+TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
+    const std::vector<std::uint8_t> good = ReadFile(TonePath("ogg"));
+    const char marker[] = "\x03vorbis";
+    const auto comment = std::search(good.begin(), good.end(), marker, marker + 7);
+    ASSERT_NE(comment, good.end());
+    const std::size_t vendorLength = static_cast<std::size_t>(comment - good.begin()) + 7;
+    const std::size_t vendorSize = good[vendorLength] | good[vendorLength + 1] << 8;
+    const std::size_t count = vendorLength + 4 + vendorSize;
+    auto with = [&](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> bad = good;
+        for (int i = 0; i < 4; ++i) bad[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return Share(std::move(bad));
+    };
+    std::string error;
+    ASSERT_TRUE(Decoder::Open(DecoderKind::Vorbis, with(count, good[count]), &error)) << error;
+    for (std::uint32_t value : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x00100000u}) {
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, with(count, value), &error)) << value;
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, with(vendorLength, value), &error)) << value;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/aurik/src/Engine.h"
+#include "lib/aurik/src/tests/AudioTestUtil.h"
+
+namespace {
+
+using aurik::EmitterState;
+using namespace aurik_test;
+
+constexpr int kRamp = 128;  // the mixer's gain ramp, in output frames
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        aurik::Engine::DestroyInstance();
+        aurik::Engine::SetOutputDevice(&device);
+        ASSERT_TRUE(engine().Initialize());
+    }
+    void TearDown() override {
+        aurik::Engine::DestroyInstance();
+        aurik::Engine::SetOutputDevice(nullptr);
+    }
+    aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
+
+    // A mono sound holding `level` for `seconds` at 44100 Hz.
+    aurik::DataHandle Constant(float level, float seconds) {
+        const auto frames = static_cast<std::size_t>(seconds * 44100);
+        return Load(engine(), MakeWav(1, 1, 44100, 16, Pcm16(std::vector<float>(frames, level))), 1);
+    }
+    aurik::EmitterHandle Start(const aurik::DataHandle& data, int group, bool loop = true,
+                               float fadeIn = 0.0f) {
+        aurik::EmitterHandle e = engine().CreateEmitter(data, 0, 0);
+        engine().SetGroup(e, group);
+        EXPECT_TRUE(engine().Play(e, loop, fadeIn));
+        return e;
+    }
+    // The left sample of the last frame of a pull of `frames`.
+    float Level(int frames) { return device.Pull(frames)[2 * static_cast<std::size_t>(frames) - 2]; }
+
+    ManualDevice device{44100};
+};
+
+TEST_F(MixerTest, TheToneIsPlayedAsDecodedAndEndsOnTime) {
+    const struct {
+        const char* extension;
+        int kind;
+        float tolerance;
+    } cases[] = {{"wav", 1, 1.0f / 32767}, {"ogg", 2, 0.02f}, {"mpc", 3, 0.02f}};
+    for (const auto& c : cases) {
+        const aurik::DataHandle data = Load(engine(), ReadFile(TonePath(c.extension)), c.kind);
+        ASSERT_TRUE(data.IsValid()) << c.extension << engine().GetLastLoadError();
+        EXPECT_FLOAT_EQ(engine().GetDuration(data), 1.0f) << c.extension;
+        const aurik::EmitterHandle e = Start(data, 1, false);
+        EXPECT_TRUE(engine().IsPlaying(e));
+        const std::vector<float> out = device.Pull(kToneRate);
+        float worst = 0.0f;
+        for (long i = 0; i < kToneRate; ++i)
+            for (int ch = 0; ch < 2; ++ch) worst = std::max(worst, std::fabs(out[2 * i + ch] - Tone(i, ch)));
+        EXPECT_LE(worst, c.tolerance + 1e-6f) << c.extension;
+        EXPECT_TRUE(engine().IsDone(e)) << c.extension << ": done with its last frame";
+        const std::vector<float> after = device.Pull(100);
+        EXPECT_EQ(*std::max_element(after.begin(), after.end()), 0.0f) << c.extension;
+        engine().Update(0.0f);
+        EXPECT_EQ(engine().GetState(e), EmitterState::Stopped) << c.extension;
+    }
+}
+
+TEST_F(MixerTest, SoundsAreResampledToTheOutputRateAndMonoReachesBothSides) {
+    aurik::Engine::DestroyInstance();
+    ManualDevice fast(48000);
+    aurik::Engine::SetOutputDevice(&fast);
+    ASSERT_TRUE(engine().Initialize());
+    Start(Load(engine(), ReadFile(TonePath("wav")), 1), 1, false);
+    const std::vector<float> out = fast.Pull(48100);
+    float worst = 0.0f;
+    for (long j = 0; j < 47990; ++j) {
+        const double at = j * 44100.0 / 48000.0;
+        const long i = static_cast<long>(at);
+        const float t = static_cast<float>(at - i);
+        for (int ch = 0; ch < 2; ++ch) {
+            const float want = Tone(i, ch) + (Tone(i + 1, ch) - Tone(i, ch)) * t;
+            worst = std::max(worst, std::fabs(out[2 * j + ch] - want));
+        }
+    }
+    EXPECT_LT(worst, 1e-3f);
+    EXPECT_EQ(out[2 * 48050], 0.0f) << "one second of source is 48000 output frames";
+
+    std::vector<float> half(2205, 0.25f);
+    Start(Load(engine(), MakeWav(1, 1, 22050, 16, Pcm16(half)), 1), 1, true);
+    const std::vector<float> mono = fast.Pull(64);
+    EXPECT_NEAR(mono[126], 0.25f, 1e-4f);
+    EXPECT_NEAR(mono[127], 0.25f, 1e-4f);
+    aurik::Engine::DestroyInstance();  // before the device goes
+}
+
+TEST_F(MixerTest, FadesReachTheirGainOnUpdateTime) {
+    const aurik::EmitterHandle e = Start(Constant(0.5f, 0.2f), 1, true, 0.5f);
+    EXPECT_FLOAT_EQ(Level(256), 0.0f) << "a fade-in starts from silence";
+    for (int step = 1; step <= 5; ++step) {
+        engine().Update(0.1f);
+        EXPECT_NEAR(Level(kRamp), 0.5f * 0.2f * step, 1e-3f) << step;
+    }
+    engine().Update(0.1f);
+    EXPECT_NEAR(Level(kRamp), 0.5f, 1e-3f) << "the fade stops at its gain";
+
+    engine().SetGain(e, 0.5f, 0.2f);  // from 1 to 0.5
+    engine().Update(0.1f);
+    EXPECT_NEAR(Level(kRamp), 0.5f * 0.75f, 1e-3f);
+    engine().Update(0.1f);
+    EXPECT_NEAR(Level(kRamp), 0.25f, 1e-3f);
+
+    engine().SetMasterGain(0.5f, 0.0f);
+    EXPECT_NEAR(Level(kRamp), 0.125f, 1e-3f);
+    engine().SetGroupGain(1u << 1, 2.0f, 0.0f);
+    EXPECT_NEAR(Level(kRamp), 0.25f, 1e-3f);
+
+    engine().Stop(e, 0.3f);
+    EXPECT_TRUE(engine().IsPlaying(e)) << "still fading out";
+    engine().Update(0.1f);
+    EXPECT_NEAR(Level(kRamp), 0.25f * 2 / 3, 1e-3f);
+    engine().Update(0.1f);
+    EXPECT_FALSE(engine().IsDone(e));
+    engine().Update(0.1f);
+    EXPECT_TRUE(engine().IsDone(e)) << "done when the fade has run";
+    EXPECT_FLOAT_EQ(Level(kRamp + 1), 0.0f);
+}
+
+TEST_F(MixerTest, PauseGroupSilencesExactlyTheGroupsOfTheMaskAndResumeGroupBringsThemBack) {
+    Start(Constant(0.1f, 0.1f), 0);
+    const aurik::EmitterHandle three = Start(Constant(0.2f, 0.1f), 3);
+    Start(Constant(0.4f, 0.1f), 5);
+    EXPECT_NEAR(Level(64), 0.7f, 1e-3f);
+
+    engine().PauseGroup(1u | 1u << 5, 0.0f);
+    EXPECT_NEAR(Level(kRamp + 1), 0.2f, 1e-3f) << "ramped down, no click";
+    EXPECT_NEAR(Level(4410), 0.2f, 1e-3f);
+    EXPECT_EQ(engine().GetState(three), EmitterState::Playing);
+
+    engine().PauseGroup(1u << 3, 0.2f);  // fades, then pauses
+    engine().Update(0.1f);
+    EXPECT_NEAR(Level(kRamp), 0.1f, 1e-3f);
+    EXPECT_EQ(engine().GetState(three), EmitterState::Pausing);
+    EXPECT_TRUE(engine().IsPlaying(three)) << "audible while it fades";
+    engine().Update(0.1f);
+    EXPECT_EQ(engine().GetState(three), EmitterState::Paused);
+    EXPECT_FALSE(engine().IsPlaying(three));
+    EXPECT_FALSE(engine().IsDone(three));
+    EXPECT_FLOAT_EQ(Level(kRamp + 1), 0.0f);
+
+    engine().ResumeGroup(0xFFFFFFFFu, 0.0f);
+    EXPECT_NEAR(Level(kRamp + 1), 0.7f, 1e-3f);
+}
+
+TEST_F(MixerTest, ALoopingEmitterLoopsWithoutAClick) {
+    const aurik::DataHandle tone = Load(engine(), ReadFile(TonePath("wav")), 1);
+    const aurik::EmitterHandle e = Start(tone, 1, true);
+    const std::vector<float> out = device.Pull(kToneRate * 5 / 2);
+    // The steepest step of the tone: 2 pi f / rate x amplitude, per channel.
+    const float steepest[2] = {static_cast<float>(2 * M_PI * 441 / kToneRate * 0.5),
+                               static_cast<float>(2 * M_PI * 882 / kToneRate * 0.25)};
+    for (std::size_t i = 2; i < out.size(); ++i)
+        ASSERT_LE(std::fabs(out[i] - out[i - 2]), steepest[i % 2] + 1e-3f) << "frame " << i / 2;
+    for (long i = 0; i < 100; ++i) {
+        ASSERT_NEAR(out[2 * (kToneRate + i)], Tone(i, 0), 1e-4f);
+        ASSERT_NEAR(out[2 * (2 * kToneRate + i) + 1], Tone(i, 1), 1e-4f);
+    }
+    EXPECT_TRUE(engine().IsPlaying(e));
+}
+
+TEST_F(MixerTest, PlayStartsAtThePlayPositionAndAStoppedEmitterPlaysAgainFromTheStart) {
+    const aurik::DataHandle tone = Load(engine(), ReadFile(TonePath("wav")), 1);
+    aurik::EmitterHandle e = engine().CreateEmitter(tone, 0, 0);
+    engine().SetPlayPosition(e, 0.5f);
+    engine().Play(e, false, 0.0f);
+    std::vector<float> out = device.Pull(10);
+    for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(kToneRate / 2 + i, 0), 1e-4f);
+
+    engine().SetPlayPosition(e, 0.25f);  // while playing: a jump
+    out = device.Pull(10);
+    for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(kToneRate / 4 + i, 0), 1e-4f);
+
+    engine().Stop(e, 0.0f);
+    EXPECT_TRUE(engine().IsDone(e));
+    device.Pull(kRamp + 1);
+    engine().Update(0.01f);
+    engine().Play(e, false, 0.0f);
+    out = device.Pull(10);
+    for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(i, 0), 1e-4f);
+}
+
+}  // namespace
