@@ -1,5 +1,6 @@
 #include "master_libs/Kesto/stream/LibFormat.h"
 
+#include "master_libs/Kesto/stream/LittleEndian.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 
 namespace kesto {
@@ -7,13 +8,10 @@ namespace stream {
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t ReadU32(const uint8_t* p) { return LoadU32(p); }
 
 void PutU32(std::string& out, std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    StoreU32(reinterpret_cast<uint8_t*>(out.data() + at), value);
 }
 
 }  // namespace
@@ -31,7 +29,7 @@ bool ReadLibraryIndex(const uint8_t* data, uint32_t size, std::vector<LibEntry>&
     uint64_t at = 4 + 4 * count;
     for (uint64_t i = 0; i < count; ++i) {
         if (at + 2 > size) return false;
-        const uint32_t length = data[at] | (data[at + 1] << 8);
+        const uint32_t length = LoadU16(data + at);
         at += 2;
         if (at + length > size) return false;
         entries[i].name.assign(reinterpret_cast<const char*>(data + at), length);
@@ -75,8 +73,7 @@ bool WriteLibraryIndex(const std::vector<std::string>& names, const std::vector<
     for (std::size_t i = 0; i < offsets.size() && i < names.size(); ++i) PutU32(out, 4 + 4 * i, offsets[i]);
     std::size_t at = 4 + 4 * names.size();
     for (const std::string& name : names) {
-        out[at] = static_cast<char>(name.size() & 0xFF);
-        out[at + 1] = static_cast<char>(name.size() >> 8);
+        StoreU16(reinterpret_cast<uint8_t*>(out.data() + at), static_cast<uint16_t>(name.size()));
         out.replace(at + 2, name.size(), name);
         at += 2 + name.size();
     }

@@ -55,7 +55,7 @@ std::string Content(int i) {
 class LarktoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         char* cwd = ::getcwd(nullptr, 0);
         m_oldDir = cwd;
         std::free(cwd);
@@ -65,13 +65,13 @@ protected:
         dir.Put("src/README", Content(2));
     }
     void TearDown() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         EXPECT_EQ(::chdir(m_oldDir.c_str()), 0);
     }
 
     std::string ServedBytes(const std::string& lib, const std::string& name) {
         StreamManager& manager = StreamManager::GetInstance();
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         EXPECT_TRUE(manager.AddFolder("main", dir / lib, "*"));
         IStream* s = manager.Open("main", name.c_str());
         if (s == nullptr) return "<missing>";
