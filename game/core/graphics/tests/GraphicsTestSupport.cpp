@@ -25,7 +25,7 @@ namespace gl = kesto::video::gl;
 
 void GraphicsTest::SetUp() {
     StartDriver(kSize, kSize);
-    StreamManager::Reset();
+    StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
 }
@@ -35,10 +35,10 @@ void GraphicsTest::TearDown() {
     game::SpriteCache::ResetForTests();
     kesto::Pellis::SpriteBatch::ResetForTests();
     kesto::video::test::GLES20DriverFixture::TearDown();
-    video::TextureLoader::Reset();
-    video::TechniqueCache::Clear();
-    video::ResetMaterialRegistry();
-    StreamManager::Reset();
+    video::TextureLoader::ResetForTests();
+    video::TechniqueCache::ResetForTests();
+    video::Material::ResetForTests();
+    StreamManager::ResetForTests();
 }
 
 void GraphicsTest::PutSprite(const std::string& name, const std::string& json) {
