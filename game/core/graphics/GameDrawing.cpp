@@ -1,9 +1,9 @@
 #include "game/core/graphics/GameDrawing.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "game/core/framework/Easing.h"
+#include "game/core/graphics/PhysicsUtils.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -49,16 +49,6 @@ Painter::QuadVertex Vertex(const Vector2f& p, std::uint32_t color) {
 void Quad(Painter& painter, const Vector2f p[4], const std::uint32_t colors[4]) {
     painter.DrawQuad(Vertex(p[0], colors[0]), Vertex(p[1], colors[1]), Vertex(p[2], colors[2]),
                      Vertex(p[3], colors[3]));
-}
-
-// The square root that halves the float's exponent.
-float FastSqrt(float value) {
-    std::int32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    bits = ((bits - 0x3F800000) >> 1) + 0x3F800000;
-    float root = 0.0f;
-    std::memcpy(&root, &bits, sizeof(root));
-    return root;
 }
 
 }  // namespace
@@ -153,7 +143,7 @@ void DrawRaysBackground(const RaysBackdrop& backdrop, std::uint32_t frameColor) 
         ray->GetFrameRect(bounds, 0, 0.0f, 0.0f, 0, 0.0f, 0.0f);
         const float rayHeight = bounds.max.y - bounds.min.y;
         if (rayHeight != 0.0f) {
-            const float scale = FastSqrt(width * width + height * height) / rayHeight * 0.8f;
+            const float scale = PhysicsUtils::FastSqrt(width * width + height * height) / rayHeight * 0.8f;
             ray->SetScale(scale);
             const float w = (bounds.max.x - bounds.min.x) * scale;
             const float q = rayHeight * 0.25f * scale;
