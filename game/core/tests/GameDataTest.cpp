@@ -163,7 +163,7 @@ std::vector<uint8_t> Table(const std::string& json) {
 class GameDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
         RegisterGameEntityReaders();
         Pack::SetTodaySource(&packtest::FixedToday);
         g_loaded.clear();
@@ -191,7 +191,7 @@ protected:
         EXPECT_EQ(PackManager::GetInstance(), nullptr);
         DataEntityLoader::SetLogSink(nullptr);
         Pack::SetTodaySource(nullptr);
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
     }
 
     bool AddGroup(const std::string& group) {
@@ -264,7 +264,7 @@ TEST_F(GameDataTest, BrokenTablesKeepWhatReadsAndAMissingTableLeavesItsManagerEm
         {"tag": "QUEG", "fields": {"Id": 3, "String1": "after"}},
         {"tag": "QUEG", "fields": {"Id": 1, "String1": "second"}}]})"));
     m_data.Remove("main/helpitem.data");
-    kesto::stream::StreamManager::Reset();  // the folder is listed anew
+    kesto::stream::StreamManager::ResetForTests();  // the folder is listed anew
     ASSERT_TRUE(AddGroup("main"));
 
     m_game->LoadGameData();
