@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -259,24 +261,20 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> WriteGlyphTable(const std::vector<std::uint16_t>& codes) {
     std::vector<std::uint8_t> out;
-    auto put = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    put(static_cast<std::uint16_t>(codes.size()));
-    for (std::uint16_t c : codes) put(c);
+    kesto::stream::ByteWriter writer(out);
+    writer.U16(static_cast<std::uint16_t>(codes.size()));
+    for (std::uint16_t c : codes) writer.U16(c);
     return out;
 }
 
 bool ReadGlyphTable(const std::vector<std::uint8_t>& bytes, std::vector<std::uint16_t>& codes) {
     codes.clear();
-    if (bytes.size() < 2) return false;
-    const std::size_t count = bytes[0] | (std::size_t(bytes[1]) << 8);
-    if (bytes.size() < 2 + count * 2) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        codes.push_back(static_cast<std::uint16_t>(bytes[2 + i * 2] | (bytes[3 + i * 2] << 8)));
-    }
-    return true;
+    kesto::stream::ByteReader reader(bytes.data(), bytes.size());
+    const std::uint16_t count = reader.U16();
+    codes.resize(count);
+    for (std::uint16_t& c : codes) reader.U16(c);
+    if (reader.Failed()) codes.clear();
+    return !reader.Failed();
 }
 
 bool BuildFonts(const Json::Value& spec, const std::string& folder, std::vector<BuiltFont>& out,
