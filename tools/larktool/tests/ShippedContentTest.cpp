@@ -20,6 +20,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
+#include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -193,6 +194,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const TiXmlElement* config = doc.FirstChildElement("config");
             ASSERT_NE(config, nullptr);
             EXPECT_NE(config->Attribute("timeRatio"), nullptr);
+        } else if (rel == "config/lh_aurik_sdd.xml") {
+            EXPECT_NE(aurik::ReadSoundDescription(name.c_str()), nullptr);
         } else if (rel == "eventParameters.json") {
             Json::Value root;
             std::string error;
@@ -226,7 +229,8 @@ TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
     for (const Game::TableLoad& load : Game::GetTableCatalogue())
         EXPECT_NE(Open(load.file), nullptr) << load.file;
     for (const char* file : kLanguageFiles) EXPECT_NE(Open(file), nullptr) << file;
-    for (const char* file : {"gameconfig.xml", "2dtexture.xml", "solid_colour.xml", "common.btamsa"}) {
+    for (const char* file :
+         {"gameconfig.xml", "lh_aurik_sdd.xml", "2dtexture.xml", "solid_colour.xml", "common.btamsa"}) {
         EXPECT_NE(Open(file), nullptr) << file;
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(kData + "/eventParameters.json"));
