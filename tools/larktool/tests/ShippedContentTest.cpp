@@ -20,6 +20,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpriteCache.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -91,6 +92,7 @@ protected:
     }
     void TearDown() override {
         m_sprites.clear();
+        game::SpriteCache::ResetForTests();
         for (kesto::stream::IStream* stream : m_streams) {
             StreamManager::GetInstance().Close(StreamManager::GetMainGroup(), stream);
         }
@@ -235,9 +237,14 @@ TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(kData + "/eventParameters.json"));
 
-    // The splash picture has a frame for every screen class (1 to 3).
-    const Sprite* splash = OpenSprite("splash.bsprite");
+    // The splash picture, asked for by the name the game uses: found under its
+    // bare name, with its texture and a frame for every screen class (1 to 3).
+    kesto::String splashName("ui/splash.bsprite");
+    const Sprite* splash =
+        game::SpriteCache::GetInstance()->GetSprite(splashName, StreamManager::GetMainGroup());
     ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splashName, String("splash.bsprite"));
+    EXPECT_EQ(splash->GetTextureCount(), 1);
     EXPECT_EQ(splash->GetFrameCount(), 4);
 
     // A template for every language, naming fonts that are there.
