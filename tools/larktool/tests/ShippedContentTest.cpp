@@ -20,6 +20,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -64,18 +65,6 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
     std::string bytes;
     EXPECT_TRUE(larktool::ReadFileBytes(path, bytes)) << path;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-// What the font manager makes of a template's font name: fonts/x.sprite is x.bsprite.
-std::string BinarySpriteName(const std::string& path) {
-    for (const char* folder : {"sprites/", "fonts/"}) {
-        const std::size_t at = path.find(folder);
-        if (at != std::string::npos && path.size() >= 6) {
-            std::string rest = path.substr(at + std::string(folder).size());
-            return rest.substr(0, rest.size() - 6) + "bsprite";
-        }
-    }
-    return path;
 }
 
 class ShippedContent : public video::test::GLES20DriverFixture {
@@ -258,7 +247,7 @@ TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
         languages.insert(fields["Language"].asInt());
         for (const char* slot :
              {"Font0Name", "Font1Name", "Font2Name", "Font3Name", "Font4Name", "Font5Name"}) {
-            const std::string sprite = BinarySpriteName(fields[slot].asString());
+            const std::string sprite = game::ToBinarySpritePath(fields[slot].asString());
             EXPECT_NE(Open(sprite), nullptr) << slot << " " << sprite;
             EXPECT_NE(Open(sprite.substr(0, sprite.size() - 7) + "cod"), nullptr) << slot << " " << sprite;
         }
