@@ -14,6 +14,7 @@ namespace tamsa {
 
 TamsaFile* TamsaFile::s_current = nullptr;
 TamsaFile::ScriptSetup TamsaFile::s_scriptSetup = nullptr;
+TamsaFile::PSTemplateFactory TamsaFile::s_psTemplateFactory = nullptr;
 
 namespace {
 
@@ -78,7 +79,9 @@ Group* TamsaFile::CreateGroup() { return new Group(); }
 
 Clip* TamsaFile::CreateClip() { return new Clip(); }
 
-PSTemplate* TamsaFile::CreatePSTemplate() { return new PSTemplate(); }
+PSTemplate* TamsaFile::CreatePSTemplate() {
+    return s_psTemplateFactory != nullptr ? s_psTemplateFactory() : new PSTemplate();
+}
 
 bool TamsaFile::Load(kesto::stream::IStream& stream) {
     s_current = this;
