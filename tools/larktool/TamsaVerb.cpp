@@ -16,6 +16,7 @@
 #include "datarecords/tamsa/Template.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/ParticleJson.h"
 #include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
@@ -291,6 +292,11 @@ bool SceneWriter::WriteFolder(const Json::Value& folder, int depth) {
         } else if (child.isMember("clip")) {
             U8('i');
             if (!WriteClip(child["clip"])) return false;
+        } else if (child.isMember("particles")) {
+            U8('s');
+            std::string error;
+            auto name = [this](const std::string& text) { return Name(text); };
+            if (!WriteParticleRecord(child["particles"], name, m_body, error)) return Fail(error);
         } else if (child.isMember("tag")) {
             const Json::Value& tag = child["tag"];
             if (!tag.isString() || tag.asString().size() != 1) return Fail("\"tag\" must be one character");
@@ -549,6 +555,7 @@ public:
     tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override {
         return new tamsa::Entity(entityTemplate);
     }
+    tamsa::PSTemplate* CreatePSTemplate() override { return new RecordTemplate(); }
 };
 
 Json::Value Floats(const float* values, unsigned count) {
@@ -706,6 +713,11 @@ Json::Value FolderJson(const tamsa::Folder& folder) {
         children.append(Json::Value())["group"] = group;
     }
     for (const tamsa::Clip* child : folder.GetClips()) children.append(Json::Value())["clip"] = ClipJson(*child);
+    // DumpFile makes every particle template as a RecordTemplate.
+    for (const tamsa::PSTemplate* child : folder.GetParticleTemplates()) {
+        const auto& record = static_cast<const RecordTemplate*>(child)->GetRecord();
+        children.append(Json::Value())["particles"] = ParticleRecordJson(record);
+    }
     return out;
 }
 
