@@ -217,7 +217,7 @@ bool FrameDriver::SetupGraphicsContext() {
     s.mainContext = m_mainContext.get();
     s.isES2 = true;
     s.mainContext->MakeCurrent();
-    CreateLoaderContext();
+    // The loader's context is made when the loader first asks for it.
 
     const char* extensions = reinterpret_cast<const char*>(gl::GetString(gl::EXTENSIONS));
     s.discardSupported = HasExtension(extensions, "GL_EXT_discard_framebuffer");
@@ -317,6 +317,13 @@ void FrameDriver::PresentFrame() {
 }
 
 void* FrameDriver::GetLoaderContext() {
+    // Made on the first request from the shell's own thread (the worker asks
+    // when it starts); most sessions never load in the background.
+    if (m_state.loaderContext == nullptr && std::this_thread::get_id() == m_mainThread) {
+        CreateLoaderContext();
+        // Making a context may leave another current: the main one stays.
+        if (m_state.mainContext != nullptr) m_state.mainContext->MakeCurrent();
+    }
     return m_state.loaderContext;
 }
 

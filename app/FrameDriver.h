@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/FrameState.h"
 #include "master_libs/Kesto/ShellHooks.h"
@@ -80,6 +81,7 @@ private:
     bool m_ownsFrameworkCore = false;
     bool m_cachesKnown = false;
     void* m_discardEntry = nullptr;  // glDiscardFramebufferEXT
+    std::thread::id m_mainThread = std::this_thread::get_id();  // the thread that made the driver
 };
 
 }  // namespace app

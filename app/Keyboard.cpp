@@ -221,7 +221,9 @@ void KeyboardHide() {
 
 Keyboard* KeyboardInstance() { return TheKeyboard().get(); }
 
-void KeyboardReset() { TheKeyboard().reset(); }
+void Keyboard::ResetForTests() {
+    TheKeyboard().reset();
+}
 
 CDeviceKeyboard* CDeviceKeyboard::sInstance = nullptr;
 

@@ -28,6 +28,9 @@ public:
 
     Keyboard();
 
+    // Drops the keyboard object.
+    static void ResetForTests();
+
     void ShowKeyboard(float x, float y, float w, float h, float screenW, float screenH);
     void Hide();
     // The keyboard re-lays itself out; edits proposed meanwhile pass unfiltered.
@@ -75,8 +78,6 @@ const char* KeyboardGetText();
 void KeyboardHide();
 // The keyboard object, or null before the first show (typed text goes here).
 Keyboard* KeyboardInstance();
-// Drops the keyboard object (tests).
-void KeyboardReset();
 
 // The singleton game code talks to.
 class CDeviceKeyboard {

@@ -12,25 +12,9 @@
 #include "app/MainThread.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "master_libs/Kesto/core/StringUtil.h"
 
 namespace app {
-
-std::string UrlEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == '~';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;
@@ -43,7 +27,7 @@ std::string FillLink(const std::string& pattern, const std::vector<std::pair<std
                 best = &v;
         }
         if (best != nullptr) {
-            out += UrlEncode(best->second);
+            out += kesto::core::UrlEncode(best->second);
             i += best->first.size();
         } else {
             out.push_back(pattern[i++]);

@@ -31,7 +31,6 @@ struct LinkIdentity {
     std::string idfv;
 };
 
-std::string UrlEncode(const std::string& text);
 // Each placeholder of `pattern` replaced by its encoded value in one left-to-right pass.
 std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values);
 

@@ -27,7 +27,9 @@ if(LARK_TSAN)
 endif()
 
 # Environment every test runs with: sanitizers halt on the first report, and GL
-# runs headless on Mesa's software renderer as a strict ES 2.0 context.
+# runs headless on Mesa's software renderer as a strict ES 2.0 context, on the
+# calling thread: its rasterizer threads still winding down at exit crash
+# LeakSanitizer's thread tracer when the process ends quickly.
 set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
@@ -35,6 +37,7 @@ set(LARK_TEST_ENV
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
+  "LP_NUM_THREADS=0"
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
 
 # The dependency graph: cmake/layers.txt, one line per target, lowest first
@@ -92,7 +95,7 @@ endfunction()
 
 # lark_target_includes(target)
 # Gives `target` the include tree of the layer whose folder holds the current
-# CMakeLists.txt (in a tests/ folder: plus what that layer's tests use), and
+# CMakeLists.txt (in a tests/ or bench/ folder: plus what that layer's tests use), and
 # refuses a link to a layer the graph does not let it use.
 function(lark_target_includes target)
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -113,7 +116,8 @@ function(lark_target_includes target)
   endif()
   set(roots ${owner})
   set(key ${owner})
-  if("/${here}/" MATCHES "^/${LARK_LAYER_FOLDER_${owner}}/(.*/)?tests/")
+  # Benchmarks (bench/) see what the layer's tests see.
+  if("/${here}/" MATCHES "^/${LARK_LAYER_FOLDER_${owner}}/(.*/)?(tests|bench)/")
     list(APPEND roots ${LARK_LAYER_TEST_DEPS_${owner}})
     set(key ${owner}-tests)
   endif()
@@ -200,6 +204,19 @@ function(lark_executable name)
   lark_target_includes(${name})
 endfunction()
 
+find_package(benchmark REQUIRED)
+
+# lark_benchmark(name SOURCES ... LIBS ...)
+# A Google Benchmark program. Every build compiles it so it never rots; only
+# scripts/bench.sh runs it (on a Release build), and CTest never sees it:
+# benchmarks print figures, they pass or fail nothing. The library's main is
+# linked in; a program with its own main (BENCHMARK_MAIN) keeps that one.
+function(lark_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY LARK_BENCHMARKS ${name})
+endfunction()
+
 if(LARK_TSAN)
   # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
   add_custom_target(tsan_tests)
@@ -231,15 +248,4 @@ function(lark_gtest name)
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
   endif()
-endfunction()
-
-# lark_benchmark(name SOURCES ... LIBS ...)
-# A Google Benchmark program: built in every build, run by hand and never
-# registered with CTest (speed is read from what it prints, never tested).
-function(lark_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT TARGET benchmark::benchmark)
-    find_package(benchmark REQUIRED)
-  endif()
-  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark)
 endfunction()

@@ -125,9 +125,15 @@ void Driver::SetCrtRenderTarget(RenderTarget* target) {
     m_crtRenderTarget = target != nullptr ? target : m_defaultRenderTarget;
 }
 
+RenderTechnique* Driver::GetSolidTechnique() {
+    if (m_solidTechnique == nullptr) m_solidTechnique = BuildSolidTechnique();
+    return m_solidTechnique;
+}
+
 RenderTechnique* Driver::GetTechnique(const String& name) {
     const auto it = m_techniques.find(name);
     if (it != m_techniques.end()) return it->second;
+    if (RenderTechnique* builtin = BuildNamedBuiltin(name)) return builtin;
     std::string fileName = name.c_str();
     if (fileName.find('.') == std::string::npos) fileName += ".xml";
     return g_techniqueLoader(String(fileName));

@@ -116,10 +116,12 @@ public:
     // Techniques.
     RenderTechnique* GetCrtTechnique() const { return m_crtTechnique; }
     RenderTechnique* GetDefaultTechnique() const { return m_defaultTechnique; }
-    RenderTechnique* GetSolidTechnique() const { return m_solidTechnique; }
-    // The registered technique of that name (letter case ignored); otherwise
-    // the loader's answer for the file: the name itself when it has a '.',
-    // else the name with ".xml". Registers nothing itself.
+    // The solid-colour technique, which the back end builds on first request.
+    RenderTechnique* GetSolidTechnique();
+    // The registered technique of that name (letter case ignored), or a
+    // built-in one of the back end's built on first request; otherwise the
+    // loader's answer for the file: the name itself when it has a '.', else
+    // the name with ".xml". Registers nothing itself.
     RenderTechnique* GetTechnique(const String& name);
     // The loader is the technique cache unless replaced; null restores it.
     static void SetTechniqueLoader(TechniqueLoader loader);
@@ -196,7 +198,12 @@ protected:
     IndexMap m_layerIds;
     std::uint32_t m_lastLayerId = 0;
     std::uint32_t m_enabledLayers = 1;
-    RenderTechnique* m_solidTechnique = nullptr;  // owned; the back end loads it at Init
+    RenderTechnique* m_solidTechnique = nullptr;  // owned; the back end builds it on first request
+
+    // Built-in techniques are compiled only when first asked for: the solid
+    // one, and those the back end registers by name. Null for no such technique.
+    virtual RenderTechnique* BuildSolidTechnique() { return nullptr; }
+    virtual RenderTechnique* BuildNamedBuiltin(const String& /*name*/) { return nullptr; }
 
 private:
     // Removes every entry equal to `target`.

@@ -107,11 +107,9 @@ void GLES20Driver::Init() {
     AddRenderTarget(m_effectTargets[1]);
     m_effectIndex = 0;
 
+    // The one technique every frame uses; the other built-ins wait for a caller.
     m_defaultTechnique = LoadBuiltin(nullptr, "2dTexture");
     SetCrtTechnique(m_defaultTechnique);
-    m_solidTechnique = LoadBuiltin(nullptr, "2dSolid");
-    m_default3dTechnique = LoadBuiltin(nullptr, "default3d");
-    AddTechnique(m_default3dTechnique);
     BuildGpuObjects();
 }
 
@@ -161,9 +159,18 @@ bool GLES20Driver::Resume() {
     ApplyAutoUniformDefaults();
     LoadBuiltin(m_defaultTechnique, "2dTexture");
     SetCrtTechnique(m_defaultTechnique);
-    LoadBuiltin(m_solidTechnique, "2dSolid");
+    if (m_solidTechnique != nullptr) LoadBuiltin(m_solidTechnique, "2dSolid");
     BuildGpuObjects();
     return Driver::Resume();
+}
+
+RenderTechnique* GLES20Driver::BuildSolidTechnique() { return LoadBuiltin(nullptr, "2dSolid"); }
+
+RenderTechnique* GLES20Driver::BuildNamedBuiltin(const String& name) {
+    if (m_default3dTechnique != nullptr || name != String("default3d")) return nullptr;
+    m_default3dTechnique = LoadBuiltin(nullptr, "default3d");
+    AddTechnique(m_default3dTechnique);
+    return m_default3dTechnique;
 }
 
 String GLES20Driver::GetArchitectureString() const {

@@ -127,6 +127,11 @@ public:
     // what was sent last; the bytes sent (0 when nothing was).
     int UploadUniform(ShaderUniform& cached, const ShaderUniform& value);
 
+protected:
+    RenderTechnique* BuildSolidTechnique() override;
+    // "default3d", registered by name when built.
+    RenderTechnique* BuildNamedBuiltin(const String& name) override;
+
 private:
     struct RenderNode {
         GLES20RenderJob* job;

@@ -337,7 +337,7 @@ void ForgetTextureInMaterialRegistry(const Texture* texture) {
     }
 }
 
-void ResetMaterialRegistry() {
+void Material::ResetForTests() {
     if (g_registry == nullptr) return;
     for (auto& entry : g_registry->entries) {
         DestroyRegistryCopy(entry.second, entry.second->m_layers);

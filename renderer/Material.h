@@ -76,11 +76,14 @@ public:
     // Marks the material changed: the batching id is unknown again.
     void Touch() { m_id = -1; }
 
+    // Empties the registry of materials and restarts the ids at 0, so each
+    // test starts clean.
+    static void ResetForTests();
+
 private:
     friend std::size_t hash_value(const Material& material);
     friend std::int32_t GetMaterialId(const Material& material);
     friend void ForgetTextureInMaterialRegistry(const Texture* texture);
-    friend void ResetMaterialRegistry();
 
     void DeleteRenderStates();
 
@@ -105,8 +108,6 @@ std::int32_t GetMaterialId(const Material& material);
 std::int32_t NewMaterialId();
 // Drops every registry entry that shows this texture, which is going away.
 void ForgetTextureInMaterialRegistry(const Texture* texture);
-// Empties the registry and restarts the ids at 0, so each test starts clean.
-void ResetMaterialRegistry();
 
 }  // namespace video
 }  // namespace kesto

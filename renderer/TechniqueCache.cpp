@@ -42,7 +42,7 @@ RenderTechnique* TechniqueCache::Get(const String& fileName) {
     return result;
 }
 
-void TechniqueCache::Clear() {
+void TechniqueCache::ResetForTests() {
     GetCache().clear();
 }
 

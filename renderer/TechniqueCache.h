@@ -21,7 +21,7 @@ public:
     // Forgets every technique, so each test starts clean. The driver's registry
     // must not be used afterwards (it points at them); an OpenGL context must
     // be current, as the techniques' programs are deleted.
-    static void Clear();
+    static void ResetForTests();
     static std::size_t GetCount();
 };
 

@@ -29,7 +29,7 @@ TextureLoader* TextureLoader::GetInstance() {
     return g_instance;
 }
 
-void TextureLoader::Reset() {
+void TextureLoader::ResetForTests() {
     if (g_instance == nullptr) return;
     g_instance->m_cache.clear();
     g_instance->m_retired.clear();

@@ -28,7 +28,7 @@ public:
     // Forgets every texture and restores the defaults, so each test starts
     // clean. Textures are destroyed when nothing else shares them: an OpenGL
     // context must be current.
-    static void Reset();
+    static void ResetForTests();
 
     virtual ~TextureLoader();
 

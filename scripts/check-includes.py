@@ -92,8 +92,10 @@ class Graph:
         return best
 
     def in_tests(self, path, name):
+        # Benchmarks (bench/) see what the tests see: a GL context, the host.
         inside = path[len(self.folders[name]) + 1:]
-        return "tests" in inside.split("/")[:-1]
+        parts = inside.split("/")[:-1]
+        return "tests" in parts or "bench" in parts
 
 
 def project_files(root):

@@ -39,7 +39,7 @@ TEST_F(FrameDriverTest, FirstFrameShowsBlackThenMakesTheApplicationAndTheSystem)
     ASSERT_NE(s.game, nullptr);
     EXPECT_TRUE(s.isES2);
     EXPECT_NE(s.mainContext, nullptr);
-    EXPECT_NE(s.loaderContext, nullptr);
+    EXPECT_EQ(s.loaderContext, nullptr) << "made only when the loader asks for it";
     EXPECT_EQ(s.width, 64);
     EXPECT_EQ(s.height, 48);
     EXPECT_TRUE(s.discardSupported);
@@ -350,6 +350,7 @@ TEST_F(FrameDriverTest, LoaderContextMakesATextureOnTheWorkerThatTheMainContextD
         ASSERT_TRUE(job->wake.wait_for(lock, std::chrono::seconds(30), [&] { return job->done; }));
     }
     ASSERT_TRUE(job->current) << "the loader context is current on the worker";
+    EXPECT_NE(driver->GetState().loaderContext, nullptr) << "made when the worker started";
     ASSERT_NE(job->texture, 0u);
 
     // Draw a full-screen quad with the texture in the main context.

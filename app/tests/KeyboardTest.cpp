@@ -10,8 +10,8 @@ using kesto::core::TVector2D;
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override { app::KeyboardReset(); }
-    void TearDown() override { app::KeyboardReset(); }
+    void SetUp() override { app::Keyboard::ResetForTests(); }
+    void TearDown() override { app::Keyboard::ResetForTests(); }
     static std::string Text() { return app::KeyboardGetText() ? app::KeyboardGetText() : "<null>"; }
 };
 

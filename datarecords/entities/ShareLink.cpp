@@ -1,5 +1,7 @@
 #include "datarecords/entities/ShareLink.h"
 
+#include "master_libs/Kesto/core/StringUtil.h"
+
 namespace {
 
 std::string& Host() {
@@ -7,32 +9,16 @@ std::string& Host() {
     return host;
 }
 
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-std::string PercentEncoded(const std::string& text) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (IsUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-void SetShareLinkHost(const std::string& host) { Host() = host; }
+void SetShareLinkHost(const std::string& host) {
+    Host() = host;
+}
 
-const std::string& GetShareLinkHost() { return Host(); }
+const std::string& GetShareLinkHost() {
+    return Host();
+}
 
 std::string MakeShareLink(const std::string& gameCode) {
-    return Host() + "/redir/?from=BRMR&op=IPHO&game=" + PercentEncoded(gameCode) + "&ctg=FBOOK";
+    return Host() + "/redir/?from=BRMR&op=IPHO&game=" + kesto::core::UrlEncode(gameCode) + "&ctg=FBOOK";
 }

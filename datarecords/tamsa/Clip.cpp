@@ -136,7 +136,7 @@ void Clip::SampleRotation(std::uint32_t time, Quaternion& inOut) const {
 bool Clip::Load(LoadContext& context) {
     kesto::core::MemTagScope tag("Tamsa_clip");
     StreamReader& in = context.in;
-    if (!in.ReadU32(m_id) || !in.ReadName(m_name) || !in.ReadU32(m_frameRate) || !in.ReadU32(m_frameCount)) {
+    if (!in.U32(m_id) || !in.ReadName(m_name) || !in.U32(m_frameRate) || !in.U32(m_frameCount)) {
         return false;
     }
     if (m_frameRate == 0) return in.Fail();
@@ -144,19 +144,19 @@ bool Clip::Load(LoadContext& context) {
 
     if (!LoadVectorTrack(context, m_position)) return false;
     std::uint32_t count = 0;
-    if (!in.ReadU32(count) || !in.CanHold(count, 20)) return false;
+    if (!in.U32(count) || !in.CanHold(count, 20)) return false;
     m_rotation.length = m_length;
     m_rotation.keys.resize(count);
     for (auto& key : m_rotation.keys) {
         std::uint32_t frame = 0;
         float q[4] = {0, 0, 0, 0};
-        if (!in.ReadU32(frame) || !in.ReadFloats(q, 4)) return false;
+        if (!in.U32(frame) || !in.F32s(q, 4)) return false;
         key.time = FrameToTime(frame);
         key.value = kesto::core::Quaternion(q[0], q[1], q[2], q[3]);
     }
     if (!LoadVectorTrack(context, m_third)) return false;
 
-    if (!in.ReadU32(count) || !in.CanHold(count, 8)) return false;
+    if (!in.U32(count) || !in.CanHold(count, 8)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!LoadValueTrack(context)) return false;
     }
@@ -166,13 +166,13 @@ bool Clip::Load(LoadContext& context) {
 bool Clip::LoadVectorTrack(LoadContext& context, VectorTrack& track) {
     StreamReader& in = context.in;
     std::uint32_t count = 0;
-    if (!in.ReadU32(count) || !in.CanHold(count, 16)) return false;
+    if (!in.U32(count) || !in.CanHold(count, 16)) return false;
     track.length = m_length;
     track.keys.resize(count);
     for (auto& key : track.keys) {
         std::uint32_t frame = 0;
         float v[3] = {0, 0, 0};
-        if (!in.ReadU32(frame) || !in.ReadFloats(v, 3)) return false;
+        if (!in.U32(frame) || !in.F32s(v, 3)) return false;
         key.time = FrameToTime(frame);
         key.value.Set(v[0], v[1], v[2]);
     }
@@ -183,7 +183,7 @@ bool Clip::LoadValueTrack(LoadContext& context) {
     StreamReader& in = context.in;
     kesto::String name;
     std::uint32_t keyCount = 0;
-    if (!in.ReadName(name) || !in.ReadU32(keyCount) || !in.CanHold(keyCount, 8)) return false;
+    if (!in.ReadName(name) || !in.U32(keyCount) || !in.CanHold(keyCount, 8)) return false;
     // Tracks of one name share an entry; a later record replaces the keys.
     ValueTrack& track = m_valueTracks[name.cistr()];
     track.length = m_length;
@@ -193,7 +193,7 @@ bool Clip::LoadValueTrack(LoadContext& context) {
         std::uint32_t frame = 0;
         std::uint16_t kind = 0;
         std::uint16_t componentCount = 0;
-        if (!in.ReadU32(frame) || !in.ReadU16(kind) || !in.ReadU16(componentCount)) return false;
+        if (!in.U32(frame) || !in.U16(kind) || !in.U16(componentCount)) return false;
         if (!ValueComponent::IsValidKind(kind)) return in.Fail();
         if (!in.CanHold(componentCount, 4)) return false;
         key.time = FrameToTime(frame);

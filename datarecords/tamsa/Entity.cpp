@@ -15,6 +15,7 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/IStream.h"
 
 namespace tamsa {
@@ -146,53 +147,38 @@ enum StateMask : std::uint8_t {
     STATE_ATTACHMENT = 0x20,
 };
 
-class StateWriter {
-public:
-    template <class T>
-    void Put(const T& value) {
-        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
-    }
-    void PutFloats(const float* values, int count) {
-        m_bytes.append(reinterpret_cast<const char*>(values),
-                       static_cast<std::size_t>(count) * sizeof(float));
-    }
-    void PutVector(const Vector& v) {
-        const float values[3] = {v.x, v.y, v.z};
-        PutFloats(values, 3);
-    }
-    void PutQuaternion(const Quaternion& q) {
-        const float values[4] = {q.x, q.y, q.z, q.w};
-        PutFloats(values, 4);
-    }
-    // u16 length, then the bytes.
-    void PutString(const kesto::String& text) {
-        const std::uint16_t length = static_cast<std::uint16_t>(std::min<unsigned>(text.length(), 0xFFFF));
-        Put(length);
-        m_bytes.append(text.c_str(), length);
-    }
-    const std::string& Bytes() const { return m_bytes; }
+void PutVector(kesto::stream::ByteWriter& out, const Vector& v) {
+    const float values[3] = {v.x, v.y, v.z};
+    out.F32s(values, 3);
+}
 
-private:
-    std::string m_bytes;
-};
+void PutQuaternion(kesto::stream::ByteWriter& out, const Quaternion& q) {
+    const float values[4] = {q.x, q.y, q.z, q.w};
+    out.F32s(values, 4);
+}
+
+// u16 length, then the bytes (a longer name is cut at 65535 bytes).
+void PutString(kesto::stream::ByteWriter& out, const kesto::String& text) {
+    out.Text16(std::string_view(text.c_str(), std::min<unsigned>(text.length(), 0xFFFF)));
+}
 
 bool ReadVector(StreamReader& in, Vector& out) {
     float values[3] = {0, 0, 0};
-    if (!in.ReadFloats(values, 3)) return false;
+    if (!in.F32s(values, 3)) return false;
     out.Set(values[0], values[1], values[2]);
     return true;
 }
 
 bool ReadQuaternion(StreamReader& in, Quaternion& out) {
     float values[4] = {0, 0, 0, 1};
-    if (!in.ReadFloats(values, 4)) return false;
+    if (!in.F32s(values, 4)) return false;
     out = Quaternion(values[0], values[1], values[2], values[3]);
     return true;
 }
 
 bool ReadString(StreamReader& in, kesto::String& out) {
     std::string text;
-    if (!in.ReadText(text)) return false;
+    if (!in.Text16(text)) return false;
     out = text.empty() ? kesto::String() : kesto::String(text);
     return true;
 }
@@ -221,12 +207,12 @@ bool Entity::Load(LoadContext& context) {
     kesto::core::MemTagScope tag("Tamsa_entity");
     StreamReader& in = context.in;
     kesto::String name;
-    if (!in.ReadU32(m_id) || !in.ReadName(name)) return false;
+    if (!in.U32(m_id) || !in.ReadName(name)) return false;
     if (name.length() != 0) m_name = name;
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
     float scale[3] = {1, 1, 1};
-    if (!in.ReadFloats(position, 3) || !in.ReadFloats(rotation, 4) || !in.ReadFloats(scale, 3)) return false;
+    if (!in.F32s(position, 3) || !in.F32s(rotation, 4) || !in.F32s(scale, 3)) return false;
     m_localPosition.Set(position[0], position[1], position[2]);
     m_worldPosition = m_localPosition;
     m_localRotation = kesto::core::Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]);
@@ -234,27 +220,27 @@ bool Entity::Load(LoadContext& context) {
     m_localScale.Set(scale[0], scale[1], scale[2]);
 
     std::uint32_t clipId = 0;
-    if (!in.ReadU32(clipId)) return false;
+    if (!in.U32(clipId)) return false;
     if (clipId != 0) {
         auto clipData = std::make_unique<ClipData>();
         clipData->clipId = clipId;
-        if (!in.ReadU32(clipData->startFrame) || !in.ReadU32(clipData->endFrame)) return false;
+        if (!in.U32(clipData->startFrame) || !in.U32(clipData->endFrame)) return false;
         m_clipData = std::move(clipData);
     }
     std::uint32_t parentId = 0;
-    if (!in.ReadU32(parentId)) return false;
+    if (!in.U32(parentId)) return false;
     if (parentId != 0) {
         auto attached = std::make_unique<AttachedData>();
         attached->parentId = parentId;
-        if (!in.ReadU32(attached->flags)) return false;
+        if (!in.U32(attached->flags)) return false;
         m_attached = std::move(attached);
     }
 
     std::uint16_t count = 0;
-    if (!in.ReadU16(count) || !in.CanHold(count, 1)) return false;
+    if (!in.U16(count) || !in.CanHold(count, 1)) return false;
     for (std::uint16_t i = 0; i < count; ++i) {
         std::uint8_t childTag = 0;
-        if (!in.ReadU8(childTag)) return false;
+        if (!in.U8(childTag)) return false;
         if (childTag != 'p') continue;  // the tag byte alone
         if (!m_params) {
             m_params = std::make_shared<ParamList>(true);
@@ -660,31 +646,31 @@ bool Entity::SaveState(kesto::stream::IStream& stream) const {
     if (Differs(m_localScale, Vector(1, 1, 1))) mask |= STATE_SCALE;
     if (m_attached && m_attached->parentId != 0) mask |= STATE_ATTACHMENT;
 
-    StateWriter out;
-    out.Put(m_flags);
-    out.Put(mask);
+    std::string bytes;
+    kesto::stream::ByteWriter out(bytes);
+    out.U32(m_flags);
+    out.U8(mask);
     if ((mask & STATE_CLIP) != 0) {
-        out.PutString(m_clipData->clip != nullptr ? m_clipData->clip->GetName() : kesto::String());
+        PutString(out, m_clipData->clip != nullptr ? m_clipData->clip->GetName() : kesto::String());
         if ((mask & STATE_CLIP_RANGE) != 0) {
-            out.Put(m_clipData->startFrame);
-            out.Put(m_clipData->endFrame);
+            out.U32(m_clipData->startFrame);
+            out.U32(m_clipData->endFrame);
         }
-        out.Put(m_clipData->start);
-        out.Put(m_clipData->end);
-        out.Put(m_clipData->time);
+        out.U32(m_clipData->start);
+        out.U32(m_clipData->end);
+        out.U32(m_clipData->time);
     }
-    if ((mask & STATE_POSITION) != 0) out.PutVector(m_localPosition);
-    if ((mask & STATE_ROTATION) != 0) out.PutQuaternion(m_localRotation);
-    if ((mask & STATE_SCALE) != 0) out.PutVector(m_localScale);
+    if ((mask & STATE_POSITION) != 0) PutVector(out, m_localPosition);
+    if ((mask & STATE_ROTATION) != 0) PutQuaternion(out, m_localRotation);
+    if ((mask & STATE_SCALE) != 0) PutVector(out, m_localScale);
     if ((mask & STATE_ATTACHMENT) != 0) {
-        out.PutString(m_attached->parent != nullptr ? m_attached->parent->GetName() : kesto::String());
-        out.Put(m_attached->flags);
-        out.PutVector(m_attached->pendingMovement);
-        out.PutVector(m_attached->offset);
-        out.PutVector(m_worldPosition);
-        out.PutQuaternion(m_worldRotation);
+        PutString(out, m_attached->parent != nullptr ? m_attached->parent->GetName() : kesto::String());
+        out.U32(m_attached->flags);
+        PutVector(out, m_attached->pendingMovement);
+        PutVector(out, m_attached->offset);
+        PutVector(out, m_worldPosition);
+        PutQuaternion(out, m_worldRotation);
     }
-    const std::string& bytes = out.Bytes();
     return stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
 }
 
@@ -693,7 +679,7 @@ bool Entity::LoadState(kesto::stream::IStream& stream) {
     StreamReader in(stream);
     std::uint32_t flags = 0;
     std::uint8_t mask = 0;
-    if (!in.ReadU32(flags) || !in.ReadU8(mask)) return false;
+    if (!in.U32(flags) || !in.U8(mask)) return false;
     kesto::String clipName;
     std::uint32_t startFrame = 0;
     std::uint32_t endFrame = 0;
@@ -702,9 +688,8 @@ bool Entity::LoadState(kesto::stream::IStream& stream) {
     std::uint32_t time = 0;
     if ((mask & STATE_CLIP) != 0) {
         if (!ReadString(in, clipName)) return false;
-        if ((mask & STATE_CLIP_RANGE) != 0 && (!in.ReadU32(startFrame) || !in.ReadU32(endFrame)))
-            return false;
-        if (!in.ReadU32(start) || !in.ReadU32(end) || !in.ReadU32(time)) return false;
+        if ((mask & STATE_CLIP_RANGE) != 0 && (!in.U32(startFrame) || !in.U32(endFrame))) return false;
+        if (!in.U32(start) || !in.U32(end) || !in.U32(time)) return false;
     }
     Vector position = m_localPosition;
     Quaternion rotation = m_localRotation;
@@ -719,7 +704,7 @@ bool Entity::LoadState(kesto::stream::IStream& stream) {
     Vector worldPosition;
     Quaternion worldRotation(0, 0, 0, 1);
     if ((mask & STATE_ATTACHMENT) != 0) {
-        if (!ReadString(in, parentName) || !in.ReadU32(attachFlags) || !ReadVector(in, pendingMovement) ||
+        if (!ReadString(in, parentName) || !in.U32(attachFlags) || !ReadVector(in, pendingMovement) ||
             !ReadVector(in, offset) || !ReadVector(in, worldPosition) || !ReadQuaternion(in, worldRotation)) {
             return false;
         }

@@ -34,12 +34,12 @@ bool Folder::Load(LoadContext& context) {
     kesto::core::MemTagScope tag("Tamsa_folder");
     StreamReader& in = context.in;
     std::uint16_t count = 0;
-    if (!in.ReadU32(m_id) || !in.ReadName(m_name) || !in.ReadU16(count) || !in.CanHold(count, 1)) return false;
+    if (!in.U32(m_id) || !in.ReadName(m_name) || !in.U16(count) || !in.CanHold(count, 1)) return false;
     TamsaFile& file = context.file;
     NameSpace& space = context.nameSpace;
     for (std::uint16_t i = 0; i < count; ++i) {
         std::uint8_t childTag = 0;
-        if (!in.ReadU8(childTag)) return false;
+        if (!in.U8(childTag)) return false;
         bool ok = true;
         switch (childTag) {
             case 'e':
@@ -56,7 +56,8 @@ bool Folder::Load(LoadContext& context) {
                 ok = ReadChild(context, file.CreateClip(), m_clips, space.clips);
                 break;
             case 's':
-                ok = ReadChild(context, file.CreatePSTemplate(), m_particleTemplates, space.particleTemplates);
+                ok =
+                    ReadChild(context, file.CreatePSTemplate(), m_particleTemplates, space.particleTemplates);
                 break;
             default:
                 break;  // the tag byte alone
@@ -68,7 +69,7 @@ bool Folder::Load(LoadContext& context) {
 
 bool Folder::LoadEntity(LoadContext& context) {
     std::uint32_t templateId = 0;
-    if (!context.in.ReadU32(templateId)) return false;
+    if (!context.in.U32(templateId)) return false;
     const Template* entityTemplate = context.templates.FindById(templateId);
     Entity* entity = context.file.CreateEntity(entityTemplate);
     if (entity != nullptr) return ReadChild(context, entity, m_entities, context.nameSpace.entities);

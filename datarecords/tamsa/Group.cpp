@@ -10,9 +10,9 @@ bool Group::Load(LoadContext& context) {
     kesto::core::MemTagScope tag("Tamsa_group");
     StreamReader& in = context.in;
     std::uint32_t count = 0;
-    if (!in.ReadU32(m_id) || !in.ReadName(m_name) || !in.ReadU32(count) || !in.CanHold(count, 4)) return false;
+    if (!in.U32(m_id) || !in.ReadName(m_name) || !in.U32(count) || !in.CanHold(count, 4)) return false;
     m_members.resize(count);
-    return in.Read(m_members.data(), count * 4);
+    return in.Bytes(m_members.data(), count * 4);
 }
 
 }  // namespace tamsa

@@ -12,7 +12,7 @@ bool Param::Load(LoadContext& context) {
     StreamReader& in = context.in;
     std::uint32_t nameIndex = 0;
     std::uint32_t kindAndCount = 0;
-    if (!in.ReadU32(m_id) || !in.ReadNameIndex(nameIndex) || !in.ReadU32(kindAndCount)) return false;
+    if (!in.U32(m_id) || !in.ReadNameIndex(nameIndex) || !in.U32(kindAndCount)) return false;
     m_name = in.NameAt(nameIndex);
     m_nameIndex = m_name.length() != 0 ? static_cast<std::int32_t>(nameIndex) : -1;
     const std::uint32_t kind = kindAndCount & 0xFFFF;

@@ -3,24 +3,17 @@
 #include <cstring>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 
 namespace tamsa {
 
 namespace {
 
-uint32_t Remaining(kesto::stream::IStream& s) {
-    const uint32_t size = s.Size(), pos = s.Tell();
-    return pos < size ? size - pos : 0;
-}
-
-bool ReadExact(kesto::stream::IStream& s, void* dest, uint32_t count) {
-    return count == 0 || s.Read(dest, count) == count;
-}
-
 void WriteU32(kesto::stream::IStream& s, uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    uint8_t b[4];
+    kesto::stream::StoreU32(b, v);
     s.Write(b, 4);
 }
 
@@ -34,7 +27,8 @@ void Record::Set(kesto::stream::IStream& source) {
     if (m_null) return;
     if (!m_blob) m_blob = std::make_shared<Blob>();
     m_blob->resize(source.Size());
-    const uint32_t got = m_blob->empty() ? 0 : source.Read(m_blob->data(), static_cast<uint32_t>(m_blob->size()));
+    const uint32_t got =
+        m_blob->empty() ? 0 : source.Read(m_blob->data(), static_cast<uint32_t>(m_blob->size()));
     m_blob->resize(got);
     m_type = TYPE_BLOB;
 }
@@ -83,45 +77,35 @@ void Record::SetBlob(const void* bytes, std::size_t length) {
     m_type = TYPE_BLOB;
 }
 
-bool Record::Read(kesto::stream::IStream& source) { return ReadAt(source, 0); }
+bool Record::Read(kesto::stream::IStream& source) {
+    return ReadAt(source, 0);
+}
 
 bool Record::ReadAt(kesto::stream::IStream& source, int depth) {
-    unsigned char header[5] = {};
-    if (!ReadExact(source, header, 5)) return false;
-    const uint32_t type = header[0];
-    const uint32_t size = header[1] | header[2] << 8 | header[3] << 16 | static_cast<uint32_t>(header[4]) << 24;
+    kesto::stream::ByteReader in(source);
+    uint8_t type = 0;
+    uint32_t size = 0;
+    if (!in.U8(type) || !in.U32(size)) return false;
     m_type = static_cast<Type>(type);
     switch (type) {
         case TYPE_INT:
-        case TYPE_FLOAT: {
-            unsigned char v[4] = {};
-            if (!ReadExact(source, v, 4)) return false;
-            m_value = v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24;
-            return true;
-        }
-        case TYPE_STRING: {
-            unsigned char len[2] = {};
-            if (!ReadExact(source, len, 2)) return false;
-            const uint32_t n = len[0] | len[1] << 8;
-            if (n > Remaining(source)) return false;
-            m_text.assign(n, '\0');
-            return ReadExact(source, m_text.data(), n);
-        }
+        case TYPE_FLOAT:
+            return in.U32(m_value);
+        case TYPE_STRING:
+            return in.Text16(m_text);
         case TYPE_BLOB:
             if (size == 0) return true;
-            if (size > Remaining(source)) return false;
+            if (!in.CanHold(size, 1)) return false;
             if (!m_blob) m_blob = std::make_shared<Blob>();
             m_blob->resize(size);
-            return ReadExact(source, m_blob->data(), size);
+            return in.Bytes(m_blob->data(), size);
         case TYPE_RECORDDB:
             // The size field under-counts a nested database; its own count gives its extent.
             if (!m_nested) m_nested = std::make_shared<RecordDB>();
             return m_nested->LoadAt(source, depth + 1);
         default:
             // TYPE_NONE and types this reader does not know: skip the payload whole.
-            if (size > Remaining(source)) return false;
-            source.SeekCur(static_cast<int32_t>(size));
-            return true;
+            return in.Skip(size);
     }
 }
 
@@ -159,13 +143,15 @@ bool Record::Write(kesto::stream::IStream& target) const {
             break;
         case TYPE_STRING: {
             const uint16_t n = static_cast<uint16_t>(m_text.size());
-            const unsigned char len[2] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8)};
+            uint8_t len[2];
+            kesto::stream::StoreU16(len, n);
             target.Write(len, 2);
             if (n != 0) target.Write(m_text.data(), n);
             break;
         }
         case TYPE_BLOB:
-            if (m_blob && !m_blob->empty()) target.Write(m_blob->data(), static_cast<uint32_t>(m_blob->size()));
+            if (m_blob && !m_blob->empty())
+                target.Write(m_blob->data(), static_cast<uint32_t>(m_blob->size()));
             break;
         case TYPE_RECORDDB:
             if (m_nested) return m_nested->Write(target);

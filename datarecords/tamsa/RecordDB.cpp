@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -17,11 +19,6 @@ namespace {
 
 // The smallest entry: key length, no key bytes, type and size.
 constexpr uint32_t kMinEntryBytes = 2 + 1 + 4;
-
-uint32_t Remaining(kesto::stream::IStream& s) {
-    const uint32_t size = s.Size(), pos = s.Tell();
-    return pos < size ? size - pos : 0;
-}
 
 bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
     while (length > 0) {
@@ -44,9 +41,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-RecordDB::RecordDB() : m_records(11) { m_fallback.m_null = true; }
+RecordDB::RecordDB() : m_records(11) {
+    m_fallback.m_null = true;
+}
 
-RecordDB::RecordDB(const std::string& path) : RecordDB() { m_name = path; }
+RecordDB::RecordDB(const std::string& path) : RecordDB() {
+    m_name = path;
+}
 
 Record& RecordDB::Set(const kesto::String& key, const Record& record) {
     auto it = m_records.find(key);
@@ -73,12 +74,10 @@ int RecordDB::Load(kesto::stream::IStream& source) {
 bool RecordDB::LoadAt(kesto::stream::IStream& source, int depth) {
     m_records.clear();
     if (depth > kMaxDepth) return false;
-    unsigned char countBytes[4] = {};
-    if (source.Read(countBytes, 4) != 4) return false;
-    const uint32_t count =
-        countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 | static_cast<uint32_t>(countBytes[3]) << 24;
+    kesto::stream::ByteReader in(source);
+    uint32_t count = 0;
     // Every entry takes at least a few bytes: a count the stream cannot hold is damage.
-    if (count > Remaining(source) / kMinEntryBytes) return false;
+    if (!in.U32(count) || !in.CanHold(count, kMinEntryBytes)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         std::string key;
         if (!kesto::stream::ReadString(source, key)) return false;
@@ -91,8 +90,8 @@ bool RecordDB::LoadAt(kesto::stream::IStream& source, int depth) {
 
 bool RecordDB::Write(kesto::stream::IStream& target) const {
     const uint32_t count = static_cast<uint32_t>(m_records.size());
-    const unsigned char b[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    uint8_t b[4];
+    kesto::stream::StoreU32(b, count);
     target.Write(b, 4);
     for (const auto& entry : m_records) {
         if (entry.first.length() > Record::kMaxTextBytes) return false;
@@ -139,6 +138,8 @@ bool RecordDB::Save() {
     return true;
 }
 
-bool RecordDB::Remove() { return kesto::stream::RemoveFile(m_name); }
+bool RecordDB::Remove() {
+    return kesto::stream::RemoveFile(m_name);
+}
 
 }  // namespace tamsa

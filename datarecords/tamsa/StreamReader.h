@@ -1,44 +1,20 @@
 #pragma once
-// Checked reads of the little-endian records of a scene data file. Every read
-// first checks that the stream still holds the bytes, so a short or damaged
-// file fails instead of handing back whatever a stream does past its end.
-// The first failure sticks: later reads fail too.
+// The reader of a scene data file: the engine's bounded byte reader over the
+// file's stream (a short or damaged file fails instead of handing back
+// whatever a stream does past its end; the first failure sticks), plus the
+// string table that the records' name indexes refer to.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "master_libs/Kesto/core/String.h"
-
-namespace kesto {
-namespace stream {
-class IStream;
-}
-}  // namespace kesto
+#include "master_libs/Kesto/stream/ByteReader.h"
 
 namespace tamsa {
 
-class StreamReader {
+class StreamReader : public kesto::stream::ByteReader {
 public:
-    explicit StreamReader(kesto::stream::IStream& stream);
-
-    bool Read(void* dest, std::uint32_t count);
-    bool ReadU8(std::uint8_t& out) { return Read(&out, 1); }
-    bool ReadU16(std::uint16_t& out) { return Read(&out, 2); }
-    bool ReadU32(std::uint32_t& out) { return Read(&out, 4); }
-    bool ReadI32(std::int32_t& out) { return Read(&out, 4); }
-    bool ReadF32(float& out) { return Read(&out, 4); }
-    bool ReadF64(double& out) { return Read(&out, 8); }
-    bool ReadFloats(float* out, std::uint32_t count) { return Read(out, count * 4); }
-    // u16 length, then the bytes.
-    bool ReadText(std::string& out);
-
-    // Checks that `count` items of at least `minBytes` each can still follow.
-    bool CanHold(std::uint64_t count, std::uint32_t minBytes);
-    std::uint32_t Remaining();
-    // Marks the read as failed; always false, for `return in.Fail();`.
-    bool Fail();
-    bool Failed() const { return m_failed; }
+    explicit StreamReader(kesto::stream::IStream& stream) : ByteReader(stream) {}
 
     // The string table that name indexes refer to (the current namespace's).
     void SetStringTable(const std::vector<kesto::String>* table) { m_strings = table; }
@@ -49,9 +25,7 @@ public:
     const kesto::String& NameAt(std::uint32_t index) const { return (*m_strings)[index]; }
 
 private:
-    kesto::stream::IStream& m_stream;
     const std::vector<kesto::String>* m_strings = nullptr;
-    bool m_failed = false;
 };
 
 }  // namespace tamsa

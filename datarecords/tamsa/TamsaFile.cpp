@@ -19,7 +19,9 @@ TamsaFile::PSTemplateFactory TamsaFile::s_psTemplateFactory = nullptr;
 namespace {
 
 // Every empty name is the one key of the default namespace.
-kesto::String Key(const kesto::String& name) { return name.length() == 0 ? kesto::String() : name; }
+kesto::String Key(const kesto::String& name) {
+    return name.length() == 0 ? kesto::String() : name;
+}
 
 // Smallest top-level folder entry: u32, u8, then id, name index and child count.
 constexpr std::uint32_t kMinTopFolderBytes = 4 + 1 + 4 + 4 + 2;
@@ -71,13 +73,21 @@ TamsaFile::~TamsaFile() {
     if (s_current == this) s_current = nullptr;
 }
 
-Folder* TamsaFile::CreateFolder() { return new Folder(); }
+Folder* TamsaFile::CreateFolder() {
+    return new Folder();
+}
 
-Entity* TamsaFile::CreateEntity(const Template*) { return nullptr; }
+Entity* TamsaFile::CreateEntity(const Template*) {
+    return nullptr;
+}
 
-Group* TamsaFile::CreateGroup() { return new Group(); }
+Group* TamsaFile::CreateGroup() {
+    return new Group();
+}
 
-Clip* TamsaFile::CreateClip() { return new Clip(); }
+Clip* TamsaFile::CreateClip() {
+    return new Clip();
+}
 
 PSTemplate* TamsaFile::CreatePSTemplate() {
     return s_psTemplateFactory != nullptr ? s_psTemplateFactory() : new PSTemplate();
@@ -125,22 +135,22 @@ bool TamsaFile::LoadRecords(NameSpace& space, StreamReader& in,
                             TemplateSet& templates) {
     std::uint32_t header = 0;
     std::uint32_t stringCount = 0;
-    if (!in.ReadU32(header) || !in.ReadU32(stringCount) || !in.CanHold(stringCount, 2)) return false;
+    if (!in.U32(header) || !in.U32(stringCount) || !in.CanHold(stringCount, 2)) return false;
     space.strings.clear();
     space.strings.reserve(stringCount);
     std::string text;
     for (std::uint32_t i = 0; i < stringCount; ++i) {
-        if (!in.ReadText(text)) return false;
+        if (!in.Text16(text)) return false;
         space.strings.push_back(text.empty() ? kesto::String() : kesto::String(text));
     }
     in.SetStringTable(&space.strings);
     LoadContext context{*this, space, in, templates.list};
 
     std::uint16_t typeCount = 0;
-    if (!in.ReadU16(typeCount) || !in.CanHold(typeCount, 1)) return false;
+    if (!in.U16(typeCount) || !in.CanHold(typeCount, 1)) return false;
     for (std::uint16_t i = 0; i < typeCount; ++i) {
         std::uint8_t tag = 0;
-        if (!in.ReadU8(tag)) return false;
+        if (!in.U8(tag)) return false;
         if (tag != 'y') continue;  // the tag byte alone
         auto type = std::make_unique<Type>();
         if (!type->Load(context)) return false;
@@ -149,12 +159,12 @@ bool TamsaFile::LoadRecords(NameSpace& space, StreamReader& in,
     }
 
     std::uint16_t templateCount = 0;
-    if (!in.ReadU16(templateCount) || !in.CanHold(templateCount, 1)) return false;
+    if (!in.U16(templateCount) || !in.CanHold(templateCount, 1)) return false;
     templates.owned.reserve(templateCount);
     templates.list.Reserve(templateCount);
     for (std::uint16_t i = 0; i < templateCount; ++i) {
         std::uint8_t tag = 0;
-        if (!in.ReadU8(tag)) return false;
+        if (!in.U8(tag)) return false;
         if (tag != 't') continue;
         auto entityTemplate = std::make_unique<Template>();
         if (!entityTemplate->Load(context)) return false;
@@ -164,11 +174,11 @@ bool TamsaFile::LoadRecords(NameSpace& space, StreamReader& in,
 
     // F counted folders and one more that every file has.
     std::uint32_t folderCount = 0;
-    if (!in.ReadU32(folderCount) || !in.CanHold(std::uint64_t{folderCount} + 1, kMinTopFolderBytes)) return false;
+    if (!in.U32(folderCount) || !in.CanHold(std::uint64_t{folderCount} + 1, kMinTopFolderBytes)) return false;
     for (std::uint64_t i = 0; i <= folderCount; ++i) {
         std::uint32_t unused32 = 0;
         std::uint8_t unused8 = 0;
-        if (!in.ReadU32(unused32) || !in.ReadU8(unused8)) return false;
+        if (!in.U32(unused32) || !in.U8(unused8)) return false;
         Folder* folder = CreateFolder();
         if (folder == nullptr) return in.Fail();
         if (!folder->Load(context)) {
@@ -186,7 +196,9 @@ void TamsaFile::CreateNameSpace(const kesto::String& name) {
     if (!slot) slot = std::make_shared<NameSpace>();
 }
 
-bool TamsaFile::HasNameSpace(const kesto::String& name) const { return m_nameSpaces.count(Key(name)) != 0; }
+bool TamsaFile::HasNameSpace(const kesto::String& name) const {
+    return m_nameSpaces.count(Key(name)) != 0;
+}
 
 bool TamsaFile::IsNameSpaceLoaded(const kesto::String& name) const {
     auto found = m_nameSpaces.find(Key(name));
@@ -225,7 +237,9 @@ TamsaFile::NameSpace* TamsaFile::GetNameSpace(const kesto::String& name) const {
     return found != m_nameSpaces.end() ? found->second.get() : nullptr;
 }
 
-void TamsaFile::SetCurrentNameSpace(const kesto::String& name) { m_currentNameSpace = Key(name); }
+void TamsaFile::SetCurrentNameSpace(const kesto::String& name) {
+    m_currentNameSpace = Key(name);
+}
 
 void TamsaFile::SetScriptScope(const kesto::String& scope) {
     m_currentNameSpace = HasNameSpace(scope) ? Key(scope) : kesto::String();
@@ -306,7 +320,8 @@ void TamsaFile::Update(std::uint32_t frameStepMs) {
             for (std::size_t i = 0; i < space->entities.size(); ++i) space->entities[i]->Update();
             for (std::size_t i = 0; i < space->entities.size(); ++i) space->entities[i]->PostUpdate();
         }
-        for (std::size_t i = 0; i < space->particleTemplates.size(); ++i) space->particleTemplates[i]->Update();
+        for (std::size_t i = 0; i < space->particleTemplates.size(); ++i)
+            space->particleTemplates[i]->Update();
     }
     m_currentNameSpace = saved;
     // Once per frame, not once per namespace, so waits count down at the frame rate.

@@ -8,7 +8,7 @@ namespace tamsa {
 bool Template::Load(LoadContext& context) {
     StreamReader& in = context.in;
     std::uint8_t flag = 0;
-    if (!in.ReadU32(m_id) || !in.ReadName(m_name) || !in.ReadU8(flag)) return false;
+    if (!in.U32(m_id) || !in.ReadName(m_name) || !in.U8(flag)) return false;
     m_flag = flag != 0;
     return true;
 }

@@ -50,7 +50,9 @@ bool ValueComponent::IsValidKind(std::uint32_t kind) {
     }
 }
 
-ValueComponent::ValueComponent(ValueComponent&& other) noexcept { *this = std::move(other); }
+ValueComponent::ValueComponent(ValueComponent&& other) noexcept {
+    *this = std::move(other);
+}
 
 ValueComponent& ValueComponent::operator=(ValueComponent&& other) noexcept {
     if (this == &other) return *this;
@@ -104,17 +106,17 @@ bool ValueComponent::Load(std::uint32_t kind, LoadContext& context) {
     bool ok = false;
     switch (kind) {
         case KIND_DOUBLE:
-            ok = in.ReadF64(m_payload.number);
+            ok = in.F64(m_payload.number);
             break;
         case KIND_INT_NAME:
-            ok = in.ReadI32(m_payload.ints[0]) && in.ReadName(m_string1);
+            ok = in.I32(m_payload.ints[0]) && in.ReadName(m_string1);
             break;
         case KIND_INT:
-            ok = in.ReadI32(m_payload.ints[0]);
+            ok = in.I32(m_payload.ints[0]);
             break;
         case KIND_TEXT:
             m_payload.text = NewText();
-            ok = m_payload.text != nullptr && in.ReadText(*m_payload.text);
+            ok = m_payload.text != nullptr && in.Text16(*m_payload.text);
             break;
         case KIND_ENTITY:
             ok = LoadEntity(context);
@@ -126,12 +128,12 @@ bool ValueComponent::Load(std::uint32_t kind, LoadContext& context) {
         case KIND_FLOATS: {
             std::uint8_t count = 0;
             m_payload.floats = NewFloats();
-            ok = m_payload.floats != nullptr && in.ReadU8(count) && (count <= 4 || in.Fail()) &&
-                 in.ReadFloats(m_payload.floats, count);
+            ok = m_payload.floats != nullptr && in.U8(count) && (count <= 4 || in.Fail()) &&
+                 in.F32s(m_payload.floats, count);
             break;
         }
         case KIND_INTS:
-            ok = in.ReadI32(m_payload.ints[0]) && in.ReadI32(m_payload.ints[1]);
+            ok = in.I32(m_payload.ints[0]) && in.I32(m_payload.ints[1]);
             break;
         default:
             break;
@@ -146,13 +148,13 @@ bool ValueComponent::Load(std::uint32_t kind, LoadContext& context) {
 bool ValueComponent::LoadEntity(LoadContext& context) {
     StreamReader& in = context.in;
     std::uint8_t present = 0;
-    if (!in.ReadU8(present)) return false;
+    if (!in.U8(present)) return false;
     if (present == 0) return true;
     std::uint8_t tag = 0;
-    if (!in.ReadU8(tag)) return false;
+    if (!in.U8(tag)) return false;
     if (tag != 'e') return true;
     std::uint32_t templateId = 0;
-    if (!in.ReadU32(templateId)) return false;
+    if (!in.U32(templateId)) return false;
     if (!context.Enter()) return false;
     const Template* entityTemplate = context.templates.FindById(templateId);
     Entity* entity = context.file.CreateEntity(entityTemplate);
@@ -212,7 +214,8 @@ bool ValueComponent::Assign(const ValueComponent& other) {
             break;
         }
         case KIND_INTS:
-            changed = m_payload.ints[0] != other.m_payload.ints[0] || m_payload.ints[1] != other.m_payload.ints[1];
+            changed =
+                m_payload.ints[0] != other.m_payload.ints[0] || m_payload.ints[1] != other.m_payload.ints[1];
             m_payload.ints[0] = other.m_payload.ints[0];
             m_payload.ints[1] = other.m_payload.ints[1];
             break;

@@ -45,7 +45,7 @@ void LoadTable(PackManager& packs, const std::string& file) {
 game::NullFeatureServices g_nullFeatures;
 game::NullMapServices g_nullMap;
 game::NullShopServices g_nullShop;
-game::NullStateServices g_nullStates;
+game::GameStateServices g_states;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
@@ -178,7 +178,7 @@ void Game::SetServices(const Services& services) {
 void Game::LoadGameData() {
     game::IFeatureServices& features = m_services.features ? *m_services.features : g_nullFeatures;
     game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
-    game::IStateServices& states = m_services.states ? *m_services.states : g_nullStates;
+    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
     game::IShopServices& shop = m_services.shop ? *m_services.shop : g_nullShop;
     game::ISoundServices* soundMgr = game::SoundMgr::GetInstance();
     game::ISoundServices& sound = m_services.sound ? *m_services.sound : soundMgr ? *soundMgr : g_nullSound;
@@ -270,7 +270,7 @@ void Game::LoadGameData() {
 void Game::DestroyGameManagers(bool full) {
     game::IFeatureServices& features = m_services.features ? *m_services.features : g_nullFeatures;
     game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
-    game::IStateServices& states = m_services.states ? *m_services.states : g_nullStates;
+    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
     game::IGuiServices& gui = m_services.gui ? *m_services.gui : g_nullGui;
 
     if (full) {
@@ -352,7 +352,7 @@ void Game::DestroyGameManagers(bool full) {
 }
 
 void Game::Reload(const std::string& mapName, int mode) {
-    game::IStateServices& states = m_services.states ? *m_services.states : g_nullStates;
+    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
     states.ClearStateStack();
     DestroyGameManagers(false);
     if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);

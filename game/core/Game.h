@@ -24,7 +24,8 @@ class IStateServices;
 
 class Game : public Singleton<Game>, private game::DLC::IPackMountObserver {
 public:
-    // The neighbours the data load calls; a null member keeps the null form.
+    // The neighbours the data load calls; a null member keeps the null form
+    // (for the states: their own services).
     struct Services {
         game::IFeatureServices* features = nullptr;
         game::IMapServices* map = nullptr;

@@ -47,14 +47,14 @@ TEST_F(EngineTest, TheShellReachesTheOneEngine) {
 }
 
 TEST(ShellTrackingTest, AnEventReachesTheOneClientWithItsValue) {
-    ovot::TrackingManager::DestroyInstance();
+    ovot::TrackingManager::ResetForTests();
     ovot::ShellTracking shell;
     shell.AddEvent(51813, 12);
     const auto events = ovot::TrackingManager::GetInstance()->GetPendingEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventId, 51813);
     EXPECT_EQ(events[0].values, std::vector<ovot::EventValue>{ovot::EventValue(12)});
-    ovot::TrackingManager::DestroyInstance();
+    ovot::TrackingManager::ResetForTests();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "renderer/Driver.h"
@@ -17,7 +18,7 @@ bool MeshReleaseSwitches::colours = false;
 bool MeshReleaseSwitches::texCoords = false;
 bool MeshReleaseSwitches::indices = false;
 
-void MeshReleaseSwitches::Reset() {
+void MeshReleaseSwitches::ResetForTests() {
     positions = normals = tangents = colours = texCoords = indices = false;
 }
 
@@ -25,21 +26,11 @@ namespace {
 
 constexpr uint32_t kRecordVersion = 100;
 
-template <typename T>
-bool ReadValue(stream::IStream& stream, T& out) {
-    return stream.Read(&out, sizeof out) == sizeof out;
-}
-
-template <typename T>
-bool ReadArray(stream::IStream& stream, T* out, size_t count) {
-    const size_t bytes = count * sizeof(T);
-    return bytes == 0 || stream.Read(out, static_cast<uint32_t>(bytes)) == bytes;
-}
-
 // V × 3 floats from the file, stored as (x, y, z, 0).
 bool ReadVectors4(stream::IStream& stream, uint32_t count, std::vector<float>& out) {
+    stream::ByteReader in(stream);
     std::vector<float> raw(static_cast<size_t>(count) * 3);
-    if (!ReadArray(stream, raw.data(), raw.size())) return false;
+    if (!in.Values(raw.data(), raw.size())) return false;
     out.assign(static_cast<size_t>(count) * 4, 0.0f);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(&out[i * 4], &raw[i * 3], 3 * sizeof(float));
     return true;
@@ -60,8 +51,9 @@ SubMesh::SubMesh(Mesh* owner) : mesh(owner) {}
 SubMesh::~SubMesh() = default;
 
 int SubMesh::Load(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     uint32_t version = 0;
-    if (!ReadValue(stream, version)) return -1;
+    if (!in.Value(version)) return -1;
     if (version != kRecordVersion) return 0;
     return LoadBody(stream);
 }
@@ -74,29 +66,30 @@ int SubMesh::LoadBody(stream::IStream& stream) {
 }
 
 bool SubMesh::ReadFields(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     const uint32_t format = mesh->vertexFormat;
     const bool plain = !mesh->skinned;
-    if (!ReadValue(stream, vertexCount)) return false;
+    if (!in.Value(vertexCount)) return false;
     const uint32_t v = vertexCount;
     if (plain && (format & modelfile::kPositions) && !ReadVectors4(stream, v, positions)) return false;
     if (plain && (format & modelfile::kNormals) && !ReadVectors4(stream, v, normals)) return false;
     if (plain && (format & modelfile::kTangents) && !ReadVectors4(stream, v, tangents)) return false;
     if (format & modelfile::kColours) {
         colours.assign(v, 0u);
-        if (!ReadArray(stream, colours.data(), v)) return false;
+        if (!in.Values(colours.data(), v)) return false;
     }
     for (uint32_t set = 0; set < 2; ++set) {
         if (!(format & (modelfile::kTexCoords0 << set))) continue;
         std::unique_ptr<float[]> coords(new float[static_cast<size_t>(v) * 2 + 1]());
-        if (!ReadArray(stream, coords.get(), static_cast<size_t>(v) * 2)) return false;
+        if (!in.Values(coords.get(), static_cast<size_t>(v) * 2)) return false;
         texCoordSets.push_back(std::move(coords));
     }
     float c[3];
-    if (!ReadArray(stream, c, 3)) return false;
+    if (!in.Values(c, 3)) return false;
     centre = core::Vector3f(c[0], c[1], c[2]);
-    if (!ReadValue(stream, indexCount)) return false;
+    if (!in.Value(indexCount)) return false;
     indices.reset(new uint16_t[indexCount + 1u]());
-    if (!ReadArray(stream, indices.get(), indexCount)) return false;
+    if (!in.Values(indices.get(), indexCount)) return false;
     // An index past the vertices would make the draw read outside the buffers.
     for (uint32_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) return false;
@@ -104,7 +97,7 @@ bool SubMesh::ReadFields(stream::IStream& stream) {
     triangleCount = indexCount / 3u;
     if (!stream::ReadString(stream, materialName)) return false;
     uint16_t textureCount = 0;
-    if (!ReadValue(stream, textureCount)) return false;
+    if (!in.Value(textureCount)) return false;
     textureNames.clear();
     for (uint16_t t = 0; t < textureCount; ++t) {
         String name;
@@ -123,7 +116,8 @@ void SubMesh::BuildGeometry() {
     if (!geometry) return;
     geometry->SetArrays((format & 7u) | ((format >> 1) & 0x1Cu));
     geometry->SetVertexCount(vertexCount);
-    if (format & modelfile::kPositions) geometry->SetPositions(positions.empty() ? nullptr : positions.data());
+    if (format & modelfile::kPositions)
+        geometry->SetPositions(positions.empty() ? nullptr : positions.data());
     if (format & modelfile::kNormals) geometry->SetNormals(normals.empty() ? nullptr : normals.data());
     if (format & modelfile::kTangents) geometry->SetTangents(tangents.empty() ? nullptr : tangents.data());
     if (format & modelfile::kColours) geometry->SetColors(colours.empty() ? nullptr : colours.data());
@@ -156,34 +150,35 @@ SkinnedSubMesh::SkinnedSubMesh(Mesh* owner) : SubMesh(owner) {}
 SkinnedSubMesh::~SkinnedSubMesh() = default;
 
 int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     if (SubMesh::LoadBody(stream) != 0) return -1;
     const uint32_t format = mesh->vertexFormat;
     const bool withNormals = (format & modelfile::kNormals) != 0;
     const bool withTangents = withNormals && (format & modelfile::kTangents) != 0;
 
     uint16_t rigidCount = 0;
-    if (!ReadValue(stream, rootNodeIndex) || !ReadValue(stream, rigidCount)) return -1;
+    if (!in.Value(rootNodeIndex) || !in.Value(rigidCount)) return -1;
     rigidIndices.assign(rigidCount, 0);
-    if (!ReadArray(stream, rigidIndices.data(), rigidCount)) return -1;
+    if (!in.Values(rigidIndices.data(), rigidCount)) return -1;
     for (uint16_t index : rigidIndices) {
         if (index >= vertexCount) return -1;
     }
     const size_t rigidFloats = static_cast<size_t>(rigidCount) * 3;
     if (rigidCount > 0 && (format & modelfile::kPositions)) {
         rigidPositions.assign(rigidFloats, 0.0f);
-        if (!ReadArray(stream, rigidPositions.data(), rigidFloats)) return -1;
+        if (!in.Values(rigidPositions.data(), rigidFloats)) return -1;
     }
     if (rigidCount > 0 && (format & modelfile::kNormals)) {
         rigidNormals.assign(rigidFloats, 0.0f);
-        if (!ReadArray(stream, rigidNormals.data(), rigidFloats)) return -1;
+        if (!in.Values(rigidNormals.data(), rigidFloats)) return -1;
     }
     if (rigidCount > 0 && (format & modelfile::kTangents)) {
         rigidTangents.assign(rigidFloats, 0.0f);
-        if (!ReadArray(stream, rigidTangents.data(), rigidFloats)) return -1;
+        if (!in.Values(rigidTangents.data(), rigidFloats)) return -1;
     }
 
     uint16_t boneCount = 0;
-    if (!ReadValue(stream, boneCount)) return -1;
+    if (!in.Value(boneCount)) return -1;
     boneNodeIndices.assign(boneCount, 0);
     boneVertices.clear();
     boneVertices.resize(boneCount);
@@ -191,7 +186,7 @@ int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
     const uint16_t stride = withTangents ? 52 : (withNormals ? 36 : 20);
     for (uint16_t b = 0; b < boneCount; ++b) {
         uint16_t count = 0;
-        if (!ReadValue(stream, boneNodeIndices[b]) || !ReadValue(stream, count)) return -1;
+        if (!in.Value(boneNodeIndices[b]) || !in.Value(count)) return -1;
         BoneVertices& bone = boneVertices[b];
         bone.count = count;
         bone.stride = stride;
@@ -203,9 +198,9 @@ int SkinnedSubMesh::LoadBody(stream::IStream& stream) {
             float normal[3] = {0.0f, 0.0f, 0.0f};
             float tangent[3] = {0.0f, 0.0f, 0.0f};
             float weight = 0.0f;
-            if (!ReadValue(stream, index) || !ReadArray(stream, position, 3)) return -1;
-            if (withNormals && (!ReadArray(stream, normal, 3) || !ReadArray(stream, tangent, 3))) return -1;
-            if (!ReadValue(stream, weight)) return -1;
+            if (!in.Value(index) || !in.Values(position, 3)) return -1;
+            if (withNormals && (!in.Values(normal, 3) || !in.Values(tangent, 3))) return -1;
+            if (!in.Value(weight)) return -1;
             if (index >= vertexCount) return -1;
 
             float out[12] = {};
@@ -324,15 +319,15 @@ const std::vector<Mesh*>& Mesh::GetAll() {
 }
 
 bool Mesh::Load(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     uint32_t version = 0;
-    if (!ReadValue(stream, version)) return false;
+    if (!in.Value(version)) return false;
     if (version != kRecordVersion) return true;
 
     uint8_t skinnedByte = 0;
     float box[6];
     uint16_t count = 0;
-    if (!ReadValue(stream, skinnedByte) || !ReadValue(stream, vertexFormat) || !ReadArray(stream, box, 6) ||
-        !ReadValue(stream, count)) {
+    if (!in.Value(skinnedByte) || !in.Value(vertexFormat) || !in.Values(box, 6) || !in.Value(count)) {
         return false;
     }
     skinned = skinnedByte != 0;

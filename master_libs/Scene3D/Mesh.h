@@ -35,7 +35,7 @@ struct MeshReleaseSwitches {
     static bool colours;
     static bool texCoords;
     static bool indices;
-    static void Reset();
+    static void ResetForTests();
 };
 
 class SubMesh {

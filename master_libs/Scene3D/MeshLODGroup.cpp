@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Scene3D/Mesh.h"
 #include "master_libs/Scene3D/MeshInstance.h"
@@ -9,14 +10,7 @@
 
 namespace kesto::scene {
 
-namespace {
-
-template <typename T>
-bool ReadValue(stream::IStream& stream, T& out) {
-    return stream.Read(&out, sizeof out) == sizeof out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 MeshLODGroup::MeshLODGroup(Model* owner) : model(owner), anchor(nullptr), instanceCount(1) {
     for (MeshInstance*& entry : table) entry = nullptr;
@@ -37,21 +31,22 @@ MeshLODGroup::~MeshLODGroup() {
 }
 
 bool MeshLODGroup::Load(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     uint32_t version = 0;
-    if (!ReadValue(stream, version)) return false;
+    if (!in.Value(version)) return false;
     // An unknown record version leaves the group empty.
     if (version != Model::kFileVersion) return true;
 
     uint32_t anchorIndex = 0;
     uint16_t entryCount = 0;
-    if (!ReadValue(stream, anchorIndex) || !ReadValue(stream, entryCount)) return false;
+    if (!in.Value(anchorIndex) || !in.Value(entryCount)) return false;
     // Instances and skinning reach nodes through the anchor: it must be one of the model's.
     if (model == nullptr || anchorIndex >= model->GetNodeCount()) return false;
     anchor = model->GetNode(anchorIndex);
 
     for (uint16_t e = 0; e < entryCount; ++e) {
         uint8_t slotByte = 0;
-        if (!ReadValue(stream, slotByte)) return false;
+        if (!in.Value(slotByte)) return false;
         const int slot = (slotByte >= 1 && slotByte <= 5) ? slotByte : 0;
         Mesh* mesh = Mesh::Create(stream);
         if (mesh == nullptr) return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "master_libs/Kesto/core/FastMath.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Scene3D/MeshInstance.h"
 #include "master_libs/Scene3D/MeshLODGroup.h"
@@ -12,11 +13,6 @@
 namespace kesto::scene {
 
 namespace {
-
-template <typename T>
-bool ReadValue(stream::IStream& stream, T& out) {
-    return stream.Read(&out, sizeof out) == sizeof out;
-}
 
 // True when following parent links from some node comes back to a node of
 // the same chain: a transform pass over such a hierarchy would never end.
@@ -43,7 +39,9 @@ bool HasParentCycle(const Node* nodes, uint32_t count) {
 
 }  // namespace
 
-Dummy::Dummy(Node* dummyNode) : node(dummyNode) { Init(); }
+Dummy::Dummy(Node* dummyNode) : node(dummyNode) {
+    Init();
+}
 
 void Dummy::Init() {
     if (node == nullptr) return;
@@ -94,7 +92,8 @@ Model::Model(const Model& other) : Renderable(other), res::Resource(other), Node
     if (meshGroupCount != 0) {
         meshGroups.reset(new std::unique_ptr<MeshLODGroup>[meshGroupCount]);
         for (uint32_t g = 0; g < meshGroupCount; ++g) {
-            if (other.meshGroups[g]) meshGroups[g] = std::make_unique<MeshLODGroup>(this, *other.meshGroups[g]);
+            if (other.meshGroups[g])
+                meshGroups[g] = std::make_unique<MeshLODGroup>(this, *other.meshGroups[g]);
         }
     }
 
@@ -107,7 +106,9 @@ Model::Model(const Model& other) : Renderable(other), res::Resource(other), Node
     UpdateNodes();
 }
 
-Model::~Model() { ClearContents(); }
+Model::~Model() {
+    ClearContents();
+}
 
 void Model::ClearContents() {
     Model::FreeBuffers();
@@ -126,7 +127,9 @@ void Model::ClearContents() {
     m_nameMap.reset();
 }
 
-Model* Model::Clone() const { return new Model(*this); }
+Model* Model::Clone() const {
+    return new Model(*this);
+}
 
 bool Model::Update() {
     UpdateNodes();
@@ -143,12 +146,23 @@ void Model::UpdateLOD() {
         level = 1;
     } else {
         switch (currentLOD) {
-            case 1: level = d > r + D[0] ? 2 : 1; break;
-            case 2: level = d > r + D[1] ? 3 : (d < r + D[0] ? 1 : 2); break;
-            case 3: level = d > r + D[2] ? 4 : (d < r + D[1] ? 2 : 3); break;
-            case 4: level = d > r + D[3] ? 5 : (d < r + D[2] ? 3 : 4); break;
-            case 5: level = d < r + D[3] ? 4 : 5; break;
-            default: break;
+            case 1:
+                level = d > r + D[0] ? 2 : 1;
+                break;
+            case 2:
+                level = d > r + D[1] ? 3 : (d < r + D[0] ? 1 : 2);
+                break;
+            case 3:
+                level = d > r + D[2] ? 4 : (d < r + D[1] ? 2 : 3);
+                break;
+            case 4:
+                level = d > r + D[3] ? 5 : (d < r + D[2] ? 3 : 4);
+                break;
+            case 5:
+                level = d < r + D[3] ? 4 : 5;
+                break;
+            default:
+                break;
         }
     }
     currentLOD = std::min(level, lodCount);
@@ -198,7 +212,8 @@ int Model::Load() {
 int Model::LoadBody() {
     uint32_t version = 0;
     int result = -1;
-    if (ReadValue(*m_stream, version) && version == kFileVersion) result = LoadFromStream(*m_stream);
+    if (stream::ByteReader(*m_stream).Value(version) && version == kFileVersion)
+        result = LoadFromStream(*m_stream);
     UpdateNodes();
     lodEnabled = true;
     // Only a model that was read whole counts as loaded.
@@ -206,16 +221,19 @@ int Model::LoadBody() {
     return result;
 }
 
-void Model::Unload() { m_loaded = false; }
+void Model::Unload() {
+    m_loaded = false;
+}
 
 int Model::LoadFromStream(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     // A second load reads the file again from scratch.
     ClearContents();
     lodCount = 1;
     currentLOD = 1;
 
     uint16_t count = 0;
-    if (!ReadValue(stream, count)) return -1;
+    if (!in.Value(count)) return -1;
     nodeCount = count;
     if (nodeCount != 0) nodes.reset(new Node[nodeCount]);
     for (uint32_t i = 0; i < nodeCount; ++i) nodes[i].SetOwner(this);
@@ -232,9 +250,9 @@ int Model::LoadFromStream(stream::IStream& stream) {
 
     if (ok) {
         uint8_t lods = 1;
-        if (ReadValue(stream, lods)) lodCount = lods;
+        if (in.Value(lods)) lodCount = lods;
         uint16_t groups = 0;
-        if (ReadValue(stream, groups) && groups != 0) {
+        if (in.Value(groups) && groups != 0) {
             meshGroups.reset(new std::unique_ptr<MeshLODGroup>[groups]);
             meshGroupCount = groups;
             for (uint32_t g = 0; ok && g < meshGroupCount; ++g) {

@@ -50,6 +50,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             options.headless = true;
             continue;
         }
+        if (flag == "--realtime") {
+            options.realtime = true;
+            continue;
+        }
         if (flag == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
@@ -90,8 +94,10 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 }
 
 const char* Usage() {
-    return "usage: larkhollow [--headless] [--size WxH] [--frames N] [--screenshot PATH]\n"
-           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR] [--audio-out FILE]\n";
+    return "usage: larkhollow [--headless [--realtime]] [--size WxH] [--frames N] [--screenshot PATH]\n"
+           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR] [--audio-out FILE]\n"
+           "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
+           "--realtime paces them at 60 per second of real time instead.\n";
 }
 
 }  // namespace app

@@ -7,6 +7,9 @@ namespace app {
 
 struct HostOptions {
     bool headless = false;
+    // Headless frames follow the display's real pace instead of advancing a
+    // virtual clock by 1/60 s each and following each other at once.
+    bool realtime = false;
     int width = 1024;  // screen size in points (one pixel each)
     int height = 768;
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
@@ -17,7 +20,7 @@ struct HostOptions {
     std::string audioOutPath;  // the mix goes to this WAVE file instead of the sound card
 };
 
-// Reads the flags (argv[1..]): --headless, --size WxH, --frames N,
+// Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
 // --screenshot PATH, --input SCRIPT, --data DIR, --user-dir DIR, --audio-out
 // FILE. On a bad or
 // unknown flag answers false with the reason in `error`. Folders not given

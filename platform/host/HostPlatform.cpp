@@ -63,23 +63,61 @@ void HostPlatform::PollEvents(std::vector<platform::InputEvent>& out) {
     m_raised.clear();
 }
 
-void HostPlatform::KeepFrame(unsigned framebuffer, int width, int height) {
-    if (!m_keepFrames || width < 1 || height < 1) return;
-    gl::GLint bound = 0;
-    gl::GetIntegerv(gl::FRAMEBUFFER_BINDING, &bound);
-    gl::BindFramebuffer(gl::FRAMEBUFFER, framebuffer);
-    gl::GLint packAlignment = 4;
-    gl::GetIntegerv(gl::PACK_ALIGNMENT, &packAlignment);
-    gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
-    m_frame.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    gl::ReadPixels(0, 0, width, height, gl::RGBA, gl::UNSIGNED_BYTE, m_frame.data());
-    gl::PixelStorei(gl::PACK_ALIGNMENT, packAlignment);
-    gl::BindFramebuffer(gl::FRAMEBUFFER, static_cast<gl::GLuint>(bound));
-    m_frameWidth = width;
-    m_frameHeight = height;
+void HostPlatform::SetKeepFrames(bool keep) {
+    m_keepFrames = keep;
+    m_keptTexture = 0;
+    m_frame.clear();
 }
 
-bool HostPlatform::GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height) const {
+void HostPlatform::KeepFrame(unsigned framebuffer, int width, int height) {
+    if (!m_keepFrames || width < 1 || height < 1) return;
+    // A copy on the GPU: reading every frame back would stall each one.
+    gl::GLint boundFramebuffer = 0, boundTexture = 0;
+    gl::GetIntegerv(gl::FRAMEBUFFER_BINDING, &boundFramebuffer);
+    gl::GetIntegerv(gl::TEXTURE_BINDING_2D, &boundTexture);
+    if (m_keptTexture == 0 || width != m_frameWidth || height != m_frameHeight) {
+        if (m_keptTexture == 0) gl::GenTextures(1, &m_keptTexture);
+        gl::BindTexture(gl::TEXTURE_2D, m_keptTexture);
+        gl::TexImage2D(gl::TEXTURE_2D, 0, gl::RGBA, width, height, 0, gl::RGBA, gl::UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(gl::TEXTURE_2D, gl::TEXTURE_MIN_FILTER, gl::NEAREST);
+        gl::TexParameteri(gl::TEXTURE_2D, gl::TEXTURE_MAG_FILTER, gl::NEAREST);
+    } else {
+        gl::BindTexture(gl::TEXTURE_2D, m_keptTexture);
+    }
+    gl::BindFramebuffer(gl::FRAMEBUFFER, framebuffer);
+    gl::CopyTexSubImage2D(gl::TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    // The engine's state cache expects its bindings back.
+    gl::BindTexture(gl::TEXTURE_2D, static_cast<gl::GLuint>(boundTexture));
+    gl::BindFramebuffer(gl::FRAMEBUFFER, static_cast<gl::GLuint>(boundFramebuffer));
+    m_frameWidth = width;
+    m_frameHeight = height;
+    m_frame.clear();
+}
+
+void HostPlatform::FetchKeptFrame() {
+    if (m_keptTexture == 0) return;
+    gl::GLint boundFramebuffer = 0;
+    gl::GetIntegerv(gl::FRAMEBUFFER_BINDING, &boundFramebuffer);
+    gl::GLuint reader = 0;
+    gl::GenFramebuffers(1, &reader);
+    gl::BindFramebuffer(gl::FRAMEBUFFER, reader);
+    gl::FramebufferTexture2D(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::TEXTURE_2D, m_keptTexture, 0);
+    if (gl::CheckFramebufferStatus(gl::FRAMEBUFFER) == gl::FRAMEBUFFER_COMPLETE) {
+        gl::GLint packAlignment = 4;
+        gl::GetIntegerv(gl::PACK_ALIGNMENT, &packAlignment);
+        gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
+        m_frame.assign(static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight) * 4, 0);
+        gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_frame.data());
+        gl::PixelStorei(gl::PACK_ALIGNMENT, packAlignment);
+    }
+    gl::BindFramebuffer(gl::FRAMEBUFFER, static_cast<gl::GLuint>(boundFramebuffer));
+    gl::DeleteFramebuffers(1, &reader);
+    gl::DeleteTextures(1, &m_keptTexture);
+    m_keptTexture = 0;
+}
+
+bool HostPlatform::GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height) {
+    FetchKeptFrame();
     if (m_frame.empty()) return false;
     pixels = m_frame;
     width = m_frameWidth;

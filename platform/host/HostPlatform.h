@@ -67,10 +67,16 @@ public:
     bool IsInBackground() const { return m_background; }
     int GetLastAlert() const { return m_lastAlert; }
 
-    // Keep every shown frame's pixels, so the last one can be saved.
-    void SetKeepFrames(bool keep) { m_keepFrames = keep; }
+    // Keep every shown frame, so the last one can be saved. Frames are copied
+    // on the GPU when shown; only the one asked for is read back. Starts a new
+    // session: a frame kept in an earlier session's context is forgotten.
+    void SetKeepFrames(bool keep);
+    // Reads the kept frame back into memory, with the context it was shown in
+    // current (the shell does so before the contexts go).
+    void FetchKeptFrame();
     // The last shown frame as RGBA rows, bottom row first; false before any.
-    bool GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height) const;
+    // Reads it back first when it was not yet (its context must be current).
+    bool GetLastFrame(std::vector<unsigned char>& pixels, int& width, int& height);
 
 protected:
     // Called by PresentRenderbuffer with the frame's context current.
@@ -85,6 +91,7 @@ private:
     int m_lastAlert = 0;
     std::vector<platform::InputEvent> m_raised;
     bool m_keepFrames = false;
+    unsigned m_keptTexture = 0;  // the last shown frame, not yet read back
     std::vector<unsigned char> m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;

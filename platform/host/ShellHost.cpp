@@ -20,6 +20,8 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/VirtualClock.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 #include "platform/host/HeadlessPlatform.h"
 #include "platform/host/HostPlatform.h"
@@ -167,6 +169,14 @@ int ShellHost::Run(std::string& message) {
     }
     m_platform.SetKeepFrames(!m_options.screenshotPath.empty());
     m_framesRun = 0;
+    // Installed before launch, so the application's first reading is virtual too.
+    struct ClockInstall {
+        kesto::VirtualClock* clock;
+        ~ClockInstall() {
+            if (clock != nullptr) clock->Uninstall();
+        }
+    } clockInstall{m_clock};
+    if (m_clock != nullptr) m_clock->Install();
 
     int code = 0;
     ShellState shell;
@@ -220,6 +230,10 @@ int ShellHost::Run(std::string& message) {
             }
             if (state.game != nullptr && state.game->IsExitRequested()) break;
 
+            if (m_clock != nullptr) {
+                m_clock->AdvanceFrame(60);
+                continue;
+            }
             if (!m_paced) continue;
             nextRefresh += kRefreshPeriod;
             const auto now = std::chrono::steady_clock::now();
@@ -229,6 +243,8 @@ int ShellHost::Run(std::string& message) {
                 nextRefresh = now;
             }
         }
+        // The kept frame is read while its context still exists.
+        if (code == 0) m_platform.FetchKeptFrame();
         // Threads still waiting for the main loop are let go.
         MainQueue().Stop();
         // The worker may hold the loader context: it stops before the contexts go.
@@ -283,6 +299,10 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     }
 
     std::unique_ptr<HostPlatform> platform;
+    // A headless session's time is the virtual clock's, from the wall clock's
+    // reading at launch, unless it is asked to run in real time.
+    kesto::VirtualClock clock(kesto::SystemImpl::CurrentTimeMillis());
+    bool virtualTime = false;
     if (!options.headless && platform::SdlWindow::DisplayAvailable()) {
         platform = WindowedPlatform::Create(folders, options.width, options.height, &error);
         if (platform == nullptr) {
@@ -291,12 +311,14 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
         }
     } else {
         platform = std::make_unique<HeadlessPlatform>(folders, options.width, options.height);
+        virtualTime = !options.realtime;
     }
 
     // What the hosted screens show goes to standard error.
     platform->RecordedScreens().SetEcho(stderr);
     ShellServices services = neighbours;
     ShellHost host(*platform, services, options, std::move(factory));
+    if (virtualTime) host.SetVirtualClock(&clock);
     std::string message;
     const int code = host.Run(message);
     if (!message.empty()) std::fprintf(stderr, "larkhollow: %s\n", message.c_str());

@@ -12,6 +12,10 @@
 #include "app/ShellServices.h"
 #include "platform/host/CommandLine.h"
 
+namespace kesto {
+class VirtualClock;
+}
+
 namespace app {
 
 class HostPlatform;
@@ -28,6 +32,11 @@ public:
     long GetFramesRun() const { return m_framesRun; }
     // Frames follow the phone's refresh rate (on by default); tests run them back to back.
     void SetFramePacing(bool paced) { m_paced = paced; }
+    // Runs the session on `clock` (not owned; null for the wall clock): it is
+    // the system's time source while the session runs and moves 1/60 s after
+    // every frame, and frames follow each other at once, so a session replays
+    // to the same frames however fast the machine is.
+    void SetVirtualClock(kesto::VirtualClock* clock) { m_clock = clock; }
 
 private:
     HostPlatform& m_platform;
@@ -36,11 +45,12 @@ private:
     ApplicationFactory m_factory;
     long m_framesRun = 0;
     bool m_paced = true;
+    kesto::VirtualClock* m_clock = nullptr;
 };
 
 // The executable's whole run: reads the flags, picks the windowed or the
-// headless host, runs the session with the application the factory makes and
-// writes the screenshot. `neighbours` are the subsystems around the shell
+// headless host (on a virtual clock unless --realtime), runs the session with
+// the application the factory makes and writes the screenshot. `neighbours` are the subsystems around the shell
 // that exist; the hosted screens stand in for the missing screens. Returns
 // the process exit code.
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,

@@ -44,7 +44,7 @@ const Functions& Native() {
 
 Functions table = kNative;
 
-void ResetTable() {
+void ResetForTests() {
     table = Native();
 }
 

@@ -508,7 +508,7 @@ extern Functions table;
 const Functions& Native();
 
 // Puts the library's own entry points back into `table`.
-void ResetTable();
+void ResetForTests();
 
 #define LARK_GL_DEFINE_CALL(ret, name, params, args) \
     inline ret name params { return table.name args; }

@@ -48,9 +48,9 @@ protected:
     void TearDown() override {
         m_painter.reset();
         test::GLES20DriverFixture::TearDown();
-        TextureLoader::Reset();
-        TechniqueCache::Clear();
-        ResetMaterialRegistry();
+        TextureLoader::ResetForTests();
+        TechniqueCache::ResetForTests();
+        Material::ResetForTests();
     }
 
     // Orientation and the game's viewport: 0 portrait, 1 and 3 landscape.

@@ -36,7 +36,7 @@ GLRecorder::GLRecorder(bool forwardToGL) : m_forward(forwardToGL) {
 }
 
 GLRecorder::~GLRecorder() {
-    gl::ResetTable();
+    gl::ResetForTests();
     g_active = nullptr;
 }
 

@@ -51,7 +51,7 @@ protected:
         gl::table.BufferData = &CaptureBufferData;
     }
     void TearDown() override {
-        gl::ResetTable();
+        gl::ResetForTests();
         g_uploads = nullptr;
         FreeStateCache();
     }

@@ -229,7 +229,7 @@ TEST_F(MaterialTest, TheRegistryForgetsTexturesThatAreFreed) {
     EXPECT_EQ(GetMaterialId(material), GetMaterialId(material));
     EXPECT_NE(GetMaterialId(material), id);
     // Emptying the registry touches no freed texture.
-    ResetMaterialRegistry();
+    Material::ResetForTests();
 }
 
 }  // namespace

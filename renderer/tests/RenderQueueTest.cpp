@@ -85,9 +85,9 @@ protected:
         m_geometry.reset();
         // The driver lets go of the textures it sampled before they go.
         test::GLES20DriverFixture::TearDown();
-        TextureLoader::Reset();
-        TechniqueCache::Clear();
-        ResetMaterialRegistry();
+        TextureLoader::ResetForTests();
+        TechniqueCache::ResetForTests();
+        Material::ResetForTests();
     }
 
     RenderTechnique* Technique(const std::string& passes) {

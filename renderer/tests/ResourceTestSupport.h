@@ -134,14 +134,14 @@ protected:
     }
 
     void TearDown() override {
-        ResetMaterialRegistry();
-        TextureLoader::Reset();
-        TechniqueCache::Clear();
+        Material::ResetForTests();
+        TextureLoader::ResetForTests();
+        TechniqueCache::ResetForTests();
         Driver::SetTechniqueLoader(nullptr);
-        stream::StreamManager::Reset();
+        stream::StreamManager::ResetForTests();
         System::ResetForTests();
         FreeStateCache();
-        gl::ResetTable();
+        gl::ResetForTests();
     }
 
     // A frame of the driver, as the game brackets its drawing.

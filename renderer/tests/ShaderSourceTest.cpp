@@ -150,7 +150,7 @@ TEST(ExpandIncludes, AFanOutOfSmallFilesFailsFastWithAMessage) {
 }
 
 TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     kesto_test::TempDir dir;
     dir.Put("common.glsl", "float shared;\n");
     auto& manager = kesto::stream::StreamManager::GetInstance();
@@ -166,7 +166,7 @@ TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
     EXPECT_EQ(ExpandIncludes("#include \"other.glsl\"\n"), "X");
     SetIncludeReader(nullptr);
     EXPECT_EQ(ExpandIncludes("#include \"common.glsl\"\n"), "float shared;\n");
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
 }
 
 TEST(ShaderPreamble, OneDefineLinePerEntryInKeyOrder) {

@@ -34,11 +34,11 @@ int RunData(const std::vector<std::string>& args) {
             return 1;
         }
         Json::Value json;
-        if (!EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error, true)) {
+        if (!EntitiesToJson(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), json, error, true)) {
             std::fprintf(stderr, "larktool data dump: %s\n", OneLine(error).c_str());
             return 1;
         }
-        std::fputs(WriteJson(json).c_str(), stdout);
+        WriteJson(json, stdout);
         return 0;
     }
     std::fprintf(stderr, "usage: larktool data\n%s\n", kDataUsage);

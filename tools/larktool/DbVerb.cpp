@@ -105,14 +105,20 @@ bool FromJsonAt(const Json::Value& json, tamsa::RecordDB& db, std::string& error
     return true;
 }
 
-bool LoadBytes(const std::string& bytes, bool masked, tamsa::RecordDB& db) {
-    std::string plain = bytes;
-    if (masked) {
-        const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());
-        for (char& c : plain) c ^= mask;
-    }
-    kesto::stream::MemLinkStream stream(plain.data(), static_cast<uint32_t>(plain.size()), "db");
-    return db.Load(stream) == 1 && stream.Tell() == stream.Size();
+void ApplyMask(char* bytes, std::size_t length) {
+    const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());
+    for (std::size_t i = 0; i < length; ++i) bytes[i] ^= mask;
+}
+
+// Loads the bytes as they are, or unmasked when `masked`; the mask is applied
+// in place and taken off again, so the bytes come back unchanged.
+bool LoadBytes(std::string& bytes, bool masked, tamsa::RecordDB& db) {
+    if (bytes.size() > UINT32_MAX) return false;
+    if (masked) ApplyMask(bytes.data(), bytes.size());
+    kesto::stream::MemLinkStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "db");
+    const bool ok = db.Load(stream) == 1 && stream.Tell() == stream.Size();
+    if (masked) ApplyMask(bytes.data(), bytes.size());
+    return ok;
 }
 
 }  // namespace
@@ -154,19 +160,25 @@ Json::Value DbToJson(const tamsa::RecordDB& db) {
                     // Blobs that are whole entity records are shown field by field too.
                     Json::Value entities;
                     std::string ignored;
-                    const std::vector<uint8_t> bytes(r.GetBlobPtr()->begin(), r.GetBlobPtr()->end());
-                    if (EntitiesToJson(bytes, entities, ignored)) j["entities"] = entities["records"];
+                    const tamsa::Record::Blob& blob = *r.GetBlobPtr();
+                    if (EntitiesToJson(blob.data(), blob.size(), entities, ignored)) {
+                        j["entities"].swap(entities["records"]);
+                    }
                 }
                 break;
             case tamsa::Record::TYPE_RECORDDB:
                 j["type"] = "db";
-                j["records"] = r.GetRecordDB() ? DbToJson(*r.GetRecordDB())["records"] : Json::Value(Json::arrayValue);
+                if (r.GetRecordDB()) {
+                    j["records"].swap(DbToJson(*r.GetRecordDB())["records"]);
+                } else {
+                    j["records"] = Json::Value(Json::arrayValue);
+                }
                 break;
             default:
                 j["type"] = "none";
                 break;
         }
-        records.append(j);
+        records.append(std::move(j));
     }
     return out;
 }
@@ -191,12 +203,10 @@ int RunDb(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool db: %s: a key is 64 KiB or longer\n", pos[1].c_str());
             return 1;
         }
-        std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.Size());
-        if (!plain) {
-            const char mask = static_cast<char>(kesto::stream::FileStream::GetSystemMask());
-            for (char& c : bytes) c ^= mask;
-        }
-        if (!WriteFileBytes(pos[2], bytes)) {
+        // Masked in the buffer the stream owns: the database is never copied.
+        char* bytes = reinterpret_cast<char*>(const_cast<uint8_t*>(out.GetData()));
+        if (!plain) ApplyMask(bytes, out.Size());
+        if (!WriteFileBytes(pos[2], bytes, out.Size())) {
             std::fprintf(stderr, "larktool db: cannot write %s\n", pos[2].c_str());
             return 1;
         }
@@ -216,7 +226,7 @@ int RunDb(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool db: %s is not a record database\n", pos[1].c_str());
             return 1;
         }
-        std::fputs(WriteJson(DbToJson(db)).c_str(), stdout);
+        WriteJson(DbToJson(db), stdout);
         return 0;
     }
     std::fprintf(stderr, "usage: larktool db\n%s\n", kDbUsage);

@@ -88,7 +88,7 @@ Json::Value EntityToJson(CEntity& entity) {
             if (!fields.isMember(field.Name)) fields[field.Name] = FieldToJson(entity, field);
         }
     }
-    record["fields"] = fields;
+    record["fields"] = std::move(fields);
     return record;
 }
 
@@ -248,10 +248,17 @@ std::unique_ptr<CEntity> EntityFromJson(const Json::Value& json, std::string& er
     return entity;
 }
 
+// The readers are registered once per process: registering inserts selectors,
+// which is far dearer than the records a small blob holds.
+void RegisterReadersOnce() {
+    static const bool registered = (RegisterGameEntityReaders(), true);
+    (void)registered;
+}
+
 }  // namespace
 
 bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::string& error) {
-    RegisterGameEntityReaders();
+    RegisterReadersOnce();
     const Json::Value& records = json.isObject() ? json["records"] : Json::Value::nullSingleton();
     if (!records.isArray()) {
         error = "\"records\" must be an array";
@@ -281,10 +288,19 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
 }
 
 bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error, bool omitDefaults) {
-    RegisterGameEntityReaders();
+    return EntitiesToJson(bytes.data(), bytes.size(), json, error, omitDefaults);
+}
+
+bool EntitiesToJson(const uint8_t* bytes, std::size_t size, Json::Value& json, std::string& error,
+                    bool omitDefaults) {
+    RegisterReadersOnce();
     json = Json::Value(Json::objectValue);
-    json["records"] = Json::Value(Json::arrayValue);
-    CRecordBufferInput input(bytes);
+    Json::Value& records = json["records"] = Json::Value(Json::arrayValue);
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the records take more than 2 GiB";
+        return false;
+    }
+    CRecordBufferInput input(bytes, static_cast<int>(size));
     while (input.Tell() < input.Size()) {
         const int start = input.Tell();
         CEntityRecordHeader header;
@@ -310,7 +326,7 @@ bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::s
                 if (defaults.isMember(name) && defaults[name] == fields[name]) fields.removeMember(name);
             }
         }
-        json["records"].append(record);
+        records.append(std::move(record));
     }
     return true;
 }
@@ -324,7 +340,7 @@ int RunEntity(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool entity build: %s\n", OneLine(error).c_str());
             return 1;
         }
-        if (!WriteFileBytes(args[2], std::string(bytes.begin(), bytes.end()))) {
+        if (!WriteFileBytes(args[2], bytes.data(), bytes.size())) {
             std::fprintf(stderr, "larktool entity build: cannot write %s\n", args[2].c_str());
             return 1;
         }
@@ -337,8 +353,9 @@ int RunEntity(const std::vector<std::string>& args) {
             return 1;
         }
         Json::Value json;
-        const bool ok = EntitiesToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error);
-        std::fputs(WriteJson(json).c_str(), stdout);
+        const bool ok =
+            EntitiesToJson(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), json, error);
+        WriteJson(json, stdout);
         if (!ok) {
             std::fprintf(stderr, "larktool entity dump: %s\n", OneLine(error).c_str());
             return 1;

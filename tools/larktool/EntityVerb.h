@@ -13,6 +13,7 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
 // `omitDefaults`, fields equal to a fresh entity's, head id 4 and the type's
 // own version are left out (a build puts them back byte for byte).
 bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error,
+                    bool omitDefaults = false);
+bool EntitiesToJson(const uint8_t* bytes, std::size_t size, Json::Value& json, std::string& error,
                     bool omitDefaults = false);
 
 int RunEntity(const std::vector<std::string>& args);

@@ -1,12 +1,14 @@
 #include "tools/larktool/JsonFile.h"
 
+#include <fcntl.h>
 #include <json/reader.h>
 #include <json/writer.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "tools/larktool/VerbUtil.h"
 
@@ -37,19 +39,49 @@ bool IntIn(const Json::Value& v, std::int64_t low, std::int64_t high) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // Sized once from the file; a file that grows meanwhile is read to its end.
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t at = 0;
+        for (;;) {
+            if (at == out.size()) out.resize(out.size() + 4096);
+            const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+        out.resize(at);
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteFileBytes(const std::string& path, const void* bytes, std::size_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const char* at = static_cast<const char*>(bytes);
+    bool ok = true;
+    while (ok && length > 0) {
+        const ssize_t n = ::write(fd, at, length);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            at += n;
+            length -= static_cast<std::size_t>(n);
+        }
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {
@@ -79,7 +111,14 @@ bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error)
 std::string WriteJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
-    return Json::writeString(builder, value) + "\n";
+    std::string text = Json::writeString(builder, value);
+    text += '\n';
+    return text;
+}
+
+bool WriteJson(const Json::Value& value, std::FILE* out) {
+    const std::string text = WriteJson(value);
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
 }  // namespace larktool

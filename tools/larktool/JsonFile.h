@@ -3,7 +3,9 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -19,6 +21,9 @@ bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error)
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error);
 // Pretty-prints a value with a trailing newline.
 std::string WriteJson(const Json::Value& value);
+// Pretty-prints a value with a trailing newline straight to `out`; false when
+// the write failed.
+bool WriteJson(const Json::Value& value, std::FILE* out);
 
 // Sets `error` to "path: message" and returns false.
 bool Fail(std::string& error, const std::string& path, const std::string& message);
@@ -48,7 +53,9 @@ bool ReadInt(const Json::Value& obj, const char* key, std::int64_t low, std::int
     return true;
 }
 
+// Reads a whole regular file into `out` in one piece; false when it cannot.
 bool ReadFileBytes(const std::string& path, std::string& out);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+bool WriteFileBytes(const std::string& path, const void* bytes, std::size_t length);
 
 }  // namespace larktool

@@ -1,5 +1,11 @@
 #include "tools/larktool/LibVerb.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,8 +16,7 @@
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
-#include "master_libs/Kesto/stream/StreamUtil.h"
-#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LibFileWriter.h"
 #include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
@@ -20,19 +25,107 @@ namespace {
 
 using kesto::stream::LibEntry;
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-bool LoadIndex(const std::string& path, std::string& image, std::vector<LibEntry>& entries, std::string& error) {
-    if (kesto::stream::IsDirectory(path) != 0 || !ReadFileBytes(path, image)) {
-        error = "cannot read " + path;
-        return false;
+// A library file mapped read-only: the index is read in place; entries are read
+// with pread or copied by the kernel, so they never become resident here.
+class MappedLibrary {
+public:
+    ~MappedLibrary() {
+        if (m_data != nullptr) ::munmap(const_cast<uint8_t*>(m_data), m_size);
+        if (m_fd >= 0) ::close(m_fd);
     }
-    if (image.size() > UINT32_MAX ||
-        !kesto::stream::ReadLibraryIndex(Bytes(image), static_cast<uint32_t>(image.size()), entries)) {
-        error = path + ": not a valid library";
-        return false;
+    bool Open(const std::string& path, std::string& error) {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "cannot read " + path;
+            return false;
+        }
+        if (static_cast<uint64_t>(st.st_size) > UINT32_MAX || st.st_size < 4) {
+            error = path + ": not a valid library";
+            return false;
+        }
+        m_size = static_cast<std::size_t>(st.st_size);
+        void* at = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (at == MAP_FAILED) {
+            error = "cannot read " + path;
+            return false;
+        }
+        m_data = static_cast<const uint8_t*>(at);
+        if (!kesto::stream::ReadLibraryIndex(m_data, static_cast<uint32_t>(m_size), m_entries)) {
+            error = path + ": not a valid library";
+            return false;
+        }
+        return true;
+    }
+    const uint8_t* Data() const { return m_data; }
+    // Reads bytes of the file without touching the mapping, so entries never
+    // become resident in this process; false on an error or a short read.
+    bool ReadAt(uint32_t offset, std::size_t length, uint8_t* out) const {
+        while (length > 0) {
+            const ssize_t n = ::pread(m_fd, out, length, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out += n;
+            offset += static_cast<uint32_t>(n);
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // The first bytes of an entry, enough for a packed entry's header.
+    bool ReadHead(const LibEntry& entry, uint8_t (&head)[kesto::stream::kLzmaHeaderSize], uint32_t& got) const {
+        got = entry.length < sizeof head ? entry.length : static_cast<uint32_t>(sizeof head);
+        return ReadAt(entry.offset, got, head);
+    }
+    int Fd() const { return m_fd; }
+    const std::vector<LibEntry>& Entries() const { return m_entries; }
+
+private:
+    int m_fd = -1;
+    const uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::vector<LibEntry> m_entries;
+};
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Writes one extracted entry: stored bytes are copied by the kernel from the
+// library file, unpacked ones from memory.
+bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const LibEntry& entry,
+                    const uint8_t* unpacked, std::size_t unpackedSize) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    if (unpacked != nullptr) {
+        ok = WriteAll(fd, unpacked, unpackedSize);
+    } else {
+        loff_t from = entry.offset;
+        std::size_t left = entry.length;
+        while (ok && left > 0) {
+            const ssize_t n = ::copy_file_range(lib.Fd(), &from, fd, nullptr, left, 0);
+            if (n > 0) {
+                left -= static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                // No kernel copy here (or an early end): write the mapped bytes.
+                const std::size_t done = entry.length - left;
+                ok = WriteAll(fd, lib.Data() + entry.offset + done, left);
+                left = 0;
+            }
+        }
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 int LibCreate(const std::vector<std::string>& args) {
@@ -49,39 +142,41 @@ int LibCreate(const std::vector<std::string>& args) {
         }
     }
     if (out.empty()) return Fail("lib create: missing OUT.lib");
-    std::vector<kesto::stream::LibSource> sources;
+    std::vector<std::string> names;
+    names.reserve(files.size());
     std::unordered_set<kesto::String> seen;
     for (const std::string& file : files) {
         std::string name = file;
         while (name.rfind("./", 0) == 0) name.erase(0, 2);
         if (!IsSafeEntryName(name)) return Fail("entry name must be a relative path inside the folder: " + file);
         // Lookups ignore case, so a second spelling could never be served.
-        if (!seen.insert(kesto::String(name)).second) return Fail("duplicate entry name (case ignored): " + name);
-        kesto::stream::LibSource source;
-        source.name = name;
-        source.pack = pack;
-        if (kesto::stream::IsDirectory(file) != 0 || !ReadFileBytes(file, source.bytes)) {
-            return Fail("cannot read " + file);
-        }
-        sources.push_back(std::move(source));
+        if (!seen.insert(kesto::String(name)).second)
+            return Fail("duplicate entry name (case ignored): " + name);
+        names.push_back(std::move(name));
     }
-    std::string image, error;
-    if (!kesto::stream::WriteLibrary(sources, image, error)) return Fail(error);
-    if (!WriteFileBytes(out, image)) return Fail("cannot write " + out);
+    // Entries go to the file one by one: memory holds at most one of them.
+    LibFileWriter writer;
+    std::string error;
+    if (!writer.Open(out, names, error)) return Fail(error);
+    for (const std::string& file : files) {
+        if (!writer.AddFile(file, pack, error)) return Fail(error);
+    }
+    if (!writer.Finish(error)) return Fail(error);
     return 0;
 }
 
 int LibList(const std::vector<std::string>& args) {
     if (args.size() != 2) return Fail("usage: larktool lib list LIB");
-    std::string image, error;
-    std::vector<LibEntry> entries;
-    if (!LoadIndex(args[1], image, entries, error)) return Fail(error);
+    std::string error;
+    MappedLibrary lib;
+    if (!lib.Open(args[1], error)) return Fail(error);
     std::string listing;
-    for (const LibEntry& entry : entries) {
+    for (const LibEntry& entry : lib.Entries()) {
         uint32_t unpacked = entry.length;
-        const uint8_t* at = Bytes(image) + entry.offset;
-        if (kesto::stream::IsPackedEntry(at, entry.length) &&
-            !kesto::stream::ReadLzmaSize(at, entry.length, unpacked)) {
+        uint8_t head[kesto::stream::kLzmaHeaderSize];
+        uint32_t got = 0;
+        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
+        if (kesto::stream::IsPackedEntry(head, got) && !kesto::stream::ReadLzmaSize(head, got, unpacked)) {
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
         // A name with a tab or line break would break the row.
@@ -94,39 +189,56 @@ int LibList(const std::vector<std::string>& args) {
 
 int LibExtract(const std::vector<std::string>& args) {
     if (args.size() != 3) return Fail("usage: larktool lib extract LIB DIR");
-    std::string image, error;
-    std::vector<LibEntry> entries;
-    if (!LoadIndex(args[1], image, entries, error)) return Fail(error);
+    std::string error;
+    MappedLibrary lib;
+    if (!lib.Open(args[1], error)) return Fail(error);
     // Check every name before writing anything.
-    for (const LibEntry& entry : entries) {
-        if (!IsSafeEntryName(entry.name))
+    for (const LibEntry& entry : lib.Entries()) {
+        if (!IsSafeEntryName(entry.name)) {
             return Fail(args[1] + ": unsafe entry name '" + Printable(entry.name) + "'");
+        }
     }
     const std::filesystem::path root(args[2]);
-    for (const LibEntry& entry : entries) {
-        const uint8_t* at = Bytes(image) + entry.offset;
+    std::unordered_set<std::string> folders;
+    for (const LibEntry& entry : lib.Entries()) {
+        uint8_t head[kesto::stream::kLzmaHeaderSize];
+        uint32_t got = 0;
+        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
+        const std::filesystem::path target = root / entry.name;
+        const std::string folder = target.parent_path().string();
+        if (folders.insert(folder).second) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            if (ec) return Fail("cannot write " + target.string());
+        }
+        if (!kesto::stream::IsPackedEntry(head, got)) {
+            if (!WriteEntryFile(target.string(), lib, entry, nullptr, 0))
+                return Fail("cannot write " + target.string());
+            continue;
+        }
         uint32_t declared = 0;
-        if (kesto::stream::IsPackedEntry(at, entry.length) &&
-            !kesto::stream::ReadLzmaSize(at, entry.length, declared)) {
+        if (!kesto::stream::ReadLzmaSize(head, got, declared)) {
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
-        // Read through the same stream the game gets for the entry.
-        std::unique_ptr<kesto::stream::IStream> stream(
-            kesto::stream::LibStreamFactory::MakeEntryStream(at, entry.length, kesto::String(entry.name)));
-        std::string content;
+        // One packed entry in memory at a time, unpacked through the same
+        // stream the game gets for it.
+        std::vector<uint8_t> packed(entry.length);
+        if (!lib.ReadAt(entry.offset, packed.size(), packed.data())) return Fail("cannot read " + args[1]);
+        std::unique_ptr<kesto::stream::IStream> stream(kesto::stream::LibStreamFactory::MakeEntryStream(
+            packed.data(), entry.length, kesto::String(entry.name)));
         stream->Start();
-        if (stream->Size() != 0) {
-            const uint8_t* mapped = stream->Map(stream->Size(), false);
-            if (mapped == nullptr)
-                return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
-            content.assign(reinterpret_cast<const char*>(mapped), stream->Size());
-            stream->Unmap();
+        const uint32_t size = stream->Size();
+        const uint8_t* mapped = size != 0 ? stream->Map(size, false) : nullptr;
+        if (size != 0 && mapped == nullptr) {
+            stream->Finish();
+            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
         }
+        static const uint8_t kNothing = 0;
+        const bool written =
+            WriteEntryFile(target.string(), lib, entry, mapped != nullptr ? mapped : &kNothing, size);
+        if (mapped != nullptr) stream->Unmap();
         stream->Finish();
-        const std::filesystem::path target = root / entry.name;
-        std::error_code ec;
-        std::filesystem::create_directories(target.parent_path(), ec);
-        if (ec || !WriteFileBytes(target.string(), content)) return Fail("cannot write " + target.string());
+        if (!written) return Fail("cannot write " + target.string());
     }
     return 0;
 }

@@ -4,15 +4,24 @@
 
 #include "datarecords/entities/Entity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
-#include "datarecords/entities/record/LittleEndian.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
+using kesto::stream::BitsToFloat;
+using kesto::stream::LoadU16;
+using kesto::stream::LoadU32;
+using kesto::stream::LoadU64;
 
 CEntityFieldReader::CEntityFieldReader(IRecordInput& input, int depth) : m_input(input), m_depth(depth) {}
 
-bool CEntityFieldReader::ReadExact(void* buffer, int count) { return m_input.Read(buffer, count) == count; }
+bool CEntityFieldReader::ReadExact(void* buffer, int count) {
+    return m_input.Read(buffer, count) == count;
+}
 
-bool CEntityFieldReader::AtEnd() const { return m_input.Tell() >= m_input.Size(); }
+bool CEntityFieldReader::AtEnd() const {
+    return m_input.Tell() >= m_input.Size();
+}
 
 bool CEntityFieldReader::ReadFieldKey(uint8_t& wire, int& index) {
     uint8_t key = 0;
@@ -29,15 +38,23 @@ bool CEntityFieldReader::ReadFieldKey(uint8_t& wire, int& index) {
 
 bool CEntityFieldReader::SkipField(uint8_t wire, int /*index*/) {
     switch (wire) {
-        case 0: return Skip(1);
-        case 1: return Skip(2);
+        case 0:
+            return Skip(1);
+        case 1:
+            return Skip(2);
         case 2:
-        case 3: return Skip(4);
-        case 4: return Skip(8);
-        case 5: return SkipString();
-        case 6: return SkipList();
-        case 7: return SkipEntity();
-        default: return true;  // wire types 8..15 carry no value bytes
+        case 3:
+            return Skip(4);
+        case 4:
+            return Skip(8);
+        case 5:
+            return SkipString();
+        case 6:
+            return SkipList();
+        case 7:
+            return SkipEntity();
+        default:
+            return true;  // wire types 8..15 carry no value bytes
     }
 }
 

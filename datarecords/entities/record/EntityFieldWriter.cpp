@@ -2,13 +2,20 @@
 
 #include "datarecords/entities/Entity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
-#include "datarecords/entities/record/LittleEndian.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
+using kesto::stream::FloatBits;
+using kesto::stream::StoreU16;
+using kesto::stream::StoreU32;
+using kesto::stream::StoreU64;
 
 CEntityFieldWriter::CEntityFieldWriter(IRecordOutput& output, int depth) : m_output(output), m_depth(depth) {}
 
-bool CEntityFieldWriter::WriteBytes(const void* bytes, int count) { return m_output.Write(bytes, count) == count; }
+bool CEntityFieldWriter::WriteBytes(const void* bytes, int count) {
+    return m_output.Write(bytes, count) == count;
+}
 
 bool CEntityFieldWriter::WriteFieldKey(uint8_t wire, int index) {
     if (m_listElementWire != 255) {

@@ -1,7 +1,12 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 
-#include "datarecords/entities/record/LittleEndian.h"
 #include "datarecords/entities/record/RecordStreams.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
+using kesto::stream::LoadU16;
+using kesto::stream::LoadU32;
+using kesto::stream::StoreU16;
+using kesto::stream::StoreU32;
 
 std::string EntityTagText(uint32_t tag) {
     std::string text(4, '?');

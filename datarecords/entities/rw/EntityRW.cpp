@@ -9,12 +9,19 @@
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/record/EntityFieldWriter.h"
-#include "datarecords/entities/record/LittleEndian.h"
 #include "datarecords/entities/record/RecordStreams.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 
-bool CEntityRW::Read(uint8_t, int, CEntityFieldReader&, CEntity&) const { return false; }
+using kesto::stream::BitsToDouble;
+using kesto::stream::DoubleBits;
 
-bool CEntityRW::Write(CEntityFieldWriter&, CEntity&) const { return true; }
+bool CEntityRW::Read(uint8_t, int, CEntityFieldReader&, CEntity&) const {
+    return false;
+}
+
+bool CEntityRW::Write(CEntityFieldWriter&, CEntity&) const {
+    return true;
+}
 
 void CEntityRW::ClearLists(CEntity&) const {}
 
@@ -29,7 +36,9 @@ bool CEntityRW::ReadFields(CEntityFieldReader& reader, CEntity& entity) const {
     }
 }
 
-uint32_t CSchemaEntityRW::GetTag() const { return m_info.Tag; }
+uint32_t CSchemaEntityRW::GetTag() const {
+    return m_info.Tag;
+}
 
 bool CSchemaEntityRW::Read(uint8_t wire, int index, CEntityFieldReader& reader, CEntity& entity) const {
     for (int i = 0; i < m_info.FieldCount; ++i) {
@@ -61,17 +70,26 @@ bool ReadNested(const SEntityField& field, CEntityFieldReader& reader, std::uniq
 
 size_t ListSize(const SEntityField& field, CEntity& entity) {
     switch (field.Kind) {
-        case EFieldKind::IntList: return FieldMember<std::vector<int32_t>>(entity, field).size();
-        case EFieldKind::StringList: return FieldMember<std::vector<std::string>>(entity, field).size();
-        default: return FieldMember<CEntityListBase>(entity, field).size();
+        case EFieldKind::IntList:
+            return FieldMember<std::vector<int32_t>>(entity, field).size();
+        case EFieldKind::StringList:
+            return FieldMember<std::vector<std::string>>(entity, field).size();
+        default:
+            return FieldMember<CEntityListBase>(entity, field).size();
     }
 }
 
 void ShrinkList(const SEntityField& field, CEntity& entity, size_t size) {
     switch (field.Kind) {
-        case EFieldKind::IntList: FieldMember<std::vector<int32_t>>(entity, field).resize(size); break;
-        case EFieldKind::StringList: FieldMember<std::vector<std::string>>(entity, field).resize(size); break;
-        default: FieldMember<CEntityListBase>(entity, field).Shrink(size); break;
+        case EFieldKind::IntList:
+            FieldMember<std::vector<int32_t>>(entity, field).resize(size);
+            break;
+        case EFieldKind::StringList:
+            FieldMember<std::vector<std::string>>(entity, field).resize(size);
+            break;
+        default:
+            FieldMember<CEntityListBase>(entity, field).Shrink(size);
+            break;
     }
 }
 
@@ -105,13 +123,19 @@ bool ReadListElements(const SEntityField& field, CEntityFieldReader& reader, CEn
 
 }  // namespace
 
-bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& reader, CEntity& entity) const {
+bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& reader,
+                                CEntity& entity) const {
     switch (field.Kind) {
-        case EFieldKind::Byte: return reader.ReadByte(FieldMember<int8_t>(entity, field));
-        case EFieldKind::Short: return reader.ReadShort(FieldMember<int16_t>(entity, field));
-        case EFieldKind::Int: return reader.ReadInt(FieldMember<int32_t>(entity, field));
-        case EFieldKind::Float: return reader.ReadFloat(FieldMember<float>(entity, field));
-        case EFieldKind::Int64: return reader.ReadInt64(FieldMember<int64_t>(entity, field));
+        case EFieldKind::Byte:
+            return reader.ReadByte(FieldMember<int8_t>(entity, field));
+        case EFieldKind::Short:
+            return reader.ReadShort(FieldMember<int16_t>(entity, field));
+        case EFieldKind::Int:
+            return reader.ReadInt(FieldMember<int32_t>(entity, field));
+        case EFieldKind::Float:
+            return reader.ReadFloat(FieldMember<float>(entity, field));
+        case EFieldKind::Int64:
+            return reader.ReadInt64(FieldMember<int64_t>(entity, field));
         case EFieldKind::Double: {
             int64_t bits = 0;
             if (!reader.ReadInt64(bits)) return false;
@@ -129,12 +153,14 @@ bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& r
             std::unique_ptr<CEntity> nested;
             bool refused = false;
             if (!ReadNested(field, reader, nested, refused)) return false;
-            FieldMember<std::unique_ptr<CEntity>>(entity, field) = std::move(nested);  // frees the one replaced
+            FieldMember<std::unique_ptr<CEntity>>(entity, field) =
+                std::move(nested);  // frees the one replaced
             return true;
         }
         case EFieldKind::IntList:
         case EFieldKind::StringList:
-        case EFieldKind::EntityList: break;
+        case EFieldKind::EntityList:
+            break;
     }
 
     // An element that does not read takes the whole list back out: the input
@@ -149,17 +175,25 @@ bool CSchemaEntityRW::ReadField(const SEntityField& field, CEntityFieldReader& r
     return false;
 }
 
-bool CSchemaEntityRW::WriteField(const SEntityField& field, CEntityFieldWriter& writer, CEntity& entity) const {
+bool CSchemaEntityRW::WriteField(const SEntityField& field, CEntityFieldWriter& writer,
+                                 CEntity& entity) const {
     const int index = field.Index;
     switch (field.Kind) {
-        case EFieldKind::Byte: return writer.WriteByte(FieldMember<int8_t>(entity, field), index);
-        case EFieldKind::Short: return writer.WriteShort(FieldMember<int16_t>(entity, field), index);
-        case EFieldKind::Int: return writer.WriteInt(FieldMember<int32_t>(entity, field), index);
-        case EFieldKind::Float: return writer.WriteFloat(FieldMember<float>(entity, field), index);
-        case EFieldKind::Int64: return writer.WriteInt64(FieldMember<int64_t>(entity, field), index);
+        case EFieldKind::Byte:
+            return writer.WriteByte(FieldMember<int8_t>(entity, field), index);
+        case EFieldKind::Short:
+            return writer.WriteShort(FieldMember<int16_t>(entity, field), index);
+        case EFieldKind::Int:
+            return writer.WriteInt(FieldMember<int32_t>(entity, field), index);
+        case EFieldKind::Float:
+            return writer.WriteFloat(FieldMember<float>(entity, field), index);
+        case EFieldKind::Int64:
+            return writer.WriteInt64(FieldMember<int64_t>(entity, field), index);
         case EFieldKind::Double:
-            return writer.WriteInt64(static_cast<int64_t>(DoubleBits(FieldMember<double>(entity, field))), index);
-        case EFieldKind::String: return writer.WriteString(FieldMember<std::string>(entity, field), index);
+            return writer.WriteInt64(static_cast<int64_t>(DoubleBits(FieldMember<double>(entity, field))),
+                                     index);
+        case EFieldKind::String:
+            return writer.WriteString(FieldMember<std::string>(entity, field), index);
         case EFieldKind::Entity: {
             CEntity* nested = FieldMember<std::unique_ptr<CEntity>>(entity, field).get();
             // An absent nested entity has no record form: the field is left out.
@@ -167,7 +201,8 @@ bool CSchemaEntityRW::WriteField(const SEntityField& field, CEntityFieldWriter& 
         }
         case EFieldKind::IntList:
         case EFieldKind::StringList:
-        case EFieldKind::EntityList: break;
+        case EFieldKind::EntityList:
+            break;
     }
 
     if (!writer.BeginList(ListElementWire(field.Kind), index)) return false;
@@ -200,10 +235,17 @@ void CSchemaEntityRW::ClearLists(CEntity& entity) const {
     for (int i = 0; i < m_info.FieldCount; ++i) {
         const SEntityField& field = m_info.Fields[i];
         switch (field.Kind) {
-            case EFieldKind::IntList: FieldMember<std::vector<int32_t>>(entity, field).clear(); break;
-            case EFieldKind::StringList: FieldMember<std::vector<std::string>>(entity, field).clear(); break;
-            case EFieldKind::EntityList: FieldMember<CEntityListBase>(entity, field).Clear(); break;
-            default: break;
+            case EFieldKind::IntList:
+                FieldMember<std::vector<int32_t>>(entity, field).clear();
+                break;
+            case EFieldKind::StringList:
+                FieldMember<std::vector<std::string>>(entity, field).clear();
+                break;
+            case EFieldKind::EntityList:
+                FieldMember<CEntityListBase>(entity, field).Clear();
+                break;
+            default:
+                break;
         }
     }
 }

@@ -6,10 +6,12 @@
 #include "datarecords/entities/record/EntityFieldWriter.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/EntityRecordWindow.h"
-#include "datarecords/entities/record/LittleEndian.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRW.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
+using kesto::stream::StoreU32;
 
 CEntityRWRegistry::CEntityRWRegistry() = default;
 CEntityRWRegistry::~CEntityRWRegistry() = default;
@@ -25,7 +27,9 @@ bool CEntityRWRegistry::Insert(uint8_t headId, std::unique_ptr<CEntityRWSelector
     return true;
 }
 
-void CEntityRWRegistry::Clear() { m_selectors.clear(); }
+void CEntityRWRegistry::ResetForTests() {
+    GetInstance().m_selectors.clear();
+}
 
 CEntityRW* CEntityRWRegistry::FindReader(uint8_t headId, uint32_t tag) const {
     if (headId != kHeadIdAny) {
@@ -40,8 +44,12 @@ CEntityRW* CEntityRWRegistry::FindReader(uint8_t headId, uint32_t tag) const {
 
 namespace {
 
-void MoveTo(IRecordInput& input, int position) { input.Seek(position - input.Tell()); }
-void MoveTo(IRecordOutput& output, int position) { output.Seek(position - output.Tell()); }
+void MoveTo(IRecordInput& input, int position) {
+    input.Seek(position - input.Tell());
+}
+void MoveTo(IRecordOutput& output, int position) {
+    output.Seek(position - output.Tell());
+}
 
 }  // namespace
 

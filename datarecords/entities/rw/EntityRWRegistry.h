@@ -26,8 +26,8 @@ public:
     // Head id 0: the first selector in ascending head id order that has the
     // tag. Any other head id: that head id's selector only. Null when none.
     CEntityRW* FindReader(uint8_t headId, uint32_t tag) const;
-    // Drops every selector (tests and shutdown).
-    void Clear();
+    // Drops every selector of the registry.
+    static void ResetForTests();
 
     // Reads the next record into a new entity of its tag; null when it cannot
     // be read, with the input back at the record's start.

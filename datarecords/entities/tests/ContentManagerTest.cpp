@@ -96,7 +96,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     std::fwrite(table.data(), 1, table.size(), f);
     std::fclose(f);
 
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String group("entitytest");
     ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
@@ -104,7 +104,7 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
     EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     std::remove(path.c_str());
     rmdir(dir);
 }
@@ -159,7 +159,7 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
     std::fwrite(table.data(), 1, table.size(), f);
     std::fclose(f);
 
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     const kesto::String group("loadertest");
     ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir, kesto::ci_string()));
     g_loaderLog.clear();
@@ -187,7 +187,7 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
     EXPECT_EQ(g_loaderLog.back(), "wormlevel.data (loadertest): 0 records kept");
 
     DataEntityLoader::SetLogSink(nullptr);
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     std::remove(path.c_str());
     rmdir(dir);
 }

@@ -43,10 +43,10 @@ Bytes WriteRecord(CEntity& entity, uint8_t headId);
 class EntityRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CEntityRWRegistry::GetInstance().Clear();
+        CEntityRWRegistry::ResetForTests();
         RegisterGameEntityReaders();
     }
-    void TearDown() override { CEntityRWRegistry::GetInstance().Clear(); }
+    void TearDown() override { CEntityRWRegistry::ResetForTests(); }
 
     const CEntityRWRegistry& Registry() const { return CEntityRWRegistry::GetInstance(); }
 };

@@ -42,7 +42,7 @@ TEST_F(RegistryTest, TheFirstSelectorOfAHeadIdStays) {
 
 TEST_F(RegistryTest, ASelectorServesOnlyItsTypesUnderItsHeadId) {
     CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
-    registry.Clear();
+    CEntityRWRegistry::ResetForTests();
     auto selector = std::make_unique<CEntityRWSelector>();
     selector->Add(std::make_unique<CSchemaEntityRW>(CMapInfoEntity::StaticTypeInfo()));
     ASSERT_TRUE(registry.Insert(9, std::move(selector)));

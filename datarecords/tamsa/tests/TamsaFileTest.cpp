@@ -13,8 +13,6 @@
 #include "datarecords/tamsa/tests/SceneFixture.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/TamsaVerb.h"
 
 namespace tamsa {
 namespace {
@@ -644,16 +642,16 @@ TEST_F(TamsaFileTest, ToolRoundTrip) {
                                         static_cast<std::uint32_t>(bytes.size()), "common");
     Json::Value dump;
     std::string error;
-    ASSERT_TRUE(larktool::DumpTamsa(stream, dump, error)) << error;
+    ASSERT_TRUE(tamsa::DumpTamsa(stream, dump, error)) << error;
     EXPECT_EQ(2u, dump["folders"].size());
     EXPECT_EQ("Calm", dump["types"][1]["enumerators"][1].asString());  // Mood: Happy 1, Calm 2
     std::string rebuilt;
-    ASSERT_TRUE(larktool::BuildTamsa(dump, rebuilt, error)) << error;
+    ASSERT_TRUE(tamsa::BuildTamsa(dump, rebuilt, error)) << error;
     kesto::stream::MemLinkStream again(static_cast<const void*>(rebuilt.data()),
                                        static_cast<std::uint32_t>(rebuilt.size()), "again");
     Json::Value second;
-    ASSERT_TRUE(larktool::DumpTamsa(again, second, error)) << error;
-    EXPECT_EQ(larktool::WriteJson(dump), larktool::WriteJson(second));
+    ASSERT_TRUE(tamsa::DumpTamsa(again, second, error)) << error;
+    EXPECT_EQ(testing::WriteJson(dump), testing::WriteJson(second));
 
     // The writer refuses specs it cannot write.
     for (const char* bad : {R"({"folders": [{"children": [{"entity": {}}]}]})",
@@ -664,8 +662,8 @@ TEST_F(TamsaFileTest, ToolRoundTrip) {
                                  {"kind": "colour", "values": []}]}}]}]})",
                             R"({"templates": [{"name": "no id"}]})", R"([1, 2])"}) {
         Json::Value spec;
-        ASSERT_TRUE(larktool::ParseJson(bad, spec, error)) << bad;
-        EXPECT_FALSE(larktool::BuildTamsa(spec, rebuilt, error)) << bad;
+        ASSERT_TRUE(testing::ParseJson(bad, spec, error)) << bad;
+        EXPECT_FALSE(tamsa::BuildTamsa(spec, rebuilt, error)) << bad;
     }
 }
 

@@ -20,14 +20,14 @@ using game::DLC::PackManager;
 class PackManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
         Pack::SetTodaySource(&packtest::FixedToday);
     }
     void TearDown() override {
         PackManager::DestroyInstance();
         TDLCTemplateManager::DestroyInstance();
         Pack::SetTodaySource(nullptr);
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
     }
 
     // A table of two records, id 1 and `ownId`, both naming `source`.
@@ -215,7 +215,7 @@ TEST_F(PackManagerTest, ATableComesFromEveryUsablePackThenTheBaseWithLanguageAnd
     };
     for (const SourceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
         AddSource("main", 1000);
         PackManager::DestroyInstance();
         PackManager* packs = new PackManager(m_folder.Path());

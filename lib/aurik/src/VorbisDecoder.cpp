@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
 #define STB_VORBIS_NO_STDIO 1
 #define STB_VORBIS_NO_PUSHDATA_API 1
 #define STB_VORBIS_HEADER_ONLY 1
@@ -17,10 +19,7 @@ constexpr std::size_t kFirstArena = 256 * 1024;
 constexpr std::size_t kLastArena = 16 * 1024 * 1024;
 constexpr std::size_t kMaxCommentPacket = 1024 * 1024;
 
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+std::uint32_t U32(const std::uint8_t* p) { return kesto::stream::LoadU32(p); }
 
 // stb_vorbis trusts the comment header's counts and lengths: a count it
 // cannot allocate makes its clean-up read a null list, and a length of -1

@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
 namespace aurik {
 
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint32_t U32(const std::uint8_t* p) { return kesto::stream::LoadU32(p); }
+std::uint16_t U16(const std::uint8_t* p) { return kesto::stream::LoadU16(p); }
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;

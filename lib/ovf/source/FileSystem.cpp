@@ -191,7 +191,11 @@ bool FileSystem::ResolvePath(const char* path, int flags, std::string* resolved,
     return true;
 }
 
-void FileTables::Reset() {
+void FileTables::ResetForTests() {
+    Get().SetDefaults();
+}
+
+void FileTables::SetDefaults() {
     redirects.clear();
     crcs.clear();
     std::memset(searchFolders, 0, sizeof(searchFolders));
@@ -211,7 +215,7 @@ bool FileTables::SetSearchFolder(int index, const char* folder) {
 FileTables& FileTables::Get() {
     static FileTables tables = [] {
         FileTables made;
-        made.Reset();
+        made.SetDefaults();
         return made;
     }();
     return tables;

@@ -93,10 +93,12 @@ struct FileTables {
     bool bareNames = false;
 
     // Empty tables, search folder 0 ".", bare names off.
-    void Reset();
+    void SetDefaults();
     bool SetSearchFolder(int index, const char* folder);
 
     static FileTables& Get();
+    // Puts the process-wide tables back to their defaults.
+    static void ResetForTests();
 };
 
 }  // namespace ovf

@@ -20,7 +20,7 @@ int KeyboardDevice::FindKeyCode(std::uint32_t character) {
     return -1;
 }
 
-void ResetInputIndexReport() {
+void InputDevice::ResetForTests() {
     g_indexReported.store(false);
 }
 

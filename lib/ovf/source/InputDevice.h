@@ -11,8 +11,6 @@ namespace ovf {
 
 // Reports (once per process) an index at or above the count.
 void ReportInputIndexOutOfRange();
-// Lets the next out-of-range access report again (for tests).
-void ResetInputIndexReport();
 
 // An array whose out-of-range access is reported and answered with a scratch element.
 template <class T>
@@ -45,6 +43,9 @@ class InputDevice {
 public:
     explicit InputDevice(int index = 0, int touchSlots = 0) : m_index(index), m_touches(touchSlots) {}
     virtual ~InputDevice() = default;
+
+    // Lets the next out-of-range access report again.
+    static void ResetForTests();
 
     int GetIndex() const { return m_index; }
     InputArray<TouchSlot>& GetTouches() { return m_touches; }

@@ -23,7 +23,7 @@ TrackingManager* TrackingManager::GetInstance() {
     return slot.get();
 }
 
-void TrackingManager::DestroyInstance() {
+void TrackingManager::ResetForTests() {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     Slot().reset();
 }

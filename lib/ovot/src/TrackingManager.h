@@ -23,7 +23,7 @@ public:
     // The tracking client, created on the first call.
     static TrackingManager* GetInstance();
     // Drops the client and its events; the next GetInstance makes a new one.
-    static void DestroyInstance();
+    static void ResetForTests();
 
     // Records one event; false (nothing recorded) with more than 40 values.
     bool AddEvent(int eventId, const std::vector<EventValue>& values);

@@ -1,7 +1,10 @@
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 
 #include "master_libs/Kesto/Pellis/SpriteTypes.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 
 namespace kesto {
 namespace Pellis {
@@ -18,60 +21,19 @@ std::uint64_t Remaining(stream::IStream& stream) {
     return at < size ? size - at : 0;
 }
 
-// Little-endian fields of one block, read in one call so a short file is
-// noticed at the block that runs past its end, before memory is taken for it.
-class BlockReader {
-public:
-    BlockReader(stream::IStream& stream, std::uint32_t size) {
-        if (size > Remaining(stream)) return;
-        m_bytes.resize(size);
-        m_ok = size == 0 || stream.Read(m_bytes.data(), size) == size;
-    }
-    bool Ok() const { return m_ok; }
-    std::uint8_t U8() { return m_bytes[m_at++]; }
-    std::uint16_t U16() {
-        const std::uint16_t v = static_cast<std::uint16_t>(m_bytes[m_at] | m_bytes[m_at + 1] << 8);
-        m_at += 2;
-        return v;
-    }
-    std::int16_t S16() { return static_cast<std::int16_t>(U16()); }
-    std::uint32_t U32() {
-        const std::uint32_t lo = U16();
-        return lo | static_cast<std::uint32_t>(U16()) << 16;
-    }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::size_t m_at = 0;
-    bool m_ok = false;
-};
-
-class BlockWriter {
-public:
-    void U8(std::uint8_t v) { m_bytes.push_back(v); }
-    void U16(std::uint16_t v) {
-        m_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void S16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
-    void U32(std::uint32_t v) {
-        U16(static_cast<std::uint16_t>(v & 0xFFFF));
-        U16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void Zeros(std::size_t count) { m_bytes.insert(m_bytes.end(), count, 0); }
-    bool WriteTo(stream::IStream& stream) const {
-        const auto size = static_cast<std::uint32_t>(m_bytes.size());
-        return stream.Write(m_bytes.data(), size) == size;
-    }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-};
+// Reads one block in one call, so a short file is noticed at the block that
+// runs past its end, before memory is taken for it; its fields are then
+// decoded from `bytes`.
+bool ReadBlock(stream::IStream& stream, std::uint32_t size, std::vector<std::uint8_t>& bytes) {
+    if (size > Remaining(stream)) return false;
+    bytes.resize(size);
+    return size == 0 || stream.Read(bytes.data(), size) == size;
+}
 
 bool ReadCount(stream::IStream& stream, std::uint16_t& count) {
-    BlockReader r(stream, 2);
-    if (!r.Ok()) return false;
-    count = r.U16();
+    std::uint8_t bytes[2];
+    if (stream.Read(bytes, 2) != 2) return false;
+    count = stream::LoadU16(bytes);
     return true;
 }
 
@@ -175,9 +137,10 @@ std::string SpriteFile::TextureNameFor(const std::string& spriteName) {
 }
 
 bool SpriteFile::Read(stream::IStream& stream) {
+    std::vector<std::uint8_t> block;
     {
-        BlockReader r(stream, 6);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, 6, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         header = r.U16();
         flags = r.U32();
     }
@@ -188,27 +151,27 @@ bool SpriteFile::Read(stream::IStream& stream) {
     if (!ReadCount(stream, count) || count * 5u > Remaining(stream)) return false;
     modules.assign(count, Module());
     for (Module& m : modules) {
-        BlockReader r(stream, 5);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, 5, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         m.type = r.U8();
         m.x = r.U16();
         m.y = r.U16();
         if (m.type == kMarkerModuleType) continue;
-        BlockReader size(stream, 4);
-        if (!size.Ok()) return false;
+        if (!ReadBlock(stream, 4, block)) return false;
+        stream::ByteReader size(block.data(), block.size());
         m.width = size.U16();
         m.height = size.U16();
     }
 
     if (!ReadCount(stream, count)) return false;
     {
-        BlockReader r(stream, count * 7u);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, count * 7u, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         frameModules.assign(count, FModule());
         for (FModule& e : frameModules) {
             e.module = r.U16();
-            e.x = r.S16();
-            e.y = r.S16();
+            e.x = r.I16();
+            e.y = r.I16();
             e.flags = r.U8();
         }
     }
@@ -216,12 +179,12 @@ bool SpriteFile::Read(stream::IStream& stream) {
     rects.clear();
     if (withRects) {
         if (!ReadCount(stream, count)) return false;
-        BlockReader r(stream, count * 8u);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, count * 8u, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         rects.assign(count, Rect());
         for (Rect& rect : rects) {
-            rect.x = r.S16();
-            rect.y = r.S16();
+            rect.x = r.I16();
+            rect.y = r.I16();
             rect.width = r.U16();
             rect.height = r.U16();
         }
@@ -230,8 +193,8 @@ bool SpriteFile::Read(stream::IStream& stream) {
     if (!ReadCount(stream, count)) return false;
     {
         const std::uint32_t entrySize = withRects ? 5u : 4u;
-        BlockReader r(stream, count * entrySize);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, count * entrySize, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         frames.assign(count, Frame());
         for (Frame& frame : frames) {
             frame.moduleCount = r.U8();
@@ -244,22 +207,22 @@ bool SpriteFile::Read(stream::IStream& stream) {
 
     if (!ReadCount(stream, count)) return false;
     {
-        BlockReader r(stream, count * 7u);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, count * 7u, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         aframes.assign(count, AFrame());
         for (AFrame& a : aframes) {
             a.frame = r.U8();
             a.time = r.U8();
-            a.x = r.S16();
-            a.y = r.S16();
+            a.x = r.I16();
+            a.y = r.I16();
             a.flags = r.U8();
         }
     }
 
     if (!ReadCount(stream, count)) return false;
     {
-        BlockReader r(stream, count * 4u);
-        if (!r.Ok()) return false;
+        if (!ReadBlock(stream, count * 4u, block)) return false;
+        stream::ByteReader r(block.data(), block.size());
         animations.assign(count, Animation());
         for (Animation& animation : animations) {
             animation.frameCount = r.U8();
@@ -273,7 +236,8 @@ bool SpriteFile::Read(stream::IStream& stream) {
 bool SpriteFile::Write(stream::IStream& stream) const {
     if (Check() != nullptr) return false;
     const bool withRects = HasFrameRects();
-    BlockWriter w;
+    std::vector<std::uint8_t> bytes;
+    stream::ByteWriter w(bytes);
     w.U16(header);
     w.U32(flags);
     w.U16(static_cast<std::uint16_t>(modules.size()));
@@ -288,15 +252,15 @@ bool SpriteFile::Write(stream::IStream& stream) const {
     w.U16(static_cast<std::uint16_t>(frameModules.size()));
     for (const FModule& e : frameModules) {
         w.U16(e.module);
-        w.S16(e.x);
-        w.S16(e.y);
+        w.I16(e.x);
+        w.I16(e.y);
         w.U8(e.flags);
     }
     if (withRects) {
         w.U16(static_cast<std::uint16_t>(rects.size()));
         for (const Rect& rect : rects) {
-            w.S16(rect.x);
-            w.S16(rect.y);
+            w.I16(rect.x);
+            w.I16(rect.y);
             w.U16(rect.width);
             w.U16(rect.height);
         }
@@ -313,8 +277,8 @@ bool SpriteFile::Write(stream::IStream& stream) const {
     for (const AFrame& a : aframes) {
         w.U8(a.frame);
         w.U8(a.time);
-        w.S16(a.x);
-        w.S16(a.y);
+        w.I16(a.x);
+        w.I16(a.y);
         w.U8(a.flags);
     }
     w.U16(static_cast<std::uint16_t>(animations.size()));
@@ -323,7 +287,8 @@ bool SpriteFile::Write(stream::IStream& stream) const {
         w.U8(0);
         w.U16(animation.firstFrame);
     }
-    return w.WriteTo(stream);
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    return stream.Write(bytes.data(), size) == size;
 }
 
 }  // namespace Pellis

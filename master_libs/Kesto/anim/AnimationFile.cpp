@@ -1,7 +1,11 @@
 #include "master_libs/Kesto/anim/AnimationFile.h"
 
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -20,65 +24,63 @@ constexpr uint32_t kMaxCount = 32767;
 constexpr uint32_t kMaxKeys = 65535;
 
 template <class T>
-bool ReadBytes(stream::IStream& stream, T* out, uint32_t count) {
+bool ReadBytes(stream::ByteReader& in, T* out, uint32_t count) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const uint32_t bytes = count * static_cast<uint32_t>(sizeof(T));
-    return bytes == 0 || stream.Read(out, bytes) == bytes;
+    return in.Bytes(out, count * sizeof(T));
 }
 
 template <class T>
-bool WriteBytes(stream::IStream& stream, const T* data, uint32_t count) {
-    const uint32_t bytes = count * static_cast<uint32_t>(sizeof(T));
-    return bytes == 0 || stream.Write(data, bytes) == bytes;
-}
-
-// Whether `count` entries of at least `bytes` each can still follow in the
-// stream; nothing is sized from a count the file cannot hold.
-bool Fits(stream::IStream& stream, uint32_t count, uint32_t bytes) {
-    const uint32_t size = stream.Size();
-    const uint32_t at = stream.Tell();
-    const uint64_t left = at < size ? size - at : 0;
-    return static_cast<uint64_t>(count) * bytes <= left;
+void WriteBytes(stream::ByteWriter& out, const T* data, uint32_t count) {
+    out.Bytes(data, count * sizeof(T));
 }
 
 // A table count: 0 to 32767 stored in an s16, of entries that take at least
-// `entryBytes` each in what follows.
-bool ReadCount(stream::IStream& stream, uint32_t& out, uint32_t entryBytes) {
+// `entryBytes` each in what follows; nothing is sized from a count the file
+// cannot hold.
+bool ReadCount(stream::ByteReader& in, uint32_t& out, uint32_t entryBytes) {
     int16_t count = 0;
-    if (!ReadBytes(stream, &count, 1) || count < 0) return false;
+    if (!in.I16(count) || count < 0) return false;
     out = static_cast<uint32_t>(count);
-    return Fits(stream, out, entryBytes);
+    return in.CanHold(out, entryBytes);
 }
 
-bool WriteName(stream::IStream& stream, const String& name) {
+bool WriteName(stream::ByteWriter& out, const String& name) {
     if (name.length() > 0xFFFFu) return false;
-    stream::WriteString(stream, name);
+    out.Text16(std::string_view(name.c_str(), name.length()));
     return true;
 }
 
 template <class K>
-bool ReadTrack(stream::IStream& stream, StoredTrack<K>& track) {
+bool ReadTrack(stream::ByteReader& in, StoredTrack<K>& track) {
     uint16_t count = 0;
-    if (!ReadBytes(stream, &count, 1) || !Fits(stream, count, sizeof(uint16_t) + sizeof(K))) return false;
-    track.sequence.times.resize(count);
-    track.sequence.keys.resize(count);
-    if (count == 0) return ReadBytes(stream, &track.init, 1);
-    return ReadBytes(stream, track.sequence.times.data(), count) && ReadBytes(stream, track.sequence.keys.data(), count);
+    if (!in.U16(count) || !in.CanHold(count, sizeof(uint16_t) + sizeof(K))) return false;
+    if (count == 0) {
+        track.sequence.times.clear();
+        track.sequence.keys.clear();
+        return ReadBytes(in, &track.init, 1);
+    }
+    return in.Array(track.sequence.times, count) && in.Array(track.sequence.keys, count);
 }
 
 template <class K>
-bool WriteTrack(stream::IStream& stream, const StoredTrack<K>& track) {
+bool WriteTrack(stream::ByteWriter& out, const StoredTrack<K>& track) {
     const KeyFrameSequence<K>& seq = track.sequence;
     if (seq.times.size() != seq.keys.size() || seq.times.size() > kMaxKeys) return false;
     const uint16_t count = static_cast<uint16_t>(seq.times.size());
-    if (!WriteBytes(stream, &count, 1)) return false;
-    if (count == 0) return WriteBytes(stream, &track.init, 1);
-    return WriteBytes(stream, seq.times.data(), count) && WriteBytes(stream, seq.keys.data(), count);
+    out.U16(count);
+    if (count == 0) {
+        WriteBytes(out, &track.init, 1);
+        return true;
+    }
+    WriteBytes(out, seq.times.data(), count);
+    WriteBytes(out, seq.keys.data(), count);
+    return true;
 }
 
 }  // namespace
 
 bool AnimationFile::ReadTables(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     nodes.clear();
     materials.clear();
     uint32_t count = 0;
@@ -87,42 +89,43 @@ bool AnimationFile::ReadTables(stream::IStream& stream) {
     // A material its name's length and its layer count; a layer three empty tracks.
     constexpr uint32_t kMaterialBytes = 2 + 2;
     constexpr uint32_t kLayerBytes = 3 * 2;
-    if (!ReadBytes(stream, &headerWord, 1) || !ReadCount(stream, count, kNodeBytes)) return false;
+    if (!ReadBytes(in, &headerWord, 1) || !ReadCount(in, count, kNodeBytes)) return false;
     nodes.resize(count);
     for (NodeTracks& node : nodes) {
-        if (!stream::ReadString(stream, node.name) || !ReadBytes(stream, &node.flags, 1)) return false;
+        if (!stream::ReadString(stream, node.name) || !ReadBytes(in, &node.flags, 1)) return false;
     }
-    if (!ReadCount(stream, count, kMaterialBytes)) return false;
+    if (!ReadCount(in, count, kMaterialBytes)) return false;
     materials.resize(count);
     for (MaterialTracks& material : materials) {
         uint32_t layers = 0;
-        if (!stream::ReadString(stream, material.name) || !ReadCount(stream, layers, kLayerBytes)) return false;
+        if (!stream::ReadString(stream, material.name) || !ReadCount(in, layers, kLayerBytes)) return false;
         material.layers.resize(layers);
     }
     return true;
 }
 
 bool AnimationFile::ReadTracks(stream::IStream& stream) {
+    stream::ByteReader in(stream);
     for (NodeTracks& node : nodes) {
-        if (!ReadTrack(stream, node.position)) return false;
+        if (!ReadTrack(in, node.position)) return false;
     }
     for (NodeTracks& node : nodes) {
-        if (!(node.IsCompressed() ? ReadTrack(stream, node.compressedRotation) : ReadTrack(stream, node.rotation))) {
+        if (!(node.IsCompressed() ? ReadTrack(in, node.compressedRotation) : ReadTrack(in, node.rotation))) {
             return false;
         }
     }
     for (NodeTracks& node : nodes) {
-        if (!ReadTrack(stream, node.scale)) return false;
+        if (!ReadTrack(in, node.scale)) return false;
     }
     for (MaterialTracks& material : materials) {
         for (MaterialLayerTracks& layer : material.layers) {
-            if (!ReadTrack(stream, layer.offset)) return false;
+            if (!ReadTrack(in, layer.offset)) return false;
         }
         for (MaterialLayerTracks& layer : material.layers) {
-            if (!ReadTrack(stream, layer.rotation)) return false;
+            if (!ReadTrack(in, layer.rotation)) return false;
         }
         for (MaterialLayerTracks& layer : material.layers) {
-            if (!ReadTrack(stream, layer.scale)) return false;
+            if (!ReadTrack(in, layer.scale)) return false;
         }
     }
     return true;
@@ -130,41 +133,49 @@ bool AnimationFile::ReadTracks(stream::IStream& stream) {
 
 bool AnimationFile::Write(stream::IStream& stream) const {
     if (nodes.size() > kMaxCount || materials.size() > kMaxCount) return false;
+    // The whole file is encoded first and written in one call.
+    std::vector<uint8_t> bytes;
+    stream::ByteWriter out(bytes);
     const int16_t nodeCount = static_cast<int16_t>(nodes.size());
-    if (!WriteBytes(stream, &headerWord, 1) || !WriteBytes(stream, &nodeCount, 1)) return false;
+    WriteBytes(out, &headerWord, 1);
+    out.I16(nodeCount);
     for (const NodeTracks& node : nodes) {
-        if (!WriteName(stream, node.name) || !WriteBytes(stream, &node.flags, 1)) return false;
+        if (!WriteName(out, node.name)) return false;
+        WriteBytes(out, &node.flags, 1);
     }
     const int16_t materialCount = static_cast<int16_t>(materials.size());
-    if (!WriteBytes(stream, &materialCount, 1)) return false;
+    out.I16(materialCount);
     for (const MaterialTracks& material : materials) {
         if (material.layers.size() > kMaxCount) return false;
         const int16_t layers = static_cast<int16_t>(material.layers.size());
-        if (!WriteName(stream, material.name) || !WriteBytes(stream, &layers, 1)) return false;
+        if (!WriteName(out, material.name)) return false;
+        out.I16(layers);
     }
     for (const NodeTracks& node : nodes) {
-        if (!WriteTrack(stream, node.position)) return false;
+        if (!WriteTrack(out, node.position)) return false;
     }
     for (const NodeTracks& node : nodes) {
-        if (!(node.IsCompressed() ? WriteTrack(stream, node.compressedRotation) : WriteTrack(stream, node.rotation))) {
+        if (!(node.IsCompressed() ? WriteTrack(out, node.compressedRotation)
+                                  : WriteTrack(out, node.rotation))) {
             return false;
         }
     }
     for (const NodeTracks& node : nodes) {
-        if (!WriteTrack(stream, node.scale)) return false;
+        if (!WriteTrack(out, node.scale)) return false;
     }
     for (const MaterialTracks& material : materials) {
         for (const MaterialLayerTracks& layer : material.layers) {
-            if (!WriteTrack(stream, layer.offset)) return false;
+            if (!WriteTrack(out, layer.offset)) return false;
         }
         for (const MaterialLayerTracks& layer : material.layers) {
-            if (!WriteTrack(stream, layer.rotation)) return false;
+            if (!WriteTrack(out, layer.rotation)) return false;
         }
         for (const MaterialLayerTracks& layer : material.layers) {
-            if (!WriteTrack(stream, layer.scale)) return false;
+            if (!WriteTrack(out, layer.scale)) return false;
         }
     }
-    return true;
+    const auto size = static_cast<uint32_t>(bytes.size());
+    return stream.Write(bytes.data(), size) == size;
 }
 
 }  // namespace anim

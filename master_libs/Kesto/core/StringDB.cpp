@@ -1,9 +1,11 @@
 #include "master_libs/Kesto/core/StringDB.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace kesto {
 namespace core {
@@ -11,6 +13,13 @@ namespace core {
 namespace {
 constexpr int kSweepAfterReleases = 1000;
 constexpr std::size_t kInitialBuckets = 11;
+
+static_assert(std::is_standard_layout_v<StringDBClass> && offsetof(StringDBClass, count) == 0,
+              "Release finds the class from its count");
+
+StringDBClass* ClassOf(int* count) {
+    return reinterpret_cast<StringDBClass*>(count);
+}
 }  // namespace
 
 std::size_t CStrHashFunction::operator()(const char* text) const {
@@ -93,6 +102,11 @@ void StringDB::Release(int* count) {
     if (count == nullptr) return;
     std::lock_guard<std::mutex> guard(m_lock);
     if (--*count != 0) return;
+    StringDBClass* cls = ClassOf(count);
+    if (!cls->dropped) {
+        cls->dropped = true;
+        m_dropped.push_back(cls);
+    }
     if (++m_releaseCounter > kSweepAfterReleases) {
         m_releaseCounter = 0;
         CleanupLocked(false);
@@ -106,16 +120,30 @@ void StringDB::Cleanup(bool all) {
 
 void StringDB::CleanupLocked(bool all) {
     if (m_map == nullptr) return;
-    for (auto it = m_map->begin(); it != m_map->end();) {
-        if (all || it->second.count < 1) {
+    if (all) {
+        m_dropped.clear();
+        for (auto it = m_map->begin(); it != m_map->end();) {
             // The key is the first spelling, so it is freed with them, after erasing.
             std::vector<const char*> spellings = std::move(it->second.spellings);
             it = m_map->erase(it);
             for (const char* s : spellings) std::free(const_cast<char*>(s));
-        } else {
-            ++it;
         }
+        return;
     }
+    // Only a class released to zero can have a count below 1, and every such
+    // class is listed: the rest of the table is never visited.
+    std::vector<StringDBClass*> dropped;
+    dropped.swap(m_dropped);
+    for (StringDBClass* cls : dropped) {
+        cls->dropped = false;
+        if (cls->count >= 1) continue;  // taken again since
+        std::vector<const char*> spellings = std::move(cls->spellings);
+        m_map->erase(spellings.front());
+        for (const char* s : spellings) std::free(const_cast<char*>(s));
+    }
+    // Keep the list's memory for the next batch, but not a huge one-off.
+    dropped.clear();
+    if (dropped.capacity() <= 4 * static_cast<std::size_t>(kSweepAfterReleases)) m_dropped.swap(dropped);
 }
 
 int StringDB::GetReleaseCounter() const { return m_releaseCounter; }

@@ -23,7 +23,8 @@ struct CStrEqualFunction {
 };
 
 struct StringDBClass {
-    int count = 0;
+    int count = 0;                       // first member: a string's count pointer leads back to its class
+    bool dropped = false;                // listed among the classes released to zero since the last sweep
     std::vector<const char*> spellings;  // first one is the class key
 };
 
@@ -44,9 +45,12 @@ public:
     // Adds one reference to a class already held by a string.
     void AddRef(int* count);
     // Removes one reference; every 1001st class that drops to zero triggers a sweep.
+    // A sweep visits only the classes released to zero since the previous one.
     void Release(int* count);
 
     // Frees classes whose count is below 1, or every class when `all` is set.
+    // Without `all` it costs time in proportion to the classes released since the
+    // previous sweep, not to the size of the table.
     void Cleanup(bool all);
 
     int GetReleaseCounter() const;
@@ -60,6 +64,7 @@ private:
     std::mutex m_lock;
     int m_releaseCounter = 0;
     Map* m_map = nullptr;
+    std::vector<StringDBClass*> m_dropped;  // each class at most once
 };
 
 }  // namespace core

@@ -14,6 +14,10 @@ namespace core {
 // The format must be a literal of the program, never outside text.
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~),
+// with upper-case hex digits, for a query value of a link.
+std::string UrlEncode(const std::string& text);
+
 // Splits `text` at any of the `delimiters` (letter case ignored). Leading,
 // trailing and repeated delimiters give no empty tokens. Tokens overwrite the
 // elements of `out` in order and `out` is resized to the token count.

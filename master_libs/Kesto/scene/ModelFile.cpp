@@ -3,9 +3,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+
 namespace kesto::scene::modelfile {
 
 namespace {
+
+using stream::ByteReader;
+using stream::ByteWriter;
 
 constexpr size_t kMax16 = 0xFFFF;
 constexpr uint32_t kKnownFormatBits =
@@ -206,213 +212,153 @@ bool CheckMesh(const MeshRecord& mesh, size_t nodeCount, const std::string& path
 
 // ---------------------------------------------------------------- writing
 
-class Writer {
-public:
-    explicit Writer(std::vector<uint8_t>& out) : m_out(out) {}
+// Fixed-size float arrays, float vectors, u16 counts and texts with a u16 length.
+void Floats(ByteWriter& w, const float* v, size_t n) {
+    w.F32s(v, n);
+}
+void Floats(ByteWriter& w, const std::vector<float>& v) {
+    w.F32s(v.data(), v.size());
+}
+void Count(ByteWriter& w, size_t n) {
+    w.U16(static_cast<uint16_t>(n));
+}
+void Str(ByteWriter& w, const std::string& s) {
+    Count(w, s.size());
+    w.Bytes(s.data(), s.size());
+}
 
-    void U8(uint8_t v) { m_out.push_back(v); }
-    void U16(uint16_t v) { Raw(&v, 2); }
-    void I16(int16_t v) { Raw(&v, 2); }
-    void U32(uint32_t v) { Raw(&v, 4); }
-    void F32(float v) { Raw(&v, 4); }
-    void Floats(const float* v, size_t n) {
-        for (size_t i = 0; i < n; ++i) F32(v[i]);
-    }
-    void Floats(const std::vector<float>& v) { Floats(v.data(), v.size()); }
-    void Count(size_t n) { U16(static_cast<uint16_t>(n)); }
-    void Str(const std::string& s) {
-        Count(s.size());
-        m_out.insert(m_out.end(), s.begin(), s.end());
-    }
-
-private:
-    // The file is little-endian like every target.
-    void Raw(const void* p, size_t n) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(p);
-        m_out.insert(m_out.end(), bytes, bytes + n);
-    }
-
-    std::vector<uint8_t>& m_out;
-};
-
-void WriteNode(Writer& w, const NodeRecord& node) {
+void WriteNode(ByteWriter& w, const NodeRecord& node) {
     w.U32(node.version);
-    w.Str(node.name);
+    Str(w, node.name);
     w.U8(node.isDummy ? 1 : 0);
     w.I16(node.parent);
-    w.Floats(node.position, 3);
-    w.Floats(node.rotation, 4);
-    w.Floats(node.scale, 3);
-    w.Count(node.properties.size());
+    Floats(w, node.position, 3);
+    Floats(w, node.rotation, 4);
+    Floats(w, node.scale, 3);
+    Count(w, node.properties.size());
     for (const auto& [name, value] : node.properties) {
-        w.Str(name);
-        w.Str(value);
+        Str(w, name);
+        Str(w, value);
     }
 }
 
-void WriteSkinnedPart(Writer& w, const SubMeshRecord& sub, uint32_t format) {
+void WriteSkinnedPart(ByteWriter& w, const SubMeshRecord& sub, uint32_t format) {
     w.U16(sub.rootNode);
-    w.Count(sub.rigidIndices.size());
+    Count(w, sub.rigidIndices.size());
     for (uint16_t index : sub.rigidIndices) w.U16(index);
-    w.Floats(sub.rigidPositions);
-    w.Floats(sub.rigidNormals);
-    w.Floats(sub.rigidTangents);
-    w.Count(sub.bones.size());
+    Floats(w, sub.rigidPositions);
+    Floats(w, sub.rigidNormals);
+    Floats(w, sub.rigidTangents);
+    Count(w, sub.bones.size());
     const bool normals = (format & kNormals) != 0;
     for (const BoneRecord& bone : sub.bones) {
         w.U16(bone.node);
-        w.Count(bone.vertices.size());
+        Count(w, bone.vertices.size());
         for (const WeightedVertex& v : bone.vertices) {
             w.U16(v.index);
-            w.Floats(v.position, 3);
+            Floats(w, v.position, 3);
             if (normals) {
-                w.Floats(v.normal, 3);
-                w.Floats(v.tangent, 3);
+                Floats(w, v.normal, 3);
+                Floats(w, v.tangent, 3);
             }
             w.F32(v.weight);
         }
     }
 }
 
-void WriteSubMesh(Writer& w, const SubMeshRecord& sub, const MeshRecord& mesh) {
+void WriteSubMesh(ByteWriter& w, const SubMeshRecord& sub, const MeshRecord& mesh) {
     w.U32(sub.version);
     w.U16(sub.vertexCount);
     // Check has made every array match the format, so absent ones are empty.
-    w.Floats(sub.positions);
-    w.Floats(sub.normals);
-    w.Floats(sub.tangents);
+    Floats(w, sub.positions);
+    Floats(w, sub.normals);
+    Floats(w, sub.tangents);
     for (uint32_t colour : sub.colours) w.U32(colour);
-    w.Floats(sub.texCoords0);
-    w.Floats(sub.texCoords1);
-    w.Floats(sub.centre, 3);
-    w.Count(sub.indices.size());
+    Floats(w, sub.texCoords0);
+    Floats(w, sub.texCoords1);
+    Floats(w, sub.centre, 3);
+    Count(w, sub.indices.size());
     for (uint16_t index : sub.indices) w.U16(index);
-    w.Str(sub.material);
-    w.Count(sub.textures.size());
-    for (const std::string& texture : sub.textures) w.Str(texture);
+    Str(w, sub.material);
+    Count(w, sub.textures.size());
+    for (const std::string& texture : sub.textures) Str(w, texture);
     if (mesh.skinned) WriteSkinnedPart(w, sub, mesh.format);
 }
 
-void WriteMesh(Writer& w, const MeshRecord& mesh) {
+void WriteMesh(ByteWriter& w, const MeshRecord& mesh) {
     w.U32(mesh.version);
     w.U8(mesh.skinned ? 1 : 0);
     w.U32(mesh.format);
-    w.Floats(mesh.boxMin, 3);
-    w.Floats(mesh.boxMax, 3);
-    w.Count(mesh.subMeshes.size());
+    Floats(w, mesh.boxMin, 3);
+    Floats(w, mesh.boxMax, 3);
+    Count(w, mesh.subMeshes.size());
     for (const SubMeshRecord& sub : mesh.subMeshes) WriteSubMesh(w, sub, mesh);
 }
 
 // ---------------------------------------------------------------- reading
 
-// Reads little-endian values from a byte range; a read past the end fails
-// and sets `failed`, after which every read fails.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-
-    bool U8(uint8_t& v) { return Raw(&v, 1); }
-    bool U16(uint16_t& v) { return Raw(&v, 2); }
-    bool I16(int16_t& v) { return Raw(&v, 2); }
-    bool U32(uint32_t& v) { return Raw(&v, 4); }
-    bool F32(float& v) { return Raw(&v, 4); }
-    bool Floats(float* v, size_t n) { return Raw(v, n * 4); }
-    // `count` entries of `per` floats; the space is checked before anything is allocated.
-    bool Floats(std::vector<float>& v, size_t count, size_t per) {
-        if (!Has(count * per * 4)) return false;
-        v.resize(count * per);
-        return Floats(v.data(), v.size());
-    }
-    template <class T>
-    bool Array(std::vector<T>& v, size_t count) {
-        if (!Has(count * sizeof(T))) return false;
-        v.resize(count);
-        return Raw(v.data(), count * sizeof(T));
-    }
-    bool Str(std::string& s) {
-        uint16_t length = 0;
-        if (!U16(length) || !Has(length)) return false;
-        s.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
-        m_pos += length;
-        return true;
-    }
-    size_t Left() const { return m_size - m_pos; }
-
-private:
-    bool Has(size_t n) {
-        if (!m_short && n > m_size - m_pos) {
-            m_pos = m_size;
-            m_short = true;
-        }
-        return !m_short;
-    }
-    bool Raw(void* out, size_t n) {
-        if (!Has(n)) return false;
-        if (n != 0) std::memcpy(out, m_data + m_pos, n);
-        m_pos += n;
-        return true;
-    }
-
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    bool m_short = false;
-};
+// `count` entries of `per` floats; the room is checked before anything is allocated.
+bool Floats(ByteReader& r, std::vector<float>& v, size_t count, size_t per) {
+    if (!r.CanHold(count * per, 4)) return false;
+    v.resize(count * per);
+    return r.F32s(v.data(), v.size());
+}
 
 bool EndsEarly(std::string* error, const std::string& where) {
     return Fail(error, where, "the file ends early");
 }
 
-bool ReadVersion(Reader& r, uint32_t& version, const std::string& where, std::string* error) {
+bool ReadVersion(ByteReader& r, uint32_t& version, const std::string& where, std::string* error) {
     if (!r.U32(version)) return EndsEarly(error, where);
     if (version != kVersion)
         return Fail(error, where, "version " + std::to_string(version) + ", expected 100");
     return true;
 }
 
-bool ReadNode(Reader& r, NodeRecord& node, const std::string& path, std::string* error) {
+bool ReadNode(ByteReader& r, NodeRecord& node, const std::string& path, std::string* error) {
     if (!ReadVersion(r, node.version, path, error)) return false;
     uint8_t dummy = 0;
     uint16_t properties = 0;
-    if (!r.Str(node.name) || !r.U8(dummy) || !r.I16(node.parent) || !r.Floats(node.position, 3) ||
-        !r.Floats(node.rotation, 4) || !r.Floats(node.scale, 3) || !r.U16(properties)) {
+    if (!r.Text16(node.name) || !r.U8(dummy) || !r.I16(node.parent) || !r.F32s(node.position, 3) ||
+        !r.F32s(node.rotation, 4) || !r.F32s(node.scale, 3) || !r.U16(properties)) {
         return EndsEarly(error, path);
     }
     node.isDummy = dummy != 0;
     for (uint16_t p = 0; p < properties; ++p) {
         std::pair<std::string, std::string> property;
-        if (!r.Str(property.first) || !r.Str(property.second))
+        if (!r.Text16(property.first) || !r.Text16(property.second))
             return EndsEarly(error, At(path, "properties", p));
         node.properties.push_back(std::move(property));
     }
     return true;
 }
 
-bool ReadSkinnedPart(Reader& r, SubMeshRecord& sub, uint32_t format, const std::string& path,
+bool ReadSkinnedPart(ByteReader& r, SubMeshRecord& sub, uint32_t format, const std::string& path,
                      std::string* error) {
     uint16_t rigid = 0;
     uint16_t bones = 0;
     if (!r.U16(sub.rootNode) || !r.U16(rigid) || !r.Array(sub.rigidIndices, rigid) ||
-        !r.Floats(sub.rigidPositions, (format & kPositions) != 0 ? rigid : 0, 3) ||
-        !r.Floats(sub.rigidNormals, (format & kNormals) != 0 ? rigid : 0, 3) ||
-        !r.Floats(sub.rigidTangents, (format & kTangents) != 0 ? rigid : 0, 3) || !r.U16(bones)) {
+        !Floats(r, sub.rigidPositions, (format & kPositions) != 0 ? rigid : 0, 3) ||
+        !Floats(r, sub.rigidNormals, (format & kNormals) != 0 ? rigid : 0, 3) ||
+        !Floats(r, sub.rigidTangents, (format & kTangents) != 0 ? rigid : 0, 3) || !r.U16(bones)) {
         return EndsEarly(error, path);
     }
     const bool normals = (format & kNormals) != 0;
     for (uint16_t b = 0; b < bones; ++b) {
         BoneRecord bone;
         uint16_t count = 0;
-        if (!r.U16(bone.node) || !r.U16(count) || r.Left() < size_t{count} * WeightedVertexSize(format)) {
+        if (!r.U16(bone.node) || !r.U16(count) ||
+            r.Remaining() < size_t{count} * WeightedVertexSize(format)) {
             return EndsEarly(error, At(path, "bones", b));
         }
         bone.vertices.resize(count);
         for (WeightedVertex& v : bone.vertices) {
             // The space was checked above.
             r.U16(v.index);
-            r.Floats(v.position, 3);
+            r.F32s(v.position, 3);
             if (normals) {
-                r.Floats(v.normal, 3);
-                r.Floats(v.tangent, 3);
+                r.F32s(v.normal, 3);
+                r.F32s(v.tangent, 3);
             }
             r.F32(v.weight);
         }
@@ -421,7 +367,7 @@ bool ReadSkinnedPart(Reader& r, SubMeshRecord& sub, uint32_t format, const std::
     return true;
 }
 
-bool ReadSubMesh(Reader& r, SubMeshRecord& sub, const MeshRecord& mesh, const std::string& path,
+bool ReadSubMesh(ByteReader& r, SubMeshRecord& sub, const MeshRecord& mesh, const std::string& path,
                  std::string* error) {
     if (!ReadVersion(r, sub.version, path, error)) return false;
     const uint32_t f = mesh.format;
@@ -430,28 +376,28 @@ bool ReadSubMesh(Reader& r, SubMeshRecord& sub, const MeshRecord& mesh, const st
     uint16_t textures = 0;
     if (!r.U16(sub.vertexCount)) return EndsEarly(error, path);
     const size_t v = sub.vertexCount;
-    if (!r.Floats(sub.positions, plain && (f & kPositions) != 0 ? v : 0, 3) ||
-        !r.Floats(sub.normals, plain && (f & kNormals) != 0 ? v : 0, 3) ||
-        !r.Floats(sub.tangents, plain && (f & kTangents) != 0 ? v : 0, 3) ||
+    if (!Floats(r, sub.positions, plain && (f & kPositions) != 0 ? v : 0, 3) ||
+        !Floats(r, sub.normals, plain && (f & kNormals) != 0 ? v : 0, 3) ||
+        !Floats(r, sub.tangents, plain && (f & kTangents) != 0 ? v : 0, 3) ||
         !r.Array(sub.colours, (f & kColours) != 0 ? v : 0) ||
-        !r.Floats(sub.texCoords0, (f & kTexCoords0) != 0 ? v : 0, 2) ||
-        !r.Floats(sub.texCoords1, (f & kTexCoords1) != 0 ? v : 0, 2) || !r.Floats(sub.centre, 3) ||
-        !r.U16(indices) || !r.Array(sub.indices, indices) || !r.Str(sub.material) || !r.U16(textures)) {
+        !Floats(r, sub.texCoords0, (f & kTexCoords0) != 0 ? v : 0, 2) ||
+        !Floats(r, sub.texCoords1, (f & kTexCoords1) != 0 ? v : 0, 2) || !r.F32s(sub.centre, 3) ||
+        !r.U16(indices) || !r.Array(sub.indices, indices) || !r.Text16(sub.material) || !r.U16(textures)) {
         return EndsEarly(error, path);
     }
     for (uint16_t t = 0; t < textures; ++t) {
         std::string name;
-        if (!r.Str(name)) return EndsEarly(error, At(path, "textures", t));
+        if (!r.Text16(name)) return EndsEarly(error, At(path, "textures", t));
         sub.textures.push_back(std::move(name));
     }
     return !mesh.skinned || ReadSkinnedPart(r, sub, f, path, error);
 }
 
-bool ReadMesh(Reader& r, MeshRecord& mesh, const std::string& path, std::string* error) {
+bool ReadMesh(ByteReader& r, MeshRecord& mesh, const std::string& path, std::string* error) {
     if (!ReadVersion(r, mesh.version, path, error)) return false;
     uint8_t skinned = 0;
     uint16_t count = 0;
-    if (!r.U8(skinned) || !r.U32(mesh.format) || !r.Floats(mesh.boxMin, 3) || !r.Floats(mesh.boxMax, 3) ||
+    if (!r.U8(skinned) || !r.U32(mesh.format) || !r.F32s(mesh.boxMin, 3) || !r.F32s(mesh.boxMax, 3) ||
         !r.U16(count)) {
         return EndsEarly(error, path);
     }
@@ -470,7 +416,7 @@ bool ReadMesh(Reader& r, MeshRecord& mesh, const std::string& path, std::string*
     return true;
 }
 
-bool ReadGroup(Reader& r, MeshGroupRecord& group, const std::string& path, std::string* error) {
+bool ReadGroup(ByteReader& r, MeshGroupRecord& group, const std::string& path, std::string* error) {
     if (!ReadVersion(r, group.version, path, error)) return false;
     uint16_t count = 0;
     if (!r.U32(group.anchor) || !r.U16(count)) return EndsEarly(error, path);
@@ -510,16 +456,16 @@ bool Check(const ModelRecord& model, std::string* error) {
 
 bool Write(const ModelRecord& model, std::vector<uint8_t>& out, std::string* error) {
     if (!Check(model, error)) return false;
-    Writer w(out);
+    ByteWriter w(out);
     w.U32(model.version);
-    w.Count(model.nodes.size());
+    Count(w, model.nodes.size());
     for (const NodeRecord& node : model.nodes) WriteNode(w, node);
     w.U8(model.lodCount);
-    w.Count(model.groups.size());
+    Count(w, model.groups.size());
     for (const MeshGroupRecord& group : model.groups) {
         w.U32(group.version);
         w.U32(group.anchor);
-        w.Count(group.entries.size());
+        Count(w, group.entries.size());
         for (const GroupEntry& entry : group.entries) {
             w.U8(entry.slot);
             WriteMesh(w, entry.mesh);
@@ -530,7 +476,7 @@ bool Write(const ModelRecord& model, std::vector<uint8_t>& out, std::string* err
 
 bool Read(const uint8_t* data, size_t size, ModelRecord& out, std::string* error) {
     out = ModelRecord();
-    Reader r(data, size);
+    ByteReader r(data, size);
     uint16_t nodes = 0;
     if (!ReadVersion(r, out.version, "model", error)) return false;
     if (!r.U16(nodes)) return EndsEarly(error, "model");
@@ -546,8 +492,8 @@ bool Read(const uint8_t* data, size_t size, ModelRecord& out, std::string* error
         if (!ReadGroup(r, group, "groups[" + std::to_string(g) + "]", error)) return false;
         out.groups.push_back(std::move(group));
     }
-    if (r.Left() != 0)
-        return Fail(error, "model", std::to_string(r.Left()) + " bytes after the last mesh group");
+    if (r.Remaining() != 0)
+        return Fail(error, "model", std::to_string(r.Remaining()) + " bytes after the last mesh group");
     return Check(out, error);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -19,16 +20,6 @@ uint32_t BumpByte(uint32_t value, int index) {
     const int shift = index * 8;
     const uint32_t byte = ((value >> shift) + 1u) & 0xFFu;
     return (value & ~(0xFFu << shift)) | (byte << shift);
-}
-
-template <class T>
-bool ReadValue(stream::IStream& stream, T& out) {
-    return stream.Read(&out, sizeof out) == sizeof out;
-}
-
-bool ReadFloats(stream::IStream& stream, float* out, int count) {
-    const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(float);
-    return stream.Read(out, bytes) == bytes;
 }
 
 void EraseAll(std::vector<Node*>& list, const Node* node) {
@@ -224,11 +215,12 @@ const Quaternion& Node::GetAbsoluteRotation() {
 }
 
 bool Node::Load(stream::IStream& stream, Node* nodes, uint32_t nodeCount) {
+    stream::ByteReader in(stream);
     uint32_t version = 0;
-    if (!ReadValue(stream, version) || version != 100) return false;
+    if (!in.Value(version) || version != 100) return false;
     uint8_t dummy = 0;
     int16_t parent = -1;
-    if (!stream::ReadString(stream, name) || !ReadValue(stream, dummy) || !ReadValue(stream, parent)) return false;
+    if (!stream::ReadString(stream, name) || !in.Value(dummy) || !in.Value(parent)) return false;
     isDummy = dummy != 0;
     parentIndex = parent;
     if (parent >= 0) {
@@ -238,13 +230,14 @@ bool Node::Load(stream::IStream& stream, Node* nodes, uint32_t nodeCount) {
         SetParent(nullptr);
     }
     float position[3], rotation[4], scale[3];
-    if (!ReadFloats(stream, position, 3) || !ReadFloats(stream, rotation, 4) || !ReadFloats(stream, scale, 3)) {
+    if (!in.F32s(position, 3) || !in.F32s(rotation, 4) || !in.F32s(scale, 3)) {
         return false;
     }
     SetTransform(Vector3f(position[0], position[1], position[2]),
-                 Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]), Vector3f(scale[0], scale[1], scale[2]));
+                 Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]),
+                 Vector3f(scale[0], scale[1], scale[2]));
     uint16_t properties = 0;
-    if (!ReadValue(stream, properties)) return false;
+    if (!in.Value(properties)) return false;
     for (uint32_t i = 0; i < 2u * properties; ++i) stream::SkipString(stream);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "master_libs/Kesto/stream/LibFormat.h"
 
+#include "master_libs/Kesto/stream/LittleEndian.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 
 namespace kesto {
@@ -7,13 +8,10 @@ namespace stream {
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t ReadU32(const uint8_t* p) { return LoadU32(p); }
 
 void PutU32(std::string& out, std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    StoreU32(reinterpret_cast<uint8_t*>(out.data() + at), value);
 }
 
 }  // namespace
@@ -31,7 +29,7 @@ bool ReadLibraryIndex(const uint8_t* data, uint32_t size, std::vector<LibEntry>&
     uint64_t at = 4 + 4 * count;
     for (uint64_t i = 0; i < count; ++i) {
         if (at + 2 > size) return false;
-        const uint32_t length = data[at] | (data[at + 1] << 8);
+        const uint32_t length = LoadU16(data + at);
         at += 2;
         if (at + length > size) return false;
         entries[i].name.assign(reinterpret_cast<const char*>(data + at), length);
@@ -52,51 +50,71 @@ bool ReadLibraryIndex(const uint8_t* data, uint32_t size, std::vector<LibEntry>&
     return true;
 }
 
-bool WriteLibrary(const std::vector<LibSource>& entries, std::string& out, std::string& error) {
-    out.clear();
-    std::vector<std::string> stored(entries.size());
-    uint64_t headerSize = 4 + 4 * static_cast<uint64_t>(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const LibSource& entry = entries[i];
-        if (entry.name.empty() || entry.name.size() > 0xFFFF) {
-            error = "entry name must be 1 to 65535 bytes: '" + entry.name.substr(0, 64) + "'";
+bool MustPackEntry(const uint8_t* bytes, uint64_t length, bool pack) {
+    return pack || (length <= UINT32_MAX && IsPackedEntry(bytes, static_cast<uint32_t>(length)));
+}
+
+bool WriteLibraryIndex(const std::vector<std::string>& names, const std::vector<uint32_t>& offsets,
+                       std::string& out, std::string& error) {
+    uint64_t size = 4 + 4 * static_cast<uint64_t>(names.size());
+    for (const std::string& name : names) {
+        if (name.empty() || name.size() > 0xFFFF) {
+            error = "entry name must be 1 to 65535 bytes: '" + name.substr(0, 64) + "'";
             return false;
         }
-        headerSize += 2 + entry.name.size();
+        size += 2 + name.size();
+    }
+    if (size > UINT32_MAX) {
+        error = "library would exceed 4 GiB";
+        return false;
+    }
+    out.assign(size, '\0');
+    PutU32(out, 0, static_cast<uint32_t>(names.size()));
+    for (std::size_t i = 0; i < offsets.size() && i < names.size(); ++i) PutU32(out, 4 + 4 * i, offsets[i]);
+    std::size_t at = 4 + 4 * names.size();
+    for (const std::string& name : names) {
+        StoreU16(reinterpret_cast<uint8_t*>(out.data() + at), static_cast<uint16_t>(name.size()));
+        out.replace(at + 2, name.size(), name);
+        at += 2 + name.size();
+    }
+    return true;
+}
+
+bool WriteLibrary(const std::vector<LibSource>& entries, std::string& out, std::string& error) {
+    out.clear();
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const LibSource& entry : entries) names.push_back(entry.name);
+    std::string index;
+    if (!WriteLibraryIndex(names, {}, index, error)) return false;
+    // Packed entries are packed first: their sizes place everything after them.
+    std::vector<std::string> packed(entries.size());
+    uint64_t total = index.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LibSource& entry = entries[i];
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(entry.bytes.data());
-        const bool pack = entry.pack || (entry.bytes.size() <= UINT32_MAX &&
-                                         IsPackedEntry(bytes, static_cast<uint32_t>(entry.bytes.size())));
+        const bool pack = MustPackEntry(bytes, entry.bytes.size(), entry.pack);
         if (entry.bytes.size() > (pack ? GetLzmaSizeLimit() : UINT32_MAX)) {
             error = "entry too large: " + entry.name;
             return false;
         }
-        if (pack) {
-            if (!LzmaPack(bytes, entry.bytes.size(), stored[i])) {
-                error = "cannot pack " + entry.name;
-                return false;
-            }
-        } else {
-            stored[i] = entry.bytes;
+        if (pack && !LzmaPack(bytes, entry.bytes.size(), packed[i])) {
+            error = "cannot pack " + entry.name;
+            return false;
         }
+        total += pack ? packed[i].size() : entry.bytes.size();
     }
-    uint64_t total = headerSize;
-    for (const std::string& s : stored) total += s.size();
     if (total > UINT32_MAX) {
         error = "library would exceed 4 GiB";
         return false;
     }
-    out.assign(headerSize, '\0');
-    PutU32(out, 0, static_cast<uint32_t>(entries.size()));
-    std::size_t at = 4 + 4 * entries.size();
-    for (const LibSource& entry : entries) {
-        out[at] = static_cast<char>(entry.name.size() & 0xFF);
-        out[at + 1] = static_cast<char>(entry.name.size() >> 8);
-        out.replace(at + 2, entry.name.size(), entry.name);
-        at += 2 + entry.name.size();
-    }
-    for (std::size_t i = 0; i < stored.size(); ++i) {
+    out.swap(index);
+    out.reserve(total);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         PutU32(out, 4 + 4 * i, static_cast<uint32_t>(out.size()));
-        out += stored[i];
+        const bool pack = MustPackEntry(reinterpret_cast<const uint8_t*>(entries[i].bytes.data()),
+                                        entries[i].bytes.size(), entries[i].pack);
+        out += pack ? packed[i] : entries[i].bytes;
     }
     return true;
 }

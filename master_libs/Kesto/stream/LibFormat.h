@@ -38,6 +38,17 @@ struct LibSource {
     bool pack = false;  // store LZMA-packed
 };
 
+// The index of a library (count, data offsets, names) whose entries start at
+// `offsets`; with `offsets` empty the offsets are left zero, to size the index
+// before the data is placed. False, with a message in `error`, for a name
+// that is empty or longer than 65535 bytes.
+bool WriteLibraryIndex(const std::vector<std::string>& names, const std::vector<uint32_t>& offsets,
+                       std::string& out, std::string& error);
+
+// Whether an entry is stored packed: asked to be, or its content begins like a
+// packed entry and would otherwise read back as one.
+bool MustPackEntry(const uint8_t* bytes, uint64_t length, bool pack);
+
 // Writes a library. An entry asked to be stored whose bytes happen to begin
 // like a packed one is packed instead, so it reads back unchanged. False,
 // with a message in `error`, for a bad name or a file beyond 4 GiB.

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "master_libs/Kesto/core/Memory.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 
 namespace kesto {
 namespace stream {
@@ -21,15 +23,11 @@ void* LzmaAlloc(void*, std::size_t count, std::size_t size) {
     return kesto::Malloc(count * size == 0 ? 1 : count * size);
 }
 
-void LzmaFree(void*, void* block) { kesto::Free(block); }
+void LzmaFree(void*, void* block) {
+    kesto::Free(block);
+}
 
 const lzma_allocator kAllocator = {LzmaAlloc, LzmaFree, nullptr};
-
-uint64_t ReadU64(const uint8_t* p) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
 
 // Sets up a raw LZMA1 decoder for the header's properties. The dictionary
 // never needs to exceed the output, so a hostile header cannot make it huge.
@@ -49,14 +47,18 @@ bool InitRawDecoder(lzma_stream& stream, const uint8_t* props, uint32_t size) {
 
 }  // namespace
 
-uint32_t GetLzmaSizeLimit() { return g_sizeLimit; }
+uint32_t GetLzmaSizeLimit() {
+    return g_sizeLimit;
+}
 
-void SetLzmaSizeLimit(uint32_t limit) { g_sizeLimit = limit; }
+void SetLzmaSizeLimit(uint32_t limit) {
+    g_sizeLimit = limit;
+}
 
 bool ReadLzmaSize(const uint8_t* header, std::size_t length, uint32_t& size) {
     size = 0;
     if (header == nullptr || length < kLzmaHeaderSize) return false;
-    const uint64_t declared = ReadU64(header + 5);
+    const uint64_t declared = LoadU64(header + 5);
     if (declared > GetLzmaSizeLimit()) return false;
     size = static_cast<uint32_t>(declared);
     return true;
@@ -111,12 +113,11 @@ bool LzmaPack(const uint8_t* data, std::size_t length, std::string& out) {
         lzma_end(&stream);
         return false;
     }
-    out.resize(kLzmaHeaderSize);
-    out[0] = static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
-    uint64_t field = options.dict_size;
-    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<char>((field >> (8 * i)) & 0xFF);
-    field = length;
-    for (int i = 0; i < 8; ++i) out[5 + i] = static_cast<char>((field >> (8 * i)) & 0xFF);
+    out.clear();
+    ByteWriter header(out);
+    header.U8(static_cast<uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc));
+    header.U32(options.dict_size);
+    header.U64(length);
 
     stream.next_in = data;
     stream.avail_in = length;

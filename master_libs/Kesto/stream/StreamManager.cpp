@@ -36,7 +36,7 @@ StreamManager& StreamManager::GetInstance() {
     return *instance;
 }
 
-void StreamManager::Reset() {
+void StreamManager::ResetForTests() {
     StreamManager& manager = GetInstance();
     std::unordered_map<String, std::vector<std::shared_ptr<IStreamFactory>>> dropped(11);
     {

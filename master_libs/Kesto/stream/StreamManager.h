@@ -25,7 +25,7 @@ public:
     static StreamManager& GetInstance();
     // Forgets every group and factory and makes "main" current again, so each
     // test starts from an empty manager. Streams still open must be closed first.
-    static void Reset();
+    static void ResetForTests();
 
     // "main": the group of everything the game ships.
     static const String& GetMainGroup();

@@ -8,6 +8,7 @@
 
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
 
 namespace kesto {
 namespace stream {
@@ -23,13 +24,14 @@ bool ReadLength(IStream& stream, uint16_t& length) {
     uint8_t bytes[2] = {0, 0};
     length = 0;
     if (stream.Read(bytes, 2) != 2) return false;
-    length = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    length = LoadU16(bytes);
     return true;
 }
 
 void WriteBytes(IStream& stream, const char* text, std::size_t length) {
     const uint16_t n = static_cast<uint16_t>(length & 0xFFFF);
-    const uint8_t bytes[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+    uint8_t bytes[2];
+    StoreU16(bytes, n);
     stream.Write(bytes, 2);
     if (n != 0) stream.Write(text, n);
 }
@@ -77,9 +79,13 @@ void SkipString(IStream& stream) {
     if (length != 0) stream.SeekCur(length);
 }
 
-void WriteString(IStream& stream, const String& text) { WriteBytes(stream, text.c_str(), text.length()); }
+void WriteString(IStream& stream, const String& text) {
+    WriteBytes(stream, text.c_str(), text.length());
+}
 
-void WriteString(IStream& stream, const std::string& text) { WriteBytes(stream, text.data(), text.size()); }
+void WriteString(IStream& stream, const std::string& text) {
+    WriteBytes(stream, text.data(), text.size());
+}
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -92,7 +98,9 @@ int IsDirectory(const std::string& path) {
     return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+    return std::remove(path.c_str()) == 0;
+}
 
 void LowerCaseFileName(std::string& path) {
     const std::size_t slash = path.rfind('/');

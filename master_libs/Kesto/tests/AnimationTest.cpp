@@ -76,7 +76,7 @@ AnimationFile WalkFile() {
 class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         StreamManager::GetInstance().AddFactory("main", files);
         StreamManager::GetInstance().AddFactory("pets", petFiles);
         files->files["walk.anim"] = animtest::Bytes(WalkFile());
@@ -86,7 +86,7 @@ protected:
         ClearAnimationMap(map);
         EXPECT_TRUE(files->open.empty());
         EXPECT_TRUE(petFiles->open.empty());
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
     }
 
     AnimationMap map;

@@ -48,8 +48,8 @@ std::string Repeated(const std::string& piece, int times) {
 
 class LibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override { StreamManager::Reset(); }
-    void TearDown() override { StreamManager::Reset(); }
+    void SetUp() override { StreamManager::ResetForTests(); }
+    void TearDown() override { StreamManager::ResetForTests(); }
     StreamManager& manager = StreamManager::GetInstance();
     TempDir dir;
 };
@@ -95,7 +95,7 @@ TEST_F(LibraryTest, FirstRegisteredFactoryServesANameInBoth) {
     manager.Close("pets", s);  // another group's factories do not know it
     manager.Close("main", s);
 
-    StreamManager::Reset();
+    StreamManager::ResetForTests();
     ASSERT_TRUE(StreamManager::GetInstance().AddFolder("main", dir / "folder", "*"));
     ASSERT_TRUE(StreamManager::GetInstance().AddFolder("main", dir / "first.lib", "*"));
     s = StreamManager::GetInstance().Open("main", "config.xml");
@@ -211,7 +211,7 @@ TEST_F(LibraryTest, DamagedLibrariesServeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Put("bad.lib", c.bytes);
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         LibStreamFactory factory(path, "*");
         EXPECT_EQ(factory.GetFileCount(), 0u);
         EXPECT_EQ(factory.Open("a"), nullptr);

@@ -52,11 +52,11 @@ protected:
     void SetUp() override {
         for (const char* name : {"house.mdl", "tree.mdl"}) mainFactory->files[name] = {'a', 'b', 'c'};
         for (const char* name : {"house.mdl", "icon.bsprite"}) packFactory->files[name] = {'x'};
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         StreamManager::GetInstance().AddFactory("main", mainFactory);
         StreamManager::GetInstance().AddFactory("pack", packFactory);
     }
-    void TearDown() override { StreamManager::Reset(); }
+    void TearDown() override { StreamManager::ResetForTests(); }
     std::shared_ptr<MemoryFiles> mainFactory = std::make_shared<MemoryFiles>();
     std::shared_ptr<MemoryFiles> packFactory = std::make_shared<MemoryFiles>();
 };

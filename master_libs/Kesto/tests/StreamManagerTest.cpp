@@ -30,8 +30,8 @@ std::string ReadWhole(IStream* s) {
 
 class StreamManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { StreamManager::Reset(); }
-    void TearDown() override { StreamManager::Reset(); }
+    void SetUp() override { StreamManager::ResetForTests(); }
+    void TearDown() override { StreamManager::ResetForTests(); }
     StreamManager& manager = StreamManager::GetInstance();
 };
 
@@ -94,7 +94,7 @@ TEST_F(StreamManagerTest, CurrentGroupIsSettableAndResetToMain) {
     EXPECT_EQ(StreamManager::GetCurrentGroup(), String("main"));
     StreamManager::SetCurrentGroup("pets");
     EXPECT_EQ(StreamManager::GetCurrentGroup(), String("pets"));
-    StreamManager::Reset();
+    StreamManager::ResetForTests();
     EXPECT_EQ(StreamManager::GetCurrentGroup(), StreamManager::GetMainGroup());
 }
 

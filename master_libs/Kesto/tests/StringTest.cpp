@@ -83,6 +83,34 @@ TEST(String, SweepRunsOnThe1001stReleaseToZero) {
     EXPECT_GE(empty.GetRefCount(), 2);
 }
 
+TEST(String, SweepFreesOnlyReleasedClassesAndEachOnce) {
+    StringDB& db = StringDB::GetInstance();
+    db.Cleanup(false);
+    const std::size_t start = db.GetClassCount();
+    String kept("sweep-kept");
+    const char* keptKey = kept.GetKey();
+    const char* revivedKey;
+    {
+        // Dropped to zero, taken again, dropped again: listed once, freed once.
+        { String twice("sweep-twice"); }
+        { String again("SWEEP-TWICE"); }
+        String revived("sweep-revived");
+        revivedKey = revived.GetKey();
+        { String copy(revived); }
+        String held("sweep-held");
+        { String other("SWEEP-HELD"); }  // drops a reference, not the class
+        db.Cleanup(false);
+        EXPECT_EQ(db.GetClassCount(), start + 3)
+            << "kept, revived and held stay; the twice-dropped class goes";
+        EXPECT_EQ(held.GetRefCount(), 1);
+        EXPECT_EQ(String("Sweep-Revived").GetKey(), revivedKey);
+    }
+    db.Cleanup(false);
+    EXPECT_EQ(db.GetClassCount(), start + 1);
+    EXPECT_EQ(String("SWEEP-KEPT").GetKey(), keptKey);
+    EXPECT_EQ(kept.GetRefCount(), 1);
+}
+
 TEST(String, CopyAndAssignmentKeepCountsBalanced) {
     String a("CountMe");
     {

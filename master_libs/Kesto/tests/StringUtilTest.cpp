@@ -1,6 +1,6 @@
-#include "master_libs/Kesto/core/StringUtil.h"
-
 #include <gtest/gtest.h>
+
+#include "master_libs/Kesto/core/StringUtil.h"
 
 namespace {
 
@@ -14,10 +14,7 @@ TEST(StringUtil, TokenizeDropsEmptyTokens) {
         const char* delims;
         std::vector<std::string> tokens;
     } cases[] = {
-        {"  a,, b ", " ,", {"a", "b"}},
-        {"", " ,", {}},
-        {" ,, ,", " ,", {}},
-        {"one", " ", {"one"}},
+        {"  a,, b ", " ,", {"a", "b"}},  {"", " ,", {}}, {" ,, ,", " ,", {}}, {"one", " ", {"one"}},
         {"aXbxc", "x", {"a", "b", "c"}},  // delimiters ignore case
     };
     for (const Case& c : cases) {
@@ -52,6 +49,19 @@ TEST(StringUtil, CiStringComparesWithoutCase) {
     EXPECT_EQ(ci_string("Hello"), ci_string("hELLO"));
     EXPECT_LT(ci_string("apple"), ci_string("BANANA"));
     EXPECT_EQ(ci_string("MixedCase").find('c'), 5u);
+}
+
+TEST(StringUtil, UrlEncodeKeepsOnlyUnreservedBytes) {
+    const struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b&c=d/e?", "a%20b%26c%3Dd%2Fe%3F"},
+        {"\xC3\xA9\x01\xFF", "%C3%A9%01%FF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kesto::core::UrlEncode(c.text), c.encoded) << c.text;
 }
 
 }  // namespace

@@ -46,7 +46,13 @@ void WorkerThread::FreeInstance() {
     delete worker;
 }
 
-WorkerThread::WorkerThread() { m_thread = new Thread(&WorkerThread::Loop, this); }
+WorkerThread::WorkerThread() {
+    // The loader context is asked for on the thread that starts the worker: the
+    // shell makes it on first request, from its own thread, and the worker only
+    // makes it current.
+    if (SystemImpl* system = System::GetImpl()) m_loaderContext = system->GetLoaderContext();
+    m_thread = new Thread(&WorkerThread::Loop, this);
+}
 
 WorkerThread::~WorkerThread() { delete m_thread; }
 
@@ -79,7 +85,7 @@ std::size_t WorkerThread::GetPendingCount() {
 void WorkerThread::Loop(void* raw) {
     WorkerThread* self = static_cast<WorkerThread*>(raw);
     SystemImpl* system = System::GetImpl();
-    if (system != nullptr) system->MakeContextCurrent(system->GetLoaderContext());
+    if (system != nullptr) system->MakeContextCurrent(self->m_loaderContext);
 
     auto stopRequested = [self] {
         std::lock_guard<std::mutex> guard(self->m_stopMutex);

@@ -20,7 +20,8 @@ public:
 
 class WorkerThread {
 public:
-    // The worker, started on first call. A normal exit stops and joins it.
+    // The worker, started on first call (which asks the system for the loader
+    // context, on the calling thread). A normal exit stops and joins it.
     static WorkerThread& GetInstance();
     // Stops the worker after its current job, joins it and releases jobs never run.
     static void FreeInstance();
@@ -42,6 +43,7 @@ private:
     std::mutex m_stopMutex;
     bool m_stop = false;
     Thread* m_thread = nullptr;
+    void* m_loaderContext = nullptr;  // taken when the worker starts
 };
 
 }  // namespace thread

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/LittleEndian.h"
+
 namespace kesto {
 namespace video {
 
@@ -27,18 +31,6 @@ const PvrFormat kFormats[] = {
     {PVR_PVRTC4, nullptr, 0, 4, 4, 4, 2, true, false},
 };
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 bool Fail(std::string* reason, const char* text) {
     if (reason != nullptr) *reason = text;
     return false;
@@ -56,11 +48,6 @@ bool IsPowerOfTwo(std::uint32_t v) {
 std::uint32_t Scale(std::uint8_t v, int bits) {
     const std::uint32_t top = (1u << bits) - 1;
     return (static_cast<std::uint32_t>(v) * top + 127) / 255;
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
 // Rec. 601 luma, rounded.
@@ -123,37 +110,45 @@ std::vector<const PvrFormat*> GetWritablePvrFormats() {
 
 bool ReadPvrHeader(const std::uint8_t* bytes, std::uint64_t size, PvrHeader& out) {
     if (bytes == nullptr || size < kPvrHeaderSize) return false;
-    if (ReadU32(bytes) != kPvrHeaderSize || std::memcmp(bytes + 44, kTag, 4) != 0) return false;
-    out.headerLength = ReadU32(bytes);
-    out.height = ReadU32(bytes + 4);
-    out.width = ReadU32(bytes + 8);
-    out.mipCount = ReadU32(bytes + 12);
-    out.flags = ReadU32(bytes + 16);
-    out.dataLength = ReadU32(bytes + 20);
-    out.bitsPerPixel = ReadU32(bytes + 24);
-    out.redMask = ReadU32(bytes + 28);
-    out.greenMask = ReadU32(bytes + 32);
-    out.blueMask = ReadU32(bytes + 36);
-    out.alphaMask = ReadU32(bytes + 40);
-    std::memcpy(out.tag, bytes + 44, 4);
-    out.surfaceCount = ReadU32(bytes + 48);
+    if (stream::LoadU32(bytes) != kPvrHeaderSize || std::memcmp(bytes + 44, kTag, 4) != 0) return false;
+    stream::ByteReader r(bytes, kPvrHeaderSize);
+    out.headerLength = r.U32();
+    out.height = r.U32();
+    out.width = r.U32();
+    out.mipCount = r.U32();
+    out.flags = r.U32();
+    out.dataLength = r.U32();
+    out.bitsPerPixel = r.U32();
+    out.redMask = r.U32();
+    out.greenMask = r.U32();
+    out.blueMask = r.U32();
+    out.alphaMask = r.U32();
+    r.Bytes(out.tag, 4);
+    out.surfaceCount = r.U32();
     return true;
 }
 
+static void AppendPvrHeader(const PvrHeader& h, std::vector<std::uint8_t>& out) {
+    stream::ByteWriter w(out);
+    w.U32(h.headerLength);
+    w.U32(h.height);
+    w.U32(h.width);
+    w.U32(h.mipCount);
+    w.U32(h.flags);
+    w.U32(h.dataLength);
+    w.U32(h.bitsPerPixel);
+    w.U32(h.redMask);
+    w.U32(h.greenMask);
+    w.U32(h.blueMask);
+    w.U32(h.alphaMask);
+    w.Bytes(h.tag, 4);
+    w.U32(h.surfaceCount);
+}
+
 void WritePvrHeader(const PvrHeader& h, std::uint8_t out[kPvrHeaderSize]) {
-    WriteU32(out, h.headerLength);
-    WriteU32(out + 4, h.height);
-    WriteU32(out + 8, h.width);
-    WriteU32(out + 12, h.mipCount);
-    WriteU32(out + 16, h.flags);
-    WriteU32(out + 20, h.dataLength);
-    WriteU32(out + 24, h.bitsPerPixel);
-    WriteU32(out + 28, h.redMask);
-    WriteU32(out + 32, h.greenMask);
-    WriteU32(out + 36, h.blueMask);
-    WriteU32(out + 40, h.alphaMask);
-    std::memcpy(out + 44, h.tag, 4);
-    WriteU32(out + 48, h.surfaceCount);
+    std::vector<std::uint8_t> bytes;
+    AppendPvrHeader(h, bytes);
+    std::memcpy(out, bytes.data(), kPvrHeaderSize);
 }
 
 std::uint64_t PvrLevelBytes(const PvrFormat& format, std::uint32_t bitsPerPixel, std::uint32_t width,
@@ -198,6 +193,7 @@ std::vector<std::uint8_t> ConvertPixels(const PvrImage& image, const PvrFormat& 
     const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
     if (format.compressed || image.rgba.size() < count * 4) return out;
     out.reserve(count * format.bytesPerPixel);
+    stream::ByteWriter w(out);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
         switch (format.pixelType) {
@@ -208,16 +204,15 @@ std::vector<std::uint8_t> ConvertPixels(const PvrImage& image, const PvrFormat& 
                 out.insert(out.end(), p, p + 3);
                 break;
             case PVR_RGB565:
-                PutU16(out, Scale(p[0], 5) << 11 | Scale(p[1], 6) << 5 | Scale(p[2], 5));
+                w.U16(Scale(p[0], 5) << 11 | Scale(p[1], 6) << 5 | Scale(p[2], 5));
                 break;
             case PVR_RGBA4444:
-                PutU16(out,
-                       Scale(p[0], 4) << 12 | Scale(p[1], 4) << 8 | Scale(p[2], 4) << 4 | Scale(p[3], 4));
+                w.U16(Scale(p[0], 4) << 12 | Scale(p[1], 4) << 8 | Scale(p[2], 4) << 4 | Scale(p[3], 4));
                 break;
             case PVR_RGBA5551:
             case PVR_RGBA5551_B:
-                PutU16(out, Scale(p[0], 5) << 11 | Scale(p[1], 5) << 6 | Scale(p[2], 5) << 1 |
-                                (p[3] >= 128 ? 1 : 0));
+                w.U16(Scale(p[0], 5) << 11 | Scale(p[1], 5) << 6 | Scale(p[2], 5) << 1 |
+                      (p[3] >= 128 ? 1 : 0));
                 break;
             case PVR_L8:
                 out.push_back(Luminance(p));
@@ -309,8 +304,8 @@ bool BuildPvr(const std::vector<PvrImage>& faces, const PvrFormat& format, bool 
     SetMasks(h, format.pixelType);
     h.surfaceCount = static_cast<std::uint32_t>(faces.size());
 
-    out.assign(kPvrHeaderSize, 0);
-    WritePvrHeader(h, out.data());
+    out.clear();
+    AppendPvrHeader(h, out);
     out.insert(out.end(), data.begin(), data.end());
     return true;
 }

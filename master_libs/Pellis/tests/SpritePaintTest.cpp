@@ -60,7 +60,7 @@ class SpritePaint : public video::test::GLES20DriverFixture {
 protected:
     void SetUp() override {
         StartDriver(kSize, kSize);
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         m_files = std::make_shared<kestotest::MemoryFiles>();
         StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
         ASprite::InitBatch();
@@ -68,10 +68,10 @@ protected:
     void TearDown() override {
         SpriteBatch::ResetForTests();
         video::test::GLES20DriverFixture::TearDown();
-        video::TextureLoader::Reset();
-        video::TechniqueCache::Clear();
-        video::ResetMaterialRegistry();
-        StreamManager::Reset();
+        video::TextureLoader::ResetForTests();
+        video::TechniqueCache::ResetForTests();
+        video::Material::ResetForTests();
+        StreamManager::ResetForTests();
     }
 
     // A PVR texture of `w` x `h` RGBA pixels, stored under `name`.

@@ -272,10 +272,10 @@ class MeshTest : public video::test::GLES20DriverFixture {
 protected:
     void SetUp() override {
         StartDriver(kSize, kSize);
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         m_files = std::make_shared<kestotest::MemoryFiles>();
         StreamManager::GetInstance().AddFactory(StreamManager::GetCurrentGroup(), m_files);
-        MeshReleaseSwitches::Reset();
+        MeshReleaseSwitches::ResetForTests();
         m_meshesBefore = Mesh::GetAll().size();
     }
     void TearDown() override {
@@ -283,12 +283,12 @@ protected:
         m_streams.clear();
         // Every mesh of the test went with its last instance.
         EXPECT_EQ(Mesh::GetAll().size(), m_meshesBefore);
-        MeshReleaseSwitches::Reset();
+        MeshReleaseSwitches::ResetForTests();
         video::test::GLES20DriverFixture::TearDown();
-        video::TextureLoader::Reset();
-        video::TechniqueCache::Clear();
-        video::ResetMaterialRegistry();
-        StreamManager::Reset();
+        video::TextureLoader::ResetForTests();
+        video::TechniqueCache::ResetForTests();
+        video::Material::ResetForTests();
+        StreamManager::ResetForTests();
     }
 
     // Loads the bytes as a model; null when the load fails.

@@ -57,14 +57,14 @@ class ModelFrameTest : public video::test::GLES20DriverFixture {
 protected:
     void SetUp() override {
         StartDriver(kSize, kSize);
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
     }
     void TearDown() override {
         video::test::GLES20DriverFixture::TearDown();
-        video::TextureLoader::Reset();
-        video::TechniqueCache::Clear();
-        video::ResetMaterialRegistry();
-        StreamManager::Reset();
+        video::TextureLoader::ResetForTests();
+        video::TechniqueCache::ResetForTests();
+        video::Material::ResetForTests();
+        StreamManager::ResetForTests();
     }
 };
 

@@ -27,7 +27,7 @@ std::vector<uint8_t> Hat() {
 class ModelLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         StreamManager::GetInstance().AddFactory("main", files);
         StreamManager::GetInstance().AddFactory("pets", petFiles);
         files->files["hat.model"] = Hat();
@@ -40,7 +40,7 @@ protected:
         // Every stream the loader opened went back to its group.
         EXPECT_TRUE(files->open.empty());
         EXPECT_TRUE(petFiles->open.empty());
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
     }
 
     ModelLoader* loader = ModelLoader::GetInstance();

@@ -45,8 +45,8 @@ public:
         m_painter.reset();
         m_solid.reset();
         m_textured.reset();
-        kesto::video::TextureLoader::Reset();
-        kesto::video::TechniqueCache::Clear();
+        kesto::video::TextureLoader::ResetForTests();
+        kesto::video::TechniqueCache::ResetForTests();
     }
 
     void Init() override {

@@ -18,6 +18,7 @@
 #include "app/ShellLinks.h"
 #include "app/tests/LinkFakes.h"
 #include "app/tests/ShellFakes.h"
+#include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
 #include "platform/host/tests/ScreenPixel.h"
@@ -85,6 +86,56 @@ TEST_F(HostTest, HeadlessRunsTheEmptyApplicationForNFramesAndSavesTheBlackFrame)
         ASSERT_EQ(pixels[i] | pixels[i + 1] | pixels[i + 2], 0) << "pixel " << i / 4;
         ASSERT_EQ(pixels[i + 3], 255);
     }
+}
+
+// Paints from the application's clock and its touches, so the picture depends
+// on the time every frame was given and on the input.
+class ClockPaintApp : public kesto::NullApplication {
+public:
+    void Frame() override {
+        m_total += AdvanceClock(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()));
+        glClearColor(static_cast<float>(m_total % 256) / 255.0f, static_cast<float>(m_touches * 40 % 256) / 255.0f,
+                     static_cast<float>(m_total / 256 % 256) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        kesto::System::GetImpl()->Present();
+    }
+    void OnTouchPressed(int, int x, int) override { m_touches += 1 + x; }
+
+private:
+    std::uint64_t m_total = 0;
+    int m_touches = 0;
+};
+
+// larkhollow's own default: a headless session runs on the virtual clock, so
+// two runs of one script end on the same picture, byte for byte.
+TEST_F(HostTest, HeadlessSessionsReplayToByteIdenticalScreenshots) {
+    const std::string script = Script("1 down 1 3 4\n2 up 1 3 4\n20 down 2 7 1\n");
+    auto run = [&](const std::string& shot) {
+        const std::vector<std::string> args = {"larkhollow", "--headless", "--size", "24x16", "--frames", "31",
+                                               "--input", script, "--screenshot", shot, "--data", folders.resources,
+                                               "--user-dir", scratch.path + "/user"};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(),
+                                  [] { return std::make_unique<ClockPaintApp>(); }, app::ShellServices());
+    };
+    const std::string first = scratch.path + "/first.png", second = scratch.path + "/second.png";
+    ASSERT_EQ(run(first), 0);
+    ASSERT_EQ(run(second), 0);
+    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+    const std::string firstBytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string secondBytes((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(firstBytes.empty());
+    EXPECT_TRUE(firstBytes == secondBytes) << "the two screenshots differ";
+
+    // Thirty steps of 1/60 s after the first frame: 500 ms of game time, and
+    // both touches (x 3 and x 7).
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadPng(first, pixels, width, height));
+    EXPECT_EQ(pixels[0], 500 % 256);
+    EXPECT_EQ(pixels[1], (4 + 8) * 40 % 256);
+    EXPECT_EQ(pixels[2], 500 / 256);
 }
 
 TEST_F(HostTest, ScreenshotKeepsTheTopOfTheFrameAtTheTop) {

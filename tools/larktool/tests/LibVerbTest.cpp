@@ -55,7 +55,7 @@ std::string Content(int i) {
 class LarktoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         char* cwd = ::getcwd(nullptr, 0);
         m_oldDir = cwd;
         std::free(cwd);
@@ -65,13 +65,13 @@ protected:
         dir.Put("src/README", Content(2));
     }
     void TearDown() override {
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         EXPECT_EQ(::chdir(m_oldDir.c_str()), 0);
     }
 
     std::string ServedBytes(const std::string& lib, const std::string& name) {
         StreamManager& manager = StreamManager::GetInstance();
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         EXPECT_TRUE(manager.AddFolder("main", dir / lib, "*"));
         IStream* s = manager.Open("main", name.c_str());
         if (s == nullptr) return "<missing>";
@@ -215,7 +215,38 @@ TEST_F(LarktoolTest, BadInputsGiveOneLineErrorsAndNonZeroExits) {
     EXPECT_FALSE(kesto::stream::FileExists(dir / "g.out"));
     EXPECT_FALSE(kesto::stream::FileExists(dir / "c.out"));
     EXPECT_FALSE(kesto::stream::FileExists(dir / "z.lib"));
+    EXPECT_FALSE(kesto::stream::FileExists(dir / "z.lib.writing"));
     EXPECT_EQ(TempDir::Slurp("r.lzma"), packed);
+}
+
+// The tool writes entry by entry straight into the file; what it writes must be
+// the very image the in-memory writer makes, empty entries and entries that
+// merely look packed included, and extract must give every content back.
+TEST_F(LarktoolTest, StreamedLibraryMatchesTheInMemoryImage) {
+    const std::string lookalike = std::string("\x5D\x00\x00\x80", 4) + "not really packed";
+    dir.Put("odd/lookalike.bin", lookalike);
+    dir.Put("odd/empty", "");
+    dir.Put("odd/tiny", "\x5D\x00\x00");
+    for (const bool lzma : {false, true}) {
+        SCOPED_TRACE(lzma ? "packed" : "stored");
+        std::vector<kesto::stream::LibSource> sources;
+        std::vector<std::string> words = {"lib", "create", "s.lib"};
+        if (lzma) words.push_back("--lzma");
+        for (const char* f : {"src/README", "odd/lookalike.bin", "odd/empty", "odd/tiny"}) {
+            words.push_back(f);
+            sources.push_back({f, TempDir::Slurp(f), lzma});
+        }
+        const Result made = RunTool(words);
+        ASSERT_EQ(made.code, 0) << made.err;
+        std::string image, error;
+        ASSERT_TRUE(kesto::stream::WriteLibrary(sources, image, error)) << error;
+        EXPECT_TRUE(TempDir::Slurp("s.lib") == image);
+        const std::string out = lzma ? "x2" : "x1";
+        ASSERT_EQ(RunTool({"lib", "extract", "s.lib", out}).code, 0);
+        for (const kesto::stream::LibSource& source : sources) {
+            EXPECT_TRUE(TempDir::Slurp(out + "/" + source.name) == source.bytes) << source.name;
+        }
+    }
 }
 
 }  // namespace

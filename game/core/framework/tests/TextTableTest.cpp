@@ -119,7 +119,7 @@ TEST_F(TextTableTest, LanguagesGiveTheirCodesTagsAndScripts) {
 }
 
 TEST_F(TextTableTest, PackTextsStandInForBaseTexts) {
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
     packtest::ScratchFolder folder;
     folder.Write("main/texts_fr",
                  Bytes("STR_A#$#base A\n#$#STR_B#$#base B\n#$#STR_C#$#base C\n#$#STR_D#$#base D\n"));
@@ -158,7 +158,7 @@ TEST_F(TextTableTest, PackTextsStandInForBaseTexts) {
 
     PackManager::DestroyInstance();
     Pack::SetTodaySource(nullptr);
-    kesto::stream::StreamManager::Reset();
+    kesto::stream::StreamManager::ResetForTests();
 }
 
 }  // namespace

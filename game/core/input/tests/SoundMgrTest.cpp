@@ -153,7 +153,7 @@ public:
 class SoundMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
         kesto::stream::StreamManager::GetInstance().AddFactory("main", m_files);
         m_app.SetFrameTime(17);
         kesto::System::SetApplicationInfo("", &m_app, "");
@@ -167,7 +167,7 @@ protected:
     void TearDown() override {
         m_sound.reset();
         EXPECT_EQ(0u, m_files->OpenCount());
-        kesto::stream::StreamManager::Reset();
+        kesto::stream::StreamManager::ResetForTests();
         kesto::System::ResetForTests();
     }
     int Play(const char* name, int group = -1, float gain = 1.0f) {

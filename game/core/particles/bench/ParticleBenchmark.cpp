@@ -93,4 +93,3 @@ void BM_SimulateAndBuildBillboards(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SimulateAndBuildBillboards)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

@@ -1,17 +1,16 @@
-// Particle templates written by the content tool into a scene data file:
+// Particle templates written by the content writer into a scene data file:
 // loading, dumping back, and refusing damaged records.
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/tests/SceneFixture.h"
 #include "game/core/particles/Influence.h"
 #include "game/core/particles/ParticleDef.h"
 #include "game/core/particles/tests/ParticleTestSupport.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/TamsaVerb.h"
 
 namespace ps::test {
 namespace {
@@ -124,13 +123,13 @@ TEST_F(TemplateFileTest, TheDumpWritesTheSameFileBack) {
                                         static_cast<std::uint32_t>(bytes.size()), "scene");
     Json::Value dumped;
     std::string error;
-    ASSERT_TRUE(larktool::DumpTamsa(stream, dumped, error)) << error;
+    ASSERT_TRUE(tamsa::DumpTamsa(stream, dumped, error)) << error;
     const Json::Value& particles = dumped["folders"][0]["children"][0]["particles"];
     EXPECT_EQ("PS010 SparksBkg", particles["name"].asString());
     EXPECT_EQ("x", particles["emitters"][0]["influences"][3]["tag"].asString());
     EXPECT_EQ("0x80FFFFFF", particles["emitters"][0]["keyframes"][1]["color"].asString());
     std::string again;
-    ASSERT_TRUE(larktool::BuildTamsa(dumped, again, error)) << error;
+    ASSERT_TRUE(tamsa::BuildTamsa(dumped, again, error)) << error;
     EXPECT_EQ(bytes, again);
 }
 

@@ -205,7 +205,7 @@ TEST(InputDevices, DeviceLookupKeyCodesAndOutOfRangeAccess) {
     ovf::SetConsoleWriter([](const char* piece, std::size_t length,
                              void* context) { static_cast<std::string*>(context)->append(piece, length); },
                           &printed);
-    ovf::ResetInputIndexReport();
+    ovf::InputDevice::ResetForTests();
     ovf::InputArray<ovf::TouchSlot> slots(2);
     slots[1].position = 7;
     EXPECT_EQ(slots[1].position, 7u);

@@ -29,11 +29,11 @@ class FileStreamTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        ovf::FileTables::Get().Reset();
+        ovf::FileTables::ResetForTests();
         MakeCore(MakeSettings());
     }
     void TearDown() override {
-        ovf::FileTables::Get().Reset();
+        ovf::FileTables::ResetForTests();
         ovf::SetConsoleWriter(nullptr, nullptr);
         ovf::SetConsoleEnabled(false);
         ovf::SetProfilingEnabled(false);

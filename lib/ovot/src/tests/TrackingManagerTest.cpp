@@ -8,8 +8,8 @@ namespace {
 
 class TrackingManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ovot::TrackingManager::DestroyInstance(); }
-    void TearDown() override { ovot::TrackingManager::DestroyInstance(); }
+    void SetUp() override { ovot::TrackingManager::ResetForTests(); }
+    void TearDown() override { ovot::TrackingManager::ResetForTests(); }
 };
 
 TEST_F(TrackingManagerTest, EventsAreKeptInOrderWithTheirValues) {
@@ -28,7 +28,7 @@ TEST_F(TrackingManagerTest, EventsAreKeptInOrderWithTheirValues) {
                                              ovot::EventValue(0.5)}));
     EXPECT_EQ(events[1].values[1].GetKind(), ovot::EventValue::Kind::Text);
 
-    ovot::TrackingManager::DestroyInstance();
+    ovot::TrackingManager::ResetForTests();
     EXPECT_TRUE(ovot::TrackingManager::GetInstance()->GetPendingEvents().empty());
 }
 

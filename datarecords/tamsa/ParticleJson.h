@@ -1,6 +1,7 @@
 #pragma once
 // Particle template records of scene data files from and to JSON, for the
-// tamsa verb (a folder child {"particles": {...}} is written after its 's' tag).
+// scene description (a folder child {"particles": {...}} is written after its
+// 's' tag).
 //
 // {"id", "name", "emitters": [{
 //    "angle": [a, b], "random_spin": bool, "orientation": 0|1|2, "factor",
@@ -29,23 +30,23 @@
 #include "datarecords/tamsa/PSTemplate.h"
 #include "datarecords/tamsa/PSTemplateRecord.h"
 
-namespace larktool {
+namespace tamsa {
 
 // Appends the record's bytes to `out`; `name` gives a text's index in the
 // file's name table. False with the reason in `error`.
 bool WriteParticleRecord(const Json::Value& spec,
                          const std::function<std::uint32_t(const std::string&)>& name, std::string& out,
                          std::string& error);
-Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record);
+Json::Value ParticleRecordJson(const PSTemplateRecord& record);
 
 // A template that keeps the record it read, for dumping.
-class RecordTemplate : public tamsa::PSTemplate {
+class RecordTemplate : public PSTemplate {
 public:
-    bool Load(tamsa::LoadContext& context) override;
-    const tamsa::PSTemplateRecord& GetRecord() const { return m_record; }
+    bool Load(LoadContext& context) override;
+    const PSTemplateRecord& GetRecord() const { return m_record; }
 
 private:
-    tamsa::PSTemplateRecord m_record;
+    PSTemplateRecord m_record;
 };
 
-}  // namespace larktool
+}  // namespace tamsa

@@ -57,4 +57,3 @@ BENCHMARK(ChainChildrenFirst)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

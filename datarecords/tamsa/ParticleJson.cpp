@@ -1,16 +1,17 @@
-#include "tools/larktool/ParticleJson.h"
+#include "datarecords/tamsa/ParticleJson.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "datarecords/tamsa/LoadContext.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 
-namespace larktool {
+namespace tamsa {
 
 namespace {
 
-using tamsa::PSValue;
+using PSValue;
 
 class RecordWriter {
 public:
@@ -25,12 +26,11 @@ private:
         if (m_error.empty()) m_error = message;
         return false;
     }
-    void Raw(const void* data, std::size_t size) { m_out.append(static_cast<const char*>(data), size); }
-    void U8(std::uint8_t v) { Raw(&v, 1); }
-    void U16(std::uint16_t v) { Raw(&v, 2); }
-    void U32(std::uint32_t v) { Raw(&v, 4); }
-    void F32(float v) { Raw(&v, 4); }
-    void F64(double v) { Raw(&v, 8); }
+    void U8(std::uint8_t v) { m_out.U8(v); }
+    void U16(std::uint16_t v) { m_out.U16(v); }
+    void U32(std::uint32_t v) { m_out.U32(v); }
+    void F32(float v) { m_out.F32(v); }
+    void F64(double v) { m_out.F64(v); }
     void Name(const std::string& text) { U32(m_name(text)); }
 
     bool Number(const Json::Value& object, const char* key, double fallback, double& out);
@@ -58,7 +58,7 @@ private:
     }
 
     const std::function<std::uint32_t(const std::string&)>& m_name;
-    std::string& m_out;
+    kesto::stream::ByteWriter m_out;
     std::string m_error;
 };
 
@@ -126,7 +126,7 @@ bool RecordWriter::Write(const Json::Value& spec) {
     if (!Unsigned(spec, "id", 0, id) || !Text(spec["name"], "\"name\"", name)) return false;
     const Json::Value& emitters = spec["emitters"];
     if (!emitters.isNull() && !emitters.isArray()) return Fail("\"emitters\" must be an array");
-    if (emitters.size() > tamsa::PSTemplateRecord::kMaxEmitters) return Fail("too many emitters");
+    if (emitters.size() > PSTemplateRecord::kMaxEmitters) return Fail("too many emitters");
     U32(id);
     Name(name);
     U16(static_cast<std::uint16_t>(emitters.size()));
@@ -144,12 +144,12 @@ bool RecordWriter::Emitter(const Json::Value& emitter) {
     if (!Floats(emitter, "angle", kNoAngle, 2) || !Unsigned(emitter, "random_spin", 0, spin)) return false;
     U8(spin != 0 ? 1 : 0);
     if (!Unsigned(emitter, "orientation", 0, orientation)) return false;
-    if (orientation > tamsa::PSTemplateRecord::kMaxOrientation) return Fail("\"orientation\" is 0, 1 or 2");
+    if (orientation > PSTemplateRecord::kMaxOrientation) return Fail("\"orientation\" is 0, 1 or 2");
     U32(orientation);
     if (!Float(emitter, "factor", 1.0f)) return false;
     const Json::Value& keyframes = emitter["keyframes"];
     if (!keyframes.isNull() && !keyframes.isArray()) return Fail("\"keyframes\" must be an array");
-    if (keyframes.size() > tamsa::PSTemplateRecord::kMaxKeyframes) return Fail("too many keyframes");
+    if (keyframes.size() > PSTemplateRecord::kMaxKeyframes) return Fail("too many keyframes");
     U32(keyframes.size());
     for (const Json::Value& keyframe : keyframes) {
         if (!Keyframe(keyframe)) return false;
@@ -164,7 +164,7 @@ bool RecordWriter::Emitter(const Json::Value& emitter) {
     }
     const Json::Value& influences = emitter["influences"];
     if (!influences.isNull() && !influences.isArray()) return Fail("\"influences\" must be an array");
-    if (influences.size() > tamsa::PSTemplateRecord::kMaxInfluences) return Fail("too many influences");
+    if (influences.size() > PSTemplateRecord::kMaxInfluences) return Fail("too many influences");
     U32(influences.size());
     for (const Json::Value& influence : influences) {
         if (!Influence(influence)) return false;
@@ -202,13 +202,13 @@ bool RecordWriter::Material(const Json::Value& emitter) {
     TextProperty(technique);
     const Json::Value& passes = emitter["passes"];
     if (!passes.isNull() && !passes.isArray()) return Fail("\"passes\" must be an array");
-    if (passes.size() > tamsa::PSTemplateRecord::kMaxPasses) return Fail("too many passes");
+    if (passes.size() > PSTemplateRecord::kMaxPasses) return Fail("too many passes");
     U16(static_cast<std::uint16_t>(passes.size()));
     for (const Json::Value& pass : passes) {
         if (!pass.isObject()) return Fail("a pass must be an object");
         const Json::Value& uniforms = pass["uniforms"];
         if (!uniforms.isNull() && !uniforms.isArray()) return Fail("\"uniforms\" must be an array");
-        if (uniforms.size() > tamsa::PSTemplateRecord::kMaxUniforms) return Fail("too many uniforms");
+        if (uniforms.size() > PSTemplateRecord::kMaxUniforms) return Fail("too many uniforms");
         U16(PSValue::TYPE_DOUBLE);
         U16(static_cast<std::uint16_t>(uniforms.size()));
         for (const Json::Value& uniform : uniforms) {
@@ -223,7 +223,7 @@ bool RecordWriter::Material(const Json::Value& emitter) {
         }
         const Json::Value& textures = pass["textures"];
         if (!textures.isNull() && !textures.isArray()) return Fail("\"textures\" must be an array");
-        if (textures.size() > tamsa::PSTemplateRecord::kMaxTextures) return Fail("too many textures");
+        if (textures.size() > PSTemplateRecord::kMaxTextures) return Fail("too many textures");
         U16(PSValue::TYPE_WORD_TEXT);
         U16(static_cast<std::uint16_t>(textures.size()));
         for (const Json::Value& texture : textures) {
@@ -327,7 +327,7 @@ Json::Value FloatArray(const float* values, unsigned count) {
     return out;
 }
 
-std::string ValueText(const tamsa::PSProperty& property) {
+std::string ValueText(const PSProperty& property) {
     if (property.values.empty() || property.values[0].type != PSValue::TYPE_WORD_TEXT) return std::string();
     return property.values[0].text.c_str();
 }
@@ -343,14 +343,14 @@ bool WriteParticleRecord(const Json::Value& spec,
     return false;
 }
 
-Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
+Json::Value ParticleRecordJson(const PSTemplateRecord& record) {
     Json::Value out(Json::objectValue);
     out["id"] = record.id;
     if (record.name.length() != 0) out["name"] = record.name.c_str();
     Json::Value& emitters = out["emitters"];
     emitters = Json::Value(Json::arrayValue);
-    for (const tamsa::PSEmitter& emitter : record.emitters) {
-        const tamsa::PSDefinition& def = emitter.definition;
+    for (const PSEmitter& emitter : record.emitters) {
+        const PSDefinition& def = emitter.definition;
         Json::Value e(Json::objectValue);
         const float angles[2] = {def.angleA, def.angleB};
         e["angle"] = FloatArray(angles, 2);
@@ -358,7 +358,7 @@ Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
         e["orientation"] = def.orientation;
         e["factor"] = static_cast<double>(def.factor);
         e["keyframes"] = Json::Value(Json::arrayValue);
-        for (const tamsa::PSKeyframe& k : def.keyframes) {
+        for (const PSKeyframe& k : def.keyframes) {
             Json::Value key(Json::objectValue);
             char color[16];
             std::snprintf(color, sizeof(color), "0x%08X", k.color);
@@ -375,7 +375,7 @@ Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
         }
         e["technique"] = ValueText(def.material.technique);
         e["passes"] = Json::Value(Json::arrayValue);
-        for (const tamsa::PSPass& pass : def.material.passes) {
+        for (const PSPass& pass : def.material.passes) {
             Json::Value p(Json::objectValue);
             p["uniforms"] = Json::Value(Json::arrayValue);
             for (const PSValue& value : pass.uniforms.values) {
@@ -392,7 +392,7 @@ Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
             p["double_face"] = pass.doubleFace.values.empty() ? 0.0 : pass.doubleFace.values[0].AsNumber();
             e["passes"].append(p);
         }
-        const tamsa::PSShape& shape = emitter.shape;
+        const PSShape& shape = emitter.shape;
         if (shape.tag == 's' || shape.tag == 'd') {
             Json::Value s(Json::objectValue);
             s["kind"] = shape.tag == 's' ? "sphere" : "disk";
@@ -410,7 +410,7 @@ Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
             e["shape"] = s;
         }
         e["influences"] = Json::Value(Json::arrayValue);
-        for (const tamsa::PSInfluence& influence : emitter.influences) {
+        for (const PSInfluence& influence : emitter.influences) {
             Json::Value i(Json::objectValue);
             const float* f = influence.floats;
             switch (influence.tag) {
@@ -447,11 +447,11 @@ Json::Value ParticleRecordJson(const tamsa::PSTemplateRecord& record) {
     return out;
 }
 
-bool RecordTemplate::Load(tamsa::LoadContext& context) {
+bool RecordTemplate::Load(LoadContext& context) {
     if (!m_record.Read(context.in)) return false;
     m_id = m_record.id;
     m_name = m_record.name;
     return true;
 }
 
-}  // namespace larktool
+}  // namespace tamsa

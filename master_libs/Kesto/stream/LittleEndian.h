@@ -1,8 +1,12 @@
 #pragma once
-// Little-endian loads and stores of the record format's fixed-size numbers.
+// Little-endian loads and stores of fixed-size numbers at a byte address: the
+// byte order of every file format of the engine, whatever the host's order.
 
 #include <cstdint>
 #include <cstring>
+
+namespace kesto {
+namespace stream {
 
 inline uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -51,3 +55,6 @@ inline double BitsToDouble(uint64_t bits) {
     std::memcpy(&d, &bits, sizeof d);
     return d;
 }
+
+}  // namespace stream
+}  // namespace kesto
