@@ -11,7 +11,6 @@ namespace tamsa {
 
 namespace {
 
-using PSValue;
 
 class RecordWriter {
 public:

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         StartDriver(kSize, kSize);
         m_driver->SetViewport(kesto::core::Recti(0, 0, kSize, kSize));
-        StreamManager::Reset();
+        StreamManager::ResetForTests();
         m_files = std::make_shared<kestotest::MemoryFiles>();
         m_files->files[kesto::String("particles.xml")] = ReadSource(PARTICLE_TECHNIQUE_FILE);
         StreamManager::GetInstance().AddFactory(StreamManager::GetCurrentGroup(), m_files);
@@ -58,10 +58,10 @@ protected:
         kesto::scene::Scene::current = nullptr;
         m_camera.reset();
         GLES20DriverFixture::TearDown();
-        kesto::video::TextureLoader::Reset();
-        kesto::video::TechniqueCache::Clear();
-        kesto::video::ResetMaterialRegistry();
-        StreamManager::Reset();
+        kesto::video::TextureLoader::ResetForTests();
+        kesto::video::TechniqueCache::ResetForTests();
+        kesto::video::Material::ResetForTests();
+        StreamManager::ResetForTests();
     }
 
     // A template of one emitter drawing `color` quads 40 wide (2.5 units on
