@@ -11,7 +11,6 @@ namespace tamsa {
 
 namespace {
 
-
 class RecordWriter {
 public:
     RecordWriter(const std::function<std::uint32_t(const std::string&)>& name, std::string& out)

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "datarecords/tamsa/SceneJson.h"
@@ -165,6 +167,32 @@ TEST_F(TemplateFileTest, DamagedRecordsAreRefusedWhole) {
         EXPECT_TRUE(file.GetDefaultNameSpace()->particleTemplates.empty()) << patch.what;
         // The file object is unharmed: the good file loads into it afterwards.
         EXPECT_TRUE(tamsa::testing::LoadBytes(file, bytes)) << patch.what;
+    }
+}
+
+TEST_F(TemplateFileTest, TheShippedCommonFileHoldsTheTemplatesTheGameNames) {
+    std::ifstream in(PARTICLE_SCENE_FILE);
+    std::stringstream text;
+    text << in.rdbuf();
+    tamsa::TamsaFile file;
+    ASSERT_TRUE(tamsa::testing::LoadBytes(file, tamsa::testing::Build(text.str())));
+    const tamsa::NameSpace& space = *file.GetDefaultNameSpace();
+    for (const char* name : {"PS007 Fireworks", "PS008 SparksTutorial", "PS009 Potion01", "PS010 SparksBkg",
+                             "PS015 GrowPlants03", "PS027 stars_small"}) {
+        auto* found =
+            dynamic_cast<ParticleTemplate*>(space.particleTemplates.FindByName(kesto::String(name)));
+        ASSERT_NE(nullptr, found) << name;
+        EXPECT_FALSE(found->GetPrototype().GetEmitters().empty()) << name;
+        // Every one emits once it plays.
+        std::shared_ptr<ParticleSystem> instance = found->CreateInstance();
+        instance->enabled = 1;
+        for (const auto& emitter : instance->GetEmitters()) emitter->emissionFactor = 1.0f;
+        std::size_t live = 0;
+        for (int frame = 0; frame < 20 && live == 0; ++frame) {
+            instance->Update(16);
+            for (const auto& emitter : instance->GetEmitters()) live += emitter->GetParticles().size();
+        }
+        EXPECT_GT(live, 0u) << name;
     }
 }
 
