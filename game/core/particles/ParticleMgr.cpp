@@ -128,9 +128,9 @@ void ParticleMgr::RenderLayer(int layer) {
     ClearArrays();
     m_quadsDrawn = 0;
     if (ReadActiveCamera()) {
-        // Copied: drawing must not see the list change under it.
-        const std::vector<ParticleSystem*> systems = m_layers[layer];
-        for (ParticleSystem* system : systems) {
+        // Copied (into kept storage): drawing must not see the list change under it.
+        m_drawing.assign(m_layers[layer].begin(), m_layers[layer].end());
+        for (ParticleSystem* system : m_drawing) {
             if (system->enabled == 0) continue;
             for (const std::shared_ptr<Emitter>& emitter : system->GetEmitters()) QueueEmitter(*emitter);
         }

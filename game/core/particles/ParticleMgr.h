@@ -125,6 +125,7 @@ private:
     float m_coverageBudget = 100.0f;
     float m_coverageUsed = 0.0f;
     std::vector<ParticleSystem*> m_layers[kLayerCount];
+    std::vector<ParticleSystem*> m_drawing;  // the layer being drawn
     std::map<std::int32_t, std::vector<Emitter*>> m_queue;
     std::vector<float> m_positions;
     std::vector<float> m_texCoords;

@@ -302,6 +302,8 @@ void ParticleTemplate::BuildInfluence(const tamsa::PSInfluence& record, Emitter&
 }
 
 std::shared_ptr<ParticleSystem>& ParticleTemplate::CreateInstance() {
+    // The first user of the manager makes it: instances are listed and fed by it.
+    ParticleMgr::CreateInstance();
     std::shared_ptr<ParticleSystem> system;
     if (m_free.empty()) {
         system = std::make_shared<ParticleSystem>(m_prototype);

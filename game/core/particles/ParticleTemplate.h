@@ -43,7 +43,8 @@ public:
     void Build(const tamsa::PSTemplateRecord& record);
 
     // A pooled or new instance, auto-rendered and auto-released, listed as in
-    // play. Copy the pointer at once: the list may move as it grows.
+    // play (the particle manager is made when there is none). Copy the
+    // pointer at once: the list may move as it grows.
     std::shared_ptr<ParticleSystem>& CreateInstance();
     // Back to the pool; stopped at once and taken off the manager's layer.
     void ReleaseInstance(const std::shared_ptr<ParticleSystem>& system);

@@ -60,13 +60,15 @@ void BM_SimulateAndBuildBillboards(benchmark::State& state) {
     ps::ParticleMgr::DestroyInstance();
     ps::ParticleMgr* manager = ps::ParticleMgr::CreateInstance();
     ps::ParticleMgr::View view;
-    view.position = ps::Vec3(0, 0, 50);
+    view.position = ps::Vec3(0, 0, 200);
     manager->SetView(view);
+    manager->SetNearLimit(-1.0e30f);  // every particle is drawn, none aged away
     {
         ps::ParticleTemplate particleTemplate;
         particleTemplate.Build(FullPool());
         std::shared_ptr<ps::ParticleSystem> system = particleTemplate.CreateInstance();
         system->enabled = 1;
+        system->SetPosition(ps::Vec3(0, 0, 100), false);
         for (const auto& emitter : system->GetEmitters()) emitter->emissionFactor = 1.0f;
         system->Update(10);  // the whole pool comes out in the first frame
 
@@ -82,14 +84,14 @@ void BM_SimulateAndBuildBillboards(benchmark::State& state) {
             // Without a renderer the batch is only emptied.
             manager->DrawBatch(system->GetEmitters()[0]->definition->material);
         }
+        // Quads built in the last frame: the whole pool.
         state.counters["particles"] = static_cast<double>(quads);
-        state.counters["us_per_frame"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     ps::ParticleMgr::DestroyInstance();
 }
 
 }  // namespace
 
-BENCHMARK(BM_SimulateAndBuildBillboards)->Unit(benchmark::kMicrosecond);
+// The CPU column is microseconds per frame. 2,000 frames of 16 ms stay inside
+// the particles' 65-second life, so the pool stays full.
+BENCHMARK(BM_SimulateAndBuildBillboards)->Unit(benchmark::kMicrosecond)->Iterations(2000);

@@ -323,6 +323,15 @@ TEST_F(SimulationTest, InstancesArePooledAndReused) {
     EXPECT_TRUE(manager->GetLayer(3).empty());
 }
 
+TEST_F(SimulationTest, TheFirstInstanceMakesTheManager) {
+    ParticleTemplate& t = Template(OneEmitter(5, 0, 20, 20, false, 1));
+    ParticleMgr::DestroyInstance();
+    std::shared_ptr<ParticleSystem> system = t.CreateInstance();
+    ASSERT_TRUE(ParticleMgr::HasInstance());
+    manager = ParticleMgr::GetInstance();
+    EXPECT_EQ(1u, manager->GetLayer(0).size());
+}
+
 TEST_F(SimulationTest, ClonesKeepTheirOwnMagnetAndForce) {
     tamsa::PSTemplateRecord record = OneEmitter(1, 0, 0, 1000, false);
     tamsa::PSInfluence m;
