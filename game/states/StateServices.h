@@ -1,7 +1,8 @@
 #pragma once
 // What the game's data load, teardown and reload ask of the game states: the
 // game event manager, emptying the state stack and the loading state of a
-// reload. The null form stands in until the states exist.
+// reload. GameStateServices is the states' own answer; the game uses it
+// unless it is handed another.
 
 #include <string>
 
@@ -19,13 +20,17 @@ public:
     virtual void PushLoadingState(const std::string& mapName, int mode) = 0;
 };
 
-// Does nothing: the subsystem does not exist yet.
-class NullStateServices : public IStateServices {
+// Over GameEventManager and the registered game's machine (GetGameHost).
+class GameStateServices : public IStateServices {
 public:
     void CreateGameEventManager() override;
     void DestroyGameEventManager() override;
+    // Nothing without a machine.
     void ClearStateStack() override;
-    void PushLoadingState(const std::string&, int) override;
+    // A reload's loading state (reset market and world, stop sounds and
+    // music, no follow-up; the intro pending while it was never finished) on
+    // the game's machine; nothing without a machine or a loading state.
+    void PushLoadingState(const std::string& mapName, int mode) override;
 };
 
 }  // namespace game

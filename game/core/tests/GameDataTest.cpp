@@ -35,7 +35,12 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/tests/PackTestSupport.h"
 #include "game/player/ShopServices.h"
+#include "game/states/GameEventManager.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
+#include "game/states/tests/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
@@ -344,6 +349,57 @@ TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
     EXPECT_EQ(m_game->sessionFlags[0], 0);
     EXPECT_EQ(m_game->sessionFlags[2], 1);
     EXPECT_FALSE(m_game->shireEntered);
+}
+
+// A state that says when it goes, and a loading state factory that records.
+struct NoteState : game::GameState {
+    explicit NoteState(std::vector<std::string>& notes, std::string name)
+        : log(notes), name(std::move(name)) {}
+    ~NoteState() override { log.push_back(name + " deleted"); }
+    void ResumeState() override { log.push_back(name + " resumed"); }
+    void SuspendState() override { log.push_back(name + " suspended"); }
+    void UpdateState() override {}
+    void RenderState() override {}
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+struct RecordingLoadings : game::ILoadingStateFactory {
+    game::GameState* MakeLoadingState(const game::LoadingRequest& request) override {
+        requests.push_back(request);
+        return new NoteState(log, "loading " + request.mapName);
+    }
+    std::vector<game::LoadingRequest> requests;
+    std::vector<std::string> log;
+};
+
+TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerWithTheDataAndReloadTheMachine) {
+    RecordingLoadings loadings;  // outlives the states that write to it
+    game::harness::HeadlessGame host;
+    game::SetLoadingStateFactory(&loadings);
+    Game::Services services = m_neighbours.AsServices();
+    services.states = nullptr;
+    m_game->SetServices(services);
+
+    m_game->LoadGameData();
+    ASSERT_NE(game::GameEventManager::GetInstance(), nullptr);
+    host.Machine().PushState(new NoteState(loadings.log, "town"));
+    host.Machine().PushState(new NoteState(loadings.log, "shop"));
+    loadings.log.clear();
+
+    m_game->ReloadHomeMap();
+    // Every state is suspended and removed, none resumed; a new bus is made.
+    EXPECT_EQ(loadings.log, (std::vector<std::string>{"shop suspended", "shop deleted", "town suspended",
+                                                      "town deleted", "loading gamemap1 resumed"}));
+    EXPECT_NE(game::GameEventManager::GetInstance(), nullptr);
+    ASSERT_EQ(loadings.requests.size(), 1u);
+    EXPECT_EQ(loadings.requests[0].mode, 1);
+    EXPECT_TRUE(loadings.requests[0].resetMarketAndWorld);
+    EXPECT_TRUE(loadings.requests[0].introPending);
+    EXPECT_EQ(host.Machine().GetStateCount(), 1u);
+
+    m_game->DestroyGameManagers(false);
+    EXPECT_EQ(game::GameEventManager::GetInstance(), nullptr);
 }
 
 TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDeletesThem) {

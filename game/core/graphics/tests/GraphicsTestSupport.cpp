@@ -1,0 +1,82 @@
+#include "game/core/graphics/tests/GraphicsTestSupport.h"
+
+#include <json/value.h>
+
+#include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpriteMgr.h"
+#include "master_libs/Kesto/Pellis/SpriteFile.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/SpriteBatch.h"
+#include "renderer/Material.h"
+#include "renderer/TechniqueCache.h"
+#include "renderer/TextureLoader.h"
+#include "renderer/gl/GLCalls.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SpriteVerb.h"
+
+namespace gametest {
+
+using kesto::String;
+using kesto::stream::StreamManager;
+namespace video = kesto::video;
+namespace gl = kesto::video::gl;
+
+void GraphicsTest::SetUp() {
+    StartDriver(kSize, kSize);
+    StreamManager::ResetForTests();
+    m_files = std::make_shared<kestotest::MemoryFiles>();
+    StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
+}
+
+void GraphicsTest::TearDown() {
+    game::SpriteMgr::DestroyInstance();
+    game::SpriteCache::ResetForTests();
+    kesto::Pellis::SpriteBatch::ResetForTests();
+    kesto::video::test::GLES20DriverFixture::TearDown();
+    video::TextureLoader::ResetForTests();
+    video::TechniqueCache::ResetForTests();
+    video::Material::ResetForTests();
+    StreamManager::ResetForTests();
+}
+
+void GraphicsTest::PutSprite(const std::string& name, const std::string& json) {
+    Json::Value spec;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(json, spec, error)) << error;
+    kesto::Pellis::SpriteFile file;
+    ASSERT_TRUE(larktool::SpriteFromJson(spec, file, error)) << error;
+    kesto::stream::MemoryStream out;
+    ASSERT_TRUE(file.Write(out));
+    m_files->files[String(name)] = std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
+}
+
+void GraphicsTest::PutTexture(const std::string& name, std::uint32_t w, std::uint32_t h,
+                              const std::function<Pixel(std::uint32_t, std::uint32_t)>& pixel) {
+    video::PvrImage image;
+    image.width = w;
+    image.height = h;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            for (int c : pixel(x, y)) image.rgba.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(
+        video::BuildPvr({image}, *video::FindPvrFormat(video::PVR_RGBA8888), false, false, bytes, nullptr));
+    m_files->files[String(name)] = bytes;
+}
+
+Pixel GraphicsTest::At(int x, int y) {
+    std::uint8_t rgba[4] = {};
+    gl::ReadPixels(x, kSize - 1 - y, 1, 1, gl::RGBA, gl::UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void GraphicsTest::ClearFramebuffer() {
+    gl::ClearColor(0, 0, 0, 0);
+    gl::Clear(gl::COLOR_BUFFER_BIT);
+}
+
+}  // namespace gametest

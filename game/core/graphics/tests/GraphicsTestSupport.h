@@ -1,0 +1,45 @@
+#pragma once
+// Test support: the engine with a GLES 2.0 driver on a headless context, the
+// main stream group served from memory, and fixtures written with the content
+// tool's sprite writer and the PVR writer.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "renderer/tests/GLES20DriverFixture.h"
+
+namespace gametest {
+
+using Pixel = std::array<int, 4>;
+
+class GraphicsTest : public kesto::video::test::GLES20DriverFixture {
+protected:
+    static constexpr int kSize = 64;  // the framebuffer
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A ".bsprite" file from its description as "larktool sprite build" reads it.
+    void PutSprite(const std::string& name, const std::string& json);
+    // A PVR texture of w x h RGBA pixels.
+    void PutTexture(const std::string& name, std::uint32_t w, std::uint32_t h,
+                    const std::function<Pixel(std::uint32_t, std::uint32_t)>& pixel);
+    void PutSolidTexture(const std::string& name, std::uint32_t side, const Pixel& colour) {
+        PutTexture(name, side, side, [&](std::uint32_t, std::uint32_t) { return colour; });
+    }
+
+    // The framebuffer pixel that shows the game's pixel (x, y), y down.
+    static Pixel At(int x, int y);
+    static void ClearFramebuffer();
+
+    std::shared_ptr<kestotest::MemoryFiles> m_files;
+};
+
+}  // namespace gametest

@@ -1,0 +1,54 @@
+#include "game/states/GameHost.h"
+
+#include <algorithm>
+
+#include "game/states/GameStateMachine.h"
+
+namespace game {
+
+namespace {
+
+class NullGameHost : public IGameHost {
+public:
+    GameStateMachine* GetStateMachine() override { return nullptr; }
+    void ResetFrameTime() override {}
+    float GetScreenWidth() const override { return 960.0f; }
+    float GetScreenHeight() const override { return 640.0f; }
+    std::int32_t GetScreenType() const override { return kScreenPhone; }
+    bool IsWideScreen() const override { return false; }
+    // Storage that cannot be told counts as enough, as the shell's query has it.
+    bool HasFreeSpace(std::uint64_t) override { return true; }
+    bool WasIntroStoryFinished() override { return false; }
+    void SetTownActive(bool) override {}
+    void SetQuestWindowShown(bool) override {}
+};
+
+NullGameHost g_nullHost;
+IGameHost* g_host = nullptr;
+
+}  // namespace
+
+std::int32_t ScreenTypeFor(float width, float height) {
+    const float longSide = std::max(width, height);
+    const float shortSide = std::min(width, height);
+    if (shortSide <= 0.0f) return kScreenPhone;
+    const float aspect = longSide / shortSide;
+    if (aspect < 1.4f) return kScreenTablet;
+    if (aspect < 1.6f) return kScreenPhone;
+    return kScreenWidePhone;
+}
+
+GameState* IGameHost::GetCurrentState() {
+    GameStateMachine* machine = GetStateMachine();
+    return machine != nullptr ? machine->GetCurrentState() : nullptr;
+}
+
+IGameHost& GetGameHost() {
+    return g_host != nullptr ? *g_host : g_nullHost;
+}
+
+void SetGameHost(IGameHost* host) {
+    g_host = host;
+}
+
+}  // namespace game

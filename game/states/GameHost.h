@@ -1,0 +1,61 @@
+#pragma once
+// What the game states ask of the game object: its state machine, the frame
+// clock, the screen and its class, the device's free storage through the
+// shell's queries, the intro-story setting and the flags the screens clear.
+// The game object registers itself; a test registers its headless game. With
+// nothing registered the null form answers: no machine, a 960 x 640 screen,
+// storage that cannot be told (enough), the intro story not finished.
+
+#include <cstdint>
+
+namespace game {
+
+class GameState;
+class GameStateMachine;
+
+// The screen classes of GetScreenType.
+enum ScreenType : std::int32_t {
+    kScreenTablet = 1,     // aspect below 1.4
+    kScreenPhone = 2,      // 3:2 phone, aspect 1.4 to below 1.6
+    kScreenWidePhone = 3,  // aspect 1.6 or more
+};
+
+// The class of a width x height screen (either orientation).
+std::int32_t ScreenTypeFor(float width, float height);
+
+class IGameHost {
+public:
+    virtual ~IGameHost() = default;
+
+    // The game's own machine; null before the game made it.
+    virtual GameStateMachine* GetStateMachine() = 0;
+    // Restarts the frame clock, so a state change is not run as game time.
+    virtual void ResetFrameTime() = 0;
+
+    // Screen size in pixels.
+    virtual float GetScreenWidth() const = 0;
+    virtual float GetScreenHeight() const = 0;
+    // A ScreenType.
+    virtual std::int32_t GetScreenType() const = 0;
+    // Aspect 1.6 or more.
+    virtual bool IsWideScreen() const = 0;
+
+    // True when the device's free storage exceeds `bytes`.
+    virtual bool HasFreeSpace(std::uint64_t bytes) = 0;
+    // The setting "WasIntroStoryFinished".
+    virtual bool WasIntroStoryFinished() = 0;
+    // Set while the town or the world map is current.
+    virtual void SetTownActive(bool active) = 0;
+    virtual void SetQuestWindowShown(bool shown) = 0;
+
+    // The top of the game's machine; null when there is no machine, the
+    // stack is empty or its top is null.
+    GameState* GetCurrentState();
+};
+
+// The registered game, or the null form.
+IGameHost& GetGameHost();
+// `host` (not owned) answers from now on; null restores the null form.
+void SetGameHost(IGameHost* host);
+
+}  // namespace game

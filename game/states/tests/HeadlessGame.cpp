@@ -1,0 +1,155 @@
+#include "game/states/tests/HeadlessGame.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/core/input/TouchManager.h"
+#include "game/gui/TutorialGates.h"
+#include "game/states/GameEventManager.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/LoadingStates.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
+
+namespace game {
+namespace harness {
+
+namespace {
+
+std::int64_t g_nowMillis = 0;
+bool g_alive = false;
+
+std::int64_t Clock() {
+    return g_nowMillis;
+}
+
+}  // namespace
+
+HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
+
+HeadlessGame::HeadlessGame(const Options& options)
+    : m_machine(std::make_unique<GameStateMachine>()),
+      m_freeStorageBytes(options.freeStorageBytes),
+      m_introStoryFinished(options.introStoryFinished) {
+    if (g_alive) {
+        std::fprintf(stderr, "HeadlessGame: one at a time\n");
+        std::abort();
+    }
+    g_alive = true;
+    SetScreen(options.screenWidth, options.screenHeight, options.screenType);
+    g_nowMillis = options.startMillis;
+    kesto::SystemImpl::SetTimeSource(&Clock);
+    ResetGameClock();
+    kesto::core::RandomSeedWith(options.randomSeed);
+    m_application.SetFrameTime(kStepMillis);
+    if (kesto::System::GetApplication() == nullptr) kesto::System::SetApplicationInfo("", &m_application, "");
+    TouchManager::DestroyInstance();
+    TouchManager::CreateInstance();
+    SoundMgr::DestroyInstance();
+    if (options.soundEngine != nullptr) new SoundMgr(options.soundEngine);
+    GameEventManager::DestroyInstance();
+    StringMgr::DestroyInstance();
+    if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
+    ResetTutorialGatesForTests();
+    SetGameHost(this);
+    SetWindowStackServices(this);
+    SetNativePopupServices(this);
+}
+
+HeadlessGame::~HeadlessGame() {
+    // The states go while everything they may reach still stands.
+    m_machine->PopAllStates();
+    m_machine.reset();
+    SetNativePopupServices(nullptr);
+    SetWindowStackServices(nullptr);
+    SetGameHost(nullptr);
+    SetLoadingStateFactory(nullptr);
+    GameEventManager::DestroyInstance();
+    StringMgr::DestroyInstance();
+    SoundMgr::DestroyInstance();
+    TouchManager::DestroyInstance();
+    ResetTutorialGatesForTests();
+    ResetGameClock();
+    kesto::SystemImpl::SetTimeSource(nullptr);
+    if (kesto::System::GetApplication() == &m_application) kesto::System::SetApplicationInfo("", nullptr, "");
+    g_alive = false;
+}
+
+std::int64_t HeadlessGame::NowMillis() const {
+    return g_nowMillis;
+}
+
+void HeadlessGame::AdvanceMillis(std::int64_t ms) {
+    g_nowMillis += ms;
+}
+
+void HeadlessGame::TouchBegin(std::int32_t id, float x, float y) {
+    TouchManager::GetInstance()->QueueTouchBegin(id, x, y);
+}
+
+void HeadlessGame::TouchMove(std::int32_t id, float x, float y) {
+    TouchManager::GetInstance()->QueueTouchMove(id, x, y);
+}
+
+void HeadlessGame::TouchEnd(std::int32_t id, float x, float y) {
+    TouchManager::GetInstance()->QueueTouchEnd(id, x, y);
+}
+
+void HeadlessGame::TouchCancel(std::int32_t id, float x, float y) {
+    TouchManager::GetInstance()->QueueTouchCancel(id, x, y);
+}
+
+void HeadlessGame::Tap(std::int32_t id, float x, float y) {
+    TouchBegin(id, x, y);
+    TouchEnd(id, x, y);
+}
+
+void HeadlessGame::Update() {
+    AdvanceMillis(kStepMillis);
+    TouchManager::GetInstance()->Update();
+    m_machine->UpdateCurrentState();
+}
+
+void HeadlessGame::Render() {
+    m_machine->RenderCurrentState();
+}
+
+void HeadlessGame::Frame() {
+    Update();
+    Render();
+}
+
+void HeadlessGame::RunFor(std::int64_t ms) {
+    const std::int64_t end = NowMillis() + ms;
+    while (NowMillis() < end) Frame();
+}
+
+void HeadlessGame::SetScreen(float width, float height, std::int32_t screenType) {
+    m_width = width;
+    m_height = height;
+    m_screenType = screenType != 0 ? screenType : ScreenTypeFor(width, height);
+}
+
+bool HeadlessGame::IsWideScreen() const {
+    return ScreenTypeFor(m_width, m_height) == kScreenWidePhone;
+}
+
+void HeadlessGame::AddPopup(const std::string& message, const std::string* cancelText,
+                            const std::string& okText, bool exclusive, std::function<void()> onOk,
+                            std::function<void()> onCancel) {
+    QueuedAlert alert;
+    alert.message = message;
+    alert.hasCancel = cancelText != nullptr;
+    if (cancelText != nullptr) alert.cancelText = *cancelText;
+    alert.okText = okText;
+    alert.exclusive = exclusive;
+    alert.onOk = std::move(onOk);
+    alert.onCancel = std::move(onCancel);
+    alerts.push_back(std::move(alert));
+}
+
+}  // namespace harness
+}  // namespace game

@@ -1,0 +1,136 @@
+#pragma once
+// HeadlessGame: a game for the tests of states and windows, without the game
+// object, a window or GL. It is the registered game host with a chosen
+// screen, owns the game's state machine, drives time through the engine's
+// clock source (every timer of the game reads it), seeds the shared random
+// generator, makes the touch manager and takes touches through its queue,
+// and records what the states hand to the window stack and the alert queue.
+// Unless a test registered an application, it is the engine's application
+// too, whose frame time is the 17 ms update step (touch timing reads it).
+// It resets every process-wide thing it touched when it goes, so tests stay
+// independent of their order. One may exist at a time.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/gui/NativePopupServices.h"
+#include "game/gui/WindowStackServices.h"
+#include "game/states/GameHost.h"
+#include "master_libs/Kesto/NullApplication.h"
+
+namespace game {
+
+class GameStateMachine;
+class ISoundEngine;
+class TouchReceiver;
+
+namespace harness {
+
+// One alert as the states queued it.
+struct QueuedAlert {
+    std::string message;
+    bool hasCancel = false;
+    std::string cancelText;
+    std::string okText;
+    bool exclusive = false;
+    std::function<void()> onOk;
+    std::function<void()> onCancel;
+};
+
+class HeadlessGame : public IGameHost, public IWindowStackServices, public INativePopupServices {
+public:
+    struct Options {
+        float screenWidth = 960.0f;
+        float screenHeight = 640.0f;
+        // Replaces the class the size gives (0 keeps it).
+        std::int32_t screenType = 0;
+        std::int64_t startMillis = 1'000'000'000;
+        std::int64_t randomSeed = 1;
+        std::uint64_t freeStorageBytes = 1ull << 32;
+        bool introStoryFinished = false;
+        // Makes the sound manager over this engine (not owned); null makes none.
+        ISoundEngine* soundEngine = nullptr;
+        // Makes the text manager with this text table ("KEY#$#text" entries
+        // separated by "\n#$#"); empty makes none.
+        std::string texts;
+    };
+
+    static constexpr std::int32_t kStepMillis = 17;
+
+    HeadlessGame();
+    explicit HeadlessGame(const Options& options);
+    // Empties the machine (PopAllStates), then resets what it set up.
+    ~HeadlessGame() override;
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    GameStateMachine& Machine() { return *m_machine; }
+
+    // The clock every timer reads.
+    std::int64_t NowMillis() const;
+    void AdvanceMillis(std::int64_t ms);
+
+    // Touches in screen pixels, queued for the next update step.
+    void TouchBegin(std::int32_t id, float x, float y);
+    void TouchMove(std::int32_t id, float x, float y);
+    void TouchEnd(std::int32_t id, float x, float y);
+    void TouchCancel(std::int32_t id, float x, float y);
+    // A press and its release at one point (seen over two update steps).
+    void Tap(std::int32_t id, float x, float y);
+
+    // One update step: time moves by 17 ms, the touch manager applies its
+    // queue, the machine updates its top.
+    void Update();
+    void Render();
+    // Update then render.
+    void Frame();
+    // Frames until at least `ms` of time passed.
+    void RunFor(std::int64_t ms);
+
+    // Changes the screen (the class follows the size unless fixed).
+    void SetScreen(float width, float height, std::int32_t screenType = 0);
+    void SetFreeStorage(std::uint64_t bytes) { m_freeStorageBytes = bytes; }
+    void SetIntroStoryFinished(bool finished) { m_introStoryFinished = finished; }
+
+    // IGameHost
+    GameStateMachine* GetStateMachine() override { return m_machine.get(); }
+    void ResetFrameTime() override { ++frameTimeResets; }
+    float GetScreenWidth() const override { return m_width; }
+    float GetScreenHeight() const override { return m_height; }
+    std::int32_t GetScreenType() const override { return m_screenType; }
+    bool IsWideScreen() const override;
+    bool HasFreeSpace(std::uint64_t bytes) override { return m_freeStorageBytes > bytes; }
+    bool WasIntroStoryFinished() override { return m_introStoryFinished; }
+    void SetTownActive(bool active) override { townActive = active; }
+    void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+
+    // IWindowStackServices
+    void SetBackgroundReceiver(TouchReceiver* receiver) override { backgroundReceiver = receiver; }
+    TouchReceiver* GetBackgroundReceiver() const override { return backgroundReceiver; }
+
+    // INativePopupServices
+    void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
+                  bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) override;
+
+    // What the states did.
+    int frameTimeResets = 0;
+    bool townActive = true;
+    bool questWindowShown = true;
+    TouchReceiver* backgroundReceiver = nullptr;
+    std::vector<QueuedAlert> alerts;
+
+private:
+    kesto::NullApplication m_application;
+    std::unique_ptr<GameStateMachine> m_machine;
+    float m_width = 960.0f;
+    float m_height = 640.0f;
+    std::int32_t m_screenType = kScreenPhone;
+    std::uint64_t m_freeStorageBytes = 0;
+    bool m_introStoryFinished = false;
+};
+
+}  // namespace harness
+}  // namespace game
