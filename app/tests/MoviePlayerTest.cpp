@@ -1,9 +1,9 @@
-#include "app/MoviePlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "app/MoviePlayer.h"
 
 namespace {
 

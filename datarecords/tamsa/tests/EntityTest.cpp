@@ -1,5 +1,3 @@
-#include "datarecords/tamsa/Entity.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/Clip.h"
+#include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/tests/SceneFixture.h"

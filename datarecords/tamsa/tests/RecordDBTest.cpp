@@ -1,5 +1,3 @@
-#include "datarecords/tamsa/RecordDB.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "datarecords/tamsa/RecordDB.h"
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -37,7 +36,9 @@ int LoadFromBytes(RecordDB& db, const Bytes& bytes) {
 }
 
 // Little builders for hand-laid database bytes.
-void U8(Bytes& b, uint8_t v) { b.push_back(v); }
+void U8(Bytes& b, uint8_t v) {
+    b.push_back(v);
+}
 void U16(Bytes& b, uint16_t v) {
     b.push_back(v & 0xFF);
     b.push_back(v >> 8);

@@ -32,9 +32,7 @@ using ::testing::ElementsAre;
 
 class HostTest : public ::testing::Test, protected HostSandbox {
 protected:
-    void SetUp() override {
-        StartSandbox();
-    }
+    void SetUp() override { StartSandbox(); }
     void TearDown() override { StopSandbox(); }
 
     app::ApplicationFactory Recording(std::function<void(RecordingApp&)> onFrame = nullptr) {
@@ -94,7 +92,8 @@ class ClockPaintApp : public kesto::NullApplication {
 public:
     void Frame() override {
         m_total += AdvanceClock(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()));
-        glClearColor(static_cast<float>(m_total % 256) / 255.0f, static_cast<float>(m_touches * 40 % 256) / 255.0f,
+        glClearColor(static_cast<float>(m_total % 256) / 255.0f,
+                     static_cast<float>(m_touches * 40 % 256) / 255.0f,
                      static_cast<float>(m_total / 256 % 256) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         kesto::System::GetImpl()->Present();
@@ -111,13 +110,18 @@ private:
 TEST_F(HostTest, HeadlessSessionsReplayToByteIdenticalScreenshots) {
     const std::string script = Script("1 down 1 3 4\n2 up 1 3 4\n20 down 2 7 1\n");
     auto run = [&](const std::string& shot) {
-        const std::vector<std::string> args = {"larkhollow", "--headless", "--size", "24x16", "--frames", "31",
-                                               "--input", script, "--screenshot", shot, "--data", folders.resources,
-                                               "--user-dir", scratch.path + "/user"};
+        const std::vector<std::string> args = {"larkhollow",   "--headless",
+                                               "--size",       "24x16",
+                                               "--frames",     "31",
+                                               "--input",      script,
+                                               "--screenshot", shot,
+                                               "--data",       folders.resources,
+                                               "--user-dir",   scratch.path + "/user"};
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
-        return app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(),
-                                  [] { return std::make_unique<ClockPaintApp>(); }, app::ShellServices());
+        return app::RunLarkhollow(
+            static_cast<int>(argv.size()), argv.data(), [] { return std::make_unique<ClockPaintApp>(); },
+            app::ShellServices());
     };
     const std::string first = scratch.path + "/first.png", second = scratch.path + "/second.png";
     ASSERT_EQ(run(first), 0);

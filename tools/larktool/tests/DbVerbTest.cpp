@@ -1,11 +1,10 @@
-#include "tools/larktool/DbVerb.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "tools/larktool/DbVerb.h"
 #include "tools/larktool/JsonFile.h"
 
 namespace {

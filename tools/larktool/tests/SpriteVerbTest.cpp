@@ -124,7 +124,8 @@ TEST(SpriteVerb, RefusesMalformedDescriptions) {
         {R"({"frameModules": [{"x": 1.5}]})", "frameModules[0].x"},
         // Too large for 64 bits: refused, never handed to the JSON library as an integer.
         {R"({"modules": [{"x": 1e19}]})", "modules[0].x: expected an integer from 0 to 65535"},
-        {R"({"modules": [{"x": 18446744073709551615}]})", "modules[0].x: expected an integer from 0 to 65535"},
+        {R"({"modules": [{"x": 18446744073709551615}]})",
+         "modules[0].x: expected an integer from 0 to 65535"},
         {R"({"frameRects": [{"width": -1}]})", "frameRects[0].width"},
         {R"({"frames": [{"count": 256}]})", "frames[0].count"},
         {R"({"animationFrames": [{"time": 256}]})", "animationFrames[0].time"},
