@@ -65,7 +65,7 @@ void CVisualMapObject::SetIsPressed(bool pressed) {
 }
 
 bool CVisualMapObject::IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const {
-    if (m_sprite == nullptr || m_renderer == nullptr) return false;
+    if (!HasSprite() || m_renderer == nullptr) return false;
     kesto::core::Rectf r;
     GetScreenRect(r, origin, zoom);
     return r.max.y > 0.0f && r.min.y < m_renderer->GetScreenHeight() && r.max.x > 0.0f &&
@@ -109,7 +109,7 @@ void CVisualMapObject::UpdateHitArea() {
 void CVisualMapObject::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
     if (!(layerKind == 1 || (layerKind == 0 && layer == 2))) return;
     UpdateHitArea();
-    if (m_sprite == nullptr || m_sprite->color < 0x01000000u) return;
+    if (!HasSprite() || m_sprite->color < 0x01000000u) return;
     const kesto::core::Vector2f screen = GetScreenPositionAt(originX, originY, zoom);
     m_sprite->x = screen.x;
     m_sprite->y = screen.y;
@@ -265,6 +265,10 @@ bool CVisualMapObject::CompareDrawOrder(const CVisualMapObject* a, const CVisual
     if (ca.x < cb.x) return true;
     if (ca.x > cb.x) return false;
     return a->m_drawSequence < b->m_drawSequence;
+}
+
+bool CVisualMapObject::HasSprite() const {
+    return m_sprite != nullptr && m_sprite->GetSprite() != nullptr;
 }
 
 void CVisualMapObject::SetSprite(std::unique_ptr<SpritePlayer> sprite) {

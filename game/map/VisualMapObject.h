@@ -73,7 +73,7 @@ public:
     // Plays the click sound when pressed and tints the sprite.
     virtual void SetIsPressed(bool pressed);
     virtual bool CanBeHandled() const { return true; }
-    // False without a sprite or a renderer (which holds the screen size).
+    // False without a (loaded) sprite or a renderer (which holds the screen size).
     virtual bool IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const;
     virtual bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const;
     // Draws in pass 2 (layer kind 0) or in every pass (layer kind 1); keeps
@@ -139,6 +139,8 @@ private:
     friend class CIsoRenderer;
 
     void UpdateHitArea();
+    // A player whose sprite file could not be loaded counts as no sprite.
+    bool HasSprite() const;
 
     std::function<void()> m_completion;
     CIsoRenderer* m_renderer;

@@ -278,4 +278,22 @@ TEST_F(VisualMapObjectTest, EmitterMarkersStartParticleSystems) {
     game::SetMapParticleFactory(nullptr);
 }
 
+TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {
+    // No such sprite file: the grid still places and sorts, and draws nothing.
+    game::CPlacementGrid grid(&m_renderer, "iso_map/no_such_grid.bsprite");
+    EXPECT_EQ(grid.drawPriority, 0);
+    EXPECT_EQ(grid.GetColumnAndRow(), std::make_pair(0, 0));
+    m_renderer.AddObject(&grid);
+    m_renderer.Draw();
+    EXPECT_TRUE(m_renderer.IsSorted());
+    grid.SetColumnAndRow(4, 1);
+    EXPECT_FALSE(m_renderer.IsSorted());
+    EXPECT_EQ(grid.GetColumnAndRow(), std::make_pair(4, 1));
+    EXPECT_EQ(grid.GetPosition(), Vector2f(78, 65));
+    EXPECT_FALSE(grid.IsOnScreen(Vector2f(0, 0), 1.0f));
+    m_renderer.Draw();
+    EXPECT_TRUE(m_backend.sprites.empty());
+    m_renderer.RemoveObject(&grid);
+}
+
 }  // namespace
