@@ -162,10 +162,10 @@ TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     EXPECT_FLOAT_EQ(m_fonts.scales.back(), 1.0f);
 
     // Without the font nothing is wrapped or drawn.
-    game::SetFontServices(nullptr);
+    game::SetFontText(nullptr);
     game::TextLines lines;
     EXPECT_FALSE(layout.WrapTextInElement("wrapped", 1, lines));
-    game::SetFontServices(&m_fonts);
+    game::SetFontText(&m_fonts);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ void LayoutTest::SetUp() {
     game::LayoutScreen::ResetForTests();
     game::GUILayout::ResetForTests();
     game::GUIMgr::CreateInstance()->SetCanvas(&m_canvas);
-    game::SetFontServices(&m_fonts);
+    game::SetFontText(&m_fonts);
 }
 
 void LayoutTest::TearDown() {
     game::GUIMgr::DestroyInstance();
-    game::SetFontServices(nullptr);
+    game::SetFontText(nullptr);
     game::LayoutScreen::ResetForTests();
     game::GUILayout::ResetForTests();
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/framework/FontServices.h"
+#include "game/core/graphics/FontText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutCanvas.h"
 
@@ -65,7 +65,7 @@ public:
 };
 
 // One font "f" of size factor 1: every character is 10 pixels wide at size 1.
-class RecordingFonts : public game::IFontServices {
+class RecordingFonts : public game::IFontText {
 public:
     struct Draw {
         std::string text;

@@ -34,9 +34,9 @@ struct TextDraw {
     float maxHeight = 0.0f;     // wrapped text only
 };
 
-class IFontServices {
+class IFontText {
 public:
-    virtual ~IFontServices() = default;
+    virtual ~IFontText() = default;
 
     // The font of slot 0, 1 or 2 in the language; empty for other slots.
     virtual std::string GetFontName(int slot, int language) = 0;
@@ -59,7 +59,7 @@ public:
 };
 
 // No fonts: names are empty, nothing is measured, wrapped or drawn.
-class NullFontServices : public IFontServices {
+class NullFontText : public IFontText {
 public:
     std::string GetFontName(int slot, int language) override;
     bool HasFont(const std::string& font) override;
@@ -75,8 +75,8 @@ public:
 };
 
 // The registered font manager, or the null form.
-IFontServices& GetFontServices();
+IFontText& GetFontText();
 // `fonts` (not owned) answers from now on; null restores the null form.
-void SetFontServices(IFontServices* fonts);
+void SetFontText(IFontText* fonts);
 
 }  // namespace game
