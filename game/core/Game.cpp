@@ -45,6 +45,7 @@
 #include "game/online/InstallManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_Splash.h"
@@ -629,7 +630,7 @@ void Game::ReadEventParameters() {
         Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
         return;
     }
-    if (m_services.online != nullptr) m_services.online->SetTrackingEventParameters(text);
+    if (m_services.tracking != nullptr) m_services.tracking->SetupEventParameters(text);
 }
 
 void Game::LoadCommonParticles() {
@@ -907,6 +908,9 @@ void Game::Render() {
 
 void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
+    if (m_services.tracking != nullptr) {
+        m_services.tracking->SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
+    }
     pausedMs = NowMs();
     if (!firstLoadingPending) SaveGame();
     paused = true;
