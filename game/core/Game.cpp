@@ -610,6 +610,7 @@ void Game::Init() {
     kesto::core::RandomSeed();
     if (!game::SoundMgr::HasInstance()) new game::SoundMgr(m_services.soundEngine);
     game::SoundMgr::GetInstance()->Init();
+    if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
     StateDatabase::CreateInstance();
     RegisterGameEntityReaders();
     game::LoadLevelRecord();
