@@ -37,7 +37,9 @@
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GuiServices.h"
+#include "game/gui/LayoutScreen.h"
 #include "game/map/MapServices.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -171,6 +173,7 @@ Game::~Game() {
     DiscardStates();
     DestroyGameManagers(true);
     TearDown();
+    game::GUIMgr::DestroyInstance();
     delete m_painter;
 }
 
@@ -605,6 +608,7 @@ void Game::Init() {
     if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());
     ClassifyScreen();
     CheckLowMemory();
+    LoadLayouts();
     kesto::Pellis::Sprite::InitBatch();
     game::QuadBatch::Init();
     kesto::core::RandomSeed();
@@ -622,6 +626,18 @@ void Game::Init() {
     debugOverlay = false;  // the game configuration has no debug mode
     if (m_commonData != nullptr && sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
     LoadSessions();
+}
+
+void Game::LoadLayouts() {
+    // The layouts scale and anchor with the screen just classified.
+    game::LayoutScreen screen = game::LayoutScreen::For(screenWidth, screenHeight, m_services.screenScale);
+    screen.exact = isIntegerScale;
+    screen.highRes = isHighRes;
+    for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
+    game::LayoutScreen::SetCurrent(screen);
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->SetPainter(&GetPainter());
+    if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
 }
 
 void Game::ReadEventParameters() {

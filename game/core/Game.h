@@ -318,6 +318,9 @@ private:
     game::DLC::ITextTable* GetTextTable() const;
     void UpdateStep();
     void Render();
+    // Gives the window layouts the classified screen and loads them from
+    // "gui"; logs when there are none.
+    void LoadLayouts();
     // Reads "eventParameters.json" for the tracking set-up; logs when missing.
     void ReadEventParameters();
     // The particle templates of "common.btamsa" and the background sparks.
