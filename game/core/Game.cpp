@@ -47,6 +47,7 @@
 #include "game/online/InstallManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_Splash.h"
@@ -613,6 +614,7 @@ void Game::Init() {
     kesto::core::RandomSeed();
     if (!game::SoundMgr::HasInstance()) new game::SoundMgr(m_services.soundEngine);
     game::SoundMgr::GetInstance()->Init();
+    if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
     StateDatabase::CreateInstance();
     RegisterGameEntityReaders();
     game::LoadLevelRecord();
@@ -645,7 +647,7 @@ void Game::ReadEventParameters() {
         Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
         return;
     }
-    if (m_services.online != nullptr) m_services.online->SetTrackingEventParameters(text);
+    if (m_services.tracking != nullptr) m_services.tracking->SetupEventParameters(text);
 }
 
 void Game::LoadCommonParticles() {
@@ -923,6 +925,9 @@ void Game::Render() {
 
 void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
+    if (m_services.tracking != nullptr) {
+        m_services.tracking->SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
+    }
     pausedMs = NowMs();
     if (!firstLoadingPending) SaveGame();
     paused = true;

@@ -47,6 +47,7 @@ class IShopServices;
 class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+class ITrackingServices;
 namespace common {
 class TrackingSession;
 }
@@ -67,6 +68,7 @@ public:
         game::IGuiServices* gui = nullptr;
         game::ISoundServices* sound = nullptr;
         game::IOnlineServices* online = nullptr;
+        game::ITrackingServices* tracking = nullptr;
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
         // The audio engine the sound manager plays through (null: silence).
