@@ -1,19 +1,20 @@
-#include "app/CommunityBridge.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "app/tests/ShellFakes.h"
+#include "app/CommunityBridge.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {
 
 // A recorded stand-in for the community screens: opening makes it report
 // itself up until the test closes it.
-class RecordedCommunity : public app::CommunityScreens, public app::CommunityViews, public app::CommunityAccounts {
+class RecordedCommunity : public app::CommunityScreens,
+                          public app::CommunityViews,
+                          public app::CommunityAccounts {
 public:
     bool IsInOVive() override { return open; }
     void DidRotate(int) override {}
@@ -22,8 +23,9 @@ public:
     void StartOVive(const app::CommunityIdentity& id, const std::string& trophies, const std::string& token,
                     int orientation) override {
         open = true;
-        events.push_back("start " + std::to_string(id.languageIndex) + " " + id.gameCode + " " + id.shortVersion +
-                         " " + id.gameId + " [" + trophies + "] [" + token + "] " + std::to_string(orientation));
+        events.push_back("start " + std::to_string(id.languageIndex) + " " + id.gameCode + " " +
+                         id.shortVersion + " " + id.gameId + " [" + trophies + "] [" + token + "] " +
+                         std::to_string(orientation));
     }
     void SetMPLogout() override { events.push_back("logout"); }
     void ShowNotifyTrophy(int trophyId, const app::CommunityIdentity&, int) override {

@@ -7,8 +7,8 @@
 #include "app/DeviceQueries.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/tests/LinkFakes.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/LinkFakes.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {
@@ -29,9 +29,10 @@ app::LinkIdentity Identity() {
 
 TEST(ShellLinksTest, LinksCarryTheQueryTextsWithEncodedValues) {
     const app::LinkIdentity id = Identity();
-    EXPECT_EQ(app::BuildReviewLink("https://h", id),
-              "https://h/redir/?from=BRMR&op=IPHO&pp=1&t=review&game=BRMR&ver=1.2.0&lg=EN&country=XX&d=PC%20Box"
-              "&f=6.1%26x%3D1&udid=AA%3ABB&ctg=GAME_REVIEW&idfa=00000000-0000-0000-0000-000000000000&idfv=LANG");
+    EXPECT_EQ(
+        app::BuildReviewLink("https://h", id),
+        "https://h/redir/?from=BRMR&op=IPHO&pp=1&t=review&game=BRMR&ver=1.2.0&lg=EN&country=XX&d=PC%20Box"
+        "&f=6.1%26x%3D1&udid=AA%3ABB&ctg=GAME_REVIEW&idfa=00000000-0000-0000-0000-000000000000&idfv=LANG");
     EXPECT_EQ(app::BuildPromotionLink("https://h", id, "XY Z", "PUSH_R"),
               "https://h/redir/?from=BRMR&op=IPHO&game=XY%20Z&ctg=PUSH_R&pp=1&ver=1.2.0&lg=EN&country=XX"
               "&d=PC%20Box&f=6.1%26x%3D1&udid=AA%3ABB&idfa=00000000-0000-0000-0000-000000000000&idfv=LANG");
@@ -91,7 +92,8 @@ TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShow
     Answer();
     ASSERT_EQ(client.Asked().size(), 1u);
     const std::string link = client.Asked()[0];
-    EXPECT_EQ(link.rfind("https://h/redir/?from=BRMR&op=IPHO&game=OTHR&ctg=PUSH_R&pp=1&ver=1.2.3a&lg=SP&", 0), 0u)
+    EXPECT_EQ(link.rfind("https://h/redir/?from=BRMR&op=IPHO&game=OTHR&ctg=PUSH_R&pp=1&ver=1.2.3a&lg=SP&", 0),
+              0u)
         << link;
     EXPECT_NE(link.find("&d=Box%201&f=6.1.0-18-amd64&udid="), std::string::npos) << link;
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/a"});

@@ -1,5 +1,3 @@
-#include "datarecords/tamsa/RecordDB.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,9 +11,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "datarecords/tamsa/RecordDB.h"
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ int LoadFromBytes(RecordDB& db, const Bytes& bytes) {
 }
 
 // Little builders for hand-laid database bytes.
-void U8(Bytes& b, uint8_t v) { b.push_back(v); }
+void U8(Bytes& b, uint8_t v) {
+    b.push_back(v);
+}
 void U16(Bytes& b, uint16_t v) {
     b.push_back(v & 0xFF);
     b.push_back(v >> 8);
@@ -50,8 +52,10 @@ void Key(Bytes& b, const std::string& k) {
     b.insert(b.end(), k.begin(), k.end());
 }
 
+// A file in this run's own folder.
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "lark_recorddb_" + std::to_string(::getpid()) + "_" + name;
+    static const kesto_test::TempDir folder;
+    return folder / name;
 }
 
 Bytes ReadFile(const std::string& path) {

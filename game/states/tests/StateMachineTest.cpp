@@ -16,7 +16,7 @@
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
-#include "game/states/tests/HeadlessGame.h"
+#include "game/states/testing/HeadlessGame.h"
 
 namespace {
 

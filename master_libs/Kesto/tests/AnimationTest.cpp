@@ -1,15 +1,14 @@
-#include "master_libs/Kesto/anim/Animation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "master_libs/Kesto/anim/Animation.h"
 #include "master_libs/Kesto/anim/AnimationCache.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/AnimationTestFiles.h"
+#include "master_libs/Kesto/testing/AnimationTestFiles.h"
 
 namespace {
 
@@ -105,9 +104,11 @@ TEST_F(AnimationTest, WrittenFilesReadBackExactly) {
     ASSERT_EQ(read.nodes.size(), 3u);
     EXPECT_STREQ(read.nodes[1].name.c_str(), "Bip01 Head");
     EXPECT_EQ(read.nodes[1].flags, kCompressedRotationFlag);
-    EXPECT_EQ(read.nodes[1].compressedRotation.sequence.times, written.nodes[1].compressedRotation.sequence.times);
+    EXPECT_EQ(read.nodes[1].compressedRotation.sequence.times,
+              written.nodes[1].compressedRotation.sequence.times);
     EXPECT_EQ(read.nodes[1].compressedRotation.sequence.times[1], 0x8005);  // step key at 40 ms
-    EXPECT_EQ(read.nodes[1].compressedRotation.sequence.keys[2].s0, written.nodes[1].compressedRotation.sequence.keys[2].s0);
+    EXPECT_EQ(read.nodes[1].compressedRotation.sequence.keys[2].s0,
+              written.nodes[1].compressedRotation.sequence.keys[2].s0);
     EXPECT_EQ(read.nodes[0].rotation.sequence.times[1], 1250);
     EXPECT_EQ(read.nodes[2].position.init.x, 0.0006f);
     EXPECT_EQ(read.materials[0].layers[0].offset.sequence.keys[1].v, -2048);
@@ -231,7 +232,8 @@ TEST_F(AnimationTest, InitialValuesShareTheDefaultsWhenCloseEnough) {
     EXPECT_EQ(a->GetNodeInitScale(2), &DefaultValues::scale);
     EXPECT_EQ(a->GetNodeInitRot(1), &DefaultValues::rotation);  // compressed (0, 0, 0, 1) decodes exactly
     const Quaternion* stored = a->GetNodeInitRot(2);
-    EXPECT_EQ(stored == &DefaultValues::rotation, *stored == DefaultValues::rotation);  // shared only when equal
+    EXPECT_EQ(stored == &DefaultValues::rotation,
+              *stored == DefaultValues::rotation);  // shared only when equal
     EXPECT_EQ(a->GetMaterialInitRot(0, 0), 0.25f);
     EXPECT_EQ(a->GetMaterialInitScale(0, 0), &DefaultValues::uvScale);
     EXPECT_EQ(a->GetMaterialInitPos(0, 1), &DefaultValues::uvPosition);
@@ -250,7 +252,8 @@ TEST_F(AnimationTest, SamplesAtBetweenAndAfterKeys) {
     struct Case {
         uint32_t t;
         Vector3f position;
-    } cases[] = {{0, {0, 0, 0}}, {40, {4, 0, 0}}, {80, {8, 0, 0}}, {120, {8, 8, 0}}, {160, {8, 16, 0}}, {9999, {8, 16, 0}}};
+    } cases[] = {{0, {0, 0, 0}},   {40, {4, 0, 0}},   {80, {8, 0, 0}},
+                 {120, {8, 8, 0}}, {160, {8, 16, 0}}, {9999, {8, 16, 0}}};
     for (const Case& c : cases) {
         Vector3f p;
         ASSERT_EQ(a->SampleNodePos(p, 0, c.t), 1);

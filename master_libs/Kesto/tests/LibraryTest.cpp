@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/MemLinkLzmaStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -105,9 +105,8 @@ TEST_F(LibraryTest, FirstRegisteredFactoryServesANameInBoth) {
 }
 
 TEST_F(LibraryTest, ExtensionFilterChoosesWhichEntriesAreServed) {
-    const std::string lib = dir.Put("ui.lib", Library({{"icon.png", "p", false},
-                                                        {"layout.XML", "x", false},
-                                                        {"readme", "r", false}}));
+    const std::string lib = dir.Put(
+        "ui.lib", Library({{"icon.png", "p", false}, {"layout.XML", "x", false}, {"readme", "r", false}}));
     struct Case {
         const char* extension;
         std::vector<ci_string> served;
@@ -144,7 +143,8 @@ TEST_F(LibraryTest, PackedEntriesAreRecognisedByTheirFirstFourBytes) {
     // writer, so it reads back unchanged; three bytes are never packed.
     const std::string lookalike("\x5D\x00\x00\x80payload", 11);
     const std::string three("\x5D\x00\x00", 3);
-    const std::string lib = dir.Put("marks.lib", Library({{"look", lookalike, false}, {"three", three, false}}));
+    const std::string lib =
+        dir.Put("marks.lib", Library({{"look", lookalike, false}, {"three", three, false}}));
     LibStreamFactory factory(lib, "*");
     IStream* look = factory.Open("look");
     ASSERT_NE(look, nullptr);

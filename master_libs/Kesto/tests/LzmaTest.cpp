@@ -12,7 +12,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamConverterList.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ TEST(LzmaCodec, PackWritesTheEntryMarkAndTheRealSize) {
     ASSERT_GT(packed.size(), 13u);
     EXPECT_EQ(std::memcmp(packed.data(), "\x5D\x00\x00\x80\x00", 5), 0);
     uint32_t size = 0;
-    EXPECT_TRUE(kesto::stream::ReadLzmaSize(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), size));
+    EXPECT_TRUE(
+        kesto::stream::ReadLzmaSize(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), size));
     EXPECT_EQ(size, 5000u);
     std::string back(size, '\0');
     EXPECT_TRUE(kesto::stream::LzmaUnpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
@@ -203,7 +204,8 @@ TEST(LzmaStreamConverter, FailsOnClosedStreamsAndShortWrites) {
         // The output can take only 100 bytes.
         std::vector<uint8_t> small(100);
         MemLinkStream* out = new MemLinkStream(small, "small");
-        LzmaStreamConverter c(new MemoryStream(packed.data(), static_cast<uint32_t>(packed.size()), "in"), out);
+        LzmaStreamConverter c(new MemoryStream(packed.data(), static_cast<uint32_t>(packed.size()), "in"),
+                              out);
         uint8_t a[512], b[512];
         EXPECT_FALSE(c.Convert(a, 512, b, 512));
     }
@@ -217,8 +219,8 @@ TEST(StreamConverterList, RunsEveryConverterAndReportsAnyFailure) {
     StreamConverterList list(0x10000, 0x20000);
     list.Add(new LzmaStreamConverter(new MemoryStream(junk.data(), static_cast<uint32_t>(junk.size()), "bad"),
                                      new MemoryStream("o")));
-    list.Add(new LzmaStreamConverter(new MemoryStream(packed.data(), static_cast<uint32_t>(packed.size()), "in"),
-                                     good));
+    list.Add(new LzmaStreamConverter(
+        new MemoryStream(packed.data(), static_cast<uint32_t>(packed.size()), "in"), good));
     EXPECT_FALSE(list.Run());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(good->GetData()), good->Size()), data);
 

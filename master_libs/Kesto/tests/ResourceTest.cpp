@@ -1,12 +1,11 @@
-#include "master_libs/Kesto/res/Resource.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/res/Resource.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace {
 

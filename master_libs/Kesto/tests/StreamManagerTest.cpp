@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/stream/StreamManager.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +8,8 @@
 
 #include "master_libs/Kesto/stream/DirStreamFactory.h"
 #include "master_libs/Kesto/stream/IStream.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -143,7 +142,8 @@ TEST_F(StreamManagerTest, OpenAndCloseFromSeveralThreads) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 50; ++round) {
                 const int i = (t + round) % 8;
-                IStream* s = StreamManager::GetInstance().Open("main", String("F" + std::to_string(i) + ".TXT"));
+                IStream* s =
+                    StreamManager::GetInstance().Open("main", String("F" + std::to_string(i) + ".TXT"));
                 if (s == nullptr) continue;
                 if (ReadWhole(s) == std::string(100 + i, 'a' + i)) ++good;
                 StreamManager::GetInstance().Close("main", s);

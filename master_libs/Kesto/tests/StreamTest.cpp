@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -189,12 +189,8 @@ TEST(StreamUtil, LowerCaseFileNameTouchesOnlyTheLastPart) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Dir/Sub/FILE.PNG", "Dir/Sub/file.png"},
-        {"FILE.Png", "file.png"},
-        {"/ROOT", "/root"},
-        {"/Abs/Name.TXT", "/Abs/name.txt"},
-        {"Trailing/", "Trailing/"},
-        {"", ""},
+        {"Dir/Sub/FILE.PNG", "Dir/Sub/file.png"}, {"FILE.Png", "file.png"},   {"/ROOT", "/root"},
+        {"/Abs/Name.TXT", "/Abs/name.txt"},       {"Trailing/", "Trailing/"}, {"", ""},
     };
     for (const Case& c : cases) {
         std::string path = c.in;
@@ -224,9 +220,9 @@ TEST(FileStream, ModeBitsChooseTheOpenMode) {
         const char* after;
         bool reads;
     } cases[] = {
-        {0x0, "abc", true},   {0x1, "abc", true},   {0x2, "XY", false},   {0x3, "XYc", true},
+        {0x0, "abc", true},    {0x1, "abc", true},    {0x2, "XY", false},  {0x3, "XYc", true},
         {0x8, "abcXY", false}, {0xA, "abcXY", false}, {0x10, "XY", false}, {0x20, "XY", false},
-        {0x30, "XY", false},  {0x22, "XY", false},  {0x40, "abc", true},  {0x6, "abc", true},
+        {0x30, "XY", false},   {0x22, "XY", false},   {0x40, "abc", true}, {0x6, "abc", true},
     };
     for (const Case& c : cases) {
         const std::string path = dir.Put("m.bin", "abc");

@@ -10,7 +10,7 @@
 #include "master_libs/Scene3D/Scene.h"
 #include "master_libs/Scene3D/tests/SceneTestSupport.h"
 #include "renderer/MatrixCache.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 
 namespace {
 
@@ -290,7 +290,8 @@ TEST_F(CameraTest, RayFromScreenRunsThroughTheFrustumCorners) {
         float x, y;
         Vector3f farPoint;
     };
-    for (const Case& c : {Case{200, 100, {3, -3, -3}}, Case{100, 50, {0, 0, -3}}, Case{50, 75, {-1.5f, -1.5f, -3}}}) {
+    for (const Case& c :
+         {Case{200, 100, {3, -3, -3}}, Case{100, 50, {0, 0, -3}}, Case{50, 75, {-1.5f, -1.5f, -3}}}) {
         ASSERT_TRUE(camera->GetRayFromScreen(nearPoint, farPoint, c.x, c.y, false));
         ExpectNear(farPoint, c.farPoint);
         ExpectNear(nearPoint * (farPoint.z / nearPoint.z), farPoint);

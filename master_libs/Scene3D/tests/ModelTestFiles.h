@@ -14,7 +14,7 @@
 #include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/AnimationTestFiles.h"
+#include "master_libs/Kesto/testing/AnimationTestFiles.h"
 
 namespace modeltest {
 
@@ -60,8 +60,8 @@ inline std::vector<uint8_t> NodesModel(const std::vector<NodeSpec>& nodes, uint8
 struct LoadedAnimation {
     explicit LoadedAnimation(const kesto::anim::AnimationFile& file) {
         const std::vector<uint8_t> bytes = animtest::Bytes(file);
-        stream = std::make_unique<kesto::stream::MemoryStream>(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                                "test.anim");
+        stream = std::make_unique<kesto::stream::MemoryStream>(
+            bytes.data(), static_cast<uint32_t>(bytes.size()), "test.anim");
         ok = !bytes.empty() && animation.Open(stream.get()) && animation.Load() == 0;
     }
     std::unique_ptr<kesto::stream::MemoryStream> stream;

@@ -11,7 +11,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Scene3D/Renderable.h"
 #include "master_libs/Scene3D/Scene.h"
-#include "renderer/tests/FakeDriver.h"
+#include "renderer/testing/FakeDriver.h"
 
 namespace kesto::scene::test {
 
@@ -71,7 +71,8 @@ private:
 // Appends "<name> update", "<name> lod" and "<name> render" to a shared log.
 class LoggingRenderable : public Renderable {
 public:
-    LoggingRenderable(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
+    LoggingRenderable(std::string name, std::vector<std::string>* log)
+        : m_name(std::move(name)), m_log(log) {}
     LoggingRenderable(const LoggingRenderable& other) = default;
 
     Renderable* Clone() const override { return new LoggingRenderable(*this); }

@@ -1,5 +1,3 @@
-#include "tools/larktool/AnimVerb.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +7,8 @@
 #include "master_libs/Kesto/anim/AnimationFile.h"
 #include "master_libs/Kesto/anim/AnimationUtil.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/JsonFile.h"
 
 namespace {
@@ -122,19 +121,22 @@ TEST(AnimVerb, BadSpecsAreRefusedWithThePlace) {
     } cases[] = {
         {R"({"nodes": [{"name": "a", "position": {"keys": [{"time": 41, "value": [0, 0, 0]}]}}]})",
          "nodes[0].position.keys[0].time"},
-        {R"({"nodes": [{"name": "a", "position": {"keys": [{"time": 262144, "value": [0, 0, 0]}]}}]})", "multiple of 8"},
+        {R"({"nodes": [{"name": "a", "position": {"keys": [{"time": 262144, "value": [0, 0, 0]}]}}]})",
+         "multiple of 8"},
         {R"({"nodes": [{"name": "a", "scale": {"keys": [{"time": 16, "value": [1, 1, 1]}, {"time": 8, "value": [1, 1, 1]}]}}]})",
          "must not decrease"},
         {R"({"nodes": [{"name": "a", "rotation": {"init": [0, 0, 1]}}]})", "expected 4 numbers"},
         {R"({"nodes": [{"name": "a", "rotation": {"init": [0, 0, 2, 0]}}]})", "out of range"},
-        {R"({"nodes": [{"name": "a", "compressed": true, "rotation": {"initRaw": [1, 2, 3, 4]}}]})", "expected 3 integers"},
+        {R"({"nodes": [{"name": "a", "compressed": true, "rotation": {"initRaw": [1, 2, 3, 4]}}]})",
+         "expected 3 integers"},
         {R"({"nodes": [{"name": "a", "rotation": {"initRaw": [0, 0, 0, 40000]}}]})", "16 bits"},
         {R"({"nodes": [{"name": "a", "position": {"initRaw": [0, 0, 0]}}]})", "no raw form"},
         {R"({"nodes": [{"name": "a", "position": {"init": [0, 0, 0], "keys": []}}]})", "not both"},
         {R"({"nodes": [{"name": "a", "postion": {}}]})", "unknown member \"postion\""},
         {R"({"nodes": [{"flags": 1}]})", "nodes[0].name"},
         {R"({"nodes": [{"name": "a", "flags": 256}]})", "nodes[0].flags"},
-        {R"({"materials": [{"name": "m", "layers": [{"offset": {"init": [9, 0]}}]}]})", "materials[0].layers[0].offset"},
+        {R"({"materials": [{"name": "m", "layers": [{"offset": {"init": [9, 0]}}]}]})",
+         "materials[0].layers[0].offset"},
         {R"({"header": -1})", "header"},
         {R"([])", "expected an object"},
     };

@@ -1,5 +1,3 @@
-#include "tools/larktool/LibVerb.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +10,8 @@
 #include "master_libs/Kesto/stream/MemLinkLzmaStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/Verbs.h"
 
@@ -46,7 +45,8 @@ Result RunTool(const std::vector<std::string>& words) {
 
 std::string Content(int i) {
     std::string s;
-    for (int k = 0; k < 500 * (i + 1); ++k) s += "line " + std::to_string(k % 37) + " of file " + std::to_string(i) + "\n";
+    for (int k = 0; k < 500 * (i + 1); ++k)
+        s += "line " + std::to_string(k % 37) + " of file " + std::to_string(i) + "\n";
     return s;
 }
 
@@ -77,7 +77,8 @@ protected:
         if (s == nullptr) return "<missing>";
         s->Start();
         const uint8_t* at = s->Map(s->Size(), false);
-        std::string out = at != nullptr ? std::string(reinterpret_cast<const char*>(at), s->Size()) : "<null>";
+        std::string out =
+            at != nullptr ? std::string(reinterpret_cast<const char*>(at), s->Size()) : "<null>";
         packedLast = dynamic_cast<kesto::stream::MemLinkLzmaStream*>(s) != nullptr;
         s->Unmap();
         s->Finish();
@@ -97,7 +98,8 @@ TEST_F(LarktoolTest, CreatedLibrariesAreServedCaseInsensitively) {
         SCOPED_TRACE(lzma ? "packed" : "stored");
         std::vector<std::string> words = {"lib", "create", "content.lib"};
         if (lzma) words.push_back("--lzma");
-        for (const char* f : {"src/Textures/Grass.PVR", "./src/scripts/intro.lua", "src/README"}) words.push_back(f);
+        for (const char* f : {"src/Textures/Grass.PVR", "./src/scripts/intro.lua", "src/README"})
+            words.push_back(f);
         const Result made = RunTool(words);
         ASSERT_EQ(made.code, 0) << made.err;
         EXPECT_EQ(ServedBytes("content.lib", "SRC/textures/grass.pvr"), Content(0));
@@ -113,9 +115,10 @@ TEST_F(LarktoolTest, ListPrintsNameStoredAndUnpackedSizes) {
     ASSERT_EQ(RunTool({"lib", "create", "b.lib", "src/README"}).code, 0);
     const Result packed = RunTool({"lib", "list", "a.lib"});
     ASSERT_EQ(packed.code, 0) << packed.err;
-    const std::size_t stored = TempDir::Slurp("a.lib").size() - (4 + 4 + 2 + std::strlen("src/Textures/Grass.PVR"));
-    EXPECT_EQ(packed.out,
-              "src/Textures/Grass.PVR\t" + std::to_string(stored) + "\t" + std::to_string(Content(0).size()) + "\n");
+    const std::size_t stored =
+        TempDir::Slurp("a.lib").size() - (4 + 4 + 2 + std::strlen("src/Textures/Grass.PVR"));
+    EXPECT_EQ(packed.out, "src/Textures/Grass.PVR\t" + std::to_string(stored) + "\t" +
+                              std::to_string(Content(0).size()) + "\n");
     EXPECT_LT(stored, Content(0).size());
     const Result plain = RunTool({"lib", "list", "b.lib"});
     const std::string n = std::to_string(Content(2).size());
@@ -123,7 +126,9 @@ TEST_F(LarktoolTest, ListPrintsNameStoredAndUnpackedSizes) {
 }
 
 TEST_F(LarktoolTest, ExtractWritesEveryEntryBack) {
-    ASSERT_EQ(RunTool({"lib", "create", "x.lib", "--lzma", "src/Textures/Grass.PVR", "src/scripts/intro.lua"}).code, 0);
+    ASSERT_EQ(
+        RunTool({"lib", "create", "x.lib", "--lzma", "src/Textures/Grass.PVR", "src/scripts/intro.lua"}).code,
+        0);
     ASSERT_EQ(RunTool({"lib", "create", "y.lib", "src/README"}).code, 0);
     EXPECT_EQ(RunTool({"lib", "extract", "x.lib", "out"}).code, 0);
     EXPECT_EQ(RunTool({"lib", "extract", "y.lib", "out"}).code, 0);
@@ -147,8 +152,8 @@ TEST(EntryNames, OnlyRelativePathsInsideTheFolderAreSafe) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"a.png", true},  {"Sub/Dir/B.xml", true}, {"..", false},   {"../x", false}, {"a/../../x", false},
-        {"/etc/x", false}, {"a//b", false},        {"a/", false},   {"./a", false},  {"", false},
+        {"a.png", true},   {"Sub/Dir/B.xml", true}, {"..", false}, {"../x", false}, {"a/../../x", false},
+        {"/etc/x", false}, {"a//b", false},         {"a/", false}, {"./a", false},  {"", false},
         {"..a/b..", true},
     };
     for (const Case& c : cases) EXPECT_EQ(larktool::IsSafeEntryName(c.name), c.safe) << c.name;
@@ -170,7 +175,8 @@ TEST_F(LarktoolTest, NamesWithControlCharactersPrintEscapedOnOneLine) {
 
 TEST_F(LarktoolTest, BadInputsGiveOneLineErrorsAndNonZeroExits) {
     std::string bytes, error;
-    ASSERT_TRUE(kesto::stream::WriteLibrary({{"ok.txt", "fine", false}, {"../escape.txt", "bad", false}}, bytes, error));
+    ASSERT_TRUE(kesto::stream::WriteLibrary({{"ok.txt", "fine", false}, {"../escape.txt", "bad", false}},
+                                            bytes, error));
     dir.Put("evil.lib", bytes);
     dir.Put("junk.lib", "\xFF\xFF\xFF\x7F not a library");
     dir.Put("good.txt", "plain text, not lzma");

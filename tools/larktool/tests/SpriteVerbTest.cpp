@@ -7,7 +7,7 @@
 #include "master_libs/Kesto/Pellis/SpriteTables.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
@@ -124,7 +124,8 @@ TEST(SpriteVerb, RefusesMalformedDescriptions) {
         {R"({"frameModules": [{"x": 1.5}]})", "frameModules[0].x"},
         // Too large for 64 bits: refused, never handed to the JSON library as an integer.
         {R"({"modules": [{"x": 1e19}]})", "modules[0].x: expected an integer from 0 to 65535"},
-        {R"({"modules": [{"x": 18446744073709551615}]})", "modules[0].x: expected an integer from 0 to 65535"},
+        {R"({"modules": [{"x": 18446744073709551615}]})",
+         "modules[0].x: expected an integer from 0 to 65535"},
         {R"({"frameRects": [{"width": -1}]})", "frameRects[0].width"},
         {R"({"frames": [{"count": 256}]})", "frames[0].count"},
         {R"({"animationFrames": [{"time": 256}]})", "animationFrames[0].time"},

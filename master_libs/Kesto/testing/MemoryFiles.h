@@ -17,7 +17,8 @@ public:
     kesto::stream::IStream* Open(const kesto::String& name) override {
         const auto it = files.find(name);
         if (it == files.end()) return nullptr;
-        auto* s = new kesto::stream::MemoryStream(it->second.data(), static_cast<uint32_t>(it->second.size()), name);
+        auto* s = new kesto::stream::MemoryStream(it->second.data(), static_cast<uint32_t>(it->second.size()),
+                                                  name);
         open.push_back(s);
         return s;
     }
