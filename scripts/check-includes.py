@@ -69,15 +69,15 @@ class Graph:
                     self.errors.append(f"{path}: {name} depends on the test support {dep}; "
                                        "only tests may use it (after \"tests:\")")
         # A folder inside another's belongs to a lower layer (the outer target
-        # may use it) or, when its target depends on the outer one, is a part
-        # built over it (test support); a file belongs to the innermost folder
+        # may use it), unless it is test support, which sits beside the tests
+        # of the library it serves; a file belongs to the innermost folder
         # holding it.
         for a in self.order:
             for b in self.order:
                 if a != b and self.folders[b].startswith(self.folders[a] + "/") and \
-                        self.order.index(b) > self.order.index(a) and a not in self.closure([b]):
+                        self.order.index(b) > self.order.index(a) and not self.is_support(b):
                     self.errors.append(f"{path}: the folder of {b} lies inside that of {a}, "
-                                       "so it must be listed above it or depend on it")
+                                       "so it must be listed above it")
 
     def closure(self, names):
         seen, stack = set(), list(names)

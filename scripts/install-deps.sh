@@ -15,8 +15,9 @@ PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   # an X server of its own for the window host's test
   xvfb
-  # content tools
-  python3
+  # content tools: FreeType rasterises the fonts, cairo draws placeholder
+  # art; the font faces (Latin and Cyrillic; a compact CJK fallback)
+  python3 libfreetype-dev libcairo2-dev fonts-dejavu-core fonts-droid-fallback
   # coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)

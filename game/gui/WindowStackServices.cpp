@@ -7,6 +7,7 @@ namespace {
 class NullWindowStackServices : public IWindowStackServices {
 public:
     void SetBackgroundReceiver(TouchReceiver*) override {}
+    TouchReceiver* GetBackgroundReceiver() const override { return nullptr; }
 };
 
 NullWindowStackServices g_nullStack;

@@ -1,7 +1,7 @@
 #pragma once
 // What the states ask of the window stack before it exists: the background
 // receiver, which takes the touches no window took. The window stack
-// registers itself; the null form keeps no receiver.
+// registers itself; the null form keeps no receiver (and answers none).
 
 namespace game {
 
@@ -12,6 +12,7 @@ public:
     virtual ~IWindowStackServices() = default;
     // `receiver` (not owned; null for none) takes what no window takes.
     virtual void SetBackgroundReceiver(TouchReceiver* receiver) = 0;
+    virtual TouchReceiver* GetBackgroundReceiver() const = 0;
 };
 
 // The registered window stack, or the null form.

@@ -11,6 +11,7 @@
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/SpriteArt.h"
 #include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
@@ -19,6 +20,7 @@ using kesto::Pellis::SpriteFile;
 
 const char* const kSpriteUsage =
     "    build SPEC.json OUT.bsprite\n"
+    "    draw ART.json OUT.bsprite   placeholder frames drawn and packed (OUT.tga beside)\n"
     "    dump FILE.bsprite";
 
 namespace {
@@ -287,6 +289,26 @@ int RunSprite(const std::vector<std::string>& args) {
         if (spec.isMember("texture") &&
             !WriteFileBytes(textureName, std::string(texture.begin(), texture.end()))) {
             std::fprintf(stderr, "larktool sprite: cannot write %s\n", textureName.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "draw") {
+        Json::Value spec;
+        std::string error;
+        SpriteFile file;
+        std::vector<std::uint8_t> texture;
+        const std::string folder = std::filesystem::path(args[1]).parent_path().string();
+        if (!ReadJsonFile(args[1], spec, error) || !DrawSprite(spec, folder, file, texture, error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        kesto::stream::MemoryStream out;
+        const std::string textureName = SpriteFile::TextureNameFor(args[2]);
+        if (!file.Write(out) ||
+            !WriteFileBytes(args[2], std::string(reinterpret_cast<const char*>(out.GetData()), out.Size())) ||
+            !WriteFileBytes(textureName, std::string(texture.begin(), texture.end()))) {
+            std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
             return 1;
         }
         return 0;

@@ -2,6 +2,7 @@
 // larktool sprite: sprite files (".bsprite") from and to JSON.
 //
 //   larktool sprite build SPEC.json OUT.bsprite
+//   larktool sprite draw ART.json OUT.bsprite   (placeholder art: SpriteArt.h)
 //   larktool sprite dump FILE.bsprite
 //
 // {

@@ -4,6 +4,7 @@
 #include "tools/larktool/DataVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/FontVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/ModelVerb.h"
@@ -37,6 +38,7 @@ const std::vector<Verb>& GetVerbs() {
         {"pvr", kPvrUsage, &RunPvr},
         {"model", kModelUsage, &RunModel},
         {"text", kTextUsage, &RunText},
+        {"font", kFontUsage, &RunFont},
     };
     return verbs;
 }

@@ -87,6 +87,12 @@ void SoundMgr::StopMusic(std::uint32_t fadeOutMs) {
         m_engine->Stop(music.emitter, static_cast<float>(fadeOutMs) * 0.001f);
 }
 
+void SoundMgr::StopSounds(float fadeOutSeconds) {
+    for (const auto& entry : m_playingSounds) {
+        if (!m_engine->IsDone(entry.second)) m_engine->Stop(entry.second, fadeOutSeconds);
+    }
+}
+
 void SoundMgr::SetSoundVolume(float gain, std::uint32_t fadeMs) {
     m_engine->SetGroupGain(kSoundEffectMask, std::clamp(gain, 0.0f, 2.0f),
                            static_cast<float>(fadeMs) * 0.001f);

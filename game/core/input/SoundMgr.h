@@ -61,6 +61,9 @@ public:
                             std::uint32_t fadeInMs, int stopCurrent);
     // Stops every music track; they leave the list at the clean-up.
     void StopMusic(std::uint32_t fadeOutMs);
+    // Stops every sound effect that is still playing, over `fadeOutSeconds`
+    // (0 at once); they leave the list at the clean-up.
+    void StopSounds(float fadeOutSeconds);
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].
     void SetSoundVolume(float gain, std::uint32_t fadeMs);
     // Once per update step: drives the engine and, every 200 ms of step time,

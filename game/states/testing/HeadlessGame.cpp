@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/gui/TutorialGates.h"
@@ -48,6 +49,8 @@ HeadlessGame::HeadlessGame(const Options& options)
     SoundMgr::DestroyInstance();
     if (options.soundEngine != nullptr) new SoundMgr(options.soundEngine);
     GameEventManager::DestroyInstance();
+    StringMgr::DestroyInstance();
+    if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
     ResetTutorialGatesForTests();
     SetGameHost(this);
     SetWindowStackServices(this);
@@ -63,6 +66,7 @@ HeadlessGame::~HeadlessGame() {
     SetGameHost(nullptr);
     SetLoadingStateFactory(nullptr);
     GameEventManager::DestroyInstance();
+    StringMgr::DestroyInstance();
     SoundMgr::DestroyInstance();
     TouchManager::DestroyInstance();
     ResetTutorialGatesForTests();

@@ -50,6 +50,9 @@ public:
         bool introStoryFinished = false;
         // Makes the sound manager over this engine (not owned); null makes none.
         ISoundEngine* soundEngine = nullptr;
+        // Makes the text manager with this text table ("KEY#$#text" entries
+        // separated by "\n#$#"); empty makes none.
+        std::string texts;
     };
 
     static constexpr std::int32_t kStepMillis = 17;
@@ -103,6 +106,7 @@ public:
 
     // IWindowStackServices
     void SetBackgroundReceiver(TouchReceiver* receiver) override { backgroundReceiver = receiver; }
+    TouchReceiver* GetBackgroundReceiver() const override { return backgroundReceiver; }
 
     // INativePopupServices
     void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,

@@ -315,6 +315,19 @@ TEST_F(SoundMgrTest, MusicFadesOutTheTracksPlaying) {
     EXPECT_FLOAT_EQ(0.6f, m_engine.emitters[2].stopFade);
 }
 
+TEST_F(SoundMgrTest, StoppingSoundsStopsOnlyThoseStillPlayingAndLeavesTheMusic) {
+    ASSERT_EQ(0, Play("sfx_click.mpc"));
+    ASSERT_EQ(1, Play("top.wav"));
+    m_sound->PlayMusic("m_froggy.mpc", "main", 1, 0, 0);
+    m_engine.emitters[1].done = true;
+    m_sound->StopSounds(0.0f);
+    EXPECT_EQ(0.0f, m_engine.emitters[0].stopFade);
+    EXPECT_EQ(-1.0f, m_engine.emitters[1].stopFade);  // already done
+    EXPECT_EQ(-1.0f, m_engine.emitters[2].stopFade);  // the music plays on
+    m_sound->StopSounds(0.6f);
+    EXPECT_FLOAT_EQ(0.6f, m_engine.emitters[0].stopFade);
+}
+
 TEST_F(SoundMgrTest, VolumeIsClampedAndMaskedToTheEffectGroups) {
     m_sound->SetSoundVolume(3.0f, 100);
     m_sound->SetSoundVolume(-1.0f, 0);

@@ -1,0 +1,108 @@
+#include "game/states/GS_Splash.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/core/input/TouchManager.h"
+#include "game/gui/NativePopupServices.h"
+#include "game/gui/WindowStackServices.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/LoadingStates.h"
+#include "master_libs/Kesto/core/Rect.h"
+#include "master_libs/Pellis/Sprite.h"
+
+namespace game {
+
+namespace {
+
+std::string Text(const char* key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
+}
+
+}  // namespace
+
+GS_Splash::GS_Splash() : TouchReceiver(false), m_touchDispatcher(this) {
+    IGameHost& host = GetGameHost();
+    m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kPictureFile));
+    m_pictureFrame = host.GetScreenType();
+    if (m_picture == nullptr) return;
+    m_picture->Grab();
+
+    // Cover the screen; wide screens keep the bottom edge in view.
+    kesto::core::Rectf frame;
+    m_picture->GetFrameRect(frame, m_pictureFrame, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+    const float width = frame.GetWidth();
+    const float height = frame.max.y - frame.min.y;
+    if (width <= 0.0f || height <= 0.0f) return;
+    const float screenWidth = host.GetScreenWidth();
+    const float screenHeight = host.GetScreenHeight();
+    m_scale = std::max(screenWidth / width, screenHeight / height);
+    m_x = (screenWidth - width * m_scale) / 2.0f;
+    m_y = host.IsWideScreen() ? screenHeight - height * m_scale : (screenHeight - height * m_scale) / 2.0f;
+}
+
+GS_Splash::~GS_Splash() {
+    if (m_picture != nullptr) m_picture->Drop();
+    IWindowStackServices& windows = GetWindowStackServices();
+    if (windows.GetBackgroundReceiver() == GetReceiver()) windows.SetBackgroundReceiver(nullptr);
+}
+
+void GS_Splash::ResumeState() {
+    if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
+    IGameHost& host = GetGameHost();
+    host.SetTownActive(false);
+    host.SetQuestWindowShown(false);
+    GetWindowStackServices().SetBackgroundReceiver(GetReceiver());
+    MarkTime();
+}
+
+void GS_Splash::UpdateState() {
+    SoundMgr* sound = SoundMgr::GetInstance();
+    if (sound != nullptr && !sound->GetPlayingSounds().empty()) sound->StopSounds(0.0f);
+    m_touchDispatcher.Update();
+    if (GetTimeSinceMark() > kHoldMillis) OnTouchRelease(0, kesto::core::TVector2D<float>(0.0f, 0.0f));
+}
+
+void GS_Splash::RenderState() {
+    if (m_picture == nullptr) return;
+    m_picture->SetScale(m_scale);
+    m_picture->PaintFrame(m_pictureFrame, m_x, m_y, 0);
+}
+
+TouchReceiver* GS_Splash::OnTouchPress(int, kesto::core::TVector2D<float>) {
+    return GetReceiver();
+}
+
+void GS_Splash::OnTouchRelease(int, kesto::core::TVector2D<float>) {
+    // A tap and the end of the two seconds in one update proceed once.
+    if (m_proceeded) return;
+    GameStateMachine* machine = GetMachine();
+    if (machine == nullptr) return;
+    m_proceeded = true;
+
+    IGameHost& host = GetGameHost();
+    if (!host.HasFreeSpace(kRequiredFreeBytes)) {
+        GetNativePopupServices().AddPopup(Text("STR_POP_NO_SPACE"), nullptr, Text("STR_BUT_OK"), true, {},
+                                          {});
+    }
+    LoadingRequest request;
+    request.mode = 1;
+    request.resetMarketAndWorld = false;
+    request.stopSounds = true;
+    request.stopMusic = true;
+    if (host.WasIntroStoryFinished()) {
+        request.mapName = "gamemap1";
+    } else {
+        request.mapName = "dreamland";
+        request.introPending = true;
+    }
+    machine->PushState(GetLoadingStateFactory().MakeLoadingState(request));
+}
+
+}  // namespace game

@@ -1,0 +1,350 @@
+#include "tools/larktool/SpriteArt.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "master_libs/Kesto/Pellis/SpriteFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "tools/larktool/Atlas.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace larktool {
+
+using kesto::Pellis::SpriteFile;
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+constexpr std::size_t kMaxFrames = 256;  // animation frames name frames with one byte
+const char* const kDefaultFace = "dejavu/DejaVuSans-Bold.ttf";
+const char* const kSystemFontFolder = "/usr/share/fonts/truetype";
+
+struct Colour {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct FrameArt {
+    std::string label;
+    int width = 0;
+    int height = 0;
+    Colour colour;
+    bool hasColour = false;
+    std::string shape = "rect";
+    bool centred = true;
+};
+
+bool ParseColour(const Json::Value& v, Colour& out) {
+    if (!v.isString()) return false;
+    const std::string s = v.asString();
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
+    auto byte = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0; };
+    out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0};
+    return true;
+}
+
+// A colour of its own for frame i: hues spread by the golden angle.
+Colour HueFor(std::size_t i) {
+    const double h = std::fmod(static_cast<double>(i) * 137.508, 360.0) / 60.0;
+    const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
+    const double s = 0.55, v = 0.85, c = v * s, m = v - c;
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(h)) {
+        case 0:
+            r = c, g = x * c;
+            break;
+        case 1:
+            r = x * c, g = c;
+            break;
+        case 2:
+            g = c, b = x * c;
+            break;
+        case 3:
+            g = x * c, b = c;
+            break;
+        case 4:
+            r = x * c, b = c;
+            break;
+        default:
+            r = c, b = x * c;
+            break;
+    }
+    return {r + m, g + m, b + m, 1.0};
+}
+
+bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& count, std::string& error,
+             bool animation, int& time) {
+    if (animation) {
+        if (!CheckMembers(e, path, {"label", "count", "time", "width", "height", "colour", "shape", "origin"},
+                          error)) {
+            return false;
+        }
+    } else if (!CheckMembers(e, path, {"label", "count", "width", "height", "colour", "shape", "origin"},
+                             error)) {
+        return false;
+    }
+    if (!e["label"].isNull() && !e["label"].isString())
+        return Fail(error, Member(path, "label"), "expected a text");
+    art.label = e["label"].asString();
+    count = animation ? 1 : 0;
+    if (!ReadInt(e, "count", 1, 255, count, path, error, animation) ||
+        !ReadInt(e, "width", 1, kMaxSide, art.width, path, error, true) ||
+        !ReadInt(e, "height", 1, kMaxSide, art.height, path, error, true) ||
+        (animation && !ReadInt(e, "time", 0, 255, time, path, error))) {
+        return false;
+    }
+    if (!e["colour"].isNull()) {
+        if (!ParseColour(e["colour"], art.colour))
+            return Fail(error, Member(path, "colour"), "expected #rrggbb or #rrggbbaa");
+        art.hasColour = true;
+    }
+    if (!e["shape"].isNull()) {
+        art.shape = e["shape"].isString() ? e["shape"].asString() : "";
+        if (art.shape != "rect" && art.shape != "ellipse" && art.shape != "diamond") {
+            return Fail(error, Member(path, "shape"), "expected rect, ellipse or diamond");
+        }
+    }
+    if (!e["origin"].isNull()) {
+        const std::string origin = e["origin"].isString() ? e["origin"].asString() : "";
+        if (origin != "centre" && origin != "top-left") {
+            return Fail(error, Member(path, "origin"), "expected centre or top-left");
+        }
+        art.centred = origin == "centre";
+    }
+    return true;
+}
+
+void ShapePath(cairo_t* cr, const FrameArt& art, double inset) {
+    const double w = art.width, h = art.height;
+    if (art.shape == "ellipse") {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_scale(cr, std::max(w / 2 - inset, 0.5), std::max(h / 2 - inset, 0.5));
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    } else if (art.shape == "diamond") {
+        cairo_move_to(cr, w / 2, inset);
+        cairo_line_to(cr, w - inset, h / 2);
+        cairo_line_to(cr, w / 2, h - inset);
+        cairo_line_to(cr, inset, h / 2);
+        cairo_close_path(cr);
+    } else {
+        cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
+    }
+}
+
+// Centres `text` in the box (x, y, w, h) at the largest size up to `size` that fits.
+void CentredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, double size) {
+    if (text.empty() || w <= 0 || h <= 0) return;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    if (ext.width > w && ext.width > 0) {
+        size *= w / ext.width;
+        cairo_set_font_size(cr, size);
+        cairo_text_extents(cr, text.c_str(), &ext);
+    }
+    cairo_move_to(cr, x + (w - ext.width) / 2 - ext.x_bearing, y + (h - ext.height) / 2 - ext.y_bearing);
+    cairo_show_text(cr, text.c_str());
+}
+
+bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, AtlasPicture& out,
+          std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, art.width, art.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        error =
+            "cannot make a " + std::to_string(art.width) + " x " + std::to_string(art.height) + " picture";
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    const Colour c = art.hasColour ? art.colour : HueFor(index);
+    ShapePath(cr, art, 0);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    cairo_fill(cr);
+    // A darker rim shows the frame's extent.
+    const double rim = std::max(1.0, std::min(art.width, art.height) / 32.0);
+    ShapePath(cr, art, rim / 2);
+    cairo_set_line_width(cr, rim);
+    cairo_set_source_rgba(cr, c.r * 0.5, c.g * 0.5, c.b * 0.5, 1.0);
+    cairo_stroke(cr);
+
+    const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    const double ink = luma > 0.55 ? 0.0 : 1.0;
+    cairo_set_source_rgba(cr, ink, ink, ink, 1.0);
+    cairo_set_font_face(cr, face);
+    const double w = art.width, h = art.height;
+    const double pad = std::max(2.0, std::min(w, h) / 10.0);
+    const std::string number = "#" + std::to_string(index);
+    if (art.label.empty() || h < 24) {
+        CentredText(cr, art.label.empty() ? number : art.label, pad, pad, w - 2 * pad, h - 2 * pad, h * 0.5);
+    } else {
+        CentredText(cr, art.label, pad, pad, w - 2 * pad, (h - 2 * pad) * 0.6, h * 0.3);
+        CentredText(cr, number, pad, pad + (h - 2 * pad) * 0.6, w - 2 * pad, (h - 2 * pad) * 0.4, h * 0.2);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    out.width = static_cast<std::uint32_t>(art.width);
+    out.height = static_cast<std::uint32_t>(art.height);
+    out.rgba.resize(std::size_t(out.width) * out.height * 4);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < art.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < art.width; ++x) {
+            // Cairo keeps premultiplied colour; the texture holds it straight.
+            const std::uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            std::uint8_t* o = &out.rgba[(std::size_t(y) * out.width + std::size_t(x)) * 4];
+            for (int k = 0; k < 3; ++k) {
+                const unsigned v = (p >> (16 - 8 * k)) & 0xFF;
+                o[k] = static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+            }
+            o[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+std::string ResolveFace(const std::string& path, const std::string& folder) {
+    if (path.empty() || path[0] == '/') return path;
+    const std::filesystem::path local = std::filesystem::path(folder) / path;
+    std::error_code failed;
+    if (std::filesystem::exists(local, failed)) return local.string();
+    return std::string(kSystemFontFolder) + "/" + path;
+}
+
+// The label face: a FreeType face handed to cairo, which frees it with its font face.
+cairo_font_face_t* OpenFace(const std::string& path, std::string& error) {
+    static FT_Library library = nullptr;
+    if (library == nullptr && FT_Init_FreeType(&library) != 0) {
+        error = "FreeType does not start";
+        return nullptr;
+    }
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &ftFace) != 0) {
+        error = "face: cannot open " + path;
+        return nullptr;
+    }
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    static const cairo_user_data_key_t key{};
+    if (cairo_font_face_set_user_data(face, &key, ftFace, [](void* f) {
+            FT_Done_Face(static_cast<FT_Face>(f));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(ftFace);
+        error = "face: cairo cannot take " + path;
+        return nullptr;
+    }
+    return face;
+}
+
+}  // namespace
+
+bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& sprite,
+                std::vector<std::uint8_t>& texture, std::string& error) {
+    sprite = SpriteFile();
+    texture.clear();
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error)) return false;
+    std::string formatName = "rgba8888";
+    if (!spec["format"].isNull()) {
+        if (!spec["format"].isString()) return Fail(error, "format", "expected a texture format name");
+        formatName = spec["format"].asString();
+    }
+    const kesto::video::PvrFormat* format = kesto::video::FindPvrFormatByName(formatName);
+    if (format == nullptr) return Fail(error, "format", "unknown texture format \"" + formatName + "\"");
+    if (!spec["face"].isNull() && !spec["face"].isString())
+        return Fail(error, "face", "expected a font file name");
+
+    std::vector<FrameArt> frames;
+    struct Anim {
+        std::size_t first;
+        int count;
+        int time;
+    };
+    std::vector<Anim> anims;
+    for (const char* table : {"frames", "animations"}) {
+        const Json::Value& list = spec[table];
+        if (!list.isNull() && !list.isArray()) return Fail(error, table, "expected an array");
+        const bool animation = std::string(table) == "animations";
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            const std::string path = std::string(table) + "[" + std::to_string(i) + "]";
+            FrameArt art;
+            int count = 0;
+            int time = 1;
+            if (!ReadArt(list[i], path, art, count, error, animation, time)) return false;
+            if (animation) anims.push_back({frames.size(), count, time});
+            if (count == 0) {
+                frames.push_back(art);
+                continue;
+            }
+            const std::string label = art.label;
+            for (int k = 0; k < count; ++k) {
+                art.label = (label.empty() ? std::string() : label + " ") + std::to_string(k);
+                frames.push_back(art);
+            }
+        }
+    }
+    if (frames.empty()) return Fail(error, "frames", "a sprite needs at least one frame");
+    if (frames.size() > kMaxFrames) {
+        return Fail(error, "",
+                    std::to_string(frames.size()) + " frames; at most " + std::to_string(kMaxFrames));
+    }
+
+    cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
+    if (face == nullptr) return false;
+    std::vector<AtlasPicture> pictures(frames.size());
+    bool drawn = true;
+    for (std::size_t i = 0; i < frames.size() && drawn; ++i)
+        drawn = Draw(frames[i], i, face, pictures[i], error);
+    cairo_font_face_destroy(face);
+    if (!drawn) return false;
+
+    kesto::video::PvrImage atlas;
+    if (!PackAtlas(pictures, atlas, error) ||
+        !kesto::video::BuildPvr({atlas}, *format, false, false, texture, &error)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SpriteFile::Module m;
+        m.x = static_cast<std::uint16_t>(pictures[i].x);
+        m.y = static_cast<std::uint16_t>(pictures[i].y);
+        m.width = static_cast<std::uint16_t>(pictures[i].width);
+        m.height = static_cast<std::uint16_t>(pictures[i].height);
+        sprite.modules.push_back(m);
+        SpriteFile::FModule fm;
+        fm.module = static_cast<std::uint16_t>(i);
+        fm.x = static_cast<std::int16_t>(frames[i].centred ? -frames[i].width / 2 : 0);
+        fm.y = static_cast<std::int16_t>(frames[i].centred ? -frames[i].height / 2 : 0);
+        sprite.frameModules.push_back(fm);
+        SpriteFile::Frame frame;
+        frame.moduleCount = 1;
+        frame.firstModule = static_cast<std::uint16_t>(i);
+        sprite.frames.push_back(frame);
+    }
+    for (const Anim& a : anims) {
+        SpriteFile::Animation anim;
+        anim.frameCount = static_cast<std::uint8_t>(a.count);
+        anim.firstFrame = static_cast<std::uint16_t>(sprite.aframes.size());
+        sprite.animations.push_back(anim);
+        for (int k = 0; k < a.count; ++k) {
+            SpriteFile::AFrame af;
+            af.frame = static_cast<std::uint8_t>(a.first + static_cast<std::size_t>(k));
+            af.time = static_cast<std::uint8_t>(a.time);
+            sprite.aframes.push_back(af);
+        }
+    }
+    if (const char* why = sprite.Check()) return Fail(error, "", why);
+    return true;
+}
+
+}  // namespace larktool

@@ -1,0 +1,47 @@
+#pragma once
+// Placeholder sprites drawn from a description: every frame a coloured shape
+// with a readable label, packed into one texture atlas ("larktool sprite
+// draw"). A sprite the code addresses by frame or animation number gets
+// exactly the frames and animations the description counts, each labelled,
+// so a screenshot shows which one is drawn.
+//
+// {
+//   "format": "rgba4444",                      texture format (default rgba8888)
+//   "frames": [
+//     {"label": "tablet", "width": 512, "height": 384, "colour": "#3b6ea5",
+//      "shape": "rect", "origin": "top-left"},
+//     {"label": "icon", "count": 3, "width": 48, "height": 48, "shape": "ellipse"}
+//   ],
+//   "animations": [
+//     {"label": "walk", "count": 4, "time": 2, "width": 64, "height": 64}
+//   ]
+// }
+// Frames come first, in order; an entry with "count" n stands for n frames
+// labelled "<label> 0" to "<label> n-1". Each animation then adds its own
+// "count" frames, labelled "<label> 0" ..., and one animation showing them in
+// turn for "time" steps each. Shapes: "rect" (default), "ellipse", "diamond";
+// "origin" "centre" (default) puts the frame's centre at its origin,
+// "top-left" its corner. "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
+// frame takes a hue of its own. Every frame also shows its frame number.
+// "face" (optional) names the label font as "larktool font" finds faces.
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kesto {
+namespace Pellis {
+struct SpriteFile;
+}
+}  // namespace kesto
+
+namespace larktool {
+
+// The sprite and its texture file (PVR) for a description; relative paths
+// from `folder`. False with a message naming the member at fault.
+bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
+                std::vector<std::uint8_t>& texture, std::string& error);
+
+}  // namespace larktool

@@ -1,0 +1,383 @@
+// The generated data folder: every file reads back through its reader, the
+// start-up finds every file it reads, and a frame draws generated text and
+// the splash frames.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <stb_image_write.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datarecords/tamsa/TamsaFile.h"
+#include "game/core/Game.h"
+#include "game/core/framework/StringMgr.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "master_libs/Pellis/SpriteBatch.h"
+#include "renderer/Material.h"
+#include "renderer/RenderTechnique.h"
+#include "renderer/TechniqueCache.h"
+#include "renderer/TextureLoader.h"
+#include "renderer/gl/GLCalls.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/FontVerb.h"
+#include "tools/larktool/JsonFile.h"
+
+namespace {
+
+using kesto::String;
+using kesto::Pellis::Sprite;
+using kesto::stream::StreamManager;
+namespace video = kesto::video;
+using SpritePtr = std::unique_ptr<Sprite, kesto::res::ResourceDeleter>;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+const std::string kData = LARK_SHIPPED_DATA_DIR;
+
+// The resource folders as the game registers them at start-up, in its order.
+const std::vector<std::pair<const char*, const char*>> kFolders = {
+    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
+    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
+    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
+    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"}};
+
+const char* const kLanguageFiles[] = {"texts_en", "texts_fr", "texts_sp", "texts_it", "texts_de",
+                                      "texts_br", "texts_jp", "texts_kr", "texts_sc", "texts_ru"};
+
+std::vector<std::uint8_t> Slurp(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(larktool::ReadFileBytes(path, bytes)) << path;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// What the font manager makes of a template's font name: fonts/x.sprite is x.bsprite.
+std::string BinarySpriteName(const std::string& path) {
+    for (const char* folder : {"sprites/", "fonts/"}) {
+        const std::size_t at = path.find(folder);
+        if (at != std::string::npos && path.size() >= 6) {
+            std::string rest = path.substr(at + std::string(folder).size());
+            return rest.substr(0, rest.size() - 6) + "bsprite";
+        }
+    }
+    return path;
+}
+
+class ShippedContent : public video::test::GLES20DriverFixture {
+protected:
+    void SetUp() override {
+        StartDriver(kWidth, kHeight);
+        StreamManager::ResetForTests();
+        for (const auto& [folder, pattern] : kFolders) {
+            ASSERT_TRUE(StreamManager::GetInstance().AddFolder(
+                StreamManager::GetMainGroup(), kData + "/" + folder, kesto::ci_string(pattern)))
+                << folder;
+        }
+        Sprite::InitBatch();
+    }
+    void TearDown() override {
+        m_sprites.clear();
+        for (kesto::stream::IStream* stream : m_streams) {
+            StreamManager::GetInstance().Close(StreamManager::GetMainGroup(), stream);
+        }
+        kesto::Pellis::SpriteBatch::ResetForTests();
+        video::test::GLES20DriverFixture::TearDown();
+        video::TextureLoader::ResetForTests();
+        video::TechniqueCache::ResetForTests();
+        video::Material::ResetForTests();
+        StreamManager::ResetForTests();
+    }
+
+    // A stream from the main group, handed back when the test ends.
+    kesto::stream::IStream* Open(const std::string& name) {
+        kesto::stream::IStream* stream =
+            StreamManager::GetInstance().Open(StreamManager::GetMainGroup(), String(name));
+        if (stream != nullptr) m_streams.push_back(stream);
+        return stream;
+    }
+    // A sprite opened as the sprite cache opens it, kept until the test ends.
+    Sprite* OpenSprite(const std::string& name) {
+        SpritePtr sprite(new Sprite(0));
+        sprite->name = String(name);
+        // The sprite's deleter hands its stream back.
+        kesto::stream::IStream* stream =
+            StreamManager::GetInstance().Open(StreamManager::GetMainGroup(), String(name));
+        if (stream == nullptr) return nullptr;
+        const bool opened = sprite->Open(stream);
+        m_sprites.push_back(std::move(sprite));
+        if (!opened) return nullptr;
+        return m_sprites.back().get();
+    }
+    // The texts of one language as the game reads them.
+    std::unique_ptr<StringMgr> Texts(const std::string& file) {
+        auto texts = std::make_unique<StringMgr>();
+        kesto::stream::IStream* stream = Open(file);
+        EXPECT_NE(stream, nullptr) << file;
+        if (stream != nullptr) {
+            EXPECT_TRUE(texts->LoadFromStream(*stream)) << file;
+        }
+        return texts;
+    }
+
+    std::vector<SpritePtr> m_sprites;
+    std::vector<kesto::stream::IStream*> m_streams;
+};
+
+TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
+    std::set<std::string> bareNames;
+    std::map<std::string, int> checked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kData)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string rel = std::filesystem::relative(entry.path(), kData).string();
+        const std::string name = entry.path().filename().string();
+        const std::string folder = rel.find('/') == std::string::npos ? "" : rel.substr(0, rel.find('/'));
+        const std::string ext = entry.path().extension().string();
+        SCOPED_TRACE(rel);
+        // Flat, lower-case, and one bare name names one file.
+        EXPECT_EQ(std::count(rel.begin(), rel.end(), '/'), folder.empty() ? 0 : 1);
+        EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c); }) ||
+                    folder.empty());
+        EXPECT_TRUE(bareNames.insert(name).second) << "a second file named " << name;
+
+        if (folder == "entities" && ext == ".data") {
+            Json::Value records;
+            std::string error;
+            EXPECT_TRUE(larktool::EntitiesToJson(Slurp(entry.path()), records, error)) << error;
+        } else if (folder == "text" && name.rfind("texts_", 0) == 0) {
+            const std::unique_ptr<StringMgr> texts = Texts(name);
+            EXPECT_FALSE(texts->GetString(String("STR_OK")).empty());
+        } else if (ext == ".bsprite") {
+            Sprite* sprite = OpenSprite(name);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->GetTextureCount(), 1) << "its texture loads";
+            EXPECT_GT(sprite->GetFrameCount(), 0);
+        } else if (ext == ".tga") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            video::PvrHeader header;
+            ASSERT_TRUE(video::ReadPvrHeader(bytes.data(), bytes.size(), header));
+            const video::PvrFormat* format = video::FindPvrFormat(header.PixelType());
+            ASSERT_NE(format, nullptr);
+            std::string why;
+            EXPECT_TRUE(video::ValidatePvrLayout(header, *format, bytes.size(), &why)) << why;
+        } else if (ext == ".cod") {
+            std::vector<std::uint16_t> codes;
+            ASSERT_TRUE(larktool::ReadGlyphTable(Slurp(entry.path()), codes));
+            EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+            EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), '?'));
+            const std::string spriteName = name.substr(0, name.size() - 3) + "bsprite";
+            Sprite* glyphs = OpenSprite(spriteName);
+            ASSERT_NE(glyphs, nullptr) << spriteName;
+            EXPECT_EQ(glyphs->GetFModuleCount(0), static_cast<int>(codes.size()));
+        } else if (folder == "shaders" && ext == ".xml") {
+            video::RenderTechnique* technique = video::TechniqueCache::Get(String(name));
+            ASSERT_NE(technique, nullptr);
+            EXPECT_GE(technique->GetPassCount(), 1u);
+        } else if (rel == "config/gameconfig.xml") {
+            TiXmlDocument doc;
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            doc.Parse(std::string(bytes.begin(), bytes.end()).c_str());
+            ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+            const TiXmlElement* config = doc.FirstChildElement("config");
+            ASSERT_NE(config, nullptr);
+            EXPECT_NE(config->Attribute("timeRatio"), nullptr);
+        } else if (rel == "eventParameters.json") {
+            Json::Value root;
+            std::string error;
+            ASSERT_TRUE(larktool::ReadJsonFile(entry.path(), root, error)) << error;
+            const Json::Value& events = root["events"];
+            ASSERT_TRUE(events.isObject() && !events.empty());
+            for (const std::string& id : events.getMemberNames()) {
+                EXPECT_TRUE(events[id]["name"].isString()) << id;
+                ASSERT_TRUE(events[id]["params"].isArray()) << id;
+                for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
+            }
+        } else if (folder == "levels" && ext == ".btamsa") {
+            tamsa::TamsaFile file;
+            kesto::stream::IStream* stream = Open(name);
+            ASSERT_NE(stream, nullptr);
+            EXPECT_TRUE(file.Load(*stream));
+        } else {
+            ADD_FAILURE() << "no reader for this file";
+            continue;
+        }
+        ++checked[folder + "/" + ext];
+    }
+    EXPECT_EQ(checked["entities/.data"], 68);
+    EXPECT_EQ(checked["text/"], 10);
+    EXPECT_GE(checked["fonts/.cod"], 6);
+    EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
+    EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);
+}
+
+TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
+    for (const Game::TableLoad& load : Game::GetTableCatalogue())
+        EXPECT_NE(Open(load.file), nullptr) << load.file;
+    for (const char* file : kLanguageFiles) EXPECT_NE(Open(file), nullptr) << file;
+    for (const char* file : {"gameconfig.xml", "2dtexture.xml", "solid_colour.xml", "common.btamsa"}) {
+        EXPECT_NE(Open(file), nullptr) << file;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(kData + "/eventParameters.json"));
+
+    // The splash picture has a frame for every screen class (1 to 3).
+    const Sprite* splash = OpenSprite("splash.bsprite");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetFrameCount(), 4);
+
+    // A template for every language, naming fonts that are there.
+    Json::Value table;
+    std::string error;
+    ASSERT_TRUE(larktool::EntitiesToJson(Slurp(kData + "/entities/languagetemplate.data"), table, error))
+        << error;
+    std::set<int> languages;
+    for (const Json::Value& record : table["records"]) {
+        const Json::Value& fields = record["fields"];
+        languages.insert(fields["Language"].asInt());
+        for (const char* slot :
+             {"Font0Name", "Font1Name", "Font2Name", "Font3Name", "Font4Name", "Font5Name"}) {
+            const std::string sprite = BinarySpriteName(fields[slot].asString());
+            EXPECT_NE(Open(sprite), nullptr) << slot << " " << sprite;
+            EXPECT_NE(Open(sprite.substr(0, sprite.size() - 7) + "cod"), nullptr) << slot << " " << sprite;
+        }
+    }
+    EXPECT_EQ(languages, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The framebuffer pixel (x, y), y down, as RGBA.
+std::array<int, 4> At(const std::vector<std::uint8_t>& frame, int x, int y) {
+    const std::uint8_t* p = &frame[(std::size_t(kHeight - 1 - y) * kWidth + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A line of text painted glyph by glyph from a font's sprite and glyph table
+// (the least the drawing code does: decode, look up, paint, advance).
+struct DrawnGlyph {
+    int index;
+    float x;
+    float y;
+};
+std::vector<DrawnGlyph> PaintLine(Sprite& font, const std::vector<std::uint16_t>& codes,
+                                  const std::string& text, float x, float y) {
+    std::set<std::uint32_t> points;
+    std::vector<DrawnGlyph> drawn;
+    font.BeginPaint();
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = c;
+        if (c >= 0xE0 && i + 2 < text.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
+            i += 3;
+        } else if (c >= 0xC0 && i + 1 < text.size()) {
+            cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3Fu);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (cp == ' ') {
+            x += font.GetModule(0).width;
+            continue;
+        }
+        const auto it = std::lower_bound(codes.begin(), codes.end(), cp);
+        const int index = it != codes.end() && *it == cp ? static_cast<int>(it - codes.begin()) : -1;
+        EXPECT_GE(index, 0) << "no glyph for U+" << std::hex << cp;
+        if (index < 0) continue;
+        font.PaintFModule(0, index, x, y, 0);
+        drawn.push_back({index, x, y});
+        x += font.GetModule(font.GetFModule(0, index).module).width + font.GetFModule(0, 0).x;
+    }
+    font.EndPaint();
+    return drawn;
+}
+
+TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames) {
+    Sprite* splash = OpenSprite("splash.bsprite");
+    Sprite* font = OpenSprite("font_medium.bsprite");
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(font, nullptr);
+    std::vector<std::uint16_t> codes;
+    ASSERT_TRUE(larktool::ReadGlyphTable(Slurp(kData + "/fonts/font_medium.cod"), codes));
+    const std::string english = Texts("texts_en")->GetString(String("STR_UI_LOADING"));
+    const std::string french = Texts("texts_fr")->GetString(String("STR_ABOUT_END"));
+    ASSERT_EQ(english, "Loading...");
+    ASSERT_EQ(french, "Merci d'avoir jou\xC3\xA9");
+
+    // The splash frames of the three screen classes at a quarter of their size.
+    const struct {
+        int frame;
+        float x, y;
+        std::array<int, 3> colour;  // data/sprites/splash.json
+    } splashes[] = {
+        {1, 8, 8, {0x2f, 0x66, 0x90}}, {2, 150, 8, {0x9c, 0x4f, 0x2c}}, {3, 290, 8, {0x7a, 0x3f, 0x8c}}};
+    ASSERT_TRUE(m_driver->BeginFrame());
+    splash->SetScale(0.25f);
+    for (const auto& s : splashes) splash->PaintFrame(s.frame, s.x, s.y, 0);
+    const std::vector<DrawnGlyph> line1 = PaintLine(*font, codes, english, 10, 150);
+    const std::vector<DrawnGlyph> line2 = PaintLine(*font, codes, french, 10, 220);
+    Sprite::FlushBatch();
+    std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+    video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
+    ASSERT_TRUE(m_driver->EndFrame());
+
+    // The screenshot, for a look at what was drawn.
+    std::vector<std::uint8_t> topFirst(frame.size());
+    for (int row = 0; row < kHeight; ++row) {
+        std::copy_n(&frame[std::size_t(kHeight - 1 - row) * kWidth * 4], kWidth * 4,
+                    &topFirst[std::size_t(row) * kWidth * 4]);
+    }
+    stbi_write_png(LARK_SCREENSHOT_DIR "/shipped-content-frame.png", kWidth, kHeight, 4, topFirst.data(),
+                   kWidth * 4);
+
+    // Each splash frame shows its own colour inside its rim (4-bit colour channels).
+    for (const auto& s : splashes) {
+        const std::array<int, 4> p = At(frame, static_cast<int>(s.x) + 6, static_cast<int>(s.y) + 6);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[std::size_t(k)], s.colour[std::size_t(k)], 12) << "frame " << s.frame;
+    }
+    // Every glyph shows on screen as it was rasterised: over black, the white
+    // drawn in its cell follows the glyph's coverage in the texture (texture
+    // filtering softens edges, so the two are compared by correlation).
+    const std::vector<std::uint8_t> texture = Slurp(kData + "/fonts/font_medium.tga");
+    video::PvrHeader header;
+    ASSERT_TRUE(video::ReadPvrHeader(texture.data(), texture.size(), header));
+    ASSERT_EQ(header.PixelType(), static_cast<std::uint32_t>(video::PVR_LA88));
+    ASSERT_EQ(line1.size(), english.size());
+    ASSERT_EQ(line2.size(), 16u);  // 18 characters, 2 spaces, "é" one glyph
+    int inked = 0;
+    for (const std::vector<DrawnGlyph>* line : {&line1, &line2}) {
+        for (const DrawnGlyph& g : *line) {
+            const kesto::Pellis::ModuleInfo& m = font->GetModule(font->GetFModule(0, g.index).module);
+            double sa = 0, ss = 0, saa = 0, sss = 0, sas = 0, n = 0;
+            for (int v = 0; v < static_cast<int>(m.height); ++v) {
+                for (int u = 0; u < static_cast<int>(m.width); ++u) {
+                    const double alpha = texture[video::kPvrHeaderSize +
+                                                 ((std::size_t(m.y) + std::size_t(v)) * header.width +
+                                                  std::size_t(m.x) + std::size_t(u)) *
+                                                     2 +
+                                                 1];
+                    const double shown = At(frame, static_cast<int>(g.x) + u, static_cast<int>(g.y) + v)[0];
+                    sa += alpha, ss += shown, saa += alpha * alpha, sss += shown * shown,
+                        sas += alpha * shown, ++n;
+                    inked += shown > 128;
+                }
+            }
+            const double correlation =
+                (n * sas - sa * ss) / std::sqrt((n * saa - sa * sa) * (n * sss - ss * ss) + 1e-9);
+            EXPECT_GT(correlation, 0.9) << "glyph " << g.index << " at " << g.x;
+        }
+    }
+    EXPECT_GT(inked, 1000);
+}
+
+}  // namespace
