@@ -7,7 +7,7 @@ bash scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF
 cmake --build build-release -j "$(nproc)"
 
-GAME=build-release/app/larkhollow
+GAME=build-release/larkhollow/larkhollow
 if [ -n "${DISPLAY:-}" ]; then
   exec "$GAME" "$@"
 fi

@@ -13,6 +13,7 @@
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/Atlas.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PvrVerb.h"
 
 namespace larktool {
 
@@ -37,6 +38,7 @@ struct FrameArt {
     bool hasColour = false;
     std::string shape = "rect";
     bool centred = true;
+    std::string image;  // a picture file drawn instead of the shape and label
 };
 
 bool ParseColour(const Json::Value& v, Colour& out) {
@@ -80,22 +82,28 @@ Colour HueFor(std::size_t i) {
 
 bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& count, std::string& error,
              bool animation, int& time) {
-    if (animation) {
-        if (!CheckMembers(e, path, {"label", "count", "time", "width", "height", "colour", "shape", "origin"},
-                          error)) {
-            return false;
+    const bool members =
+        animation
+            ? CheckMembers(e, path,
+                           {"label", "count", "time", "width", "height", "colour", "shape", "origin"}, error)
+            : CheckMembers(e, path,
+                           {"label", "count", "width", "height", "colour", "shape", "origin", "image"},
+                           error);
+    if (!members) return false;
+    if (!e["image"].isNull()) {
+        if (!e["image"].isString() || e["image"].asString().empty()) {
+            return Fail(error, Member(path, "image"), "expected a picture file name");
         }
-    } else if (!CheckMembers(e, path, {"label", "count", "width", "height", "colour", "shape", "origin"},
-                             error)) {
-        return false;
+        art.image = e["image"].asString();
     }
+    const bool sized = art.image.empty();
     if (!e["label"].isNull() && !e["label"].isString())
         return Fail(error, Member(path, "label"), "expected a text");
     art.label = e["label"].asString();
     count = animation ? 1 : 0;
     if (!ReadInt(e, "count", 1, 255, count, path, error, animation) ||
-        !ReadInt(e, "width", 1, kMaxSide, art.width, path, error, true) ||
-        !ReadInt(e, "height", 1, kMaxSide, art.height, path, error, true) ||
+        !ReadInt(e, "width", 1, kMaxSide, art.width, path, error, sized) ||
+        !ReadInt(e, "height", 1, kMaxSide, art.height, path, error, sized) ||
         (animation && !ReadInt(e, "time", 0, 255, time, path, error))) {
         return false;
     }
@@ -304,8 +312,32 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     if (face == nullptr) return false;
     std::vector<AtlasPicture> pictures(frames.size());
     bool drawn = true;
-    for (std::size_t i = 0; i < frames.size() && drawn; ++i)
-        drawn = Draw(frames[i], i, face, pictures[i], error);
+    for (std::size_t i = 0; i < frames.size() && drawn; ++i) {
+        if (frames[i].image.empty()) {
+            drawn = Draw(frames[i], i, face, pictures[i], error);
+            continue;
+        }
+        // A picture file: its own size, which the description may repeat.
+        kesto::video::PvrImage image;
+        drawn = LoadImageFile((std::filesystem::path(folder) / frames[i].image).string(), image, error);
+        if (drawn &&
+            ((frames[i].width != 0 && static_cast<std::uint32_t>(frames[i].width) != image.width) ||
+             (frames[i].height != 0 && static_cast<std::uint32_t>(frames[i].height) != image.height))) {
+            error = frames[i].image + " is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + ", not the size the description gives";
+            drawn = false;
+        }
+        if (drawn && (image.width > static_cast<std::uint32_t>(kMaxSide) ||
+                      image.height > static_cast<std::uint32_t>(kMaxSide))) {
+            error = frames[i].image + " is larger than " + std::to_string(kMaxSide) + " on a side";
+            drawn = false;
+        }
+        frames[i].width = static_cast<int>(image.width);
+        frames[i].height = static_cast<int>(image.height);
+        pictures[i].width = image.width;
+        pictures[i].height = image.height;
+        pictures[i].rgba = std::move(image.rgba);
+    }
     cairo_font_face_destroy(face);
     if (!drawn) return false;
 

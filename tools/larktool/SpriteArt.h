@@ -10,7 +10,8 @@
 //   "frames": [
 //     {"label": "tablet", "width": 512, "height": 384, "colour": "#3b6ea5",
 //      "shape": "rect", "origin": "top-left"},
-//     {"label": "icon", "count": 3, "width": 48, "height": 48, "shape": "ellipse"}
+//     {"label": "icon", "count": 3, "width": 48, "height": 48, "shape": "ellipse"},
+//     {"image": "art/logo.png"}
 //   ],
 //   "animations": [
 //     {"label": "walk", "count": 4, "time": 2, "width": 64, "height": 64}
@@ -23,6 +24,9 @@
 // "origin" "centre" (default) puts the frame's centre at its origin,
 // "top-left" its corner. "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
 // frame takes a hue of its own. Every frame also shows its frame number.
+// A frame with "image" is that picture file (PNG, relative to the
+// description) instead of a drawn shape; "width" and "height" may be left
+// out, and must match the picture when given.
 // "face" (optional) names the label font as "larktool font" finds faces.
 
 #include <json/value.h>

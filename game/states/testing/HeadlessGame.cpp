@@ -44,6 +44,8 @@ HeadlessGame::HeadlessGame(const Options& options)
     kesto::SystemImpl::SetTimeSource(&Clock);
     ResetGameClock();
     kesto::core::RandomSeedWith(options.randomSeed);
+    m_application.SetFrameTime(kStepMillis);
+    if (kesto::System::GetApplication() == nullptr) kesto::System::SetApplicationInfo("", &m_application, "");
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
     SoundMgr::DestroyInstance();
@@ -72,6 +74,7 @@ HeadlessGame::~HeadlessGame() {
     ResetTutorialGatesForTests();
     ResetGameClock();
     kesto::SystemImpl::SetTimeSource(nullptr);
+    if (kesto::System::GetApplication() == &m_application) kesto::System::SetApplicationInfo("", nullptr, "");
     g_alive = false;
 }
 

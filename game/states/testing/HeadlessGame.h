@@ -5,6 +5,8 @@
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
 // and records what the states hand to the window stack and the alert queue.
+// Unless a test registered an application, it is the engine's application
+// too, whose frame time is the 17 ms update step (touch timing reads it).
 // It resets every process-wide thing it touched when it goes, so tests stay
 // independent of their order. One may exist at a time.
 
@@ -17,6 +19,7 @@
 #include "game/gui/NativePopupServices.h"
 #include "game/gui/WindowStackServices.h"
 #include "game/states/GameHost.h"
+#include "master_libs/Kesto/NullApplication.h"
 
 namespace game {
 
@@ -120,6 +123,7 @@ public:
     std::vector<QueuedAlert> alerts;
 
 private:
+    kesto::NullApplication m_application;
     std::unique_ptr<GameStateMachine> m_machine;
     float m_width = 960.0f;
     float m_height = 640.0f;

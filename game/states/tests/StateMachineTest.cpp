@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/input/Touch.h"
+#include "game/core/input/TouchManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -268,6 +272,31 @@ TEST(StateMachineTest, TypesAndCancelDefaults) {
     ASSERT_EQ(game.GetCurrentState(), world);
     EXPECT_EQ(game.GetCurrentState()->GetType(), game::kStateTypeWorldMap);
     EXPECT_EQ(world->GetMachine(), &game.Machine());
+}
+
+TEST(HeadlessGameTest, TimeTouchesAndTheUpdateStep) {
+    {
+        game::harness::HeadlessGame game;
+        ASSERT_NE(kesto::System::GetApplication(), nullptr);
+        EXPECT_EQ(kesto::System::GetApplication()->GetFrameTime().millis, 17u);
+        const std::int64_t start = game.NowMillis();
+        EXPECT_EQ(kesto::SystemImpl::CurrentTimeMillis(), start);
+        game.RunFor(40);
+        EXPECT_EQ(game.NowMillis(), start + 51);  // three whole steps
+
+        game.Tap(3, 10.0f, 20.0f);
+        game.Update();
+        game::Touch* touch = game::TouchManager::GetInstance()->FindSlot(3, false);
+        ASSERT_NE(touch, nullptr);
+        EXPECT_EQ(touch->phase, game::kTouchPressed);
+        game.Update();
+        EXPECT_EQ(touch->phase, game::kTouchReleased);
+        EXPECT_FLOAT_EQ(touch->pos.y, 20.0f);
+    }
+    // Everything it set goes with it.
+    EXPECT_EQ(kesto::System::GetApplication(), nullptr);
+    EXPECT_EQ(game::TouchManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::GetGameHost().GetStateMachine(), nullptr);
 }
 
 struct SubCase {

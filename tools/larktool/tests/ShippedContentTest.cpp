@@ -20,6 +20,9 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameFiles.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -64,18 +67,6 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-// What the font manager makes of a template's font name: fonts/x.sprite is x.bsprite.
-std::string BinarySpriteName(const std::string& path) {
-    for (const char* folder : {"sprites/", "fonts/"}) {
-        const std::size_t at = path.find(folder);
-        if (at != std::string::npos && path.size() >= 6) {
-            std::string rest = path.substr(at + std::string(folder).size());
-            return rest.substr(0, rest.size() - 6) + "bsprite";
-        }
-    }
-    return path;
-}
-
 class ShippedContent : public video::test::GLES20DriverFixture {
 protected:
     void SetUp() override {
@@ -90,6 +81,7 @@ protected:
     }
     void TearDown() override {
         m_sprites.clear();
+        game::SpriteCache::ResetForTests();
         for (kesto::stream::IStream* stream : m_streams) {
             StreamManager::GetInstance().Close(StreamManager::GetMainGroup(), stream);
         }
@@ -193,6 +185,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const TiXmlElement* config = doc.FirstChildElement("config");
             ASSERT_NE(config, nullptr);
             EXPECT_NE(config->Attribute("timeRatio"), nullptr);
+        } else if (rel == "config/lh_aurik_sdd.xml") {
+            EXPECT_NE(aurik::ReadSoundDescription(name.c_str()), nullptr);
         } else if (rel == "eventParameters.json") {
             Json::Value root;
             std::string error;
@@ -226,14 +220,20 @@ TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
     for (const Game::TableLoad& load : Game::GetTableCatalogue())
         EXPECT_NE(Open(load.file), nullptr) << load.file;
     for (const char* file : kLanguageFiles) EXPECT_NE(Open(file), nullptr) << file;
-    for (const char* file : {"gameconfig.xml", "2dtexture.xml", "solid_colour.xml", "common.btamsa"}) {
+    for (const char* file :
+         {"gameconfig.xml", "lh_aurik_sdd.xml", "2dtexture.xml", "solid_colour.xml", "common.btamsa"}) {
         EXPECT_NE(Open(file), nullptr) << file;
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(kData + "/eventParameters.json"));
 
-    // The splash picture has a frame for every screen class (1 to 3).
-    const Sprite* splash = OpenSprite("splash.bsprite");
+    // The splash picture, asked for by the name the game uses: found under its
+    // bare name, with its texture and a frame for every screen class (1 to 3).
+    kesto::String splashName("ui/splash.bsprite");
+    const Sprite* splash =
+        game::SpriteCache::GetInstance()->GetSprite(splashName, StreamManager::GetMainGroup());
     ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splashName, String("splash.bsprite"));
+    EXPECT_EQ(splash->GetTextureCount(), 1);
     EXPECT_EQ(splash->GetFrameCount(), 4);
 
     // A template for every language, naming fonts that are there.
@@ -247,7 +247,7 @@ TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
         languages.insert(fields["Language"].asInt());
         for (const char* slot :
              {"Font0Name", "Font1Name", "Font2Name", "Font3Name", "Font4Name", "Font5Name"}) {
-            const std::string sprite = BinarySpriteName(fields[slot].asString());
+            const std::string sprite = game::ToBinarySpritePath(fields[slot].asString());
             EXPECT_NE(Open(sprite), nullptr) << slot << " " << sprite;
             EXPECT_NE(Open(sprite.substr(0, sprite.size() - 7) + "cod"), nullptr) << slot << " " << sprite;
         }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <set>
 #include <string>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteArt.h"
@@ -98,6 +100,37 @@ TEST(SpriteArt, CountsFramesAndAnimationsAndPacksThemIntoOneTexture) {
     const Rgba a = PixelAt(texture, sprite.modules[3].x + 15, sprite.modules[3].y + 10);
     const Rgba b = PixelAt(texture, sprite.modules[4].x + 15, sprite.modules[4].y + 10);
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 40);
+}
+
+TEST(SpriteArt, PictureFilesArePackedBesideDrawnFrames) {
+    kesto_test::TempDir dir;
+    // 3 x 2: red, green, blue over three shades of grey.
+    const std::uint8_t pixels[] = {255, 0,  0,  255, 0,   255, 0,   255, 0,   0,   255, 255,
+                                   10,  10, 10, 255, 128, 128, 128, 128, 250, 250, 250, 0};
+    ASSERT_NE(stbi_write_png((dir / "p.png").c_str(), 3, 2, 4, pixels, 12), 0);
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(
+        Spec(R"({"frames": [{"width": 8, "height": 8}, {"image": "p.png", "origin": "top-left"}]})"),
+        dir.Path(), sprite, texture, error))
+        << error;
+    ASSERT_EQ(sprite.modules.size(), 2u);
+    const SpriteFile::Module& m = sprite.modules[1];
+    EXPECT_EQ(m.width, 3);
+    EXPECT_EQ(m.height, 2);
+    for (int i = 0; i < 6; ++i) {
+        const Rgba p = PixelAt(texture, m.x + i % 3, m.y + i / 3);
+        EXPECT_EQ(p.r, pixels[i * 4]) << i;
+        EXPECT_EQ(p.g, pixels[i * 4 + 1]) << i;
+        EXPECT_EQ(p.a, pixels[i * 4 + 3]) << i;
+    }
+    // A size that the picture does not have, or no picture, is refused.
+    EXPECT_FALSE(larktool::DrawSprite(Spec(R"({"frames": [{"image": "p.png", "width": 4}]})"), dir.Path(),
+                                      sprite, texture, error));
+    EXPECT_NE(error.find("not the size"), std::string::npos) << error;
+    EXPECT_FALSE(larktool::DrawSprite(Spec(R"({"frames": [{"image": "none.png"}]})"), dir.Path(), sprite,
+                                      texture, error));
 }
 
 TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {

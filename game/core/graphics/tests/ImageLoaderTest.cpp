@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/core/graphics/ImageLoader.h"
+#include "master_libs/Kesto/core/Memory.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Pixel (x, y) of the test pictures: channel c is x * 2 + c, y.
+std::uint8_t Channel(int x, int y, int c) {
+    return static_cast<std::uint8_t>(c == 1 ? y : x * 2 + c);
+}
+
+// An uncompressed 32-bit TGA, rows from the top, BGRA on disk.
+Bytes Tga(int width, int height, bool pixels = true) {
+    Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v : {width, height}) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    out.push_back(32);
+    out.push_back(0x28);
+    for (int y = 0; pixels && y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c : {2, 1, 0, 3}) out.push_back(Channel(x, y, c));
+        }
+    }
+    return out;
+}
+
+// A binary PNM: P6 (RGB) or P5 (grey).
+Bytes Pnm(int width, int height, int channels) {
+    const std::string header = std::string(channels == 3 ? "P6" : "P5") + "\n" + std::to_string(width) + " " +
+                               std::to_string(height) + "\n255\n";
+    Bytes out(header.begin(), header.end());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) out.push_back(Channel(x, y, c));
+        }
+    }
+    return out;
+}
+
+struct Square {
+    std::uint8_t* pixels = nullptr;
+    int width = -1;
+    int height = -1;
+    int channels = -1;
+    ~Square() { kesto::Free(pixels); }
+    void Decode(const Bytes& bytes) {
+        pixels = game::DecodeImageToSquare(bytes.data(), bytes.size(), width, height, channels);
+    }
+    const std::uint8_t* At(int row, int column) const { return pixels + (row * width + column) * channels; }
+};
+
+TEST(ImageLoaderTest, PicturesBecomePowerOfTwoSquares) {
+    // 100 x 50 RGBA: column j from int(100 / 128 * j), row i from int(50 / 128 * i).
+    Square wide;
+    wide.Decode(Tga(100, 50));
+    ASSERT_NE(wide.pixels, nullptr);
+    EXPECT_EQ(wide.width, 128);
+    EXPECT_EQ(wide.height, 128);
+    EXPECT_EQ(wide.channels, 4);
+    for (int i : {0, 1, 3, 64, 127}) {
+        for (int j : {0, 2, 5, 100, 127}) {
+            const int x = static_cast<int>(100.0f / 128.0f * static_cast<float>(j));
+            const int y = static_cast<int>(50.0f / 128.0f * static_cast<float>(i));
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(wide.At(i, j)[c], Channel(x, y, c)) << i << " " << j << " " << c;
+        }
+    }
+
+    // 64 x 32 RGB: every pixel's three bytes intact, each row 192 bytes.
+    Square rgb;
+    rgb.Decode(Pnm(64, 32, 3));
+    ASSERT_NE(rgb.pixels, nullptr);
+    EXPECT_EQ(rgb.width, 64);
+    EXPECT_EQ(rgb.channels, 3);
+    EXPECT_EQ(rgb.At(63, 63)[0], Channel(63, 31, 0));
+    EXPECT_EQ(rgb.At(63, 63)[1], Channel(63, 31, 1));
+    EXPECT_EQ(rgb.At(63, 63)[2], Channel(63, 31, 2));
+    EXPECT_EQ(rgb.At(1, 0) - rgb.At(0, 0), 192);
+
+    // 1 x 1 grey: 2 x 2 copies of its pixel.
+    Square dot;
+    dot.Decode(Pnm(1, 1, 1));
+    ASSERT_NE(dot.pixels, nullptr);
+    EXPECT_EQ(dot.width, 2);
+    EXPECT_EQ(dot.channels, 1);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dot.pixels[k], Channel(0, 0, 0));
+}
+
+TEST(ImageLoaderTest, APowerOfTwoSquareIsTakenOverAsItIs) {
+    auto* source = static_cast<std::uint8_t*>(kesto::Calloc(64 * 64 * 4));
+    std::uint8_t* const original = source;
+    std::uint8_t* out = nullptr;
+    EXPECT_EQ(game::ResampleToSquarePow2(out, source, 64, 64, 4), 64);
+    EXPECT_EQ(out, original);
+    EXPECT_EQ(source, nullptr);
+    kesto::Free(out);
+
+    // No pixels: no square.
+    std::uint8_t byte = 0;
+    std::uint8_t* none = &byte;
+    EXPECT_EQ(game::ResampleToSquarePow2(out, none, 0, 5, 4), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(none, &byte);
+}
+
+TEST(ImageLoaderTest, OversizedAndDamagedPicturesAreRefused) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Bytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    Bytes odd = Tga(8, 8);
+    odd[16] = 13;  // bits per pixel no decoder knows
+    // The header alone is enough to refuse: no pixel is there to decode.
+    for (const Case& c :
+         {Case{"wider than 4096", Tga(4097, 1, false)}, Case{"higher than 4096", Tga(1, 5000, false)},
+          Case{"as large as the format allows", Tga(65535, 65535, false)}, Case{"not an image", garbage},
+          Case{"13 bits a pixel", odd}, Case{"empty", Bytes()}}) {
+        Square square;
+        square.Decode(c.bytes);
+        EXPECT_EQ(square.pixels, nullptr) << c.name;
+    }
+}
+
+TEST(ImageLoaderTest, StreamsAreReadWhole) {
+    Bytes tga = Tga(3, 5);
+    kesto::stream::MemoryStream stream(tga.data(), static_cast<std::uint32_t>(tga.size()),
+                                       kesto::String("icon.tga"));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::uint8_t* pixels = game::LoadImageFromStream(stream, width, height, channels);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 8);
+    EXPECT_EQ(channels, 4);
+    kesto::Free(pixels);
+}
+
+}  // namespace
