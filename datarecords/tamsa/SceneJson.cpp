@@ -12,6 +12,7 @@
 #include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/Folder.h"
 #include "datarecords/tamsa/Group.h"
+#include "datarecords/tamsa/ParticleJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/Template.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -282,6 +283,11 @@ bool SceneWriter::WriteFolder(const Json::Value& folder, int depth) {
         } else if (child.isMember("clip")) {
             m_out.U8('i');
             if (!WriteClip(child["clip"])) return false;
+        } else if (child.isMember("particles")) {
+            m_out.U8('s');
+            std::string error;
+            auto name = [this](const std::string& text) { return Name(text); };
+            if (!WriteParticleRecord(child["particles"], name, m_body, error)) return Fail(error);
         } else if (child.isMember("tag")) {
             const Json::Value& tag = child["tag"];
             if (!tag.isString() || tag.asString().size() != 1) return Fail("\"tag\" must be one character");
@@ -545,6 +551,7 @@ public:
     tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override {
         return new tamsa::Entity(entityTemplate);
     }
+    tamsa::PSTemplate* CreatePSTemplate() override { return new RecordTemplate(); }
 };
 
 Json::Value Floats(const float* values, unsigned count) {
@@ -709,6 +716,11 @@ Json::Value FolderJson(const tamsa::Folder& folder) {
     }
     for (const tamsa::Clip* child : folder.GetClips())
         children.append(Json::Value())["clip"] = ClipJson(*child);
+    // DumpFile makes every particle template as a RecordTemplate.
+    for (const tamsa::PSTemplate* child : folder.GetParticleTemplates()) {
+        const PSTemplateRecord& record = static_cast<const RecordTemplate*>(child)->GetRecord();
+        children.append(Json::Value())["particles"] = ParticleRecordJson(record);
+    }
     return out;
 }
 

@@ -5,7 +5,8 @@
 // Description: {"header": u32, "types": [{"name", "enumerators": [names]}],
 //        "templates": [{"id", "name", "flag"}], "folders": [folder, ...]}
 // folder: {"id", "name", "children": [{"folder": folder} | {"entity": entity} |
-//          {"group": {"id", "name", "members": [ids]}} | {"clip": clip} | {"tag": "x"}]}
+//          {"group": {"id", "name", "members": [ids]}} | {"clip": clip} |
+//          {"particles": particle template (ParticleJson.h)} | {"tag": "x"}]}
 // entity: {"template": id, "id", "name", "position": [x,y,z], "rotation": [x,y,z,w],
 //          "scale": [x,y,z], "clip": {"id", "start", "end"}, "parent": {"id", "flags"},
 //          "params": [{"id", "name", "kind", "values": [{"name", "value"}]}]}

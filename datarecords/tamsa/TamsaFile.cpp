@@ -14,6 +14,7 @@ namespace tamsa {
 
 TamsaFile* TamsaFile::s_current = nullptr;
 TamsaFile::ScriptSetup TamsaFile::s_scriptSetup = nullptr;
+TamsaFile::PSTemplateFactory TamsaFile::s_psTemplateFactory = nullptr;
 
 namespace {
 
@@ -89,7 +90,7 @@ Clip* TamsaFile::CreateClip() {
 }
 
 PSTemplate* TamsaFile::CreatePSTemplate() {
-    return new PSTemplate();
+    return s_psTemplateFactory != nullptr ? s_psTemplateFactory() : new PSTemplate();
 }
 
 bool TamsaFile::Load(kesto::stream::IStream& stream) {

@@ -33,6 +33,8 @@ public:
     using NameSpace = tamsa::NameSpace;
     // Registers the scene's script commands on a new file's host (installed by the scene code).
     using ScriptSetup = void (*)(TamsaFile& file, ScriptHost& host);
+    // Makes the particle templates of every file (installed by the particle library).
+    using PSTemplateFactory = PSTemplate* (*)();
 
     TamsaFile();
     ~TamsaFile() override;
@@ -41,6 +43,8 @@ public:
 
     static TamsaFile* GetCurrent() { return s_current; }
     static void SetScriptSetup(ScriptSetup setup) { s_scriptSetup = setup; }
+    // Null restores the base template, which cannot read a record.
+    static void SetPSTemplateFactory(PSTemplateFactory factory) { s_psTemplateFactory = factory; }
 
     // Factory operations; each returns a new object the reader fills.
     virtual Folder* CreateFolder();
@@ -49,6 +53,7 @@ public:
     virtual Entity* CreateEntity(const Template* entityTemplate);
     virtual Group* CreateGroup();
     virtual Clip* CreateClip();
+    // The installed factory's template, else the base one.
     virtual PSTemplate* CreatePSTemplate();
 
     // Reads one file into the current namespace. A damaged file, or a current
@@ -99,6 +104,7 @@ private:
 
     static TamsaFile* s_current;
     static ScriptSetup s_scriptSetup;
+    static PSTemplateFactory s_psTemplateFactory;
 
     kesto::String m_currentNameSpace;
     std::unordered_map<kesto::String, std::unique_ptr<Type>> m_types;

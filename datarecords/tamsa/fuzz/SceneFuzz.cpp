@@ -1,5 +1,6 @@
 // libFuzzer target of the scene data file reader, with entities made for
-// every template so their parameters are read too. A failed load leaves the
+// every template so their parameters are read too, and particle templates
+// that read their records. A failed load leaves the
 // file object as it was. Built only with LARK_FUZZ (clang); see
 // scripts/fuzz.sh.
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "datarecords/tamsa/Entity.h"
+#include "datarecords/tamsa/ParticleJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 
@@ -17,6 +19,8 @@ public:
     tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override {
         return new tamsa::Entity(entityTemplate);
     }
+    // Particle template records are read whole too.
+    tamsa::PSTemplate* CreatePSTemplate() override { return new tamsa::RecordTemplate(); }
 };
 
 }  // namespace

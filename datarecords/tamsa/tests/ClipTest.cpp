@@ -1,5 +1,3 @@
-#include "datarecords/tamsa/Clip.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/tamsa/Clip.h"
 #include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
-#include "master_libs/Kesto/NullApplication.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 
 namespace tamsa {

@@ -1,5 +1,3 @@
-#include "datarecords/tamsa/Entity.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +6,10 @@
 #include <vector>
 
 #include "datarecords/tamsa/Clip.h"
+#include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 

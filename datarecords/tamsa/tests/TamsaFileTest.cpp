@@ -1,16 +1,15 @@
-#include "datarecords/tamsa/TamsaFile.h"
-
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
 #include "datarecords/tamsa/LoadContext.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/ScriptHost.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/TamsaFile.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 
@@ -42,7 +41,9 @@ public:
 
 class TestFile : public TamsaFile {
 public:
-    Entity* CreateEntity(const Template* entityTemplate) override { return new CountingEntity(entityTemplate); }
+    Entity* CreateEntity(const Template* entityTemplate) override {
+        return new CountingEntity(entityTemplate);
+    }
     PSTemplate* CreatePSTemplate() override { return new TickingTemplate(); }
 };
 
@@ -512,8 +513,8 @@ TEST_F(TamsaFileTest, TruncatedFilesFailCleanly) {
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         ASSERT_FALSE(LoadBytes(file, bytes.substr(0, length))) << length;
         const NameSpace& space = *file.GetDefaultNameSpace();
-        ASSERT_TRUE(space.folders.empty() && space.entities.empty() && space.groups.empty() && space.clips.empty() &&
-                    space.particleTemplates.empty() && space.strings.empty())
+        ASSERT_TRUE(space.folders.empty() && space.entities.empty() && space.groups.empty() &&
+                    space.clips.empty() && space.particleTemplates.empty() && space.strings.empty())
             << length;
         ASSERT_FALSE(space.loaded);
         ASSERT_EQ(0, CountingEntity::s_live) << length;
@@ -562,7 +563,8 @@ TEST_F(TamsaFileTest, DamagedFieldsFailCleanly) {
         {"clip frame rate 0", patch(3245998080u, 8, &zero, 4)},
         {"unknown value kind", patch(3405705229u, 8, &badKind, 4)},
         {"more than four floats", patch(4043927552u, 16, &fiveFloats, 1)},
-        {"string count past the end", [&] {
+        {"string count past the end",
+         [&] {
              std::string bytes = good;
              std::memcpy(&bytes[4], &hugeCount, 4);
              return bytes;

@@ -32,16 +32,20 @@ void RandomSeed() {
     RandomSeedWith(static_cast<std::int32_t>(SystemImpl::CurrentTimeMillis() & 0xFFFFFFFF));
 }
 
-int Random(int a, int b) {
+std::uint32_t RandomWord() {
     RandomState& s = g_random;
+    const std::int64_t t = s.x ^ ShiftLeft(s.x, 11);
+    s.x = s.y;
+    s.y = s.z;
+    s.z = s.w;
+    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+    return static_cast<std::uint32_t>(s.w);
+}
+
+int Random(int a, int b) {
     std::uint32_t r;
     do {
-        const std::int64_t t = s.x ^ ShiftLeft(s.x, 11);
-        s.x = s.y;
-        s.y = s.z;
-        s.z = s.w;
-        s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
-        r = static_cast<std::uint32_t>(s.w) & 0x7FFFFFFFu;
+        r = RandomWord() & 0x7FFFFFFFu;
     } while (r == 0x7FFFFFFFu);
     const int lo = std::min(a, b), hi = std::max(a, b);
     if (lo == hi) return lo;

@@ -13,6 +13,8 @@ void RandomSeed();
 void RandomSeedWith(std::int64_t x);
 // A value in [min(a, b), max(a, b)); min when a == b. Always advances the state.
 int Random(int a, int b);
+// One raw step of the generator: the low 32 bits of its new last word.
+std::uint32_t RandomWord();
 
 }  // namespace core
 }  // namespace kesto

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
@@ -199,10 +200,12 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
             }
         } else if (folder == "levels" && ext == ".btamsa") {
-            tamsa::TamsaFile file;
+            // Read as the dump does, so particle template records are read too.
             kesto::stream::IStream* stream = Open(name);
             ASSERT_NE(stream, nullptr);
-            EXPECT_TRUE(file.Load(*stream));
+            Json::Value scene;
+            std::string error;
+            EXPECT_TRUE(tamsa::DumpTamsa(*stream, scene, error)) << name << ": " << error;
         } else {
             ADD_FAILURE() << "no reader for this file";
             continue;

@@ -4,7 +4,9 @@
 // the submission (Draw, the batch flushes and the driver's frame), and the
 // GL draw calls per frame, counted through the GL call layer. Sprites in
 // texture order share draws; interleaved, every sprite starts a draw. The
-// same 10,000 quads through the quad batch for comparison.
+// same 10,000 quads through the quad batch for comparison. With the argument
+// /0 the draws are counted and not passed on to OpenGL: the figures are then
+// the game's and the renderer's own work, without Mesa's software rendering.
 //
 //   EGL_PLATFORM=surfaceless ./game_graphics_bench   (or scripts/bench.sh)
 
@@ -63,11 +65,13 @@ public:
     }
 };
 
-// Draw calls since the last reset, passed on to OpenGL.
+// Draw calls since the last reset, passed on to OpenGL unless the run
+// leaves out the software rasterizer's work (range argument 0).
 int g_drawCalls = 0;
+bool g_forwardDraws = true;
 void CountingDrawElements(gl::GLenum mode, gl::GLsizei count, gl::GLenum type, const void* indices) {
     ++g_drawCalls;
-    gl::Native().DrawElements(mode, count, type, indices);
+    if (g_forwardDraws) gl::Native().DrawElements(mode, count, type, indices);
 }
 
 double ThreadCpuMicros() {
@@ -162,6 +166,7 @@ private:
 
 // Sprite i uses texture i / 2500 in texture order, i % 4 interleaved.
 void SpriteFrames(benchmark::State& state, bool interleaved) {
+    g_forwardDraws = state.range(0) != 0;
     Scene scene;
     if (!scene.Start(state)) return;
     std::vector<std::unique_ptr<game::SpritePlayer>> players;
@@ -207,15 +212,16 @@ void SpriteFrames(benchmark::State& state, bool interleaved) {
 void BM_SpritesInTextureOrder(benchmark::State& state) {
     SpriteFrames(state, false);
 }
-BENCHMARK(BM_SpritesInTextureOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesInTextureOrder)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_SpritesInterleaved(benchmark::State& state) {
     SpriteFrames(state, true);
 }
-BENCHMARK(BM_SpritesInterleaved)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesInterleaved)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The same 10,000 16 x 16 quads through the quad batch, in texture order.
 void BM_QuadBatchInTextureOrder(benchmark::State& state) {
+    g_forwardDraws = state.range(0) != 0;
     Scene scene;
     if (!scene.Start(state)) return;
     game::QuadBatch::Init();
@@ -248,6 +254,6 @@ void BM_QuadBatchInTextureOrder(benchmark::State& state) {
     state.counters["submit_us"] = submitUs / frames;
     state.counters["draw_calls"] = static_cast<double>(g_drawCalls) / frames;
 }
-BENCHMARK(BM_QuadBatchInTextureOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadBatchInTextureOrder)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
