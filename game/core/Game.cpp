@@ -16,6 +16,7 @@
 #include "game/core/MarketPriceManager.h"
 #include "game/core/TableManagers.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/SoundServices.h"
 #include "game/core/input/TouchManager.h"
@@ -32,6 +33,7 @@
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/StateServices.h"
+#include "renderer/Painter.h"
 
 using game::DLC::PackManager;
 
@@ -139,6 +141,30 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 
 Game::~Game() {
     DestroyGameManagers(true);
+    delete m_painter;
+}
+
+kesto::video::Painter& Game::GetPainter() {
+    if (m_painter == nullptr) m_painter = new kesto::video::Painter();
+    return *m_painter;
+}
+
+void Game::DrawSolidRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1, uint32_t color) {
+    game::DrawSolidRect(GetPainter(), p0, p1, color);
+}
+
+void Game::DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color) {
+    game::DrawSolidQuad(GetPainter(), points, color);
+}
+
+void Game::DrawGradientRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1,
+                            const uint32_t colors[4]) {
+    game::DrawGradientRect(GetPainter(), p0, p1, colors);
+}
+
+void Game::DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
+                         float outerY, uint32_t middleColor, uint32_t edgeColor) {
+    game::DrawSolidRing(GetPainter(), centre, innerX, innerY, outerX, outerY, middleColor, edgeColor);
 }
 
 void Game::OnTouchBegan(std::intptr_t id, int x, int y) {

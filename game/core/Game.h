@@ -11,6 +11,13 @@
 
 #include "game/online/PackManager.h"
 #include "master_libs/Kesto/core/Singleton.h"
+#include "master_libs/Kesto/core/Vector.h"
+
+namespace kesto {
+namespace video {
+class Painter;
+}
+}  // namespace kesto
 
 namespace game {
 class IFeatureServices;
@@ -75,6 +82,17 @@ public:
     void OnTouchEnded(std::intptr_t id, int x, int y);
     void OnTouchCancelled(std::intptr_t id, int x, int y);
 
+    // The 2D painter of the solid-colour shapes, made on first use.
+    kesto::video::Painter& GetPainter();
+    // Solid-colour shapes through the painter (colours ARGB); see
+    // game/core/graphics/GameDrawing.h.
+    void DrawSolidRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1, uint32_t color);
+    void DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color);
+    void DrawGradientRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1,
+                          const uint32_t colors[4]);
+    void DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
+                       float outerY, uint32_t middleColor, uint32_t edgeColor);
+
     // Game record fields the data part sets.
     int32_t packInstallCount = 0;
     bool fontRefresh = false;
@@ -87,4 +105,5 @@ private:
     game::DLC::ITextTable* GetTextTable() const;
 
     Services m_services;
+    kesto::video::Painter* m_painter = nullptr;  // owned
 };
