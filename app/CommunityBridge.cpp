@@ -16,7 +16,9 @@ namespace {
 CommunityBridge* g_bridge = nullptr;
 }  // namespace
 
-CommunityBridge* CommunityBridge::Instance() { return g_bridge; }
+CommunityBridge* CommunityBridge::Instance() {
+    return g_bridge;
+}
 
 CommunityBridge::~CommunityBridge() {
     if (g_bridge == this) g_bridge = nullptr;
@@ -66,17 +68,21 @@ CommunityIdentity CommunityBridge::Identity() const {
 
 void CommunityBridge::StartOVLive(int, float, float) {
     mFrame.communityOverlayActive = true;
-    if (mViews != nullptr) mViews->StartOVive(Identity(), mTrophyList, mShell.pushDeviceToken, mShell.deviceOrientation);
+    if (mViews != nullptr)
+        mViews->StartOVive(Identity(), mTrophyList, mShell.pushDeviceToken, mShell.deviceOrientation);
 }
 
 void CommunityBridge::LogoutOVLive() {
     if (mViews != nullptr) mViews->SetMPLogout();
 }
 
-void CommunityBridge::InitTrophyList(const char* text) { mTrophyList = text != nullptr ? text : ""; }
+void CommunityBridge::InitTrophyList(const char* text) {
+    mTrophyList = text != nullptr ? text : "";
+}
 
 std::size_t CommunityBridge::GetTrophyList(char* buffer, std::size_t capacity) const {
-    if (buffer != nullptr && capacity > mTrophyList.size()) std::memcpy(buffer, mTrophyList.c_str(), mTrophyList.size() + 1);
+    if (buffer != nullptr && capacity > mTrophyList.size())
+        std::memcpy(buffer, mTrophyList.c_str(), mTrophyList.size() + 1);
     return mTrophyList.size();
 }
 
@@ -87,10 +93,13 @@ void CommunityBridge::ReportTrophy(int trophyId) {
     const std::string path = mUserFolder + "trophies";
     const std::string temporary = path + ".tmp";
     if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
-        const bool written = std::fwrite(mTrophyList.data(), 1, mTrophyList.size(), file) == mTrophyList.size();
+        const bool written =
+            std::fwrite(mTrophyList.data(), 1, mTrophyList.size(), file) == mTrophyList.size();
         const bool closed = std::fclose(file) == 0;
-        if (written && closed) std::rename(temporary.c_str(), path.c_str());
-        else std::remove(temporary.c_str());
+        if (written && closed)
+            std::rename(temporary.c_str(), path.c_str());
+        else
+            std::remove(temporary.c_str());
     }
     mTrophiesChanged = false;
     if (mViews != nullptr) mViews->ShowNotifyTrophy(trophyId, Identity(), mShell.deviceOrientation);
@@ -105,15 +114,19 @@ int CommunityBridge::GetSavedCommunityLogin(std::string& user, std::string& pass
     return result;
 }
 
-void CommunityBridge::OpenPromoLinkFromPush() { app::OpenPromoLinkFromPush(); }
+void CommunityBridge::OpenPromoLinkFromPush() {
+    app::OpenPromoLinkFromPush();
+}
 
 void CommunityBridge::DeliverCommunityLogin() {
     if (!mLoginCallback) return;
     std::string user;
     std::string password;
     GetSavedCommunityLogin(user, password);
-    if (!user.empty() && !password.empty()) mLoginCallback(true, user, password);
-    else mLoginCallback(false, std::string(), std::string());
+    if (!user.empty() && !password.empty())
+        mLoginCallback(true, user, password);
+    else
+        mLoginCallback(false, std::string(), std::string());
 }
 
 int CommunityBridge::ShowWelcomeBack() {

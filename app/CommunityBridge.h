@@ -26,8 +26,8 @@ struct CommunityIdentity {
 class CommunityViews {
 public:
     virtual ~CommunityViews() = default;
-    virtual void StartOVive(const CommunityIdentity& id, const std::string& trophies, const std::string& pushToken,
-                            int orientation) = 0;
+    virtual void StartOVive(const CommunityIdentity& id, const std::string& trophies,
+                            const std::string& pushToken, int orientation) = 0;
     virtual void SetMPLogout() = 0;
     virtual void ShowNotifyTrophy(int trophyId, const CommunityIdentity& id, int orientation) = 0;
     virtual void ShowWelcomeBack(const CommunityIdentity& id, int orientation) = 0;
@@ -40,7 +40,8 @@ public:
     virtual int GetSavedLogin(std::string& user, std::string& password) = 0;
 };
 
-using CommunityLoginCallback = std::function<void(bool found, const std::string& user, const std::string& password)>;
+using CommunityLoginCallback =
+    std::function<void(bool found, const std::string& user, const std::string& password)>;
 
 class CommunityBridge : public ShellScreens {
 public:

@@ -13,10 +13,10 @@
 #include "app/ShellPlatform.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "lib/ovf/source/Core.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/gl/GLCalls.h"
-#include "lib/ovf/source/Core.h"
 
 namespace app {
 
@@ -236,7 +236,8 @@ bool FrameDriver::SetupGraphicsContext() {
     gl::GenRenderbuffers(1, &s.colorRenderbuffer);
     gl::BindRenderbuffer(gl::RENDERBUFFER, s.colorRenderbuffer);
     m_platform.AllocateColorStorage(s.width, s.height);
-    gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER, s.colorRenderbuffer);
+    gl::FramebufferRenderbuffer(gl::FRAMEBUFFER, gl::COLOR_ATTACHMENT0, gl::RENDERBUFFER,
+                                s.colorRenderbuffer);
 
     gl::GenRenderbuffers(1, &s.depthRenderbuffer);
     gl::BindRenderbuffer(gl::RENDERBUFFER, s.depthRenderbuffer);

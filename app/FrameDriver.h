@@ -80,7 +80,7 @@ private:
     bool m_documentsKnown = false;
     bool m_ownsFrameworkCore = false;
     bool m_cachesKnown = false;
-    void* m_discardEntry = nullptr;  // glDiscardFramebufferEXT
+    void* m_discardEntry = nullptr;                             // glDiscardFramebufferEXT
     std::thread::id m_mainThread = std::this_thread::get_id();  // the thread that made the driver
 };
 

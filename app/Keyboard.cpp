@@ -33,8 +33,10 @@ std::u16string ToUtf16(const std::string& text) {
         bool ok = i + extra < text.size();
         for (std::size_t k = 1; ok && k <= extra; ++k) {
             const unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3F);
+            if ((d & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (d & 0x3F);
         }
         if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
@@ -76,7 +78,8 @@ std::string ToUtf8(const std::u16string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -142,8 +145,10 @@ void Keyboard::ShouldReturn() {
 
 void Keyboard::DidEndEditing() {
     if (mRefreshing || !mHasField) return;
-    if (mReturn) CopyToBuffer(mFieldText);
-    else mCurrentText[0] = '\0';
+    if (mReturn)
+        CopyToBuffer(mFieldText);
+    else
+        mCurrentText[0] = '\0';
     mHasField = false;
     mIsActive = false;
 }
@@ -205,7 +210,9 @@ void KeyboardShow(float x, float y, float w, float h, float screenW, float scree
     TheKeyboard()->ShowKeyboard(x, y, w, h, screenW, screenH);
 }
 
-bool KeyboardIsActive() { return TheKeyboard() && TheKeyboard()->IsActive(); }
+bool KeyboardIsActive() {
+    return TheKeyboard() && TheKeyboard()->IsActive();
+}
 
 void KeyboardSetText(const char* text) {
     // Before the first show the keyboard is made, hidden, to hold the text.
@@ -213,13 +220,17 @@ void KeyboardSetText(const char* text) {
     TheKeyboard()->SetText(text);
 }
 
-const char* KeyboardGetText() { return TheKeyboard() ? TheKeyboard()->CurrentText() : nullptr; }
+const char* KeyboardGetText() {
+    return TheKeyboard() ? TheKeyboard()->CurrentText() : nullptr;
+}
 
 void KeyboardHide() {
     if (TheKeyboard()) TheKeyboard()->Hide();
 }
 
-Keyboard* KeyboardInstance() { return TheKeyboard().get(); }
+Keyboard* KeyboardInstance() {
+    return TheKeyboard().get();
+}
 
 void Keyboard::ResetForTests() {
     TheKeyboard().reset();
@@ -236,7 +247,8 @@ CDeviceKeyboard::~CDeviceKeyboard() {
     if (sInstance == this) sInstance = nullptr;
 }
 
-void CDeviceKeyboard::Show(const kesto::core::TVector2D<float>& position, const kesto::core::TVector2D<float>& size) {
+void CDeviceKeyboard::Show(const kesto::core::TVector2D<float>& position,
+                           const kesto::core::TVector2D<float>& size) {
     const float w = static_cast<float>(mScreenWidth);
     const float h = static_cast<float>(mScreenHeight);
     if (mScreenType == 1) {
@@ -256,8 +268,12 @@ void CDeviceKeyboard::SetText(const std::string& text) {
     KeyboardSetText(text.c_str());
 }
 
-bool CDeviceKeyboard::IsActive() { return KeyboardIsActive(); }
+bool CDeviceKeyboard::IsActive() {
+    return KeyboardIsActive();
+}
 
-void CDeviceKeyboard::Hide() { KeyboardHide(); }
+void CDeviceKeyboard::Hide() {
+    KeyboardHide();
+}
 
 }  // namespace app

@@ -21,8 +21,8 @@ void Accelerometer::DidAccelerate(double x, double y, double z) {
     dz = z - dz;
 }
 
-std::unique_ptr<MoviePlayer> MoviePlayer::InitWithFile(const std::string& path, bool flipped, bool osAtLeast3_2,
-                                                       double lengthSeconds) {
+std::unique_ptr<MoviePlayer> MoviePlayer::InitWithFile(const std::string& path, bool flipped,
+                                                       bool osAtLeast3_2, double lengthSeconds) {
     std::error_code error;
     if (!osAtLeast3_2 || !std::filesystem::is_regular_file(path, error)) return nullptr;
     std::unique_ptr<MoviePlayer> player(new MoviePlayer());
@@ -33,7 +33,9 @@ std::unique_ptr<MoviePlayer> MoviePlayer::InitWithFile(const std::string& path, 
     return player;
 }
 
-void MoviePlayer::PlayMovie() { mIsMoviePlaying = true; }
+void MoviePlayer::PlayMovie() {
+    mIsMoviePlaying = true;
+}
 
 void MoviePlayer::StopMovie() {
     mIsMoviePlaying = false;

@@ -62,7 +62,10 @@ public:
     void TouchesBegan();
     void SetSubstText(const std::string& text) { mText = text; }
     void ToggleSubtitles() { mLabelAlpha = mLabelAlpha == 0.0f ? 1.0f : 0.0f; }
-    void HideSubtitle() { mSubtitleButtonAlpha = 0.0f; mLabelAlpha = 0.0f; }
+    void HideSubtitle() {
+        mSubtitleButtonAlpha = 0.0f;
+        mLabelAlpha = 0.0f;
+    }
 
     const std::string& Text() const { return mText; }
     float SkipAlpha() const { return mSkipAlpha; }

@@ -16,7 +16,8 @@
 
 namespace app {
 
-std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values) {
+std::string FillLink(const std::string& pattern,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -37,35 +38,37 @@ std::string FillLink(const std::string& pattern, const std::vector<std::pair<std
 }
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id) {
-    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
-                           "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
-                           {{"FROMGAME", id.gameCode},
-                            {"VERSION", id.version},
-                            {"LANG", id.language},
-                            {"COUNTRY", id.country},
-                            {"IGPCODE", id.gameCode},
-                            {"D_IDFA", id.idfa},
-                            {"D_IDFV", id.idfv},
-                            {"DEVICE", id.device},
-                            {"FIRMWARE", id.firmware},
-                            {"UDIDPHONE", id.udid}});
+    return host + FillLink(
+                      "/redir/?from=FROMGAME&op=IPHO&pp=1&t=review&game=IGPCODE&ver=VERSION&lg=LANG&country="
+                      "COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
+                      {{"FROMGAME", id.gameCode},
+                       {"VERSION", id.version},
+                       {"LANG", id.language},
+                       {"COUNTRY", id.country},
+                       {"IGPCODE", id.gameCode},
+                       {"D_IDFA", id.idfa},
+                       {"D_IDFV", id.idfv},
+                       {"DEVICE", id.device},
+                       {"FIRMWARE", id.firmware},
+                       {"UDIDPHONE", id.udid}});
 }
 
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
-                               const std::string& promoCategory) {
-    return host + FillLink("/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
-                           "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
-                           {{"FROMGAME", id.gameCode},
-                            {"VERSION", id.version},
-                            {"LANG", id.language},
-                            {"COUNTRY", id.country},
-                            {"PROMOTEDGAME", promoGameCode},
-                            {"PUSHCTG", promoCategory},
-                            {"D_IDFA", id.idfa},
-                            {"D_IDFV", id.idfv},
-                            {"DEVICE", id.device},
-                            {"FIRMWARE", id.firmware},
-                            {"UDIDPHONE", id.udid}});
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
+                               const std::string& promoGameCode, const std::string& promoCategory) {
+    return host + FillLink(
+                      "/redir/?from=FROMGAME&op=IPHO&game=PROMOTEDGAME&ctg=PUSHCTG&pp=1&ver=VERSION&lg=LANG&"
+                      "country=COUNTRY&d=DEVICE&f=FIRMWARE&udid=UDIDPHONE&idfa=D_IDFA&idfv=D_IDFV",
+                      {{"FROMGAME", id.gameCode},
+                       {"VERSION", id.version},
+                       {"LANG", id.language},
+                       {"COUNTRY", id.country},
+                       {"PROMOTEDGAME", promoGameCode},
+                       {"PUSHCTG", promoCategory},
+                       {"D_IDFA", id.idfa},
+                       {"D_IDFV", id.idfv},
+                       {"DEVICE", id.device},
+                       {"FIRMWARE", id.firmware},
+                       {"UDIDPHONE", id.udid}});
 }
 
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode) {
@@ -78,8 +81,9 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
     if (systemMajor < 7)
         return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS",
                                {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}});
-    return host + FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
-                           {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
+    return host +
+           FillLink("/redir/check_udid.php?game=IGP_CODE&udid=MAC_ADDRESS&idfa=IDFA&idfv=IDFV",
+                    {{"IGP_CODE", gameCode}, {"MAC_ADDRESS", macAddress}, {"IDFA", idfa}, {"IDFV", idfv}});
 }
 
 bool IsAllowedServerLink(const std::string& link) {
@@ -246,7 +250,9 @@ LinkClient& Client() {
     return g_client != nullptr ? *g_client : curl;
 }
 
-std::string Host() { return g_host.empty() ? kDefaultRedirectHost : g_host; }
+std::string Host() {
+    return g_host.empty() ? kDefaultRedirectHost : g_host;
+}
 
 PromotionLinks& Links() {
     // Remade when the client changes, so a test's client never outlives its use.
@@ -266,13 +272,17 @@ const char* LanguageTag(int index) {
 
 }  // namespace
 
-void SetLinkClient(LinkClient* client) { g_client = client; }
+void SetLinkClient(LinkClient* client) {
+    g_client = client;
+}
 
 bool HasPendingLinkRequests() {
     return Links().HasPending();
 }
 
-void SetRedirectHost(const std::string& host) { g_host = host; }
+void SetRedirectHost(const std::string& host) {
+    g_host = host;
+}
 
 void EnterAppStore(bool review) {
     AppController* controller = AppController::SharedInstance();
@@ -290,8 +300,9 @@ void EnterAppStore(bool review) {
     id.device = shell.deviceModel;
     id.firmware = GetSystemVersion();
     GetMacAddress(id.udid);
-    const std::string link = review ? BuildReviewLink(Host(), id)
-                                    : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
+    const std::string link = review
+                                 ? BuildReviewLink(Host(), id)
+                                 : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
     Links().OpenRedirect(link, [](bool ok) {
         if (ok) return;
         // The shell may have gone while the request ran.
@@ -306,7 +317,9 @@ void EnterAppStore(bool review) {
     });
 }
 
-void OpenRateLink() { EnterAppStore(true); }
+void OpenRateLink() {
+    EnterAppStore(true);
+}
 
 void OpenOwnGamePromoLink() {
     AppController* controller = AppController::SharedInstance();
@@ -324,7 +337,9 @@ void OpenGamePromoLink(const char* gameCode) {
     EnterAppStore(false);
 }
 
-void OpenPromoLinkFromPush() { EnterAppStore(false); }
+void OpenPromoLinkFromPush() {
+    EnterAppStore(false);
+}
 
 void OpenPrivacyPolicyURL() {
     AppController* controller = AppController::SharedInstance();
@@ -344,8 +359,8 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
     // The identifiers go with the check only from system version 7 on.
     const int major = std::atoi(GetSystemVersion().c_str());
     Links().StartCrossPromoCheck(
-        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv), std::move(yes),
-        std::move(no));
+        BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv),
+        std::move(yes), std::move(no));
 }
 
 }  // namespace app

@@ -32,11 +32,12 @@ struct LinkIdentity {
 };
 
 // Each placeholder of `pattern` replaced by its encoded value in one left-to-right pass.
-std::string FillLink(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values);
+std::string FillLink(const std::string& pattern,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
 std::string BuildReviewLink(const std::string& host, const LinkIdentity& id);
-std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id, const std::string& promoGameCode,
-                               const std::string& promoCategory);
+std::string BuildPromotionLink(const std::string& host, const LinkIdentity& id,
+                               const std::string& promoGameCode, const std::string& promoCategory);
 std::string BuildPrivacyLink(const std::string& host, const std::string& gameCode);
 // Below system version 7 the check carries no advertising or vendor identifier.
 std::string BuildCrossPromoCheckLink(const std::string& host, const std::string& gameCode,
@@ -84,7 +85,8 @@ public:
     // one, whose answer is then ignored. On the main thread, once the whole
     // answer is in: `yes` when it begins with "O", else `no`. A failed check
     // or an empty answer calls neither; an empty callback is skipped.
-    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes, std::function<void()> no);
+    void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
+                              std::function<void()> no);
     // A request is running or its answer waits for the main loop.
     bool HasPending() const;
 
@@ -120,6 +122,8 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
 // A link request or check is running or its answer waits for the main loop.
 bool HasPendingLinkRequests();
 // A game state asks before updating; the shell never blocks it.
-inline bool ShellBlocksStateUpdate() { return false; }
+inline bool ShellBlocksStateUpdate() {
+    return false;
+}
 
 }  // namespace app

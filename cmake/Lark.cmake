@@ -1,6 +1,14 @@
 # Shared build settings and helpers for every target of the project.
 
-add_compile_options(-Wall -Wextra)
+# One warning set for all of the project's code, errors under g++ (the
+# compiler of every build but the fuzz build) so a warning never lands;
+# LARK_WERROR=OFF to try another compiler version.
+option(LARK_WERROR "Treat g++ warnings as errors" ON)
+add_compile_options(-Wall -Wextra -Wshadow -Wformat=2 -Wimplicit-fallthrough
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+if(LARK_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A g++ option; clang (used for the fuzz build) has none.
   add_compile_options(-fno-lifetime-dse)

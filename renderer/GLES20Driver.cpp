@@ -164,7 +164,9 @@ bool GLES20Driver::Resume() {
     return Driver::Resume();
 }
 
-RenderTechnique* GLES20Driver::BuildSolidTechnique() { return LoadBuiltin(nullptr, "2dSolid"); }
+RenderTechnique* GLES20Driver::BuildSolidTechnique() {
+    return LoadBuiltin(nullptr, "2dSolid");
+}
 
 RenderTechnique* GLES20Driver::BuildNamedBuiltin(const String& name) {
     if (m_default3dTechnique != nullptr || name != String("default3d")) return nullptr;

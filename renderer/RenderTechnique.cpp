@@ -66,10 +66,10 @@ int RenderTechnique::LoadDocument(const char* text) {
 }
 
 bool RenderTechnique::ReadTechnique(const TiXmlElement* element) {
-    const char* name = element->Attribute("name");
+    const char* techniqueName = element->Attribute("name");
     Driver* driver = System::GetDriver();
-    if (name == nullptr || *name == 0 || driver == nullptr) return false;
-    m_name = String(name);
+    if (techniqueName == nullptr || *techniqueName == 0 || driver == nullptr) return false;
+    m_name = String(techniqueName);
     const String architecture = driver->GetArchitectureString();
 
     // Targets are shared by name: the first definition loaded wins.

@@ -40,7 +40,7 @@ public:
     int LoadFromText(const std::string& text);
 
     const String& GetName() const { return m_name; }
-    void SetName(const String& name) { m_name = name; }
+    void SetName(const String& newName) { m_name = newName; }
     unsigned GetPassCount() const { return static_cast<unsigned>(m_passes.size()); }
     // `index` below GetPassCount().
     RenderPass* GetPass(unsigned index) const { return m_passes[index]; }

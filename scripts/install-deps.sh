@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build tools
   cmake ninja-build g++ pkg-config git
+  # the format and naming checks (scripts/check-format.sh, check-naming.sh)
+  clang-format clang-tidy
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries of the system
   libboost-dev liblua5.1-0-dev libssl-dev libcurl4-openssl-dev libjsoncpp-dev

@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-# Every include against the dependency graph (cmake/layers.txt), before building.
+# Every include against the dependency graph (cmake/layers.txt), and every
+# source in the one format (.clang-format), before building.
 python3 scripts/check-includes.py
+bash scripts/check-format.sh
 
 JOBS=$(nproc)
 # -Og with line tables: half the compile time of -O1 -g on these sanitizer

@@ -1,9 +1,8 @@
-#include "app/AllocHooks.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "app/AllocHooks.h"
 #include "lib/ovf/source/FrameworkHooks.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/AppController.h"
 #include "app/EAGLView.h"
@@ -322,8 +323,8 @@ TEST_F(AppControllerTest, PushRegistrationKeepsTheTokenAsHex) {
 
 TEST_F(AppControllerTest, OpenedLinksGoToFacebookFirstThenSinaWeibo) {
     struct Handler : app::UrlHandler {
-        Handler(std::shared_ptr<Log> log, const char* name, bool answer)
-            : log(log), name(name), answer(answer) {}
+        Handler(std::shared_ptr<Log> sharedLog, const char* handlerName, bool handlerAnswer)
+            : log(std::move(sharedLog)), name(handlerName), answer(handlerAnswer) {}
         bool HandleOpenURL(const std::string& url) override {
             log->push_back(std::string(name) + " " + url);
             return answer;

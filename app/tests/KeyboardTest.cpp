@@ -1,8 +1,8 @@
-#include "app/Keyboard.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app/Keyboard.h"
 
 namespace {
 
@@ -80,9 +80,12 @@ TEST_F(KeyboardTest, ReturnAndHideKeepTheTextOtherEndingsDiscardIt) {
         app::Keyboard* keyboard = app::KeyboardInstance();
         keyboard->OnText("abc");
         const std::string how = c.how;
-        if (how == "return") keyboard->OnText("\n");
-        else if (how == "hide") app::KeyboardHide();
-        else keyboard->DidEndEditing();
+        if (how == "return")
+            keyboard->OnText("\n");
+        else if (how == "hide")
+            app::KeyboardHide();
+        else
+            keyboard->DidEndEditing();
         EXPECT_FALSE(app::KeyboardIsActive());
         EXPECT_EQ(Text(), c.expected);
         // Text typed while hidden goes nowhere.

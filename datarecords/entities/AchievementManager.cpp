@@ -2,7 +2,9 @@
 
 namespace {
 
-bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
+bool Matches(int wanted, int value) {
+    return wanted == -1 || wanted == value;
+}
 
 }  // namespace
 
@@ -10,16 +12,19 @@ int CAchievementEntityManager::Load(IRecordInput& input) {
     return LoadTable(input, [](const CAchievementEntity& a) { return a.GetId(); });
 }
 
-std::shared_ptr<CAchievementEntity> CAchievementEntityManager::FindByTargetAndKind(int target, int kind) const {
+std::shared_ptr<CAchievementEntity> CAchievementEntityManager::FindByTargetAndKind(int target,
+                                                                                   int kind) const {
     for (const auto& entry : GetItems()) {
-        if (Matches(target, entry.second->GetTarget()) && Matches(kind, entry.second->GetKind())) return entry.second;
+        if (Matches(target, entry.second->GetTarget()) && Matches(kind, entry.second->GetKind()))
+            return entry.second;
     }
     return nullptr;
 }
 
 std::shared_ptr<CAchievementEntity> CAchievementEntityManager::FindByItemAndKind(int itemId, int kind) const {
     for (const auto& entry : GetItems()) {
-        if (Matches(itemId, entry.second->GetItemId()) && Matches(kind, entry.second->GetKind())) return entry.second;
+        if (Matches(itemId, entry.second->GetItemId()) && Matches(kind, entry.second->GetKind()))
+            return entry.second;
     }
     return nullptr;
 }

@@ -11,31 +11,45 @@
 
 uint8_t FieldKeyWire(EFieldKind kind) {
     switch (kind) {
-        case EFieldKind::Byte: return 0;
-        case EFieldKind::Short: return 1;
-        case EFieldKind::Int: return 2;
-        case EFieldKind::Float: return 3;
+        case EFieldKind::Byte:
+            return 0;
+        case EFieldKind::Short:
+            return 1;
+        case EFieldKind::Int:
+            return 2;
+        case EFieldKind::Float:
+            return 3;
         case EFieldKind::Int64:
-        case EFieldKind::Double: return 4;
-        case EFieldKind::String: return 5;
+        case EFieldKind::Double:
+            return 4;
+        case EFieldKind::String:
+            return 5;
         case EFieldKind::IntList:
         case EFieldKind::StringList:
-        case EFieldKind::EntityList: return 6;
-        case EFieldKind::Entity: return 7;
+        case EFieldKind::EntityList:
+            return 6;
+        case EFieldKind::Entity:
+            return 7;
     }
     return 255;
 }
 
 uint8_t ListElementWire(EFieldKind kind) {
     switch (kind) {
-        case EFieldKind::IntList: return 2;
-        case EFieldKind::StringList: return 5;
-        case EFieldKind::EntityList: return 7;
-        default: return 255;
+        case EFieldKind::IntList:
+            return 2;
+        case EFieldKind::StringList:
+            return 5;
+        case EFieldKind::EntityList:
+            return 7;
+        default:
+            return 255;
     }
 }
 
-bool IsListKind(EFieldKind kind) { return ListElementWire(kind) != 255; }
+bool IsListKind(EFieldKind kind) {
+    return ListElementWire(kind) != 255;
+}
 
 const CEntityTypeInfo* FindEntityTypeInfo(uint32_t tag) {
     int count = 0;
@@ -48,17 +62,24 @@ const CEntityTypeInfo* FindEntityTypeInfo(uint32_t tag) {
 
 namespace {
 
-int64_t KeyBytes(const SEntityField& field) { return field.Index > 7 ? 2 : 1; }
+int64_t KeyBytes(const SEntityField& field) {
+    return field.Index > 7 ? 2 : 1;
+}
 
 int64_t ValueBytes(const CEntity& entity, const SEntityField& field) {
     switch (field.Kind) {
-        case EFieldKind::Byte: return 1;
-        case EFieldKind::Short: return 2;
+        case EFieldKind::Byte:
+            return 1;
+        case EFieldKind::Short:
+            return 2;
         case EFieldKind::Int:
-        case EFieldKind::Float: return 4;
+        case EFieldKind::Float:
+            return 4;
         case EFieldKind::Int64:
-        case EFieldKind::Double: return 8;
-        case EFieldKind::String: return 2 + static_cast<int64_t>(FieldMember<std::string>(entity, field).size());
+        case EFieldKind::Double:
+            return 8;
+        case EFieldKind::String:
+            return 2 + static_cast<int64_t>(FieldMember<std::string>(entity, field).size());
         case EFieldKind::IntList:
             return 7 + 4 * static_cast<int64_t>(FieldMember<std::vector<int32_t>>(entity, field).size());
         case EFieldKind::StringList: {
@@ -88,7 +109,8 @@ int ComputeEntityRecordSize(const CEntity& entity, const CEntityTypeInfo& info) 
     int64_t bytes = kEntityRecordHeaderSize;
     for (int i = 0; i < info.FieldCount; ++i) {
         const SEntityField& field = info.Fields[i];
-        if (field.Kind == EFieldKind::Entity && !FieldMember<std::unique_ptr<CEntity>>(entity, field)) continue;
+        if (field.Kind == EFieldKind::Entity && !FieldMember<std::unique_ptr<CEntity>>(entity, field))
+            continue;
         bytes += KeyBytes(field) + ValueBytes(entity, field);
     }
     return static_cast<int>(std::min<int64_t>(bytes, INT_MAX));

@@ -2,4 +2,6 @@
 
 #include "master_libs/Kesto/core/Random.h"
 
-int RandomRange(int lo, int hi) { return kesto::core::Random(lo, hi); }
+int RandomRange(int lo, int hi) {
+    return kesto::core::Random(lo, hi);
+}

@@ -6,9 +6,13 @@ namespace {
 IIconServices* g_iconServices = nullptr;
 }  // namespace
 
-void CGameUtils::SetIconServices(IIconServices* services) { g_iconServices = services; }
+void CGameUtils::SetIconServices(IIconServices* services) {
+    g_iconServices = services;
+}
 
-IIconServices* CGameUtils::GetIconServices() { return g_iconServices; }
+IIconServices* CGameUtils::GetIconServices() {
+    return g_iconServices;
+}
 
 std::unique_ptr<IIconSprite> CGameUtils::AllocateIcon(const std::string& sprite, const std::string& folder,
                                                       int animation) {

@@ -48,7 +48,9 @@ public:
 };
 
 // The animation number operation of each entity class with a picture.
-inline int GetIconAnimationNumber(const CTemplateEntity& entity) { return ParseEntityIdString(entity); }
+inline int GetIconAnimationNumber(const CTemplateEntity& entity) {
+    return ParseEntityIdString(entity);
+}
 
 class CGameUtils {
 public:

@@ -31,11 +31,17 @@ bool IsDateWithin(const SCalendarDate& day, const SCalendarDate& first, const SC
     return Compare(day, first) >= 0 && Compare(day, last) <= 0;
 }
 
-void CSeasonCalendar::SetSeasonTable(const ISeasonTable* table) { g_seasons = table; }
+void CSeasonCalendar::SetSeasonTable(const ISeasonTable* table) {
+    g_seasons = table;
+}
 
-void CSeasonCalendar::SetTodaySource(TodayFn today) { g_today = today != nullptr ? today : &LocalToday; }
+void CSeasonCalendar::SetTodaySource(TodayFn today) {
+    g_today = today != nullptr ? today : &LocalToday;
+}
 
-SCalendarDate CSeasonCalendar::Today() { return g_today(); }
+SCalendarDate CSeasonCalendar::Today() {
+    return g_today();
+}
 
 bool IsSeasonActive(int seasonId) {
     SCalendarDate first, last;

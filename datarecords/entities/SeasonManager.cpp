@@ -1,8 +1,12 @@
 #include "datarecords/entities/SeasonManager.h"
 
-TSeasonManager::TSeasonManager() { CSeasonCalendar::SetSeasonTable(this); }
+TSeasonManager::TSeasonManager() {
+    CSeasonCalendar::SetSeasonTable(this);
+}
 
-TSeasonManager::~TSeasonManager() { CSeasonCalendar::SetSeasonTable(nullptr); }
+TSeasonManager::~TSeasonManager() {
+    CSeasonCalendar::SetSeasonTable(nullptr);
+}
 
 int TSeasonManager::Load(IRecordInput& input) {
     return LoadTable(input, [](const CSeasonTemplateEntity& s) { return s.GetId(); });

@@ -17,4 +17,6 @@ void SetTrackingLevelValue(int value) {
     db.Save();
 }
 
-int GetTrackingLevelValue() { return g_trackingLevel; }
+int GetTrackingLevelValue() {
+    return g_trackingLevel;
+}

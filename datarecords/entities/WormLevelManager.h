@@ -7,7 +7,8 @@
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
 
-class CWormLevelEntityTemplateManager : public ContentManager<CWormLevelEntityTemplateManager, CWormLevelEntity> {
+class CWormLevelEntityTemplateManager
+    : public ContentManager<CWormLevelEntityTemplateManager, CWormLevelEntity> {
 public:
     // Reads a level table, keyed by Id.
     int Load(IRecordInput& input);

@@ -5,6 +5,8 @@
 
 namespace tamsa {
 
-bool PSTemplate::Load(LoadContext& context) { return context.in.Fail(); }
+bool PSTemplate::Load(LoadContext& context) {
+    return context.in.Fail();
+}
 
 }  // namespace tamsa

@@ -286,8 +286,8 @@ bool SceneWriter::WriteFolder(const Json::Value& folder, int depth) {
         } else if (child.isMember("particles")) {
             m_out.U8('s');
             std::string error;
-            auto name = [this](const std::string& text) { return Name(text); };
-            if (!WriteParticleRecord(child["particles"], name, m_body, error)) return Fail(error);
+            auto nameOf = [this](const std::string& text) { return Name(text); };
+            if (!WriteParticleRecord(child["particles"], nameOf, m_body, error)) return Fail(error);
         } else if (child.isMember("tag")) {
             const Json::Value& tag = child["tag"];
             if (!tag.isString() || tag.asString().size() != 1) return Fail("\"tag\" must be one character");

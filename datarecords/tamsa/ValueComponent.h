@@ -18,15 +18,15 @@ struct LoadContext;
 class ValueComponent {
 public:
     enum Kind : std::uint32_t {
-        KIND_DOUBLE = 2,      // a 64-bit float
-        KIND_INT_NAME = 4,    // a 32-bit number and a name
-        KIND_INT = 8,         // a 32-bit integer
-        KIND_TEXT = 16,       // a text
-        KIND_ENTITY = 32,     // a held scene entity, or none
-        KIND_NAMES = 64,      // two names
-        KIND_FLOATS = 128,    // four floats
-        KIND_INTS = 256,      // two 32-bit numbers
-        KIND_NAMES_B = 512,   // two names
+        KIND_DOUBLE = 2,     // a 64-bit float
+        KIND_INT_NAME = 4,   // a 32-bit number and a name
+        KIND_INT = 8,        // a 32-bit integer
+        KIND_TEXT = 16,      // a text
+        KIND_ENTITY = 32,    // a held scene entity, or none
+        KIND_NAMES = 64,     // two names
+        KIND_FLOATS = 128,   // four floats
+        KIND_INTS = 256,     // two 32-bit numbers
+        KIND_NAMES_B = 512,  // two names
     };
     static bool IsValidKind(std::uint32_t kind);
 
@@ -54,9 +54,11 @@ public:
     std::uint32_t GetKind() const { return m_kind; }
 
     // Payload by kind; each accessor is meaningful for the kinds named.
-    double GetDouble() const { return m_payload.number; }                    // 2
+    double GetDouble() const { return m_payload.number; }                     // 2
     std::int32_t GetInt(int word) const { return m_payload.ints[word & 1]; }  // 4 (word 0), 8, 256
-    const kesto::String& GetString(int word) const { return word == 0 ? m_string0 : m_string1; }  // 4 (1), 64, 512
+    const kesto::String& GetString(int word) const {
+        return word == 0 ? m_string0 : m_string1;
+    }  // 4 (1), 64, 512
     const std::string* GetText() const { return m_kind == KIND_TEXT ? m_payload.text : nullptr; }
     Entity* GetEntity() const { return m_kind == KIND_ENTITY ? m_payload.entity : nullptr; }
     const float* GetFloats() const { return m_kind == KIND_FLOATS ? m_payload.floats : nullptr; }

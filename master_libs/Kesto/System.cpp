@@ -57,7 +57,9 @@ std::int64_t SystemImpl::CurrentTimeMillis() {
     return source != nullptr ? source() : WallClockMillis();
 }
 
-void SystemImpl::SetTimeSource(std::int64_t (*source)()) { State().timeSource = source; }
+void SystemImpl::SetTimeSource(std::int64_t (*source)()) {
+    State().timeSource = source;
+}
 
 void* SystemImpl::GetTempBuffer(int index, std::size_t size) {
     if (index < 0 || index >= kTempBufferCount) return nullptr;
@@ -114,7 +116,9 @@ bool SystemImpl::MakeContextCurrent(void* context) {
     return shell != nullptr && shell->MakeContextCurrent(context);
 }
 
-void SystemImpl::Print(const char* text) { std::puts(text); }
+void SystemImpl::Print(const char* text) {
+    std::puts(text);
+}
 
 SystemImpl::~SystemImpl() {
     thread::WorkerThread::FreeInstance();
@@ -142,14 +146,18 @@ bool System::Create(bool skipDriver, int passedOn) {
     return true;
 }
 
-SystemImpl* System::GetImpl() { return State().impl; }
+SystemImpl* System::GetImpl() {
+    return State().impl;
+}
 
 video::Driver* System::GetDriver() {
     SystemImpl* impl = State().impl;
     return impl != nullptr ? impl->GetDriver() : nullptr;
 }
 
-Application* System::GetApplication() { return State().app; }
+Application* System::GetApplication() {
+    return State().app;
+}
 
 std::string System::GetUserFolder(const char* name) {
     ShellHooks* shell = State().shell;
@@ -161,11 +169,21 @@ std::string System::GetCacheFolder(const char* name) {
     return FolderWith(shell != nullptr ? shell->GetCachesFolder() : std::string(), name);
 }
 
-void System::SetShell(ShellHooks* shell) { State().shell = shell; }
-ShellHooks* System::GetShell() { return State().shell; }
-void System::SetES2(bool es2) { State().es2 = es2; }
-bool System::IsES2() { return State().es2; }
-void System::SetDriverFactory(DriverFactory* factory) { State().driverFactory = factory; }
+void System::SetShell(ShellHooks* shell) {
+    State().shell = shell;
+}
+ShellHooks* System::GetShell() {
+    return State().shell;
+}
+void System::SetES2(bool es2) {
+    State().es2 = es2;
+}
+bool System::IsES2() {
+    return State().es2;
+}
+void System::SetDriverFactory(DriverFactory* factory) {
+    State().driverFactory = factory;
+}
 
 void System::ResetForTests() {
     SystemState& s = State();

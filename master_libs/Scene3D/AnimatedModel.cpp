@@ -19,8 +19,12 @@ constexpr uint8_t kScaleBit = 4;
 
 // A binding packs the channel index (low 16 bits) and the node or material
 // index (high 16 bits).
-uint32_t Channel(uint32_t binding) { return binding & 0xFFFFu; }
-uint32_t Target(uint32_t binding) { return binding >> 16; }
+uint32_t Channel(uint32_t binding) {
+    return binding & 0xFFFFu;
+}
+uint32_t Target(uint32_t binding) {
+    return binding >> 16;
+}
 
 }  // namespace
 
@@ -33,7 +37,8 @@ AnimatedModel::AnimatedModel(const AnimatedModel& other) : Model(other) {
     m_ownsBipedFlags = false;
     if (other.m_animation != nullptr) SetAnimation(other.m_animation, 100, true);
     if (m_nodeController && other.m_nodeController) *m_nodeController = *other.m_nodeController;
-    if (m_materialController && other.m_materialController) *m_materialController = *other.m_materialController;
+    if (m_materialController && other.m_materialController)
+        *m_materialController = *other.m_materialController;
     m_lastSampleTime = other.m_lastSampleTime;
     m_blendElapsed = other.m_blendElapsed;
     m_blendDuration = other.m_blendDuration;
@@ -42,7 +47,9 @@ AnimatedModel::AnimatedModel(const AnimatedModel& other) : Model(other) {
     blendEnabled = other.blendEnabled;
 }
 
-AnimatedModel::~AnimatedModel() { ReleaseAnimationData(); }
+AnimatedModel::~AnimatedModel() {
+    ReleaseAnimationData();
+}
 
 void AnimatedModel::ReleaseAnimationData() {
     if (m_ownsBasePose) delete[] m_basePose;
@@ -59,7 +66,9 @@ void AnimatedModel::ReleaseAnimationData() {
     m_materialBindings.clear();
 }
 
-AnimatedModel* AnimatedModel::Clone() const { return new AnimatedModel(*this); }
+AnimatedModel* AnimatedModel::Clone() const {
+    return new AnimatedModel(*this);
+}
 
 bool AnimatedModel::Update() {
     if (updateMode == kSampleInRenderUpdate && m_animation != nullptr) AnimateNodes(false);
@@ -115,7 +124,8 @@ void AnimatedModel::MarkBipedRoots() {
 
 bool AnimatedModel::SetAnimation(anim::IAnimation* animation, int blendDuration, bool resetController) {
     anim::AnimationController* controller = CC();
-    if (resetController) controller->SetPlayRange(animation != nullptr ? static_cast<int32_t>(animation->duration) : 0);
+    if (resetController)
+        controller->SetPlayRange(animation != nullptr ? static_cast<int32_t>(animation->duration) : 0);
 
     const bool same =
         animation == m_animation && (animation == nullptr || animation->nodeTableVersion == m_layoutStamp);
@@ -204,11 +214,13 @@ int AnimatedModel::BindAnimation(anim::IAnimation* animation) {
         NodeAnimationState& state = *node.animationState;
         state.hasPosition = hasPosition ? 1 : 0;
         state.hasScale = hasScale ? 1 : 0;
-        state.flags = static_cast<uint8_t>((hasPosition ? kPositionBit : 0) | (hasRotation ? kRotationBit : 0) |
-                                           (hasScale ? kScaleBit : 0));
+        state.flags = static_cast<uint8_t>((hasPosition ? kPositionBit : 0) |
+                                           (hasRotation ? kRotationBit : 0) | (hasScale ? kScaleBit : 0));
         if (!blendEnabled) {
-            if (!hasPosition && animation->GetNodeInitPos(j) != nullptr) node.SetPosition(*animation->GetNodeInitPos(j));
-            if (!hasRotation && animation->GetNodeInitRot(j) != nullptr) node.SetRotation(*animation->GetNodeInitRot(j));
+            if (!hasPosition && animation->GetNodeInitPos(j) != nullptr)
+                node.SetPosition(*animation->GetNodeInitPos(j));
+            if (!hasRotation && animation->GetNodeInitRot(j) != nullptr)
+                node.SetRotation(*animation->GetNodeInitRot(j));
         }
     }
     m_layoutStamp = animation->nodeTableVersion;
@@ -245,14 +257,17 @@ void AnimatedModel::AnimateNodes(bool force) {
             m_sampledOnce = true;
             sampled = true;
 
-            const bool blending = blendEnabled && cullState != kCullOutside && m_blendElapsed < m_blendDuration;
-            const float c = blending ? static_cast<float>(m_blendElapsed) / static_cast<float>(m_blendDuration) : 1.0f;
+            const bool blending =
+                blendEnabled && cullState != kCullOutside && m_blendElapsed < m_blendDuration;
+            const float c =
+                blending ? static_cast<float>(m_blendElapsed) / static_cast<float>(m_blendDuration) : 1.0f;
 
             if (m_basePose != nullptr) {
                 for (uint32_t i = 1; i < nodeCount; ++i) {
                     const NodeAnimationState* state = nodes[i].animationState;
                     if (state == nullptr || state->flags == 0) {
-                        nodes[i].SetTransform(m_basePose[i].position, m_basePose[i].rotation, m_basePose[i].scale);
+                        nodes[i].SetTransform(m_basePose[i].position, m_basePose[i].rotation,
+                                              m_basePose[i].scale);
                     }
                 }
             }
@@ -285,7 +300,8 @@ void AnimatedModel::AnimateNodes(bool force) {
                 if ((present & 2) != 0) {
                     if (blends) {
                         core::Quaternion start = state.blendStartRotation;
-                        if (bipedRoot && parent != nullptr) start = start * parent->GetAbsoluteRotation().Conjugate();
+                        if (bipedRoot && parent != nullptr)
+                            start = start * parent->GetAbsoluteRotation().Conjugate();
                         core::Quaternion blended;
                         blended.Slerp(start, rotation, c);
                         rotation = blended;
@@ -318,7 +334,8 @@ void AnimatedModel::UpdateDummies() {
 
 void AnimatedModel::Update(int dt) {
     const bool nodesPlay = m_animation != nullptr && m_nodeController && m_nodeController->playing;
-    const bool materialsPlay = m_materialAnimation != nullptr && m_materialController && m_materialController->playing;
+    const bool materialsPlay =
+        m_materialAnimation != nullptr && m_materialController && m_materialController->playing;
     if (!nodesPlay && !materialsPlay) return;
     if (m_nodeController) {
         m_nodeController->Advance(dt);
@@ -342,7 +359,8 @@ bool AnimatedModel::SetMaterialAnimation(anim::IAnimation* animation) {
 }
 
 int AnimatedModel::BindMaterialAnimation(anim::IAnimation* animation) {
-    const uint32_t channelCount = static_cast<uint32_t>(std::min<size_t>(animation->materialLayerCounts.size(), 0x10000));
+    const uint32_t channelCount =
+        static_cast<uint32_t>(std::min<size_t>(animation->materialLayerCounts.size(), 0x10000));
     // The index of the model's material of that name, or -1.
     auto materialIndex = [this](const String& materialName) {
         for (uint32_t m = 0; m < materials.size() && m <= 0xFFFFu; ++m) {
@@ -371,7 +389,8 @@ void AnimatedModel::AnimateMaterials(bool force) {
     if (m_materialAnimation == nullptr || !m_materialController) return;
     const int t = m_materialController->time;
     if (t == m_lastMaterialSampleTime && !force) return;
-    if (m_materialAnimation->materialTableVersion != m_materialLayoutStamp) BindMaterialAnimation(m_materialAnimation);
+    if (m_materialAnimation->materialTableVersion != m_materialLayoutStamp)
+        BindMaterialAnimation(m_materialAnimation);
     if (!force) m_lastMaterialSampleTime = t;
 
     const uint32_t time = t > 0 ? static_cast<uint32_t>(t) : 0u;
@@ -382,8 +401,8 @@ void AnimatedModel::AnimateMaterials(bool force) {
         video::Material& material = materials[m]->material;
         if (material.GetPassCount() == 0) continue;
         const int32_t channelLayers = m_materialAnimation->materialLayerCounts[j];
-        const uint32_t layers = std::min<uint32_t>(material.GetTextureLayerCount(0),
-                                                   channelLayers > 0 ? static_cast<uint32_t>(channelLayers) : 0u);
+        const uint32_t layers = std::min<uint32_t>(
+            material.GetTextureLayerCount(0), channelLayers > 0 ? static_cast<uint32_t>(channelLayers) : 0u);
         for (uint32_t l = 0; l < layers; ++l) {
             core::Vector2f uv(0.0f, 0.0f);
             core::Matrix4 matrix;

@@ -31,7 +31,8 @@ void BuildOrthographic(Matrix4& m, float width, float height, float zNear, float
 
 // The frustum of the matrices the driver now holds in its view and
 // projection slots; `view` and `projection` stand in for a slot it leaves empty.
-void FrustumFromDriver(Frustum& frustum, video::Driver& driver, const Matrix4& view, const Matrix4& projection) {
+void FrustumFromDriver(Frustum& frustum, video::Driver& driver, const Matrix4& view,
+                       const Matrix4& projection) {
     const Matrix4* driverView = driver.GetMatrix(kViewSlot);
     const Matrix4* driverProjection = driver.GetMatrix(kProjectionSlot);
     Matrix4 viewProjection;
@@ -102,12 +103,14 @@ void Camera::UpdateProjection() {
         m_deviceProjection = m_projection;
     } else {
         BuildOrthographic(m_projection, 2.0f * halfHeight * m_aspect, 2.0f * halfHeight, nearPlane, farPlane);
-        BuildOrthographic(m_deviceProjection, 2.0f * halfHeight * m_deviceAspect, 2.0f * halfHeight, nearPlane,
-                          farPlane);
+        BuildOrthographic(m_deviceProjection, 2.0f * halfHeight * m_deviceAspect, 2.0f * halfHeight,
+                          nearPlane, farPlane);
     }
-    if (video::Driver* driver = System::GetDriver()) driver->ApplyOrientation(kOrientProjection, m_deviceProjection);
+    if (video::Driver* driver = System::GetDriver())
+        driver->ApplyOrientation(kOrientProjection, m_deviceProjection);
 
-    m_horizontalFov = static_cast<float>(2.0 * std::atan(std::tan(static_cast<double>(fov) / 2.0) * m_aspect));
+    m_horizontalFov =
+        static_cast<float>(2.0 * std::atan(std::tan(static_cast<double>(fov) / 2.0) * m_aspect));
 }
 
 void Camera::Apply() {

@@ -9,7 +9,7 @@ namespace kesto::scene {
 // Result of the scene's last cull test of a renderable.
 enum CullState : int {
     kCullInside = 0,
-    kCullOutside = 1,       // outside the frustum, or cut off by distance
+    kCullOutside = 1,  // outside the frustum, or cut off by distance
     kCullIntersecting = 2,
 };
 

@@ -10,9 +10,12 @@ namespace kesto::scene {
 
 Scene* Scene::current = nullptr;
 
-Scene::Scene() { current = this; }
+Scene::Scene() {
+    current = this;
+}
 
-void Scene::SetCoordinateSystem(const core::Vector3f& newUp, const core::Vector3f& newForward, int newHandedness) {
+void Scene::SetCoordinateSystem(const core::Vector3f& newUp, const core::Vector3f& newForward,
+                                int newHandedness) {
     up = newUp;
     forward = newForward;
     handedness = newHandedness;

@@ -1,6 +1,5 @@
 #include "platform/host/HeadlessPlatform.h"
 
-
 #include "platform/gl/EglContext.h"
 #include "renderer/gl/GLCalls.h"
 

@@ -106,7 +106,8 @@ void HostPlatform::FetchKeptFrame() {
         gl::GLint packAlignment = 4;
         gl::GetIntegerv(gl::PACK_ALIGNMENT, &packAlignment);
         gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
-        m_frame.assign(static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight) * 4, 0);
+        m_frame.assign(static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight) * 4,
+                       0);
         gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_frame.data());
         gl::PixelStorei(gl::PACK_ALIGNMENT, packAlignment);
     }

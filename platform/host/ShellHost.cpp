@@ -82,8 +82,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             break;
         case InputEventType::Text:
             // Typed text goes to the native keyboard unless a neighbour takes it.
-            if (services.textInput != nullptr) services.textInput->OnText(event.text);
-            else if (KeyboardInstance() != nullptr) KeyboardInstance()->OnText(event.text);
+            if (services.textInput != nullptr)
+                services.textInput->OnText(event.text);
+            else if (KeyboardInstance() != nullptr)
+                KeyboardInstance()->OnText(event.text);
             break;
         case InputEventType::ResignActive:
             if (platform.IsActive()) {

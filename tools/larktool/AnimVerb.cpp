@@ -16,8 +16,10 @@ using namespace kesto::anim;
 
 namespace {
 
-bool ReadFloats(const Json::Value& v, unsigned count, float* out, const std::string& path, std::string& error) {
-    if (!v.isArray() || v.size() != count) return Fail(error, path, "expected " + std::to_string(count) + " numbers");
+bool ReadFloats(const Json::Value& v, unsigned count, float* out, const std::string& path,
+                std::string& error) {
+    if (!v.isArray() || v.size() != count)
+        return Fail(error, path, "expected " + std::to_string(count) + " numbers");
     for (unsigned i = 0; i < count; ++i) {
         if (!v[i].isNumeric()) return Fail(error, path, "expected " + std::to_string(count) + " numbers");
         out[i] = v[i].asFloat();
@@ -26,20 +28,24 @@ bool ReadFloats(const Json::Value& v, unsigned count, float* out, const std::str
 }
 
 bool ReadInt16(const Json::Value& v, int16_t& out, const std::string& path, std::string& error) {
-    if (!v.isInt() || v.asInt() < -32768 || v.asInt() > 32767) return Fail(error, path, "expected an integer of 16 bits");
+    if (!v.isInt() || v.asInt() < -32768 || v.asInt() > 32767)
+        return Fail(error, path, "expected an integer of 16 bits");
     out = static_cast<int16_t>(v.asInt());
     return true;
 }
 
-bool ReadInt16s(const Json::Value& v, unsigned count, int16_t* out, const std::string& path, std::string& error) {
-    if (!v.isArray() || v.size() != count) return Fail(error, path, "expected " + std::to_string(count) + " integers");
+bool ReadInt16s(const Json::Value& v, unsigned count, int16_t* out, const std::string& path,
+                std::string& error) {
+    if (!v.isArray() || v.size() != count)
+        return Fail(error, path, "expected " + std::to_string(count) + " integers");
     for (unsigned i = 0; i < count; ++i) {
         if (!ReadInt16(v[i], out[i], path, error)) return false;
     }
     return true;
 }
 
-bool EncodeUVs(const float* values, unsigned count, int16_t* out, const std::string& path, std::string& error) {
+bool EncodeUVs(const float* values, unsigned count, int16_t* out, const std::string& path,
+               std::string& error) {
     for (unsigned i = 0; i < count; ++i) {
         if (!EncodeUV(values[i], out[i])) return Fail(error, path, "texture value out of range (-8 to 8)");
     }
@@ -81,7 +87,8 @@ struct Codec<PosKeyFrame> {
 template <>
 struct Codec<ScaleKeyFrame> {
     static constexpr bool kHasRaw = false;
-    static bool FromValue(const Json::Value& v, ScaleKeyFrame& k, const std::string& path, std::string& error) {
+    static bool FromValue(const Json::Value& v, ScaleKeyFrame& k, const std::string& path,
+                          std::string& error) {
         float f[3];
         if (!ReadFloats(v, 3, f, path, error)) return false;
         k = ScaleKeyFrame{f[0], f[1], f[2]};
@@ -94,7 +101,9 @@ struct Codec<ScaleKeyFrame> {
     static Json::Value ToRaw(const ScaleKeyFrame&) { return Json::Value(); }
 };
 
-Json::Value QuaternionJson(const kesto::core::Quaternion& q) { return Array({q.x, q.y, q.z, q.w}); }
+Json::Value QuaternionJson(const kesto::core::Quaternion& q) {
+    return Array({q.x, q.y, q.z, q.w});
+}
 
 template <>
 struct Codec<RotKeyFrame> {
@@ -129,7 +138,8 @@ struct Codec<CompressedRotKeyFrame> {
         }
         return true;
     }
-    static bool FromRaw(const Json::Value& v, CompressedRotKeyFrame& k, const std::string& path, std::string& error) {
+    static bool FromRaw(const Json::Value& v, CompressedRotKeyFrame& k, const std::string& path,
+                        std::string& error) {
         int16_t s[3];
         if (!ReadInt16s(v, 3, s, path, error)) return false;
         k = CompressedRotKeyFrame{s[0], s[1], s[2]};
@@ -171,7 +181,8 @@ struct Codec<UVScaleKeyFrame> : UVPairCodec<UVScaleKeyFrame> {};
 template <>
 struct Codec<UVRotKeyFrame> {
     static constexpr bool kHasRaw = true;
-    static bool FromValue(const Json::Value& v, UVRotKeyFrame& k, const std::string& path, std::string& error) {
+    static bool FromValue(const Json::Value& v, UVRotKeyFrame& k, const std::string& path,
+                          std::string& error) {
         if (!v.isNumeric()) return Fail(error, path, "expected a number");
         const float f = v.asFloat();
         return EncodeUVs(&f, 1, &k.r, path, error);
@@ -185,15 +196,17 @@ struct Codec<UVRotKeyFrame> {
 
 // A value given as "raw" (wins) or as "value"; `rawName`/`valueName` name the members.
 template <class K>
-bool ReadStored(const Json::Value& obj, const char* valueName, const char* rawName, K& out, const std::string& path,
-                std::string& error) {
+bool ReadStored(const Json::Value& obj, const char* valueName, const char* rawName, K& out,
+                const std::string& path, std::string& error) {
     if (obj.isMember(rawName)) return Codec<K>::FromRaw(obj[rawName], out, path + "." + rawName, error);
-    if (obj.isMember(valueName)) return Codec<K>::FromValue(obj[valueName], out, path + "." + valueName, error);
+    if (obj.isMember(valueName))
+        return Codec<K>::FromValue(obj[valueName], out, path + "." + valueName, error);
     return Fail(error, path, std::string("missing \"") + valueName + "\"");
 }
 
 template <class K>
-bool TrackFromJson(const Json::Value& spec, const std::string& path, StoredTrack<K>& track, std::string& error) {
+bool TrackFromJson(const Json::Value& spec, const std::string& path, StoredTrack<K>& track,
+                   std::string& error) {
     if (spec.isNull()) return true;  // the default initial value
     if (!CheckMembers(spec, path, {"keys", "init", "initRaw"}, error)) return false;
     if (!spec.isMember("keys")) return ReadStored(spec, "init", "initRaw", track.init, path, error);
@@ -209,11 +222,13 @@ bool TrackFromJson(const Json::Value& spec, const std::string& path, StoredTrack
         const Json::Value& key = keys[i];
         if (!CheckMembers(key, keyPath, {"time", "step", "value", "raw"}, error)) return false;
         if (!key["time"].isUInt()) return Fail(error, keyPath + ".time", "expected milliseconds");
-        if (!key["step"].isNull() && !key["step"].isBool()) return Fail(error, keyPath + ".step", "expected true or false");
+        if (!key["step"].isNull() && !key["step"].isBool())
+            return Fail(error, keyPath + ".step", "expected true or false");
         const uint32_t ms = key["time"].asUInt();
         uint16_t stored = 0;
         if (!EncodeKeyTime(ms, key["step"].asBool(), stored)) {
-            return Fail(error, keyPath + ".time", "must be a multiple of 8 up to " + std::to_string(kMaxKeyTimeMs));
+            return Fail(error, keyPath + ".time",
+                        "must be a multiple of 8 up to " + std::to_string(kMaxKeyTimeMs));
         }
         if (ms < previous) return Fail(error, keyPath + ".time", "key times must not decrease");
         previous = ms;
@@ -261,7 +276,8 @@ bool NodeFromJson(const Json::Value& spec, const std::string& path, NodeTracks& 
     }
     if (!NameFromJson(spec["name"], path + ".name", node.name, error)) return false;
     if (spec.isMember("flags")) {
-        if (!spec["flags"].isUInt() || spec["flags"].asUInt() > 255) return Fail(error, path + ".flags", "expected 0 to 255");
+        if (!spec["flags"].isUInt() || spec["flags"].asUInt() > 255)
+            return Fail(error, path + ".flags", "expected 0 to 255");
         node.flags = static_cast<uint8_t>(spec["flags"].asUInt());
     }
     if (spec.isMember("compressed")) {
@@ -270,18 +286,21 @@ bool NodeFromJson(const Json::Value& spec, const std::string& path, NodeTracks& 
                                                  : (node.flags & ~kCompressedRotationFlag);
     }
     if (!TrackFromJson(spec["position"], path + ".position", node.position, error)) return false;
-    const bool rotationOk = node.IsCompressed()
-                                ? TrackFromJson(spec["rotation"], path + ".rotation", node.compressedRotation, error)
-                                : TrackFromJson(spec["rotation"], path + ".rotation", node.rotation, error);
+    const bool rotationOk =
+        node.IsCompressed()
+            ? TrackFromJson(spec["rotation"], path + ".rotation", node.compressedRotation, error)
+            : TrackFromJson(spec["rotation"], path + ".rotation", node.rotation, error);
     return rotationOk && TrackFromJson(spec["scale"], path + ".scale", node.scale, error);
 }
 
-bool MaterialFromJson(const Json::Value& spec, const std::string& path, MaterialTracks& material, std::string& error) {
+bool MaterialFromJson(const Json::Value& spec, const std::string& path, MaterialTracks& material,
+                      std::string& error) {
     if (!CheckMembers(spec, path, {"name", "layers"}, error)) return false;
     if (!NameFromJson(spec["name"], path + ".name", material.name, error)) return false;
     const Json::Value& layers = spec["layers"];
     if (layers.isNull()) return true;
-    if (!layers.isArray() || layers.size() > 32767) return Fail(error, path + ".layers", "expected an array of up to 32767");
+    if (!layers.isArray() || layers.size() > 32767)
+        return Fail(error, path + ".layers", "expected an array of up to 32767");
     material.layers.resize(layers.size());
     for (Json::ArrayIndex i = 0; i < layers.size(); ++i) {
         const std::string layerPath = path + ".layers[" + std::to_string(i) + "]";
@@ -324,7 +343,8 @@ bool AnimFromJson(const Json::Value& spec, AnimationFile& out, std::string& erro
     }
     out.materials.resize(materials.size());
     for (Json::ArrayIndex i = 0; i < materials.size(); ++i) {
-        if (!MaterialFromJson(materials[i], "materials[" + std::to_string(i) + "]", out.materials[i], error)) {
+        if (!MaterialFromJson(materials[i], "materials[" + std::to_string(i) + "]", out.materials[i],
+                              error)) {
             return false;
         }
     }
@@ -341,7 +361,8 @@ Json::Value AnimToJson(const AnimationFile& file) {
         n["flags"] = static_cast<unsigned>(node.flags);
         n["compressed"] = node.IsCompressed();
         n["position"] = TrackToJson(node.position);
-        n["rotation"] = node.IsCompressed() ? TrackToJson(node.compressedRotation) : TrackToJson(node.rotation);
+        n["rotation"] =
+            node.IsCompressed() ? TrackToJson(node.compressedRotation) : TrackToJson(node.rotation);
         n["scale"] = TrackToJson(node.scale);
         nodes.append(n);
     }
@@ -388,16 +409,16 @@ int RunAnim(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool anim: cannot read %s\n", args[1].c_str());
             return 1;
         }
-        kesto::stream::MemLinkStream in(static_cast<const void*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
-                                        kesto::String(args[1]));
+        kesto::stream::MemLinkStream in(static_cast<const void*>(bytes.data()),
+                                        static_cast<uint32_t>(bytes.size()), kesto::String(args[1]));
         AnimationFile file;
         if (!file.Read(in)) {
             std::fprintf(stderr, "larktool anim: %s: not an animation file, or cut short\n", args[1].c_str());
             return 1;
         }
         if (in.Tell() != in.Size()) {
-            std::fprintf(stderr, "larktool anim: %s: %u bytes after the last track ignored\n", args[1].c_str(),
-                         in.Size() - in.Tell());
+            std::fprintf(stderr, "larktool anim: %s: %u bytes after the last track ignored\n",
+                         args[1].c_str(), in.Size() - in.Tell());
         }
         std::fputs(WriteJson(AnimToJson(file)).c_str(), stdout);
         return 0;

@@ -34,7 +34,8 @@ int RunData(const std::vector<std::string>& args) {
             return 1;
         }
         Json::Value json;
-        if (!EntitiesToJson(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), json, error, true)) {
+        if (!EntitiesToJson(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), json, error,
+                            true)) {
             std::fprintf(stderr, "larktool data dump: %s\n", OneLine(error).c_str());
             return 1;
         }

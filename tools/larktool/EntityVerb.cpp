@@ -46,13 +46,20 @@ Json::Value EntityToJson(CEntity& entity);
 
 Json::Value FieldToJson(CEntity& entity, const SEntityField& field) {
     switch (field.Kind) {
-        case EFieldKind::Byte: return Json::Value(FieldMember<int8_t>(entity, field));
-        case EFieldKind::Short: return Json::Value(FieldMember<int16_t>(entity, field));
-        case EFieldKind::Int: return Json::Value(FieldMember<int32_t>(entity, field));
-        case EFieldKind::Float: return Json::Value(static_cast<double>(FieldMember<float>(entity, field)));
-        case EFieldKind::Int64: return Json::Value(static_cast<Json::Int64>(FieldMember<int64_t>(entity, field)));
-        case EFieldKind::Double: return Json::Value(FieldMember<double>(entity, field));
-        case EFieldKind::String: return StringToJson(FieldMember<std::string>(entity, field));
+        case EFieldKind::Byte:
+            return Json::Value(FieldMember<int8_t>(entity, field));
+        case EFieldKind::Short:
+            return Json::Value(FieldMember<int16_t>(entity, field));
+        case EFieldKind::Int:
+            return Json::Value(FieldMember<int32_t>(entity, field));
+        case EFieldKind::Float:
+            return Json::Value(static_cast<double>(FieldMember<float>(entity, field)));
+        case EFieldKind::Int64:
+            return Json::Value(static_cast<Json::Int64>(FieldMember<int64_t>(entity, field)));
+        case EFieldKind::Double:
+            return Json::Value(FieldMember<double>(entity, field));
+        case EFieldKind::String:
+            return StringToJson(FieldMember<std::string>(entity, field));
         case EFieldKind::IntList: {
             Json::Value list(Json::arrayValue);
             for (int32_t v : FieldMember<std::vector<int32_t>>(entity, field)) list.append(v);
@@ -60,7 +67,8 @@ Json::Value FieldToJson(CEntity& entity, const SEntityField& field) {
         }
         case EFieldKind::StringList: {
             Json::Value list(Json::arrayValue);
-            for (const std::string& s : FieldMember<std::vector<std::string>>(entity, field)) list.append(StringToJson(s));
+            for (const std::string& s : FieldMember<std::vector<std::string>>(entity, field))
+                list.append(StringToJson(s));
             return list;
         }
         case EFieldKind::Entity: {
@@ -273,12 +281,15 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
             error = "\"head\" is a head id from 0 to 255";
             return false;
         }
-        if (record.isMember("version") && !(record["version"].isInt() && record["version"].asInt() == entity->GetVersion())) {
-            error = "\"version\" of " + record["tag"].asString() + " records is " + std::to_string(entity->GetVersion());
+        if (record.isMember("version") &&
+            !(record["version"].isInt() && record["version"].asInt() == entity->GetVersion())) {
+            error = "\"version\" of " + record["tag"].asString() + " records is " +
+                    std::to_string(entity->GetVersion());
             return false;
         }
         if (!CEntityRWRegistry::GetInstance().Write(output, *entity, static_cast<uint8_t>(head))) {
-            error = "a " + record["tag"].asString() + " record cannot be written with head id " + std::to_string(head) +
+            error = "a " + record["tag"].asString() + " record cannot be written with head id " +
+                    std::to_string(head) +
                     " (no reader/writer, a string of 64 KiB or more, or a list of more than 65535 elements)";
             return false;
         }
@@ -287,7 +298,8 @@ bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::s
     return true;
 }
 
-bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error, bool omitDefaults) {
+bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::string& error,
+                    bool omitDefaults) {
     return EntitiesToJson(bytes.data(), bytes.size(), json, error, omitDefaults);
 }
 
@@ -306,7 +318,8 @@ bool EntitiesToJson(const uint8_t* bytes, std::size_t size, Json::Value& json, s
         CEntityRecordHeader header;
         const bool headerRead = ReadRecordHeader(input, header);
         input.Seek(start - input.Tell());
-        std::unique_ptr<CEntity> entity = headerRead ? CEntityRWRegistry::GetInstance().ReadEntity(input) : nullptr;
+        std::unique_ptr<CEntity> entity =
+            headerRead ? CEntityRWRegistry::GetInstance().ReadEntity(input) : nullptr;
         if (!entity) {
             error = "the record at byte " + std::to_string(start) + " of " + std::to_string(input.Size()) +
                     " does not read";

@@ -72,7 +72,8 @@ public:
         return true;
     }
     // The first bytes of an entry, enough for a packed entry's header.
-    bool ReadHead(const LibEntry& entry, uint8_t (&head)[kesto::stream::kLzmaHeaderSize], uint32_t& got) const {
+    bool ReadHead(const LibEntry& entry, uint8_t (&head)[kesto::stream::kLzmaHeaderSize],
+                  uint32_t& got) const {
         got = entry.length < sizeof head ? entry.length : static_cast<uint32_t>(sizeof head);
         return ReadAt(entry.offset, got, head);
     }
@@ -148,7 +149,8 @@ int LibCreate(const std::vector<std::string>& args) {
     for (const std::string& file : files) {
         std::string name = file;
         while (name.rfind("./", 0) == 0) name.erase(0, 2);
-        if (!IsSafeEntryName(name)) return Fail("entry name must be a relative path inside the folder: " + file);
+        if (!IsSafeEntryName(name))
+            return Fail("entry name must be a relative path inside the folder: " + file);
         // Lookups ignore case, so a second spelling could never be served.
         if (!seen.insert(kesto::String(name)).second)
             return Fail("duplicate entry name (case ignored): " + name);

@@ -15,7 +15,9 @@ namespace larktool {
 
 namespace {
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 int LzmaPack(const std::vector<std::string>& args) {
     std::string data;

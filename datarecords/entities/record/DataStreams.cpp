@@ -8,13 +8,19 @@
 namespace {
 
 // Record positions are ints; streams past 2 GiB do not hold records.
-int ClampToInt(uint32_t value) { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
+int ClampToInt(uint32_t value) {
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
 
 }  // namespace
 
-int DataStreamReader::Size() const { return ClampToInt(m_stream.Size()); }
+int DataStreamReader::Size() const {
+    return ClampToInt(m_stream.Size());
+}
 
-int DataStreamReader::Tell() const { return ClampToInt(m_stream.Tell()); }
+int DataStreamReader::Tell() const {
+    return ClampToInt(m_stream.Tell());
+}
 
 int DataStreamReader::Seek(int delta) {
     m_stream.SeekCur(delta);
@@ -27,9 +33,13 @@ int DataStreamReader::Read(void* buffer, int count) {
     return ClampToInt(m_stream.Read(buffer, static_cast<uint32_t>(count)));
 }
 
-int DataStreamWriter::Size() const { return ClampToInt(m_stream.Size()); }
+int DataStreamWriter::Size() const {
+    return ClampToInt(m_stream.Size());
+}
 
-int DataStreamWriter::Tell() const { return ClampToInt(m_stream.Tell()); }
+int DataStreamWriter::Tell() const {
+    return ClampToInt(m_stream.Tell());
+}
 
 int DataStreamWriter::Seek(int delta) {
     m_stream.SeekCur(delta);
@@ -41,4 +51,6 @@ int DataStreamWriter::Write(const void* buffer, int count) {
     return ClampToInt(m_stream.Write(buffer, static_cast<uint32_t>(count)));
 }
 
-bool DataStreamWriter::Truncate() { return m_stream.Truncate(); }
+bool DataStreamWriter::Truncate() {
+    return m_stream.Truncate();
+}

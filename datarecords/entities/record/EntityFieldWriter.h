@@ -27,7 +27,9 @@ public:
     bool WriteInt64(int64_t value, int index);
     // False when `length` is 65536 or more (the key is written already then).
     bool WriteString(size_t length, const char* bytes, int index);
-    bool WriteString(const std::string& value, int index) { return WriteString(value.size(), value.data(), index); }
+    bool WriteString(const std::string& value, int index) {
+        return WriteString(value.size(), value.data(), index);
+    }
     // Writes the entity as a nested record with head id 0.
     bool WriteEntity(CEntity& entity, int index);
 

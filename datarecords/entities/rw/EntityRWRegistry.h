@@ -36,7 +36,9 @@ public:
     // start) on a head id other than `headId` (unless 0), a tag other than the
     // entity's type, no reader/writer, a damaged header or a field that can be
     // neither read nor skipped; the entity keeps what was read until then.
-    bool Read(IRecordInput& input, CEntity& entity, uint8_t headId) const { return ReadAt(input, entity, headId, 0); }
+    bool Read(IRecordInput& input, CEntity& entity, uint8_t headId) const {
+        return ReadAt(input, entity, headId, 0);
+    }
     // Writes `entity` as one record with `headId`. On failure the output is
     // cut back to the record's start, so nothing of the record remains.
     bool Write(IRecordOutput& output, CEntity& entity, uint8_t headId) const {

@@ -13,7 +13,9 @@ namespace {
 
 using CatalogueRecordTest = EntityRecordTest;
 
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+Bytes I32(int32_t v) {
+    return U32(static_cast<uint32_t>(v));
+}
 
 std::string FreshFields(const std::string& tag) {
     std::unique_ptr<CEntity> entity = MakeByTag(tag);
@@ -35,7 +37,9 @@ TEST_F(CatalogueRecordTest, ReadsEachPairIntoItsMemberAndKeepsTheDefaultsOfAbsen
         const char* expected;  // as FieldsText shows them
     } cases[] = {
         // A collection item without its weight keeps 20.
-        {"COIT", {}, "DropWeight IconSprite IconAnimation IconSpriteFolder",
+        {"COIT",
+         {},
+         "DropWeight IconSprite IconAnimation IconSpriteFolder",
          "DropWeight=20 IconSprite=debug.sprite IconAnimation=0 IconSpriteFolder=main"},
         // 2/3 is no field of "CLSK": its fourth member travels as 2/7.
         {"CLSK", Concat({Key(2, 3), I32(5)}), "Int1 Int2 Int3 Int4", "Int1=0 Int2=0 Int3=0 Int4=0"},
@@ -47,10 +51,13 @@ TEST_F(CatalogueRecordTest, ReadsEachPairIntoItsMemberAndKeepsTheDefaultsOfAbsen
         {"CREA", Concat({Key(0, 0), {3}, Key(0, 1), {4}, Key(0, 2), {5}}), "Hits Orientation Mirrored",
          "Hits=3 Orientation=4 Mirrored=5"},
         // A decoration carries the same two bytes as 0/0 and 0/1.
-        {"DECO", Concat({Key(0, 0), {4}, Key(0, 1), {5}}), "Orientation Mirrored", "Orientation=4 Mirrored=5"},
+        {"DECO", Concat({Key(0, 0), {4}, Key(0, 1), {5}}), "Orientation Mirrored",
+         "Orientation=4 Mirrored=5"},
         {"DECT", {}, "BonusPercent BonusRadius", "BonusPercent=10 BonusRadius=8"},
         {"ELRW", Concat({Key(2, 2), I32(3)}), "Id Quantity", "Id=3 Quantity=1"},
-        {"DRAS", {}, "Sprite Animation SpriteFolder TextKey",
+        {"DRAS",
+         {},
+         "Sprite Animation SpriteFolder TextKey",
          "Sprite=debug.sprite Animation=0 SpriteFolder=main TextKey=DAILY_STATS_REWARD_type_quantity"},
         {"DRDT", {}, "Day String1", "Day=1 String1=DAILY_REWARD_LEVx_DAYy"},
         // 2/7, 5/3 and 5/4 belong to no member of an external quest.
@@ -59,19 +66,26 @@ TEST_F(CatalogueRecordTest, ReadsEachPairIntoItsMemberAndKeepsTheDefaultsOfAbsen
         // The player record skips the pairs it has no member for.
         {"GPLA",
          Concat({Key(2, 16), I32(5), Key(6, 6), Hex("02 04 00 00 00 01 00"), I32(9), Key(2, 6), I32(1450),
-                 Key(2, 7), I32(5), Key(2, 8), I32(12), Key(2, 10), I32(3), Key(2, 0), I32(700), Key(1, 0), U16(4)}),
+                 Key(2, 7), I32(5), Key(2, 8), I32(12), Key(2, 10), I32(3), Key(2, 0), I32(700), Key(1, 0),
+                 U16(4)}),
          "Coins Rubies Currency2 Currency4 XP Level IntList1",
          "Coins=1450 Rubies=5 Currency2=12 Currency4=3 XP=700 Level=4 IntList1=[]"},
         {"HXTL", Concat({Key(0, 0), {3}, Key(2, 3), I32(1), Key(2, 2), I32(256)}), "Kind IslandId Int1",
          "Kind=3 IslandId=1 Int1=256"},
-        {"HEXA", {}, "Int2 WorldSprite WorldAnimation WorldSpriteFolder",
+        {"HEXA",
+         {},
+         "Int2 WorldSprite WorldAnimation WorldSpriteFolder",
          "Int2=1 WorldSprite=debug.sprite WorldAnimation=0 WorldSpriteFolder=main"},
         {"JTTE", {}, "UpgradeLevel", "UpgradeLevel=-1"},
-        {"JTUT", {}, "UpgradeDuration Sprite4 Animation4 SpriteFolder4",
+        {"JTUT",
+         {},
+         "UpgradeDuration Sprite4 Animation4 SpriteFolder4",
          "UpgradeDuration=-1 Sprite4=debug.sprite Animation4=0 SpriteFolder4=main"},
         // A house numbers the element members from 2/1; "JTTE" numbering is skipped.
-        {"HOUS", Concat({Key(2, 0), I32(7), Key(2, 1), I32(8)}), "ElementId TemplateId", "ElementId=8 TemplateId=0"},
-        {"JTTE", Concat({Key(2, 0), I32(7), Key(2, 1), I32(8)}), "ElementId TemplateId", "ElementId=7 TemplateId=8"},
+        {"HOUS", Concat({Key(2, 0), I32(7), Key(2, 1), I32(8)}), "ElementId TemplateId",
+         "ElementId=8 TemplateId=0"},
+        {"JTTE", Concat({Key(2, 0), I32(7), Key(2, 1), I32(8)}), "ElementId TemplateId",
+         "ElementId=7 TemplateId=8"},
         {"LNGT", Concat({Key(2, 0), I32(4)}), "Id Font0Name String1 Font0Sprite Font5Name FontScale",
          "Id=4 Font0Name=debug.sprite String1=0 Font0Sprite=main Font5Name=debug.sprite FontScale=1"},
         // The level-up popup numbers its own member 0 and the inherited one 1.
@@ -79,14 +93,20 @@ TEST_F(CatalogueRecordTest, ReadsEachPairIntoItsMemberAndKeepsTheDefaultsOfAbsen
         {"LPOP", Concat({Key(2, 1), I32(0)}), "Level PopupType", "Level=0 PopupType=0"},
         {"LVUP", {}, "MaxEnergy XpRequired", "MaxEnergy=1 XpRequired=0"},
         {"MELE", Concat({Key(2, 1), I32(5301)}), "ElementId TemplateId", "ElementId=0 TemplateId=5301"},
-        {"OSSG", {}, "Entity1 MapElements LandExpansions Int1", "Entity1=null MapElements=[] LandExpansions=[] Int1=1"},
-        {"POTI", Concat({Key(2, 0), I32(1), Key(2, 5), I32(9), Key(2, 1), I32(2)}), "Int1 Int2", "Int1=1 Int2=2"},
+        {"OSSG",
+         {},
+         "Entity1 MapElements LandExpansions Int1",
+         "Entity1=null MapElements=[] LandExpansions=[] Int1=1"},
+        {"POTI", Concat({Key(2, 0), I32(1), Key(2, 5), I32(9), Key(2, 1), I32(2)}), "Int1 Int2",
+         "Int1=1 Int2=2"},
         {"POTT", {}, "Byte1", "Byte1=1"},
         {"PPOP", {}, "PopupType", "PopupType=-1"},
         // The time-based building template stores 2/14 and 2/23 in one member.
         {"TBBT", Concat({Key(2, 23), I32(30)}), "ProductionMinutes", "ProductionMinutes=30"},
-        {"TBBT", Concat({Key(2, 14), I32(10), Key(2, 23), I32(30)}), "ProductionMinutes", "ProductionMinutes=30"},
-        {"TBBT", Concat({Key(2, 23), I32(30), Key(2, 14), I32(10)}), "ProductionMinutes", "ProductionMinutes=10"},
+        {"TBBT", Concat({Key(2, 14), I32(10), Key(2, 23), I32(30)}), "ProductionMinutes",
+         "ProductionMinutes=30"},
+        {"TBBT", Concat({Key(2, 23), I32(30), Key(2, 14), I32(10)}), "ProductionMinutes",
+         "ProductionMinutes=10"},
         {"TKTM", {}, "TargetCount TargetObjectId", "TargetCount=1 TargetObjectId=-1"},
         {"TRCD", {}, "TerrainMask RequiredCells", "TerrainMask=1 RequiredCells=1"},
     };
@@ -133,7 +153,8 @@ TEST_F(CatalogueRecordTest, FreshEntitiesWriteEveryMemberWithItsDefault) {
     // A fresh external quest is fresh and unseen; the pairs of no member are never written.
     const std::string quest = FreshFields("EXQT");
     EXPECT_NE(quest.find("0/0=1 2/11=0 0/1=0"), std::string::npos) << quest;
-    for (const char* absent : {"2/7=", "5/3=", "5/4="}) EXPECT_EQ(quest.find(absent), std::string::npos) << absent;
+    for (const char* absent : {"2/7=", "5/3=", "5/4="})
+        EXPECT_EQ(quest.find(absent), std::string::npos) << absent;
     EXPECT_NE(quest.find("5/5=/redir/?from=BRMR&op=IPHO&game=BRMR&ctg=FBOOK"), std::string::npos);
 
     // A fresh time-based building template carries its own 2000 minutes under both pairs.
@@ -163,15 +184,17 @@ TEST_F(CatalogueRecordTest, TimeBasedBuildingIsLaidOutLikeACommunityBuilding) {
 
 TEST_F(CatalogueRecordTest, PlayerValuesTravelAsOrdinaryMembers) {
     std::unique_ptr<CEntity> player = MakeByTag("GPLA");
-    const Bytes body = Concat({Key(2, 6), I32(1450), Key(2, 7), I32(5), Key(2, 8), I32(12), Key(2, 10), I32(3),
-                               Key(2, 0), I32(700), Key(1, 0), U16(4), Key(6, 2), Hex("05 07 00 00 00 01 00"),
-                               Str("daily"), Key(6, 3), Hex("02 04 00 00 00 01 00"), I32(86400)});
+    const Bytes body =
+        Concat({Key(2, 6), I32(1450), Key(2, 7), I32(5), Key(2, 8), I32(12), Key(2, 10), I32(3), Key(2, 0),
+                I32(700), Key(1, 0), U16(4), Key(6, 2), Hex("05 07 00 00 00 01 00"), Str("daily"), Key(6, 3),
+                Hex("02 04 00 00 00 01 00"), I32(86400)});
     const Bytes record = Record(kHeadIdSave, "GPLA", body);
     CRecordBufferInput in(record);
     ASSERT_TRUE(Registry().Read(in, *player, kHeadIdSave));
     const Bytes written = WriteRecord(*player, kHeadIdSave);
     const std::string fields = DecodeFields(written);
-    for (const char* pair : {"2/6=1450", "2/7=5", "2/8=12", "2/10=3", "2/0=700", "1/0=4", "6/2=[daily]", "6/3=[86400]"})
+    for (const char* pair :
+         {"2/6=1450", "2/7=5", "2/8=12", "2/10=3", "2/0=700", "1/0=4", "6/2=[daily]", "6/3=[86400]"})
         EXPECT_NE(fields.find(pair), std::string::npos) << pair;
     // Indices without a member are never written.
     for (const char* absent : {"2/1=", "2/2=", "2/4=", "2/5=", "2/16=", "6/5=", "6/6=", "6/7="})
@@ -181,9 +204,10 @@ TEST_F(CatalogueRecordTest, PlayerValuesTravelAsOrdinaryMembers) {
 
 TEST_F(CatalogueRecordTest, ReadingIntoAnEntityReplacesItsListsWhileOneRecordAppends) {
     std::unique_ptr<CEntity> quest = MakeByTag("EXQT");
-    const Bytes ten = Record(kHeadIdSave, "EXQT",
-                             Concat({Key(6, 0), Hex("05 1E 00 00 00 0A 00"), Str("EN"), Str("FR"), Str("SP"), Str("IT"),
-                                     Str("DE"), Str("BR"), Str("JP"), Str("KR"), Str("CN"), Str("RU")}));
+    const Bytes ten =
+        Record(kHeadIdSave, "EXQT",
+               Concat({Key(6, 0), Hex("05 1E 00 00 00 0A 00"), Str("EN"), Str("FR"), Str("SP"), Str("IT"),
+                       Str("DE"), Str("BR"), Str("JP"), Str("KR"), Str("CN"), Str("RU")}));
     CRecordBufferInput tenIn(ten);
     ASSERT_TRUE(Registry().Read(tenIn, *quest, kHeadIdSave));
     EXPECT_EQ(FieldText(*quest, "QuestName"), "[EN,FR,SP,IT,DE,BR,JP,KR,CN,RU]");

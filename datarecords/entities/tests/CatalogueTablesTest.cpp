@@ -19,8 +19,8 @@
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CAvatarEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
-#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
+#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CQuestCompletePopupInfoEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
@@ -117,7 +117,8 @@ TEST_F(CatalogueTablesTest, PairsATypeDoesNotUseArePassedOver) {
     EXPECT_EQ(workshop->GetByte1(), 7);
 
     // The whack-a-worm result carries the minigame entity's members at 2/2, 2/3 and 0/0.
-    auto worm = ReadAs<CWhackAWormEntity>(Record(4, "MINW", Concat({Key(2, 2), U32(5), Key(2, 0), U32(6), Key(0, 0), {3}})));
+    auto worm = ReadAs<CWhackAWormEntity>(
+        Record(4, "MINW", Concat({Key(2, 2), U32(5), Key(2, 0), U32(6), Key(0, 0), {3}})));
     ASSERT_NE(worm, nullptr);
     EXPECT_EQ(worm->GetInt1(), 5);
     EXPECT_EQ(worm->GetWormInt1(), 6);
@@ -129,14 +130,16 @@ TEST_F(CatalogueTablesTest, SavedStatesWriteInTheirOrderAndKeepTheirTimes) {
     CQuestStatusEntity status;
     EXPECT_EQ(FieldPairs(WriteRecord(status, kHeadIdSave)), "2/0 0/0 6/0");
 
-    auto progress = ReadAs<CAchievementSaveEntity>(Record(4, "ACEN", Concat({Key(2, 1), U32(7), Key(2, 2), U32(3)})));
+    auto progress =
+        ReadAs<CAchievementSaveEntity>(Record(4, "ACEN", Concat({Key(2, 1), U32(7), Key(2, 2), U32(3)})));
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->GetAchievementId(), 7);
     EXPECT_EQ(progress->GetProgress(), 3);
     EXPECT_EQ(progress->GetInt1(), 0);
 
     // Game times travel as the bits of a 64-bit float.
-    auto wonder = ReadAs<CWonderEntity>(Record(4, "WOND", Concat({Key(4, 1), DoubleBits(1000.0), Key(4, 0), DoubleBits(5.5)})));
+    auto wonder = ReadAs<CWonderEntity>(
+        Record(4, "WOND", Concat({Key(4, 1), DoubleBits(1000.0), Key(4, 0), DoubleBits(5.5)})));
     ASSERT_NE(wonder, nullptr);
     EXPECT_EQ(wonder->GetProductionStart(), 1000.0);
     EXPECT_EQ(wonder->GetCreationTime(), 5.5);
@@ -145,12 +148,14 @@ TEST_F(CatalogueTablesTest, SavedStatesWriteInTheirOrderAndKeepTheirTimes) {
     EXPECT_EQ(workshop->GetLastUpdate(), 86400.25);
     const Bytes written = WriteRecord(*workshop, kHeadIdSave);
     EXPECT_NE(ToHex(written).find(ToHex(Concat({Key(4, 1), DoubleBits(86400.25)}))), std::string::npos);
-    auto community = ReadAs<CCommunityBuildingEntity>(Record(4, "COMM", Concat({Key(4, 0), DoubleBits(3600.5)})));
+    auto community =
+        ReadAs<CCommunityBuildingEntity>(Record(4, "COMM", Concat({Key(4, 0), DoubleBits(3600.5)})));
     ASSERT_NE(community, nullptr);
     EXPECT_EQ(community->GetProductionStart(), 3600.5);
     community->SetProductionStart(7200.75);
-    EXPECT_NE(ToHex(WriteRecord(*community, kHeadIdSave)).find(ToHex(Concat({Key(4, 0), DoubleBits(7200.75)}))),
-              std::string::npos);
+    EXPECT_NE(
+        ToHex(WriteRecord(*community, kHeadIdSave)).find(ToHex(Concat({Key(4, 0), DoubleBits(7200.75)}))),
+        std::string::npos);
 }
 
 // The production start of wonders and community buildings and the last update
@@ -210,13 +215,13 @@ TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
         int kind;
         int id;  // 0: none
     } cases[] = {
-        {false, 9, 1, 10}, {false, 9, 2, 30}, {false, 9, -1, 10}, {false, -1, 1, 10}, {false, 8, 2, 0},
-        {false, -1, -1, 10}, {true, 5, 1, 20}, {true, 5, -1, 20}, {true, -1, 2, 30}, {true, 6, 2, 0},
+        {false, 9, 1, 10},   {false, 9, 2, 30}, {false, 9, -1, 10}, {false, -1, 1, 10}, {false, 8, 2, 0},
+        {false, -1, -1, 10}, {true, 5, 1, 20},  {true, 5, -1, 20},  {true, -1, 2, 30},  {true, 6, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.wanted) + "/" + std::to_string(c.kind));
-        std::shared_ptr<CAchievementEntity> found =
-            c.byItem ? manager.FindByItemAndKind(c.wanted, c.kind) : manager.FindByTargetAndKind(c.wanted, c.kind);
+        std::shared_ptr<CAchievementEntity> found = c.byItem ? manager.FindByItemAndKind(c.wanted, c.kind)
+                                                             : manager.FindByTargetAndKind(c.wanted, c.kind);
         EXPECT_EQ(found ? found->GetId() : 0, c.id);
     }
     manager.Clear();
@@ -239,7 +244,8 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
         const Bytes record = WriteRecord(u, kHeadIdSave);
         table.insert(table.end(), record.begin(), record.end());
     }
-    MineralSourceUpgradeDataTemplateManager& manager = *MineralSourceUpgradeDataTemplateManager::CreateInstance();
+    MineralSourceUpgradeDataTemplateManager& manager =
+        *MineralSourceUpgradeDataTemplateManager::CreateInstance();
     manager.Clear();
     CRecordBufferInput in(table);
     ASSERT_EQ(manager.Load(in), 4);
@@ -257,7 +263,9 @@ TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {
 }
 
 SCalendarDate g_today;
-SCalendarDate FixedToday() { return g_today; }
+SCalendarDate FixedToday() {
+    return g_today;
+}
 
 TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
     Bytes table;
@@ -286,7 +294,7 @@ TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
         bool active3;
         bool active5;  // 1 January 2011 to 1 January 2013
     } cases[] = {
-        {2012, 11, 23, false, true}, {2012, 11, 24, true, true}, {2012, 11, 26, true, true},
+        {2012, 11, 23, false, true}, {2012, 11, 24, true, true},  {2012, 11, 26, true, true},
         {2012, 11, 27, false, true}, {2012, 10, 25, false, true}, {2010, 11, 31, false, false},
         {2011, 0, 1, false, true},   {2013, 0, 1, false, true},   {2013, 0, 2, false, false},
     };
@@ -310,9 +318,9 @@ TEST_F(CatalogueTablesTest, AWormLevelIsChosenByProgress) {
         int progress;
         int id;  // chosen level id, 0: none
     } cases[] = {
-        {"5 10 20", 7, 2},  {"5 10 20", 25, 3}, {"5 10 20", 0, 1},     {"5 10 20", 10, 3},
-        {"20 10 5", 7, 2},  {"10 10 30", 0, 1}, {"30 30 5", 40, 1},    {"10000 20000", 0, 2},
-        {"10000 50 20000", 60, 3}, {"9999 10000", 0, 1}, {"", 0, 0}, {"-3", -10, 1},
+        {"5 10 20", 7, 2},         {"5 10 20", 25, 3},   {"5 10 20", 0, 1},  {"5 10 20", 10, 3},
+        {"20 10 5", 7, 2},         {"10 10 30", 0, 1},   {"30 30 5", 40, 1}, {"10000 20000", 0, 2},
+        {"10000 50 20000", 60, 3}, {"9999 10000", 0, 1}, {"", 0, 0},         {"-3", -10, 1},
     };
     CWormLevelEntityTemplateManager& levels = *CWormLevelEntityTemplateManager::CreateInstance();
     for (const auto& c : cases) {

@@ -50,13 +50,15 @@ bool ValueText(CEntityFieldReader& reader, uint8_t wire, std::string& out) {
             out = std::to_string(v);
             return true;
         }
-        case 5: return reader.ReadString(out);
+        case 5:
+            return reader.ReadString(out);
         case 7: {
             if (!reader.SkipEntity()) return false;
             out = "{}";
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -100,13 +102,20 @@ std::string FieldText(CEntity& entity, const std::string& name) {
         const SEntityField& field = info->Fields[i];
         if (name != field.Name) continue;
         switch (field.Kind) {
-            case EFieldKind::Byte: return std::to_string(FieldMember<int8_t>(entity, field));
-            case EFieldKind::Short: return std::to_string(FieldMember<int16_t>(entity, field));
-            case EFieldKind::Int: return std::to_string(FieldMember<int32_t>(entity, field));
-            case EFieldKind::Float: return Number(FieldMember<float>(entity, field));
-            case EFieldKind::Int64: return std::to_string(FieldMember<int64_t>(entity, field));
-            case EFieldKind::Double: return Number(FieldMember<double>(entity, field));
-            case EFieldKind::String: return FieldMember<std::string>(entity, field);
+            case EFieldKind::Byte:
+                return std::to_string(FieldMember<int8_t>(entity, field));
+            case EFieldKind::Short:
+                return std::to_string(FieldMember<int16_t>(entity, field));
+            case EFieldKind::Int:
+                return std::to_string(FieldMember<int32_t>(entity, field));
+            case EFieldKind::Float:
+                return Number(FieldMember<float>(entity, field));
+            case EFieldKind::Int64:
+                return std::to_string(FieldMember<int64_t>(entity, field));
+            case EFieldKind::Double:
+                return Number(FieldMember<double>(entity, field));
+            case EFieldKind::String:
+                return FieldMember<std::string>(entity, field);
             case EFieldKind::IntList: {
                 std::string out = "[";
                 for (int32_t v : FieldMember<std::vector<int32_t>>(entity, field))

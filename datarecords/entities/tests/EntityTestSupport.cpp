@@ -36,14 +36,18 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes U16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes U16(uint16_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+}
 
 Bytes U32(uint32_t v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 24)};
 }
 
-Bytes Str(const std::string& text) { return Concat({U16(static_cast<uint16_t>(text.size())), Bytes(text.begin(), text.end())}); }
+Bytes Str(const std::string& text) {
+    return Concat({U16(static_cast<uint16_t>(text.size())), Bytes(text.begin(), text.end())});
+}
 
 Bytes Key(uint8_t wire, int index) {
     const uint8_t first = static_cast<uint8_t>(wire << 4 | (index > 7 ? 0x08 : 0) | (index & 7));
@@ -52,7 +56,12 @@ Bytes Key(uint8_t wire, int index) {
 }
 
 Bytes Record(uint8_t headId, const char (&tag)[5], const Bytes& body) {
-    return Concat({{headId}, U32(MakeEntityTag(tag)), U32(static_cast<uint32_t>(body.size())), U16(2), {0x00, 0x01}, body});
+    return Concat({{headId},
+                   U32(MakeEntityTag(tag)),
+                   U32(static_cast<uint32_t>(body.size())),
+                   U16(2),
+                   {0x00, 0x01},
+                   body});
 }
 
 std::unique_ptr<CEntity> MakeByTag(const std::string& tag) {

@@ -12,8 +12,12 @@
 
 namespace {
 
-uint32_t FixedSeconds() { return 123456; }
-double FixedMilliseconds() { return 123456789.0; }
+uint32_t FixedSeconds() {
+    return 123456;
+}
+double FixedMilliseconds() {
+    return 123456789.0;
+}
 
 class FactoryTest : public EntityRecordTest {
 protected:
@@ -69,9 +73,10 @@ TEST_F(FactoryTest, EveryMapTemplatePlacesItsElement) {
         const char* templateTag;
         const char* elementTag;
     } cases[] = {
-        {"PFBT", "PFBE"}, {"COMT", "COMM"}, {"CRET", "CREA"}, {"DECT", "DECO"}, {"FFHT", "FFHE"}, {"JTTT", "JTTE"},
-        {"MINT", "MINE"}, {"PATT", "PATH"}, {"PETB", "PETS"}, {"PLAT", "PLAN"}, {"PROD", "HOUS"}, {"REST", "WORK"},
-        {"SPTM", "SPEM"}, {"TBBT", "TBBU"}, {"TRET", "TREA"}, {"WILT", "WILD"}, {"WONT", "WOND"},
+        {"PFBT", "PFBE"}, {"COMT", "COMM"}, {"CRET", "CREA"}, {"DECT", "DECO"}, {"FFHT", "FFHE"},
+        {"JTTT", "JTTE"}, {"MINT", "MINE"}, {"PATT", "PATH"}, {"PETB", "PETS"}, {"PLAT", "PLAN"},
+        {"PROD", "HOUS"}, {"REST", "WORK"}, {"SPTM", "SPEM"}, {"TBBT", "TBBU"}, {"TRET", "TREA"},
+        {"WILT", "WILD"}, {"WONT", "WOND"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateTag);

@@ -86,7 +86,9 @@ public:
     int ClipBottom = 0;
 };
 
-inline FakeIconSprite::~FakeIconSprite() { ++m_services.Destroyed; }
+inline FakeIconSprite::~FakeIconSprite() {
+    ++m_services.Destroyed;
+}
 
 inline void FakeIconSprite::Draw() {
     m_services.Draws.push_back({Number, X, Y, m_services.Clipped, m_services.ClipTop, m_services.ClipBottom});

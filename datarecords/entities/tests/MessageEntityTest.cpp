@@ -33,8 +33,12 @@
 namespace {
 
 double g_nowMs = 0.0;
-uint32_t NowSeconds() { return static_cast<uint32_t>(g_nowMs / 1000.0); }
-double NowMilliseconds() { return g_nowMs; }
+uint32_t NowSeconds() {
+    return static_cast<uint32_t>(g_nowMs / 1000.0);
+}
+double NowMilliseconds() {
+    return g_nowMs;
+}
 
 int g_destroyed = 0;
 
@@ -75,7 +79,8 @@ TEST_F(MessageEntityTest, EveryMessageCarriesTheGameTimeOfItsMaking) {
     }
 
     // A record's own time replaces it, bit for bit.
-    const Bytes record = Record(4, "MSCS", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(5, 0), Str("x")}));
+    const Bytes record =
+        Record(4, "MSCS", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(5, 0), Str("x")}));
     CRecordBufferInput in(record);
     std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
     ASSERT_NE(read, nullptr);
@@ -85,8 +90,9 @@ TEST_F(MessageEntityTest, EveryMessageCarriesTheGameTimeOfItsMaking) {
 
 TEST_F(MessageEntityTest, TheCSBaseWritesItsStringAsZero) {
     CMessageCSEntity message;
-    EXPECT_EQ(ToHex(WriteRecord(message, kHeadIdSave)),
-              ToHex(Record(4, "MSCS", Concat({Key(4, 0), Hex("00 00 00 00 00 00 00 00"), Key(5, 0), Str("0")}))));
+    EXPECT_EQ(
+        ToHex(WriteRecord(message, kHeadIdSave)),
+        ToHex(Record(4, "MSCS", Concat({Key(4, 0), Hex("00 00 00 00 00 00 00 00"), Key(5, 0), Str("0")}))));
 }
 
 TEST_F(MessageEntityTest, EachTypeNumbersItsInheritedMembers) {
@@ -127,7 +133,8 @@ TEST_F(MessageEntityTest, NestedEntitiesGoWhereTheirWriteOrderPutsThem) {
         // Put a plant in the one nested-entity member.
         for (int i = 0; i < info->FieldCount; ++i) {
             if (info->Fields[i].Kind == EFieldKind::Entity) {
-                FieldMember<std::unique_ptr<CEntity>>(*message, info->Fields[i]) = std::make_unique<CPlantEntity>();
+                FieldMember<std::unique_ptr<CEntity>>(*message, info->Fields[i]) =
+                    std::make_unique<CPlantEntity>();
             }
         }
         const Bytes record = WriteRecord(*message, kHeadIdSave);
@@ -137,9 +144,11 @@ TEST_F(MessageEntityTest, NestedEntitiesGoWhereTheirWriteOrderPutsThem) {
 }
 
 TEST_F(MessageEntityTest, APayloadRecordReadsIntoItsClassAndWritesBackInOrder) {
-    const Bytes plant = Record(0, "PLAN", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(0, 0), {2}}));
-    const Bytes record = Record(4, "SVCS", Concat({Key(4, 0), Hex("00 00 00 00 00 00 F0 3F"), Key(5, 0), Str("id"),
-                                                   Key(7, 0), plant, Key(2, 0), U32(77)}));
+    const Bytes plant =
+        Record(0, "PLAN", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(0, 0), {2}}));
+    const Bytes record = Record(4, "SVCS",
+                                Concat({Key(4, 0), Hex("00 00 00 00 00 00 F0 3F"), Key(5, 0), Str("id"),
+                                        Key(7, 0), plant, Key(2, 0), U32(77)}));
     CRecordBufferInput in(record);
     std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
     ASSERT_NE(read, nullptr);
@@ -182,7 +191,8 @@ TEST_F(MessageEntityTest, MessagesOwnTheirEntitiesAndCannotBeCopied) {
         CMessageRGSCEntity message;
         message.m_entity1 = std::make_unique<CountedElement>();
         // A read that brings a nested record replaces the member and frees the old entity.
-        const Bytes record = Record(4, "MRGS", Concat({Key(7, 0), Record(0, "LDEX", Concat({Key(2, 2), U32(9)}))}));
+        const Bytes record =
+            Record(4, "MRGS", Concat({Key(7, 0), Record(0, "LDEX", Concat({Key(2, 2), U32(9)}))}));
         CRecordBufferInput in(record);
         ASSERT_TRUE(Registry().Read(in, message, kHeadIdSave));
         EXPECT_EQ(g_destroyed, 1);
@@ -229,9 +239,9 @@ TEST_F(MessageEntityTest, ListsOfElementsExpansionsAndNamesRoundTrip) {
     friends.m_friends.Append(std::make_unique<CFriendCacheDataEntity>());
     CMessageElementsSCEntity none;
 
-    for (CEntity* message : {static_cast<CEntity*>(&elements), static_cast<CEntity*>(&expansions),
-                             static_cast<CEntity*>(&names), static_cast<CEntity*>(&friends),
-                             static_cast<CEntity*>(&none)}) {
+    for (CEntity* message :
+         {static_cast<CEntity*>(&elements), static_cast<CEntity*>(&expansions), static_cast<CEntity*>(&names),
+          static_cast<CEntity*>(&friends), static_cast<CEntity*>(&none)}) {
         const Bytes record = WriteRecord(*message, kHeadIdSave);
         ASSERT_FALSE(record.empty());
         CRecordBufferInput in(record);
@@ -241,7 +251,8 @@ TEST_F(MessageEntityTest, ListsOfElementsExpansionsAndNamesRoundTrip) {
     }
     // An empty list is its key and a header of count 0.
     const Bytes empty = WriteRecord(none, kHeadIdSave);
-    EXPECT_EQ(ToHex(Bytes(empty.end() - 8, empty.end())), ToHex(Concat({Key(6, 0), Hex("07 00 00 00 00 00 00")})));
+    EXPECT_EQ(ToHex(Bytes(empty.end() - 8, empty.end())),
+              ToHex(Concat({Key(6, 0), Hex("07 00 00 00 00 00 00")})));
 
     // A land expansion is no map element: the list refuses it and keeps the rest.
     const Bytes mixed = Concat({Record(0, "LDEX", {}), Record(0, "PLAN", Concat({Key(0, 0), {1}}))});

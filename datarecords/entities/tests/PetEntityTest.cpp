@@ -34,7 +34,7 @@ TEST_F(PetEntityTest, PetTemplatesAnswerTheirKindQueries) {
         bool animation;
         bool toy;
     } cases[] = {
-        {"PETA", true, false}, {"PETT", false, true},  {"PETZ", false, false}, {"PETU", false, false},
+        {"PETA", true, false},  {"PETT", false, true},  {"PETZ", false, false}, {"PETU", false, false},
         {"PETF", false, false}, {"PETY", false, false}, {"PETW", false, false}, {"PETX", false, false},
         {"PETM", false, false}, {"PETI", false, false}, {"ACHT", false, false}, {"WHPU", false, false},
     };
@@ -56,8 +56,17 @@ TEST_F(PetEntityTest, PetLevelCountsTheExperienceThresholdsReached) {
         int experience;
         int level;
     } cases[] = {
-        {std::numeric_limits<int>::min(), 0}, {-2, 0}, {-1, 0}, {0, 1}, {206, 1}, {207, 2}, {5453, 4},
-        {5454, 5}, {47178, 9}, {47179, 10}, {std::numeric_limits<int>::max(), 10},
+        {std::numeric_limits<int>::min(), 0},
+        {-2, 0},
+        {-1, 0},
+        {0, 1},
+        {206, 1},
+        {207, 2},
+        {5453, 4},
+        {5454, 5},
+        {47178, 9},
+        {47179, 10},
+        {std::numeric_limits<int>::max(), 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.experience);
@@ -97,9 +106,10 @@ TEST_F(PetEntityTest, APetBuildingCopiesEveryMember) {
 }
 
 TEST_F(PetEntityTest, PetBuildingTemplateSkipsTheIndicesItDoesNotUse) {
-    const Bytes record = Record(4, "PETB", Concat({Key(5, 25), Str("a"), Key(5, 34), Str("b"), Key(6, 3),
-                                                   Hex("02 04 00 00 00 01 00"), U32(9), Key(6, 5),
-                                                   Hex("02 00 00 00 00 00 00"), Key(2, 21), U32(44)}));
+    const Bytes record =
+        Record(4, "PETB",
+               Concat({Key(5, 25), Str("a"), Key(5, 34), Str("b"), Key(6, 3), Hex("02 04 00 00 00 01 00"),
+                       U32(9), Key(6, 5), Hex("02 00 00 00 00 00 00"), Key(2, 21), U32(44)}));
     CRecordBufferInput in(record);
     CPetBuildingTemplateEntity pet;
     ASSERT_TRUE(Registry().Read(in, pet, kHeadIdSave));
@@ -119,8 +129,8 @@ TEST_F(PetEntityTest, LevelRangesCoverTheirLevelsWithinZeroToTen) {
         bool valid;
         const char* covers;  // one character per level -1..11
     } cases[] = {
-        {0, 10, true, "-xxxxxxxxxxx-"},  {3, 5, true, "----xxx------"},   {5, 3, true, "-------------"},
-        {10, 10, true, "-----------x-"}, {-1, 4, false, "-xxxxx-------"}, {2, 11, false, "---xxxxxxxxx-"},
+        {0, 10, true, "-xxxxxxxxxxx-"},   {3, 5, true, "----xxx------"},    {5, 3, true, "-------------"},
+        {10, 10, true, "-----------x-"},  {-1, 4, false, "-xxxxx-------"},  {2, 11, false, "---xxxxxxxxx-"},
         {11, 20, false, "-------------"}, {-5, -1, false, "-------------"},
     };
     for (const auto& c : cases) {
@@ -143,10 +153,10 @@ TEST_F(PetEntityTest, LevelRangesCoverTheirLevelsWithinZeroToTen) {
         EXPECT_EQ(photo.IsValid(), c.valid);
         std::string covers;
         for (int level = -1; level <= 11; ++level) {
-            const bool all = avatar.CoversLevel(level) && town.CoversLevel(level) && portrait.CoversLevel(level) &&
-                             photo.CoversLevel(level);
-            const bool any = avatar.CoversLevel(level) || town.CoversLevel(level) || portrait.CoversLevel(level) ||
-                             photo.CoversLevel(level);
+            const bool all = avatar.CoversLevel(level) && town.CoversLevel(level) &&
+                             portrait.CoversLevel(level) && photo.CoversLevel(level);
+            const bool any = avatar.CoversLevel(level) || town.CoversLevel(level) ||
+                             portrait.CoversLevel(level) || photo.CoversLevel(level);
             EXPECT_EQ(all, any);
             covers += all ? 'x' : '-';
         }
@@ -202,8 +212,9 @@ TEST_F(PetEntityTest, TablesDropEntriesWhoseLevelsLeaveTheRange) {
 }
 
 TEST_F(PetEntityTest, PhotoAndLevelStatsRecordsUseTheirOwnPairs) {
-    const Bytes record = Record(4, "PETI", Concat({Key(5, 1), Str("pets"), Key(5, 11), Str("cat.png"), Key(2, 0), U32(3),
-                                                   Key(2, 17), U32(2), Key(2, 1), U32(6)}));
+    const Bytes record = Record(4, "PETI",
+                                Concat({Key(5, 1), Str("pets"), Key(5, 11), Str("cat.png"), Key(2, 0), U32(3),
+                                        Key(2, 17), U32(2), Key(2, 1), U32(6)}));
     CRecordBufferInput in(record);
     CPetPhotoTemplateEntity photo;
     ASSERT_TRUE(Registry().Read(in, photo, kHeadIdSave));
@@ -234,9 +245,18 @@ TEST_F(PetEntityTest, StatisticsScaleByTheUpgradeFactor) {
         int amount;
         int scaled;
     } cases[] = {
-        {1.0f, 0, 0},    {1.0f, 1, 1},       {1.0f, 7, 7},       {1.0f, 21600, 21600}, {1.5f, 3, 5},
-        {0.5f, 3, 2},    {0.5f, 1, 1},       {0.25f, 1, 0},      {2.0f, 0, 0},         {1.1f, 10, 11},
-        {1e30f, 5, std::numeric_limits<int>::max()}, {std::numeric_limits<float>::quiet_NaN(), 5, 0},
+        {1.0f, 0, 0},
+        {1.0f, 1, 1},
+        {1.0f, 7, 7},
+        {1.0f, 21600, 21600},
+        {1.5f, 3, 5},
+        {0.5f, 3, 2},
+        {0.5f, 1, 1},
+        {0.25f, 1, 0},
+        {2.0f, 0, 0},
+        {1.1f, 10, 11},
+        {1e30f, 5, std::numeric_limits<int>::max()},
+        {std::numeric_limits<float>::quiet_NaN(), 5, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.factor) + " x " + std::to_string(c.amount));

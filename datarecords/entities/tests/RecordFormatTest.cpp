@@ -114,10 +114,16 @@ TEST_F(RecordFormatTest, WindowKeepsReadsAndSeeksInsideTheBody) {
 
 TEST_F(RecordFormatTest, ReaderSkipsEveryWireType) {
     const Bytes nested = Record(0, "MAPI", Concat({Key(2, 0), U32(5)}));
-    const Bytes body = Concat({Key(0, 1), {0x11}, Key(1, 2), U16(2), Key(2, 3), U32(3), Key(3, 4), U32(0),
-                               Key(4, 5), Hex("0102030405060708"), Key(5, 6), Str("abc"), Key(6, 7),
-                               Hex("02 08 00 00 00 02 00"), U32(1), U32(2), Key(7, 8), nested, Key(9, 3),
-                               Key(15, 200)});
+    const Bytes body = Concat({Key(0, 1), {0x11},
+                               Key(1, 2), U16(2),
+                               Key(2, 3), U32(3),
+                               Key(3, 4), U32(0),
+                               Key(4, 5), Hex("0102030405060708"),
+                               Key(5, 6), Str("abc"),
+                               Key(6, 7), Hex("02 08 00 00 00 02 00"),
+                               U32(1),    U32(2),
+                               Key(7, 8), nested,
+                               Key(9, 3), Key(15, 200)});
     CRecordBufferInput in(body);
     CEntityFieldReader reader(in);
     int fields = 0;
@@ -177,8 +183,8 @@ TEST_F(RecordFormatTest, ListsWriteTheirHeaderAfterTheElements) {
     CRecordBufferOutput out;
     CEntityFieldWriter writer(out);
     ASSERT_TRUE(writer.BeginList(2, 1));
-    EXPECT_FALSE(writer.WriteInt(5, 0));      // elements take index -1
-    EXPECT_FALSE(writer.BeginList(2, -1));    // a list element is never a list
+    EXPECT_FALSE(writer.WriteInt(5, 0));    // elements take index -1
+    EXPECT_FALSE(writer.BeginList(2, -1));  // a list element is never a list
     ASSERT_TRUE(writer.WriteInt(5, -1));
     ASSERT_TRUE(writer.WriteInt(6, -1));
     ASSERT_TRUE(writer.EndList());

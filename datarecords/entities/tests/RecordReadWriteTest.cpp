@@ -28,7 +28,9 @@ public:
     std::string Calls;
 };
 
-Bytes LevelBody(int32_t id, int32_t threshold) { return Concat({Key(2, 0), U32(id), Key(2, 2), U32(threshold)}); }
+Bytes LevelBody(int32_t id, int32_t threshold) {
+    return Concat({Key(2, 0), U32(id), Key(2, 2), U32(threshold)});
+}
 
 TEST_F(RecordReadWriteTest, EmptyBodyReadsAndRunsTheReadHook) {
     const Bytes record = Record(4, "WLEV", {});
@@ -55,8 +57,14 @@ TEST_F(RecordReadWriteTest, WriteHooksRunAroundTheFields) {
 TEST_F(RecordReadWriteTest, UnknownFieldsArePassedOver) {
     const Bytes nested = Record(0, "MAPI", Concat({Key(2, 0), U32(5)}));
     const Bytes unknown[] = {
-        Concat({Key(2, 5), U32(1)}), Concat({Key(5, 9), Str("zz")}), Concat({Key(6, 3), Hex("02 04 00 00 00 01 00"), U32(8)}),
-        Concat({Key(7, 2), nested}), Key(9, 0), Key(15, 100), Concat({Key(0, 2), {0x7F}}), Concat({Key(4, 1), Hex("0000000000000000")}),
+        Concat({Key(2, 5), U32(1)}),
+        Concat({Key(5, 9), Str("zz")}),
+        Concat({Key(6, 3), Hex("02 04 00 00 00 01 00"), U32(8)}),
+        Concat({Key(7, 2), nested}),
+        Key(9, 0),
+        Key(15, 100),
+        Concat({Key(0, 2), {0x7F}}),
+        Concat({Key(4, 1), Hex("0000000000000000")}),
     };
     for (const Bytes& field : unknown) {
         SCOPED_TRACE(ToHex(field));
@@ -89,7 +97,9 @@ TEST_F(RecordReadWriteTest, StringsAreWrittenWholeAndReadUpToTheirFirstZeroByte)
     auto& type = static_cast<CTemplateTypeEntity&>(*entity);
     type.SetString1(std::string("ab\0cd", 5));
     const Bytes record = WriteRecord(type, kHeadIdSave);
-    EXPECT_EQ(ToHex(record), ToHex(Record(4, "TTYP", Concat({Key(2, 0), U32(0), Key(5, 0), U16(5), {'a', 'b', 0, 'c', 'd'}}))));
+    EXPECT_EQ(
+        ToHex(record),
+        ToHex(Record(4, "TTYP", Concat({Key(2, 0), U32(0), Key(5, 0), U16(5), {'a', 'b', 0, 'c', 'd'}}))));
     EXPECT_EQ(type.GetRecordSize(), 26);
     CRecordBufferInput in(record);
     std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
@@ -201,8 +211,12 @@ TEST_F(RecordReadWriteTest, FieldCutShortByTheBodyFailsWithoutReadingPastIt) {
 
 TEST_F(RecordReadWriteTest, ExtraTailBytesArePassedOverLikeSkipEntityDoes) {
     const Bytes body = Concat({Key(2, 0), U32(11)});
-    const Bytes odd = Concat({{4}, U32(MakeEntityTag("MAPI")), U32(static_cast<uint32_t>(body.size())), U16(4),
-                              {0x00, 0x01, 0xEE, 0xEE}, body});
+    const Bytes odd = Concat({{4},
+                              U32(MakeEntityTag("MAPI")),
+                              U32(static_cast<uint32_t>(body.size())),
+                              U16(4),
+                              {0x00, 0x01, 0xEE, 0xEE},
+                              body});
     const Bytes bytes = Concat({odd, Record(4, "MAPI", Concat({Key(2, 1), U32(22)}))});
     CRecordBufferInput in(bytes);
     std::unique_ptr<CEntity> first = Registry().ReadEntity(in);
@@ -221,24 +235,35 @@ TEST_F(RecordReadWriteTest, DamagedRecordsFailCleanly) {
     } cases[] = {
         {"header cut short", Hex("04 57 4C 45 56 00")},
         {"varint cut short", Concat({{4}, U32(MakeEntityTag("WLEV")), U32(0), U16(2), {0x80}})},
-        {"negative body length", Concat({{4}, U32(MakeEntityTag("WLEV")), U32(0xFFFFFFF0u), U16(2), {0, 1}, good})},
-        {"body longer than the input", Concat({{4}, U32(MakeEntityTag("WLEV")), U32(100), U16(2), {0, 1}, good})},
-        {"tail shorter than its varints", Concat({{4}, U32(MakeEntityTag("WLEV")), U32(10), U16(0), {0, 1}, good})},
-        {"tail longer than the input", Concat({{4}, U32(MakeEntityTag("WLEV")), U32(10), U16(60000), {0, 1}, good})},
+        {"negative body length",
+         Concat({{4}, U32(MakeEntityTag("WLEV")), U32(0xFFFFFFF0u), U16(2), {0, 1}, good})},
+        {"body longer than the input",
+         Concat({{4}, U32(MakeEntityTag("WLEV")), U32(100), U16(2), {0, 1}, good})},
+        {"tail shorter than its varints",
+         Concat({{4}, U32(MakeEntityTag("WLEV")), U32(10), U16(0), {0, 1}, good})},
+        {"tail longer than the input",
+         Concat({{4}, U32(MakeEntityTag("WLEV")), U32(10), U16(60000), {0, 1}, good})},
         {"int cut short", Record(4, "WLEV", Concat({Key(2, 0), {1, 2}}))},
         {"second key byte missing", Record(4, "WLEV", Concat({good, {0x2C}}))},
         {"string past the body", Record(4, "WLEV", Concat({Key(5, 3), U16(40), {'x'}}))},
         {"list claims more bytes than the body has",
          Record(4, "WLEV", Concat({Key(6, 0), Hex("02 08 00 00 00 02 00"), U32(1)}))},
-        {"unknown list longer than the body", Record(4, "WLEV", Concat({Key(6, 4), Hex("02 FF FF FF 7F 00 00")}))},
+        {"unknown list longer than the body",
+         Record(4, "WLEV", Concat({Key(6, 4), Hex("02 FF FF FF 7F 00 00")}))},
         {"list header cut short", Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00")}))},
         {"unknown nested record longer than the body",
          Record(4, "WLEV", Concat({Key(7, 3), {0}, U32(MakeEntityTag("MAPI")), U32(500), U16(2), {0, 1}}))},
         {"unknown nested record with negative length",
-         Record(4, "WLEV", Concat({Key(7, 3), {0}, U32(MakeEntityTag("MAPI")), U32(0x80000000u), U16(2), {0, 1}}))},
-        {"nested element damaged",
-         Record(4, "OSSG", Concat({Key(6, 0), Hex("07 10 00 00 00 01 00"), {0}, U32(MakeEntityTag("MELE")), U32(9),
-                                   U16(2), {0, 1}}))},
+         Record(4, "WLEV",
+                Concat({Key(7, 3), {0}, U32(MakeEntityTag("MAPI")), U32(0x80000000u), U16(2), {0, 1}}))},
+        {"nested element damaged", Record(4, "OSSG",
+                                          Concat({Key(6, 0),
+                                                  Hex("07 10 00 00 00 01 00"),
+                                                  {0},
+                                                  U32(MakeEntityTag("MELE")),
+                                                  U32(9),
+                                                  U16(2),
+                                                  {0, 1}}))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +275,8 @@ TEST_F(RecordReadWriteTest, DamagedRecordsFailCleanly) {
 
 Bytes NestedSaves(int depth) {
     Bytes record = Record(0, "MAPI", {});
-    for (int i = 0; i < depth; ++i) record = Record(i + 1 == depth ? 4 : 0, "OSSG", Concat({Key(7, 0), record}));
+    for (int i = 0; i < depth; ++i)
+        record = Record(i + 1 == depth ? 4 : 0, "OSSG", Concat({Key(7, 0), record}));
     return record;
 }
 
@@ -286,8 +312,9 @@ TEST_F(RecordReadWriteTest, NestedEntitiesAndEntityLists) {
     const Bytes withoutNested = WriteRecord(save, kHeadIdSave);
     // An absent nested entity is left out of the record.
     EXPECT_EQ(ToHex(withoutNested),
-              ToHex(Record(4, "OSSG", Concat({Key(5, 0), U16(0), Key(2, 1), U32(1), Key(6, 0), Hex("07 00 00 00 00 00 00"),
-                                              Key(6, 1), Hex("07 00 00 00 00 00 00")}))));
+              ToHex(Record(4, "OSSG",
+                           Concat({Key(5, 0), U16(0), Key(2, 1), U32(1), Key(6, 0),
+                                   Hex("07 00 00 00 00 00 00"), Key(6, 1), Hex("07 00 00 00 00 00 00")}))));
 
     auto plant = std::make_unique<CPlantEntity>();
     plant->SetPlantTime(1000.0);
@@ -321,9 +348,19 @@ TEST_F(RecordReadWriteTest, NestedEntityOfTheWrongClassIsRefused) {
     const Bytes land = Record(0, "LDEX", Concat({Key(2, 2), U32(7)}));
     const Bytes element = Record(0, "MELE", Concat({Key(2, 0), U32(3)}));
     const Bytes elements = Concat({land, element});
-    const Bytes record = Record(4, "OSSG", Concat({Key(6, 0), {7}, U32(static_cast<uint32_t>(elements.size())), U16(2), elements,
-                                                   Key(6, 1), {7}, U32(static_cast<uint32_t>(element.size())), U16(1), element,
-                                                   Key(2, 1), U32(9)}));
+    const Bytes record = Record(4, "OSSG",
+                                Concat({Key(6, 0),
+                                        {7},
+                                        U32(static_cast<uint32_t>(elements.size())),
+                                        U16(2),
+                                        elements,
+                                        Key(6, 1),
+                                        {7},
+                                        U32(static_cast<uint32_t>(element.size())),
+                                        U16(1),
+                                        element,
+                                        Key(2, 1),
+                                        U32(9)}));
     CRecordBufferInput in(record);
     COSPSaveGameEntity save;
     ASSERT_TRUE(Registry().Read(in, save, kHeadIdSave));
@@ -337,8 +374,14 @@ TEST_F(RecordReadWriteTest, ListWhoseElementsDoNotReadIsPassedOverWhole) {
     // The second element has a tag no type has; the list's byte length is sound,
     // so the list is skipped as a whole and the fields after it still read.
     const Bytes elements = Concat({Record(0, "MELE", Concat({Key(2, 0), U32(3)})), Record(0, "ZZZZ", {})});
-    const Bytes save = Record(4, "OSSG", Concat({Key(6, 0), {7}, U32(static_cast<uint32_t>(elements.size())), U16(2),
-                                                 elements, Key(2, 1), U32(9)}));
+    const Bytes save = Record(4, "OSSG",
+                              Concat({Key(6, 0),
+                                      {7},
+                                      U32(static_cast<uint32_t>(elements.size())),
+                                      U16(2),
+                                      elements,
+                                      Key(2, 1),
+                                      U32(9)}));
     CRecordBufferInput in(save);
     COSPSaveGameEntity read;
     ASSERT_TRUE(Registry().Read(in, read, kHeadIdSave));
@@ -346,7 +389,8 @@ TEST_F(RecordReadWriteTest, ListWhoseElementsDoNotReadIsPassedOverWhole) {
     EXPECT_EQ(read.GetInt1(), 9);
 
     // A count beyond the list's bytes: the elements that follow are not taken for fields.
-    const Bytes level = Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00 00 00 03 00"), U32(1), Key(2, 2), U32(9)}));
+    const Bytes level =
+        Record(4, "WLEV", Concat({Key(6, 0), Hex("02 04 00 00 00 03 00"), U32(1), Key(2, 2), U32(9)}));
     CRecordBufferInput levelIn(level);
     CWormLevelEntity worm;
     ASSERT_TRUE(Registry().Read(levelIn, worm, kHeadIdSave));

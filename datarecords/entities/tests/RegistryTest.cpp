@@ -4,8 +4,8 @@
 
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/gen/CMapInfoEntity.h"
-#include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
+#include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
 

@@ -17,8 +17,12 @@
 
 namespace {
 
-uint32_t ZeroSeconds() { return 0; }
-double ZeroMilliseconds() { return 0.0; }
+uint32_t ZeroSeconds() {
+    return 0;
+}
+double ZeroMilliseconds() {
+    return 0.0;
+}
 
 class SchemaRoundTripTest : public EntityRecordTest {
 protected:

@@ -24,7 +24,9 @@ namespace {
 
 using TemplateEntityTest = EntityRecordTest;
 
-std::unique_ptr<CEntity> Make(const char (&tag)[5]) { return CreateEntityByTag(MakeEntityTag(tag)); }
+std::unique_ptr<CEntity> Make(const char (&tag)[5]) {
+    return CreateEntityByTag(MakeEntityTag(tag));
+}
 
 // The (wire/index) pairs of a record's fields, in record order.
 std::vector<std::string> Pairs(const Bytes& record) {
@@ -133,8 +135,9 @@ TEST_F(TemplateEntityTest, AnimationNumbers) {
         const char* text;
         int number;
     } cases[] = {
-        {"12", 12}, {"abc", 0}, {"0x1a", 26}, {"0x1A", 26}, {"0x?1a", 26}, {"0x 1f", 31}, {"0x??1a", 0}, {"0x", 0},
-        {"0x?", 0}, {"x", 0},   {"", 0},      {" 7", 7},     {"-3", -3}, {"5x", 0},       {"12abc", 12},
+        {"12", 12},    {"abc", 0},    {"0x1a", 26}, {"0x1A", 26}, {"0x?1a", 26},
+        {"0x 1f", 31}, {"0x??1a", 0}, {"0x", 0},    {"0x?", 0},   {"x", 0},
+        {"", 0},       {" 7", 7},     {"-3", -3},   {"5x", 0},    {"12abc", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -160,7 +163,8 @@ TEST_F(TemplateEntityTest, OnlyTheMineTemplateIsMarkedAsMine) {
 
 TEST_F(TemplateEntityTest, CommunityBuildingCarriesItsProductionTimeTwice) {
     // Read: 2/24 and 2/15 both store the one member; the later wins.
-    const Bytes record = Record(4, "COMT", Concat({Key(2, 24), U32(30), Key(2, 15), U32(45), Key(2, 17), U32(99)}));
+    const Bytes record =
+        Record(4, "COMT", Concat({Key(2, 24), U32(30), Key(2, 15), U32(45), Key(2, 17), U32(99)}));
     CRecordBufferInput in(record);
     CCommunityBuildingTemplateEntity building;
     ASSERT_TRUE(Registry().Read(in, building, kHeadIdSave));
@@ -220,7 +224,8 @@ TEST_F(TemplateEntityTest, EachTypeNumbersItsInheritedFields) {
     EXPECT_EQ(static_cast<CBuildingTemplateEntity&>(*bakery).GetBuildSteps(), 8);
 
     // Plant: 4/0 is its own time, the element's creation time is 4/1.
-    const Bytes plantRecord = Record(4, "PLAN", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(0, 0), {2}}));
+    const Bytes plantRecord =
+        Record(4, "PLAN", Concat({Key(4, 0), Hex("00 00 00 00 00 40 8F 40"), Key(0, 0), {2}}));
     CRecordBufferInput plantIn(plantRecord);
     CPlantEntity plant;
     ASSERT_TRUE(Registry().Read(plantIn, plant, kHeadIdSave));

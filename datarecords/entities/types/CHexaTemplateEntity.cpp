@@ -2,4 +2,6 @@
 
 #include "datarecords/entities/EntityText.h"
 
-int CHexaTemplateEntity::GetWorldAnimationNumber() const { return ParseAnimationNumber(GetWorldAnimation()); }
+int CHexaTemplateEntity::GetWorldAnimationNumber() const {
+    return ParseAnimationNumber(GetWorldAnimation());
+}

@@ -15,8 +15,9 @@ const CLanguageTemplateEntity* HighestPriority(const std::vector<const CLanguage
 
 }  // namespace
 
-const CLanguageTemplateEntity* SelectLanguageTemplate(const std::vector<const CLanguageTemplateEntity*>& entries,
-                                                      int language, int preferredScaling) {
-    if (const CLanguageTemplateEntity* match = HighestPriority(entries, language, &preferredScaling)) return match;
+const CLanguageTemplateEntity* SelectLanguageTemplate(
+    const std::vector<const CLanguageTemplateEntity*>& entries, int language, int preferredScaling) {
+    if (const CLanguageTemplateEntity* match = HighestPriority(entries, language, &preferredScaling))
+        return match;
     return HighestPriority(entries, language, nullptr);
 }

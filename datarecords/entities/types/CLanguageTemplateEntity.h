@@ -13,5 +13,5 @@ class CLanguageTemplateEntity : public CLanguageTemplateGenEntity {};
 // screens, 1 on the others), or all of that Language when none is; of these
 // the one with the highest Priority (the first of equal ones). Null when the
 // language has no entry.
-const CLanguageTemplateEntity* SelectLanguageTemplate(const std::vector<const CLanguageTemplateEntity*>& entries,
-                                                      int language, int preferredScaling);
+const CLanguageTemplateEntity* SelectLanguageTemplate(
+    const std::vector<const CLanguageTemplateEntity*>& entries, int language, int preferredScaling);

@@ -3,7 +3,9 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/GameRandom.h"
 
-int CMapTemplateEntity::GetMapAnimationNumber() const { return ParseAnimationNumber(GetMapAnimation()); }
+int CMapTemplateEntity::GetMapAnimationNumber() const {
+    return ParseAnimationNumber(GetMapAnimation());
+}
 
 bool CMapTemplateEntity::RollDrop(float chance, bool force) {
     if (!(chance > 0.0f)) return false;

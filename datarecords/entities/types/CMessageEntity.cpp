@@ -2,4 +2,6 @@
 
 #include "datarecords/entities/EntityClock.h"
 
-CMessageEntity::CMessageEntity() { SetCreationTime(CEntityGameClock::GetGameTimeMs()); }
+CMessageEntity::CMessageEntity() {
+    SetCreationTime(CEntityGameClock::GetGameTimeMs());
+}

@@ -13,5 +13,7 @@ public:
         return TGenerated::IsValid() && IsPetLevelRangeValid(this->GetMinLevel(), this->GetMaxLevel());
     }
     // Whether the entry is for pet level `level`.
-    bool CoversLevel(int level) const { return PetLevelRangeCovers(this->GetMinLevel(), this->GetMaxLevel(), level); }
+    bool CoversLevel(int level) const {
+        return PetLevelRangeCovers(this->GetMinLevel(), this->GetMaxLevel(), level);
+    }
 };

@@ -2,4 +2,6 @@
 
 #include "datarecords/entities/EntityText.h"
 
-int CSpellEntity::GetAnimationNumber() const { return ParseAnimationNumber(GetAnimation()); }
+int CSpellEntity::GetAnimationNumber() const {
+    return ParseAnimationNumber(GetAnimation());
+}

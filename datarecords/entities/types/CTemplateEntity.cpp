@@ -2,4 +2,6 @@
 
 #include "datarecords/entities/EntityText.h"
 
-int ParseEntityIdString(const CTemplateEntity& entity) { return ParseAnimationNumber(entity.GetAnimation()); }
+int ParseEntityIdString(const CTemplateEntity& entity) {
+    return ParseAnimationNumber(entity.GetAnimation());
+}

@@ -8,7 +8,9 @@ constexpr int kMaxPetLevel = 10;
 constexpr int kPetLevelCount = kMaxPetLevel + 1;
 
 // An entry's level range fits the slots; an empty range (min above max) fits.
-inline bool IsPetLevelRangeValid(int minLevel, int maxLevel) { return minLevel >= 0 && maxLevel <= kMaxPetLevel; }
+inline bool IsPetLevelRangeValid(int minLevel, int maxLevel) {
+    return minLevel >= 0 && maxLevel <= kMaxPetLevel;
+}
 
 // Whether `level` lies in [minLevel, maxLevel] and is a pet level at all.
 inline bool PetLevelRangeCovers(int minLevel, int maxLevel, int level) {

@@ -56,4 +56,3 @@ BENCHMARK(ChainParentsFirst)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChainChildrenFirst)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(LinearAndIndexed, SearchableTest, ::testing::Values(3, 
 
 TEST(SearchableOwnership, OwningListDeletesAndTruncateDeletesTheTail) {
     struct Counted {
-        explicit Counted(int* live) : live(live) { ++*live; }
+        explicit Counted(int* liveCount) : live(liveCount) { ++*live; }
         ~Counted() { --*live; }
         const kesto::String& GetName() const { return name; }
         std::uint32_t GetId() const { return 0; }
@@ -102,7 +102,8 @@ TEST(PathTest, ParseCases) {
     for (const Case& c : cases) {
         Path path(c.text);
         ASSERT_EQ(c.parts.size(), path.GetPartCount()) << c.text;
-        for (std::size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ(kesto::ci_string(c.parts[i]), path.GetPart(i));
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+            EXPECT_EQ(kesto::ci_string(c.parts[i]), path.GetPart(i));
         EXPECT_EQ(c.absolute, path.IsAbsolute()) << c.text;
     }
 }
@@ -126,7 +127,8 @@ TEST(PathTest, SubPaths) {
     for (const Case& c : cases) {
         const Path sub = path.GetSubPath(c.first, c.count);
         ASSERT_EQ(c.parts.size(), sub.GetPartCount()) << c.first << "," << c.count;
-        for (std::size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ(kesto::ci_string(c.parts[i]), sub.GetPart(i));
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+            EXPECT_EQ(kesto::ci_string(c.parts[i]), sub.GetPart(i));
         EXPECT_FALSE(sub.IsAbsolute());
     }
 }

@@ -53,7 +53,7 @@ TEST(ValueComponentTest, AssignReportsChangesByKind) {
     const float base[4] = {1, 2, 3, 4};
     const float tiny[4] = {1.0004f, 2, 3, 4};
     const float moved[4] = {1.001f, 2, 3, 4};
-    auto floats = [](const float (&v)[4]) {
+    auto floats = [](const float(&v)[4]) {
         ValueComponent c;
         c.SetFloats(v);
         return c;

@@ -354,8 +354,8 @@ TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
 
 // A state that says when it goes, and a loading state factory that records.
 struct NoteState : game::GameState {
-    explicit NoteState(std::vector<std::string>& notes, std::string name)
-        : log(notes), name(std::move(name)) {}
+    explicit NoteState(std::vector<std::string>& notes, std::string stateName)
+        : log(notes), name(std::move(stateName)) {}
     ~NoteState() override { log.push_back(name + " deleted"); }
     void ResumeState() override { log.push_back(name + " resumed"); }
     void SuspendState() override { log.push_back(name + " suspended"); }

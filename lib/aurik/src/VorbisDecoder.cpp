@@ -19,7 +19,9 @@ constexpr std::size_t kFirstArena = 256 * 1024;
 constexpr std::size_t kLastArena = 16 * 1024 * 1024;
 constexpr std::size_t kMaxCommentPacket = 1024 * 1024;
 
-std::uint32_t U32(const std::uint8_t* p) { return kesto::stream::LoadU32(p); }
+std::uint32_t U32(const std::uint8_t* p) {
+    return kesto::stream::LoadU32(p);
+}
 
 // stb_vorbis trusts the comment header's counts and lengths: a count it
 // cannot allocate makes its clean-up read a null list, and a length of -1

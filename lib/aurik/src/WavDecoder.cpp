@@ -8,8 +8,12 @@ namespace aurik {
 
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p) { return kesto::stream::LoadU32(p); }
-std::uint16_t U16(const std::uint8_t* p) { return kesto::stream::LoadU16(p); }
+std::uint32_t U32(const std::uint8_t* p) {
+    return kesto::stream::LoadU32(p);
+}
+std::uint16_t U16(const std::uint8_t* p) {
+    return kesto::stream::LoadU16(p);
+}
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;

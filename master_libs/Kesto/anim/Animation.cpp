@@ -28,8 +28,12 @@ bool NearDefault(const Vector2f& v, const Vector2f& d) {
     return core::Equals(d.x, v.x, kInitTolerance) && core::Equals(d.y, v.y, kInitTolerance);
 }
 // Rotations share the default only when exactly equal.
-bool NearDefault(const Quaternion& q, const Quaternion& d) { return q == d; }
-bool NearDefault(float v, float d) { return v == d; }
+bool NearDefault(const Quaternion& q, const Quaternion& d) {
+    return q == d;
+}
+bool NearDefault(float v, float d) {
+    return v == d;
+}
 
 // Moves one stored track into a channel's slots and widens the duration by
 // its last key.
@@ -61,7 +65,9 @@ int32_t* Hint(AnimationCache* cache, int32_t AnimationCache::*member) {
 
 Animation::Animation() = default;
 
-Animation::~Animation() { Unload(); }
+Animation::~Animation() {
+    Unload();
+}
 
 void Animation::ApplyNodeTable(const AnimationFile& file) {
     headerWord = file.headerWord;
@@ -101,8 +107,8 @@ void Animation::TakeTracks(AnimationFile& file) {
         TakeTrack(t.position, c.posCount, c.posKeys, c.initPos, DefaultValues::position, longest);
         if (t.IsCompressed()) {
             c.rotKeys.reset();
-            TakeTrack(t.compressedRotation, c.rotCount, c.compressedRotKeys, c.initRot, DefaultValues::rotation,
-                      longest);
+            TakeTrack(t.compressedRotation, c.rotCount, c.compressedRotKeys, c.initRot,
+                      DefaultValues::rotation, longest);
         } else {
             c.compressedRotKeys.reset();
             TakeTrack(t.rotation, c.rotCount, c.rotKeys, c.initRot, DefaultValues::rotation, longest);
@@ -156,18 +162,20 @@ void Animation::Unload() {
     m_loaded = false;
 }
 
-bool Animation::EnsureLoaded() { return m_loaded || Load() == 0; }
+bool Animation::EnsureLoaded() {
+    return m_loaded || Load() == 0;
+}
 
-int32_t Animation::GetNodeIndex(const String& name) const {
+int32_t Animation::GetNodeIndex(const String& nodeName) const {
     for (size_t i = 0; i < m_nodes.size(); ++i) {
-        if (m_nodes[i].name == name) return static_cast<int32_t>(i);
+        if (m_nodes[i].name == nodeName) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
-int32_t Animation::GetMaterialIndex(const String& name) const {
+int32_t Animation::GetMaterialIndex(const String& materialName) const {
     for (size_t i = 0; i < m_materials.size(); ++i) {
-        if (m_materials[i].name == name) return static_cast<int32_t>(i);
+        if (m_materials[i].name == materialName) return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -177,11 +185,19 @@ AnimationCache* Animation::GetStaticCache() {
     return m_staticCache.get();
 }
 
-AnimationCache* Animation::GetNewCache() { return new AnimationCache(); }
+AnimationCache* Animation::GetNewCache() {
+    return new AnimationCache();
+}
 
-bool Animation::HasNodePosChannel(uint32_t node) { return EnsureLoaded() && m_nodes[node].posCount > 0; }
-bool Animation::HasNodeRotChannel(uint32_t node) { return EnsureLoaded() && m_nodes[node].rotCount > 0; }
-bool Animation::HasNodeScaleChannel(uint32_t node) { return EnsureLoaded() && m_nodes[node].scaleCount > 0; }
+bool Animation::HasNodePosChannel(uint32_t node) {
+    return EnsureLoaded() && m_nodes[node].posCount > 0;
+}
+bool Animation::HasNodeRotChannel(uint32_t node) {
+    return EnsureLoaded() && m_nodes[node].rotCount > 0;
+}
+bool Animation::HasNodeScaleChannel(uint32_t node) {
+    return EnsureLoaded() && m_nodes[node].scaleCount > 0;
+}
 
 bool Animation::HasMaterialPosChannel(uint32_t material, uint32_t layer) {
     return EnsureLoaded() && m_materials[material].layers[layer].posCount > 0;
@@ -232,7 +248,8 @@ int Animation::SampleNodeRot(Quaternion& out, uint32_t node, uint32_t time) {
     if (c.rotCount == 0) {
         out = *c.initRot.Get();
     } else if (c.compressedRotKeys != nullptr) {
-        AnimationUtil<CompressedRotKeyFrame>::SampleQuaternion(out, time, *c.compressedRotKeys, c.rotCount, hint);
+        AnimationUtil<CompressedRotKeyFrame>::SampleQuaternion(out, time, *c.compressedRotKeys, c.rotCount,
+                                                               hint);
     } else {
         AnimationUtil<RotKeyFrame>::SampleQuaternion(out, time, *c.rotKeys, c.rotCount, hint);
     }

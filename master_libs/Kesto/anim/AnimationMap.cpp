@@ -58,7 +58,9 @@ void UnloadAnimations(AnimationMap& map) {
     }
 }
 
-void ClearAnimationMap(AnimationMap& map) { map.clear(); }
+void ClearAnimationMap(AnimationMap& map) {
+    map.clear();
+}
 
 }  // namespace anim
 }  // namespace kesto

@@ -54,7 +54,9 @@ core::Quaternion DecompressRotation(int16_t s0, int16_t s1, int16_t s2) {
     return q;
 }
 
-core::Quaternion Decode(const CompressedRotKeyFrame& k) { return DecompressRotation(k.s0, k.s1, k.s2); }
+core::Quaternion Decode(const CompressedRotKeyFrame& k) {
+    return DecompressRotation(k.s0, k.s1, k.s2);
+}
 
 bool EncodeRotation(const core::Quaternion& q, RotKeyFrame& out) {
     return ToInt16(q.x * 32767.0, -32768, 32767, out.x) && ToInt16(q.y * 32767.0, -32768, 32767, out.y) &&
@@ -68,7 +70,9 @@ bool CompressRotation(const core::Quaternion& q, CompressedRotKeyFrame& out) {
     return ToInt16(q.y * 32767.0, -32768, 32767, out.s1) && ToInt16(q.z * 32767.0, -32768, 32767, out.s2);
 }
 
-bool EncodeUV(float value, int16_t& out) { return ToInt16(value * 4096.0, -32768, 32767, out); }
+bool EncodeUV(float value, int16_t& out) {
+    return ToInt16(value * 4096.0, -32768, 32767, out);
+}
 
 bool EncodeKeyTime(uint32_t ms, bool step, uint16_t& out) {
     if (ms % 8 != 0 || ms > kMaxKeyTimeMs) return false;

@@ -11,15 +11,26 @@
 namespace kesto {
 namespace anim {
 
-inline core::Vector3f Decode(const PosKeyFrame& k) { return core::Vector3f(k.x, k.y, k.z); }
-inline core::Vector3f Decode(const ScaleKeyFrame& k) { return core::Vector3f(k.x, k.y, k.z); }
+inline core::Vector3f Decode(const PosKeyFrame& k) {
+    return core::Vector3f(k.x, k.y, k.z);
+}
+inline core::Vector3f Decode(const ScaleKeyFrame& k) {
+    return core::Vector3f(k.x, k.y, k.z);
+}
 inline core::Quaternion Decode(const RotKeyFrame& k) {
-    return core::Quaternion(k.x * kRotationScale, k.y * kRotationScale, k.z * kRotationScale, k.w * kRotationScale);
+    return core::Quaternion(k.x * kRotationScale, k.y * kRotationScale, k.z * kRotationScale,
+                            k.w * kRotationScale);
 }
 core::Quaternion Decode(const CompressedRotKeyFrame& k);
-inline core::Vector2f Decode(const UVPosKeyFrame& k) { return core::Vector2f(k.u * kUVScale, k.v * kUVScale); }
-inline float Decode(const UVRotKeyFrame& k) { return k.r * kUVScale; }
-inline core::Vector2f Decode(const UVScaleKeyFrame& k) { return core::Vector2f(k.u * kUVScale, k.v * kUVScale); }
+inline core::Vector2f Decode(const UVPosKeyFrame& k) {
+    return core::Vector2f(k.u * kUVScale, k.v * kUVScale);
+}
+inline float Decode(const UVRotKeyFrame& k) {
+    return k.r * kUVScale;
+}
+inline core::Vector2f Decode(const UVScaleKeyFrame& k) {
+    return core::Vector2f(k.u * kUVScale, k.v * kUVScale);
+}
 
 // The quaternion of a compressed rotation (x, y and the sign of w from s0, y
 // and z from s1 and s2), with the engine's approximate square root and
@@ -41,7 +52,9 @@ inline core::Vector3f Interpolate(const core::Vector3f& a, const core::Vector3f&
 inline core::Vector2f Interpolate(const core::Vector2f& a, const core::Vector2f& b, float f) {
     return core::Vector2f(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y));
 }
-inline float Interpolate(float a, float b, float f) { return a + f * (b - a); }
+inline float Interpolate(float a, float b, float f) {
+    return a + f * (b - a);
+}
 inline core::Quaternion Interpolate(const core::Quaternion& a, const core::Quaternion& b, float f) {
     core::Quaternion r;
     r.Nlerp(a, b, f);
@@ -55,7 +68,8 @@ struct AnimationUtil {
     // Index of the last key at or before `t` ms (0 when every key is later).
     // A hint at or before the time is walked forward; any other hint falls back
     // to a binary search. The hint receives the index found.
-    static uint32_t FindStartKeyFrame(uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count, int32_t* hint) {
+    static uint32_t FindStartKeyFrame(uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count,
+                                      int32_t* hint) {
         const uint32_t t8 = t >> 3;
         auto keyTime = [&seq](uint32_t i) -> uint32_t { return seq.times[i] & kKeyTimeMask; };
         uint32_t i = 0;
@@ -92,16 +106,16 @@ struct AnimationUtil {
         return Interpolate(a, Decode(seq.keys[i + 1]), f);
     }
 
-    static void SampleVector3D(core::Vector3f& out, uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count,
-                               int32_t* hint) {
+    static void SampleVector3D(core::Vector3f& out, uint32_t t, const KeyFrameSequence<K>& seq,
+                               uint32_t count, int32_t* hint) {
         out = Sample(t, seq, count, hint);
     }
-    static void SampleQuaternion(core::Quaternion& out, uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count,
-                                 int32_t* hint) {
+    static void SampleQuaternion(core::Quaternion& out, uint32_t t, const KeyFrameSequence<K>& seq,
+                                 uint32_t count, int32_t* hint) {
         out = Sample(t, seq, count, hint);
     }
-    static void SampleVector2DC(core::Vector2f& out, uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count,
-                                int32_t* hint) {
+    static void SampleVector2DC(core::Vector2f& out, uint32_t t, const KeyFrameSequence<K>& seq,
+                                uint32_t count, int32_t* hint) {
         out = Sample(t, seq, count, hint);
     }
     static void SampleFloatC(float& out, uint32_t t, const KeyFrameSequence<K>& seq, uint32_t count,

@@ -53,7 +53,8 @@ public:
     virtual int SampleNodeScale(core::Vector3f& out, uint32_t node, uint32_t time) = 0;
     virtual int SampleMaterialPos(core::Vector2f& out, uint32_t material, uint32_t layer, uint32_t time) = 0;
     virtual int SampleMaterialRot(float& out, uint32_t material, uint32_t layer, uint32_t time) = 0;
-    virtual int SampleMaterialScale(core::Vector2f& out, uint32_t material, uint32_t layer, uint32_t time) = 0;
+    virtual int SampleMaterialScale(core::Vector2f& out, uint32_t material, uint32_t layer,
+                                    uint32_t time) = 0;
     // Position and rotation at once: bit 0 position, bit 1 rotation written.
     virtual int SampleNodePosRot(core::Vector3f& position, core::Quaternion& rotation, uint32_t node,
                                  uint32_t time) = 0;

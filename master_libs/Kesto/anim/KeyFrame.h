@@ -18,8 +18,12 @@ constexpr uint16_t kKeyTimeMask = 0x7FFF;
 // The largest key time a file can hold, in ms.
 constexpr uint32_t kMaxKeyTimeMs = kKeyTimeMask * 8u;
 
-inline uint32_t KeyTimeMs(uint16_t stored) { return (stored & kKeyTimeMask) * 8u; }
-inline bool IsStepKey(uint16_t stored) { return (stored & kStepKeyBit) != 0; }
+inline uint32_t KeyTimeMs(uint16_t stored) {
+    return (stored & kKeyTimeMask) * 8u;
+}
+inline bool IsStepKey(uint16_t stored) {
+    return (stored & kStepKeyBit) != 0;
+}
 
 // Scale of the 16-bit rotation components: each is divided by 32767.
 constexpr float kRotationScale = 3.0518509e-05f;

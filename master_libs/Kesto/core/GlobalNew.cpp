@@ -18,11 +18,17 @@
 // program that links the operators has them.
 namespace kesto {
 
-void* Calloc(std::size_t size) { return std::calloc(1, size); }
+void* Calloc(std::size_t size) {
+    return std::calloc(1, size);
+}
 
-void* Malloc(std::size_t size) { return std::malloc(size); }
+void* Malloc(std::size_t size) {
+    return std::malloc(size);
+}
 
-void* Realloc(void* ptr, std::size_t /*oldSize*/, std::size_t newSize) { return std::realloc(ptr, newSize); }
+void* Realloc(void* ptr, std::size_t /*oldSize*/, std::size_t newSize) {
+    return std::realloc(ptr, newSize);
+}
 
 void Free(void* ptr) {
     if (ptr != nullptr) std::free(ptr);
@@ -58,14 +64,24 @@ void* AllocAlignedZeroed(std::size_t size, std::align_val_t align, bool nothrow)
 
 }  // namespace
 
-void* operator new(std::size_t size) { return AllocZeroed(size); }
-void* operator new[](std::size_t size) { return AllocZeroed(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return kesto::Calloc(size == 0 ? 1 : size); }
+void* operator new(std::size_t size) {
+    return AllocZeroed(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocZeroed(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return kesto::Calloc(size == 0 ? 1 : size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return kesto::Calloc(size == 0 ? 1 : size);
 }
-void* operator new(std::size_t size, std::align_val_t al) { return AllocAlignedZeroed(size, al, false); }
-void* operator new[](std::size_t size, std::align_val_t al) { return AllocAlignedZeroed(size, al, false); }
+void* operator new(std::size_t size, std::align_val_t al) {
+    return AllocAlignedZeroed(size, al, false);
+}
+void* operator new[](std::size_t size, std::align_val_t al) {
+    return AllocAlignedZeroed(size, al, false);
+}
 void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
     return AllocAlignedZeroed(size, al, true);
 }
@@ -73,15 +89,39 @@ void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t
     return AllocAlignedZeroed(size, al, true);
 }
 
-void operator delete(void* p) noexcept { kesto::Free(p); }
-void operator delete[](void* p) noexcept { kesto::Free(p); }
-void operator delete(void* p, std::size_t) noexcept { kesto::Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { kesto::Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { kesto::Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { kesto::Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { kesto::Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { kesto::Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { kesto::Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { kesto::Free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { kesto::Free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { kesto::Free(p); }
+void operator delete(void* p) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p) noexcept {
+    kesto::Free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    kesto::Free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    kesto::Free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    kesto::Free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    kesto::Free(p);
+}

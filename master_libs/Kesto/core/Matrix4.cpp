@@ -5,8 +5,12 @@
 namespace kesto {
 namespace core {
 
-double Sin(double x) { return std::sin(x); }
-double Cos(double x) { return std::cos(x); }
+double Sin(double x) {
+    return std::sin(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
 
 template <class T>
 bool TMatrix4<T>::operator==(const TMatrix4& o) const {

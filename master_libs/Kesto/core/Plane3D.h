@@ -15,7 +15,8 @@ struct TPlane3D {
     TPlane3D(const TVector3D<T>& n, T d) : normal(n), D(d) {}
 
     // Line shared by both planes; false (outputs untouched) when they are parallel.
-    bool GetIntersectionWithPlane(const TPlane3D& other, TVector3D<T>& linePoint, TVector3D<T>& lineVect) const;
+    bool GetIntersectionWithPlane(const TPlane3D& other, TVector3D<T>& linePoint,
+                                  TVector3D<T>& lineVect) const;
 };
 
 extern template struct TPlane3D<float>;

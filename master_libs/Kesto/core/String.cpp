@@ -10,15 +10,25 @@ namespace kesto {
 
 const String String::Empty;
 
-String::String(const char* text) { *this = text; }
+String::String(const char* text) {
+    *this = text;
+}
 
-String::String(const ci_string& text) { *this = text.c_str(); }
+String::String(const ci_string& text) {
+    *this = text.c_str();
+}
 
-String::String(const std::string& text) { *this = text.c_str(); }
+String::String(const std::string& text) {
+    *this = text.c_str();
+}
 
-String::String(const String& other) { *this = other; }
+String::String(const String& other) {
+    *this = other;
+}
 
-String::~String() { Release(); }
+String::~String() {
+    Release();
+}
 
 void String::Release() {
     if (m_count != nullptr) core::StringDB::GetInstance().Release(m_count);
@@ -57,7 +67,9 @@ String& String::operator=(const char* text) {
     return *this;
 }
 
-String& String::operator=(const ci_string& text) { return *this = text.c_str(); }
+String& String::operator=(const ci_string& text) {
+    return *this = text.c_str();
+}
 
 int String::GetRefCount() const {
     if (m_count == nullptr) return 0;

@@ -146,7 +146,9 @@ void StringDB::CleanupLocked(bool all) {
     if (dropped.capacity() <= 4 * static_cast<std::size_t>(kSweepAfterReleases)) m_dropped.swap(dropped);
 }
 
-int StringDB::GetReleaseCounter() const { return m_releaseCounter; }
+int StringDB::GetReleaseCounter() const {
+    return m_releaseCounter;
+}
 
 std::size_t StringDB::GetClassCount() {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -15,7 +15,10 @@ struct TVector2D {
 
     constexpr TVector2D() = default;
     constexpr TVector2D(T x_, T y_) : x(x_), y(y_) {}
-    void Set(T x_, T y_) { x = x_; y = y_; }
+    void Set(T x_, T y_) {
+        x = x_;
+        y = y_;
+    }
     bool operator==(const TVector2D& o) const { return x == o.x && y == o.y; }
     TVector2D operator+(const TVector2D& o) const { return TVector2D(x + o.x, y + o.y); }
     TVector2D operator-(const TVector2D& o) const { return TVector2D(x - o.x, y - o.y); }
@@ -38,7 +41,11 @@ struct TVector3D {
 
     constexpr TVector3D() = default;
     constexpr TVector3D(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
-    void Set(T x_, T y_, T z_) { x = x_; y = y_; z = z_; }
+    void Set(T x_, T y_, T z_) {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
     bool Equals(const TVector3D& o, T tolerance) const {
         return core::Equals(x, o.x, tolerance) && core::Equals(y, o.y, tolerance) &&
                core::Equals(z, o.z, tolerance);

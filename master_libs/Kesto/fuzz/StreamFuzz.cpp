@@ -84,7 +84,8 @@ void AsLzma(const uint8_t* data, size_t size) {
     const bool ok = list.Run();
     // Both readers see one decoder: they must agree.
     if (ok != (whole != nullptr) && entry.Size() != 0) std::abort();
-    if (ok && whole != nullptr && std::memcmp(out->GetData(), mapped.data(), mapped.size()) != 0) std::abort();
+    if (ok && whole != nullptr && std::memcmp(out->GetData(), mapped.data(), mapped.size()) != 0)
+        std::abort();
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ bool CheckSubMesh(const SubMeshRecord& sub, const MeshRecord& mesh, size_t nodeC
         !CheckCount(sub.textures.size(), path + ".textures", error)) {
         return false;
     }
-    for (size_t t = 0; t < sub.textures.size(); ++t) {
-        if (!CheckString(sub.textures[t], At(path, "textures", t), error)) return false;
+    for (size_t i = 0; i < sub.textures.size(); ++i) {
+        if (!CheckString(sub.textures[i], At(path, "textures", i), error)) return false;
     }
     if (mesh.skinned) return CheckSkinnedPart(sub, format, nodeCount, path, error);
     if (sub.rootNode != 0 || !sub.rigidIndices.empty() || !sub.rigidPositions.empty() ||

@@ -46,7 +46,8 @@ public:
     void SetRotation(const core::Quaternion& rotation);
     void SetScale(const core::Vector3f& scale);
     void SetPositionAndRotation(const core::Vector3f& position, const core::Quaternion& rotation);
-    void SetTransform(const core::Vector3f& position, const core::Quaternion& rotation, const core::Vector3f& scale);
+    void SetTransform(const core::Vector3f& position, const core::Quaternion& rotation,
+                      const core::Vector3f& scale);
 
     core::Vector3f GetPosition() const { return m_relative.GetTranslation(); }
     const core::Quaternion& GetRotation() const { return m_rotation; }

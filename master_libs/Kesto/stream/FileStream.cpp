@@ -156,13 +156,21 @@ uint32_t FileStream::Write(const void* src, uint32_t count) {
     return written;
 }
 
-void FileStream::SetMaskEnabled(bool enabled) { m_mask = enabled ? GetSystemMask() : 0; }
+void FileStream::SetMaskEnabled(bool enabled) {
+    m_mask = enabled ? GetSystemMask() : 0;
+}
 
-void FileStream::SetSystemMask(uint8_t mask) { g_systemMask = mask; }
+void FileStream::SetSystemMask(uint8_t mask) {
+    g_systemMask = mask;
+}
 
-uint8_t FileStream::GetSystemMask() { return g_systemMask; }
+uint8_t FileStream::GetSystemMask() {
+    return g_systemMask;
+}
 
-int FileStream::GetOpenFileCount() { return g_openFiles; }
+int FileStream::GetOpenFileCount() {
+    return g_openFiles;
+}
 
 }  // namespace stream
 }  // namespace kesto

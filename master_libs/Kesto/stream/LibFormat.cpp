@@ -8,7 +8,9 @@ namespace stream {
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return LoadU32(p); }
+uint32_t ReadU32(const uint8_t* p) {
+    return LoadU32(p);
+}
 
 void PutU32(std::string& out, std::size_t at, uint32_t value) {
     StoreU32(reinterpret_cast<uint8_t*>(out.data() + at), value);

@@ -8,7 +8,8 @@ namespace stream {
 
 namespace {
 
-bool Run(IStream& input, IStream& output, uint8_t* inBuffer, uint32_t inSize, uint8_t* outBuffer, uint32_t outSize) {
+bool Run(IStream& input, IStream& output, uint8_t* inBuffer, uint32_t inSize, uint8_t* outBuffer,
+         uint32_t outSize) {
     if (!input.IsOpen() || !output.IsOpen() || inBuffer == nullptr || outBuffer == nullptr || inSize == 0 ||
         outSize == 0) {
         return false;

@@ -12,9 +12,13 @@
 namespace kesto {
 namespace stream {
 
-MMapStream::MMapStream(const std::string& path) : m_path(path) { LowerCaseFileName(m_path); }
+MMapStream::MMapStream(const std::string& path) : m_path(path) {
+    LowerCaseFileName(m_path);
+}
 
-MMapStream::~MMapStream() { UnmapFile(); }
+MMapStream::~MMapStream() {
+    UnmapFile();
+}
 
 void MMapStream::Start() {
     ++m_useCount;
@@ -55,7 +59,9 @@ uint32_t MMapStream::Read(void* dest, uint32_t count) {
     return n;
 }
 
-void MMapStream::SeekBeg(uint32_t offset) { m_position = offset < m_size ? offset : m_size; }
+void MMapStream::SeekBeg(uint32_t offset) {
+    m_position = offset < m_size ? offset : m_size;
+}
 
 void MMapStream::SeekCur(int32_t offset) {
     const int64_t to = static_cast<int64_t>(m_position) + offset;

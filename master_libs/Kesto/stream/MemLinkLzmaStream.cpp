@@ -32,7 +32,9 @@ uint32_t MemLinkLzmaStream::Read(void* dest, uint32_t count) {
     return MemoryStream::Read(dest, count);
 }
 
-void MemLinkLzmaStream::SeekBeg(uint32_t offset) { m_position = offset < m_unpackedSize ? offset : m_unpackedSize; }
+void MemLinkLzmaStream::SeekBeg(uint32_t offset) {
+    m_position = offset < m_unpackedSize ? offset : m_unpackedSize;
+}
 
 void MemLinkLzmaStream::SeekCur(int32_t offset) {
     const int64_t to = static_cast<int64_t>(m_position) + offset;
@@ -52,7 +54,9 @@ void MemLinkLzmaStream::Unmap() {
     m_mapped = false;
 }
 
-uint32_t MemLinkLzmaStream::Write(const void*, uint32_t) { return 0; }
+uint32_t MemLinkLzmaStream::Write(const void*, uint32_t) {
+    return 0;
+}
 
 }  // namespace stream
 }  // namespace kesto

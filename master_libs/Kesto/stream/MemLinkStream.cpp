@@ -7,7 +7,8 @@ MemLinkStream::MemLinkStream(std::vector<uint8_t>& bytes, const String& name)
     : MemLinkStream(static_cast<void*>(bytes.data()), static_cast<uint32_t>(bytes.size()), name) {}
 
 MemLinkStream::MemLinkStream(void* bytes, uint32_t length, const String& name) : MemoryStream(name) {
-    AdoptBuffer(bytes != nullptr ? static_cast<uint8_t*>(bytes) : nullptr, bytes != nullptr ? length : 0, false);
+    AdoptBuffer(bytes != nullptr ? static_cast<uint8_t*>(bytes) : nullptr, bytes != nullptr ? length : 0,
+                false);
 }
 
 MemLinkStream::MemLinkStream(const void* bytes, uint32_t length, const String& name)

@@ -17,7 +17,9 @@ MemoryStream::MemoryStream(const void* bytes, uint32_t length, const String& nam
     m_size = m_capacity = length;
 }
 
-MemoryStream::~MemoryStream() { ReleaseBuffer(); }
+MemoryStream::~MemoryStream() {
+    ReleaseBuffer();
+}
 
 void MemoryStream::ReleaseBuffer() {
     if (m_owned) kesto::Free(m_data);
@@ -43,7 +45,9 @@ uint32_t MemoryStream::Read(void* dest, uint32_t count) {
     return n;
 }
 
-void MemoryStream::SeekBeg(uint32_t offset) { m_position = offset < m_size ? offset : m_size; }
+void MemoryStream::SeekBeg(uint32_t offset) {
+    m_position = offset < m_size ? offset : m_size;
+}
 
 void MemoryStream::SeekCur(int32_t offset) {
     const int64_t to = static_cast<int64_t>(m_position) + offset;

@@ -46,11 +46,17 @@ void StreamManager::ResetForTests() {
     CurrentGroupName() = MainGroupName();
 }
 
-const String& StreamManager::GetMainGroup() { return MainGroupName(); }
+const String& StreamManager::GetMainGroup() {
+    return MainGroupName();
+}
 
-const String& StreamManager::GetCurrentGroup() { return CurrentGroupName(); }
+const String& StreamManager::GetCurrentGroup() {
+    return CurrentGroupName();
+}
 
-void StreamManager::SetCurrentGroup(const String& group) { CurrentGroupName() = group; }
+void StreamManager::SetCurrentGroup(const String& group) {
+    CurrentGroupName() = group;
+}
 
 bool StreamManager::AddFolder(const String& group, const std::string& path, const ci_string& extension) {
     {

@@ -7,7 +7,9 @@
 namespace kesto {
 namespace stream {
 
-bool IsExtensionFilter(const ci_string& extension) { return !extension.empty() && extension != "*"; }
+bool IsExtensionFilter(const ci_string& extension) {
+    return !extension.empty() && extension != "*";
+}
 
 bool TableStreamFactory::Close(IStream* stream) {
     if (stream == nullptr) return false;

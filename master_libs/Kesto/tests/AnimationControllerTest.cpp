@@ -1,6 +1,6 @@
-#include "master_libs/Kesto/anim/AnimationController.h"
-
 #include <gtest/gtest.h>
+
+#include "master_libs/Kesto/anim/AnimationController.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "master_libs/Kesto/anim/AnimationUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+
+#include "master_libs/Kesto/anim/AnimationUtil.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST(KeyFrame, SamplingAtBetweenAndAfterKeys) {
 }
 
 TEST(KeyFrame, StepKeyHoldsUntilTheNextKeyThenJumps) {
-    const auto seq = PosTrack({{Time(0), 0.0f}, {Time(40, true), 4.0f}, {Time(120), 12.0f}, {Time(200), 20.0f}});
+    const auto seq =
+        PosTrack({{Time(0), 0.0f}, {Time(40, true), 4.0f}, {Time(120), 12.0f}, {Time(200), 20.0f}});
     EXPECT_FLOAT_EQ(SampleX(seq, 20), 2.0f);
     EXPECT_EQ(SampleX(seq, 40), 4.0f);
     EXPECT_EQ(SampleX(seq, 119), 4.0f);
@@ -131,7 +132,8 @@ TEST(KeyFrame, RotationTracksBlendWithNlerpAndJumpAtOppositeKeys) {
     seq.times = {Time(0), Time(80)};
     seq.keys = {identity, opposite};
     Quaternion out;
-    AnimationUtil<RotKeyFrame>::SampleQuaternion(out, 40, seq, 2, nullptr);  // d = -1, f = 0.5: the second key
+    AnimationUtil<RotKeyFrame>::SampleQuaternion(out, 40, seq, 2,
+                                                 nullptr);  // d = -1, f = 0.5: the second key
     EXPECT_NEAR(out.w, -1.0f, 1e-6f);
     AnimationUtil<RotKeyFrame>::SampleQuaternion(out, 39, seq, 2, nullptr);
     EXPECT_NEAR(out.w, 1.0f, 1e-6f);

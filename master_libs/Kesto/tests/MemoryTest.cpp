@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/core/Memory.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include "master_libs/Kesto/core/Memory.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(Memory, NullIsIgnoredByEveryRelease) {
     kesto::Free(nullptr);
     ::operator delete(nullptr);
     ::operator delete[](nullptr);
-    ::operator delete(nullptr, std::size_t{8});
+    ::operator delete (nullptr, std::size_t{8});
     int* none = nullptr;
     delete none;
     delete[] none;
@@ -117,7 +117,12 @@ TEST(Memory, NothrowNewReportsExhaustionAsNull) {
 TEST(MemoryDeathTest, ThrowingNewStopsWithAMessageOnExhaustion) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::size_t huge = static_cast<std::size_t>(-1) / 2;
-    EXPECT_DEATH({ void* p = ::operator new(huge); ::operator delete(p); }, "out of memory");
+    EXPECT_DEATH(
+        {
+            void* p = ::operator new(huge);
+            ::operator delete(p);
+        },
+        "out of memory");
 }
 
 struct Counted : kesto::core::RefCounted {};

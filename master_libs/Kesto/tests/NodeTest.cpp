@@ -1,11 +1,10 @@
-#include "master_libs/Kesto/scene/Node.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "master_libs/Kesto/scene/Node.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -219,7 +218,8 @@ TEST(Node, AbsoluteRotationMatchesTheAbsoluteMatrixAndFollowsARootTurn) {
         Matrix4 fromQuaternion;
         child.GetAbsoluteRotation().GetMatrix(fromQuaternion);
         for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
-            EXPECT_NEAR(fromQuaternion[i], child.GetAbsoluteTransform()[i], 1e-5f) << "round " << round << " M" << i;
+            EXPECT_NEAR(fromQuaternion[i], child.GetAbsoluteTransform()[i], 1e-5f)
+                << "round " << round << " M" << i;
         }
         root.SetRotation(AxisAngle(0, 0, 1, -1.1f));  // the cached world rotation must notice
     }
@@ -236,7 +236,8 @@ TEST(Node, InverseFollowsTheAbsoluteMatrixAndSurvivesASingularOne) {
     node.SetTransform(Vector3f(1, 2, 3), AxisAngle(0, 1, 0, 0.3f), Vector3f(2, 2, 2));
     node.UpdateAbsoluteTransform();
     Matrix4 product;
-    Matrix4::RowMatrixProductF(product.M, node.GetAbsoluteTransform().M, node.GetInverseAbsoluteTransform().M);
+    Matrix4::RowMatrixProductF(product.M, node.GetAbsoluteTransform().M,
+                               node.GetInverseAbsoluteTransform().M);
     EXPECT_TRUE(MatrixNear(product, Matrix4()));
 
     const Matrix4 lastGood = node.GetInverseAbsoluteTransform();

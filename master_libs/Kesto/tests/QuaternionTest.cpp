@@ -1,8 +1,8 @@
-#include "master_libs/Kesto/core/Quaternion.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "master_libs/Kesto/core/Quaternion.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ Quaternion AxisAngle(float ax, float ay, float az, float angle) {
     b.GetMatrix(mb);
     for (int i = 0; i < 16; ++i) {
         if (std::fabs(ma[i] - mb[i]) > tol) {
-            return ::testing::AssertionFailure() << "element " << i << ": " << ma[i] << " vs " << mb[i] << " ("
-                                                 << a.x << "," << a.y << "," << a.z << "," << a.w << ") vs ("
-                                                 << b.x << "," << b.y << "," << b.z << "," << b.w << ")";
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << ma[i] << " vs " << mb[i] << " (" << a.x << "," << a.y << ","
+                   << a.z << "," << a.w << ") vs (" << b.x << "," << b.y << "," << b.z << "," << b.w << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -82,10 +82,10 @@ TEST(Quaternion, LogOfNegativeWTreatsWAsZero) {
 
 TEST(Quaternion, FromMatrixMatchesTheRotationInEveryBranch) {
     const Quaternion cases[] = {
-        AxisAngle(0, 0, 1, 0.3f),     // trace > 0
-        AxisAngle(1, 0, 0, 3.0f),     // x dominant
-        AxisAngle(0, 1, 0, 3.0f),     // y dominant
-        AxisAngle(0, 0, 1, 3.0f),     // z dominant
+        AxisAngle(0, 0, 1, 0.3f),  // trace > 0
+        AxisAngle(1, 0, 0, 3.0f),  // x dominant
+        AxisAngle(0, 1, 0, 3.0f),  // y dominant
+        AxisAngle(0, 0, 1, 3.0f),  // z dominant
         AxisAngle(1, 2, 3, 2.5f),
     };
     for (const Quaternion& q : cases) {

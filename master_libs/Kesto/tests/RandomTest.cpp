@@ -1,10 +1,9 @@
-#include "master_libs/Kesto/core/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
 
 namespace {
 
@@ -36,7 +35,9 @@ TEST(Random, FollowsTheDefinedSequence) {
 }
 
 std::int64_t g_fakeNow = 0;
-std::int64_t FakeClock() { return g_fakeNow; }
+std::int64_t FakeClock() {
+    return g_fakeNow;
+}
 
 TEST(Random, SeedTakesTheClocksLow32BitsSignExtended) {
     kesto::SystemImpl::SetTimeSource(&FakeClock);

@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/core/String.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/core/StringDB.h"
 
 namespace {

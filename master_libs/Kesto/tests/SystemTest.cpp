@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/System.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/ShellHooks.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -168,7 +167,9 @@ TEST(Application, ClockDeltaNeverGoesNegative) {
     EXPECT_FALSE(app.IsExitRequested());
 }
 
-std::int64_t FixedClock() { return 1234567; }
+std::int64_t FixedClock() {
+    return 1234567;
+}
 
 TEST(SystemClock, IsInjectable) {
     const std::int64_t wall = SystemImpl::CurrentTimeMillis();

@@ -1,5 +1,3 @@
-#include "master_libs/Kesto/thread/WorkerThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "master_libs/Kesto/thread/Thread.h"
+#include "master_libs/Kesto/thread/WorkerThread.h"
 
 namespace {
 
@@ -111,7 +110,9 @@ TEST_F(WorkerThreadTest, StopWhileIdleEndsTheLoopAndReleasesUnrunJobs) {
     WorkerThread::FreeInstance();  // returns: stop reached the waiting loop
 }
 
-void Noop(void* arg) { static_cast<std::atomic<int>*>(arg)->fetch_add(1); }
+void Noop(void* arg) {
+    static_cast<std::atomic<int>*>(arg)->fetch_add(1);
+}
 
 TEST(Thread, FinishedThreadMayBeDestroyedWithoutJoin) {
     std::atomic<int> runs{0};

@@ -54,7 +54,9 @@ WorkerThread::WorkerThread() {
     m_thread = new Thread(&WorkerThread::Loop, this);
 }
 
-WorkerThread::~WorkerThread() { delete m_thread; }
+WorkerThread::~WorkerThread() {
+    delete m_thread;
+}
 
 void WorkerThread::AddJob(std::shared_ptr<WorkerJob> job) {
     if (!job) return;

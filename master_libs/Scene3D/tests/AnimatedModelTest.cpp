@@ -40,7 +40,9 @@ std::vector<NodeSpec> Skeleton() {
 }
 
 struct LoadedModel {
-    LoadedModel() : bytes(modeltest::NodesModel(Skeleton())), stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "walker") {
+    LoadedModel()
+        : bytes(modeltest::NodesModel(Skeleton())),
+          stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "walker") {
         EXPECT_TRUE(model.Open(&stream));
         EXPECT_EQ(model.Load(), 0);
     }
@@ -87,8 +89,10 @@ void ExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e
 
 void ExpectNear(const Quaternion& actual, const Quaternion& expected, float eps = 2e-4f) {
     // q and -q are the same rotation.
-    const float sign = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z +
-                                   actual.w * expected.w < 0 ? -1.0f : 1.0f;
+    const float sign =
+        actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w < 0
+            ? -1.0f
+            : 1.0f;
     EXPECT_NEAR(actual.x * sign, expected.x, eps);
     EXPECT_NEAR(actual.y * sign, expected.y, eps);
     EXPECT_NEAR(actual.z * sign, expected.z, eps);
@@ -105,8 +109,8 @@ public:
 
 TEST(AnimatedModelTest, BipedRootsAreTheTopmostBipBonesOfEachChain) {
     std::vector<NodeSpec> nodes = {
-        {"Root"},         {"Bip01", 0},   {"bip01 Spine", 1}, {"Spine2", 2}, {"BIP02 Foot", 3},
-        {"bIp", -1},      {"Bi", 0},      {"Bip03", 6},       {"xBip", 0},   {"Bip04", 5},
+        {"Root"},    {"Bip01", 0}, {"bip01 Spine", 1}, {"Spine2", 2}, {"BIP02 Foot", 3},
+        {"bIp", -1}, {"Bi", 0},    {"Bip03", 6},       {"xBip", 0},   {"Bip04", 5},
     };
     const std::vector<uint8_t> bytes = modeltest::NodesModel(nodes);
     kesto::stream::MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "biped");

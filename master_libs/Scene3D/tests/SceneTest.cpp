@@ -197,7 +197,10 @@ TEST_F(SceneCulling, SpheresAgainstTheDeviceFrustum) {
     const Case cases[] = {
         {"inside", {0, 0, -10}, 1.0f, kCullInside},
         {"crossing the left plane", {-10, 0, -10}, 1.0f, kCullIntersecting},
-        {"touching the right plane from inside", {9, 0, -10}, 1.0f / std::sqrt(2.0f) + 0.01f, kCullIntersecting},
+        {"touching the right plane from inside",
+         {9, 0, -10},
+         1.0f / std::sqrt(2.0f) + 0.01f,
+         kCullIntersecting},
         {"outside the left plane", {-20, 0, -10}, 1.0f, kCullOutside},
         {"beyond the far plane", {0, 0, -150}, 10.0f, kCullOutside},
         {"behind the camera", {0, 0, 10}, 1.0f, kCullOutside},

@@ -14,17 +14,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-void Run(const std::vector<uint8_t>& bytes) { LLVMFuzzerTestOneInput(bytes.data(), bytes.size()); }
+void Run(const std::vector<uint8_t>& bytes) {
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+}
 
 std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, std::mt19937& random) {
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits && !bytes.empty(); ++i) {
         const size_t at = random() % bytes.size();
         switch (random() % 5) {
-            case 0: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-            case 1: bytes[at] = static_cast<uint8_t>(random()); break;
-            case 2: bytes.resize(at); break;
-            case 3: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
+            case 0:
+                bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 1:
+                bytes[at] = static_cast<uint8_t>(random());
+                break;
+            case 2:
+                bytes.resize(at);
+                break;
+            case 3:
+                bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+                break;
             default: {
                 const size_t length = 1 + random() % 16;
                 const size_t end = std::min(bytes.size(), at + length);

@@ -12,7 +12,7 @@ class GenericGLViewController;
 
 class Window {
 public:
-    Window(Size bounds, Screen* screen) : bounds(bounds), screen(screen) {}
+    Window(Size windowBounds, Screen* windowScreen) : bounds(windowBounds), screen(windowScreen) {}
 
     Size bounds;
     Screen* screen = nullptr;  // null: the main screen

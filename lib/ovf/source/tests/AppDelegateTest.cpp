@@ -71,7 +71,7 @@ ovf::App* CreateTestApp(std::uint32_t first, std::uint32_t second) {
 
 class Recorder : public ovf::EventReceiver {
 public:
-    explicit Recorder(bool consume) : consume(consume) {}
+    explicit Recorder(bool consumeEvents) : consume(consumeEvents) {}
     bool HandleEvent(CoreEvent::Header& event) override {
         if (event.type == CoreEvent::kSecondDisplay) {
             auto& display = reinterpret_cast<CoreEvent::SecondDisplay&>(event);

@@ -46,7 +46,8 @@ class StubGL;
 
 class StubContext : public ovf::GLContext {
 public:
-    StubContext(int api, StubGL* gl, ovf::GLContext* share) : api(api), share(share), m_gl(gl) {}
+    StubContext(int contextApi, StubGL* gl, ovf::GLContext* shared)
+        : api(contextApi), share(shared), m_gl(gl) {}
     int GetApi() override { return api; }
     bool RenderbufferStorageFromDrawable(ovf::GenericGLView* view) override;
     bool PresentRenderbuffer() override;
