@@ -16,13 +16,6 @@ namespace {
 
 const std::string kSeparator = "#$#";
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsSeparatorChar(char c) {
-    return c == '#' || c == '$';
-}
-
 bool EntriesFromJson(const Json::Value& json, TextEntries& entries, std::string& error) {
     if (!CheckMembers(json, "", {"texts"}, error)) return false;
     const Json::Value& list = json["texts"];
@@ -54,22 +47,10 @@ Json::Value EntriesToJson(const TextEntries& entries) {
 }  // namespace
 
 TextEntries ReadTextTable(const std::string& bytes) {
-    std::string text(bytes.c_str());  // stops at a zero byte, as the game's reader
-    size_t first = 0;
-    while (first < text.size() && IsSpace(text[first])) ++first;
-    size_t last = text.size();
-    while (last > first && IsSpace(text[last - 1])) --last;
-    text = text.substr(first, last - first);
-    if (!text.empty() && IsSeparatorChar(text.front())) text.erase(0, std::min<size_t>(3, text.size()));
-    if (!text.empty() && IsSeparatorChar(text.back()))
-        text.erase(text.size() - std::min<size_t>(3, text.size()));
     TextEntries entries;
-    if (text.empty()) return entries;
-    const std::vector<std::string> pieces = kesto::core::TokenizeOnExactSeparator(text, kSeparator);
-    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
-        std::string value = pieces[i + 1];
-        if (!value.empty() && value.back() == '\n') value.pop_back();
-        entries.emplace_back(pieces[i], value);
+    for (auto& [key, text] : kesto::core::SplitTextTable(bytes)) {
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        entries.emplace_back(std::move(key), std::move(text));
     }
     return entries;
 }

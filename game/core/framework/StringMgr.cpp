@@ -12,16 +12,6 @@ namespace {
 
 game::NullNumberFormat g_nullNumberFormat;
 
-const char kSeparator[] = "#$#";
-
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsSeparatorChar(char c) {
-    return c == '#' || c == '$';
-}
-
 // "/n" and "\n" become line feeds, searching afresh after each change, as a
 // replacement can make a new sequence ("//nn").
 void ReplaceLineBreaks(std::string& text) {
@@ -78,27 +68,7 @@ bool StringMgr::LoadFromStream(kesto::stream::IStream& stream) {
 
 bool StringMgr::LoadFromText(const std::string& bytes) {
     if (bytes.size() < 2) return false;
-    // The text stops at its first zero byte.
-    std::string text(bytes.c_str());
-    size_t first = 0;
-    while (first < text.size() && IsSpace(text[first])) ++first;
-    size_t last = text.size();
-    while (last > first && IsSpace(text[last - 1])) --last;
-    text = text.substr(first, last - first);
-    // A separator that opens or closes the file; a text too short to hold
-    // one adds nothing.
-    if (!text.empty() && IsSeparatorChar(text.front())) text.erase(0, std::min<size_t>(3, text.size()));
-    if (!text.empty() && IsSeparatorChar(text.back())) {
-        if (text.size() < 3) return true;
-        text.erase(text.size() - 3);
-    }
-    if (text.empty()) return true;
-
-    std::vector<std::string> pieces = kesto::core::TokenizeOnExactSeparator(text, std::string(kSeparator));
-    if (pieces.size() % 2 != 0) pieces.pop_back();
-    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
-        const std::string& key = pieces[i];
-        std::string value = pieces[i + 1];
+    for (auto& [key, value] : kesto::core::SplitTextTable(bytes)) {
         if (key.find("MISSING_ID") != std::string::npos) continue;
         if (value.find("missing(") != std::string::npos) value.clear();
         if (key.find("STR_ABOUT") == std::string::npos) ReplaceLineBreaks(value);

@@ -1,5 +1,6 @@
 #include "master_libs/Kesto/core/StringUtil.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -59,6 +60,25 @@ std::vector<String> Tokenize(const String& text, const String& delimiters) {
     result.reserve(tokens.size());
     for (const ci_string& t : tokens) result.emplace_back(t);
     return result;
+}
+
+std::vector<std::pair<std::string, std::string>> SplitTextTable(const std::string& bytes) {
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isSeparatorChar = [](char c) { return c == '#' || c == '$'; };
+    std::string text(bytes.c_str());
+    size_t first = 0;
+    while (first < text.size() && isSpace(text[first])) ++first;
+    size_t last = text.size();
+    while (last > first && isSpace(text[last - 1])) --last;
+    text = text.substr(first, last - first);
+    if (!text.empty() && isSeparatorChar(text.front())) text.erase(0, std::min<size_t>(3, text.size()));
+    if (!text.empty() && isSeparatorChar(text.back()))
+        text.erase(text.size() - std::min<size_t>(3, text.size()));
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (text.empty()) return entries;
+    const std::vector<std::string> pieces = TokenizeOnExactSeparator(text, std::string("#$#"));
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) entries.emplace_back(pieces[i], pieces[i + 1]);
+    return entries;
 }
 
 }  // namespace core

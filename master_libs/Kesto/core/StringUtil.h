@@ -2,6 +2,7 @@
 // Formatting and splitting helpers for engine strings.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "master_libs/Kesto/core/CiString.h"
@@ -23,6 +24,13 @@ std::string UrlEncode(const std::string& text);
 // elements of `out` in order and `out` is resized to the token count.
 template <class S>
 void Tokenize(std::vector<S>& out, const S& text, const S& delimiters);
+
+// The key and text pairs of a "#$#" text table, as stored: the bytes up to
+// the first zero, white space trimmed at both ends, one separator that opens
+// or closes the table dropped (a table too short to hold it gives nothing),
+// then key, text, key, text... split at every "#$#"; a key without its text
+// is dropped.
+std::vector<std::pair<std::string, std::string>> SplitTextTable(const std::string& bytes);
 
 template <>
 void Tokenize<ci_string>(std::vector<ci_string>& out, const ci_string& text, const ci_string& delimiters);

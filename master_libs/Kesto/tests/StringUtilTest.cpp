@@ -65,3 +65,22 @@ TEST(StringUtil, UrlEncodeKeepsOnlyUnreservedBytes) {
 }
 
 }  // namespace
+
+TEST(StringUtil, TextTablesSplitAsStored) {
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::string bytes;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {"A#$#one\n#$#B#$#two\n", {{"A", "one\n"}, {"B", "two"}}},  // trailing white space trimmed
+        {"  #$#A#$#one#$#  \n", {{"A", "one"}}},
+        {"A#$#one#$#B", {{"A", "one"}}},                        // a key without its text
+        {std::string("A#$#one\0B#$#two", 15), {{"A", "one"}}},  // stops at a zero byte
+        {"#$", {}},                                             // too short for its separator
+        {"$", {}},
+        {"", {}},
+        {"A#$##$#B#$#two", {{"A", ""}, {"B", "two"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kesto::core::SplitTextTable(c.bytes), c.entries) << c.bytes;
+}

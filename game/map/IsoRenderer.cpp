@@ -1,0 +1,173 @@
+#include "game/map/IsoRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/core/graphics/BatchQuad.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/VisualMapObject.h"
+#include "master_libs/Kesto/System.h"
+
+namespace game {
+
+namespace {
+
+const char* const kShadeTexture = "whiteshade.tga";
+
+std::unique_ptr<BatchQuad> MakeShade(std::uint32_t color) {
+    const kesto::core::Vector4f corners[4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    const kesto::core::Vector2f texCoords[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    return std::make_unique<BatchQuad>(corners, texCoords, kShadeTexture, kesto::core::Vector4f(0, 0, 0, 0),
+                                       color);
+}
+
+std::uint32_t WithAlpha(std::uint32_t color, int alpha) {
+    return (color & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
+}
+
+}  // namespace
+
+CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight)
+    : m_tileWidth(tileWidth),
+      m_tileHeight(tileHeight),
+      m_gridWidth(gridWidth),
+      m_gridHeight(gridHeight),
+      m_validShade(MakeShade(kValidShadeColor)),
+      m_invalidShade(MakeShade(kInvalidShadeColor)),
+      m_backend(&GetGraphicsDrawBackend()) {}
+
+CIsoRenderer::~CIsoRenderer() = default;
+
+void CIsoRenderer::SetScreenSize(float width, float height) {
+    m_screenWidth = width;
+    m_screenHeight = height;
+}
+
+void CIsoRenderer::SetDrawBackend(IIsoDrawBackend* backend) {
+    m_backend = backend != nullptr ? backend : &GetGraphicsDrawBackend();
+}
+
+void CIsoRenderer::AddObject(CVisualMapObject* object) {
+    if (object == nullptr) return;
+    object->m_drawSequence = m_nextSequence++;
+    m_objects.push_back(object);
+    object->RequestResort(true);
+    // An object of another renderer still changes this list's order.
+    m_sorted = false;
+}
+
+void CIsoRenderer::RemoveObject(CVisualMapObject* object) {
+    if (m_removeListener) m_removeListener(object);
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
+    m_visible.clear();
+}
+
+kesto::core::Vector2f CIsoRenderer::TileToIso(int column, int row) const {
+    return TileToIso(static_cast<float>(column), static_cast<float>(row));
+}
+
+kesto::core::Vector2f CIsoRenderer::TileToIso(float column, float row) const {
+    return kesto::core::Vector2f(static_cast<float>(m_tileWidth) * (column - row) / 2.0f,
+                                 static_cast<float>(m_tileHeight) * (column + row) / 2.0f);
+}
+
+int CIsoRenderer::PixelToColumn(const kesto::core::Vector2f& iso) const {
+    return static_cast<int>(iso.x / static_cast<float>(m_tileWidth) +
+                            iso.y / static_cast<float>(m_tileHeight));
+}
+
+int CIsoRenderer::PixelToRow(const kesto::core::Vector2f& iso) const {
+    return static_cast<int>(iso.y / static_cast<float>(m_tileHeight) -
+                            iso.x / static_cast<float>(m_tileWidth));
+}
+
+kesto::core::Vector2i CIsoRenderer::PixelToTile(const kesto::core::Vector2f& iso) const {
+    const int a = static_cast<int>(iso.x) / m_tileWidth;
+    const int b = static_cast<int>(iso.y) / m_tileHeight;
+    return kesto::core::Vector2i(a + b, b - a);
+}
+
+void CIsoRenderer::ShowShade(int column, int row, int columns, int rows, int valid) {
+    if (columns != m_shadeColumns || rows != m_shadeRows) {
+        const float w = static_cast<float>(m_tileWidth);
+        const float h = static_cast<float>(m_tileHeight);
+        const float c = static_cast<float>(columns);
+        const float r = static_cast<float>(rows);
+        const kesto::core::Vector4f corners[4] = {{0, 0, 0, 1},
+                                                  {c * w / 2, c * h / 2, 0, 1},
+                                                  {(c - r) * w / 2, (c + r) * h / 2, 0, 1},
+                                                  {-r * w / 2, r * h / 2, 0, 1}};
+        const kesto::core::Vector2f texCoords[4] = {{-r * w / 2, r * h / 2}, {0, 0}, {0, 0}, {0, 0}};
+        for (BatchQuad* shade : {m_validShade.get(), m_invalidShade.get()}) {
+            for (int i = 0; i < 4; ++i) shade->corners[i] = corners[i];
+            shade->SetTexCoords(texCoords);
+        }
+        m_shadeColumns = columns;
+        m_shadeRows = rows;
+        ++m_shadeBuilds;
+    }
+    m_currentShade = valid == 1 ? m_validShade.get() : m_invalidShade.get();
+    const kesto::core::Vector2f at = TileToIso(static_cast<float>(column), static_cast<float>(row));
+    m_currentShade->SetOffset(at.x, at.y);
+    m_shadeVisible = true;
+}
+
+CVisualMapObject* CIsoRenderer::PickObject(const kesto::core::Vector2f& point) const {
+    CVisualMapObject* choice = nullptr;
+    int bestPriority = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    const kesto::core::Vector2f origin = GetOrigin();
+    const float zoom = GetZoom();
+    for (CVisualMapObject* object : m_objects) {
+        if (!object->CanBeClicked() || !object->HitTest(point, origin, zoom)) continue;
+        const float d =
+            object->GetHitArea().DistanceSquaredToCentre(object->ScreenToLocal(point, origin, zoom));
+        if (object->drawPriority > bestPriority || d < bestDistance) {
+            choice = object;
+            bestPriority = object->drawPriority;
+            bestDistance = d;
+        }
+    }
+    return choice;
+}
+
+void CIsoRenderer::Update(int /*ms*/) {
+    if (!m_shadeVisible) return;
+    constexpr double kTwoPi = 6.283185307179586;
+    const double t = static_cast<double>(kesto::SystemImpl::CurrentTimeMillis() % 1000);
+    const int alpha = std::clamp(0xA0 + static_cast<int>(40.0 * std::sin(kTwoPi * t / 1000.0)) - 40, 0, 255);
+    for (BatchQuad* shade : {m_validShade.get(), m_invalidShade.get()}) {
+        const std::uint32_t base = shade == m_validShade.get() ? kValidShadeColor : kInvalidShadeColor;
+        for (std::uint32_t& c : shade->colors) c = WithAlpha(base, alpha);
+        shade->swapDiagonal = false;
+    }
+}
+
+void CIsoRenderer::Draw() {
+    const float ox = GetOriginX();
+    const float oy = GetOriginY();
+    const float zoom = GetZoom();
+    if (!m_objects.empty() && !m_sorted) {
+        std::stable_sort(m_objects.begin(), m_objects.end(), CVisualMapObject::CompareDrawOrder);
+        m_sorted = true;
+        ++m_sortCount;
+    }
+    m_visible.clear();
+    const kesto::core::Vector2f origin(ox, oy);
+    for (CVisualMapObject* object : m_objects) {
+        if (object->IsOnScreen(origin, zoom)) m_visible.push_back(object);
+    }
+    for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
+        for (CVisualMapObject* object : m_visible) object->Draw(ox, oy, zoom, layer);
+    }
+    if (m_shadeVisible && m_currentShade != nullptr) {
+        m_backend->DrawShade(*m_currentShade, ox, oy, zoom);
+    }
+    if (m_highlightOn) {
+        m_backend->DrawHighlight(std::floor(ox + zoom * m_highlight.x + 0.5f),
+                                 std::floor(oy + zoom * m_highlight.y + 0.5f));
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/core/graphics/BatchQuad.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "master_libs/Kesto/System.h"
+
+namespace {
+
+using game::CIsoRenderer;
+using game::CVisualMapObject;
+using kesto::core::Vector2f;
+using kesto::core::Vector2i;
+using maptest::TestObject;
+
+// One 20 x 20 frame around its position, hit everywhere.
+const char* const kBlock = R"({
+  "modules": [{"x": 0, "y": 0, "width": 20, "height": 20}],
+  "frameModules": [{"module": 0, "x": -10, "y": -10}],
+  "frames": [{"count": 1}]
+})";
+
+std::int64_t g_now = 0;
+std::int64_t Now() {
+    return g_now;
+}
+
+class IsoRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_sprite = maptest::MakeSprite(kBlock);
+        ASSERT_NE(m_sprite, nullptr);
+        m_renderer.SetScreenSize(960, 640);
+        m_renderer.SetDrawBackend(&m_backend);
+    }
+
+    // A new object at iso (x, y), registered.
+    TestObject& Add(float x, float y, int priority = 2, int layerKind = 0, int columns = 1, int rows = 1) {
+        m_objects.push_back(std::make_unique<TestObject>(&m_renderer, columns, rows));
+        TestObject& object = *m_objects.back();
+        object.ShowSprite(m_sprite.get());
+        object.SetPosition(x, y);
+        object.drawPriority = priority;
+        object.layerKind = layerKind;
+        m_renderer.AddObject(&object);
+        return object;
+    }
+    std::vector<const CVisualMapObject*> Order() const {
+        return std::vector<const CVisualMapObject*>(m_renderer.GetObjects().begin(),
+                                                    m_renderer.GetObjects().end());
+    }
+
+    CIsoRenderer m_renderer{40, 40, 52, 26};
+    maptest::RecordingBackend m_backend;
+    std::unique_ptr<maptest::TableSprite> m_sprite;
+    std::vector<std::unique_ptr<TestObject>> m_objects;
+};
+
+TEST_F(IsoRendererTest, DepthOrder) {
+    // Footprint centres of 1 x 1 objects are (x, y + 13).
+    TestObject& top = Add(0, 0, 2, 1);  // layer kind 1 after every kind 0
+    TestObject& tieA = Add(10, 100);    // same centre as tieB, added first
+    TestObject& tieB = Add(10, 100);
+    TestObject& row103 = Add(20, 90);            // y 103
+    TestObject& highX = Add(500, 88);            // y 101, x 500
+    TestObject& lowX = Add(-500, 88);            // y 101, x -500
+    TestObject& upperY = Add(900, 87);           // y 100: before y 101 whatever its x
+    TestObject& grid = Add(0, 900, 0);           // priority 0 under everything
+    TestObject& wide = Add(0, -30, 2, 0, 3, 1);  // 3 x 1: centre (26, -4)
+    m_renderer.Draw();
+    const std::vector<const CVisualMapObject*> expected{&grid,   &wide, &upperY, &lowX, &highX,
+                                                        &row103, &tieA, &tieB,   &top};
+    EXPECT_EQ(Order(), expected);
+    EXPECT_EQ(m_renderer.GetSortCount(), 1);
+
+    // A draw without change does not sort; moving one does, once.
+    m_renderer.Draw();
+    EXPECT_EQ(m_renderer.GetSortCount(), 1);
+    upperY.SetPosition(900, 200);
+    EXPECT_FALSE(m_renderer.IsSorted());
+    m_renderer.Draw();
+    m_renderer.Draw();
+    EXPECT_EQ(m_renderer.GetSortCount(), 2);
+    EXPECT_EQ(Order().back(), &top);
+    EXPECT_EQ(Order()[Order().size() - 2], &upperY);
+
+    // Removing keeps the others' order and tells the listener first.
+    std::vector<CVisualMapObject*> forgotten;
+    m_renderer.SetRemoveListener([&forgotten](CVisualMapObject* o) { forgotten.push_back(o); });
+    m_renderer.RemoveObject(&highX);
+    EXPECT_EQ(forgotten, std::vector<CVisualMapObject*>{&highX});
+    const std::vector<const CVisualMapObject*> left{&grid, &wide, &lowX,   &row103,
+                                                    &tieA, &tieB, &upperY, &top};
+    EXPECT_EQ(Order(), left);
+}
+
+TEST_F(IsoRendererTest, DrawCullsThenDrawsEveryPassInListOrder) {
+    game::CMapCamera camera(960, 640);
+    camera.AddDrawable(&m_renderer);
+    TestObject& later = Add(0, 50);
+    TestObject& passes = Add(0, 0, 2, 1);  // drawn in every pass
+    TestObject& first = Add(0, 10);
+    Add(2000, 0);  // off screen
+    m_renderer.Draw();
+    // Pass 0..1: the kind-1 object; pass 2: all three; passes 3..6: kind 1 again.
+    std::vector<const game::SpritePlayer*> drawn;
+    for (const maptest::DrawnSprite& s : m_backend.sprites) drawn.push_back(s.sprite);
+    std::vector<const game::SpritePlayer*> expected{passes.Sprite(), passes.Sprite(), first.Sprite(),
+                                                    later.Sprite(),  passes.Sprite(), passes.Sprite(),
+                                                    passes.Sprite(), passes.Sprite(), passes.Sprite()};
+    EXPECT_EQ(drawn, expected);
+    // Camera at the origin: the screen centre is the iso origin.
+    EXPECT_FLOAT_EQ(m_backend.sprites[2].x, 480.0f);
+    EXPECT_FLOAT_EQ(m_backend.sprites[2].y, 330.0f);
+    EXPECT_TRUE(m_backend.shades.empty());
+    EXPECT_TRUE(m_backend.highlights.empty());
+
+    m_renderer.SetHighlightPosition(Vector2f(10.2f, -4.7f));
+    m_renderer.SetHighlight(true);
+    m_renderer.ShowShade(1, 2, 2, 2, 1);
+    m_renderer.Draw();
+    ASSERT_EQ(m_backend.shades.size(), 1u);
+    EXPECT_EQ(m_backend.shades[0], m_renderer.GetCurrentShade());
+    ASSERT_EQ(m_backend.highlights.size(), 1u);
+    EXPECT_FLOAT_EQ(m_backend.highlights[0].first, 490.0f);
+    EXPECT_FLOAT_EQ(m_backend.highlights[0].second, 315.0f);
+}
+
+TEST_F(IsoRendererTest, EmptyListStillDrawsShadeAndHighlight) {
+    m_renderer.SetHighlight(true);
+    m_renderer.ShowShade(0, 0, 1, 1, 0);
+    m_renderer.Draw();
+    EXPECT_EQ(m_renderer.GetSortCount(), 0);
+    EXPECT_EQ(m_backend.shades.size(), 1u);
+    EXPECT_EQ(m_backend.highlights.size(), 1u);
+    m_renderer.HideShade();
+    m_renderer.Draw();
+    EXPECT_EQ(m_backend.shades.size(), 1u);
+}
+
+TEST_F(IsoRendererTest, ProjectionAtNegativeCoordinates) {
+    EXPECT_EQ(m_renderer.TileToIso(3, -2), Vector2f(130, 13));
+    EXPECT_EQ(m_renderer.TileToIso(0.5f, 0.0f), Vector2f(13, 6.5f));
+    const struct {
+        float x, y;
+        int column, row;
+        Vector2i tile;
+    } cases[] = {
+        {-26, 0, 0, 0, {0, 0}},                                   // trunc(-0.5) = 0
+        {-52, 0, -1, 1, {-1, 1}},    {-78, -13, -2, 1, {-1, 1}},  // -1.5 - 0.5; the tile divides first
+        {0, -26, -1, -1, {-1, -1}},  {130, 13, 3, -2, {2, -2}},   // 2.5 + 0.5 = 3; 130 / 52 = 2, 13 / 26 = 0
+        {-130, -39, -4, 1, {-3, 1}},
+    };
+    for (const auto& c : cases) {
+        const Vector2f iso(c.x, c.y);
+        EXPECT_EQ(m_renderer.PixelToColumn(iso), c.column) << c.x << "," << c.y;
+        EXPECT_EQ(m_renderer.PixelToRow(iso), c.row) << c.x << "," << c.y;
+        EXPECT_EQ(m_renderer.PixelToTile(iso), c.tile) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(IsoRendererTest, PickReplacesByPriorityOrDistance) {
+    // Origin (0, 0), zoom 1: screen points are iso points.
+    const struct {
+        int firstPriority, secondPriority;
+        float firstX, secondX;  // the pick is at x 0
+        int expected;           // 0 first, 1 second
+    } cases[] = {
+        {5, 2, 0, 3, 0},  // later, farther, lower: kept
+        {5, 2, 3, 0, 1},  // later and closer replaces the higher priority
+        {2, 5, 0, 3, 1},  // later with a higher priority replaces the closer
+        {2, 2, 0, 0, 0},  // equal: the first stays
+        {0, 0, 3, 0, 1},
+    };
+    for (const auto& c : cases) {
+        m_objects.clear();
+        CIsoRenderer renderer(40, 40, 52, 26);
+        renderer.SetScreenSize(960, 640);
+        renderer.SetDrawBackend(&m_backend);
+        for (float x : {c.firstX, c.secondX}) {
+            m_objects.push_back(std::make_unique<TestObject>(&renderer));
+            m_objects.back()->ShowSprite(m_sprite.get());
+            m_objects.back()->SetPosition(x, 0);
+            m_objects.back()->Draw(0, 0, 1.0f, 2);  // builds the hit area
+            renderer.AddObject(m_objects.back().get());
+        }
+        m_objects[0]->drawPriority = c.firstPriority;
+        m_objects[1]->drawPriority = c.secondPriority;
+        EXPECT_EQ(renderer.PickObject(Vector2f(0, 0)), m_objects[c.expected].get())
+            << c.firstPriority << "/" << c.secondPriority << " at " << c.firstX << "/" << c.secondX;
+    }
+    // Nothing clickable or nothing hit: null.
+    m_objects.clear();
+    CIsoRenderer renderer(40, 40, 52, 26);
+    EXPECT_EQ(renderer.PickObject(Vector2f(0, 0)), nullptr);
+    TestObject& missed = Add(100, 100);
+    missed.Draw(0, 0, 1.0f, 2);
+    EXPECT_EQ(m_renderer.PickObject(Vector2f(0, 0)), nullptr);
+    missed.clickable = false;
+    EXPECT_EQ(m_renderer.PickObject(Vector2f(100, 100)), nullptr);
+    missed.clickable = true;
+    EXPECT_EQ(m_renderer.PickObject(Vector2f(100, 100)), &missed);
+}
+
+TEST_F(IsoRendererTest, ShadeGeometryColoursAndPulse) {
+    m_renderer.ShowShade(2, 1, 3, 2, 0);
+    const game::BatchQuad* invalid = m_renderer.GetCurrentShade();
+    ASSERT_NE(invalid, nullptr);
+    EXPECT_TRUE(m_renderer.IsShadeVisible());
+    EXPECT_EQ(invalid->colors[0], CIsoRenderer::kInvalidShadeColor);
+    EXPECT_EQ(invalid->corners[1], kesto::core::Vector4f(78, 39, 0, 1));
+    EXPECT_EQ(invalid->corners[2], kesto::core::Vector4f(26, 65, 0, 1));
+    EXPECT_EQ(invalid->corners[3], kesto::core::Vector4f(-52, 26, 0, 1));
+    EXPECT_EQ(invalid->texCoords[0], Vector2f(-52, 26));
+    EXPECT_EQ(invalid->offset, Vector2f(26, 39));
+    EXPECT_EQ(m_renderer.GetShadeBuildCount(), 1);
+
+    m_renderer.ShowShade(4, 4, 3, 2, 1);  // same size: no rebuild
+    EXPECT_EQ(m_renderer.GetShadeBuildCount(), 1);
+    EXPECT_NE(m_renderer.GetCurrentShade(), invalid);
+    EXPECT_EQ(m_renderer.GetCurrentShade()->colors[2], CIsoRenderer::kValidShadeColor);
+    m_renderer.ShowShade(4, 4, 1, 1, 1);
+    EXPECT_EQ(m_renderer.GetShadeBuildCount(), 2);
+
+    // The alpha swings between 80 and 160 once per second.
+    kesto::SystemImpl::SetTimeSource(&Now);
+    const struct {
+        std::int64_t ms;
+        std::uint32_t alpha;
+    } pulses[] = {{1000, 0x78}, {1250, 0xA0}, {1500, 0x78}, {1750, 0x50}};
+    for (const auto& p : pulses) {
+        g_now = p.ms;
+        m_renderer.Update(17);
+        EXPECT_EQ(m_renderer.GetCurrentShade()->colors[0] >> 24, p.alpha) << p.ms;
+        EXPECT_EQ(invalid->colors[3] & 0xFFFFFFu, CIsoRenderer::kInvalidShadeColor & 0xFFFFFFu);
+    }
+    kesto::SystemImpl::SetTimeSource(nullptr);
+}
+
+}  // namespace
