@@ -177,6 +177,11 @@ function(lark_target_includes target)
       get_filename_component(parent ${tree}/${folder} DIRECTORY)
       file(MAKE_DIRECTORY ${parent})
       if(NOT IS_SYMLINK ${tree}/${folder})
+        # A folder that held links to inner folders before the target could
+        # see the whole folder (its links are removed, not followed).
+        if(IS_DIRECTORY ${tree}/${folder})
+          file(REMOVE_RECURSE ${tree}/${folder})
+        endif()
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${tree}/${folder} SYMBOLIC)
       endif()
     endforeach()

@@ -1,8 +1,10 @@
 // The game executable: seeds the C random generator, gives the engine the
 // OpenGL ES 2.0 driver's factory, starts the audio engine over the sound
 // output the flags choose and runs the device shell with the subsystems
-// around it that exist.
+// around it that exist, driving the game object.
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,18 +12,22 @@
 #include <string>
 
 #include "app/AllocHooks.h"
-#include "app/EmptyApplication.h"
+#include "app/DeviceQueries.h"
 #include "app/ShellServices.h"
+#include "game/core/Game.h"
+#include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellTracking.h"
 #include "master_libs/Kesto/System.h"
+#include "platform/device/PhysicalMemory.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
 #include "platform/sdl/SdlWindow.h"
 #include "renderer/GLES20DriverFactory.h"
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();
     app::InstallFrameworkHooks();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
@@ -44,8 +50,31 @@ int main(int argc, char** argv) {
     app::ShellServices neighbours;
     neighbours.audio = &audio;
     neighbours.tracking = &tracking;
-    const int code = app::RunLarkhollow(
-        argc, argv, [] { return std::make_unique<app::EmptyApplication>(); }, neighbours);
+    aurik::GameSoundEngine gameSound;
+    const auto makeGame = [&gameSound, launched]() -> std::unique_ptr<kesto::Application> {
+        auto game = std::make_unique<Game>();
+        Game::Services services;
+        services.soundEngine = &gameSound;
+        services.preferredLanguage = [] {
+            char code[256] = {};
+            app::GetPreferredLanguage(code, sizeof code);
+            return std::string(code);
+        };
+        services.hasFreeStorage = [](std::uint64_t bytes) {
+            // 0: the device cannot tell, which counts as enough.
+            const std::uint64_t free = app::GetFreeStorage();
+            return free == 0 || free > bytes;
+        };
+        services.physicalMemory = &platform::QueryPhysicalMemory;
+        services.onFirstFrame = [launched] {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - launched);
+            std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
+        };
+        game->SetServices(services);
+        return game;
+    };
+    const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -1,6 +1,8 @@
 #include "game/core/Game.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -12,14 +14,26 @@
 #include "datarecords/entities/SeasonManager.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/WormLevelManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/MarketPriceManager.h"
 #include "game/core/TableManagers.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/QuadBatch.h"
+#include "game/core/graphics/SpriteMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/SoundServices.h"
 #include "game/core/input/TouchManager.h"
+#include "game/core/particles/ParticleMgr.h"
+#include "game/core/particles/ParticleSystem.h"
+#include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
@@ -30,10 +44,22 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/SessionTrackingMgr.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
+#include "game/states/GS_Splash.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
 #include "game/states/StateServices.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "renderer/Driver.h"
 #include "renderer/Painter.h"
+#include "renderer/TextureLoader.h"
 
 using game::DLC::PackManager;
 
@@ -140,7 +166,10 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 }
 
 Game::~Game() {
+    // No state sees the managers go.
+    DiscardStates();
     DestroyGameManagers(true);
+    TearDown();
     delete m_painter;
 }
 
@@ -173,7 +202,7 @@ void Game::OnTouchBegan(std::intptr_t id, int x, int y) {
     }
 }
 
-void Game::OnTouchMoved(std::intptr_t id, int x, int y) {
+void Game::OnTouchMoved(int id, int x, int y) {
     if (auto* touches = game::TouchManager::GetInstance()) {
         touches->QueueTouchMove(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
     }
@@ -185,7 +214,7 @@ void Game::OnTouchEnded(std::intptr_t id, int x, int y) {
     }
 }
 
-void Game::OnTouchCancelled(std::intptr_t id, int x, int y) {
+void Game::OnTouchCancelled(int id, int x, int y) {
     if (auto* touches = game::TouchManager::GetInstance()) {
         touches->QueueTouchCancel(static_cast<std::int32_t>(id), static_cast<float>(x),
                                   static_cast<float>(y));
@@ -405,4 +434,508 @@ void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
         packs.LoadFromAllPacks<TSoundGroupManager>("soundgroup.data");
         packs.LoadFromAllPacks<TSoundFileManager>("soundfiletemplate.data");
     }
+}
+
+namespace {
+
+using kesto::SystemImpl;
+
+std::uint64_t NowMs() {
+    const std::int64_t now = SystemImpl::CurrentTimeMillis();
+    return now > 0 ? static_cast<std::uint64_t>(now) : 0;
+}
+
+std::uint32_t GameSeconds() {
+    return static_cast<std::uint32_t>(::GetGameTime());
+}
+
+void Log(const char* text) {
+    SystemImpl::Print(text);
+}
+
+// The resource folders of the data, in the order the stream manager asks them.
+const struct {
+    const char* folder;
+    const char* pattern;
+} kResourceFolders[] = {
+    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
+    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
+    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
+    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
+};
+
+// Device language codes, in the order they are compared, and their indices.
+const struct {
+    const char* code;
+    int language;
+} kDeviceLanguages[] = {{"en", 0}, {"fr", 1}, {"de", 4}, {"es", 2},      {"it", 3},
+                        {"pt", 5}, {"ja", 6}, {"ko", 7}, {"zh-Hans", 8}, {"ru", 9}};
+
+tamsa::Record IntRecord(std::int32_t value) {
+    tamsa::Record record(tamsa::Record::TYPE_INT);
+    record.SetInt(value);
+    return record;
+}
+
+tamsa::Record FloatRecord(float value) {
+    tamsa::Record record(tamsa::Record::TYPE_FLOAT);
+    record.SetFloat(value);
+    return record;
+}
+
+constexpr const char* kSparks = "PS010 SparksBkg";
+constexpr const char* kGameplaySession = "gameplay_session";
+
+}  // namespace
+
+Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
+    const std::uint64_t now = NowMs();
+    stepBaseMs = now - kStepMs;
+    lastFrameMs = now - kStepMs;
+    createdMs = now;
+}
+
+void Game::DiscardStates() {
+    if (stateMachine != nullptr) {
+        stateMachine->DiscardAllStates();
+        stateMachine.reset();
+    }
+    if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+}
+
+void Game::TearDown() {
+    DiscardStates();
+    if (!m_initialised) return;
+    m_initialised = false;
+    sparks.reset();
+    // The templates pool their instances; the particle manager outlives them.
+    m_commonData.reset();
+    ps::ParticleMgr::DestroyInstance();
+    game::SoundMgr::DestroyInstance();
+    StateDatabase::DestroyInstance();
+    game::TouchManager::DestroyInstance();
+    game::SpriteMgr::DestroyInstance();
+    StringMgr::DestroyInstance();
+    gameplaySession = nullptr;
+    game::common::SessionTrackingMgr::DestroyInstance();
+    game::QuadBatch::ResetForTests();
+    kesto::Pellis::Sprite::ReleaseBatch();
+}
+
+void Game::Shutdown() {
+    SaveSessions();
+    DiscardStates();
+    DestroyGameManagers(true);
+    TearDown();
+}
+
+void Game::RegisterResourceFolders() {
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& main = kesto::stream::StreamManager::GetMainGroup();
+    // A folder the data lacks is only looked up later: nothing to report.
+    for (const auto& row : kResourceFolders)
+        streams.AddFolder(main, row.folder, kesto::ci_string(row.pattern));
+}
+
+void Game::CheckLowMemory() {
+    std::uint64_t bytes = 0;
+    const bool known = m_services.physicalMemory && m_services.physicalMemory(bytes);
+    isLowMemory = !known || bytes < kLowMemoryBytes;
+}
+
+void Game::ClassifyScreen() {
+    float w = screenWidth;
+    float h = screenHeight;
+    if (kesto::video::Driver* driver = kesto::System::GetDriver()) {
+        const kesto::core::Recti& viewport = driver->GetViewport();
+        w = static_cast<float>(viewport.max.x - viewport.min.x);
+        h = static_cast<float>(viewport.max.y - viewport.min.y);
+    }
+    ClassifyScreen(w, h);
+}
+
+void Game::ClassifyScreen(float w, float h) {
+    const float scale = w * 0.0020833334f;
+    isHighRes = scale > 1.3f;
+    const float aspect = h > 0.0f ? w / h : 0.0f;
+    isTablet = aspect < 1.4f;
+    isPhone32 = !isTablet && aspect < 1.6f;
+    isWide = aspect >= 1.6f;
+    screenWidth = w;
+    screenHeight = h;
+    isLargeScreen = w >= 2048.0f;
+    isIntegerScale = scale == std::floor(scale);
+    for (kesto::core::Vector2f& offset : anchorOffsets) offset = kesto::core::Vector2f(0.0f, 0.0f);
+    if (isIntegerScale) return;
+    const float k = isWide ? std::min(w / 960.0f, h / 640.0f) : m_services.screenScale;
+    const float a = w - 960.0f * k;
+    const float c = h - 640.0f * k;
+    const float xs[3] = {0.0f, a / 2.0f, a};
+    const float ys[3] = {0.0f, c / 2.0f, c};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            anchorOffsets[row * 3 + col] = kesto::core::Vector2f(xs[col], ys[row]);
+    }
+}
+
+std::int32_t Game::GetScreenType() const {
+    if (isTablet) return game::kScreenTablet;
+    return isWide ? game::kScreenWidePhone : game::kScreenPhone;
+}
+
+bool Game::HasFreeSpace(std::uint64_t bytes) {
+    return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
+}
+
+void Game::CreateStateMachine() {
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>();
+    game::SetGameHost(this);
+}
+
+void Game::Init() {
+    m_initialised = true;
+    profileLoading = true;
+    sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
+    RegisterResourceFolders();
+    game::TouchManager::CreateInstance();
+    game::SpriteMgr::CreateInstance();
+    StringMgr::CreateInstance();
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());
+    ClassifyScreen();
+    CheckLowMemory();
+    kesto::Pellis::Sprite::InitBatch();
+    game::QuadBatch::Init();
+    kesto::core::RandomSeed();
+    if (!game::SoundMgr::HasInstance()) new game::SoundMgr(m_services.soundEngine);
+    game::SoundMgr::GetInstance()->Init();
+    StateDatabase::CreateInstance();
+    RegisterGameEntityReaders();
+    game::LoadLevelRecord();
+    LoadGameData();
+    ReadEventParameters();
+    LoadCommonParticles();
+    CreateStateMachine();
+    LoadSettings();
+    debugOverlay = false;  // the game configuration has no debug mode
+    if (m_commonData != nullptr && sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
+    LoadSessions();
+}
+
+void Game::ReadEventParameters() {
+    // Bundle files are the shipped data: the program runs in its folder.
+    std::string text;
+    if (!kesto::stream::ReadWholeFile("eventParameters.json", text)) {
+        Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
+        return;
+    }
+    if (m_services.online != nullptr) m_services.online->SetTrackingEventParameters(text);
+}
+
+void Game::LoadCommonParticles() {
+    ps::ParticleTemplate::Install();
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& main = kesto::stream::StreamManager::GetMainGroup();
+    kesto::stream::IStream* stream = streams.Open(main, kesto::String("common.btamsa"));
+    if (stream == nullptr) {
+        Log("Game: no \"common.btamsa\": the game runs without its particle effects");
+        return;
+    }
+    auto data = std::make_unique<tamsa::TamsaFile>();
+    const bool loaded = data->Load(*stream);
+    streams.Close(main, stream);
+    if (!loaded) {
+        Log("Game: \"common.btamsa\" is damaged: the game runs without its particle effects");
+        return;
+    }
+    m_commonData = std::move(data);
+    tamsa::NameSpace* space = m_commonData->GetDefaultNameSpace();
+    tamsa::PSTemplate* found =
+        space != nullptr ? space->particleTemplates.FindByName(kesto::String(kSparks)) : nullptr;
+    if (auto* sparksTemplate = dynamic_cast<ps::ParticleTemplate*>(found)) {
+        sparks = sparksTemplate->CreateInstance();
+        sparks->Restart();
+    }
+}
+
+void Game::LoadSessions() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) tracker = new game::common::SessionTrackingMgr(GameSeconds());
+    std::string bytes;
+    if (kesto::stream::ReadWholeFile(kesto::System::GetUserFolder("sessions"), bytes) &&
+        !tracker->Load(bytes.data(), bytes.size(), GameSeconds())) {
+        Log("Game: \"sessions\" is damaged: the sessions start over");
+    }
+    StartGameplaySession();
+}
+
+void Game::StartGameplaySession() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) return;
+    gameplaySession = tracker->FindSession(kGameplaySession);
+    if (gameplaySession != nullptr) {
+        sessionSeconds += static_cast<std::int32_t>(gameplaySession->GetTime());
+    } else {
+        sessionSeconds = 0;
+        gameplaySession = tracker->GetOrCreateSession(kGameplaySession);
+    }
+    gameplaySession->Start();
+    lastGameTime = GameSeconds();
+}
+
+void Game::LoadSettings() {
+    chineseDevice = false;
+    settings.Clear();
+    if (settings.Load() != 1) Log("Game: \"gamesettings\" is damaged: the default settings apply");
+
+    const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
+    const bool firstStart = launched.GetType() == tamsa::Record::TYPE_INT ? launched.GetInt() != 0 : true;
+
+    const tamsa::Record& music = settings.Get("MusicVolume");
+    const float musicVolume = music.GetType() == tamsa::Record::TYPE_FLOAT ? music.GetFloat() : 1.0f;
+    if (m_services.soundEngine != nullptr) {
+        m_services.soundEngine->SetGroupGain(1, std::clamp(musicVolume, 0.0f, 2.0f), 0.0f);
+    }
+    const tamsa::Record& sound = settings.Get("SoundVolume");
+    const float soundVolume = sound.GetType() == tamsa::Record::TYPE_FLOAT ? sound.GetFloat() : 1.0f;
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->SetSoundVolume(soundVolume, 0);
+
+    const std::string code =
+        m_services.preferredLanguage ? m_services.preferredLanguage() : std::string("en");
+    int deviceLanguage = 0;
+    bool known = !firstStart;
+    for (const auto& row : kDeviceLanguages) {
+        if (code == row.code) {
+            deviceLanguage = row.language;
+            known = true;
+            break;
+        }
+    }
+    if (firstStart) {
+        settings.Set("LaunchedFirstTime", IntRecord(0));
+        SaveSettings();
+    }
+    if (deviceLanguage == StringMgr::LANG_SC) chineseDevice = true;
+
+    const tamsa::Record& stored = settings.Get("Language");
+    int language = stored.GetType() == tamsa::Record::TYPE_INT ? stored.GetInt() : deviceLanguage;
+    bool ok = language >= 0 && language < StringMgr::LANG_COUNT;
+    if (ok && m_services.fonts != nullptr) ok = m_services.fonts->HasLanguage(language);
+    if (!ok) {
+        Log("Game: the chosen language has no fonts: English instead");
+        language = 0;
+    }
+    if (game::DLC::PackManager* packs = game::DLC::PackManager::GetInstance()) packs->LoadTexts(language);
+    if (m_services.fonts != nullptr) m_services.fonts->LoadLanguageFonts(language, 0);
+
+    if (stateMachine == nullptr) return;
+    if (known && ok) {
+        stateMachine->PushState(new game::GS_Splash());
+        return;
+    }
+    game::GameState* selection =
+        m_services.makeLanguageSelection ? m_services.makeLanguageSelection() : nullptr;
+    if (selection == nullptr) Log("Game: no language selection screen");
+    stateMachine->PushState(selection);
+}
+
+bool Game::SaveSettings() {
+    const bool saved = settings.Save();
+    if (!saved) Log("Game: \"gamesettings\" could not be written");
+    return saved;
+}
+
+void Game::SetLanguage(int language) {
+    settings.Set("Language", IntRecord(language));
+    SaveSettings();
+}
+
+void Game::SetSoundVolume(float volume) {
+    settings.Set("SoundVolume", FloatRecord(volume));
+    SaveSettings();
+}
+
+void Game::SetMusicVolume(float volume) {
+    settings.Set("MusicVolume", FloatRecord(volume));
+    SaveSettings();
+}
+
+void Game::SetIntroStoryFinished(int finished) {
+    settings.Set("WasIntroStoryFinished", IntRecord(finished));
+    SaveSettings();
+}
+
+bool Game::WasIntroStoryFinishedSetting() const {
+    const tamsa::Record& record = settings.Get("WasIntroStoryFinished");
+    return record.GetType() == tamsa::Record::TYPE_INT && record.GetInt() != 0;
+}
+
+bool Game::SaveSessions() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) return false;
+    std::vector<std::uint8_t> bytes;
+    tracker->Save(bytes);
+    const bool saved = kesto::stream::WriteFileAtomically(kesto::System::GetUserFolder("sessions"),
+                                                          bytes.data(), bytes.size());
+    if (!saved) Log("Game: \"sessions\" could not be written");
+    return saved;
+}
+
+void Game::SaveGame() {
+    // The player, quests, town and world save themselves once they exist.
+    SaveSessions();
+}
+
+void Game::SaveOnBackground() {
+    if (saveOnBackground) SaveGame();
+}
+
+void Game::OnStateChanged() {
+    const std::uint64_t now = NowMs();
+    stepBaseMs = now - kStepMs;
+    lastFrameMs = now - kStepMs;
+    pendingMs = 2 * kStepMs;
+    stepsThisFrame = 0;
+}
+
+void Game::Frame() {
+    if (cleanupCounter >= 11) {
+        cleanupCounter = 9;
+        if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        if (kesto::System::GetDriver() != nullptr)
+            kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
+    }
+    cleanupCounter = std::max(cleanupCounter - 1, 0);
+
+    const std::uint64_t now = NowMs();
+    m_currentTime = now;
+    m_currentTimeF = static_cast<float>(now);
+    const std::uint64_t elapsed = now > stepBaseMs ? now - stepBaseMs : 0;
+    pendingMs = elapsed;
+    SetElapsedTime(static_cast<std::uint32_t>(elapsed));
+    if (countdownMs >= 1) countdownMs -= static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed));
+
+    const std::int64_t dt = static_cast<std::int64_t>(now - lastFrameMs);
+    if (dt != 0) {
+        const std::int64_t magnitude = dt < 0 ? -dt : dt;
+        framesPerSecond = static_cast<std::int32_t>((1000 / magnitude + 9 * framesPerSecond) / 10);
+    }
+    frameUpdateMs = 0;
+    stepBaseMs = now;
+    lastFrameMs = now;
+
+    // The step size glides 90/128 of the way towards its target each frame.
+    const std::int32_t before = stepMs;
+    stepMs += ((targetStepMs - stepMs) * 90) >> 7;
+    if (stepMs == before && stepMs != targetStepMs) stepMs += targetStepMs > stepMs ? 1 : -1;
+
+    if (timeScaleDelayMs >= 0) {
+        timeScaleDelayMs -= stepMs;
+    } else if (timeScaleDurationMs >= 0) {
+        targetStepMs = static_cast<std::int32_t>(timeScale * static_cast<float>(kStepMs));
+        timeScaleDurationMs -= stepMs;
+        if (timeScaleDurationMs < 0) {
+            targetStepMs = kStepMs;
+            timeScale = 1.0f;
+        }
+    }
+
+    updatedThisFrame = false;
+    stepsThisFrame = 0;
+    // A state change restarts the count of the frame's steps; this one does not
+    // restart, so states changing on every step cannot hold the frame.
+    std::int32_t stepsRun = 0;
+    while (pendingMs >= static_cast<std::uint64_t>(kStepMs)) {
+        if (stepsThisFrame >= kStepsPerFrame || stepsRun >= kHardStepCap) {
+            pendingMs = 0;
+            break;
+        }
+        updatedThisFrame = true;
+        ++stepsThisFrame;
+        ++stepsRun;
+        SetFrameTime(static_cast<std::uint32_t>(stepMs));
+        UpdateStep();
+        ++updateCount;
+        frameUpdateMs += stepMs;
+        simulatedMs += static_cast<std::uint64_t>(stepMs);
+        pendingMs -= kStepMs;
+        if (stopStepping) break;
+    }
+    stepBaseMs -= pendingMs;
+
+    renderedThisFrame = false;
+    if (!paused) {
+        if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
+        SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
+        Render();
+        ++renderCount;
+        renderedThisFrame = true;
+        if (renderCount == 1 && m_services.onFirstFrame) m_services.onFirstFrame();
+    }
+
+    const std::uint32_t t = GameSeconds();
+    if (gameplaySession != nullptr) gameplaySession->AddTime(static_cast<float>(t - lastGameTime));
+    lastGameTime = t;
+}
+
+void Game::UpdateStep() {
+    windowCountdown = windowCountdown >= 0 ? windowCountdown - 1 : -1;
+    if (sessionFlags[0] != 0) {
+        ReloadHomeMap();
+        return;
+    }
+    if (touchLocked) {
+        if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+    } else if (!paused) {
+        if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Update();
+        if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        if (m_services.fonts != nullptr) m_services.fonts->Update();
+    }
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
+}
+
+void Game::Render() {
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver != nullptr) driver->BeginFrame();
+    if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    if (driver != nullptr) {
+        kesto::Pellis::Sprite::FlushBatch();
+        game::QuadBatch::Flush();
+        driver->EndFrame();
+    }
+}
+
+void Game::Pause() {
+    if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
+    pausedMs = NowMs();
+    if (!firstLoadingPending) SaveGame();
+    paused = true;
+}
+
+void Game::Resume() {
+    reopenShop = true;
+    resumedMs = NowMs();
+    StartGameplaySession();
+    paused = false;
+    stepBaseMs = resumedMs;
+    if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
+    if (!refreshOnResume && stateMachine != nullptr) {
+        if (game::GameState* top = stateMachine->GetCurrentState()) {
+            top->SuspendState();
+            top->ResumeState();
+        }
+    }
+    mapBusy = false;
+}
+
+void Game::OnEnterBackground() {
+    if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+}
+
+void Game::OnEnterForeground() {
+    if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+}
+
+void Game::OnTerminate() {
+    SaveOnBackground();
 }

@@ -1,15 +1,23 @@
 #pragma once
-// Game: the game application object. So far its data part: loading every
-// template table into its manager (LoadGameData), the teardown of the
-// managers and the data reload. What the load asks of subsystems that do not
-// exist yet goes through the small service interfaces of their folders, null
-// until they come.
+// Game: the game application object the device shell drives. Init makes the
+// framework services and managers, registers the resource folders, loads the
+// tables, the settings ("gamesettings") and the session file ("sessions")
+// and pushes the first state; Frame runs the fixed 17 ms update steps (at
+// most three per frame) and renders the top state; Pause saves. It is the
+// states' game host once it made its state machine. What the game calls in
+// subsystems that do not exist yet goes through the small service interfaces
+// of their folders, null until they come.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datarecords/tamsa/RecordDB.h"
 #include "game/online/PackManager.h"
+#include "game/states/GameHost.h"
+#include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
 
@@ -19,20 +27,38 @@ class Painter;
 }
 }  // namespace kesto
 
+namespace tamsa {
+class TamsaFile;
+}
+
+namespace ps {
+class ParticleSystem;
+}
+
 namespace game {
+class GameState;
+class GameStateMachine;
 class IFeatureServices;
+class IFontServices;
 class IGuiServices;
 class IMapServices;
 class IOnlineServices;
 class IShopServices;
+class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+namespace common {
+class TrackingSession;
+}
 }  // namespace game
 
-class Game : public Singleton<Game>, private game::DLC::IPackMountObserver {
+class Game : public kesto::Application,
+             public Singleton<Game>,
+             public game::IGameHost,
+             private game::DLC::IPackMountObserver {
 public:
-    // The neighbours the data load calls; a null member keeps the null form
-    // (for the states: their own services).
+    // The neighbours the game calls; a null member keeps the null form (for
+    // the states: their own services).
     struct Services {
         game::IFeatureServices* features = nullptr;
         game::IMapServices* map = nullptr;
@@ -43,6 +69,22 @@ public:
         game::IOnlineServices* online = nullptr;
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
+        // The audio engine the sound manager plays through (null: silence).
+        game::ISoundEngine* soundEngine = nullptr;
+        // The font manager; null until it exists (no check, load or refresh).
+        game::IFontServices* fonts = nullptr;
+        // What the device answers; unset, a device that cannot tell: "en",
+        // enough storage, the physical memory unknown (low memory).
+        std::function<std::string()> preferredLanguage;
+        std::function<bool(std::uint64_t bytes)> hasFreeStorage;
+        std::function<bool(std::uint64_t& bytes)> physicalMemory;
+        // The shell's screen scale factor (1 or 2).
+        float screenScale = 1.0f;
+        // Makes the language selection state (the game pushes it); unset or
+        // null: there is none, and the first start goes on without a state.
+        std::function<game::GameState*()> makeLanguageSelection;
+        // Called once, when the first frame has rendered (the program times its start).
+        std::function<void()> onFirstFrame;
     };
 
     // One row of the table catalogue: a table file and its manager's load.
@@ -53,11 +95,101 @@ public:
     // The 73 loads of the 68 table files, in the order they run.
     static const std::vector<TableLoad>& GetTableCatalogue();
 
-    Game() = default;
-    // Deletes the managers after waiting for the content-pack worker.
+    static constexpr std::int32_t kStepMs = 17;
+    static constexpr std::int32_t kStepsPerFrame = 3;
+    // However often states change inside a frame, it runs no more steps.
+    static constexpr std::int32_t kHardStepCap = 2 * kStepsPerFrame;
+    static constexpr std::uint64_t kLowMemoryBytes = 536870912;
+
+    // Reads the clock; the settings database gets the user-folder path of
+    // "gamesettings" (nothing is read yet).
+    Game();
+    // Deletes the managers after waiting for the content-pack worker, then
+    // the states, the services Init made, the settings and the painter.
     ~Game() override;
 
     void SetServices(const Services& services);
+
+    // The start-up: every service and manager, the resource folders, the
+    // screen class, the level record, the tables, the particle templates of
+    // "common.btamsa", the state machine, the settings (which push the first
+    // state) and the session file. Nothing fails: what is missing is logged
+    // and left out.
+    void Init() override;
+    // Saves the session file and tears down what Init made.
+    void Shutdown() override;
+    // The frame clock, up to three update steps, then the render.
+    void Frame() override;
+    // Saves (once the first town load finished) and stops rendering.
+    void Pause() override;
+    // Restarts the gameplay session and the step clock, and the top state.
+    void Resume() override;
+    // Releases the engine's temporary buffers.
+    void OnEnterBackground() override;
+    void OnEnterForeground() override;
+    void OnTerminate() override;
+    // The memory clean-up runs on the next frame.
+    void OnMemoryWarning() override { cleanupCounter = 1000; }
+    // SaveOnBackground.
+    void SaveState() override { SaveOnBackground(); }
+    void OnKeyPressed(int) override {}
+    void OnKeyReleased(int) override {}
+    // The shell's touches, in framebuffer pixels: queued in TouchManager (when
+    // it exists) for the next update step.
+    void OnTouchMoved(int id, int x, int y) override;
+    void OnTouchPressed(int id, int x, int y) override { OnTouchBegan(id, x, y); }
+    void OnTouchReleased(int id, int x, int y) override { OnTouchEnded(id, x, y); }
+    void OnTouchCancelled(int id, int x, int y) override;
+    void OnRightPointerPressed() override {}
+    void OnRightPointerReleased() override {}
+    void OnwheelDragged(int) override {}
+    void OnReservedEvent() override {}
+    bool GetReservedState() override { return refreshOnResume; }
+    bool GetReservedSupport() override { return true; }
+    void SetChangeFlag(bool) override {}
+    void OnTouchBegan(std::intptr_t id, int x, int y);
+    void OnTouchEnded(std::intptr_t id, int x, int y);
+
+    bool IsRefreshOnResume() const { return refreshOnResume; }
+    // SaveGame while `saveOnBackground` is set.
+    void SaveOnBackground();
+    // Writes the session file whole (temporary file and rename); the other
+    // save blocks belong to subsystems not present yet.
+    void SaveGame();
+    // The session tracker into "sessions" in the user folder; false (the old
+    // file kept) when there is no tracker or the file could not be written.
+    bool SaveSessions();
+    // The settings database; false (the old file kept) when it failed.
+    bool SaveSettings();
+    // Pending pops, stack restarts: the step clock starts over so that one
+    // more step runs for the new top before it is drawn.
+    void OnStateChanged();
+
+    // Makes the state machine unless it exists and becomes the states' game host.
+    void CreateStateMachine();
+    // Adds the sixteen resource folders of the data to the main group.
+    void RegisterResourceFolders();
+    // The screen class and anchor table from the driver's viewport (or `w` x
+    // `h` when given).
+    void ClassifyScreen();
+    void ClassifyScreen(float w, float h);
+    // `isLowMemory` from the device's physical memory (unknown: low).
+    void CheckLowMemory();
+
+    // The session file into the session tracker (made when missing), then
+    // the gameplay session restarted; a damaged file is logged and skipped.
+    void LoadSessions();
+    // Settings: reads "gamesettings", applies the volumes, picks the language
+    // and pushes the first state.
+    void LoadSettings();
+    // Each stores one record and saves the file at once.
+    void SetLanguage(int language);
+    void SetSoundVolume(float volume);
+    void SetMusicVolume(float volume);
+    void SetIntroStoryFinished(int finished);
+    tamsa::RecordDB& GetSettings() { return settings; }
+    std::uint8_t* GetSessionFlags() { return sessionFlags; }
+    void ClearSessionSeconds() { sessionSeconds = 0; }
 
     // Makes the pack managers (unless one exists), every content manager that
     // does not exist and the singletons that go with them, loads every table
@@ -75,13 +207,6 @@ public:
     // Reload of map 1 ("gamemap1") in mode 1.
     void ReloadHomeMap();
 
-    // The shell's touches, in framebuffer pixels: queued in TouchManager (when
-    // it exists) for the next update step.
-    void OnTouchBegan(std::intptr_t id, int x, int y);
-    void OnTouchMoved(std::intptr_t id, int x, int y);
-    void OnTouchEnded(std::intptr_t id, int x, int y);
-    void OnTouchCancelled(std::intptr_t id, int x, int y);
-
     // The 2D painter of the solid-colour shapes, made on first use.
     kesto::video::Painter& GetPainter();
     // Solid-colour shapes through the painter (colours ARGB); see
@@ -93,17 +218,118 @@ public:
     void DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
                        float outerY, uint32_t middleColor, uint32_t edgeColor);
 
-    // Game record fields the data part sets.
+    // Screen queries.
+    bool IsTablet() const { return isTablet; }
+    bool IsPhoneScreen() const { return isPhone32; }
+    bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
+    bool IsDebugMode() const { return debugMode; }
+    bool IsMapInputActive() const { return mapInputActive; }
+    void SetMapInputActive(bool active) { mapInputActive = active; }
+    bool IsTouchLocked() const { return touchLocked; }
+    bool WasIntroStoryFinishedSetting() const;
+
+    // game::IGameHost
+    game::GameStateMachine* GetStateMachine() override { return stateMachine.get(); }
+    void ResetFrameTime() override { OnStateChanged(); }
+    float GetScreenWidth() const override { return screenWidth; }
+    float GetScreenHeight() const override { return screenHeight; }
+    std::int32_t GetScreenType() const override;
+    bool IsWideScreen() const override { return isWide; }
+    bool HasFreeSpace(std::uint64_t bytes) override;
+    bool WasIntroStoryFinished() override { return WasIntroStoryFinishedSetting(); }
+    void SetTownActive(bool active) override { townActive = active; }
+    void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+
+    // The game record. Frame clock:
+    bool updatedThisFrame = false;
+    bool renderedThisFrame = false;
+    std::int32_t frameUpdateMs = 0;
+    std::int32_t targetStepMs = kStepMs;
+    std::int32_t stepMs = kStepMs;
+    std::uint64_t stepBaseMs = 0;
+    std::uint64_t lastFrameMs = 0;
+    std::uint64_t pendingMs = 0;
+    std::int32_t stepsThisFrame = 0;
+    std::uint64_t simulatedMs = 0;
+    std::uint64_t uiClockMs = 0;
+    std::int32_t framesPerSecond = 0;
+    bool stopStepping = false;
+    std::int32_t updateCount = 0;
+    std::int32_t renderCount = 0;
+    float timeScale = 1.0f;
+    std::int32_t timeScaleDelayMs = 0;
+    std::int32_t timeScaleDurationMs = 0;
+    std::int32_t countdownMs = 0;
+    std::int32_t cleanupCounter = 0;
+    std::int32_t windowCountdown = 0;
+    // Screen class.
+    float screenWidth = 960.0f;
+    float screenHeight = 640.0f;
+    bool isHighRes = false;
+    bool isLargeScreen = false;
+    bool isPhone32 = false;
+    bool isTablet = false;
+    bool isWide = false;
+    bool isIntegerScale = false;
+    kesto::core::Vector2f anchorOffsets[9];
+    bool isLowMemory = false;
+    // Owned objects and state.
+    std::unique_ptr<game::GameStateMachine> stateMachine;
+    std::shared_ptr<ps::ParticleSystem> sparks;
+    tamsa::RecordDB settings;
+    game::common::TrackingSession* gameplaySession = nullptr;
+    std::int32_t sessionSeconds = 0;
+    std::uint32_t lastGameTime = 0;
+    uint8_t sessionFlags[3] = {0, 0, 0};
+    bool profileLoading = false;
+    bool paused = false;
+    bool touchLocked = false;
+    bool refreshOnResume = false;
+    bool saveOnBackground = true;
+    bool mapBusy = false;
+    bool shireEntered = false;
+    bool debugMode = false;
+    bool debugOverlay = true;
+    bool mapInputActive = false;
+    bool chineseDevice = false;
+    bool updateNoticePending = false;
+    std::uint64_t createdMs = 0;
+    std::uint64_t pausedMs = 0;
+    std::uint64_t resumedMs = 0;
     int32_t packInstallCount = 0;
     bool fontRefresh = false;
     bool fontTemplatesChanged = false;
-    uint8_t sessionFlags[3] = {0, 0, 0};
-    bool shireEntered = false;
+    // Flags the screens set and read.
+    bool townActive = false;
+    bool questWindowShown = false;
+    bool reopenShop = false;
+    bool returnToWorld = false;
+    bool newContent = false;
+    bool leftOwnTown = false;
+    bool minigameActive = false;
+    bool moveToolActive = false;
+    // Set until the first loading of the town finished; a pause saves only after.
+    bool firstLoadingPending = true;
 
 private:
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
     game::DLC::ITextTable* GetTextTable() const;
+    void UpdateStep();
+    void Render();
+    // Reads "eventParameters.json" for the tracking set-up; logs when missing.
+    void ReadEventParameters();
+    // The particle templates of "common.btamsa" and the background sparks.
+    void LoadCommonParticles();
+    void StartGameplaySession();
+    // Suspends and deletes every state, resuming none, deletes the machine and
+    // stops being the states' game host.
+    void DiscardStates();
+    // The states, then every service Init made (also from the destructor).
+    void TearDown();
 
     Services m_services;
     kesto::video::Painter* m_painter = nullptr;  // owned
+    std::unique_ptr<tamsa::TamsaFile> m_commonData;
+    std::int32_t m_socialStepMs = 0;
+    bool m_initialised = false;
 };

@@ -125,6 +125,7 @@ public:
         calls.push_back("sns " + std::to_string(kind) + " " + text);
     }
     void StartOnlineWorker() override { calls.push_back("online worker"); }
+    void SetTrackingEventParameters(const std::string&) override { calls.push_back("event parameters"); }
 
     Game::Services AsServices() {
         Game::Services services;
@@ -401,6 +402,33 @@ TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerWithTheDataAndReload
 
     m_game->DestroyGameManagers(false);
     EXPECT_EQ(game::GameEventManager::GetInstance(), nullptr);
+}
+
+// The game object as the states' host: an update step that finds the reload
+// flag reloads the home map instead of updating the states.
+TEST_F(GameDataTest, AStepWithTheReloadFlagReloadsTheHomeMapInsteadOfUpdating) {
+    RecordingLoadings loadings;  // outlives the states that write to it
+    game::SetLoadingStateFactory(&loadings);
+    Game::Services services = m_neighbours.AsServices();
+    services.states = nullptr;
+    m_game->SetServices(services);
+    m_game->LoadGameData();
+    m_game->CreateStateMachine();
+    m_game->stateMachine->PushState(new NoteState(loadings.log, "town"));
+    loadings.log.clear();
+
+    m_game->sessionFlags[0] = 1;
+    m_game->Frame();  // the push left one step to run
+    EXPECT_EQ(loadings.log,
+              (std::vector<std::string>{"town suspended", "town deleted", "loading gamemap1 resumed"}));
+    ASSERT_EQ(loadings.requests.size(), 1u);
+    EXPECT_EQ(loadings.requests[0].mapName, "gamemap1");
+    EXPECT_EQ(m_game->sessionFlags[0], 0);
+    EXPECT_EQ(m_game->sessionFlags[2], 1);
+    EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
+
+    m_game->stateMachine->DiscardAllStates();
+    game::SetLoadingStateFactory(nullptr);
 }
 
 TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDeletesThem) {

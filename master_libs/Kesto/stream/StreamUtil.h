@@ -2,6 +2,7 @@
 // The engine's string encoding in binary files (a little-endian u16 length,
 // then that many bytes, no terminator) and small file-system helpers.
 
+#include <cstddef>
 #include <string>
 
 #include "master_libs/Kesto/core/String.h"
@@ -30,6 +31,12 @@ bool RemoveFile(const std::string& path);
 // Lower-cases the file-name part: everything after the last '/', or the
 // whole text when there is no '/' or it is the first character.
 void LowerCaseFileName(std::string& path);
+// Writes `size` bytes to a temporary file beside `path`, syncs it and renames
+// it over `path`, so an interrupted write leaves the previous file whole.
+// False (and `path` untouched) when anything failed.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+// The whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
 
 }  // namespace stream
 }  // namespace kesto

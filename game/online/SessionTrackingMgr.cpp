@@ -1,0 +1,104 @@
+#include "game/online/SessionTrackingMgr.h"
+
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+
+namespace game {
+namespace common {
+
+namespace {
+
+std::uint64_t NowMs() {
+    return static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis());
+}
+
+}  // namespace
+
+TrackingSession::TrackingSession() : TrackingSession("_uninitialized_") {}
+
+TrackingSession::TrackingSession(const std::string& name) : m_name(name), m_startTimeMs(NowMs()) {}
+
+void TrackingSession::Start() {
+    m_time = 0.0f;
+    m_startTimeMs = NowMs();
+}
+
+SessionTrackingMgr::SessionTrackingMgr(std::uint32_t gameTime) {
+    if (s_lastPlaytimeMark == 0) s_lastPlaytimeMark = gameTime;
+    if (s_sessionStartTime == 0) s_sessionStartTime = gameTime;
+}
+
+SessionTrackingMgr::~SessionTrackingMgr() = default;
+
+TrackingSession* SessionTrackingMgr::FindSession(const std::string& name) const {
+    auto found = m_sessions.find(name);
+    return found != m_sessions.end() ? found->second.get() : nullptr;
+}
+
+TrackingSession* SessionTrackingMgr::GetOrCreateSession(const std::string& name) {
+    std::unique_ptr<TrackingSession>& slot = m_sessions[name];
+    if (slot == nullptr) slot = std::make_unique<TrackingSession>(name);
+    return slot.get();
+}
+
+void SessionTrackingMgr::Save(std::vector<std::uint8_t>& out) const {
+    kesto::stream::ByteWriter writer(out);
+    writer.I32(static_cast<std::int32_t>(m_sessions.size()));
+    for (const auto& [name, session] : m_sessions) {
+        writer.Text16(name);
+        writer.U64(session->m_startTimeMs);
+        writer.F32(session->m_time);
+    }
+    writer.U32(s_launchCount);
+    writer.U32(s_sessionStartTime);
+    writer.U32(s_lastPlaytimeMark);
+    writer.U32(s_resumeCount);
+}
+
+bool SessionTrackingMgr::Load(const void* data, std::size_t size, std::uint32_t gameTime) {
+    kesto::stream::ByteReader reader(data, size);
+    std::int32_t count = 0;
+    if (!reader.I32(count)) return false;
+    // Each session takes at least 14 bytes: a count beyond the bytes is damage.
+    if (count > 0 && !reader.CanHold(static_cast<std::uint64_t>(count), 14)) return false;
+    std::vector<std::unique_ptr<TrackingSession>> loaded;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto session = std::make_unique<TrackingSession>();
+        if (!reader.Text16(session->m_name) || !reader.U64(session->m_startTimeMs) ||
+            !reader.F32(session->m_time)) {
+            return false;
+        }
+        loaded.push_back(std::move(session));
+    }
+    std::uint32_t launchCount = 0;
+    if (!reader.U32(launchCount)) return false;
+    for (auto& session : loaded) {
+        std::unique_ptr<TrackingSession>& slot = m_sessions[session->m_name];
+        if (slot == nullptr) slot = std::move(session);
+    }
+    s_launchCount = launchCount;
+    s_sessionStartTime = reader.Remaining() >= 4 ? reader.U32() : gameTime;
+    s_lastPlaytimeMark = reader.Remaining() >= 4 ? reader.U32() : gameTime;
+    if (reader.Remaining() >= 4) s_resumeCount = reader.U32();
+    return true;
+}
+
+std::uint32_t SessionTrackingMgr::GetMinutesSinceStart(std::uint32_t gameTime) {
+    if (s_sessionStartTime == 0) return 0;
+    const std::int32_t d = static_cast<std::int32_t>(gameTime - s_sessionStartTime);
+    std::int32_t minutes = d / 60;
+    if (d == 0) ++minutes;
+    if (d % 60 != 0) ++minutes;
+    return static_cast<std::uint32_t>(minutes);
+}
+
+void SessionTrackingMgr::ResetForTests() {
+    s_launchCount = 0;
+    s_sessionStartTime = 0;
+    s_lastPlaytimeMark = 0;
+    s_resumeCount = 0;
+}
+
+}  // namespace common
+}  // namespace game

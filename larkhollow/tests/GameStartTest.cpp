@@ -1,0 +1,100 @@
+// The program's game object on the headless host: a cold start runs the whole
+// start-up, shows the splash, writes the first-start marker, and tears down
+// with nothing left behind (the sanitizer checks the leaks at exit).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/ShellServices.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/core/Game.h"
+#include "game/core/graphics/StbImage.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/core/input/TouchManager.h"
+#include "game/states/GS_Splash.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/host/ShellHost.h"
+#include "renderer/GLES20DriverFactory.h"
+
+namespace {
+
+struct Seen {
+    bool splash = false;
+    bool sparks = false;
+    bool tables = false;
+    bool managers = false;
+    float width = 0.0f;
+    int frames = 0;
+};
+
+TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
+    const kesto_test::TempDir dir;
+    const std::string shot = dir / "shot.png";
+    const std::string user = dir / "user";
+    const char* const argv[] = {"larkhollow", "--headless", "--frames",     "20",
+                                "--size",     "512x384",    "--screenshot", shot.c_str(),
+                                "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
+
+    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
+    Seen seen;
+    const app::ApplicationFactory factory = [&seen]() -> std::unique_ptr<kesto::Application> {
+        auto game = std::make_unique<Game>();
+        Game::Services services;
+        services.preferredLanguage = [] { return std::string("fr"); };
+        services.onFirstFrame = [&seen] {
+            Game* running = Game::GetInstance();
+            seen.splash = dynamic_cast<game::GS_Splash*>(running->GetCurrentState()) != nullptr;
+            seen.sparks = running->sparks != nullptr;
+            seen.tables = CTemplateManager::GetInstance() != nullptr &&
+                          !CTemplateManager::GetInstance()->GetItems().empty();
+            seen.managers = game::TouchManager::HasInstance() && game::SoundMgr::HasInstance();
+            seen.width = running->screenWidth;
+            seen.frames = running->renderCount;
+        };
+        game->SetServices(services);
+        return game;
+    };
+    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
+    kesto::System::SetDriverFactory(nullptr);
+
+    EXPECT_TRUE(seen.splash);
+    EXPECT_TRUE(seen.sparks);
+    EXPECT_TRUE(seen.tables);
+    EXPECT_TRUE(seen.managers);
+    EXPECT_EQ(512.0f, seen.width);
+    EXPECT_EQ(1, seen.frames);
+    EXPECT_EQ(nullptr, Game::GetInstance());
+    EXPECT_FALSE(game::TouchManager::HasInstance());
+
+    // The 4:3 screen shows the tablet frame of the splash: its colour inside the rim.
+    std::ifstream file(shot, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &channels);
+    ASSERT_NE(nullptr, pixels);
+    ASSERT_EQ(512, width);
+    ASSERT_EQ(384, height);
+    ASSERT_GE(channels, 3);
+    const int expected[3] = {0x2f, 0x66, 0x90};  // data/sprites/splash.json, frame 1
+    for (const auto& [x, y] : {std::pair{30, 30}, std::pair{480, 350}}) {
+        const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * channels;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[k], p[k], 12) << x << "," << y << " channel " << k;
+    }
+    LarkImageFree(pixels);
+
+    tamsa::RecordDB settings(user + "/documents/gamesettings");
+    ASSERT_EQ(1, settings.Load());
+    EXPECT_EQ(tamsa::Record::TYPE_INT, settings.Get("LaunchedFirstTime").GetType());
+    EXPECT_EQ(0, settings.Get("LaunchedFirstTime").GetInt(-1));
+}
+
+}  // namespace
