@@ -23,6 +23,9 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/format/LayoutFile.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -199,6 +202,11 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 ASSERT_TRUE(events[id]["params"].isArray()) << id;
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
             }
+        } else if (folder == "gui" && ext == ".layers") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            std::vector<game::LayoutRecord> records;
+            std::string error;
+            EXPECT_TRUE(game::ReadLayoutRecords(bytes.data(), bytes.size(), records, error)) << error;
         } else if (folder == "levels" && ext == ".btamsa") {
             // Read as the dump does, so particle template records are read too.
             kesto::stream::IStream* stream = Open(name);
@@ -217,6 +225,19 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_GE(checked["fonts/.cod"], 6);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);
+    EXPECT_EQ(checked["gui/.layers"], 98);
+}
+
+TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
+    game::GUIMgr mgr;
+    EXPECT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
+    // The generic popup's layout: its texts, icons and four button zones.
+    const game::GUILayout* popup = mgr.GetLayout(67);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetElementCount(), 22);
+    EXPECT_EQ(popup->GetZoneCount(), 4);
+    for (int text : {5, 6, 7, 8, 12, 18, 19}) EXPECT_EQ(popup->GetType(text), game::kLayoutTextBox) << text;
+    for (int zone : {9, 13, 20, 21}) EXPECT_EQ(popup->GetType(zone), game::kLayoutTouchZone) << zone;
 }
 
 TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
