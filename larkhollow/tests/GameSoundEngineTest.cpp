@@ -89,6 +89,11 @@ TEST_F(GameSoundEngineTest, AGeneratedWaveFilePlaysThroughTheEngineAndIsLetGo) {
     EXPECT_TRUE(m_engine.IsDone(emitter));
 }
 
+TEST_F(GameSoundEngineTest, TheMasterGainReachesTheEngine) {
+    m_engine.SetMasterGain(0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(aurik::Engine::GetInstance()->GetMasterGain(), 0.5f);
+}
+
 TEST_F(GameSoundEngineTest, FilesTheEngineCannotUseGiveNoSound) {
     EXPECT_EQ(m_sound->PlaySound("broken.wav", kesto::stream::StreamManager::GetMainGroup()), -1);
     EXPECT_EQ(m_sound->PlaySound("missing.wav", kesto::stream::StreamManager::GetMainGroup()), -1);

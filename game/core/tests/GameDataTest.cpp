@@ -125,7 +125,6 @@ public:
         calls.push_back("sns " + std::to_string(kind) + " " + text);
     }
     void StartOnlineWorker() override { calls.push_back("online worker"); }
-    void SetTrackingEventParameters(const std::string&) override { calls.push_back("event parameters"); }
 
     Game::Services AsServices() {
         Game::Services services;
