@@ -20,6 +20,8 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/MarketPriceManager.h"
 #include "game/core/TableManagers.h"
+#include "game/core/fonts/FontMgr.h"
+#include "game/core/fonts/FontMgrServices.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -80,6 +82,7 @@ game::GameStateServices g_states;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
+game::FontMgrServices g_fonts;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -519,6 +522,8 @@ void Game::TearDown() {
     StateDatabase::DestroyInstance();
     game::TouchManager::DestroyInstance();
     game::SpriteMgr::DestroyInstance();
+    game::FontMgr::DestroyInstance();
+    if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     StringMgr::DestroyInstance();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
@@ -603,6 +608,9 @@ void Game::Init() {
     RegisterResourceFolders();
     game::TouchManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
+    game::FontMgr::CreateInstance();
+    game::SetFontHost(this);
+    if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
     if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/core/fonts/FontHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/Application.h"
@@ -56,7 +57,8 @@ class TrackingSession;
 class Game : public kesto::Application,
              public Singleton<Game>,
              public game::IGameHost,
-             private game::DLC::IPackMountObserver {
+             private game::DLC::IPackMountObserver,
+             private game::IFontHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
     // the states: their own services).
@@ -315,6 +317,13 @@ public:
 
 private:
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
+    // What the font manager asks of the game (registered from Init to TearDown).
+    bool IsHighRes() const override { return isHighRes; }
+    bool& FontTemplatesChanged() override { return fontTemplatesChanged; }
+    bool& FontRefresh() override { return fontRefresh; }
+    void StoreLanguageSetting(int language) override { SetLanguage(language); }
+    // No online profile manager yet: nothing to mark for upload.
+    void ClearProfileUploadTime() override {}
     game::DLC::ITextTable* GetTextTable() const;
     void UpdateStep();
     void Render();

@@ -14,6 +14,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/Game.h"
+#include "game/core/fonts/FontMgr.h"
 #include "game/core/graphics/StbImage.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
@@ -30,6 +31,8 @@ struct Seen {
     bool sparks = false;
     bool tables = false;
     bool managers = false;
+    // The fonts of the preferred language, loaded at start-up.
+    std::size_t fonts = 0;
     float width = 0.0f;
     int frames = 0;
 };
@@ -55,6 +58,7 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
             seen.tables = CTemplateManager::GetInstance() != nullptr &&
                           !CTemplateManager::GetInstance()->GetItems().empty();
             seen.managers = game::TouchManager::HasInstance() && game::SoundMgr::HasInstance();
+            seen.fonts = game::FontMgr::HasInstance() ? game::FontMgr::GetInstance()->GetFontCount() : 0;
             seen.width = running->screenWidth;
             seen.frames = running->renderCount;
         };
@@ -68,6 +72,8 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_TRUE(seen.sparks);
     EXPECT_TRUE(seen.tables);
     EXPECT_TRUE(seen.managers);
+    EXPECT_EQ(6u, seen.fonts);
+    EXPECT_FALSE(game::FontMgr::HasInstance());
     EXPECT_EQ(512.0f, seen.width);
     EXPECT_EQ(1, seen.frames);
     EXPECT_EQ(nullptr, Game::GetInstance());

@@ -1,0 +1,20 @@
+#include "game/core/fonts/FontMgrServices.h"
+
+#include "game/core/fonts/FontMgr.h"
+
+namespace game {
+
+bool FontMgrServices::HasLanguage(int language) {
+    FontMgr* fonts = FontMgr::GetInstance();
+    return fonts != nullptr && fonts->HasLanguage(language);
+}
+
+void FontMgrServices::LoadLanguageFonts(int language, int reload) {
+    if (FontMgr* fonts = FontMgr::GetInstance()) fonts->LoadLanguageFonts(language, reload);
+}
+
+void FontMgrServices::Update() {
+    if (FontMgr* fonts = FontMgr::GetInstance()) fonts->Update();
+}
+
+}  // namespace game
