@@ -16,6 +16,7 @@
 #include "app/ShellServices.h"
 #include "game/core/Game.h"
 #include "larkhollow/GameSoundEngine.h"
+#include "larkhollow/GameTracking.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellTracking.h"
@@ -51,10 +52,12 @@ int main(int argc, char** argv) {
     neighbours.audio = &audio;
     neighbours.tracking = &tracking;
     aurik::GameSoundEngine gameSound;
-    const auto makeGame = [&gameSound, launched]() -> std::unique_ptr<kesto::Application> {
+    ovot::GameTracking gameTracking;
+    const auto makeGame = [&gameSound, &gameTracking, launched]() -> std::unique_ptr<kesto::Application> {
         auto game = std::make_unique<Game>();
         Game::Services services;
         services.soundEngine = &gameSound;
+        services.tracking = &gameTracking;
         services.preferredLanguage = [] {
             char code[256] = {};
             app::GetPreferredLanguage(code, sizeof code);

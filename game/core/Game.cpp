@@ -37,7 +37,9 @@
 #include "game/features/FeatureServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GuiServices.h"
+#include "game/gui/LayoutScreen.h"
 #include "game/map/MapServices.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -45,6 +47,7 @@
 #include "game/online/InstallManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_Splash.h"
@@ -170,6 +173,7 @@ Game::~Game() {
     DiscardStates();
     DestroyGameManagers(true);
     TearDown();
+    game::GUIMgr::DestroyInstance();
     delete m_painter;
 }
 
@@ -604,11 +608,13 @@ void Game::Init() {
     if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());
     ClassifyScreen();
     CheckLowMemory();
+    LoadLayouts();
     kesto::Pellis::Sprite::InitBatch();
     game::QuadBatch::Init();
     kesto::core::RandomSeed();
     if (!game::SoundMgr::HasInstance()) new game::SoundMgr(m_services.soundEngine);
     game::SoundMgr::GetInstance()->Init();
+    if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
     StateDatabase::CreateInstance();
     RegisterGameEntityReaders();
     game::LoadLevelRecord();
@@ -622,6 +628,18 @@ void Game::Init() {
     LoadSessions();
 }
 
+void Game::LoadLayouts() {
+    // The layouts scale and anchor with the screen just classified.
+    game::LayoutScreen screen = game::LayoutScreen::For(screenWidth, screenHeight, m_services.screenScale);
+    screen.exact = isIntegerScale;
+    screen.highRes = isHighRes;
+    for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
+    game::LayoutScreen::SetCurrent(screen);
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->SetPainter(&GetPainter());
+    if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
+}
+
 void Game::ReadEventParameters() {
     // Bundle files are the shipped data: the program runs in its folder.
     std::string text;
@@ -629,7 +647,7 @@ void Game::ReadEventParameters() {
         Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
         return;
     }
-    if (m_services.online != nullptr) m_services.online->SetTrackingEventParameters(text);
+    if (m_services.tracking != nullptr) m_services.tracking->SetupEventParameters(text);
 }
 
 void Game::LoadCommonParticles() {
@@ -907,6 +925,9 @@ void Game::Render() {
 
 void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
+    if (m_services.tracking != nullptr) {
+        m_services.tracking->SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
+    }
     pausedMs = NowMs();
     if (!firstLoadingPending) SaveGame();
     paused = true;

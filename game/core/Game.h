@@ -47,6 +47,7 @@ class IShopServices;
 class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+class ITrackingServices;
 namespace common {
 class TrackingSession;
 }
@@ -67,6 +68,7 @@ public:
         game::IGuiServices* gui = nullptr;
         game::ISoundServices* sound = nullptr;
         game::IOnlineServices* online = nullptr;
+        game::ITrackingServices* tracking = nullptr;
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
         // The audio engine the sound manager plays through (null: silence).
@@ -316,6 +318,9 @@ private:
     game::DLC::ITextTable* GetTextTable() const;
     void UpdateStep();
     void Render();
+    // Gives the window layouts the classified screen and loads them from
+    // "gui"; logs when there are none.
+    void LoadLayouts();
     // Reads "eventParameters.json" for the tracking set-up; logs when missing.
     void ReadEventParameters();
     // The particle templates of "common.btamsa" and the background sparks.

@@ -30,7 +30,6 @@
 #include "datarecords/entities/types/CFreeGiftEntity.h"
 #include "datarecords/entities/types/CHelpItemEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
-#include "datarecords/entities/types/CLanguageTemplateEntity.h"
 #include "datarecords/entities/types/CPetAvatarTemplateEntity.h"
 #include "datarecords/entities/types/CPetInTownTemplateEntity.h"
 #include "datarecords/entities/types/CPetLevelStatsEntity.h"
@@ -38,6 +37,7 @@
 #include "datarecords/entities/types/CPetPhotoTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
+#include "game/core/fonts/LanguageManager.h"
 
 // Whack-a-mole performances are keyed by Int1; they have no Id.
 template <>
@@ -245,12 +245,6 @@ class TSoundFileManager : public ContentManager<TSoundFileManager, CSoundFileTem
 class TSoundGroupManager : public ContentManager<TSoundGroupManager, CSoundGroupEntity> {
     friend class Singleton<TSoundGroupManager>;
     TSoundGroupManager() = default;
-};
-
-// "languagetemplate.data"
-class TLanguageManager : public ContentManager<TLanguageManager, CLanguageTemplateEntity> {
-    friend class Singleton<TLanguageManager>;
-    TLanguageManager() = default;
 };
 
 // "helpitem.data"

@@ -1,8 +1,10 @@
 #pragma once
 // IGroundMap: what the map's foundations ask of the town's ground (the
-// terrain cells and the player's land): its size for the camera bounds and
-// whether a footprint stands on owned ground. The terrain registers itself;
-// without one, the camera keeps its bounds and every footprint is on ground.
+// terrain cells and the player's land): its size for the camera bounds,
+// whether a footprint stands on owned ground, and the island, terrain type
+// and land level under a tile for path finding. The terrain registers
+// itself; without one, the camera keeps its bounds, every footprint is on
+// ground and every tile is owned land of one island.
 
 namespace game {
 
@@ -21,6 +23,14 @@ public:
     // the player's land.
     virtual bool IsAreaOnGround(const CVisualMapObject* object, int column, int row, int columns,
                                 int rows) const = 0;
+    // The island number of the terrain cell under the tile; -1 when the
+    // cell lies outside the terrain grid.
+    virtual int GetIslandAt(int /*column*/, int /*row*/) const { return 0; }
+    // The terrain type of the tile (1 marks ground walkers may be told to avoid).
+    virtual int GetTileType(int /*column*/, int /*row*/) const { return 0; }
+    // The land level of the terrain cell under the tile; 0 when the cell is
+    // not the player's land or lies outside the grid.
+    virtual int GetLandLevelAt(int /*column*/, int /*row*/) const { return 1; }
 };
 
 }  // namespace game

@@ -33,6 +33,7 @@ public:
 
     // The ground asked by IsAreaBlocked (not owned; null: all on ground).
     void SetGroundMap(const IGroundMap* ground) { m_ground = ground; }
+    const IGroundMap* GetGroundMap() const { return m_ground; }
     // The town's preset spots (not owned; null or empty: none). FindFreeSpot
     // answers the last one while there is any.
     void SetPresetSpots(const std::vector<std::pair<int, int>>* spots) { m_presetSpots = spots; }

@@ -1,7 +1,6 @@
 #pragma once
 // What the game's data load asks of the online layer once the tables are in:
-// the social manager's texts and the online-services worker; and what the
-// start-up hands the tracking client. The null form
+// the social manager's texts and the online-services worker. The null form
 // stands in until that layer exists.
 
 #include <string>
@@ -15,15 +14,12 @@ public:
     virtual void SetSNSText(int kind, const std::string& text) = 0;
     // Starts the online-services worker unless it was started before.
     virtual void StartOnlineWorker() = 0;
-    // Hands the tracking client the text of "eventParameters.json".
-    virtual void SetTrackingEventParameters(const std::string& json) = 0;
 };
 
 class NullOnlineServices : public IOnlineServices {
 public:
     void SetSNSText(int, const std::string&) override {}
     void StartOnlineWorker() override {}
-    void SetTrackingEventParameters(const std::string&) override {}
 };
 
 }  // namespace game

@@ -10,11 +10,11 @@
 #include "game/core/input/SoundMgr.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "lib/aurik/src/Engine.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace {
 
@@ -87,6 +87,11 @@ TEST_F(GameSoundEngineTest, AGeneratedWaveFilePlaysThroughTheEngineAndIsLetGo) {
     for (int i = 0; i < 60; ++i) m_sound->Update();
     EXPECT_EQ(m_engine.GetEmitterCount(), 0u);
     EXPECT_TRUE(m_engine.IsDone(emitter));
+}
+
+TEST_F(GameSoundEngineTest, TheMasterGainReachesTheEngine) {
+    m_engine.SetMasterGain(0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(aurik::Engine::GetInstance()->GetMasterGain(), 0.5f);
 }
 
 TEST_F(GameSoundEngineTest, FilesTheEngineCannotUseGiveNoSound) {

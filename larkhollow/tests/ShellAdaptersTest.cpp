@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "larkhollow/GameTracking.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellTracking.h"
 #include "lib/aurik/src/Engine.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace {
@@ -54,6 +55,18 @@ TEST(ShellTrackingTest, AnEventReachesTheOneClientWithItsValue) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventId, 51813);
     EXPECT_EQ(events[0].values, std::vector<ovot::EventValue>{ovot::EventValue(12)});
+    ovot::TrackingManager::ResetForTests();
+}
+
+TEST(GameTrackingTest, TheGamesEventsKeepTheirValuesInOrderUnsignedOnesWhole) {
+    ovot::TrackingManager::ResetForTests();
+    ovot::GameTracking tracking;
+    tracking.SendEvent(13035, {13067, 4000000000});
+    const auto events = ovot::TrackingManager::GetInstance()->GetPendingEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].eventId, 13035);
+    EXPECT_EQ(events[0].values, (std::vector<ovot::EventValue>{ovot::EventValue(std::int64_t{13067}),
+                                                               ovot::EventValue(std::int64_t{4000000000})}));
     ovot::TrackingManager::ResetForTests();
 }
 

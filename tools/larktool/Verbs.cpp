@@ -5,6 +5,7 @@
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/FontVerb.h"
+#include "tools/larktool/LayoutVerb.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/ModelVerb.h"
@@ -39,6 +40,7 @@ const std::vector<Verb>& GetVerbs() {
         {"model", kModelUsage, &RunModel},
         {"text", kTextUsage, &RunText},
         {"font", kFontUsage, &RunFont},
+        {"layout", kLayoutUsage, &RunLayout},
     };
     return verbs;
 }

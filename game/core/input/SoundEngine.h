@@ -68,6 +68,8 @@ public:
     virtual bool IsDone(SoundEmitterHandle emitter) = 0;
 
     virtual void SetGroupGain(std::uint32_t groupMask, float gain, float fadeSeconds) = 0;
+    // The gain of the whole mix.
+    virtual void SetMasterGain(float gain, float fadeSeconds) = 0;
     // The engine's per-frame work.
     virtual void Update(float seconds) = 0;
 };
@@ -92,6 +94,7 @@ public:
     void SetEmitterParam(SoundEmitterHandle, int, int) override {}
     bool IsDone(SoundEmitterHandle) override { return true; }
     void SetGroupGain(std::uint32_t, float, float) override {}
+    void SetMasterGain(float, float) override {}
     void Update(float) override {}
 };
 

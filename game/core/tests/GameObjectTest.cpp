@@ -16,10 +16,11 @@
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
+#include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/online/SessionTrackingMgr.h"
-#include "game/online/tests/PackTestSupport.h"
+#include "game/online/TrackingServices.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -27,6 +28,7 @@
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -87,6 +89,15 @@ public:
     std::vector<std::pair<std::uint32_t, float>> gains;
 };
 
+class EventRecorder : public game::ITrackingServices {
+public:
+    void SetupEventParameters(const std::string&) override {}
+    void SendEvent(int eventId, const std::vector<std::int64_t>& values) override {
+        events.push_back({eventId, values});
+    }
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+};
+
 class FakeFonts : public game::IFontServices {
 public:
     bool HasLanguage(int language) override { return language != missing; }
@@ -123,6 +134,7 @@ protected:
         Game::Services services;
         services.soundEngine = &m_sound;
         services.fonts = &m_fonts;
+        services.tracking = &m_tracking;
         services.preferredLanguage = [this] { return m_language; };
         services.physicalMemory = [this](std::uint64_t& bytes) {
             bytes = m_memory;
@@ -145,12 +157,13 @@ protected:
         m_game->stateMachine->PushState(state);
         return state;
     }
-    std::string Path(const char* name) const { return m_folder.Path() + name; }
+    std::string Path(const char* name) const { return m_folder / name; }
 
-    packtest::ScratchFolder m_folder;
-    UserFolder m_shell{m_folder.Path()};
+    kesto_test::TempDir m_folder;
+    UserFolder m_shell{m_folder.Path() + "/"};
     GainRecorder m_sound;
     FakeFonts m_fonts;
+    EventRecorder m_tracking;
     std::string m_language = "en";
     std::uint64_t m_memory = 1ull << 31;
     bool m_memoryKnown = true;
@@ -460,7 +473,11 @@ TEST_F(GameObjectTest, PauseSavesTheSessionsOnceTheFirstLoadFinishedAndTheyLoadB
     g_now += 90'000;
     FrameAfter(17);  // 90 s of play reach the gameplay session
     EXPECT_FLOAT_EQ(90.0f, m_game->gameplaySession->GetTime());
+    m_tracking.events.clear();
     m_game->Pause();
+    ASSERT_EQ(1u, m_tracking.events.size());
+    EXPECT_EQ(13035, m_tracking.events[0].first);
+    EXPECT_EQ(std::vector<std::int64_t>{game::GetTrackingLevelValue()}, m_tracking.events[0].second);
     ASSERT_TRUE(kesto::stream::FileExists(Path("sessions")));
     EXPECT_FALSE(kesto::stream::FileExists(Path("sessions.saving")));
 

@@ -139,6 +139,9 @@ public:
         calls.push_back("GroupGain " + std::to_string(mask) + " " + std::to_string(gain) + " " +
                         std::to_string(fade));
     }
+    void SetMasterGain(float gain, float fade) override {
+        calls.push_back("MasterGain " + std::to_string(gain) + " " + std::to_string(fade));
+    }
     void Update(float seconds) override { updates.push_back(seconds); }
 
     Emitter& At(SoundEmitterHandle e) { return emitters.at(static_cast<std::size_t>(e.id)); }

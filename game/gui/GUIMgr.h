@@ -1,0 +1,55 @@
+#pragma once
+// GUIMgr: every window layout, read once at start-up from "level<N>.layers"
+// in the folder or packed library given, kept for the whole run. Layout index
+// = file number - 1. Also holds the canvas layouts draw on.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/core/Singleton.h"
+
+namespace kesto {
+namespace video {
+class Painter;
+}
+}  // namespace kesto
+
+namespace game {
+
+class GUILayout;
+class ILayoutCanvas;
+class SpriteLayoutCanvas;
+
+class GUIMgr : public Singleton<GUIMgr> {
+public:
+    GUIMgr();
+    ~GUIMgr() override;
+
+    // Clears every layout, then loads files 1 to N, N being the number of
+    // files in `path` (a folder, else a packed library). A file that is
+    // missing, empty or malformed gives an empty layout at its index. Returns
+    // the number of layouts.
+    int LoadLayouts(const std::string& path);
+    // Appends a layout (owned); its index is returned.
+    int AddLayout(std::unique_ptr<GUILayout> layout);
+    void Clear();
+
+    // Null for an index outside the layouts.
+    GUILayout* GetLayout(int index) const;
+    int GetLayoutCount() const { return static_cast<int>(m_layouts.size()); }
+
+    // The canvas layouts draw on: the engine's sprite painter with `painter`
+    // for colour boxes (none until the game sets it), unless a test set one.
+    ILayoutCanvas& GetCanvas();
+    void SetPainter(kesto::video::Painter* painter);
+    // `canvas` (not owned) draws from now on; null restores the engine canvas.
+    void SetCanvas(ILayoutCanvas* canvas) { m_canvas = canvas; }
+
+private:
+    std::vector<std::unique_ptr<GUILayout>> m_layouts;
+    std::unique_ptr<SpriteLayoutCanvas> m_engineCanvas;
+    ILayoutCanvas* m_canvas = nullptr;
+};
+
+}  // namespace game

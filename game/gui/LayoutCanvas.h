@@ -1,0 +1,74 @@
+#pragma once
+// LayoutCanvas: what layout drawing asks of the sprites and painters: the
+// tables of the SpriteMgr sprite in a slot, one sprite paint with its scale,
+// colour and painting option (restored afterwards), the sprite clip, and a
+// solid-colour quad. SpriteLayoutCanvas paints through the engine; tests
+// record the calls.
+
+#include <cstdint>
+
+#include "master_libs/Kesto/core/Vector.h"
+
+namespace kesto {
+namespace video {
+class Painter;
+}
+}  // namespace kesto
+
+namespace game {
+
+struct LayoutSpritePaint {
+    int slot = 0;
+    int animation = -1;  // negative: paint `frame` alone
+    int frame = 0;       // the frame, or the animation's frame
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 1.0f;
+    std::uint32_t colour = 0xFFFFFFFFu;  // ARGB
+    int option = 0;                      // the sprite painting option
+};
+
+class ILayoutCanvas {
+public:
+    virtual ~ILayoutCanvas() = default;
+
+    // False for an empty slot; the counts below are 0 for it.
+    virtual bool HasSprite(int slot) = 0;
+    virtual int GetFrameCount(int slot) = 0;
+    virtual int GetAFrameCount(int slot, int animation) = 0;
+    // The stored duration of an animation frame, in 33 ms units; 0 outside
+    // the tables.
+    virtual int GetAFrameTime(int slot, int animation, int frame) = 0;
+    // True when the sprite's file name contains "2048" (art drawn at half scale).
+    virtual bool IsHalfScaleSprite(int slot) = 0;
+
+    virtual void PaintSprite(const LayoutSpritePaint& paint) = 0;
+    // Clipping on to the rectangle, moved by the screen anchor `anchor`.
+    virtual void SetClip(float x, float y, float width, float height, int anchor) = 0;
+    virtual void ResetClip() = 0;
+    // One quad of the corners in order, depth 0.5, untextured.
+    virtual void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) = 0;
+};
+
+// Paints the SpriteMgr's sprites through the sprite painter and colour quads
+// through `painter` (none: colour boxes are not drawn). Main thread only.
+class SpriteLayoutCanvas : public ILayoutCanvas {
+public:
+    explicit SpriteLayoutCanvas(kesto::video::Painter* painter) : m_painter(painter) {}
+    void SetPainter(kesto::video::Painter* painter) { m_painter = painter; }
+
+    bool HasSprite(int slot) override;
+    int GetFrameCount(int slot) override;
+    int GetAFrameCount(int slot, int animation) override;
+    int GetAFrameTime(int slot, int animation, int frame) override;
+    bool IsHalfScaleSprite(int slot) override;
+    void PaintSprite(const LayoutSpritePaint& paint) override;
+    void SetClip(float x, float y, float width, float height, int anchor) override;
+    void ResetClip() override;
+    void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) override;
+
+private:
+    kesto::video::Painter* m_painter = nullptr;  // not owned
+};
+
+}  // namespace game

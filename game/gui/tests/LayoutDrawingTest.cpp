@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/gui/GUILayout.h"
+#include "game/gui/tests/LayoutTestSupport.h"
+
+namespace {
+
+using game::GUILayout;
+using guitest::LayoutTest;
+using guitest::RecordingCanvas;
+namespace w = game::layout_word;
+
+class LayoutDrawingTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        RecordingCanvas::Sprite plain;
+        plain.frames = 3;
+        plain.animFrames = {4, 2};
+        plain.frameTime = 2;  // 66 ms
+        RecordingCanvas::Sprite half = plain;
+        half.half = true;
+        m_canvas.sprites = {plain, half};
+    }
+};
+
+TEST_F(LayoutDrawingTest, SpritesTakeLayoutAlphaColourScaleAndAnchor) {
+    SetScreen(2048, 1536, 2);
+    const int index = Add(R"({"elements": [
+        {"type": "sprite", "x": 10, "y": 20, "slot": 0, "frame": 1, "alpha": 128, "option": 3, "anchor": "bottomRight"},
+        {"type": "sprite", "x": 10, "y": 20, "slot": 1, "frame": 0},
+        {"type": "sprite", "slot": 0, "frame": 3},
+        {"type": "sprite", "slot": 0, "frame": 0, "visible": false},
+        {"type": "sprite", "slot": 0, "animation": 1, "play": "once", "frame": 1}]})");
+    GUILayout& layout = Layout(index);
+    layout.SetAlpha(0.5f);
+    layout.SetElementColour(0, 0x11223344u);
+    layout.Render();
+    ASSERT_EQ(m_canvas.paints.size(), 3u);  // frame 3 is past the sprite's frames; one is hidden
+    const game::LayoutSpritePaint& first = m_canvas.paints[0];
+    EXPECT_EQ(first.colour, 0x40223344u);  // alpha 128 x 0.5 = 64, the element colour kept
+    EXPECT_EQ(first.option, 3);
+    EXPECT_FLOAT_EQ(first.scale, 2.0f);
+    EXPECT_FLOAT_EQ(first.x, 2 * 10 + 128);
+    EXPECT_FLOAT_EQ(first.y, 2 * 20 + 256);
+    EXPECT_EQ(first.animation, -1);
+    EXPECT_EQ(first.frame, 1);
+    EXPECT_FLOAT_EQ(m_canvas.paints[1].scale, 1.0f);  // a "2048" sprite at half the scale
+    EXPECT_EQ(m_canvas.paints[2].animation, 1);       // flag bits dropped
+    EXPECT_EQ(m_canvas.paints[2].frame, 0);
+
+    // Drawn shifted for a list cell, with the caller's colour.
+    layout.RenderSpriteElement(1, 5, 5, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(m_canvas.paints.back().x, 2 * 15);  // anchor 0
+    EXPECT_EQ(m_canvas.paints.back().colour, 0xFF00FF00u);
+}
+
+TEST_F(LayoutDrawingTest, PlayOnceAnimationsStopOnTheirLastFrame) {
+    const int index = Add(R"({"elements": [
+        {"type": "sprite", "slot": 0, "animation": 0, "play": "once"},
+        {"type": "sprite", "slot": 0, "animation": 0, "play": "onceHide"},
+        {"type": "sprite", "slot": 0, "animation": 1},
+        {"type": "sprite", "slot": 0, "animation": 7}]})");
+    GUILayout& layout = Layout(index);
+    for (int step = 0; step < 20; ++step) layout.UpdateAnimations(40);
+    EXPECT_EQ(layout.GetWord(0, w::kSpriteFrame), 3);
+    EXPECT_EQ(layout.GetWord(0, w::kSpriteAnimDone), 1);
+    EXPECT_EQ(layout.GetWord(0, w::kSpriteVisible), 1);
+    EXPECT_EQ(layout.GetWord(1, w::kSpriteFrame), 3);
+    EXPECT_EQ(layout.GetWord(1, w::kSpriteAnimDone), 1);
+    EXPECT_EQ(layout.GetWord(1, w::kSpriteVisible), 0);
+    EXPECT_EQ(layout.GetWord(2, w::kSpriteAnimDone), 0);  // loops
+    EXPECT_EQ(layout.GetWord(3, w::kSpriteFrame), 0);     // an animation the sprite lacks stays put
+
+    // A frame lasts 66 ms: the step that reaches it moves on and restarts the timer.
+    const int loop = Add(R"({"elements": [{"type": "sprite", "slot": 0, "animation": 1}]})");
+    GUILayout& l = Layout(loop);
+    l.UpdateAnimations(40);
+    EXPECT_EQ(l.GetWord(0, w::kSpriteFrame), 0);
+    EXPECT_EQ(l.GetWord(0, w::kSpriteFrameTime), 40);
+    l.UpdateAnimations(26);
+    EXPECT_EQ(l.GetWord(0, w::kSpriteFrame), 1);
+    EXPECT_EQ(l.GetWord(0, w::kSpriteFrameTime), 0);
+    l.UpdateAnimations(66);
+    EXPECT_EQ(l.GetWord(0, w::kSpriteFrame), 0);  // two frames, looped
+}
+
+TEST_F(LayoutDrawingTest, ColourBoxesClipsNestingAndTheVisibleSwitch) {
+    SetScreen(1136, 640, 1);
+    const int nested = Add(R"({"elements": [{"type": "sprite", "slot": 0, "alpha": 200}]})");
+    const int index = Add(R"({"elements": [
+        {"type": "colour", "x": 10, "y": 20, "width": 30, "height": 40, "colour": "#80FF2010", "anchor": "right"},
+        {"type": "colour", "width": 30, "height": 40, "colour": "#00FFFFFF"},
+        {"type": "nested", "layout": 0},
+        {"name": "area", "type": "box", "id": 5, "x": 1, "y": 2, "width": 3, "height": 4, "anchor": 2},
+        {"type": "sprite", "slot": 0, "clip": "area"},
+        {"type": "sprite", "slot": 0, "clip": 66}]})");
+    (void)nested;
+    GUILayout& layout = Layout(index);
+    layout.SetAlpha(0.0f);
+    layout.Render();
+    ASSERT_EQ(m_canvas.quads.size(), 1u);  // alpha 0 is not drawn
+    EXPECT_EQ(m_canvas.quads[0].colour, 0x80FF2010u);
+    EXPECT_FLOAT_EQ(m_canvas.quads[0].corners[0].x, 10 + 176);
+    EXPECT_FLOAT_EQ(m_canvas.quads[0].corners[2].x, 40 + 176);
+    EXPECT_FLOAT_EQ(m_canvas.quads[0].corners[2].y, 60);
+    ASSERT_EQ(m_canvas.paints.size(), 3u);
+    EXPECT_EQ(m_canvas.paints[0].colour >> 24, 200u);  // the nested layout keeps its own alpha
+    EXPECT_EQ(m_canvas.paints[1].colour >> 24, 0u);
+    ASSERT_EQ(m_canvas.clips.size(), 1u);  // a clip id with no element clips nothing
+    EXPECT_FLOAT_EQ(m_canvas.clips[0].w, 3);
+    EXPECT_EQ(m_canvas.clips[0].anchor, 2);
+    EXPECT_EQ(m_canvas.resets, 1);
+    EXPECT_EQ(layout.GetClipElement(), 0);
+
+    GUILayout::SetLayoutsVisible(false);
+    layout.Render();
+    Layout(nested).Render();
+    EXPECT_EQ(m_canvas.quads.size(), 1u);
+    EXPECT_EQ(m_canvas.paints.size(), 3u);
+}
+
+TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
+    const int index = Add(R"({"elements": [
+        {"type": "text", "x": 10, "y": 100, "width": 200, "height": 40, "vAlign": "middle", "hAlign": "centre",
+         "colour": "#C8102030", "colour2": "#FF000000", "shrink": true, "resetColour": true},
+        {"type": "text", "width": 200, "height": 40, "wrap": true, "vAlign": "bottom", "font": 1},
+        {"type": "box"}]})");
+    GUILayout& layout = Layout(index);
+    layout.SetAlpha(0.5f);
+    // 30 characters are 300 pixels wide: shrunk to 2/3, with the half-width fit flag to 1/3.
+    layout.DrawText(std::string(30, 'a'), 0, 0, 0, false, 0xFFFFFFFFu);
+    layout.DrawText(std::string(30, 'a'), 0, 0, 0, true, 0xFFFFFFFFu);
+    layout.DrawText("short", 0, 0, 0, false, 0x00FFFFFFu);
+    layout.DrawText("", 0, 0, 0, false, 0xFFFFFFFFu);
+    layout.DrawText("a box", 2, 0, 0, false, 0xFFFFFFFFu);
+    ASSERT_EQ(m_fonts.draws.size(), 3u);
+    const game::TextDraw& d = m_fonts.draws[0].draw;
+    EXPECT_FLOAT_EQ(d.size, 2.0f / 3.0f);
+    EXPECT_FALSE(d.halfWidthFit);
+    EXPECT_FLOAT_EQ(d.x, 10 + 100);
+    EXPECT_FLOAT_EQ(d.y, 100 + 20);
+    EXPECT_EQ(d.flags, game::kTextMiddle | game::kTextCentre);
+    EXPECT_EQ(d.colour, 0x64102030u);   // alpha 200 x 0.5
+    EXPECT_EQ(d.colour2, 0x64000000u);  // the second colour takes the same alpha
+    EXPECT_FLOAT_EQ(m_fonts.draws[1].draw.size, 1.0f / 3.0f);
+    EXPECT_TRUE(m_fonts.draws[1].draw.halfWidthFit);
+    EXPECT_FLOAT_EQ(m_fonts.draws[2].draw.size, 1.0f);  // fits
+    EXPECT_EQ(m_fonts.draws[2].draw.colour, 0x00102030u);
+    EXPECT_EQ(m_fonts.colourResets, 3);
+
+    // Wrapped: the lines' height is taken off the bottom alignment.
+    layout.DrawText("wrapped", 1, 0, 0, false, 0xFFFFFFFFu);
+    ASSERT_EQ(m_fonts.draws.size(), 4u);
+    EXPECT_TRUE(m_fonts.draws[3].wrapped);
+    EXPECT_FLOAT_EQ(m_fonts.draws[3].draw.y, 40 - 16);
+    EXPECT_FLOAT_EQ(m_fonts.draws[3].draw.maxHeight, 16);
+    EXPECT_EQ(m_fonts.draws[3].draw.flags, game::kTextBottom);
+    ASSERT_FALSE(m_fonts.scales.empty());
+    EXPECT_FLOAT_EQ(m_fonts.scales.back(), 1.0f);
+
+    // Without the font nothing is wrapped or drawn.
+    game::SetFontText(nullptr);
+    game::TextLines lines;
+    EXPECT_FALSE(layout.WrapTextInElement("wrapped", 1, lines));
+    game::SetFontText(&m_fonts);
+}
+
+}  // namespace

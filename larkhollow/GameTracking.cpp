@@ -1,0 +1,14 @@
+#include "larkhollow/GameTracking.h"
+
+#include "lib/ovot/src/TrackingManager.h"
+
+namespace ovot {
+
+void GameTracking::SetupEventParameters(const std::string&) {}
+
+void GameTracking::SendEvent(int eventId, const std::vector<std::int64_t>& values) {
+    std::vector<EventValue> converted(values.begin(), values.end());
+    TrackingManager::GetInstance()->AddEvent(eventId, converted);
+}
+
+}  // namespace ovot
