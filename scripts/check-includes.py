@@ -4,8 +4,9 @@
 The graph is cmake/layers.txt (see its header). A file belongs to the target
 whose folder holds it; it may include files of that target and of the targets
 it depends on, transitively. A file under a tests/ folder may also include the
-targets its target's tests use and the tests/ folders of what it sees; no
-other file includes a tests/ folder, and outside tests/ only the GL call
+targets its target's tests use; a tests/ folder is included only by its own
+target's tests. Test support (a target in a testing/ folder) is used only by
+tests, benchmarks and other test support. Outside tests/ only the GL call
 layer and the platform's GL code include GL or EGL headers. Every source file
 must belong to a target. Exits 1 naming file, line and the target it may not use.
 """
@@ -62,12 +63,19 @@ class Graph:
             for dep in tests:
                 if dep not in self.folders:
                     self.errors.append(f"{path}: tests of {name} use {dep}, which is not a target")
+        for name in self.order:
+            for dep in self.deps[name]:
+                if self.is_support(dep) and not self.is_support(name):
+                    self.errors.append(f"{path}: {name} depends on the test support {dep}; "
+                                       "only tests may use it (after \"tests:\")")
         # A folder inside another's belongs to a lower layer (the outer target
-        # may use it); a file belongs to the innermost folder holding it.
+        # may use it), unless it is test support, which sits beside the tests
+        # of the library it serves; a file belongs to the innermost folder
+        # holding it.
         for a in self.order:
             for b in self.order:
                 if a != b and self.folders[b].startswith(self.folders[a] + "/") and \
-                        self.order.index(b) > self.order.index(a):
+                        self.order.index(b) > self.order.index(a) and not self.is_support(b):
                     self.errors.append(f"{path}: the folder of {b} lies inside that of {a}, "
                                        "so it must be listed above it")
 
@@ -90,6 +98,9 @@ class Graph:
                 if best is None or len(folder) > len(self.folders[best]):
                     best = name
         return best
+
+    def is_support(self, name):
+        return self.folders[name].split("/")[-1] == "testing"
 
     def in_tests(self, path, name):
         # Benchmarks (bench/) see what the tests see: a GL context, the host.
@@ -123,7 +134,7 @@ def main():
         if name is None:
             problems.append(f"{path}: belongs to no target of cmake/layers.txt")
             continue
-        testing = graph.in_tests(path, name)
+        testing = graph.in_tests(path, name) or graph.is_support(name)
         seen = graph.closure([name] + (graph.test_deps[name] if testing else []))
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
@@ -145,9 +156,10 @@ def main():
                 if target not in seen:
                     problems.append(f"{path}:{number}: includes {included}: target {name} may not use "
                                     f"target {target}")
-                elif graph.in_tests(included, target) and not testing:
-                    problems.append(f"{path}:{number}: includes {included}: only tests use "
-                                    f"the tests/ folder of target {target}")
+                elif graph.in_tests(included, target) and (target != name or not testing):
+                    problems.append(f"{path}:{number}: includes {included}: only the tests of "
+                                    f"target {target} use its tests/ folder (shared helpers go to "
+                                    "a testing/ target)")
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:

@@ -10,18 +10,19 @@
 #include "app/EmptyApplication.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/VirtualClock.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/HeadlessPlatform.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
-app::HostFolders Folders() {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "lark-frame-bench";
+// The shell's folders, in a fresh folder of this run (runs in parallel never share one).
+app::HostFolders Folders(const kesto_test::TempDir& root) {
     app::HostFolders folders;
-    folders.resources = (root / "data").string();
-    folders.documents = (root / "documents").string();
-    folders.caches = (root / "caches").string();
+    folders.resources = root / "data";
+    folders.documents = root / "documents";
+    folders.caches = root / "caches";
     for (const std::string& f : {folders.resources, folders.documents, folders.caches}) {
         std::filesystem::create_directories(f);
     }
@@ -30,7 +31,12 @@ app::HostFolders Folders() {
 
 // One whole session per round: launch, contexts, driver, `range` frames.
 void BM_HeadlessSession(benchmark::State& state) {
-    const app::HostFolders folders = Folders();
+    const kesto_test::TempDir root;
+    if (root.Path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const app::HostFolders folders = Folders(root);
     for (auto _ : state) {
         kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
         app::HeadlessPlatform platform(folders, 1024, 768);

@@ -6,7 +6,7 @@
 
 #include "app/AppController.h"
 #include "app/EAGLView.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {

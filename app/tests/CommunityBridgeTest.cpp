@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/CommunityBridge.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {

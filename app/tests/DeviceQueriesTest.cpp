@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "app/DeviceQueries.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 #include "master_libs/Kesto/core/Memory.h"
 
 namespace shell_test {

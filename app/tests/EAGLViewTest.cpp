@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/EAGLView.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/EAGLView.h"
 #include "app/FrameDriver.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 #include "lib/ovf/source/Core.h"
 #include "lib/ovf/source/FileSystem.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"

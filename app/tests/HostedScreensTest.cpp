@@ -11,7 +11,7 @@
 #include "app/HostedScreens.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 #include "platform/screens/ScreenHost.h"
 
 namespace shell_test {

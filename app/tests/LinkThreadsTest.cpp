@@ -12,8 +12,8 @@
 #include "app/DeviceQueries.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/tests/LinkFakes.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/LinkFakes.h"
+#include "app/testing/ShellFakes.h"
 
 namespace shell_test {
 namespace {

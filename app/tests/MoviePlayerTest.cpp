@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "app/MoviePlayer.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -22,8 +22,9 @@ TEST(AccelerometerTest, KeepsTheReadingAndItsChange) {
 }
 
 TEST(MoviePlayerTest, AMoviePlaysForItsLengthAndEnds) {
-    const std::string path = std::filesystem::temp_directory_path() / "lark-movie-test.m4v";
-    { std::ofstream(path) << "movie"; }
+    const kesto_test::TempDir dir;
+    const std::string path = dir.Put("movie.m4v", "movie");
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(app::MoviePlayer::InitWithFile(path + ".missing", false, true, 2.0), nullptr);
     EXPECT_EQ(app::MoviePlayer::InitWithFile(path, false, false, 2.0), nullptr);
     auto player = app::MoviePlayer::InitWithFile(path, true, true, 2.0);
@@ -38,7 +39,6 @@ TEST(MoviePlayerTest, AMoviePlaysForItsLengthAndEnds) {
     EXPECT_FALSE(player->IsPlaying());
     player->StopMovie();
     EXPECT_FALSE(player->IsOnWindow());
-    std::filesystem::remove(path);
 }
 
 TEST(SubtitleOverlayTest, SkipButtonAppearsAfterEightSecondsAndFades) {

@@ -10,11 +10,11 @@
 #include "game/core/input/SoundMgr.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "lib/aurik/src/Engine.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "game/core/input/TouchManager.h"
 #include "game/states/GS_Splash.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
@@ -34,10 +35,9 @@ struct Seen {
 };
 
 TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
-    const std::string dir = ::testing::TempDir() + "larkhollow-game-start";
-    std::filesystem::remove_all(dir);
-    const std::string shot = dir + "/shot.png";
-    const std::string user = dir + "/user";
+    const kesto_test::TempDir dir;
+    const std::string shot = dir / "shot.png";
+    const std::string user = dir / "user";
     const char* const argv[] = {"larkhollow", "--headless", "--frames",     "20",
                                 "--size",     "512x384",    "--screenshot", shot.c_str(),
                                 "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};

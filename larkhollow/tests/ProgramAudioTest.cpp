@@ -9,6 +9,7 @@
 #include "larkhollow/ProgramAudio.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/Engine.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ std::vector<float> Decode(const std::vector<std::uint8_t>& bytes, int* rate) {
 // The mix of a headless session written by --audio-out, on a virtual clock:
 // the file holds exactly what the engine played, for exactly as long.
 TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
-    const std::string path = ::testing::TempDir() + "lark_audio_out_" + std::to_string(::getpid()) + ".wav";
+    const kesto_test::TempDir dir;
+    const std::string path = dir / "out.wav";
     double now = 0.0;
     const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
     {
@@ -87,7 +89,6 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
         const float want = i >= start && i - start < played.size() ? played[i - start] : 0.0f;
         ASSERT_NEAR(mix[i], want, 2.0f / 32767) << "sample " << i;
     }
-    std::remove(path.c_str());
 }
 
 TEST(ProgramAudioTest, AFileThatCannotBeMadeStartsNothing) {

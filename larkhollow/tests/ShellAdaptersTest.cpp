@@ -9,7 +9,7 @@
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellTracking.h"
 #include "lib/aurik/src/Engine.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace {

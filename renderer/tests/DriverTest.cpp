@@ -7,7 +7,7 @@
 #include "renderer/GLES20RenderJob.h"
 #include "renderer/Material.h"
 #include "renderer/RenderTechnique.h"
-#include "renderer/tests/FakeDriver.h"
+#include "renderer/testing/FakeDriver.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "renderer/Light.h"
 #include "renderer/LightTable.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "renderer/GLES20StateCache.h"
 #include "renderer/ShaderData.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLRecorder.h"
-#include "renderer/tests/GLTestContext.h"
+#include "renderer/testing/GLRecorder.h"
+#include "renderer/testing/GLTestContext.h"
 
 namespace {
 

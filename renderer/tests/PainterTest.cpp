@@ -7,7 +7,7 @@
 #include "renderer/GLES20Geometry.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderJob.h"
-#include "renderer/tests/FakeDriver.h"
+#include "renderer/testing/FakeDriver.h"
 
 namespace {
 

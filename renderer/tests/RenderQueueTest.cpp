@@ -24,9 +24,9 @@
 #include "renderer/TextureLayer.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/FakeDriver.h"
-#include "renderer/tests/GLES20DriverFixture.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/FakeDriver.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

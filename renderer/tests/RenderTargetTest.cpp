@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "renderer/tests/GLRecorder.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/GLRecorder.h"
+#include "renderer/testing/ResourceTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "renderer/RenderPass.h"
 #include "renderer/RenderTechnique.h"
-#include "renderer/tests/GLRecorder.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/GLRecorder.h"
+#include "renderer/testing/ResourceTestSupport.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "renderer/ShaderSource.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/FakeDriver.h"
-#include "renderer/tests/GLRecorder.h"
-#include "renderer/tests/GLTestContext.h"
+#include "renderer/testing/FakeDriver.h"
+#include "renderer/testing/GLRecorder.h"
+#include "renderer/testing/GLTestContext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "renderer/ShaderData.h"
 #include "renderer/ShaderUniform.h"
-#include "renderer/tests/FakeDriver.h"
+#include "renderer/testing/FakeDriver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "renderer/BuiltinTechniques.h"
 #include "renderer/RenderPass.h"
 #include "renderer/RenderTechnique.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/ResourceTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "renderer/RenderPass.h"
 #include "renderer/RenderState.h"
 #include "renderer/RenderTechnique.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/ResourceTestSupport.h"
 
 namespace {
 

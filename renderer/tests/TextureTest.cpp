@@ -8,8 +8,8 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/video/PvrFile.h"
-#include "renderer/tests/GLRecorder.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/GLRecorder.h"
+#include "renderer/testing/ResourceTestSupport.h"
 
 namespace {
 

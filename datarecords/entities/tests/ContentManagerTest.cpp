@@ -1,8 +1,6 @@
 // Content managers and the generic template table.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -16,6 +14,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -85,9 +84,9 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
 }
 
 TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
-    char dir[] = "/tmp/lark_entities_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/decorationtemplate.data";
+    const kesto_test::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string path = dir / "decorationtemplate.data";
     Bytes table;
     AddTemplate(table, "DECT", 7, 0, "a");
     AddTemplate(table, "DECT", 8, 0, "b");
@@ -99,14 +98,12 @@ TEST_F(ContentManagerTest, TemplateTableLoadsFromAFileOfTheStreamManager) {
     kesto::stream::StreamManager::ResetForTests();
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String group("entitytest");
-    ASSERT_TRUE(streams.AddFolder(group, dir, kesto::ci_string()));
+    ASSERT_TRUE(streams.AddFolder(group, dir.Path(), kesto::ci_string()));
     CTemplateManager& manager = *CTemplateManager::CreateInstance();
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("DecorationTemplate.data")), 2);
     EXPECT_EQ(manager.GetItemById(8)->GetName(), "b");
     EXPECT_EQ(manager.LoadTemplateFile(group, kesto::String("missing.data")), -1);
     kesto::stream::StreamManager::ResetForTests();
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST_F(ContentManagerTest, SaveBlocksTravelThroughEngineMemoryStreams) {
@@ -138,9 +135,9 @@ void RecordLoaderLine(const char* line) {
 }
 
 TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFileOnce) {
-    char dir[] = "/tmp/lark_loader_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/wormlevel.data";
+    const kesto_test::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string path = dir / "wormlevel.data";
     // Five levels; the fifth has a field cut short, and a sixth follows it.
     Bytes table;
     for (int id : {4, 1, 3, 2}) {
@@ -161,7 +158,7 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
 
     kesto::stream::StreamManager::ResetForTests();
     const kesto::String group("loadertest");
-    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir, kesto::ci_string()));
+    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir.Path(), kesto::ci_string()));
     g_loaderLog.clear();
     DataEntityLoader::SetLogSink(&RecordLoaderLine);
 
@@ -188,8 +185,6 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
 
     DataEntityLoader::SetLogSink(nullptr);
     kesto::stream::StreamManager::ResetForTests();
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST_F(ContentManagerTest, StreamAdaptersReadAllOrNothingAndWriteOverEarlierBytes) {

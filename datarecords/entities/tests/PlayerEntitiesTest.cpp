@@ -25,6 +25,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -48,17 +49,13 @@ protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
         CLevelUpEntityManager::DestroyInstance();
-        m_folder = ::testing::TempDir() + "lark_player_" + std::to_string(::getpid()) + "/";
-        std::remove((m_folder + "level").c_str());
-        ::rmdir(m_folder.c_str());
-        ASSERT_EQ(::mkdir(m_folder.c_str(), 0700), 0);
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_folder = m_dir.Path() + "/";
         m_shell = std::make_unique<FolderShell>(m_folder);
         kesto::System::SetShell(m_shell.get());
     }
     void TearDown() override {
         kesto::System::SetShell(nullptr);
-        std::remove((m_folder + "level").c_str());
-        ::rmdir(m_folder.c_str());
         CLevelUpEntityManager::DestroyInstance();
         EntityRecordTest::TearDown();
     }
@@ -84,6 +81,7 @@ protected:
         return db.Get("leveldata").GetInt();
     }
 
+    kesto_test::TempDir m_dir;
     std::string m_folder;
     std::unique_ptr<FolderShell> m_shell;
 };

@@ -11,7 +11,7 @@
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"

@@ -9,7 +9,7 @@
 #include "datarecords/tamsa/Entity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 

@@ -15,6 +15,7 @@
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ void Key(Bytes& b, const std::string& k) {
     b.insert(b.end(), k.begin(), k.end());
 }
 
+// A file in this run's own folder.
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "lark_recorddb_" + std::to_string(::getpid()) + "_" + name;
+    static const kesto_test::TempDir folder;
+    return folder / name;
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -9,7 +9,7 @@
 #include "datarecords/tamsa/Path.h"
 #include "datarecords/tamsa/ScriptHost.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 

@@ -33,15 +33,16 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
 #include "game/online/OnlineServices.h"
-#include "game/online/tests/PackTestSupport.h"
+#include "game/online/testing/PackTestSupport.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
-#include "game/states/tests/HeadlessGame.h"
+#include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/TextVerb.h"
@@ -178,10 +179,10 @@ protected:
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
             ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
-            m_data.Write("main/" + entry.path().stem().string() + ".data", bytes);
+            m_data.Put("main/" + entry.path().stem().string() + ".data", bytes);
         }
         ASSERT_TRUE(AddGroup("main"));
-        new PackManager(m_data.Path() + "packs/");
+        new PackManager(m_data / "packs/");
         m_game = new Game();
         m_game->SetServices(m_neighbours.AsServices());
     }
@@ -195,17 +196,17 @@ protected:
     }
 
     bool AddGroup(const std::string& group) {
-        return kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::String(group), m_data.Path() + group, kesto::ci_string());
+        return kesto::stream::StreamManager::GetInstance().AddFolder(kesto::String(group), m_data / group,
+                                                                     kesto::ci_string());
     }
     // A pack whose folder holds the given tables, registered as its group.
     void AddPack(const Pack& pack, const std::vector<std::pair<std::string, std::string>>& tables) {
-        for (const auto& table : tables) m_data.Write(pack.name + "/" + table.first, Table(table.second));
+        for (const auto& table : tables) m_data.Put(pack.name + "/" + table.first, Table(table.second));
         ASSERT_TRUE(AddGroup(pack.name));
         PackManager::GetInstance()->AddPack(pack);
     }
 
-    packtest::ScratchFolder m_data;
+    kesto_test::TempDir m_data;
     Neighbours m_neighbours;
     Game* m_game = nullptr;
 };
@@ -256,9 +257,9 @@ TEST_F(GameDataTest, BrokenTablesKeepWhatReadsAndAMissingTableLeavesItsManagerEm
         Table(R"({"records": [{"tag": "LVUP", "fields": {"Id": 6, "Level": 6}}]})");
     levels.insert(levels.end(), fifth.begin(), fifth.end());
     levels.insert(levels.end(), sixth.begin(), sixth.end());
-    m_data.Write("main/levelupinfo.data", levels);
+    m_data.Put("main/levelupinfo.data", levels);
     // A record of another class in the middle, and an id twice.
-    m_data.Write("main/questgiver.data", Table(R"({"records": [
+    m_data.Put("main/questgiver.data", Table(R"({"records": [
         {"tag": "QUEG", "fields": {"Id": 1, "String1": "first"}},
         {"tag": "DLCT", "fields": {"Id": 2, "String1": "not a quest giver"}},
         {"tag": "QUEG", "fields": {"Id": 3, "String1": "after"}},
@@ -454,11 +455,10 @@ TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDelet
 TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
     m_game->LoadGameData();
     const Pack sound = packtest::MakePack("extra_sound", 4, 1, Pack::kSound);
-    m_data.Write("packs/extra_sound/soundgroup.data",
-                 Table(R"({"records": [{"tag": "SNDG", "fields": {"Id": 77, "SoundFileIds": [78]}}]})"));
-    m_data.Write(
-        "packs/extra_sound/soundfiletemplate.data",
-        Table(R"({"records": [{"tag": "SFTP", "fields": {"Id": 78, "FileName": "sfx_bells.mpc"}}]})"));
+    m_data.Put("packs/extra_sound/soundgroup.data",
+               Table(R"({"records": [{"tag": "SNDG", "fields": {"Id": 77, "SoundFileIds": [78]}}]})"));
+    m_data.Put("packs/extra_sound/soundfiletemplate.data",
+               Table(R"({"records": [{"tag": "SFTP", "fields": {"Id": 78, "FileName": "sfx_bells.mpc"}}]})"));
     PackManager& packs = *PackManager::GetInstance();
     packs.AddPack(sound);
     ASSERT_TRUE(packs.MountPack(sound, false));
@@ -470,7 +470,7 @@ TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
     EXPECT_FALSE(m_game->fontTemplatesChanged);
 
     const Pack lang = packtest::MakePack("lang", 3, 1, Pack::kLanguage);
-    m_data.Write("packs/lang/languagetemplate.data", Table(R"({"records": []})"));
+    m_data.Put("packs/lang/languagetemplate.data", Table(R"({"records": []})"));
     ASSERT_TRUE(packs.MountPack(lang, true));
     EXPECT_TRUE(m_game->fontTemplatesChanged);
 }
@@ -498,12 +498,11 @@ TEST_F(GameDataTest, TheShellsTouchesQueueForTheNextUpdateStep) {
 TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
     const std::string root = std::string(std::getenv("LARK_TEST_DATA")) + "/data/texts/";
     for (const char* language : {"texts_en", "texts_fr"}) {
-        ASSERT_EQ(larktool::RunText({"build", root + language + ".json", m_data.Path() + "main/" + language}),
-                  0);
+        ASSERT_EQ(larktool::RunText({"build", root + language + ".json", m_data / "main/" + language}), 0);
     }
     ASSERT_TRUE(AddGroup("main"));  // the folder as it is now, with the texts
     const std::string pack = "STR_CANCEL#$#Annuler (pack)\n#$#STR_OK#$#missing(STR_OK)\n";
-    m_data.Write("frpack/texts_fr", std::vector<uint8_t>(pack.begin(), pack.end()));
+    m_data.Put("frpack/texts_fr", std::vector<uint8_t>(pack.begin(), pack.end()));
     AddPack(packtest::MakePack("frpack", 3, 1, Pack::kLanguage), {});
 
     StringMgr texts;

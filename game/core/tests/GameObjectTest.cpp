@@ -21,7 +21,6 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
-#include "game/online/tests/PackTestSupport.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -29,6 +28,7 @@
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -157,10 +157,10 @@ protected:
         m_game->stateMachine->PushState(state);
         return state;
     }
-    std::string Path(const char* name) const { return m_folder.Path() + name; }
+    std::string Path(const char* name) const { return m_folder / name; }
 
-    packtest::ScratchFolder m_folder;
-    UserFolder m_shell{m_folder.Path()};
+    kesto_test::TempDir m_folder;
+    UserFolder m_shell{m_folder.Path() + "/"};
     GainRecorder m_sound;
     FakeFonts m_fonts;
     EventRecorder m_tracking;

@@ -11,6 +11,7 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/tests/LayoutTestSupport.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -21,19 +22,8 @@ namespace w = game::layout_word;
 
 class GUILayoutTest : public LayoutTest {
 protected:
-    void TearDown() override {
-        LayoutTest::TearDown();
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-    }
-    void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        if (m_dir.empty()) {
-            m_dir = std::filesystem::temp_directory_path() / ("layouts-" + std::to_string(getpid()));
-            std::filesystem::create_directories(m_dir);
-        }
-        std::ofstream(m_dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::path m_dir;
+    void Put(const std::string& name, const std::vector<std::uint8_t>& bytes) { m_dir.Put(name, bytes); }
+    kesto_test::TempDir m_dir;
 };
 
 const char* const kZoneExample =
@@ -46,7 +36,7 @@ TEST_F(GUILayoutTest, FilesWrittenByTheToolLoadByNumberWithGapsAndBadFilesEmpty)
     // level4 is missing; level5 makes the folder hold four files.
     Put("level5.layers", Bytes(R"({"elements": [{"type": "box"}, {"type": "box"}]})"));
     GUIMgr& mgr = *GUIMgr::GetInstance();
-    EXPECT_EQ(mgr.LoadLayouts(m_dir.string()), 4);
+    EXPECT_EQ(mgr.LoadLayouts(m_dir.Path()), 4);
     ASSERT_NE(mgr.GetLayout(0), nullptr);
     EXPECT_EQ(mgr.GetLayout(0)->GetElementCount(), 1);
     EXPECT_EQ(mgr.GetLayout(1)->GetElementCount(), 0);
@@ -70,7 +60,7 @@ TEST_F(GUILayoutTest, FilesWrittenByTheToolLoadByNumberWithGapsAndBadFilesEmpty)
     EXPECT_FALSE(layout.HitTestZone(0, 141, 60));
 
     // Loading again replaces every layout.
-    EXPECT_EQ(mgr.LoadLayouts(m_dir.string()), 4);
+    EXPECT_EQ(mgr.LoadLayouts(m_dir.Path()), 4);
     EXPECT_EQ(mgr.GetLayoutCount(), 4);
 }
 

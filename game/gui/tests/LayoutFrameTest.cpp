@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"

@@ -4,7 +4,7 @@
 
 #include "game/online/PackList.h"
 #include "game/online/PackManager.h"
-#include "game/online/tests/PackTestSupport.h"
+#include "game/online/testing/PackTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "game/online/PackList.h"
 #include "game/online/PackManager.h"
-#include "game/online/tests/PackTestSupport.h"
+#include "game/online/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ protected:
     }
     // Registers a folder holding a table under `group`.
     void AddSource(const std::string& group, int ownId) {
-        m_folder.Write(group + "/dlctemplate.data", Table(group, ownId));
+        m_folder.Put(group + "/dlctemplate.data", Table(group, ownId));
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::String(group), m_folder.Path() + group, kesto::ci_string()));
+            kesto::String(group), m_folder / group, kesto::ci_string()));
     }
 
-    packtest::ScratchFolder m_folder;
+    kesto_test::TempDir m_folder;
 };
 
 TEST_F(PackManagerTest, TheListIsReadFromItsFolderInDescendingIdAndNewerVersionsReplace) {
@@ -54,8 +55,8 @@ TEST_F(PackManagerTest, TheListIsReadFromItsFolderInDescendingIdAndNewerVersions
     ASSERT_TRUE(game::DLC::WritePackList({packtest::MakePack("a", 3, 1, 0), packtest::MakePack("b", 9, 1, 0),
                                           packtest::MakePack("c", 3, 1, 0), packtest::MakePack("d", 5, 1, 0)},
                                          bytes));
-    m_folder.Write("packs.dat", bytes);
-    PackManager* packs = new PackManager(m_folder.Path());
+    m_folder.Put("packs.dat", bytes);
+    PackManager* packs = new PackManager(m_folder.Path() + "/");
     ASSERT_EQ(PackManager::GetInstance(), packs);
     std::vector<std::string> order;
     for (const Pack& pack : packs->GetPacks()) order.push_back(pack.name);
@@ -71,17 +72,17 @@ TEST_F(PackManagerTest, TheListIsReadFromItsFolderInDescendingIdAndNewerVersions
     ASSERT_TRUE(packs->SaveList());
     PackManager::DestroyInstance();
     EXPECT_EQ(PackManager::GetInstance(), nullptr);
-    packs = new PackManager(m_folder.Path());
+    packs = new PackManager(m_folder.Path() + "/");
     EXPECT_EQ(packs->GetPacks().size(), 4u);
     PackManager::DestroyInstance();
 
     // A damaged or missing list is an empty list.
     bytes.pop_back();
-    m_folder.Write("packs.dat", bytes);
-    EXPECT_TRUE((new PackManager(m_folder.Path()))->GetPacks().empty());
+    m_folder.Put("packs.dat", bytes);
+    EXPECT_TRUE((new PackManager(m_folder.Path() + "/"))->GetPacks().empty());
     PackManager::DestroyInstance();
     m_folder.Remove("packs.dat");
-    EXPECT_TRUE((new PackManager(m_folder.Path()))->GetPacks().empty());
+    EXPECT_TRUE((new PackManager(m_folder.Path() + "/"))->GetPacks().empty());
 }
 
 struct MountRecorder : game::DLC::IPackMountObserver {
@@ -92,7 +93,7 @@ struct MountRecorder : game::DLC::IPackMountObserver {
 };
 
 TEST_F(PackManagerTest, MountingRegistersThePackFolderAndALanguagePackEndsLanguageLoading) {
-    PackManager* packs = new PackManager(m_folder.Path());
+    PackManager* packs = new PackManager(m_folder.Path() + "/");
     MountRecorder recorder;
     packs->SetMountObserver(&recorder);
     const Pack sound = packtest::MakePack("extra_sound", 4, 1, Pack::kSound);
@@ -106,8 +107,8 @@ TEST_F(PackManagerTest, MountingRegistersThePackFolderAndALanguagePackEndsLangua
     for (const char* name : {"..", "../extra_sound", "a/b", ""}) {
         EXPECT_FALSE(packs->MountPack(packtest::MakePack(name, 1, 1, 0), true)) << name;
     }
-    m_folder.Write("extra_sound/dlctemplate.data", Table("extra_sound", 40));
-    m_folder.Write("lang/dlctemplate.data", Table("lang", 30));
+    m_folder.Put("extra_sound/dlctemplate.data", Table("extra_sound", 40));
+    m_folder.Put("lang/dlctemplate.data", Table("lang", 30));
     EXPECT_TRUE(packs->MountPack(sound, true));
     EXPECT_TRUE(packs->MountPack(sound, false));  // again: registered once
     EXPECT_TRUE(lang.IsLoadable());
@@ -138,7 +139,7 @@ struct TextRecorder : game::DLC::ITextTable {
 };
 
 TEST_F(PackManagerTest, TextsComeFromEveryValidPackInListOrderThenTheBaseData) {
-    PackManager* packs = new PackManager(m_folder.Path());
+    PackManager* packs = new PackManager(m_folder.Path() + "/");
     Pack expired = packtest::MakePack("old", 9, 1, 0);
     expired.endDate = packtest::FixedToday();
     packs->AddPack(packtest::MakePack("low", 2, 1, 0));
@@ -218,7 +219,7 @@ TEST_F(PackManagerTest, ATableComesFromEveryUsablePackThenTheBaseWithLanguageAnd
         kesto::stream::StreamManager::ResetForTests();
         AddSource("main", 1000);
         PackManager::DestroyInstance();
-        PackManager* packs = new PackManager(m_folder.Path());
+        PackManager* packs = new PackManager(m_folder.Path() + "/");
         int ownId = 100;
         for (const Pack& pack : c.packs) {
             AddSource(pack.name, ownId++);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "game/core/graphics/SpriteCache.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/tests/HeadlessGame.h"
+#include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"

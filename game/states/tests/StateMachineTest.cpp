@@ -19,7 +19,7 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
-#include "game/states/tests/HeadlessGame.h"
+#include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/System.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/AnimationTestFiles.h"
+#include "master_libs/Kesto/testing/AnimationTestFiles.h"
 
 namespace {
 

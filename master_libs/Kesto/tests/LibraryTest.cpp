@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/MemLinkLzmaStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 

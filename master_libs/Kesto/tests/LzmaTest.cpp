@@ -12,7 +12,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamConverterList.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "master_libs/Kesto/res/Resource.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "master_libs/Kesto/stream/DirStreamFactory.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 

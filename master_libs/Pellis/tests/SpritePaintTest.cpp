@@ -9,7 +9,7 @@
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -20,8 +20,8 @@
 #include "renderer/Texture.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "master_libs/Scene3D/Scene.h"
 #include "master_libs/Scene3D/tests/SceneTestSupport.h"
 #include "renderer/MatrixCache.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "master_libs/Kesto/scene/ModelFile.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "master_libs/Scene3D/Mesh.h"
@@ -32,8 +32,8 @@
 #include "renderer/TextureLayer.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "master_libs/Kesto/core/FastMath.h"
 #include "master_libs/Kesto/scene/ModelFile.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Scene3D/AnimatedModel.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "master_libs/Scene3D/Mesh.h"
@@ -28,7 +28,7 @@
 #include "renderer/TextureLayer.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Scene3D/AnimatedModel.h"
 #include "master_libs/Scene3D/ModelLoader.h"
 #include "master_libs/Scene3D/tests/ModelTestFiles.h"

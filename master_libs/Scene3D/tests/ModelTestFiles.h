@@ -14,7 +14,7 @@
 #include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/AnimationTestFiles.h"
+#include "master_libs/Kesto/testing/AnimationTestFiles.h"
 
 namespace modeltest {
 

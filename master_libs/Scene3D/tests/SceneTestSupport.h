@@ -11,7 +11,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Scene3D/Renderable.h"
 #include "master_libs/Scene3D/Scene.h"
-#include "renderer/tests/FakeDriver.h"
+#include "renderer/testing/FakeDriver.h"
 
 namespace kesto::scene::test {
 

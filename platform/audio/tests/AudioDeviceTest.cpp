@@ -11,13 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/audio/WavFileWriter.h"
 
 namespace {
 
+// A file in this run's own folder.
 std::string Scratch(const char* name) {
-    return (::testing::TempDir() + "lark_audio_" + std::to_string(::getpid()) + "_") + name;
+    static const kesto_test::TempDir folder;
+    return folder / name;
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {

@@ -6,22 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/device/DeviceInfo.h"
 
 namespace {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "device-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
+using kesto_test::TempDir;
 
 TEST(DeviceInfo, LocaleNamesSplitIntoLanguageCountryAndPreferredCode) {
     const struct {
@@ -52,8 +42,8 @@ TEST(DeviceInfo, LocaleNamesSplitIntoLanguageCountryAndPreferredCode) {
 }
 
 TEST(DeviceInfo, InstallIdIsMadeOnceAndKept) {
-    ScratchFolder folder;
-    const std::string file = folder.path + "/installid";
+    TempDir folder;
+    const std::string file = folder / "installid";
     std::string first, second;
     ASSERT_TRUE(platform::LoadOrCreateInstallId(file, first));
     EXPECT_EQ(first.size(), 32u);
@@ -71,7 +61,7 @@ TEST(DeviceInfo, InstallIdIsMadeOnceAndKept) {
 
     // Another installation gets another identity.
     std::string other;
-    ASSERT_TRUE(platform::LoadOrCreateInstallId(folder.path + "/other", other));
+    ASSERT_TRUE(platform::LoadOrCreateInstallId(folder / "other", other));
     EXPECT_NE(other, third);
 }
 
@@ -83,9 +73,9 @@ TEST(DeviceInfo, InstallIdFailsWhereNothingCanBeWritten) {
 
 TEST(DeviceInfo, LinuxAnswersFromTheMachine) {
     platform::LinuxDeviceInfo device;
-    ScratchFolder folder;
+    TempDir folder;
     std::uint64_t bytes = 0;
-    EXPECT_TRUE(device.GetFreeBytes(folder.path, bytes));
+    EXPECT_TRUE(device.GetFreeBytes(folder.Path(), bytes));
     EXPECT_GT(bytes, 0u);
     EXPECT_FALSE(device.GetFreeBytes("/nonexistent/folder", bytes));
     EXPECT_FALSE(device.GetMachineModel().empty());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/ShellFakes.h"
+#include "app/testing/ShellFakes.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/Driver.h"
@@ -116,7 +116,7 @@ TEST_P(HostDrawing, PainterQuadsLandWhereTheGamePutThem) {
     app::HeadlessPlatform platform(folders, kWidth, kHeight);
     app::HostOptions options;
     options.frames = 2;  // the second frame shows what the first drew
-    options.screenshotPath = scratch.path + "/painted.png";
+    options.screenshotPath = scratch / "painted.png";
     app::ShellHost host(platform, services, options,
                         [this, orientation] { return std::make_unique<PainterApp>(log, orientation); });
     host.SetFramePacing(false);

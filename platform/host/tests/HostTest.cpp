@@ -16,8 +16,8 @@
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/tests/LinkFakes.h"
-#include "app/tests/ShellFakes.h"
+#include "app/testing/LinkFakes.h"
+#include "app/testing/ShellFakes.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
@@ -44,7 +44,7 @@ protected:
     }
 
     std::string Script(const std::string& text) {
-        const std::string path = scratch.path + "/session.txt";
+        const std::string path = scratch / "session.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -67,7 +67,7 @@ TEST_F(HostTest, HeadlessRunsTheEmptyApplicationForNFramesAndSavesTheBlackFrame)
     app::HeadlessPlatform platform(folders, 40, 30);
     app::HostOptions options;
     options.frames = 5;
-    options.screenshotPath = scratch.path + "/shot.png";
+    options.screenshotPath = scratch / "shot.png";
     app::ShellHost host(platform, services, options,
                         [] { return std::make_unique<app::EmptyApplication>(); });
     host.SetFramePacing(false);
@@ -110,20 +110,17 @@ private:
 TEST_F(HostTest, HeadlessSessionsReplayToByteIdenticalScreenshots) {
     const std::string script = Script("1 down 1 3 4\n2 up 1 3 4\n20 down 2 7 1\n");
     auto run = [&](const std::string& shot) {
-        const std::vector<std::string> args = {"larkhollow",   "--headless",
-                                               "--size",       "24x16",
-                                               "--frames",     "31",
-                                               "--input",      script,
-                                               "--screenshot", shot,
-                                               "--data",       folders.resources,
-                                               "--user-dir",   scratch.path + "/user"};
+        const std::vector<std::string> args = {
+            "larkhollow", "--headless",      "--size",     "24x16",         "--frames",
+            "31",         "--input",         script,       "--screenshot",  shot,
+            "--data",     folders.resources, "--user-dir", scratch / "user"};
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
         return app::RunLarkhollow(
             static_cast<int>(argv.size()), argv.data(), [] { return std::make_unique<ClockPaintApp>(); },
             app::ShellServices());
     };
-    const std::string first = scratch.path + "/first.png", second = scratch.path + "/second.png";
+    const std::string first = scratch / "first.png", second = scratch / "second.png";
     ASSERT_EQ(run(first), 0);
     ASSERT_EQ(run(second), 0);
     std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
@@ -157,7 +154,7 @@ TEST_F(HostTest, ScreenshotKeepsTheTopOfTheFrameAtTheTop) {
     app::HeadlessPlatform platform(folders, 16, 20);
     app::HostOptions options;
     options.frames = 2;
-    options.screenshotPath = scratch.path + "/halves.png";
+    options.screenshotPath = scratch / "halves.png";
     app::ShellHost host(platform, services, options, Recording(paint));
     host.SetFramePacing(false);
     std::string message;
@@ -297,8 +294,8 @@ TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
 }
 
 TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
-    const std::string missing = scratch.path + "/no-such-data";
-    const std::string user = scratch.path + "/user";
+    const std::string missing = scratch / "no-such-data";
+    const std::string user = scratch / "user";
     const char* argv[] = {"larkhollow", "--headless",    "--frames",   "1",
                           "--data",     missing.c_str(), "--user-dir", user.c_str()};
     testing::internal::CaptureStderr();
@@ -414,7 +411,7 @@ TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
     services.textInput = &neighbours;
     app::HostOptions options;
     options.frames = 6;
-    options.screenshotPath = scratch.path + "/window.png";
+    options.screenshotPath = scratch / "window.png";
     options.inputPath = Script("2 down 1 10 20\n3 up 1 10 20\n");
     app::ShellHost host(*platform, services, options, Recording([](RecordingApp&) {
         glClearColor(0, 1, 0, 1);

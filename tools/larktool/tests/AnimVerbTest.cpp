@@ -7,7 +7,7 @@
 #include "master_libs/Kesto/anim/AnimationFile.h"
 #include "master_libs/Kesto/anim/AnimationUtil.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/JsonFile.h"
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/DataVerb.h"
 #include "tools/larktool/JsonFile.h"
 
@@ -16,14 +17,7 @@ namespace {
 
 class DataVerb : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) {
-        std::string path = ::testing::TempDir() + "lark_dataverb_" + std::to_string(::getpid()) + "_" + name;
-        m_files.push_back(path);
-        return path;
-    }
-    void TearDown() override {
-        for (const std::string& f : m_files) std::remove(f.c_str());
-    }
+    std::string Path(const std::string& name) const { return m_dir / name; }
     // Runs the verb and returns what it printed.
     static std::string Dump(const std::string& file, int& result) {
         testing::internal::CaptureStdout();
@@ -31,7 +25,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    std::vector<std::string> m_files;
+    kesto_test::TempDir m_dir;
 };
 
 TEST_F(DataVerb, EveryDemoTableRoundTripsByteForByte) {

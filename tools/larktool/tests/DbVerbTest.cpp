@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/JsonFile.h"
 
@@ -18,8 +19,8 @@ const char* kSpec = R"({"records": [
 ]})";
 
 TEST(DbVerb, BuildThenDumpGivesTheDescriptionBack) {
-    const std::string dir = ::testing::TempDir() + "lark_dbverb_" + std::to_string(::getpid());
-    const std::string spec = dir + ".json", masked = dir + ".db", plain = dir + ".plain.db";
+    const kesto_test::TempDir dir;
+    const std::string spec = dir / "db.json", masked = dir / "db.db", plain = dir / "db.plain.db";
     ASSERT_TRUE(larktool::WriteFileBytes(spec, kSpec));
     ASSERT_EQ(larktool::RunDb({"build", spec, masked}), 0);
     ASSERT_EQ(larktool::RunDb({"build", spec, plain, "--plain"}), 0);
@@ -45,8 +46,6 @@ TEST(DbVerb, BuildThenDumpGivesTheDescriptionBack) {
     Json::Value fromDump;
     ASSERT_TRUE(larktool::ParseJson(dumped, fromDump, error));
     EXPECT_EQ(fromDump, got);
-
-    for (const std::string& f : {spec, masked, plain}) std::remove(f.c_str());
 }
 
 TEST(DbVerb, EntityBlobsAreWrittenAndShownFieldByField) {
@@ -99,12 +98,12 @@ TEST(DbVerb, BadInputFailsWithAMessage) {
         EXPECT_FALSE(larktool::DbFromJson(json, db, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
-    const std::string junk = ::testing::TempDir() + "lark_dbverb_junk_" + std::to_string(::getpid());
+    const kesto_test::TempDir dir;
+    const std::string junk = dir / "junk";
     ASSERT_TRUE(larktool::WriteFileBytes(junk, std::string("\xff\xff\xff\x7f garbage", 12)));
     EXPECT_EQ(larktool::RunDb({"dump", junk}), 1);
     EXPECT_EQ(larktool::RunDb({"dump", junk + ".missing"}), 1);
     EXPECT_EQ(larktool::RunDb({"frobnicate"}), 2);
-    std::remove(junk.c_str());
 }
 
 }  // namespace

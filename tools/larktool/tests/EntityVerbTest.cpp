@@ -6,6 +6,7 @@
 
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
 
@@ -33,15 +34,7 @@ const char* kPartialSpec = R"({"records": [
 
 class EntityVerb : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) {
-        std::string path =
-            ::testing::TempDir() + "lark_entityverb_" + std::to_string(::getpid()) + "_" + name;
-        m_files.push_back(path);
-        return path;
-    }
-    void TearDown() override {
-        for (const std::string& f : m_files) std::remove(f.c_str());
-    }
+    std::string Path(const std::string& name) const { return m_dir / name; }
 
     // Builds the description into a file and dumps it back through the verb.
     Json::Value BuildAndDump(const std::string& specText, std::string& bytes) {
@@ -59,7 +52,7 @@ protected:
     }
 
 private:
-    std::vector<std::string> m_files;
+    kesto_test::TempDir m_dir;
 };
 
 TEST_F(EntityVerb, FullDescriptionDumpsBackUnchanged) {

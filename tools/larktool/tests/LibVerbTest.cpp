@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/stream/MemLinkLzmaStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/Verbs.h"

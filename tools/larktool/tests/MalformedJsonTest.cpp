@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/Verbs.h"
 

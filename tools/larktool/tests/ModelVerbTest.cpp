@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "master_libs/Kesto/scene/ModelFile.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/ModelVerb.h"
 

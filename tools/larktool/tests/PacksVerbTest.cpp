@@ -6,13 +6,15 @@
 #include <cstdio>
 
 #include "game/online/PackList.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PacksVerb.h"
 
 namespace {
 
 TEST(PacksVerb, AListBuildsReadsBackAndDumpsAsWritten) {
-    const std::string base = ::testing::TempDir() + "lark_packsverb_" + std::to_string(::getpid());
+    const kesto_test::TempDir dir;
+    const std::string base = dir / "packs";
     const std::string spec = base + ".json", out = base + ".dat";
     const std::string text = R"({"packs": [
         {"name": "winter", "version": 3, "id": 7, "kind": 0, "endDate": "2030-12-31", "installed": true, "enabled": true},
@@ -47,8 +49,6 @@ TEST(PacksVerb, AListBuildsReadsBackAndDumpsAsWritten) {
         EXPECT_EQ(larktool::RunPacks({"build", spec, out}), 1) << bad;
         testing::internal::GetCapturedStderr();
     }
-    std::remove(spec.c_str());
-    std::remove(out.c_str());
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
-#include "renderer/tests/ResourceTestSupport.h"
+#include "renderer/testing/ResourceTestSupport.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PvrVerb.h"
 

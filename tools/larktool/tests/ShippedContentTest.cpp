@@ -37,7 +37,7 @@
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/FontVerb.h"
 #include "tools/larktool/JsonFile.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteArt.h"

@@ -7,7 +7,7 @@
 #include "master_libs/Kesto/Pellis/SpriteTables.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"

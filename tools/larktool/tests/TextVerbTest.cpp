@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "master_libs/Kesto/tests/TempDir.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/TextVerb.h"
 

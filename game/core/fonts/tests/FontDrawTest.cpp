@@ -12,7 +12,7 @@
 #include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/fonts/tests/FontTestSupport.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace {

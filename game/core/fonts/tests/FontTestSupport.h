@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace fonttest {
 

@@ -6,8 +6,9 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/features/NumberFormatServices.h"
 #include "game/online/PackManager.h"
-#include "game/online/tests/PackTestSupport.h"
+#include "game/online/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -120,21 +121,21 @@ TEST_F(TextTableTest, LanguagesGiveTheirCodesTagsAndScripts) {
 
 TEST_F(TextTableTest, PackTextsStandInForBaseTexts) {
     kesto::stream::StreamManager::ResetForTests();
-    packtest::ScratchFolder folder;
-    folder.Write("main/texts_fr",
-                 Bytes("STR_A#$#base A\n#$#STR_B#$#base B\n#$#STR_C#$#base C\n#$#STR_D#$#base D\n"));
-    folder.Write("packs/high/texts_fr",
-                 Bytes("STR_A#$#high A\n#$#STR_B#$#missing(STR_B)\n#$#STR_MISSING_ID#$#x\n"));
-    folder.Write("packs/low/texts_fr", Bytes("STR_A#$#low A\n#$#STR_C#$#low C\n"));
-    folder.Write("packs/old/texts_fr", Bytes("STR_D#$#expired D\n"));
-    folder.Write("main/texts_en", Bytes("STR_A#$#English A\n"));
+    kesto_test::TempDir folder;
+    folder.Put("main/texts_fr",
+               Bytes("STR_A#$#base A\n#$#STR_B#$#base B\n#$#STR_C#$#base C\n#$#STR_D#$#base D\n"));
+    folder.Put("packs/high/texts_fr",
+               Bytes("STR_A#$#high A\n#$#STR_B#$#missing(STR_B)\n#$#STR_MISSING_ID#$#x\n"));
+    folder.Put("packs/low/texts_fr", Bytes("STR_A#$#low A\n#$#STR_C#$#low C\n"));
+    folder.Put("packs/old/texts_fr", Bytes("STR_D#$#expired D\n"));
+    folder.Put("main/texts_en", Bytes("STR_A#$#English A\n"));
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
-    ASSERT_TRUE(streams.AddFolder("main", folder.Path() + "main", kesto::ci_string()));
+    ASSERT_TRUE(streams.AddFolder("main", folder / "main", kesto::ci_string()));
     for (const char* pack : {"high", "low", "old"})
-        ASSERT_TRUE(streams.AddFolder(pack, folder.Path() + "packs/" + pack, kesto::ci_string()));
+        ASSERT_TRUE(streams.AddFolder(pack, folder / "packs/" + pack, kesto::ci_string()));
 
     Pack::SetTodaySource(&packtest::FixedToday);
-    PackManager* packs = new PackManager(folder.Path() + "packs/");
+    PackManager* packs = new PackManager(folder / "packs/");
     Pack expired = packtest::MakePack("old", 9, 1, 0);
     expired.endDate = packtest::FixedToday();
     packs->AddPack(packtest::MakePack("low", 2, 1, 0));

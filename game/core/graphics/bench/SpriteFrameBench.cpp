@@ -27,7 +27,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/ASprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"

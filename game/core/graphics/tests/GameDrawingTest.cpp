@@ -5,12 +5,12 @@
 
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Painter.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "game/features/PortraitSprites.h"
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -48,16 +49,14 @@ TEST(GameFilesTest, PathsNamesAndNumbers) {
 class UserFolderTest : public ::testing::Test, public kesto::ShellHooks {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lark-graphics-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_folder = m_dir.Path();
         kesto::System::SetShell(this);
         game::ResetLevelRecordForTests();
     }
     void TearDown() override {
         kesto::System::ResetForTests();
         game::ResetLevelRecordForTests();
-        fs::remove_all(m_folder);
     }
     std::string GetDocumentsFolder() override { return m_folder + "/"; }
     std::string GetCachesFolder() override { return m_folder + "/"; }
@@ -68,6 +67,7 @@ protected:
 
     void Touch(const std::string& path, const std::string& text = "x") { std::ofstream(path) << text; }
 
+    kesto_test::TempDir m_dir;
     std::string m_folder;
 };
 

@@ -5,9 +5,9 @@
 
 #include "game/core/graphics/BatchQuad.h"
 #include "game/core/graphics/QuadBatch.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "renderer/Texture.h"
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLRecorder.h"
 
 namespace {
 

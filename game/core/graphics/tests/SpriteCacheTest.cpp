@@ -4,7 +4,7 @@
 
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
 

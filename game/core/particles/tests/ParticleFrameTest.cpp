@@ -8,7 +8,7 @@
 #include "game/core/particles/ParticleDef.h"
 #include "game/core/particles/tests/ParticleTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "master_libs/Scene3D/Scene.h"
 #include "renderer/Material.h"
@@ -16,7 +16,7 @@
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 
 namespace ps::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "datarecords/tamsa/tests/SceneFixture.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
 #include "game/core/particles/Influence.h"
 #include "game/core/particles/ParticleDef.h"
 #include "game/core/particles/tests/ParticleTestSupport.h"

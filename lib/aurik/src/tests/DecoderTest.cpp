@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib/aurik/src/Decoder.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 
 namespace {
 

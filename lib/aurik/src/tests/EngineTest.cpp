@@ -4,7 +4,7 @@
 
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/PacedOutput.h"
-#include "lib/aurik/src/tests/AudioTestUtil.h"
+#include "lib/aurik/src/testing/AudioTestUtil.h"
 
 namespace {
 

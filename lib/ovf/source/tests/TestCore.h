@@ -7,19 +7,9 @@
 #include <string>
 
 #include "lib/ovf/source/Core.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace ovf_test {
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& contents);
@@ -33,7 +23,7 @@ protected:
     void MakeCore(const ovf::CoreSettings& settings);
     std::string Base(int index) const;
 
-    TempDir m_temp;
+    kesto_test::TempDir m_temp;
     ovf::Core* m_core = nullptr;
 };
 

@@ -26,8 +26,8 @@
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
-#include "renderer/tests/FakeDriver.h"
-#include "renderer/tests/GLTestContext.h"
+#include "renderer/testing/FakeDriver.h"
+#include "renderer/testing/GLTestContext.h"
 
 namespace kesto {
 namespace video {

@@ -1,4 +1,4 @@
-#include "renderer/tests/GLRecorder.h"
+#include "renderer/testing/GLRecorder.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "master_libs/Kesto/tests/MemoryFiles.h"
-#include "renderer/tests/GLES20DriverFixture.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
+#include "renderer/testing/GLES20DriverFixture.h"
 
 namespace gametest {
 

@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/anim/AnimationFile.h"
 #include "master_libs/Kesto/anim/AnimationUtil.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
-#include "master_libs/Kesto/tests/MemoryFiles.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace animtest {
 

@@ -1,4 +1,4 @@
-#include "game/core/graphics/tests/GraphicsTestSupport.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 
 #include <json/value.h>
 

@@ -1,4 +1,4 @@
-#include "game/states/tests/HeadlessGame.h"
+#include "game/states/testing/HeadlessGame.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "master_libs/Kesto/System.h"
 #include "renderer/GLES20Driver.h"
 #include "renderer/GLES20DriverFactory.h"
-#include "renderer/tests/GLTestContext.h"
+#include "renderer/testing/GLTestContext.h"
 
 namespace kesto {
 namespace video {

@@ -19,6 +19,7 @@
 #include "app/ShellState.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/host/HeadlessPlatform.h"
@@ -219,20 +220,6 @@ private:
     std::shared_ptr<Log> m_log;
 };
 
-// A fresh folder removed with its contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shell-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 // The clean system, fake device and scratch folders (data, documents,
 // caches) that one shell or host run needs; StopSandbox puts the process's
 // system, device, resource folder and working folder back.
@@ -242,9 +229,9 @@ protected:
         kesto::System::ResetForTests();
         app::SetDeviceInfo(&device);
         previousFolder = std::filesystem::current_path();
-        folders.resources = scratch.path + "/data";
-        folders.documents = scratch.path + "/documents";
-        folders.caches = scratch.path + "/caches";
+        folders.resources = scratch / "data";
+        folders.documents = scratch / "documents";
+        folders.caches = scratch / "caches";
         for (const std::string& f : {folders.resources, folders.documents, folders.caches}) {
             std::filesystem::create_directories(f);
         }
@@ -257,7 +244,7 @@ protected:
     }
 
     FakeDevice device;
-    ScratchFolder scratch;
+    kesto_test::TempDir scratch;
     std::filesystem::path previousFolder;
     app::HostFolders folders;
 };

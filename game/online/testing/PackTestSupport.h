@@ -1,0 +1,24 @@
+#pragma once
+// Fixtures of the content-pack tests: packs, and template tables written
+// with the entity writers (their folders are kesto_test::TempDir).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/online/Pack.h"
+
+class CEntity;
+
+namespace packtest {
+
+// A valid pack (installed, enabled, ending in 2100).
+game::DLC::Pack MakePack(const std::string& name, int32_t id, uint32_t version, int32_t kind);
+
+// The records of `entities` as one table file (head id 4).
+std::vector<uint8_t> TableBytes(const std::vector<CEntity*>& entities);
+
+// Today as the packs see it: 2027-03-15.
+game::DLC::PackDate FixedToday();
+
+}  // namespace packtest
