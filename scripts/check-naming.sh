@@ -2,7 +2,8 @@
 # Fails when a private or protected data member of the project's own code is
 # not named m_camelCase (the .clang-tidy at the root). Runs clang-tidy with
 # that one check over every project source of a configured build's compile
-# database: scripts/check-naming.sh [BUILD_DIR] (default build-test).
+# database, test folders aside (a test fixture's members keep gtest's plain
+# names): scripts/check-naming.sh [BUILD_DIR] (default build-test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -21,8 +22,9 @@ sed 's/ -fno-lifetime-dse//g' "$BUILD/compile_commands.json" >"$DB/compile_comma
 
 DIRS='(app|platform|lib|master_libs|renderer|datarecords|tools|game)'
 start=$SECONDS
-if ! "$RUN_CLANG_TIDY" -quiet -p "$DB" -j "${JOBS:-$(nproc)}" \
-    -header-filter="^$ROOT/$DIRS/" "^$ROOT/$DIRS/.*\.cpp$" >"$DB/out.txt" 2>&1; then
+# Compiler diagnostics are the build's business (-w): only the naming counts.
+if ! "$RUN_CLANG_TIDY" -quiet -p "$DB" -j "${JOBS:-$(nproc)}" -extra-arg=-w \
+    -header-filter="^$ROOT/$DIRS/" "^$ROOT/$DIRS/(?!(.*/)?tests/).*\.cpp$" >"$DB/out.txt" 2>&1; then
   grep -E '^/.*(error|warning):' "$DB/out.txt" | sort -u >&2 || cat "$DB/out.txt" >&2
   echo "check-naming: members must be m_camelCase (see .clang-tidy)" >&2
   exit 1

@@ -17,9 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
+#include "game/core/fonts/Font.h"
+#include "game/core/fonts/FontMgr.h"
+#include "game/core/fonts/LanguageManager.h"
+#include "game/core/fonts/Utf8.h"
+#include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -84,6 +90,9 @@ protected:
         Sprite::InitBatch();
     }
     void TearDown() override {
+        game::FontMgr::DestroyInstance();
+        TLanguageManager::DestroyInstance();
+        StringMgr::DestroyInstance();
         m_sprites.clear();
         game::SpriteCache::ResetForTests();
         for (kesto::stream::IStream* stream : m_streams) {
@@ -126,6 +135,25 @@ protected:
             EXPECT_TRUE(texts->LoadFromStream(*stream)) << file;
         }
         return texts;
+    }
+
+    // The font manager over the shipped language templates, in a language
+    // (its texts and fonts loaded as the language switch loads them).
+    game::FontMgr& Fonts(int language) {
+        if (!game::FontMgr::HasInstance()) {
+            RegisterGameEntityReaders();
+            TLanguageManager* templates = TLanguageManager::CreateInstance();
+            EXPECT_GE(templates->GetLoader().Load<CLanguageTemplateEntity>(String("languagetemplate.data"),
+                                                                           templates->GetTable()),
+                      10);
+            StringMgr::CreateInstance();
+            game::FontMgr::CreateInstance();
+        }
+        game::FontMgr& fonts = *game::FontMgr::GetInstance();
+        fonts.SetLanguage(language);
+        EXPECT_EQ(StringMgr::GetInstance()->GetLanguage(), language);
+        EXPECT_EQ(fonts.GetFontCount(), 6u);
+        return fonts;
     }
 
     std::vector<SpritePtr> m_sprites;
@@ -285,57 +313,45 @@ std::array<int, 4> At(const std::vector<std::uint8_t>& frame, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-// A line of text painted glyph by glyph from a font's sprite and glyph table
-// (the least the drawing code does: decode, look up, paint, advance).
+// A line of text drawn by the font manager, and where each glyph must land
+// by the font's metrics: decode, look up, place at the pen, advance.
 struct DrawnGlyph {
     int index;
     float x;
     float y;
 };
-std::vector<DrawnGlyph> PaintLine(Sprite& font, const std::vector<std::uint16_t>& codes,
-                                  const std::string& text, float x, float y) {
-    std::set<std::uint32_t> points;
+std::vector<DrawnGlyph> DrawLine(game::FontMgr& fonts, const game::FontMgr::FontName& name,
+                                 const std::string& text, float x, float y) {
+    game::Font& font = *fonts.GetFont(name);
     std::vector<DrawnGlyph> drawn;
-    font.BeginPaint();
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = c;
-        if (c >= 0xE0 && i + 2 < text.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
-            i += 3;
-        } else if (c >= 0xC0 && i + 1 < text.size()) {
-            cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3Fu);
-            i += 2;
-        } else {
-            ++i;
+    float pen = 0.0f;
+    for (const char* p = text.c_str(); *p != 0;) {
+        const int c = game::DecodeUtf8Char(p);
+        if (c != ' ') {
+            const int index = font.GetGlyphIndex(c);
+            EXPECT_EQ(font.GetGlyphCodes()[static_cast<std::size_t>(index)], c)
+                << "no glyph for U+" << std::hex << c;
+            const kesto::Pellis::FModuleData& placed = font.GetSprite()->GetFModule(0, index);
+            drawn.push_back({index, std::floor(x + pen + 0.5f) + placed.x, std::floor(y + 0.5f) + placed.y});
         }
-        if (cp == ' ') {
-            x += font.GetModule(0).width;
-            continue;
-        }
-        const auto it = std::lower_bound(codes.begin(), codes.end(), cp);
-        const int index = it != codes.end() && *it == cp ? static_cast<int>(it - codes.begin()) : -1;
-        EXPECT_GE(index, 0) << "no glyph for U+" << std::hex << cp;
-        if (index < 0) continue;
-        font.PaintFModule(0, index, x, y, 0);
-        drawn.push_back({index, x, y});
-        x += font.GetModule(font.GetFModule(0, index).module).width + font.GetFModule(0, 0).x;
+        pen += font.GetCharAdvance(c) + font.GetCharSpacing();
     }
-    font.EndPaint();
+    std::uint32_t white = 0xFFFFFFFFu;
+    fonts.DrawString(text.c_str(), x, y, 0, name, 0, &white, 0, 1.0f, 0);
     return drawn;
 }
 
 TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames) {
     Sprite* splash = OpenSprite("splash.bsprite");
-    Sprite* font = OpenSprite("font_medium.bsprite");
     ASSERT_NE(splash, nullptr);
-    ASSERT_NE(font, nullptr);
-    std::vector<std::uint16_t> codes;
-    ASSERT_TRUE(larktool::ReadGlyphTable(Slurp(kData + "/fonts/font_medium.cod"), codes));
-    const std::string english = Texts("texts_en")->GetString(String("STR_UI_LOADING"));
     const std::string french = Texts("texts_fr")->GetString(String("STR_ABOUT_END"));
-    ASSERT_EQ(english, "Loading...");
     ASSERT_EQ(french, "Merci d'avoir jou\xC3\xA9");
+    game::FontMgr& fonts = Fonts(StringMgr::LANG_EN);
+    const std::string english = StringMgr::GetInstance()->GetString(String("STR_UI_LOADING"));
+    ASSERT_EQ(english, "Loading...");
+    const game::FontMgr::FontName medium = "fonts/font_medium.sprite";
+    ASSERT_EQ(fonts.GetFontName1(StringMgr::LANG_EN), medium.c_str());
+    Sprite* font = fonts.GetFont(medium)->GetSprite();
 
     // The splash frames of the three screen classes at a quarter of their size.
     const struct {
@@ -347,8 +363,8 @@ TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames)
     ASSERT_TRUE(m_driver->BeginFrame());
     splash->SetScale(0.25f);
     for (const auto& s : splashes) splash->PaintFrame(s.frame, s.x, s.y, 0);
-    const std::vector<DrawnGlyph> line1 = PaintLine(*font, codes, english, 10, 150);
-    const std::vector<DrawnGlyph> line2 = PaintLine(*font, codes, french, 10, 220);
+    const std::vector<DrawnGlyph> line1 = DrawLine(fonts, medium, english, 10, 150);
+    const std::vector<DrawnGlyph> line2 = DrawLine(fonts, medium, french, 10, 220);
     Sprite::FlushBatch();
     std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
     video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
@@ -402,6 +418,86 @@ TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames)
         }
     }
     EXPECT_GT(inked, 1000);
+}
+
+// Wrapped text with an outline, in a Latin and a CJK language: every line
+// shows text over its outline inside the wrap width, one line under another.
+TEST_F(ShippedContent, AFrameDrawsWrappedOutlinedTextInALatinAndACjkLanguage) {
+    struct Block {
+        int language;
+        const char* key;
+        float x, y, width;
+        std::string text;
+        game::FontMgr::FontName font;
+        game::WrappedTextLayout layout;
+    };
+    Block blocks[] = {{StringMgr::LANG_EN, "STR_ABOUT_END", 20, 20, 170, {}, {}, {}},
+                      {StringMgr::LANG_SC, "STR_PET_HUNGRY", 260, 20, 100, {}, {}, {}}};
+    constexpr std::uint32_t kOutline = 0xFF0000FFu;
+    ASSERT_TRUE(m_driver->BeginFrame());
+    for (Block& b : blocks) {
+        game::FontMgr& fonts = Fonts(b.language);
+        b.text = StringMgr::GetInstance()->GetString(String(b.key));
+        b.font = fonts.GetFontName1(b.language).c_str();
+        ASSERT_FALSE(b.text.empty()) << b.key;
+        // As the window framework wraps: by characters in Simplified Chinese.
+        const int charMode = StringMgr::GetInstance()->IsChinese() ? 1 : 0;
+        ASSERT_GT(fonts.WrapText(b.text.c_str(), b.width, b.layout, b.font, 1, 100, charMode), 0.0f);
+        EXPECT_GE(b.layout.lineCount, 2) << b.key;
+        fonts.DrawWrappedText(b.text.c_str(), b.x, b.y, 0, 0, b.layout, b.font, 0, 100, 0xFFFFFFFFu, kOutline,
+                              1.0f);
+    }
+    Sprite::FlushBatch();
+    std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+    video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
+    ASSERT_TRUE(m_driver->EndFrame());
+
+    std::vector<std::uint8_t> topFirst(frame.size());
+    for (int row = 0; row < kHeight; ++row) {
+        std::copy_n(&frame[std::size_t(kHeight - 1 - row) * kWidth * 4], kWidth * 4,
+                    &topFirst[std::size_t(row) * kWidth * 4]);
+    }
+    stbi_write_png(LARK_SCREENSHOT_DIR "/wrapped-outlined-text.png", kWidth, kHeight, 4, topFirst.data(),
+                   kWidth * 4);
+
+    const auto isText = [](const std::array<int, 4>& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    const auto isOutline = [](const std::array<int, 4>& p) { return p[2] > 150 && p[0] < 60 && p[1] < 60; };
+    for (const Block& b : blocks) {
+        // The widest line (one glyph over in character mode, where a line ends
+        // after the glyph that reached the width).
+        const float slack = b.language == StringMgr::LANG_SC ? 40.0f : 4.0f;
+        const int right = static_cast<int>(b.x + b.width + slack);
+        float top = b.y;
+        for (int line = 0; line < b.layout.lineCount; ++line) {
+            const float height = b.layout.lineHeights[std::size_t(line)];
+            int text = 0, outline = 0, outside = 0;
+            for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y) {
+                for (int x = static_cast<int>(b.x) - 4; x < std::min(kWidth, right + 40); ++x) {
+                    const std::array<int, 4> p = At(frame, x, y);
+                    if (x >= right) {
+                        outside += isText(p) || isOutline(p);
+                    } else {
+                        text += isText(p);
+                        outline += isOutline(p);
+                    }
+                }
+            }
+            const bool lastAndEmpty =
+                line == b.layout.lineCount - 1 && line > 0 &&
+                b.layout.lineEnds[std::size_t(line - 1)] == static_cast<int>(b.text.size());
+            if (!lastAndEmpty) {
+                EXPECT_GT(text, 40) << b.key << " line " << line;
+                EXPECT_GT(outline, 20) << b.key << " line " << line;
+            }
+            EXPECT_EQ(outside, 0) << b.key << " line " << line;
+            top += height;
+        }
+        // Nothing drawn below the block.
+        int below = 0;
+        for (int y = static_cast<int>(top) + 2; y < static_cast<int>(top) + 20; ++y)
+            for (int x = static_cast<int>(b.x); x < right; ++x) below += isText(At(frame, x, y));
+        EXPECT_EQ(below, 0) << b.key;
+    }
 }
 
 }  // namespace
