@@ -10,25 +10,13 @@
 
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace larktool {
 
 namespace {
 
 constexpr std::size_t kCopyChunk = 1u << 20;
-
-bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Reads exactly `length` bytes from `offset`; false on an error or an early end.
 bool ReadAt(int fd, uint8_t* out, std::size_t length, off_t offset) {
@@ -96,7 +84,7 @@ bool LibFileWriter::Place(uint64_t length, std::string& error) {
 
 bool LibFileWriter::Append(const uint8_t* bytes, std::size_t length, std::string& error) {
     if (!Place(length, error)) return false;
-    if (!WriteAll(m_fd, bytes, length)) {
+    if (!kesto::stream::WriteAll(m_fd, bytes, length)) {
         error = "cannot write " + m_path;
         return false;
     }
@@ -124,7 +112,7 @@ bool LibFileWriter::CopyFrom(int in, uint64_t length, std::string& error) {
         while (left > 0) {
             const std::size_t part = left < kCopyChunk ? static_cast<std::size_t>(left) : kCopyChunk;
             if (!ReadAt(in, chunk.get(), part, from)) break;
-            if (!WriteAll(m_fd, chunk.get(), part)) {
+            if (!kesto::stream::WriteAll(m_fd, chunk.get(), part)) {
                 error = "cannot write " + m_path;
                 return false;
             }
@@ -194,7 +182,7 @@ bool LibFileWriter::Finish(std::string& error) {
     std::string index;
     if (!kesto::stream::WriteLibraryIndex(m_names, m_offsets, index, error)) return false;
     bool ok = ::lseek(m_fd, 0, SEEK_SET) == 0 &&
-              WriteAll(m_fd, reinterpret_cast<const uint8_t*>(index.data()), index.size());
+              kesto::stream::WriteAll(m_fd, reinterpret_cast<const uint8_t*>(index.data()), index.size());
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (ok) ok = std::rename(m_temp.c_str(), m_path.c_str()) == 0;

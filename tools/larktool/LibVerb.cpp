@@ -16,6 +16,7 @@
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "tools/larktool/LibFileWriter.h"
 #include "tools/larktool/VerbUtil.h"
 
@@ -87,19 +88,6 @@ private:
     std::vector<LibEntry> m_entries;
 };
 
-bool WriteAll(int fd, const uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes one extracted entry: stored bytes are copied by the kernel from the
 // library file, unpacked ones from memory.
 bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const LibEntry& entry,
@@ -108,7 +96,7 @@ bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const Lib
     if (fd < 0) return false;
     bool ok = true;
     if (unpacked != nullptr) {
-        ok = WriteAll(fd, unpacked, unpackedSize);
+        ok = kesto::stream::WriteAll(fd, unpacked, unpackedSize);
     } else {
         loff_t from = entry.offset;
         std::size_t left = entry.length;
@@ -121,7 +109,7 @@ bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const Lib
             } else {
                 // No kernel copy here (or an early end): write the mapped bytes.
                 const std::size_t done = entry.length - left;
-                ok = WriteAll(fd, lib.Data() + entry.offset + done, left);
+                ok = kesto::stream::WriteAll(fd, lib.Data() + entry.offset + done, left);
                 left = 0;
             }
         }

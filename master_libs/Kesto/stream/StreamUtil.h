@@ -31,6 +31,9 @@ bool RemoveFile(const std::string& path);
 // Lower-cases the file-name part: everything after the last '/', or the
 // whole text when there is no '/' or it is the first character.
 void LowerCaseFileName(std::string& path);
+// Writes all `length` bytes to the open file `fd`, again after an
+// interruption; false on a write error.
+bool WriteAll(int fd, const void* data, std::size_t length);
 // Writes `size` bytes to a temporary file beside `path`, syncs it and renames
 // it over `path`, so an interrupted write leaves the previous file whole.
 // False (and `path` untouched) when anything failed.
