@@ -38,9 +38,10 @@ if(LARK_TSAN)
 endif()
 
 # Environment every test runs with: sanitizers halt on the first report, and GL
-# runs headless on Mesa's software renderer as a strict ES 2.0 context, on the
-# calling thread: its rasterizer threads still winding down at exit crash
-# LeakSanitizer's thread tracer when the process ends quickly.
+# runs headless on Mesa's software renderer as a strict ES 2.0 context with no
+# threads of its own (rasterizing on the calling thread, no shader-cache
+# thread): a Mesa thread still winding down at exit crashes LeakSanitizer's
+# thread tracer when the process ends quickly.
 set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
@@ -49,6 +50,7 @@ set(LARK_TEST_ENV
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
   "LP_NUM_THREADS=0"
+  "MESA_SHADER_CACHE_DISABLE=true"
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
 
 # The dependency graph: cmake/layers.txt, one line per target, lowest first
