@@ -7,24 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/gl/EglContext.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
+#include "renderer/testing/StubShell.h"
 
 namespace {
 
-class BenchShell : public kesto::ShellHooks {
-public:
-    std::string GetDocumentsFolder() override { return "/tmp/"; }
-    std::string GetCachesFolder() override { return "/tmp/"; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& w, int& h) override {
-        w = 320;
-        h = 480;
+// The shell hooks with the benchmark's framebuffer size.
+struct BenchShell : kesto::video::test::StubShell {
+    BenchShell() {
+        width = 320;
+        height = 480;
     }
 };
 

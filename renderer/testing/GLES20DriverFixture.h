@@ -11,26 +11,11 @@
 #include "renderer/GLES20Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "renderer/testing/GLTestContext.h"
+#include "renderer/testing/StubShell.h"
 
 namespace kesto {
 namespace video {
 namespace test {
-
-class StubShell : public ShellHooks {
-public:
-    std::string GetDocumentsFolder() override { return "/tmp/"; }
-    std::string GetCachesFolder() override { return "/tmp/"; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& w, int& h) override {
-        w = width;
-        h = height;
-    }
-
-    int width = 0;
-    int height = 0;
-};
 
 class GLES20DriverFixture : public ::testing::Test {
 protected:

@@ -23,7 +23,6 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -38,6 +37,7 @@
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
+#include "renderer/testing/StubShell.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
 
@@ -52,16 +52,11 @@ constexpr int kHeight = 480;
 constexpr int kSprites = 10000;
 constexpr int kTextures = 4;
 
-class BenchShell : public kesto::ShellHooks {
-public:
-    std::string GetDocumentsFolder() override { return "/tmp/"; }
-    std::string GetCachesFolder() override { return "/tmp/"; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& w, int& h) override {
-        w = kWidth;
-        h = kHeight;
+// The shell hooks with the benchmark's framebuffer size.
+struct BenchShell : kesto::video::test::StubShell {
+    BenchShell() {
+        width = kWidth;
+        height = kHeight;
     }
 };
 
