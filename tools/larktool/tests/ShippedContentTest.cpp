@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
-#include <stb_image_write.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
+#include "platform/host/Screenshot.h"
 #include "renderer/Material.h"
 #include "renderer/RenderTechnique.h"
 #include "renderer/TechniqueCache.h"
@@ -371,13 +371,7 @@ TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames)
     ASSERT_TRUE(m_driver->EndFrame());
 
     // The screenshot, for a look at what was drawn.
-    std::vector<std::uint8_t> topFirst(frame.size());
-    for (int row = 0; row < kHeight; ++row) {
-        std::copy_n(&frame[std::size_t(kHeight - 1 - row) * kWidth * 4], kWidth * 4,
-                    &topFirst[std::size_t(row) * kWidth * 4]);
-    }
-    stbi_write_png(LARK_SCREENSHOT_DIR "/shipped-content-frame.png", kWidth, kHeight, 4, topFirst.data(),
-                   kWidth * 4);
+    app::WritePng(LARK_SCREENSHOT_DIR "/shipped-content-frame.png", frame, kWidth, kHeight);
 
     // Each splash frame shows its own colour inside its rim (4-bit colour channels).
     for (const auto& s : splashes) {
@@ -452,13 +446,8 @@ TEST_F(ShippedContent, AFrameDrawsWrappedOutlinedTextInALatinAndACjkLanguage) {
     video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
     ASSERT_TRUE(m_driver->EndFrame());
 
-    std::vector<std::uint8_t> topFirst(frame.size());
-    for (int row = 0; row < kHeight; ++row) {
-        std::copy_n(&frame[std::size_t(kHeight - 1 - row) * kWidth * 4], kWidth * 4,
-                    &topFirst[std::size_t(row) * kWidth * 4]);
-    }
-    stbi_write_png(LARK_SCREENSHOT_DIR "/wrapped-outlined-text.png", kWidth, kHeight, 4, topFirst.data(),
-                   kWidth * 4);
+    // The screenshot, for a look at what was drawn.
+    app::WritePng(LARK_SCREENSHOT_DIR "/wrapped-outlined-text.png", frame, kWidth, kHeight);
 
     const auto isText = [](const std::array<int, 4>& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     const auto isOutline = [](const std::array<int, 4>& p) { return p[2] > 150 && p[0] < 60 && p[1] < 60; };
