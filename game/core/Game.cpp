@@ -38,6 +38,7 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
@@ -181,6 +182,7 @@ Game::~Game() {
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();
+    game::KeyEventManager::DestroyInstance();
     delete m_painter;
 }
 
@@ -653,6 +655,7 @@ void Game::LoadLayouts() {
     screen.highRes = isHighRes;
     for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
     game::LayoutScreen::SetCurrent(screen);
+    game::KeyEventManager::CreateInstance();
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
     if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
@@ -927,6 +930,8 @@ void Game::UpdateStep() {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
+    // Key events live for one update: the window stack drained them.
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
 }
 
@@ -958,6 +963,7 @@ void Game::Resume() {
     paused = false;
     stepBaseMs = resumedMs;
     if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (!refreshOnResume && stateMachine != nullptr) {
         if (game::GameState* top = stateMachine->GetCurrentState()) {
             top->SuspendState();
