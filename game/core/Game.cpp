@@ -50,6 +50,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_Splash.h"
@@ -527,6 +528,8 @@ void Game::TearDown() {
     StringMgr::DestroyInstance();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
+    SetClockGameConfig(nullptr);
+    CGameConfig::DestroyInstance();
     game::QuadBatch::ResetForTests();
     kesto::Pellis::Sprite::ReleaseBatch();
 }
@@ -606,6 +609,8 @@ void Game::Init() {
     profileLoading = true;
     sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
     RegisterResourceFolders();
+    // Before anything reads game time: the clock takes its ratio from it.
+    SetClockGameConfig(CGameConfig::CreateInstance());
     game::TouchManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
     game::FontMgr::CreateInstance();
