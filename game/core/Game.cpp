@@ -37,6 +37,7 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
@@ -50,6 +51,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_Splash.h"
@@ -177,6 +179,7 @@ Game::~Game() {
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();
+    game::KeyEventManager::DestroyInstance();
     delete m_painter;
 }
 
@@ -527,6 +530,8 @@ void Game::TearDown() {
     StringMgr::DestroyInstance();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
+    SetClockGameConfig(nullptr);
+    CGameConfig::DestroyInstance();
     game::QuadBatch::ResetForTests();
     kesto::Pellis::Sprite::ReleaseBatch();
 }
@@ -606,6 +611,8 @@ void Game::Init() {
     profileLoading = true;
     sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
     RegisterResourceFolders();
+    // Before anything reads game time: the clock takes its ratio from it.
+    SetClockGameConfig(CGameConfig::CreateInstance());
     game::TouchManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
     game::FontMgr::CreateInstance();
@@ -643,6 +650,7 @@ void Game::LoadLayouts() {
     screen.highRes = isHighRes;
     for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
     game::LayoutScreen::SetCurrent(screen);
+    game::KeyEventManager::CreateInstance();
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
     if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
@@ -917,6 +925,8 @@ void Game::UpdateStep() {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
+    // Key events live for one update: the window stack drained them.
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
 }
 
@@ -948,6 +958,7 @@ void Game::Resume() {
     paused = false;
     stepBaseMs = resumedMs;
     if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (!refreshOnResume && stateMachine != nullptr) {
         if (game::GameState* top = stateMachine->GetCurrentState()) {
             top->SuspendState();

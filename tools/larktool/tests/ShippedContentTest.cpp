@@ -220,7 +220,49 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
             const TiXmlElement* config = doc.FirstChildElement("config");
             ASSERT_NE(config, nullptr);
-            EXPECT_NE(config->Attribute("timeRatio"), nullptr);
+            // Every attribute the configuration reads is set.
+            for (const char* attribute : {"productId",
+                                          "ogi",
+                                          "gameversion",
+                                          "server",
+                                          "port",
+                                          "serverip",
+                                          "debugmode",
+                                          "showtutorial",
+                                          "timeRatio",
+                                          "minSoftZoom",
+                                          "maxSoftZoom",
+                                          "minHardZoom",
+                                          "maxHardZoom",
+                                          "initLevel",
+                                          "initXp",
+                                          "initCash",
+                                          "initCoins",
+                                          "initZoom",
+                                          "rationPopCit",
+                                          "initMapSize",
+                                          "defaultPopulation",
+                                          "showNotifications",
+                                          "popupDelay1",
+                                          "popupDelay2",
+                                          "popupDelay3",
+                                          "popupDelay4",
+                                          "updateNotifGameStarts",
+                                          "updateNotifTimeInterval",
+                                          "maxDisplayedFriends",
+                                          "energyRestorationTime",
+                                          "explorationTimer",
+                                          "explorationCashCost",
+                                          "explorationCashCostIncreasePerc",
+                                          "explorationCoinsCost",
+                                          "explorationCoinsCostIncreasePerc",
+                                          "rateGameFirstTimeAfterLevelUp",
+                                          "rateGameEveryLevelUp",
+                                          "rateGameLevelUpCap",
+                                          "onlineParams",
+                                          "dlcUrl"})
+                EXPECT_NE(config->Attribute(attribute), nullptr) << attribute;
+            EXPECT_STREQ(config->Attribute("showtutorial"), "0");
         } else if (rel == "config/lh_aurik_sdd.xml") {
             EXPECT_NE(aurik::ReadSoundDescription(name.c_str()), nullptr);
         } else if (rel == "eventParameters.json") {
