@@ -45,6 +45,7 @@
 #include "game/gui/GuiServices.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/map/MapServices.h"
+#include "game/map/WorldManager.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -821,8 +822,11 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
-    // The player, quests, town and world save themselves once they exist.
+    // The player, quests and town save themselves once they exist.
     SaveSessions();
+    if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
+        if (world->IsLoaded()) world->Save();
+    }
 }
 
 void Game::SaveOnBackground() {

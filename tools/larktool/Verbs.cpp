@@ -15,6 +15,7 @@
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
 #include "tools/larktool/TilemapVerb.h"
+#include "tools/larktool/WorldVerb.h"
 
 namespace larktool {
 
@@ -43,6 +44,7 @@ const std::vector<Verb>& GetVerbs() {
         {"font", kFontUsage, &RunFont},
         {"layout", kLayoutUsage, &RunLayout},
         {"tilemap", kTilemapUsage, &RunTilemap},
+        {"world", kWorldUsage, &RunWorld},
     };
     return verbs;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// "HEXM": the state of the player's world map: the view position and the home
-// island. While the world screen runs it also knows whether a friend's island
+// "HEXM": the state of the player's world map: the size of the hex grid
+// (Width columns, Height rows) and the player's own current island
+// (HomeIslandId). While the game runs it also knows whether another island
 // is visited, and which; no record holds that.
 
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
     int GetVisitedIslandId() const { return m_visitedIslandId; }
     // HomeIslandId in mode 0, otherwise the visited island.
     int GetCurrentIslandId() const;
+    int GetCurrentIsland() const { return GetCurrentIslandId(); }
+    // Sets the own current island.
+    void SetCurrentIsland(int islandId) { SetHomeIslandId(islandId); }
 
 private:
     int8_t m_visitMode = kOwnIsland;

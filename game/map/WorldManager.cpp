@@ -1,0 +1,175 @@
+#include "game/map/WorldManager.h"
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/types/CWorldStateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+const char* const CWorldManager::kSaveName = "hexmap";
+const char* const CWorldManager::kDefaultName = "defaulthexmap";
+const char* const CWorldManager::kRecordName = "world";
+
+namespace {
+
+constexpr int kDefaultSize = 28;
+
+// The shipped database from the game's data folder, masked as every record
+// database is; false (the database empty) when it is missing or damaged.
+bool LoadShipped(const char* name, tamsa::RecordDB& db) {
+    db.Clear();
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
+    kesto::stream::IStream* stream = streams.Open(group, kesto::String(name));
+    if (stream == nullptr) return false;
+    stream->Start();
+    std::vector<std::uint8_t> bytes(stream->Size());
+    const bool read = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+    stream->Finish();
+    streams.Close(group, stream);
+    if (!read) return false;
+    const std::uint8_t mask = kesto::stream::FileStream::GetSystemMask();
+    for (std::uint8_t& b : bytes) b ^= mask;
+    kesto::stream::MemLinkStream link(bytes, "MemLinkStream");
+    return db.Load(link) == 1;
+}
+
+}  // namespace
+
+CWorldManager::CWorldManager() = default;
+
+CWorldManager::~CWorldManager() = default;
+
+void CWorldManager::Load() {
+    tamsa::RecordDB db(kesto::System::GetUserFolder(kSaveName));
+    db.Load();
+    bool loaded = LoadFrom(db);
+    if (!loaded) {
+        LoadShipped(kDefaultName, db);
+        loaded = LoadFrom(db);
+    }
+    if (!loaded) BuildDefaultWorld();
+    m_loaded = true;
+}
+
+bool CWorldManager::LoadFrom(const tamsa::RecordDB& db) {
+    const tamsa::Record& record = db.Get(kRecordName);
+    if (record.GetType() != tamsa::Record::TYPE_BLOB) return false;
+    const tamsa::Record::Blob& blob = record.GetBlob();
+    if (blob.empty()) return false;
+    if (blob.size() > kMaxWorldBytes) {
+        std::fprintf(stderr, "world: the \"world\" record is too large (%zu bytes)\n", blob.size());
+        return false;
+    }
+    CRecordBufferInput in(blob.data(), static_cast<int>(blob.size()));
+    const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+    auto state = std::make_unique<CWorldStateEntity>();
+    // Fields the record does not hold keep their zero values.
+    registry.Read(in, *state, kHeadIdSave);
+    m_loadedTiles.clear();
+    m_worldState = std::move(state);
+    while (in.Tell() < in.Size()) {
+        if (m_loadedTiles.size() >= kMaxTiles) {
+            std::fprintf(stderr, "world: more than %zu islands; the rest is ignored\n", kMaxTiles);
+            break;
+        }
+        std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
+        auto* tile = dynamic_cast<CHexaTileEntity*>(entity.get());
+        // A record that does not read cannot be skipped: the tiles read so far stay.
+        if (tile == nullptr) break;
+        entity.release();
+        AddTileEntity(std::unique_ptr<CHexaTileEntity>(tile));
+    }
+    return true;
+}
+
+void CWorldManager::BuildDefaultWorld() {
+    m_loadedTiles.clear();
+    m_worldState = std::make_unique<CWorldStateEntity>();
+    m_worldState->SetCurrentIsland(1);
+    m_worldState->SetWidth(kDefaultSize);
+    m_worldState->SetHeight(kDefaultSize);
+    auto tile = std::make_unique<CHexaTileEntity>();
+    tile->SetKind(kTownIsland);
+    tile->SetTemplateId(kDefaultTemplate);
+    tile->SetColumn(kDefaultSize / 2);
+    tile->SetRow(kDefaultSize / 2);
+    AddTileEntity(std::move(tile));
+}
+
+void CWorldManager::Unload() {
+    if (!m_loaded) return;
+    m_loaded = false;
+    m_loadedTiles.clear();
+    m_worldState.reset();
+}
+
+bool CWorldManager::AddTileEntity(std::unique_ptr<CHexaTileEntity> tile) {
+    if (tile == nullptr) return false;
+    if (tile->GetIslandId() == 0) {
+        int largest = 0;
+        for (const auto& t : m_loadedTiles) largest = std::max(largest, t->GetIslandId());
+        if (largest == INT_MAX) {
+            std::fprintf(stderr, "world: no island id is left for a new island\n");
+            return false;
+        }
+        tile->SetIslandId(largest + 1);
+    }
+    m_loadedTiles.push_back(std::move(tile));
+    return true;
+}
+
+CHexaTileEntity* CWorldManager::GetOrCreateTileEntity(int islandId) {
+    for (const auto& t : m_loadedTiles) {
+        if (t->GetIslandId() == islandId) return t.get();
+    }
+    for (const auto& t : m_onDemandTiles) {
+        if (t->GetIslandId() == islandId) return t.get();
+    }
+    auto tile = std::make_unique<CHexaTileEntity>();
+    tile->SetKind(kPlainIsland);
+    tile->SetTemplateId(kDefaultTemplate);
+    tile->SetIslandId(islandId);
+    m_onDemandTiles.push_back(std::move(tile));
+    return m_onDemandTiles.back().get();
+}
+
+bool CWorldManager::SaveTo(tamsa::RecordDB& db) const {
+    if (!m_loaded || m_worldState == nullptr) return false;
+    CRecordBufferOutput out;
+    const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+    if (!registry.Write(out, *m_worldState, kHeadIdSave)) return false;
+    for (const auto* list : {&m_loadedTiles, &m_onDemandTiles}) {
+        for (const auto& tile : *list) {
+            if (!registry.Write(out, *tile, kHeadIdSave)) return false;
+        }
+    }
+    tamsa::Record record;
+    record.SetBlob(out.Bytes().data(), out.Bytes().size());
+    db.Set(kRecordName, record);
+    return true;
+}
+
+bool CWorldManager::Save() const {
+    tamsa::RecordDB db(kesto::System::GetUserFolder(kSaveName));
+    if (!SaveTo(db)) return false;
+    if (!db.Save()) {
+        std::fprintf(stderr, "world: \"%s\" could not be written\n", kSaveName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace game
