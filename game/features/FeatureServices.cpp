@@ -5,5 +5,10 @@ namespace game {
 void NullFeatureServices::LoadNotificationOptions() {}
 void NullFeatureServices::CreatePembThreadManager() {}
 void NullFeatureServices::DestroyPembThreadManager() {}
+void NullFeatureServices::CountPeriodicStep() {}
+void NullFeatureServices::CreateKeyEventManager() {}
+void NullFeatureServices::UpdateKeyEvents() {}
+void NullFeatureServices::PlanPushNotifications() {}
+void NullFeatureServices::SetScreenLayouts(bool) {}
 
 }  // namespace game

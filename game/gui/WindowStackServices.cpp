@@ -8,6 +8,7 @@ class NullWindowStackServices : public IWindowStackServices {
 public:
     void SetBackgroundReceiver(TouchReceiver*) override {}
     TouchReceiver* GetBackgroundReceiver() const override { return nullptr; }
+    bool IsPresent() const override { return false; }
 };
 
 NullWindowStackServices g_nullStack;

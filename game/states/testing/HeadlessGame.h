@@ -106,6 +106,7 @@ public:
     bool WasIntroStoryFinished() override { return m_introStoryFinished; }
     void SetTownActive(bool active) override { townActive = active; }
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+    void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
     // IWindowStackServices
     void SetBackgroundReceiver(TouchReceiver* receiver) override { backgroundReceiver = receiver; }
@@ -119,6 +120,7 @@ public:
     int frameTimeResets = 0;
     bool townActive = true;
     bool questWindowShown = true;
+    bool firstLoadingPending = true;
     TouchReceiver* backgroundReceiver = nullptr;
     std::vector<QueuedAlert> alerts;
 
