@@ -23,6 +23,7 @@
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
+#include "game/core/fonts/FontMgrText.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -38,12 +39,13 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/gui/WindowStackServices.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/TowerManager.h"
@@ -54,6 +56,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
@@ -98,6 +101,8 @@ game::NullPetServices g_nullPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
+// Layout text boxes draw through it.
+game::FontMgrText g_fontText;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -192,6 +197,7 @@ Game::~Game() {
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();
+    game::KeyEventManager::DestroyInstance();
     delete m_painter;
 }
 
@@ -609,6 +615,7 @@ void Game::TearDown() {
     game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
+    if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -620,6 +627,8 @@ void Game::TearDown() {
     ps::ParticleMgr::DestroyInstance();
     StateDatabase::DestroyInstance();
     game::SpriteMgr::DestroyInstance();
+    SetClockGameConfig(nullptr);
+    CGameConfig::DestroyInstance();
     game::QuadBatch::ResetForTests();
 }
 
@@ -704,18 +713,20 @@ void Game::Init() {
     profileLoading = true;
     sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
     RegisterResourceFolders();
+    // Before anything reads game time: the clock takes its ratio from it.
+    SetClockGameConfig(CGameConfig::CreateInstance());
     game::IOnlineServices& online = Online();
     online.CreateLocalNotificationManager();
     game::TouchManager::CreateInstance();
-    Features().CreateKeyEventManager();
+    game::KeyEventManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
     game::GUIMgr::CreateInstance();
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
+    game::SetFontText(&g_fontText);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     if (m_services.createKeyboard) m_services.createKeyboard();
-    Player().CreateGameConfig();
     online.StartLocalNotifications();
     online.CreatePurchaseManager();
     online.CreateOperationQueues();
@@ -749,7 +760,8 @@ void Game::Init() {
     CreateStateMachine();
     Gui().CreateNativePopupManager();
     LoadSettings();
-    debugOverlay = false;  // the game configuration has no debug mode
+    const CGameConfig* config = CGameConfig::GetInstance();
+    if (config == nullptr || !config->IsDebugMode()) debugOverlay = false;
     if (m_commonData != nullptr && sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
     LoadSessions();
     LoadTrophies();
@@ -1074,9 +1086,9 @@ void Game::UpdateStep() {
 void Game::ShowCountdownWindow() {
     game::CGui* window = Map().GetCountdownWindow();
     if (window == nullptr) return;
-    game::IWindowStackServices& windows = game::GetWindowStackServices();
-    if (!windows.Contains(window)) {
-        windows.PushWindow(window);
+    game::GUIStack* windows = game::GUIStack::GetInstance();
+    if (!windows->Contains(window)) {
+        windows->AddGui(window);
         return;
     }
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) {
@@ -1086,7 +1098,8 @@ void Game::ShowCountdownWindow() {
 }
 
 void Game::UpdateManagers() {
-    Features().UpdateKeyEvents();
+    // Key events live for one update: the window stack drained them.
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
     Online().UpdatePurchases();
     Tracking().Update();
@@ -1144,7 +1157,7 @@ void Game::Pause() {
     Gui().ClearFlyingIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
-    game::GetWindowStackServices().CancelAllTouches();
+    if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
     if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
     if (!firstLoadingPending) SaveGame();
     paused = true;
@@ -1161,8 +1174,8 @@ void Game::PauseTownState() {
         map.SetTownSubStateFlags(true, true);
         return;
     }
-    const game::IWindowStackServices& windows = game::GetWindowStackServices();
-    if (windows.IsPresent() && !windows.Contains(map.GetMinigameWindow())) map.OfferMinigameResume();
+    if (game::GUIStack::HasInstance() && !game::GUIStack::GetInstance()->Contains(map.GetMinigameWindow()))
+        map.OfferMinigameResume();
 }
 
 void Game::Resume() {
@@ -1186,7 +1199,7 @@ void Game::Resume() {
         }
     }
     mapBusy = false;
-    Features().UpdateKeyEvents();
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     Player().CatchUpQuests();
     Gui().CatchUpExternalQuests(-1);
 }
@@ -1208,8 +1221,9 @@ void Game::ReportResume() {
 }
 
 void Game::CheckGameVersion() {
-    std::string minimum, version;
-    if (Social().GetMinimumVersion(minimum) && Player().GetGameVersion(version) && minimum > version)
+    const CGameConfig* config = CGameConfig::GetInstance();
+    std::string minimum;
+    if (config != nullptr && Social().GetMinimumVersion(minimum) && minimum > config->GetGameVersion())
         updateNoticePending = true;
 }
 

@@ -6,8 +6,6 @@ void NullFeatureServices::LoadNotificationOptions() {}
 void NullFeatureServices::CreatePembThreadManager() {}
 void NullFeatureServices::DestroyPembThreadManager() {}
 void NullFeatureServices::CountPeriodicStep() {}
-void NullFeatureServices::CreateKeyEventManager() {}
-void NullFeatureServices::UpdateKeyEvents() {}
 void NullFeatureServices::PlanPushNotifications() {}
 void NullFeatureServices::SetScreenLayouts(bool) {}
 

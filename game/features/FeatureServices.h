@@ -1,8 +1,8 @@
 #pragma once
 // What the game object asks of the game features: the local-notification
 // options and their planning, the periodic-thread manager and its step count,
-// the key-event manager and the layouts of the feature windows for the
-// screen class. The null form stands in until the features exist.
+// and the layouts of the feature windows for the screen class. The null form stands in until the features
+// exist.
 
 namespace game {
 
@@ -16,9 +16,6 @@ public:
     virtual void DestroyPembThreadManager() = 0;
     // The periodic-thread manager counts one update step.
     virtual void CountPeriodicStep() = 0;
-    // Makes the key-event manager unless it exists; its update.
-    virtual void CreateKeyEventManager() = 0;
-    virtual void UpdateKeyEvents() = 0;
     // The push-notification manager plans the player's notifications.
     virtual void PlanPushNotifications() = 0;
     // The social-network selection bubble and the other feature windows pick
@@ -33,8 +30,6 @@ public:
     void CreatePembThreadManager() override;
     void DestroyPembThreadManager() override;
     void CountPeriodicStep() override;
-    void CreateKeyEventManager() override;
-    void UpdateKeyEvents() override;
     void PlanPushNotifications() override;
     void SetScreenLayouts(bool tablet) override;
 };

@@ -2,12 +2,6 @@
 
 namespace game {
 
-void NullPlayerServices::CreateGameConfig() {}
-
-bool NullPlayerServices::GetGameVersion(std::string&) const {
-    return false;
-}
-
 std::int64_t NullPlayerServices::GetCoins() const {
     return 0;
 }

@@ -64,12 +64,12 @@ void GS_LangSelection::RenderState() {
     m_window->Render();
 }
 
-TouchReceiver* GS_LangSelection::OnTouchPress(int, kesto::core::TVector2D<float> pos) {
-    return m_window->OnTouchPress(pos.x, pos.y) ? this : nullptr;
+TouchReceiver* GS_LangSelection::OnTouchPress(int id, kesto::core::TVector2D<float> pos) {
+    return m_window->OnTouchPress(id, pos);
 }
 
-void GS_LangSelection::OnTouchRelease(int, kesto::core::TVector2D<float> pos) {
-    m_window->OnTouchRelease(pos.x, pos.y);
+void GS_LangSelection::OnTouchRelease(int id, kesto::core::TVector2D<float> pos) {
+    m_window->OnTouchRelease(id, pos);
 }
 
 void GS_LangSelection::OnLanguageSelected(int language) {

@@ -35,6 +35,7 @@ public:
     void UpdateState() override;
     void RenderState() override;
 
+    // Presses and releases go to the window.
     TouchReceiver* OnTouchPress(int id, kesto::core::TVector2D<float> pos) override;
     void OnTouchRelease(int id, kesto::core::TVector2D<float> pos) override;
 

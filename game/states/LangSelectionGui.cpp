@@ -9,7 +9,6 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/GUIMgr.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -48,7 +47,7 @@ bool IsLanguageButton(int element) {
 }  // namespace
 
 CLangSelectionGui::CLangSelectionGui(LanguageCallback callback, IFontServices& fonts)
-    : m_callback(std::move(callback)), m_fonts(fonts) {
+    : CGui(kLayoutIndex, false, false, false, 1), m_callback(std::move(callback)), m_fonts(fonts) {
     IGameHost& host = GetGameHost();
     const float screenWidth = host.GetScreenWidth();
     const float screenHeight = host.GetScreenHeight();
@@ -92,11 +91,6 @@ CLangSelectionGui::~CLangSelectionGui() {
     m_callback = nullptr;
 }
 
-GUILayout* CLangSelectionGui::GetLayout() const {
-    const GUIMgr* layouts = GUIMgr::GetInstance();
-    return layouts != nullptr ? layouts->GetLayout(kLayoutIndex) : nullptr;
-}
-
 int CLangSelectionGui::GetDownloadElement(int language) {
     for (const auto& row : kDownloadElements) {
         if (row.language == language) return row.element;
@@ -108,30 +102,27 @@ bool CLangSelectionGui::ShowsDownload(int language) const {
     return GetDownloadElement(language) >= 0 && !m_fonts.HasLanguage(language);
 }
 
-void CLangSelectionGui::Show() {
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr) return;
-    layout->RebuildTouchZones();
-    for (int i = 0; i < kLanguageCount; ++i) layout->SetButtonVisible(kFirstLanguageButton + i, true);
+void CLangSelectionGui::ShowLanguageButtons() {
+    if (GUILayout* layout = GetLayout()) {
+        for (int i = 0; i < kLanguageCount; ++i) layout->SetButtonVisible(kFirstLanguageButton + i, true);
+    }
 }
 
 void CLangSelectionGui::Update(int elapsedMs) {
-    if (GUILayout* layout = GetLayout()) layout->UpdateAnimations(elapsedMs);
+    CGui::Update(elapsedMs);
     m_download->Update(elapsedMs);
 }
 
-void CLangSelectionGui::Render() {
-    if (m_picture != nullptr) {
-        m_picture->SetScale(m_scale);
-        m_picture->PaintFrame(m_pictureFrame, m_x, m_y, 0);
-    }
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr) return;
-    layout->Render();
-    RenderOverlay(*layout);
+void CLangSelectionGui::RenderBackground() {
+    if (m_picture == nullptr) return;
+    m_picture->SetScale(m_scale);
+    m_picture->PaintFrame(m_pictureFrame, m_x, m_y, 0);
 }
 
-void CLangSelectionGui::RenderOverlay(GUILayout& layout) {
+void CLangSelectionGui::RenderOverlay() {
+    GUILayout* found = GetLayout();
+    if (found == nullptr) return;
+    GUILayout& layout = *found;
     layout.DrawText(Text("STR_UI_LANGSELECTION"), kTitleText, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     layout.DrawText(Text("STR_POP_MORE_LANGUAGES"), kMoreLanguagesText, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     for (const auto& row : kDownloadElements) {
@@ -147,35 +138,7 @@ void CLangSelectionGui::RenderOverlay(GUILayout& layout) {
         m_download->FitToRect(target, layout.GetScale());
         m_download->Draw();
     }
-    for (int i = 0; i < kLanguageCount; ++i) layout.SetButtonVisible(kFirstLanguageButton + i, true);
-}
-
-int CLangSelectionGui::FindLanguageZone(float x, float y) const {
-    const GUILayout* layout = GetLayout();
-    if (layout == nullptr) return -1;
-    for (int zone = 0; zone < layout->GetZoneCount(); ++zone) {
-        if (layout->GetZoneLayout(zone) != layout) continue;
-        if (IsLanguageButton(layout->GetZoneElementIndex(zone)) && layout->HitTestZone(zone, x, y))
-            return zone;
-    }
-    return -1;
-}
-
-bool CLangSelectionGui::OnTouchPress(float x, float y) {
-    m_pressedZone = FindLanguageZone(x, y);
-    if (m_pressedZone < 0) return false;
-    GetLayout()->SetButtonPressed(GetLayout()->GetZoneElementIndex(m_pressedZone), true);
-    return true;
-}
-
-void CLangSelectionGui::OnTouchRelease(float x, float y) {
-    const int zone = m_pressedZone;
-    m_pressedZone = -1;
-    GUILayout* layout = GetLayout();
-    if (zone < 0 || layout == nullptr) return;
-    const int element = layout->GetZoneElementIndex(zone);
-    layout->SetButtonPressed(element, false);
-    if (FindLanguageZone(x, y) == zone) OnButtonClicked(element);
+    ShowLanguageButtons();
 }
 
 void CLangSelectionGui::OnButtonClicked(int element) {

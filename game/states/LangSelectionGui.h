@@ -1,13 +1,16 @@
 #pragma once
-// CLangSelectionGui: the language selection window on layout 2, drawn
-// straight from its layout: the title picture covering the screen, the ten
-// language buttons (the touch-zone elements 26 to 35, one per language), the
-// title and more-languages texts, and a downloading animation over each of
-// the languages 6 to 9 whose fonts are not installed. A click on a language
-// button calls the window's callback with that language.
+// CLangSelectionGui: the language selection window on layout 2: the title
+// picture covering the screen, the ten language buttons (the touch-zone
+// elements 26 to 35, one per language), the title and more-languages texts,
+// and a downloading animation over each of the languages 6 to 9 whose fonts
+// are not installed. A click on a language button calls the window's
+// callback with that language. Its state drives it; it is not put on the
+// window stack.
 
 #include <functional>
 #include <memory>
+
+#include "game/gui/Gui.h"
 
 namespace kesto {
 namespace Pellis {
@@ -17,16 +20,14 @@ class Sprite;
 
 namespace game {
 
-class GUILayout;
 class IFontServices;
 class SpritePlayer;
 
-class CLangSelectionGui {
+class CLangSelectionGui : public CGui {
 public:
     using LanguageCallback = std::function<void(int language)>;
 
-    // "level2.layers".
-    static constexpr int kLayoutIndex = 1;
+    static constexpr int kLayoutIndex = 2;
     // Language i's button is the touch-zone element kFirstLanguageButton + i.
     static constexpr int kFirstLanguageButton = 26;
     static constexpr int kLanguageCount = 10;
@@ -41,40 +42,30 @@ public:
     // slots, and shows the current language's button pressed.
     CLangSelectionGui(LanguageCallback callback, IFontServices& fonts);
     // Lowers the picture's use count and drops the animation and the callback.
-    ~CLangSelectionGui();
-    CLangSelectionGui(const CLangSelectionGui&) = delete;
-    CLangSelectionGui& operator=(const CLangSelectionGui&) = delete;
+    ~CLangSelectionGui() override;
 
-    // Makes the ten language buttons visible.
-    void Show();
-    void OnClose() {}
-    // The layout's animations and the downloading animation advance.
-    void Update(int elapsedMs);
-    // The picture, the layout, then the texts and downloading animations.
-    void Render();
-
-    // A press on a language button takes the touch (true) and shows it
-    // pressed; its release inside the same button clicks it.
-    bool OnTouchPress(float x, float y);
-    void OnTouchRelease(float x, float y);
+    // Nothing: the window never leaves a stack.
+    void OnClose() override {}
+    // The window's fade, then the downloading animation.
+    void Update(int elapsedMs) override;
+    // The title picture.
+    void RenderBackground() override;
+    // The texts and the downloading animations; the buttons stay visible.
+    void RenderOverlay() override;
     // Language buttons call the callback with their language; others nothing.
-    void OnButtonClicked(int element);
+    void OnButtonClicked(int element) override;
 
     // The layout element the downloading animation of `language` is fitted
     // into; -1 for the languages that never show one (0 to 5).
     static int GetDownloadElement(int language);
     // True when `language` shows the downloading animation: 6 to 9, not installed.
     bool ShowsDownload(int language) const;
-    // Null when the layouts hold no layout 2.
-    GUILayout* GetLayout() const;
     kesto::Pellis::Sprite* GetPicture() const { return m_picture; }
     float GetPictureY() const { return m_y; }
     float GetPictureScale() const { return m_scale; }
 
 private:
-    void RenderOverlay(GUILayout& layout);
-    // The button under the point: its zone, or -1.
-    int FindLanguageZone(float x, float y) const;
+    void ShowLanguageButtons();
 
     LanguageCallback m_callback;
     IFontServices& m_fonts;
@@ -84,7 +75,6 @@ private:
     float m_y = 0.0f;
     float m_scale = 1.0f;
     std::unique_ptr<SpritePlayer> m_download;
-    int m_pressedZone = -1;
 };
 
 }  // namespace game

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdio>
 
+#include "game/core/framework/GameConfigServices.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/online/ServerTimeClient.h"
-#include "game/player/GameConfigServices.h"
 #include "master_libs/Kesto/System.h"
 
 namespace {

@@ -27,9 +27,10 @@
 #include "game/features/FeatureServices.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/NativePopupServices.h"
-#include "game/gui/WindowStackServices.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
@@ -37,6 +38,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/player/GameConfig.h"
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
@@ -48,7 +50,9 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
@@ -90,8 +94,6 @@ struct Features : Recorder, game::IFeatureServices {
     void CreatePembThreadManager() override { Note("features: make pemb"); }
     void DestroyPembThreadManager() override { Note("features: delete pemb"); }
     void CountPeriodicStep() override { Note("features: periodic step"); }
-    void CreateKeyEventManager() override { Note("features: make key events"); }
-    void UpdateKeyEvents() override { Note("features: key events"); }
     void PlanPushNotifications() override { Note("features: plan notifications"); }
     void SetScreenLayouts(bool tablet) override { Note(tablet ? "features: tablet" : "features: phone"); }
 };
@@ -174,11 +176,6 @@ struct Tracking : Recorder, game::ITrackingServices {
 
 struct Player : Recorder, game::IPlayerServices, game::IPlayerQueries {
     using Recorder::Recorder;
-    void CreateGameConfig() override { Note("player: make config"); }
-    bool GetGameVersion(std::string& out) const override {
-        out = version;
-        return !version.empty();
-    }
     std::int64_t GetCoins() const override { return 1234; }
     std::int64_t GetRubies() const override { return 56; }
     bool IsNetworkAvailable() const override { return network; }
@@ -187,7 +184,6 @@ struct Player : Recorder, game::IPlayerServices, game::IPlayerQueries {
     bool HasPlayer() const override { return exists; }
     std::int16_t GetTutorialStep() const override { return 0; }
 
-    std::string version;
     bool network = false;
     bool exists = false;
 };
@@ -225,27 +221,12 @@ struct Others : Recorder,
     std::string latest;
 };
 
-// The window stack and the town map as the registered queries see them.
-struct Windows : Recorder, game::IWindowStackServices, game::IMapQueries {
-    using Recorder::Recorder;
-    void SetBackgroundReceiver(game::TouchReceiver* receiver) override { background = receiver; }
-    game::TouchReceiver* GetBackgroundReceiver() const override { return background; }
-    void CancelAllTouches() override { Note("windows: cancel touches"); }
-    bool Contains(const game::CGui* window) const override {
-        for (const game::CGui* shown : stack)
-            if (shown == window) return true;
-        return false;
-    }
-    void PushWindow(game::CGui* window) override {
-        Note("windows: push");
-        stack.push_back(window);
-    }
+// The town map as the registered queries see it.
+struct Maps : game::IMapQueries {
     bool HasTownMap() const override { return townMap; }
     bool HasWorldGrid() const override { return false; }
     int GetVisitMode() const override { return visitMode; }
 
-    game::TouchReceiver* background = nullptr;
-    std::vector<const game::CGui*> stack;
     bool townMap = false;
     int visitMode = 2;
 };
@@ -282,8 +263,7 @@ protected:
         ResetGameClock();
         SessionTrackingMgr::ResetForTests();
         kesto::System::SetShell(&m_shell);
-        game::SetWindowStackServices(&m_windows);
-        game::SetMapQueries(&m_windows);
+        game::SetMapQueries(&m_maps);
         game::SetPlayerQueries(&m_player);
         game::SetNativePopupServices(&m_alerts);
         m_game = new Game();
@@ -296,12 +276,15 @@ protected:
         game::TouchManager::DestroyInstance();
         game::GUIMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
+        SetClockGameConfig(nullptr);
+        CGameConfig::DestroyInstance();
+        kesto::stream::StreamManager::ResetForTests();
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
         game::SetNativePopupServices(nullptr);
         game::SetPlayerQueries(nullptr);
         game::SetMapQueries(nullptr);
-        game::SetWindowStackServices(nullptr);
+        game::GUIStack::ResetForTests();
         kesto::System::SetShell(nullptr);
         ResetGameClock();
         kesto::SystemImpl::SetTimeSource(nullptr);
@@ -358,7 +341,7 @@ protected:
     Tracking m_tracking{m_log};
     Player m_player{m_log};
     Others m_others{m_log};
-    Windows m_windows{m_log};
+    Maps m_maps;
     Alerts m_alerts;
     Fonts m_fonts;
     PausedMusic m_sound;
@@ -373,20 +356,19 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
     const std::string trophies = "12,40";
     ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("trophies"), trophies.data(), trophies.size()));
     m_game->Init();
-    const Log expected = {"online: make notifications", "features: make key events", "shell: make keyboard",
-                          "player: make config", "online: start notifications", "online: make purchases",
-                          "online: make queues", "online: make sns", "social: init 9", "social: init 6",
-                          "social: community adapter", "social: init 4", "social: init 10",
-                          // The screen class: a 960 x 640 phone.
-                          "gui: phone", "features: phone",
-                          // The data load.
-                          "features: notification options", "features: make pemb", "map: make wonders",
-                          "online: sns text 0 %player%", "online: start worker",
-                          // After the tables.
-                          "client: make marketing", "online: make rewards", "gui: make alerts",
-                          // The splash was pushed here.
-                          "tracking: update", "shell: trophies '12,40'", "pets: make notifications",
-                          "shell: welcome screen"};
+    const Log expected = {
+        "online: make notifications", "shell: make keyboard", "online: start notifications",
+        "online: make purchases", "online: make queues", "online: make sns", "social: init 9",
+        "social: init 6", "social: community adapter", "social: init 4", "social: init 10",
+        // The screen class: a 960 x 640 phone.
+        "gui: phone", "features: phone",
+        // The data load.
+        "features: notification options", "features: make pemb", "map: make wonders",
+        "online: sns text 0 %player%", "online: start worker",
+        // After the tables.
+        "client: make marketing", "online: make rewards", "gui: make alerts",
+        // The splash was pushed here.
+        "tracking: update", "shell: trophies '12,40'", "pets: make notifications", "shell: welcome screen"};
     EXPECT_EQ(expected, m_log);
     EXPECT_NE(nullptr, dynamic_cast<game::GS_Splash*>(m_game->GetCurrentState()));
 
@@ -425,16 +407,13 @@ TEST_F(GameNeighboursTest, AnUpdateStepRunsTheNeighboursInItsOrder) {
     } cases[] = {
         {false,
          false,
-         {"online: queues 1", "features: key events", "online: purchases", "tracking: update", "online: sns",
+         {"online: queues 1", "online: purchases", "tracking: update", "online: sns",
           "features: periodic step"}},
         {true,
          false,
-         {"online: queues 0", "features: key events", "online: purchases", "tracking: update", "online: sns",
+         {"online: queues 0", "online: purchases", "tracking: update", "online: sns",
           "features: periodic step"}},
-        {false,
-         true,
-         {"features: key events", "online: purchases", "tracking: update", "online: sns",
-          "features: periodic step"}},
+        {false, true, {"online: purchases", "tracking: update", "online: sns", "features: periodic step"}},
     };
     for (const auto& c : cases) {
         m_game->touchLocked = c.touchLocked;
@@ -452,11 +431,11 @@ TEST_F(GameNeighboursTest, PauseRunsItsStepsInOrderAndTheTownStateDecidesTheMini
     m_map.subStateType = 0;
     m_player.exists = true;
     m_game->Pause();
-    EXPECT_EQ(
-        (Log{"client: cancel configuration", "map: pending clicks", "gui: clear flying icons", "event 13035",
-             "windows: cancel touches", "shell: hide keyboard", "features: plan notifications",
-             "online: save notifications", "map: offer minigame", "ads: hide banner"}),
-        m_log);
+    // No window stack yet: no question either.
+    EXPECT_EQ((Log{"client: cancel configuration", "map: pending clicks", "gui: clear flying icons",
+                   "event 13035", "shell: hide keyboard", "features: plan notifications",
+                   "online: save notifications", "ads: hide banner"}),
+              m_log);
     // The first town load has not finished: nothing was saved.
     EXPECT_FALSE(kesto::stream::FileExists(Path("sessions")));
 
@@ -470,17 +449,22 @@ TEST_F(GameNeighboursTest, PauseRunsItsStepsInOrderAndTheTownStateDecidesTheMini
         {0, true, true, {}},
         {0, false, false, {"map: offer minigame"}},
     };
-    game::CGui* minigame = reinterpret_cast<game::CGui*>(&m_map);
+    game::GUIMgr::CreateInstance()->AddLayout(std::make_unique<game::GUILayout>());
+    game::CGui minigame(0, false, false, false, 1);
+    m_map.minigameWindow = &minigame;
+    game::GUIStack* windows = game::GUIStack::GetInstance();
     for (const auto& c : cases) {
         m_map.subStateType = c.subState;
-        m_map.minigameWindow = minigame;
-        m_windows.stack.assign(c.minigameShown ? 1 : 0, minigame);
+        if (c.minigameShown) {
+            windows->AddGui(&minigame);
+        } else {
+            windows->RemoveGui(&minigame);
+        }
         m_player.exists = c.hasPlayer;
         m_log.clear();
         m_game->Pause();
-        Log expected = {"client: cancel configuration", "map: pending clicks",
-                        "gui: clear flying icons",      "event 13035",
-                        "windows: cancel touches",      "shell: hide keyboard"};
+        Log expected = {"client: cancel configuration", "map: pending clicks", "gui: clear flying icons",
+                        "event 13035", "shell: hide keyboard"};
         if (c.hasPlayer) expected.push_back("features: plan notifications");
         expected.push_back("online: save notifications");
         expected.insert(expected.end(), c.townSteps.begin(), c.townSteps.end());
@@ -503,8 +487,7 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
         if (refresh)
             expected.insert(expected.end(),
                             {"player: refresh quests", "gui: quest downloads -1", "map: clear once shown"});
-        expected.insert(expected.end(),
-                        {"features: key events", "player: quest catch-up", "gui: quest catch-up -1"});
+        expected.insert(expected.end(), {"player: quest catch-up", "gui: quest catch-up -1"});
         EXPECT_EQ(expected, m_log) << refresh;
     }
 
@@ -560,8 +543,8 @@ TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReports
 
 TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfItsKind) {
     MakeReportable();
-    m_windows.townMap = true;
-    m_windows.visitMode = 0;
+    m_maps.townMap = true;
+    m_maps.visitMode = 0;
     m_map.population = 321;
     const struct {
         int kind;
@@ -591,7 +574,7 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
     }
 
     // A friend's town is not the player's own: nothing is reported yet.
-    m_windows.visitMode = 1;
+    m_maps.visitMode = 1;
     m_openedFromNotification = true;
     m_tracking.events.clear();
     FrameAfter(17);
@@ -632,7 +615,14 @@ TEST_F(GameNeighboursTest, SocialNetwork6IsRetriedAfterEvery30000MsOfStepTime) {
 TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceItCanBe) {
     m_others.minimum = "1.2.0";
     m_others.latest = "1.3.0";
-    m_player.version = "1.1.9";
+    // The game's own version, from its configuration.
+    auto files = std::make_shared<kestotest::MemoryFiles>();
+    const std::string xml = R"(<?xml version="1.0"?><config gameversion="1.1.9"/>)";
+    files->files[kesto::String("gameconfig.xml")] = std::vector<std::uint8_t>(xml.begin(), xml.end());
+    kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
+                                                           files);
+    CGameConfig::CreateInstance();
+    ASSERT_EQ("1.1.9", CGameConfig::GetInstance()->GetGameVersion());
     m_game->Resume();
     EXPECT_TRUE(m_game->updateNoticePending);
     // Without a player or a network the notice waits.
@@ -658,37 +648,41 @@ TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceI
 
 TEST_F(GameNeighboursTest, TheWindowCountdownShowsItsWindowOrSilencesTheGameWhenItIsUp) {
     new game::SoundMgr(&m_sound);
+    game::GUIMgr::CreateInstance()->AddLayout(std::make_unique<game::GUILayout>());
+    game::CGui window(0, false, false, false, 1);
     FrameAfter(17);
-    game::CGui* window = reinterpret_cast<game::CGui*>(&m_windows);
-    m_map.countdownWindow = window;
+    m_map.countdownWindow = &window;
     m_game->windowCountdown = 2;
     FrameAfter(17);
-    EXPECT_TRUE(m_windows.stack.empty());
+    EXPECT_FALSE(game::GUIStack::GetInstance()->Contains(&window));
     FrameAfter(17);  // reaches 0
-    ASSERT_EQ(1u, m_windows.stack.size());
+    EXPECT_TRUE(game::GUIStack::GetInstance()->Contains(&window));
     EXPECT_TRUE(m_sound.pauses.empty());
+    game::GUIStack::GetInstance()->RemoveGui(&window);
     FrameAfter(17);  // -1: nothing more
-    EXPECT_EQ(1u, m_windows.stack.size());
+    EXPECT_FALSE(game::GUIStack::GetInstance()->Contains(&window));
 
     // Already shown: the music pauses at once instead.
+    game::GUIStack::GetInstance()->AddGui(&window);
     m_game->windowCountdown = 1;
     FrameAfter(17);
-    EXPECT_EQ(1u, m_windows.stack.size());
+    EXPECT_TRUE(game::GUIStack::GetInstance()->Contains(&window));
     ASSERT_EQ(1u, m_sound.pauses.size());
     EXPECT_EQ(1u, m_sound.pauses[0].first);
     EXPECT_EQ(0.0f, m_sound.pauses[0].second);
 }
 
-// Layout 2 of the demo content, with an empty layout 1 before it.
+// Layout 2 of the demo content, with empty layouts 0 and 1 before it.
 void LoadLanguageLayout() {
     const char* root = std::getenv("LARK_TEST_DATA");
     ASSERT_NE(nullptr, root);
     Json::Value json;
     std::string error;
-    ASSERT_TRUE(larktool::ReadJsonFile(std::string(root) + "/data/gui/level2.json", json, error)) << error;
+    ASSERT_TRUE(larktool::ReadJsonFile(std::string(root) + "/data/gui/level3.json", json, error)) << error;
     std::vector<game::LayoutRecord> records;
     ASSERT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->AddLayout(std::make_unique<game::GUILayout>());
     layouts->AddLayout(std::make_unique<game::GUILayout>());
     auto layout = std::make_unique<game::GUILayout>();
     layout->SetRecords(std::move(records));

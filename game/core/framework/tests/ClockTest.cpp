@@ -10,10 +10,10 @@
 #include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/SeasonManager.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/GameConfigServices.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/online/ServerTimeClient.h"
-#include "game/player/GameConfigServices.h"
 #include "master_libs/Kesto/System.h"
 
 namespace {

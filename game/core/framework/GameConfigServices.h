@@ -1,7 +1,7 @@
 #pragma once
 // What the game clock asks of the game configuration ("gameconfig.xml"): its
-// time ratio. The null form stands in until the configuration exists and
-// knows no ratio (0).
+// time ratio. CGameConfig (game/player) answers once it is made; the null
+// form stands in before and knows no ratio (0).
 
 #include <cstdint>
 
