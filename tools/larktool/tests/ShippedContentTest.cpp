@@ -353,7 +353,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
     } layouts[] = {
         {0, "T1-3 B4-6"},                                        // achievement progress overlay
         {1, "S7-8 T9-20 Z21-22 B23-25,27-28"},                   // achievement unlocked popup
-        {2, "T1-2 Z26-35"},                                      // language selection
+        {2, "T1-2 Z26-35 B37-40"},                               // language selection
         {3, "S1,3-4,6-7,9-10,12-13,15 T2,5,8,11,14,16 B17-22"},  // collection progress panel
         {4, "S0,2-3,5-21 T22-38 Z39-45 B46-49"},                 // community building popup
         {5, "T8-9 Z10-11 B12"},                                  // new content popup
