@@ -11,6 +11,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "datarecords/tamsa/Record.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/Constructable.h"
 #include "game/map/GroundMap.h"
@@ -47,7 +48,8 @@ void PlayMapSound(const char* name) {
 }  // namespace
 
 CGameMap::CGameMap(float screenWidth, float screenHeight)
-    : m_townRecord(std::make_unique<CMapStateEntity>()),
+    : TouchReceiver(true),
+      m_townRecord(std::make_unique<CMapStateEntity>()),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
 
 CGameMap::~CGameMap() {
@@ -458,6 +460,8 @@ bool CGameMap::IsOwnTownShown() const {
 
 void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
+    if (m_touchTarget == object) m_touchTarget = nullptr;
+    if (m_touchedObject == object) m_touchedObject = nullptr;
 }
 
 }  // namespace game
