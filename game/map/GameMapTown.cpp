@@ -55,8 +55,10 @@ bool LoadShipped(const std::string& name, tamsa::RecordDB& db) {
     const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
     kesto::stream::IStream* stream = streams.Open(group, kesto::String(name.c_str()));
     if (stream == nullptr) return false;
+    stream->Start();
     std::vector<std::uint8_t> bytes(stream->Size());
     const bool read = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+    stream->Finish();
     streams.Close(group, stream);
     if (!read) return false;
     const std::uint8_t mask = kesto::stream::FileStream::GetSystemMask();
