@@ -21,6 +21,7 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/TownGround.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -83,6 +84,9 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                            CMapElement::kTileWidth, CMapElement::kTileHeight);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
+    // The terrain draws under the iso layer.
+    auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
+    if (town != nullptr && town->GetDrawable() != nullptr) m_camera->AddDrawable(town->GetDrawable());
     m_camera->AddDrawable(m_iso.get());
     m_camera->SetGroundMap(m_terrain.get());
 }

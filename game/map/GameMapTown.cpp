@@ -141,6 +141,7 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
     m_townGround = ground.get();
     CreateMapObjects(record, std::move(ground), isTown);
     if (m_townGround != nullptr) m_townGround->LoadTerrain(*GetIsoRenderer());
+    if (m_townGround != nullptr) m_camera->SetGroundMap(m_townGround);
 }
 
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {

@@ -20,6 +20,7 @@ class Record;
 namespace game {
 
 class CIsoRenderer;
+class Drawable2D;
 
 class ITownGround : public IGroundMap {
 public:
@@ -34,6 +35,8 @@ public:
     virtual std::vector<const CLandExpansionEntity*> GetExpansionRecords() const = 0;
     // Reveals a zone the player has explored.
     virtual void RevealZone(int /*zoneId*/) {}
+    // What the camera draws under the iso layer; null when nothing.
+    virtual Drawable2D* GetDrawable() { return nullptr; }
 };
 
 using TownGroundMaker = std::unique_ptr<ITownGround> (*)(const std::string& tileMapName);

@@ -14,8 +14,8 @@
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
-#include "tools/larktool/TownVerb.h"
 #include "tools/larktool/TilemapVerb.h"
+#include "tools/larktool/TownVerb.h"
 
 namespace larktool {
 
