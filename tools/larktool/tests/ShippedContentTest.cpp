@@ -57,6 +57,7 @@
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/FontVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
 #include "tools/larktool/WorldVerb.h"
 
 namespace {
@@ -199,6 +200,14 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             ASSERT_TRUE(larktool::WorldToJson(db, world, error)) << error;
             EXPECT_GT(world["world"]["Width"].asInt(), 0);
             EXPECT_EQ(world["tiles"][0]["Kind"].asInt(), 3) << "the first island is the home town";
+        } else if (folder == "entities" && ext.empty()) {
+            // A town: the record database the town map loads.
+            tamsa::RecordDB db(entry.path().string());
+            ASSERT_EQ(db.Load(), 1);
+            Json::Value town;
+            std::string error;
+            EXPECT_TRUE(larktool::TownToJson(db, town, error)) << error;
+            EXPECT_GT(town["elements"].size(), 0u);
         } else if (folder == "text" && name.rfind("texts_", 0) == 0) {
             const std::unique_ptr<StringMgr> texts = Texts(name);
             EXPECT_FALSE(texts->GetString(String("STR_OK")).empty());
