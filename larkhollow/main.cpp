@@ -13,6 +13,7 @@
 
 #include "app/AllocHooks.h"
 #include "app/DeviceQueries.h"
+#include "app/MainThread.h"
 #include "app/ShellServices.h"
 #include "game/core/Game.h"
 #include "larkhollow/GameSoundEngine.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
             return free == 0 || free > bytes;
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
+        services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - launched);

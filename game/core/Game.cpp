@@ -42,7 +42,9 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GuiServices.h"
+#include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/map/MapServices.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -64,6 +66,7 @@
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "platform/alerts/AlertPresenter.h"
 #include "renderer/Driver.h"
 #include "renderer/Painter.h"
 #include "renderer/TextureLoader.h"
@@ -523,6 +526,9 @@ void Game::TearDown() {
     ps::ParticleMgr::DestroyInstance();
     game::SoundMgr::DestroyInstance();
     StateDatabase::DestroyInstance();
+    game::NativePopupMgr::DestroyInstance();
+    if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
+    m_alert.reset();
     game::TouchManager::DestroyInstance();
     game::SpriteMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
@@ -624,6 +630,10 @@ void Game::Init() {
     ClassifyScreen();
     CheckLowMemory();
     LoadLayouts();
+    m_alert = std::make_unique<game::InGameAlert>();
+    platform::SetScriptedAlertTarget(m_alert.get());
+    if (!game::NativePopupMgr::HasInstance())
+        new game::NativePopupMgr(m_alert.get(), m_services.postToMainLoop);
     kesto::Pellis::Sprite::InitBatch();
     game::QuadBatch::Init();
     kesto::core::RandomSeed();
@@ -922,6 +932,8 @@ void Game::UpdateStep() {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
     } else if (!paused) {
         if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Update();
+        // The alert box takes its touches before the windows and the map.
+        if (m_alert != nullptr) m_alert->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
@@ -934,6 +946,7 @@ void Game::Render() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    if (m_alert != nullptr) m_alert->Render();
     if (driver != nullptr) {
         kesto::Pellis::Sprite::FlushBatch();
         game::QuadBatch::Flush();

@@ -43,6 +43,7 @@ class IFeatureServices;
 class IFontServices;
 class IGuiServices;
 class IMapServices;
+class InGameAlert;
 class IOnlineServices;
 class IShopServices;
 class ISoundEngine;
@@ -89,6 +90,9 @@ public:
         std::function<game::GameState*()> makeLanguageSelection;
         // Called once, when the first frame has rendered (the program times its start).
         std::function<void()> onFirstFrame;
+        // Runs work on the main loop's next pass (the device alerts are shown
+        // so); unset: at once.
+        std::function<void(std::function<void()>)> postToMainLoop;
     };
 
     // One row of the table catalogue: a table file and its manager's load.
@@ -343,6 +347,8 @@ private:
 
     Services m_services;
     kesto::video::Painter* m_painter = nullptr;  // owned
+    // The device alerts' box, drawn and touched over everything else.
+    std::unique_ptr<game::InGameAlert> m_alert;
     std::unique_ptr<tamsa::TamsaFile> m_commonData;
     std::int32_t m_socialStepMs = 0;
     bool m_initialised = false;
