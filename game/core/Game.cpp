@@ -22,6 +22,7 @@
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
+#include "game/core/fonts/FontMgrText.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -88,6 +89,8 @@ game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::FontMgrServices g_fonts;
+// Layout text boxes draw through it.
+game::FontMgrText g_fontText;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -533,6 +536,7 @@ void Game::TearDown() {
     game::SpriteMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
+    if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     StringMgr::DestroyInstance();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
@@ -623,6 +627,7 @@ void Game::Init() {
     game::SpriteMgr::CreateInstance();
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
+    game::SetFontText(&g_fontText);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
