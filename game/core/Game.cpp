@@ -46,6 +46,7 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupServices.h"
 #include "game/map/MapServices.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -91,6 +92,18 @@ game::NullOnlineServices g_nullOnline;
 game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
+
+// What the popups ask of the game: its tracking client; no buy state exists
+// yet, so no shop opens.
+class GamePopupServices : public game::IPopupServices {
+public:
+    bool OpenShop(int, int, int, int) override { return false; }
+    void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
+        if (tracking != nullptr) tracking->SendEvent(eventId, values);
+    }
+    game::ITrackingServices* tracking = nullptr;
+};
+GamePopupServices g_popupServices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -530,6 +543,7 @@ void Game::TearDown() {
     game::SoundMgr::DestroyInstance();
     StateDatabase::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
+    if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
     game::TouchManager::DestroyInstance();
