@@ -113,6 +113,7 @@ public:
     bool WasIntroStoryFinished() override { return m_introStoryFinished; }
     void SetTownActive(bool active) override { townActive = active; }
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+    void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
     // What the states did.
     int frameTimeResets = 0;
@@ -120,6 +121,7 @@ public:
     bool questWindowShown = true;
     // The alert queue (NativePopupMgr) shows its alerts here, at once.
     RecordingAlertBox alertBox;
+    bool firstLoadingPending = true;
 
 private:
     kesto::NullApplication m_application;
