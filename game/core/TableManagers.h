@@ -4,6 +4,7 @@
 // game's data load. Managers with rules of their own have their own headers.
 
 #include "datarecords/entities/ContentManager.h"
+#include "datarecords/entities/EncounterTemplateManager.h"
 #include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
@@ -227,12 +228,6 @@ class TWhackAPerformanceTemplateManager
 class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity> {
     friend class Singleton<CFreeGiftManager>;
     CFreeGiftManager() = default;
-};
-
-// "entountertemplate.data"
-class CEncounterTemplateManager : public ContentManager<CEncounterTemplateManager, CEntounterTemplateEntity> {
-    friend class Singleton<CEncounterTemplateManager>;
-    CEncounterTemplateManager() = default;
 };
 
 // "soundfiletemplate.data"

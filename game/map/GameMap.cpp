@@ -13,7 +13,9 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
+#include "game/map/DangerAreaFx.h"
 #include "game/map/GroundMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -75,6 +77,7 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                 bool isTown) {
     m_readOnly = !isTown;
     *m_townRecord = record;
+    m_dangerArea = std::make_unique<CDangerAreaFx>();
     m_terrain = std::move(terrain);
     m_grid = std::make_unique<COccupancyGrid>(record.GetMapWidth(), record.GetMapHeight(), 0u,
                                               COccupancyGrid::kOutside);

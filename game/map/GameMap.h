@@ -23,6 +23,7 @@
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
+class CHexaTileEntity;
 class CMapElementEntity;
 class CMapStateEntity;
 class COSPSaveGameEntity;
@@ -33,6 +34,8 @@ class Record;
 
 namespace game {
 
+class CCloudCurtain;
+class CDangerAreaFx;
 class CIsoRenderer;
 class CMapCamera;
 class CMapElement;
@@ -188,6 +191,47 @@ public:
     int GetFlyoverTimer() const { return m_flyoverTimer; }
     std::int64_t GetNextMusicTime() const { return m_nextMusicTime; }
 
+    // Island exploration (GameMapExploration.cpp). What the rewards of the
+    // defeated creatures carried (not saved).
+    struct SExplorationCounters {
+        int coins = 0;
+        int energy = 0;
+        int experience = 0;
+    };
+    // The world's tile record of the map's island; null without a world.
+    CHexaTileEntity* GetIslandTile() const;
+    // A plain island just became an encounter island: 20 random elements.
+    void OnEncounterIslandEntered(bool entered);
+    // A creature died: its reward chest; the island is cleared (kind 2)
+    // once no creature is left.
+    void OnCreatureKilled(int creatureTemplateId);
+    // The flower of a cleared island tapped: a town island (kind 3), won.
+    void ConvertIslandToTown();
+    // The outcome's achievement and tracking event; once per town.
+    void EndExploration(bool won);
+    // A creature reached the middle: the town is paused and not saved, the
+    // "lost" popup offers AbandonIsland, the exploration ends lost; once.
+    void OnExplorationLost();
+    // Removes the encounter, deletes the island's town file (never the home
+    // island's or one outside the player's world), makes the island plain and
+    // goes home; the town state may delete the map then.
+    void AbandonIsland();
+    // The danger area follows the nearest creature.
+    void ReportCreatureDistance(float distance);
+    const SExplorationCounters& GetExplorationCounters() const { return m_exploration; }
+    CDangerAreaFx* GetDangerArea() const { return m_dangerArea.get(); }
+    CCloudCurtain* GetCloudCurtain() const { return m_curtain.get(); }
+    // The clouds over a town opening behind them; touches wait while they cover it.
+    void StartCloudCurtain();
+    bool IsCurtainCovering() const;
+    // The frame's danger target (100) before the elements report, and the
+    // danger area and curtain moved on after them.
+    void BeginExplorationFrame();
+    void UpdateExplorationFx(int elapsedMs);
+    // The danger area (drawn after the ground) or the curtain (after the
+    // iso layer), at the iso layer's origin and zoom.
+    void DrawExplorationFx(bool overObjects);
+
     // Broadcasts over the element list.
     void ClearMarks();
     void PurifyAll();
@@ -298,6 +342,11 @@ private:
     bool m_zoneRevealEnabled = false;
     int m_flyoverTimer = -1;
     std::int64_t m_nextMusicTime = 0;
+
+    SExplorationCounters m_exploration;
+    bool m_explorationEnded = false;
+    std::unique_ptr<CDangerAreaFx> m_dangerArea;
+    std::unique_ptr<CCloudCurtain> m_curtain;
 };
 
 }  // namespace game

@@ -18,7 +18,7 @@ kesto::core::Vector2f ToVector(kesto::core::TVector2D<float> pos) {
 }  // namespace
 
 TouchReceiver* CGameMap::OnTouchPress(int id, kesto::core::TVector2D<float> pos) {
-    if (m_paused) return nullptr;
+    if (m_paused || IsCurtainCovering()) return nullptr;
     ++m_activeTouches;
     const kesto::core::Vector2f point = ToVector(pos);
     if (m_pressedObject != nullptr) m_pressedObject->SetIsPressed(false);

@@ -6,6 +6,7 @@
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationEntity.h"
+#include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
@@ -272,6 +273,11 @@ void CGameMap::EnterIsland() {
         decoration.SetTileY(GetTownRecord().GetMapHeight() / 2);
         decoration.SetCreationTime(static_cast<double>(GetGameTime()));
         AddElement(CMapElement::Create(decoration, this), true);
+        if (CHexaTileEntity* tile = GetIslandTile()) {
+            tile->SetKind(1);
+            tile->SetKindTime(static_cast<double>(GetGameTime()));
+        }
+        OnEncounterIslandEntered(true);
     }
     if (m_islandKind == kTownIslandKind) {
         SetOnTownIsland(m_islandIndex <= 255);
@@ -285,6 +291,7 @@ void CGameMap::EnterIsland() {
     SetReadOnly(true);
     GetCamera()->SetZoom(0.0f);
     GetCamera()->ZoomTo(0.8f, 4000);
+    StartCloudCurtain();
 }
 
 bool CGameMap::SaveMap() {

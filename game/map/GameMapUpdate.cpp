@@ -67,6 +67,7 @@ void CGameMap::Update(int elapsedMs) {
         if (m_townGround != nullptr) m_townGround->RevealZone(zone);
         m_townRecord->SetInt1(0);
     }
+    BeginExplorationFrame();
     if (!m_paused) {
         // Elements may leave the list while it runs: the entry in hand goes.
         for (std::size_t i = 0; i < m_elements.size();) {
@@ -84,6 +85,7 @@ void CGameMap::Update(int elapsedMs) {
         const bool town = m_islandKind == 3 && m_islandIndex <= 255;
         GetTownAudio().PlaySoundGroup(town ? 4 : 5, 1, 1);
     }
+    UpdateExplorationFx(elapsedMs);
     Flyover(elapsedMs);
     GetMapEffects().Update(elapsedMs);
     GetFlyingIcons().Update(elapsedMs);

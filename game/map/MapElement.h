@@ -191,6 +191,7 @@ protected:
     // The element's current sprite: handed over (the old one is returned).
     std::unique_ptr<SpritePlayer> ExchangeSprite(std::unique_ptr<SpritePlayer> sprite);
     std::uint32_t LandColour() const;
+    void SetOnLand(bool onLand) { m_onLand = onLand; }
 
     SpritePlayer* m_overlay = nullptr;  // owned by the subclass that sets it
     kesto::core::Rectf m_spriteRect;

@@ -1,5 +1,7 @@
 #include "game/map/MapZones.h"
 
+#include <cstdint>
+
 namespace game {
 
 namespace {
@@ -10,6 +12,13 @@ int RoundDownToZone(int value) {
 }
 
 }  // namespace
+
+int ComposeZoneId(int column, int row, int islandValue) {
+    const std::uint32_t id =
+        (static_cast<std::uint32_t>(column) * 4096u + static_cast<std::uint32_t>(row)) * 256u + 0x20020000u +
+        static_cast<std::uint32_t>(islandValue);
+    return static_cast<int>(id);
+}
 
 void GetZoneOrigin(int column, int row, int& originColumn, int& originRow) {
     originColumn = RoundDownToZone(column);

@@ -1,7 +1,8 @@
 #pragma once
 // The square exploration zones of 20 x 20 tiles and their ids: the origin of
 // the zone holding a tile, and the rectangle an id names (the id holds the
-// origin's column and row, each plus 512, in bits 31..20 and 19..8).
+// origin's column and row, each plus 512, in bits 31..20 and 19..8, and
+// the island value of the world in bits 7..0).
 
 namespace game {
 
@@ -14,6 +15,9 @@ struct ZoneRect {
     int bottom = 0;
 };
 
+// The id of the zone (or island) whose origin is the tile: (column x 4096 +
+// row) x 256 + 0x20020000 + the island value, wrapping in 32 bits.
+int ComposeZoneId(int column, int row, int islandValue);
 // Each coordinate rounded down to a multiple of 20 (-1 gives -20).
 void GetZoneOrigin(int column, int row, int& originColumn, int& originRow);
 // The zone's corner tiles: origin and origin + 20 in both directions.

@@ -22,6 +22,7 @@ public:
     static void Register();
 
     CGroundMap& GetGround() { return *m_ground; }
+    const CGroundMap& GetGround() const { return *m_ground; }
 
     // ITownGround
     bool LoadTerrain(CIsoRenderer& layer) override;

@@ -4,6 +4,7 @@
 // progress. The profile registers itself; the null form has no player: it
 // stores nothing, records nothing and answers as a finished tutorial.
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -20,6 +21,10 @@ public:
     virtual int GetTutorialStep() const = 0;
     virtual void SetTutorialStep(int step) = 0;
     virtual bool IsIdRecorded(int id) const = 0;
+    virtual void RecordId(int /*id*/) {}
+    // The game-clock time stamp taken when the current island exploration
+    // started; 0 when none is known.
+    virtual std::int64_t GetMinigameStartTime() const { return 0; }
     virtual int GetAchievementProgress(int achievementId) const = 0;
     // Adds progress; the profile unlocks the achievement on completion.
     virtual void AddAchievementProgress(int achievementId, int amount) = 0;
