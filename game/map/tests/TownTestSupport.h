@@ -17,6 +17,7 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapHost.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
@@ -39,6 +40,56 @@ constexpr int kWonder = 400;          // 2 x 2, +7 % within 1 tile
 class PlainElement : public game::CMapElement {
 public:
     using CMapElement::CMapElement;
+};
+
+// An element whose worker answers are set by the test.
+class TargetElement : public game::CMapElement {
+public:
+    using CMapElement::CMapElement;
+    bool IsGrowing() const override { return growing; }
+    bool CanReceiveWorker() const override { return receivesWorker; }
+    bool growing = false;
+    bool receivesWorker = false;
+};
+
+// A worker whose answers are set by the test; it records what it is told
+// and counts its deletion in `deleted` (when given).
+class FakeWorker : public game::CWorker {
+public:
+    FakeWorker(game::CIsoRenderer* renderer, int kind, int homeId, int* deleted = nullptr)
+        : CWorker(renderer), m_deleted(deleted) {
+        m_kind = kind;
+        m_homeId = homeId;
+    }
+    ~FakeWorker() override {
+        if (m_deleted != nullptr) ++*m_deleted;
+    }
+    bool TryCallOut(int homeId) override {
+        ++callOutAsks;
+        return ready && homeId == m_homeId;
+    }
+    void OnElementRemoved(int kind, game::CMapElement* element) override {
+        removals.emplace_back(kind, element);
+    }
+    void AbandonTarget() override { ++abandoned; }
+    bool AmIAssignedToQuest(int questId) const override { return questId == quest; }
+    bool AmIAssignedToQuest(const std::string& name) const override { return name == questName; }
+    bool IsMinigameWorker() const override { return minigameTemplate >= 0; }
+    int GetMinigameWorkerTemplateId() const override { return minigameTemplate; }
+    void SetQuest(int questId) override { quest = questId; }
+    void Dismiss() override { ++dismissed; }
+
+    bool ready = false;
+    int quest = -1;
+    std::string questName;
+    int minigameTemplate = -1;
+    int callOutAsks = 0;
+    int abandoned = 0;
+    int dismissed = 0;
+    std::vector<std::pair<int, game::CMapElement*>> removals;
+
+private:
+    int* m_deleted;
 };
 
 // A house-like building: the step lives in its record, the clicks in its
