@@ -14,7 +14,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -206,12 +205,11 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
-    const std::pair<int, int> tile = GetColumnAndRow();
     if (allSteps) {
-        GetMapEffects().SpawnParticleFx("PS009 Potion01", tile.first, tile.second);
+        SpawnParticleFx("PS009 Potion01");
         GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
     } else {
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        SpawnParticleFx("PS007 Fireworks");
     }
     ShowFinishedLook();
     m_productionRunning = true;

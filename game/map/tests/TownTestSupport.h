@@ -19,6 +19,7 @@
 #include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -170,8 +171,12 @@ public:
     void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
         icons.push_back({amount, kind, progressCounter});
     }
+    void AddItemIcon(const kesto::core::Vector2f&, int itemTemplateId, int count, bool) override {
+        items.emplace_back(itemTemplateId, count);
+    }
     int Total(int kind) const;
     std::vector<Icon> icons;
+    std::vector<std::pair<int, int>> items;  // template, count
 };
 
 class RecordingEffects : public game::IMapEffects {
@@ -179,7 +184,22 @@ public:
     RecordingEffects() { game::SetMapEffects(this); }
     ~RecordingEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
+    void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
+        shown.push_back({kind, amount, column, row, offsetX, offsetY});
+    }
+    void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
+        shown.push_back({kind, -1, column, row, offsetX, offsetY});
+    }
+    struct Shown {
+        int kind;
+        int amount;  // -1: an effect of the kind
+        int column;
+        int row;
+        float offsetX;
+        float offsetY;
+    };
     std::vector<std::string> particles;
+    std::vector<Shown> shown;
 };
 
 class RecordingHost : public game::IMapHost {
@@ -192,6 +212,24 @@ public:
     int saves = 0;
     int tutorials = 0;
     std::vector<std::pair<int, int>> tracked;
+};
+
+// Picks the given items (-1: none) and records what it was asked.
+class FakeDrops : public game::IItemDrops {
+public:
+    FakeDrops() { game::SetItemDrops(this); }
+    ~FakeDrops() override { game::SetItemDrops(nullptr); }
+    int PickCollectionItem(int collectionId) override {
+        asked.push_back(collectionId);
+        return collectionItem;
+    }
+    int PickInventoryItem(int group) override {
+        asked.push_back(group);
+        return inventoryItem;
+    }
+    int collectionItem = -1;
+    int inventoryItem = -1;
+    std::vector<int> asked;
 };
 
 // A ground whose player's land is a rectangle of tiles.
@@ -232,6 +270,7 @@ public:
     RecordingIcons icons;
     RecordingEffects effects;
     RecordingHost host;
+    FakeDrops drops;
     maptest::VisitMode visit{0};
 
 private:
