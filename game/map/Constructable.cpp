@@ -184,7 +184,7 @@ void CConstructable::UnloadSprite() {
 }
 
 void CConstructable::SetPlacementMode(bool placing) {
-    if (placing) HideStatus();
+    if (placing && !s_moveToolActive) HideStatus();
     if (!placing && IsInConstruction()) {
         SetBaseSpriteShown(false);
         const SpritePlayer* finished = GetFinishedSprite();
@@ -199,8 +199,11 @@ void CConstructable::SetPlacementMode(bool placing) {
 
 void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
-    PlaySound(m_finishSound);
+    if (m_constructionSound >= 0 && SoundMgr::HasInstance()) {
+        SoundMgr::GetInstance()->StopSound(m_constructionSound, 0.0f);
+    }
     m_constructionSound = -1;
+    PlaySound(m_finishSound);
     IFlyingIconManager& icons = GetFlyingIcons();
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);

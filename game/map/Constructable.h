@@ -64,6 +64,9 @@ public:
     int GetBuildEffectCount() const { return static_cast<int>(m_buildEffects.size()); }
     const std::string& GetClickSoundName() const { return m_clickSound; }
     const std::string& GetFinishSoundName() const { return m_finishSound; }
+    // Kept set by the move tool while it runs: placing then keeps the status.
+    static void SetMoveToolActive(bool active) { s_moveToolActive = active; }
+    static bool IsMoveToolActive() { return s_moveToolActive; }
     // Alpha of the figures with `timeLeft` ms of the effect to go.
     static int BuildEffectAlpha(int timeLeft);
     // The first site animation of a template `width` tiles wide at `step`
@@ -77,6 +80,8 @@ private:
     void ShowSite();
     void ShowFinishedSprite();
     SpritePlayer* GetFinishedSprite() const;
+
+    static inline bool s_moveToolActive = false;
 
     bool m_productionRunning = false;
     // The sprite not shown: the building while the site shows, else the site.

@@ -93,6 +93,12 @@ void SoundMgr::StopSounds(float fadeOutSeconds) {
     }
 }
 
+void SoundMgr::StopSound(int id, float fadeOutSeconds) {
+    const auto it = m_playingSounds.find(id);
+    if (it != m_playingSounds.end() && !m_engine->IsDone(it->second))
+        m_engine->Stop(it->second, fadeOutSeconds);
+}
+
 void SoundMgr::SetSoundVolume(float gain, std::uint32_t fadeMs) {
     m_engine->SetGroupGain(kSoundEffectMask, std::clamp(gain, 0.0f, 2.0f),
                            static_cast<float>(fadeMs) * 0.001f);

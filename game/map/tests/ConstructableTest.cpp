@@ -129,6 +129,21 @@ TEST(ConstructableTest, TutorialFirstTapCarriesTheProgressCounter) {
     EXPECT_TRUE(town.icons.icons[0].progressCounter);
 }
 
+TEST(ConstructableTest, PlacingHidesTheStatusUnlessTheMoveToolRuns) {
+    TownFixture town;
+    CConstructable* house = PlaceHouse(town, towntest::kHouse);
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsStatusIconShown());
+    CConstructable::SetMoveToolActive(true);
+    house->SetPlacementMode(true);
+    EXPECT_TRUE(house->IsStatusIconShown());
+    CConstructable::SetMoveToolActive(false);
+    house->SetPlacementMode(true);
+    EXPECT_FALSE(house->IsStatusIconShown());
+    house->SetPlacementMode(false);
+    EXPECT_FALSE(house->IsSiteShown()) << "no site sprite was loaded";
+}
+
 TEST(ConstructableTest, BuildEffectFadesInAndOut) {
     struct Case {
         int timeLeft;
