@@ -122,21 +122,7 @@ void CConstructable::LoadSprite() {
     if (sprite != nullptr) {
         const int n = sprite->GetAnimCount();
         const int first = SiteAnimation(t->GetSizeX(), GetConstructionStep(), n);
-        int figures = 0;
-        for (int a = first; a < first + 7 && a < n; ++a) {
-            for (int k = 0; k < sprite->GetAFrameCount(a); ++k) {
-                const int frame = sprite->GetAFrameFrame(a, k);
-                int count = 0;
-                for (int i = 0; i < sprite->GetFrameRectCount(frame); ++i) {
-                    float x = 0.0f;
-                    float y = 0.0f;
-                    float w = 0.0f;
-                    float h = 0.0f;
-                    if (sprite->GetFrameRectData(frame, i, x, y, w, h) && IsFigureRect(w, h)) ++count;
-                }
-                figures = std::max(figures, count);
-            }
-        }
+        const int figures = CountFigurePlaces(*sprite, first);
         std::string folder;
         std::string path;
         int animation = 0;
@@ -308,6 +294,25 @@ int CConstructable::SiteAnimation(int width, int step, int animations) {
     int i = std::max(7 * width - 28 + step, 0);
     if (i >= animations) i = animations + step - 7;
     return i;
+}
+
+int CConstructable::CountFigurePlaces(const kesto::Pellis::ASprite& site, int first) {
+    int figures = 0;
+    for (int a = std::max(first, 0); a < first + 7 && a < site.GetAnimCount(); ++a) {
+        for (int k = 0; k < site.GetAFrameCount(a); ++k) {
+            const int frame = site.GetAFrameFrame(a, k);
+            int count = 0;
+            for (int i = 0; i < site.GetFrameRectCount(frame); ++i) {
+                float x = 0.0f;
+                float y = 0.0f;
+                float w = 0.0f;
+                float h = 0.0f;
+                if (site.GetFrameRectData(frame, i, x, y, w, h) && IsFigureRect(w, h)) ++count;
+            }
+            figures = std::max(figures, count);
+        }
+    }
+    return figures;
 }
 
 void CConstructable::ShowSite() {

@@ -14,6 +14,12 @@
 
 #include "game/map/MapElement.h"
 
+namespace kesto {
+namespace Pellis {
+class ASprite;
+}
+}  // namespace kesto
+
 namespace game {
 
 class CConstructable : public CMapElement {
@@ -72,6 +78,9 @@ public:
     // The first site animation of a template `width` tiles wide at `step`
     // for a site sprite of `animations` animations.
     static int SiteAnimation(int width, int step, int animations);
+    // The most figure places (stored rectangles of at most 1 x 1 pixel) in
+    // one frame of the site animations `first` to `first` + 6.
+    static int CountFigurePlaces(const kesto::Pellis::ASprite& site, int first);
 
 protected:
     std::unique_ptr<SpritePlayer> m_productionAnimation;

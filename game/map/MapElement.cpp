@@ -308,9 +308,7 @@ void CMapElement::LoadSprite() {
     m_baseSprite = LoadTemplateSprite(t->GetConstructionSprite(), t->GetConstructionSpriteFolder());
     if (m_baseSprite != nullptr) {
         const kesto::Pellis::ASprite* base = m_baseSprite->GetSprite();
-        int a = 7 * t->GetSizeX() - 22;
-        if (a < 0) a = 6;
-        a = std::min(a, base->GetAnimCount() - 1);
+        const int a = BaseAnimation(t->GetSizeX(), base->GetAnimCount());
         if (a < 0) {
             m_baseSprite.reset();
         } else {
@@ -332,6 +330,12 @@ void CMapElement::LoadSprite() {
     CollectParticleEmitters();
     m_record->SetShort1(t->GetSizeX());
     m_record->SetShort2(t->GetSizeY());
+}
+
+int CMapElement::BaseAnimation(int width, int animationCount) {
+    int a = 7 * width - 22;
+    if (a < 0) a = 6;
+    return std::min(a, animationCount - 1);
 }
 
 void CMapElement::UnloadSprite() {

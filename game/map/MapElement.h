@@ -165,6 +165,10 @@ public:
     void RemoveBonusFromArea();
     void SetOwnBonusPreview(int percent);
 
+    // The base sprite's animation for a template `width` tiles wide: 7 x
+    // width - 22 (6 when negative), at most the last; -1 without animations.
+    static int BaseAnimation(int width, int animationCount);
+
     bool HostsMinigame() const { return GetMinigameTemplateEntity() != nullptr; }
     bool IsOnLand() const { return m_onLand; }
     int GetBonusPercent() const { return m_bonusPercent; }
