@@ -14,6 +14,7 @@
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
+#include "tools/larktool/TilemapVerb.h"
 
 namespace larktool {
 
@@ -41,6 +42,7 @@ const std::vector<Verb>& GetVerbs() {
         {"text", kTextUsage, &RunText},
         {"font", kFontUsage, &RunFont},
         {"layout", kLayoutUsage, &RunLayout},
+        {"tilemap", kTilemapUsage, &RunTilemap},
     };
     return verbs;
 }
