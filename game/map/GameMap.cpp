@@ -20,6 +20,7 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/TerrainGrid.h"
 #include "game/map/Worker.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
@@ -76,6 +77,7 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_readOnly = !isTown;
     *m_townRecord = record;
     m_terrain = std::move(terrain);
+    if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) ground->SetOwner(this);
     m_grid = std::make_unique<COccupancyGrid>(record.GetMapWidth(), record.GetMapHeight(), 0u,
                                               COccupancyGrid::kOutside);
     m_grid->SetGroundMap(m_terrain.get());

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/map/GroundMapOwner.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -33,7 +34,7 @@ class COccupancyGrid;
 class IGroundMap;
 class IMapQueries;
 
-class CGameMap : public Singleton<CGameMap>, public ILoadable {
+class CGameMap : public Singleton<CGameMap>, public ILoadable, public IGroundMapOwner {
 public:
     using TSpot = std::pair<int, int>;  // column, row
 
@@ -42,6 +43,11 @@ public:
     // Deletes the elements, then what it owns; clears the instance.
     ~CGameMap() override;
 
+    // IGroundMapOwner: land changes refresh every element's land flag; the
+    // revealed zones concern the jewel towers, which are not kept here.
+    void OnLandChanged() override { RefreshLandFlags(); }
+    void OnZoneRevealed() override {}
+
     // ILoadable: the flag only; Load loads the elements' sprites.
     bool IsLoaded() const override { return m_loaded; }
     void Load() override;
@@ -49,7 +55,8 @@ public:
 
     // Copies the town record and makes the occupancy grid, iso layer and
     // path finder for its size over `terrain` (owned; null: no terrain, all
-    // ground). A town that is not the player's (`isTown` false) is read-only.
+    // ground; a CGroundMap reports its land changes here). A town that is
+    // not the player's (`isTown` false) is read-only.
     void CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<IGroundMap> terrain, bool isTown);
     CMapCamera* GetCamera() const { return m_camera.get(); }
     COccupancyGrid* GetOccupancyGrid() const { return m_grid.get(); }

@@ -101,6 +101,21 @@ TEST(MapElementTest, LandDecidesColourAndClicks) {
     }
 }
 
+TEST(MapElementTest, LandChangesReachEveryElement) {
+    auto land = std::make_unique<towntest::LandRect>(0, 0, 10, 10);
+    towntest::LandRect* ground = land.get();
+    TownFixture town(std::move(land));
+    CMapElement* inside = town.Place(kHous, towntest::kHouse, 2, 2, 1);
+    CMapElement* outside = town.Place(kHous, towntest::kHouse, 20, 20, 2);
+    ASSERT_TRUE(inside->IsOnLand());
+    ASSERT_FALSE(outside->IsOnLand());
+    ground->Set(15, 15, 10, 10);
+    EXPECT_TRUE(inside->IsOnLand()) << "kept until the ground reports";
+    static_cast<game::IGroundMapOwner&>(town.Map()).OnLandChanged();
+    EXPECT_FALSE(inside->IsOnLand());
+    EXPECT_TRUE(outside->IsOnLand());
+}
+
 TEST(MapElementTest, DecorationBonusAddsOnPlacementAndLeavesOnPickUp) {
     TownFixture town;
     CMapElement* left = town.Place(kHous, towntest::kHouse, 5, 10, 1);

@@ -243,6 +243,13 @@ public:
     bool IsAreaOnGround(const game::CVisualMapObject*, int column, int row, int columns,
                         int rows) const override;
 
+    void Set(int column, int row, int columns, int rows) {
+        m_c = column;
+        m_r = row;
+        m_w = columns;
+        m_h = rows;
+    }
+
 private:
     int m_c;
     int m_r;
