@@ -1,0 +1,25 @@
+#pragma once
+// What the game object asks of the ads: the ad banner hidden on pause, the
+// ad-server manager's return to the foreground and its deletion. The null
+// form stands in until the ads exist: no banner, no manager.
+
+namespace game {
+
+class IAdServices {
+public:
+    virtual ~IAdServices() = default;
+    virtual void HideBanner() = 0;
+    // The ad-server manager reacts to the game's return, when it exists.
+    virtual void OnEnterForeground() = 0;
+    virtual void DestroyAdServerManager() = 0;
+};
+
+// Does nothing: the subsystem does not exist yet.
+class NullAdServices : public IAdServices {
+public:
+    void HideBanner() override;
+    void OnEnterForeground() override;
+    void DestroyAdServerManager() override;
+};
+
+}  // namespace game
