@@ -48,6 +48,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -332,6 +333,11 @@ void Game::LoadGameData() {
     TQuestTemplateManager::CreateInstance();
     TQuestGiverManager::CreateInstance();
     TTerrainConditionManager::CreateInstance();
+    // Placement reads terrain conditions from this table while it exists.
+    game::CGroundMap::SetTerrainConditions([](int id) -> const CTerrainConditionEntity* {
+        const TTerrainConditionManager* table = TTerrainConditionManager::GetInstance();
+        return table != nullptr ? table->GetItemById(id).get() : nullptr;
+    });
     CLevelUpEntityManager::CreateInstance();
     CMarketTop10Category::CreateInstance();
     CMarketNewCategory::CreateInstance();
