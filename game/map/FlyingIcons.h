@@ -23,9 +23,11 @@ public:
     virtual void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
                           bool tracking) = 0;
     // One icon for `count` of the item template; the player gets the item
-    // when it arrives.
-    virtual void AddItemIcon(const kesto::core::Vector2f& start, int itemTemplateId, int count,
-                             bool flag) = 0;
+    // when it arrives. Nothing by default.
+    virtual void AddItemIcon(const kesto::core::Vector2f& /*start*/, int /*itemTemplateId*/, int /*count*/,
+                             bool /*flag*/) {}
+    // Moves the icons on; once per town frame.
+    virtual void Update(int /*elapsedMs*/) {}
 };
 
 // The registered icon manager, or the null form.

@@ -11,6 +11,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "datarecords/tamsa/Record.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/Constructable.h"
 #include "game/map/GroundMap.h"
@@ -21,6 +22,8 @@
 #include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
+#include "game/map/TownGround.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
@@ -49,7 +52,8 @@ void PlayMapSound(const char* name) {
 }  // namespace
 
 CGameMap::CGameMap(float screenWidth, float screenHeight)
-    : m_townRecord(std::make_unique<CMapStateEntity>()),
+    : TouchReceiver(true),
+      m_townRecord(std::make_unique<CMapStateEntity>()),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
 
 CGameMap::~CGameMap() {
@@ -77,7 +81,9 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_readOnly = !isTown;
     *m_townRecord = record;
     m_terrain = std::move(terrain);
+    // The ground reports its land changes here.
     if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) ground->SetOwner(this);
+    if (auto* ground = dynamic_cast<CTownGroundMap*>(m_terrain.get())) ground->GetGround().SetOwner(this);
     m_grid = std::make_unique<COccupancyGrid>(record.GetMapWidth(), record.GetMapHeight(), 0u,
                                               COccupancyGrid::kOutside);
     m_grid->SetGroundMap(m_terrain.get());
@@ -86,6 +92,9 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                            CMapElement::kTileWidth, CMapElement::kTileHeight);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
+    // The terrain draws under the iso layer.
+    auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
+    if (town != nullptr && town->GetDrawable() != nullptr) m_camera->AddDrawable(town->GetDrawable());
     m_camera->AddDrawable(m_iso.get());
     m_camera->SetGroundMap(m_terrain.get());
 }
@@ -568,6 +577,8 @@ bool CGameMap::IsOwnTownShown() const {
 
 void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
+    if (m_touchTarget == object) m_touchTarget = nullptr;
+    if (m_touchedObject == object) m_touchedObject = nullptr;
 }
 
 }  // namespace game

@@ -11,9 +11,12 @@ public:
     // Plays the particle effect `name` ("PS007 Fireworks", ...) at the tile.
     virtual void SpawnParticleFx(const char* name, int column, int row) = 0;
     // The collected `amount` of `kind` shown over the tile.
-    virtual void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) = 0;
+    virtual void ShowCollectFx(int /*kind*/, int /*amount*/, int /*column*/, int /*row*/, float /*offsetX*/,
+                               float /*offsetY*/) {}
     // A map effect of `kind` (1 and 2: birds) over the tile.
-    virtual void CreateFx(int kind, int column, int row, float offsetX, float offsetY) = 0;
+    virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
+    // Moves the effects on; once per town frame.
+    virtual void Update(int /*elapsedMs*/) {}
 };
 
 // The registered effect list, or the null form.
