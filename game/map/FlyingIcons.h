@@ -22,6 +22,9 @@ public:
     // `progressCounter` has the icon carry the tutorial's progress counter.
     virtual void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
                           bool tracking) = 0;
+    // One item icon of the template from the iso position; it gives the
+    // player one unit of the item on arrival. The null form starts none.
+    virtual void AddItemIcon(int /*templateId*/, const kesto::core::Vector2f& /*start*/) {}
 };
 
 // The registered icon manager, or the null form.
