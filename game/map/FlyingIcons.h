@@ -25,6 +25,8 @@ public:
     // One item icon of the template from the iso position; it gives the
     // player one unit of the item on arrival. The null form starts none.
     virtual void AddItemIcon(int /*templateId*/, const kesto::core::Vector2f& /*start*/) {}
+    // Moves the icons on; once per town frame.
+    virtual void Update(int /*elapsedMs*/) {}
 };
 
 // The registered icon manager, or the null form.
