@@ -149,7 +149,7 @@ protected:
         house->SetPopulation(4);
         house->SetMapSprite("sprites/house.sprite");
         templates->Insert(kHouseTemplate, house);
-        for (int id : {1001, 591}) {
+        for (int id : {1001, 591, 459}) {
             auto decoration = std::make_shared<CDecorationTemplateEntity>();
             decoration->SetId(id);
             decoration->SetMapSprite("sprites/house.sprite");
@@ -417,6 +417,82 @@ TEST_F(TownLifeTest, AProcessKilledWhileSavingLeavesThePreviousTownLoading) {
     CGameMap& again = Load();
     EXPECT_EQ(again.FindElementByTemplateId(kHouseTemplate), nullptr);
     EXPECT_NE(again.FindElementByTemplateId(1001), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HouseTest, ProductionIsRaisedByTheBonusAndTruncated) {
+    const int cases[][3] = {{15, 10, 16}, {15, 0, 15}, {1, 99, 1}, {7, 50, 10}, {100, -100, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CHouse::ProductionWithBonus(c[0], c[1]), c[2]) << c[0] << " +" << c[1] << "%";
+    }
+}
+
+TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThere) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(2);
+    record.SetProductionStart(static_cast<double>(GetGameTime()));
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(house, nullptr);
+
+    // A stamp from the future counts as nothing elapsed.
+    house->ResetTimeStampsToNow();
+    g_nowMs -= 5000;
+    EXPECT_EQ(house->GetElapsedSeconds(), 0);
+    g_nowMs += 5000 + 600'000;
+    const CMapElement::_ProgressInfo info = house->GetProgressInfo();
+    EXPECT_EQ(info.total, kMinutes * 60000);
+    EXPECT_EQ(info.remaining, (kMinutes - 10) * 60000);
+    EXPECT_EQ(info.skipCost, 2) << "ceil(1200 s / 600)";
+    EXPECT_TRUE(house->CanCashBoost());
+
+    struct Case {
+        const char* name;
+        int visitMode;
+        int tutorialStep;
+    };
+    for (const Case& c : {Case{"friend's town", 1, 12}, Case{"tutorial", 0, 8}}) {
+        SCOPED_TRACE(c.name);
+        visit.Set(c.visitMode);
+        player.tutorialStep = c.tutorialStep;
+        EXPECT_FALSE(house->CanCashBoost());
+        EXPECT_EQ(house->GetProgressInfo().skipCost, 0) << "no rubies for a skip without effect";
+        house->CashBoost();
+        EXPECT_EQ(house->GetState(), 0);
+        g_nowMs += 3'600'000;
+        map.Update(17);
+        EXPECT_EQ(house->GetState(), 0);
+    }
+    visit.Set(0);
+    player.tutorialStep = 12;
+    map.Update(17);
+    EXPECT_EQ(house->GetState(), 1);
+    EXPECT_GE(house->GetProgressInfo().remaining, 0);
+}
+
+TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 0);
+    m_map->LoadTown();
+    EXPECT_EQ(m_map->GetIslandKind(), 1);
+    EXPECT_TRUE(m_map->IsReadOnly());
+    const CMapElement* decoration = m_map->FindElementByTemplateId(459);
+    ASSERT_NE(decoration, nullptr);
+    EXPECT_EQ(decoration->GetEntity().GetTileX(), 20);
+    EXPECT_EQ(decoration->GetEntity().GetTileY(), 20);
+
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 1);
+    m_map->LoadTown();
+    EXPECT_EQ(m_map->FindElementByTemplateId(459), nullptr);
 }
 
 }  // namespace
