@@ -29,6 +29,7 @@ namespace {
 constexpr int kTrackingEvent = 13055;
 constexpr int kTrackingCollect = 44410;
 constexpr int kCollectEnergy = 1;
+constexpr int kEnergyFx = 19;
 
 // The leading decimal digits of the text; 0 without any.
 int LeadingNumber(const std::string& text) {
@@ -205,6 +206,8 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
         const std::pair<int, int> tile = GetColumnAndRow();
         GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
+    TryDropCollectible(action == 2);
+    TryDropInventoryItem(action == 2);
     CountCollection();
 }
 
@@ -247,6 +250,7 @@ bool CTimedBuilding::StartCollectTap(bool free) {
     }
     pendingClickState = 1;
     wallet.AddEnergy(-kCollectEnergy, 0);
+    ShowCollectFx(kEnergyFx, -kCollectEnergy);
     GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;
 }
