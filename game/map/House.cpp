@@ -29,6 +29,7 @@ constexpr int kActionPointMs = 1000;
 constexpr int kCollectTapMs = 2000;
 constexpr int kBuildTapMs = 3000;
 constexpr int kCallOutMs = 2000;
+constexpr int kEnergyFx = 19;
 
 bool IsTutorialRunning() {
     return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
@@ -166,7 +167,10 @@ void CHouse::Update(int elapsedMs) {
         if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
     }
     m_callOutTimer += elapsedMs;
-    if (m_callOutTimer >= kCallOutMs && IsOnLand()) m_callOutTimer = 0;
+    if (m_callOutTimer >= kCallOutMs && IsOnLand()) {
+        if (GetMap() != nullptr) GetMap()->CallOutResident(GetEntity().GetElementId());
+        m_callOutTimer = 0;
+    }
 }
 
 bool CHouse::CanBeClicked() const {
@@ -224,6 +228,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         }
         pendingClickState = 1;
         wallet.AddEnergy(-kCollectEnergy, 0);
+        ShowCollectFx(kEnergyFx, -kCollectEnergy);
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
@@ -238,7 +243,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
     }
 }
 
-void CHouse::CollectMeInstantly(ECollectSpecialAction /*action*/) {
+void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const ITownInput* input = GetMap() != nullptr ? GetMap()->GetTownInput() : nullptr;
     if ((input != nullptr && input->IsPopupShown()) || IsInConstruction()) return;
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -256,6 +261,11 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction /*action*/) {
         Record().SetProductionReady(0);
         m_state = 0;
     }
+    if (action == 1) SpawnParticleFx("PS007 Fireworks");
+    if (action >= 0 && action <= 2) {
+        TryDropCollectible(action == 2);
+        TryDropInventoryItem(action == 2);
+    }
     CountCollection();
 }
 
@@ -271,6 +281,13 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     HideStatus();
     Record().SetProductionReady(0);
     m_state = 0;
+}
+
+void CHouse::OnDeleted() {
+    CConstructable::OnDeleted();
+    if (IsInConstruction() || GetMap() == nullptr) return;
+    GetMap()->RemoveHomeWorkers(GetWorkerType(), GetPopulation(), GetEntity().GetElementId());
+    GetMap()->AddPopulation(-GetPopulation(), false);
 }
 
 CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
