@@ -12,8 +12,11 @@
 #include "game/map/ElementFactory.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
+#include "game/map/HomeWorkers.h"
 #include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
+#include "game/player/GameConfig.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
@@ -41,7 +44,25 @@ std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap
     return std::make_unique<CHouse>(record, map);
 }
 
+class NullHomeWorkers : public IHomeWorkers {
+public:
+    std::unique_ptr<CWorker> CreateHomeWorker(int /*workerType*/, const CMapElement& /*home*/) override {
+        return nullptr;
+    }
+};
+
+NullHomeWorkers g_nullHomeWorkers;
+IHomeWorkers* g_homeWorkers = nullptr;
+
 }  // namespace
+
+IHomeWorkers& GetHomeWorkers() {
+    return g_homeWorkers != nullptr ? *g_homeWorkers : g_nullHomeWorkers;
+}
+
+void SetHomeWorkers(IHomeWorkers* workers) {
+    g_homeWorkers = workers;
+}
 
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -272,6 +293,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
 void CHouse::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     if (GetMap() != nullptr) GetMap()->AddPopulation(GetPopulation(), true);
+    if (!m_residentsSpawned) SpawnResidents();
     if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
         Record().SetProductionStart(0.0);
         SetState(1);
@@ -281,6 +303,24 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     HideStatus();
     Record().SetProductionReady(0);
     m_state = 0;
+}
+
+void CHouse::AddToMap() {
+    CConstructable::AddToMap();
+    if (!m_residentsSpawned && !IsInConstruction()) SpawnResidents();
+}
+
+void CHouse::SpawnResidents() {
+    const int ratio = CGameConfig::HasInstance() ? CGameConfig::GetInstance()->rationPopCit : 1;
+    // A zero or negative ratio from the configuration counts as 1.
+    const int count = std::max(1, GetPopulation() / std::max(ratio, 1));
+    if (GetMap() != nullptr && GetMap()->IsOnTownIsland()) {
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<CWorker> resident = GetHomeWorkers().CreateHomeWorker(GetWorkerType(), *this);
+            if (resident != nullptr) GetMap()->AddWorker(std::move(resident));
+        }
+    }
+    m_residentsSpawned = true;
 }
 
 void CHouse::OnDeleted() {
