@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -21,6 +22,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -555,6 +557,27 @@ TEST_F(GameObjectTest, AProcessKilledWhileSavingLeavesThePreviousSavesLoading) {
 
     // The next save goes through, over the leftovers of the killed ones.
     ASSERT_TRUE(m_game->SaveSessions());
+}
+
+TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    CPlayer* player = m_game->LoadPlayer();
+    ASSERT_NE(nullptr, player);
+    EXPECT_TRUE(player->IsLoaded());
+    EXPECT_EQ(player, m_game->LoadPlayer());
+    EXPECT_FALSE(m_game->profileLoading);  // a new player clears the session-start flag
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(13034, m_tracking.events[0].first);
+
+    // A spend saves the game, and with it the player.
+    player->AddMoney(-50, CPlayer::MONEY_COINS, true);
+    ASSERT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
+    EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+    Game::DestroyInstance();
+    EXPECT_EQ(nullptr, CPlayer::GetInstance());
+    MakeGame();
+    EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
 }
 
 TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {

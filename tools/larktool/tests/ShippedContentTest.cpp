@@ -31,6 +31,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/format/LayoutFile.h"
+#include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -180,6 +181,12 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value records;
             std::string error;
             EXPECT_TRUE(larktool::EntitiesToJson(Slurp(entry.path()), records, error)) << error;
+            if (name == "levelupinfo.data") {
+                // Twenty levels, numbered without gaps.
+                ASSERT_EQ(records["records"].size(), 20u);
+                for (Json::ArrayIndex i = 0; i < 20; ++i)
+                    EXPECT_EQ(records["records"][i]["fields"]["Level"].asInt(), static_cast<int>(i) + 1);
+            }
         } else if (folder == "text" && name.rfind("texts_", 0) == 0) {
             const std::unique_ptr<StringMgr> texts = Texts(name);
             EXPECT_FALSE(texts->GetString(String("STR_OK")).empty());
@@ -284,6 +291,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value scene;
             std::string error;
             EXPECT_TRUE(tamsa::DumpTamsa(*stream, scene, error)) << name << ": " << error;
+        } else if (folder == "sounds" && ext == ".mpc") {
+            auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
+            std::string error;
+            EXPECT_NE(aurik::Decoder::Open(aurik::DecoderKind::Musepack, bytes, &error), nullptr) << error;
         } else {
             ADD_FAILURE() << "no reader for this file";
             continue;
@@ -296,6 +307,7 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);
     EXPECT_EQ(checked["gui/.layers"], 98);
+    EXPECT_GE(checked["sounds/.mpc"], 3);
 }
 
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
