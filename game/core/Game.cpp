@@ -22,6 +22,7 @@
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
+#include "game/core/fonts/FontMgrText.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -37,6 +38,7 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
@@ -86,6 +88,8 @@ game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::FontMgrServices g_fonts;
+// Layout text boxes draw through it.
+game::FontMgrText g_fontText;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -180,6 +184,7 @@ Game::~Game() {
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();
+    game::KeyEventManager::DestroyInstance();
     delete m_painter;
 }
 
@@ -557,6 +562,7 @@ void Game::TearDown() {
     game::SpriteMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
+    if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     StringMgr::DestroyInstance();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
@@ -647,6 +653,7 @@ void Game::Init() {
     game::SpriteMgr::CreateInstance();
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
+    game::SetFontText(&g_fontText);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
@@ -680,6 +687,7 @@ void Game::LoadLayouts() {
     screen.highRes = isHighRes;
     for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
     game::LayoutScreen::SetCurrent(screen);
+    game::KeyEventManager::CreateInstance();
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
     if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
@@ -963,6 +971,8 @@ void Game::UpdateStep() {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
+    // Key events live for one update: the window stack drained them.
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
 }
 
@@ -994,6 +1004,7 @@ void Game::Resume() {
     paused = false;
     stepBaseMs = resumedMs;
     if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (!refreshOnResume && stateMachine != nullptr) {
         if (game::GameState* top = stateMachine->GetCurrentState()) {
             top->SuspendState();

@@ -42,6 +42,18 @@ bool SpriteLayoutCanvas::IsHalfScaleSprite(int slot) {
     return sprite != nullptr && std::strstr(sprite->GetResourceName().c_str(), "2048") != nullptr;
 }
 
+int SpriteLayoutCanvas::GetAFrameFrame(int slot, int animation, int n) {
+    kesto::Pellis::Sprite* sprite = SlotSprite(slot);
+    if (sprite == nullptr || n < 0 || n >= sprite->GetAFrameCount(animation)) return 0;
+    return sprite->GetAFrameFrame(animation, n);
+}
+
+kesto::core::Rectf SpriteLayoutCanvas::GetFrameModuleBounds(int slot, int frame) {
+    kesto::Pellis::Sprite* sprite = SlotSprite(slot);
+    if (sprite == nullptr || frame < 0 || frame >= sprite->GetFrameCount()) return {};
+    return sprite->GetFrameModuleBounds(frame);
+}
+
 void SpriteLayoutCanvas::PaintSprite(const LayoutSpritePaint& paint) {
     kesto::Pellis::Sprite* sprite = SlotSprite(paint.slot);
     if (sprite == nullptr) return;

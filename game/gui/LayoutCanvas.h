@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace kesto {
@@ -41,6 +42,11 @@ public:
     virtual int GetAFrameTime(int slot, int animation, int frame) = 0;
     // True when the sprite's file name contains "2048" (art drawn at half scale).
     virtual bool IsHalfScaleSprite(int slot) = 0;
+    // The frame that an animation frame shows, and the bounds of a frame's
+    // modules; 0 and an empty rectangle outside the tables (and for a canvas
+    // that keeps no sprite tables).
+    virtual int GetAFrameFrame(int /*slot*/, int /*animation*/, int /*n*/) { return 0; }
+    virtual kesto::core::Rectf GetFrameModuleBounds(int /*slot*/, int /*frame*/) { return {}; }
 
     virtual void PaintSprite(const LayoutSpritePaint& paint) = 0;
     // Clipping on to the rectangle, moved by the screen anchor `anchor`.
@@ -62,6 +68,8 @@ public:
     int GetAFrameCount(int slot, int animation) override;
     int GetAFrameTime(int slot, int animation, int frame) override;
     bool IsHalfScaleSprite(int slot) override;
+    int GetAFrameFrame(int slot, int animation, int n) override;
+    kesto::core::Rectf GetFrameModuleBounds(int slot, int frame) override;
     void PaintSprite(const LayoutSpritePaint& paint) override;
     void SetClip(float x, float y, float width, float height, int anchor) override;
     void ResetClip() override;

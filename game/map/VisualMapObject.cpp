@@ -276,6 +276,11 @@ void CVisualMapObject::SetSprite(std::unique_ptr<SpritePlayer> sprite) {
     m_hitAreaDirty = true;
 }
 
+std::unique_ptr<SpritePlayer> CVisualMapObject::TakeSprite() {
+    m_hitAreaDirty = true;
+    return std::move(m_sprite);
+}
+
 CPlacementGrid::CPlacementGrid(CIsoRenderer* renderer, const char* spriteFile) : CVisualMapObject(renderer) {
     auto sprite = std::make_unique<SpritePlayer>(kesto::String(spriteFile), 0.0f, 0.0f);
     sprite->SetAnim(0, false);

@@ -130,6 +130,8 @@ public:
 protected:
     // Takes ownership of the sprite player (null allowed).
     void SetSprite(std::unique_ptr<SpritePlayer> sprite);
+    // Hands the sprite player over; the object has none afterwards.
+    std::unique_ptr<SpritePlayer> TakeSprite();
     SpritePlayer* GetSprite() const { return m_sprite.get(); }
 
     int m_sizeRows = 1;

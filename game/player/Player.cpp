@@ -17,6 +17,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/PlayerHost.h"
+#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
@@ -31,7 +32,7 @@ game::NullPendingPopups g_nullPopups;
 game::NullRateGamePrompt g_nullRatePrompt;
 game::NullAgeGate g_nullAgeGate;
 game::NullOfferWall g_nullOfferWall;
-game::NullQuestEvents g_nullQuests;
+game::NullQuestProgress g_nullQuests;
 
 constexpr int kEventResourceEmpty = 36182;
 constexpr int kEventGiftedValue = 26353;
@@ -112,7 +113,7 @@ void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent) {
             SendEvent(kEventResourceEmpty, {rubies ? 36196 : 36197, GetTrackingLevelValue()});
         }
         if (!rubies && amount > 0) {
-            m_services.quests->NotifyEvent(kQuestEventCoinsEarned, -1, amount);
+            game::GetQuestEvents().NotifyEvent(kQuestEventCoinsEarned, -1, amount);
             return;
         }
     }

@@ -35,7 +35,7 @@ class IAgeGate;
 class IOfferWall;
 class IPendingPopups;
 class IPlayerHost;
-class IQuestEvents;
+class IQuestProgress;
 class IRateGamePrompt;
 class ITrackingServices;
 namespace common {
@@ -76,7 +76,7 @@ public:
         game::IRateGamePrompt* ratePrompt = nullptr;
         game::IAgeGate* ageGate = nullptr;
         game::IOfferWall* offerWall = nullptr;
-        game::IQuestEvents* quests = nullptr;
+        game::IQuestProgress* quests = nullptr;
     };
     struct GiftedValue {
         int32_t amount = 0;

@@ -1,23 +1,20 @@
 #pragma once
-// What the player profile reports to the quest manager: quest events, the
-// reset of a new player and the activation of quests once the tutorial is
-// done. The null form stands in until the quest manager exists.
-
-#include <cstdint>
+// What the player profile asks of the quest manager beyond its event hook
+// (QuestEvents.h): the reset of a new player and the activation of the
+// quests whose conditions are met once the tutorial is done. The null form
+// stands in until the quest manager exists.
 
 namespace game {
 
-class IQuestEvents {
+class IQuestProgress {
 public:
-    virtual ~IQuestEvents() = default;
-    virtual void NotifyEvent(int32_t kind, int32_t object, int32_t value) = 0;
+    virtual ~IQuestProgress() = default;
     virtual void Reset() = 0;
     virtual void UpdateAvailableQuests() = 0;
 };
 
-class NullQuestEvents : public IQuestEvents {
+class NullQuestProgress : public IQuestProgress {
 public:
-    void NotifyEvent(int32_t, int32_t, int32_t) override {}
     void Reset() override {}
     void UpdateAvailableQuests() override {}
 };

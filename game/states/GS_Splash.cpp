@@ -8,8 +8,8 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupServices.h"
-#include "game/gui/WindowStackServices.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -49,8 +49,9 @@ GS_Splash::GS_Splash() : TouchReceiver(false), m_touchDispatcher(this) {
 
 GS_Splash::~GS_Splash() {
     if (m_picture != nullptr) m_picture->Drop();
-    IWindowStackServices& windows = GetWindowStackServices();
-    if (windows.GetBackgroundReceiver() == GetReceiver()) windows.SetBackgroundReceiver(nullptr);
+    if (GUIStack::HasInstance() && GUIStack::GetInstance()->GetBackgroundReceiver() == GetReceiver()) {
+        GUIStack::GetInstance()->SetBackgroundReceiver(nullptr);
+    }
 }
 
 void GS_Splash::ResumeState() {
@@ -58,7 +59,7 @@ void GS_Splash::ResumeState() {
     IGameHost& host = GetGameHost();
     host.SetTownActive(false);
     host.SetQuestWindowShown(false);
-    GetWindowStackServices().SetBackgroundReceiver(GetReceiver());
+    GUIStack::GetInstance()->SetBackgroundReceiver(GetReceiver());
     MarkTime();
 }
 

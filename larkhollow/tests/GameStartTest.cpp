@@ -15,6 +15,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/Game.h"
 #include "game/core/fonts/FontMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/StbImage.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
@@ -33,6 +34,10 @@ struct Seen {
     bool managers = false;
     // The fonts of the preferred language, loaded at start-up.
     std::size_t fonts = 0;
+    // What layout text boxes draw with: the first font of French, and how
+    // wide a text is in it.
+    std::string layoutFont;
+    float layoutTextWidth = 0.0f;
     float width = 0.0f;
     int frames = 0;
 };
@@ -59,6 +64,9 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
                           !CTemplateManager::GetInstance()->GetItems().empty();
             seen.managers = game::TouchManager::HasInstance() && game::SoundMgr::HasInstance();
             seen.fonts = game::FontMgr::HasInstance() ? game::FontMgr::GetInstance()->GetFontCount() : 0;
+            seen.layoutFont = game::GetFontText().GetFontName(0, 1);
+            seen.layoutTextWidth =
+                game::GetFontText().GetStringWidthScaled(seen.layoutFont, "Larkhollow", 0xFFFF, 1.0f);
             seen.width = running->screenWidth;
             seen.frames = running->renderCount;
         };
@@ -74,6 +82,10 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_TRUE(seen.managers);
     EXPECT_EQ(6u, seen.fonts);
     EXPECT_FALSE(game::FontMgr::HasInstance());
+    EXPECT_FALSE(seen.layoutFont.empty());
+    EXPECT_GT(seen.layoutTextWidth, 20.0f);
+    // Gone with the game: the null form answers again.
+    EXPECT_EQ("", game::GetFontText().GetFontName(0, 1));
     EXPECT_EQ(512.0f, seen.width);
     EXPECT_EQ(1, seen.frames);
     EXPECT_EQ(nullptr, Game::GetInstance());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "datarecords/entities/EntityClock.h"
+#include "datarecords/entities/EntityClone.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -85,6 +86,24 @@ TEST_F(SchemaRoundTripTest, FilledEntityWritesReadsAndWritesBackTheSameRecord) {
         EXPECT_TRUE(report.Failed.empty()) << "members read back wrong: " << Joined(report.Failed);
         EXPECT_EQ(ToHex(WriteRecord(*read, kHeadIdSave)), ToHex(expected));
     }
+}
+
+TEST_F(SchemaRoundTripTest, CloneCopiesEveryMember) {
+    for (int i = 0; i < kSchemaCaseCount; ++i) {
+        const SSchemaCase& c = kSchemaCases[i];
+        SCOPED_TRACE(c.Tag);
+        std::unique_ptr<CEntity> entity = CreateEntityByTag(c.TagValue);
+        ASSERT_NE(entity, nullptr);
+        c.Fill(*entity);
+        std::unique_ptr<CEntity> copy = CloneEntity(*entity);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->GetTypeInfo()->ClassName, entity->GetTypeInfo()->ClassName);
+        CSchemaCaseReport report;
+        c.Check(*copy, report);
+        EXPECT_TRUE(report.Failed.empty()) << "members copied wrong: " << Joined(report.Failed);
+        EXPECT_EQ(ToHex(WriteRecord(*copy, kHeadIdSave)), ToHex(Bytes(c.Filled, c.Filled + c.FilledSize)));
+    }
+    EXPECT_EQ(CloneEntity(CEntity()), nullptr) << "the root has no type";
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace game {
 
-// Lines a text was wrapped into, with their total height in pixels.
+// Lines a text was wrapped into, with their total height in pixels. Each line
+// keeps the space, '|' or line feed it broke at: joined, they give the text.
 struct TextLines {
     std::vector<std::string> lines;
     float height = 0.0f;

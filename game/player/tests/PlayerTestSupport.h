@@ -24,6 +24,7 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
+#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/ShellHooks.h"
@@ -115,10 +116,8 @@ struct FakePopups : game::IPendingPopups {
     std::vector<std::pair<int32_t, int32_t>> added;
 };
 
-struct FakeQuests : game::NullQuestEvents {
-    void NotifyEvent(int32_t kind, int32_t object, int32_t value) override {
-        events.push_back({kind, object, value});
-    }
+struct FakeQuests : game::IQuestEvents, game::NullQuestProgress {
+    void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int32_t>> events;
 };
 
@@ -151,10 +150,12 @@ protected:
         CLevelUpEntityManager::DestroyInstance();
         CPlayer::ResetForTests();
         new game::common::SessionTrackingMgr(0);
+        game::SetQuestEvents(&m_quests);
         MakePlayer();
     }
     void TearDown() override {
         m_player.reset();
+        game::SetQuestEvents(nullptr);
         game::common::SessionTrackingMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
         CEntityRWRegistry::ResetForTests();

@@ -7,6 +7,8 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
+#include "game/features/KeyEventManager.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/TutorialGates.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
@@ -48,6 +50,9 @@ HeadlessGame::HeadlessGame(const Options& options)
     if (kesto::System::GetApplication() == nullptr) kesto::System::SetApplicationInfo("", &m_application, "");
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
+    GUIStack::ResetForTests();
+    KeyEventManager::DestroyInstance();
+    KeyEventManager::CreateInstance();
     SoundMgr::DestroyInstance();
     if (options.soundEngine != nullptr) new SoundMgr(options.soundEngine);
     GameEventManager::DestroyInstance();
@@ -55,7 +60,6 @@ HeadlessGame::HeadlessGame(const Options& options)
     if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
     ResetTutorialGatesForTests();
     SetGameHost(this);
-    SetWindowStackServices(this);
     SetNativePopupServices(this);
 }
 
@@ -64,12 +68,13 @@ HeadlessGame::~HeadlessGame() {
     m_machine->PopAllStates();
     m_machine.reset();
     SetNativePopupServices(nullptr);
-    SetWindowStackServices(nullptr);
     SetGameHost(nullptr);
     SetLoadingStateFactory(nullptr);
     GameEventManager::DestroyInstance();
     StringMgr::DestroyInstance();
     SoundMgr::DestroyInstance();
+    GUIStack::ResetForTests();
+    KeyEventManager::DestroyInstance();
     TouchManager::DestroyInstance();
     ResetTutorialGatesForTests();
     ResetGameClock();
@@ -107,10 +112,15 @@ void HeadlessGame::Tap(std::int32_t id, float x, float y) {
     TouchEnd(id, x, y);
 }
 
+void HeadlessGame::Key(int key, int kind) {
+    KeyEventManager::GetInstance()->AddEvent(key, kind);
+}
+
 void HeadlessGame::Update() {
     AdvanceMillis(kStepMillis);
     TouchManager::GetInstance()->Update();
     m_machine->UpdateCurrentState();
+    KeyEventManager::GetInstance()->Clear();
 }
 
 void HeadlessGame::Render() {

@@ -4,7 +4,8 @@
 // screen, owns the game's state machine, drives time through the engine's
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
-// and records what the states hand to the window stack and the alert queue.
+// makes the key event queue, starts with an empty window stack, and records
+// what the states hand to the alert queue.
 // Unless a test registered an application, it is the engine's application
 // too, whose frame time is the 17 ms update step (touch timing reads it).
 // It resets every process-wide thing it touched when it goes, so tests stay
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "game/gui/NativePopupServices.h"
-#include "game/gui/WindowStackServices.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/NullApplication.h"
 
@@ -25,7 +25,6 @@ namespace game {
 
 class GameStateMachine;
 class ISoundEngine;
-class TouchReceiver;
 
 namespace harness {
 
@@ -40,7 +39,7 @@ struct QueuedAlert {
     std::function<void()> onCancel;
 };
 
-class HeadlessGame : public IGameHost, public IWindowStackServices, public INativePopupServices {
+class HeadlessGame : public IGameHost, public INativePopupServices {
 public:
     struct Options {
         float screenWidth = 960.0f;
@@ -80,9 +79,11 @@ public:
     void TouchCancel(std::int32_t id, float x, float y);
     // A press and its release at one point (seen over two update steps).
     void Tap(std::int32_t id, float x, float y);
+    // A key event (1 pressed, 2 released) for the next update step.
+    void Key(int key, int kind);
 
     // One update step: time moves by 17 ms, the touch manager applies its
-    // queue, the machine updates its top.
+    // queue, the machine updates its top, the step's key events are dropped.
     void Update();
     void Render();
     // Update then render.
@@ -107,10 +108,6 @@ public:
     void SetTownActive(bool active) override { townActive = active; }
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
 
-    // IWindowStackServices
-    void SetBackgroundReceiver(TouchReceiver* receiver) override { backgroundReceiver = receiver; }
-    TouchReceiver* GetBackgroundReceiver() const override { return backgroundReceiver; }
-
     // INativePopupServices
     void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
                   bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) override;
@@ -119,7 +116,6 @@ public:
     int frameTimeResets = 0;
     bool townActive = true;
     bool questWindowShown = true;
-    TouchReceiver* backgroundReceiver = nullptr;
     std::vector<QueuedAlert> alerts;
 
 private:

@@ -12,6 +12,7 @@
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -149,7 +150,7 @@ TEST_F(SplashTest, ProceedsAfterTwoSecondsIntoTheLoadingOfTheTown) {
         auto game = Start(options);
         EXPECT_FALSE(game->townActive);
         EXPECT_FALSE(game->questWindowShown);
-        EXPECT_EQ(game->backgroundReceiver, m_splash->GetReceiver());
+        EXPECT_EQ(game::GUIStack::GetInstance()->GetBackgroundReceiver(), m_splash->GetReceiver());
 
         // The time mark is the resume: 117 steps are 1989 ms, 118 are 2006.
         for (int i = 0; i < 117; ++i) game->Frame();
@@ -169,7 +170,7 @@ TEST_F(SplashTest, ProceedsAfterTwoSecondsIntoTheLoadingOfTheTown) {
         // The loading state removes the splash: the window stack forgets it.
         game->Machine().PopAllPrevStates();
         EXPECT_EQ(game->Machine().GetStateCount(), 1u);
-        EXPECT_EQ(game->backgroundReceiver, nullptr);
+        EXPECT_EQ(game::GUIStack::GetInstance()->GetBackgroundReceiver(), nullptr);
         game.reset();
         m_loadings.made = 0;
     }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,17 @@
 #include "game/core/Game.h"
 #include "game/core/fonts/Font.h"
 #include "game/core/fonts/FontMgr.h"
+#include "game/core/fonts/FontMgrText.h"
 #include "game/core/fonts/LanguageManager.h"
 #include "game/core/fonts/Utf8.h"
 #include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/LayoutScreen.h"
 #include "game/gui/format/LayoutFile.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
@@ -40,6 +44,7 @@
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/host/Screenshot.h"
 #include "renderer/Material.h"
+#include "renderer/Painter.h"
 #include "renderer/RenderTechnique.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
@@ -322,6 +327,138 @@ TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
     for (int zone : {9, 13, 20, 21}) EXPECT_EQ(popup->GetType(zone), game::kLayoutTouchZone) << zone;
 }
 
+// Every layout a window opens by number, with the elements it addresses by
+// index: "T9-12,15" means text boxes 9 to 12 and 15 (S sprite, T text box,
+// B box, C colour box, Z touch zone).
+TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
+    const struct {
+        int layout;
+        const char* elements;
+    } layouts[] = {
+        {0, "T1-3 B4-6"},                                        // achievement progress overlay
+        {1, "S7-8 T9-20 Z21-22 B23-25,27-28"},                   // achievement unlocked popup
+        {2, "Z26-35"},                                           // language selection
+        {3, "S1,3-4,6-7,9-10,12-13,15 T2,5,8,11,14,16 B17-22"},  // collection progress panel
+        {4, "S0,2-3,5-21 T22-38 Z39-45 B46-49"},                 // community building popup
+        {5, "T8-9 Z10-11 B12"},                                  // new content popup
+        {6, "T1,11-12 Z6,13-14"},                                // limited restart notice
+        {7, "S1-10,12-18 T23-48 Z56 B49-55"},                    // daily rewards
+        {8, "S0-4 T5-10 Z12 B11,13"},                            // element information
+        {9, "T8-11 Z13-15 B12"},                                 // name popup
+        {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
+        {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
+        {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
+        {15, "S0 Z1"},                                           // HUD shortcut (phone)
+        {16, "S0 Z1"},                                           // HUD shortcut (tablet)
+        {17, "T9-13 Z15-18 B19"},                                // character popup
+        {18, "S6,8-11,27-28 T23-26,31 Z33-40 B32"},              // player info bar (phone)
+        {20, "S0 T1 Z2"},                                        // energy popup (phone)
+        {21, "S6,8-11,27-28 T23-26,31 Z33-40 B32"},              // player info bar (tablet)
+        {22, "S0 T1 Z2"},                                        // energy popup (tablet)
+        {23,
+         "S0-2,8-11,15-25,91-92,95-98,100-101,105,107-110,207-212 "
+         "T26-31,99,103-104,111-112,129-140,196-197 Z32-35,141-148,169-178 "
+         "B37-40,69-75,80-82,102,180-185,194-195,198"},  // options
+        {24, "S5-6 T3-4 C7-9"},                          // intro story
+        {25, "S8 T5-7 Z9"},                              // story popup
+        {26,
+         "S0,6,19-21,29,31-35,43-45,49-51,55-56,58-59,64-70,83-91,149-157,171-180 "
+         "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,116,127-128,160-164 "
+         "Z2,23,25,27,76-79,129-130,168-170 "
+         "B8-13,15-18,24,26,28,37,40,52,54,57,71,98-99,145-146,158-159,166-167"},  // inventory
+        {28, "S1-6 T7-8 B9-11"},                                                   // main menu bar (phone)
+        {29, "S1-6 T7-8 B9-11"},                                                   // main menu bar (tablet)
+        {30, "S0,5-8 T13-17 Z9-11 B18-23"},                                        // town HUD (phone)
+        {31, "S0,5-8 T13-17 Z9-11 B18-23"},                                        // town HUD (tablet)
+        {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},                 // pet building upgrade
+        {34, "S2,4,6 T8-16 Z17-19 B20-24"},                                        // level-up popup
+        {35,
+         "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
+         "B117,124-126,129-131,134"},  // shop (3:2 phone)
+        {37, "S0-1 T2 Z3"},            // shop lock popup
+        {38,
+         "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
+         "B117,124-126,129-131,134"},  // shop (tablet)
+        {39,
+         "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
+         "B117,124-126,129-131,134"},                                    // shop (wide phone)
+        {40, "S6-9,15 T26 Z27-29 B30-31,34-36,39"},                      // building upgrade
+        {43, "T4,6-12 Z13 B14-18"},                                      // whack-a-worm completion
+        {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (phone)
+        {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (tablet)
+        {47, "S0,13-15 T30-35 Z16-29 B36-38"},                           // pond selection
+        {48, "T10 Z8"},                                                  // lottery (phone)
+        {49, "T10 Z8"},                                                  // lottery (tablet)
+        {50, "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD
+                                                                                               // (phone)
+        {51, "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD
+                                                                                               // (tablet)
+        {52, "T7-10 Z11-13"},  // minigame menu (phone)
+        {53, "T7-10 Z11-13"},  // minigame menu (tablet)
+        {54, "S1 T3 Z2 C0"},   // minigame menu panel (phone)
+        {55, "S1 T4 Z2 C0"},   // minigame menu panel (tablet)
+        {56, "S0 T1 Z2"},      // friend town
+        {57, "S0 T1 Z2"},      // sample town
+        {62,
+         "S1-5,8-21,23,25-39,48,50-51 T54-62,64-66,68,70-72,75-76 Z77,84,86-87,89 "
+         "B90-91,93-98,100-103"},                         // pet item list
+        {63, "S1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
+        {64, "S0-4 T5-9"},                                // pet HUD popup (phone)
+        {65, "S0-4 T5-9"},                                // pet HUD popup (tablet)
+        {66, "S1-5,8,10,12-18 T19-27 Z28-32 B34-38"},     // plant shop
+        {69, "S0-2 B3-9"},                                // quest side icons (phone)
+        {70, "S0-2 B3-5"},                                // quest side icons (tablet)
+        {71, "S2,4,6 T8-17 Z18-20 B21-24"},               // quest complete popup
+        {73, "T6-9 Z10-11 B12"},                          // quest accept popup
+        {74, "S0,3-7,10,13,16-20 T27-48 Z49-55 B57-60"},  // quest details
+        {75, "T8-13 Z14-16 B17"},                         // rate the game
+        {77, "S0 T2 B1"},                                 // busy overlay
+        {78, "S1-2,4-9,11 T12 Z3,10,13 B0"},              // share bubble
+        {79, "S2-3,6-9,11-13,15-17,19-20,22 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
+        {80, "Z5-6 B0"},                                                            // placement panel (new)
+        {81, "Z7-9 B0"},                                                            // placement panel (move)
+        {83, "T4 Z5 B3"},                                                           // map tool (tablet)
+        {84, "T4 Z5 B3"},                                                           // map tool (phone)
+        {86, "S3-12 T14-23 Z25 B30,34-36"},                                         // jewel tower upgrade
+        {87, "S1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
+        {88, "T4-6 Z7 B8"},                                                         // item info bubble
+        {89, "S0-5 T6-7 Z8-10 B11-13"},                                             // tutorial popup
+        {90, "S1-30,32-41 T31 B42"},                                                // wonder progress banner
+        {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
+        {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
+        {93, "T6,9"},                                    // island tile label styles
+        {94, "T13-17 Z9-12"},                            // world menu
+        {95, "T7-9 Z5-6"},                               // world menu (child protection)
+        {97, "S2-3 T6-8 Z4-5"},                          // world map HUD
+    };
+    game::GUIMgr mgr;
+    ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
+    for (const auto& l : layouts) {
+        const game::GUILayout* layout = mgr.GetLayout(l.layout);
+        ASSERT_NE(layout, nullptr) << l.layout;
+        std::istringstream groups(l.elements);
+        std::string group;
+        while (groups >> group) {
+            const int type = group[0] == 'S'   ? game::kLayoutSprite
+                             : group[0] == 'T' ? game::kLayoutTextBox
+                             : group[0] == 'B' ? game::kLayoutBox
+                             : group[0] == 'C' ? game::kLayoutColourBox
+                                               : game::kLayoutTouchZone;
+            std::istringstream spans(group.substr(1));
+            std::string span;
+            while (std::getline(spans, span, ',')) {
+                const std::size_t dash = span.find('-');
+                const int first = std::stoi(span.substr(0, dash));
+                const int last = dash == std::string::npos ? first : std::stoi(span.substr(dash + 1));
+                for (int e = first; e <= last; ++e) {
+                    ASSERT_LT(e, layout->GetElementCount()) << "layout " << l.layout;
+                    EXPECT_EQ(layout->GetType(e), type) << "layout " << l.layout << " element " << e;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ShippedContent, TheStartUpFindsEveryFileItReads) {
     for (const Game::TableLoad& load : Game::GetTableCatalogue())
         EXPECT_NE(Open(load.file), nullptr) << load.file;
@@ -541,6 +678,54 @@ TEST_F(ShippedContent, AFrameDrawsWrappedOutlinedTextInALatinAndACjkLanguage) {
             for (int x = static_cast<int>(b.x); x < right; ++x) below += isText(At(frame, x, y));
         EXPECT_EQ(below, 0) << b.key;
     }
+}
+
+// The generic popup as shipped, on a 480 x 320 screen (half the reference
+// size), with its message drawn into its text box in the shipped font through
+// the game's font adapter: dark text on the light frame, inside the box only.
+TEST_F(ShippedContent, AFrameDrawsTheGenericPopupWithItsMessage) {
+    game::LayoutScreen::SetCurrent(game::LayoutScreen::For(kWidth, kHeight, 1.0f));
+    game::FontMgrText text;
+    game::SetFontText(&text);
+    Fonts(StringMgr::LANG_EN);
+    game::GUIMgr mgr;
+    ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
+    game::GUILayout& popup = *mgr.GetLayout(67);
+    video::Painter painter;
+    mgr.SetPainter(&painter);
+    const std::string message = StringMgr::GetInstance()->GetString(String("STR_ABOUT_END"));
+    ASSERT_FALSE(message.empty());
+
+    ASSERT_TRUE(m_driver->BeginFrame());
+    popup.Render();
+    painter.Flush();
+    popup.DrawText(message, 5, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    Sprite::FlushBatch();
+    std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+    video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
+    ASSERT_TRUE(m_driver->EndFrame());
+    mgr.SetPainter(nullptr);
+    game::SetFontText(nullptr);
+    game::LayoutScreen::ResetForTests();
+    app::WritePng(LARK_SCREENSHOT_DIR "/generic-popup.png", frame, kWidth, kHeight);
+
+    // The frame (180, 120) 600 x 400 and the message box (220, 160) 520 x 200,
+    // halved.
+    const auto isFrame = [](const std::array<int, 4>& p) { return p[0] > 220 && p[1] > 200 && p[2] > 170; };
+    const auto isInk = [](const std::array<int, 4>& p) { return p[0] < 140 && p[1] < 110; };
+    EXPECT_TRUE(isFrame(At(frame, 95, 65)));
+    EXPECT_TRUE(isFrame(At(frame, 384, 254)));
+    EXPECT_FALSE(isFrame(At(frame, 85, 55)));  // the backdrop outside the frame
+    int inside = 0, outside = 0;
+    for (int y = 62; y < 258; ++y) {
+        for (int x = 92; x < 388; ++x) {
+            if (!isInk(At(frame, x, y))) continue;
+            const bool inBox = x >= 110 && x < 370 && y >= 80 && y < 180;
+            (inBox ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

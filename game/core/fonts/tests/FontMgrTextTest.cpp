@@ -1,0 +1,150 @@
+// The font manager behind the text calls of window layouts: font names by
+// slot, measuring and wrapping answered by the loaded fonts, and a layout's
+// text boxes drawn in a headless frame, read back as the glyphs' solid blocks.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/fonts/FontMgr.h"
+#include "game/core/fonts/FontMgrText.h"
+#include "game/core/fonts/LanguageManager.h"
+#include "game/core/fonts/tests/FontTestSupport.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/LayoutScreen.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
+
+namespace {
+
+using fonttest::FakeFont;
+using game::FontMgr;
+using gametest::Pixel;
+
+const Pixel kNone = {0, 0, 0, 0};
+const Pixel kWhite = {255, 255, 255, 255};
+const Pixel kGreen = {0, 255, 0, 255};
+
+class FontMgrTextTest : public gametest::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        game::LayoutScreen::ResetForTests();
+        game::GUILayout::ResetForTests();
+        // Every glyph a 4 x 6 block advancing by 4, a space 4 wide.
+        FakeFont font;
+        font.codes = fonttest::Range('0', 'z');
+        font.advance = [](int) { return 4; };
+        font.spaceWidth = 4;
+        font.lineHeight = 6;
+        for (int slot = 0; slot < 6; ++slot) {
+            const std::string name = "f" + std::to_string(slot);
+            fonttest::PutFont(*m_files, name, font);
+            PutTexture(name + ".tga", 512, 8, [](std::uint32_t, std::uint32_t) { return kWhite; });
+        }
+        fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "f")});
+        StringMgr::CreateInstance();
+        ASSERT_TRUE(FontMgr::CreateInstance()->LoadLanguageFonts(0, 0));
+        game::SetFontText(&m_text);
+    }
+    void TearDown() override {
+        game::SetFontText(nullptr);
+        FontMgr::DestroyInstance();
+        TLanguageManager::DestroyInstance();
+        StringMgr::DestroyInstance();
+        game::LayoutScreen::ResetForTests();
+        GraphicsTest::TearDown();
+    }
+    static std::vector<game::LayoutRecord> Records(const std::string& json) {
+        Json::Value spec;
+        std::string error;
+        std::vector<game::LayoutRecord> records;
+        EXPECT_TRUE(larktool::ParseJson(json, spec, error)) << error;
+        EXPECT_TRUE(larktool::LayoutFromJson(spec, records, error)) << error;
+        return records;
+    }
+
+    game::FontMgrText m_text;
+};
+
+TEST_F(FontMgrTextTest, NamesMeasuresAndWrapsWithTheLoadedFonts) {
+    // Layout font slots 0, 1 and 2 are the template's slots 0, 1 and 4.
+    const struct {
+        int slot;
+        std::string name;
+    } slots[] = {{0, "fonts/f0.sprite"}, {1, "fonts/f1.sprite"}, {2, "fonts/f4.sprite"}, {3, ""}, {-1, ""}};
+    for (const auto& s : slots) EXPECT_EQ(m_text.GetFontName(s.slot, 0), s.name) << s.slot;
+    EXPECT_TRUE(m_text.HasFont("FONTS/F1.SPRITE"));  // names match without regard to case
+    EXPECT_FALSE(m_text.HasFont("fonts/none.sprite"));
+    EXPECT_FLOAT_EQ(m_text.GetSizeFactor("fonts/f0.sprite"), 1.0f);
+
+    EXPECT_FLOAT_EQ(m_text.GetStringWidthScaled("fonts/f0.sprite", "ABC", 0xFFFF, 2.0f), 24.0f);
+    EXPECT_FLOAT_EQ(m_text.GetStringWidthScaled("fonts/f0.sprite", "ABC", 2, 1.0f), 8.0f);
+    EXPECT_FLOAT_EQ(m_text.GetStringWidthScaled("fonts/none.sprite", "ABC", 0xFFFF, 1.0f), 0.0f);
+
+    // Lines keep the break they ended at, so joined they are the text again.
+    game::TextLines lines;
+    ASSERT_TRUE(m_text.WrapText("AAA BB C", 16.0f, lines, "fonts/f0.sprite", false));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"AAA ", "BB ", "C"}));
+    EXPECT_FLOAT_EQ(lines.height, 18.0f);
+    // At twice the scale the same width holds one word a line.
+    m_text.SetFontScale("fonts/f0.sprite", 2.0f);
+    ASSERT_TRUE(m_text.WrapText("AB CD", 16.0f, lines, "fonts/f0.sprite", false));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"AB ", "CD"}));
+    EXPECT_FLOAT_EQ(lines.height, 24.0f);
+    // An empty text has no lines; a missing font is no font.
+    EXPECT_TRUE(m_text.WrapText("", 16.0f, lines, "fonts/f0.sprite", false));
+    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_FALSE(m_text.WrapText("AB", 16.0f, lines, "fonts/none.sprite", false));
+
+    // Without a font manager there is no font at all.
+    FontMgr::DestroyInstance();
+    EXPECT_EQ(m_text.GetFontName(0, 0), "");
+    EXPECT_FALSE(m_text.HasFont("fonts/f0.sprite"));
+    EXPECT_FALSE(m_text.WrapText("AB", 16.0f, lines, "fonts/f0.sprite", false));
+}
+
+TEST_F(FontMgrTextTest, ALayoutDrawsItsTextBoxesInAHeadlessFrame) {
+    game::GUILayout layout;
+    layout.SetRecords(Records(R"({"elements": [
+        {"type": "text", "x": 2, "y": 2, "width": 40, "height": 10, "colour": "#FF00FF00"},
+        {"type": "text", "x": 30, "y": 20, "width": 16, "height": 40, "vAlign": "middle", "hAlign": "centre",
+         "lineHAlign": "centre", "font": 1, "wrap": true},
+        {"type": "text", "x": 2, "y": 54, "width": 20, "height": 8, "font": 2, "shrink": true}]})"));
+    ASSERT_TRUE(m_driver->BeginFrame());
+    ClearFramebuffer();
+    layout.DrawText("AB", 0, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    layout.DrawText("AAA BB C", 1, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    layout.DrawText("ABCDEFGHIJ", 2, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    kesto::Pellis::Sprite::FlushBatch();
+    ASSERT_TRUE(m_driver->EndFrame());
+
+    // "AB" in the box's colour from its top left corner.
+    EXPECT_EQ(At(2, 3), kGreen);
+    EXPECT_EQ(At(9, 7), kGreen);
+    EXPECT_EQ(At(10, 3), kNone);
+    EXPECT_EQ(At(2, 8), kNone);
+    // Three lines of 6 centred in the 40-high box (top at 20 + 20 - 9), each
+    // line centred on the box's middle (x 38).
+    const struct { int y, left, right; } rows[] = {{31, 32, 44}, {37, 34, 42}, {43, 36, 40}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(At(r.left, r.y + 1), kWhite) << r.y;
+        EXPECT_EQ(At(r.right - 1, r.y + 4), kWhite) << r.y;
+        EXPECT_EQ(At(r.left - 1, r.y + 1), kNone) << r.y;
+        EXPECT_EQ(At(r.right, r.y + 1), kNone) << r.y;
+    }
+    EXPECT_EQ(At(38, 30), kNone);
+    EXPECT_EQ(At(38, 49), kNone);
+    // Ten glyphs 40 wide shrunk to fit 20: blocks of 2 x 3.
+    EXPECT_EQ(At(3, 55), kWhite);
+    EXPECT_EQ(At(21, 55), kWhite);
+    EXPECT_EQ(At(23, 55), kNone);
+    EXPECT_EQ(At(3, 58), kNone);
+}
+
+}  // namespace

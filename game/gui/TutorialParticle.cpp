@@ -1,0 +1,87 @@
+#include "game/gui/TutorialParticle.h"
+
+#include <cmath>
+
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/LayoutCanvas.h"
+#include "game/map/ScreenParticles.h"
+
+namespace game {
+
+namespace w = layout_word;
+
+CTutorialParticle::CTutorialParticle() {
+    if (IScreenParticleFactory* factory = GetScreenParticleFactory())
+        m_system = factory->Create(kTemplateName);
+    if (m_system == nullptr) return;
+    m_system->SetTransformFlag(0);
+    m_system->Play();
+}
+
+CTutorialParticle::~CTutorialParticle() {
+    if (m_system != nullptr) m_system->StopNow();
+}
+
+void CTutorialParticle::SetActive(bool on) {
+    m_active = on;
+    if (m_system == nullptr) return;
+    if (on) {
+        m_system->Play();
+    } else {
+        m_system->StopEmitting();
+    }
+}
+
+void CTutorialParticle::Update(int elapsedMs) {
+    if (m_active) m_elapsed += elapsedMs;
+}
+
+void CTutorialParticle::Render(float centreX, float centreY, float radiusX, float radiusY) {
+    if (!m_active || m_system == nullptr) return;
+    const float angle = static_cast<float>(m_elapsed) * kRadiansPerMs;
+    m_system->SetPosition(centreX + radiusX * std::cos(angle), centreY + radiusY * std::sin(angle));
+    m_system->Render();
+}
+
+void CTutorialParticle::SetEllipse(float x, float y, float w, float h) {
+    m_centreX = x + w / 2.0f;
+    m_centreY = y + h / 2.0f;
+    m_radiusX = w / 2.0f;
+    m_radiusY = h / 2.0f;
+    m_elapsed = 0;
+}
+
+void CTutorialParticle::FitToElement(const GUILayout& layout, int element) {
+    const int type = layout.GetType(element);
+    const bool sized =
+        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+    const float w = sized ? static_cast<float>(layout.GetWord(element, w::kZoneWidth)) : 0.0f;
+    const float h = sized ? static_cast<float>(layout.GetWord(element, w::kZoneHeight)) : 0.0f;
+    float r[4];
+    layout.GetScreenRect(layout.GetOffsetX() + static_cast<float>(layout.GetWord(element, kLayoutWordX)),
+                         layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY)), w,
+                         h, layout.GetElementAnchor(element), r);
+    SetEllipse(r[0], r[1], r[2], r[3]);
+}
+
+void CTutorialParticle::FitToSpriteElement(const GUILayout& layout, int element) {
+    ILayoutCanvas* canvas = GUIMgr::GetInstance() != nullptr ? &GUIMgr::GetInstance()->GetCanvas() : nullptr;
+    const int slot = layout.GetElementSpriteSlot(element);
+    int frame = layout.GetWord(element, w::kSpriteFrame);
+    kesto::core::Rectf bounds;
+    bool half = false;
+    if (canvas != nullptr) {
+        if (frame < 0) frame = canvas->GetAFrameFrame(slot, layout.GetWord(element, w::kSpriteAnim), 0);
+        bounds = canvas->GetFrameModuleBounds(slot, frame);
+        half = canvas->IsHalfScaleSprite(slot);
+    }
+    float r[4];
+    layout.GetScreenRect(layout.GetOffsetX() + static_cast<float>(layout.GetWord(element, kLayoutWordX)),
+                         layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY)),
+                         bounds.GetWidth(), bounds.GetHeight(), layout.GetWord(element, w::kSpriteAnchor), r);
+    const float m = half ? 0.5f : 1.0f;
+    SetEllipse(r[0], r[1], m * r[2], m * r[3]);
+}
+
+}  // namespace game

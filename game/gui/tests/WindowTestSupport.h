@@ -1,0 +1,105 @@
+#pragma once
+// Test support of the windows: a headless game whose one state drives the
+// window stack, the layouts of GUIMgr with a recording canvas and fonts, a
+// window and a background receiver that log what reaches them, and a sound
+// engine that counts the sounds started.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/input/SoundEngine.h"
+#include "game/core/input/TouchReceiver.h"
+#include "game/gui/Gui.h"
+#include "game/gui/tests/LayoutTestSupport.h"
+#include "game/states/testing/HeadlessGame.h"
+
+namespace kestotest {
+class MemoryFiles;
+}
+
+namespace guitest {
+
+// Counts the sounds started.
+struct CountingSoundEngine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        return {started++};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    int started = 0;
+};
+
+// Logs "<name> <what>" for presses offered, keys offered, renders, clicks,
+// openings and closings; takes the keys it is told to.
+class LoggingWindow : public game::CGui {
+public:
+    struct Options {
+        bool modal = false, opaque = false, blocks = false, covers = false;
+        int order = 0;
+        int takesKey = -1;  // the key it consumes (press and release)
+        bool closeInUpdate = false;
+    };
+    LoggingWindow(std::string name, int layout, const Options& options, std::vector<std::string>* log,
+                  bool* deleted = nullptr);
+    ~LoggingWindow() override;
+
+    game::TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
+    bool OnKeyPress(int key) override;
+    bool OnKeyRelease(int key) override;
+    void OnOpened() override;
+    void OnClose() override;
+    void Update(int elapsedMs) override;
+    void RenderBackground() override;
+    void OnButtonClicked(int element) override;
+
+    std::vector<int> clicks;
+    int opened = 0;
+    int closed = 0;
+    int updates = 0;
+    bool closeInUpdate = false;
+
+private:
+    std::string m_name;
+    int m_takesKey;
+    std::vector<std::string>* m_log;
+    bool* m_deleted;
+};
+
+// The map under the windows: logs presses and keys, takes presses when told.
+class LoggingBackground : public game::TouchReceiver {
+public:
+    explicit LoggingBackground(std::vector<std::string>* log) : TouchReceiver(false), m_log(log) {}
+    game::TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
+    bool OnKeyPress(int key) override;
+    bool OnKeyRelease(int key) override;
+    bool takes = true;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class WindowTest : public LayoutTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The layout described in data/gui/level<number>.json of the sources.
+    int AddDemoLayout(int number);
+    // One update step (the stack's update) and a render.
+    void Step() { m_game->Frame(); }
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    CountingSoundEngine m_sound;
+    std::shared_ptr<kestotest::MemoryFiles> m_files;
+    std::vector<std::string> m_log;
+};
+
+}  // namespace guitest

@@ -1,0 +1,32 @@
+#pragma once
+// The reward icons that fly from the map to the HUD, as the map elements
+// start them: each icon credits its share of the amount to the player when
+// it arrives. The icon manager registers itself; the null form starts no
+// icon and credits nothing.
+
+#include "master_libs/Kesto/core/Vector.h"
+
+namespace game {
+
+class IFlyingIconManager {
+public:
+    // Icon kinds.
+    static constexpr int kCoins = 0;
+    static constexpr int kRubies = 1;
+    static constexpr int kEnergy = 2;
+    static constexpr int kMana = 4;
+    static constexpr int kExperience = 5;
+
+    virtual ~IFlyingIconManager() = default;
+    // Icons for `amount` of `kind` from the iso position `start`;
+    // `progressCounter` has the icon carry the tutorial's progress counter.
+    virtual void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
+                          bool tracking) = 0;
+};
+
+// The registered icon manager, or the null form.
+IFlyingIconManager& GetFlyingIcons();
+// `icons` (not owned) fly from now on; null restores the null form.
+void SetFlyingIcons(IFlyingIconManager* icons);
+
+}  // namespace game

@@ -1,0 +1,463 @@
+#include "game/map/GameMap.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/map/Constructable.h"
+#include "game/map/GroundMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
+#include "game/map/MapPathFinder.h"
+#include "game/map/MapQueries.h"
+#include "game/map/OccupancyGrid.h"
+#include "game/player/MarketPrices.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/TownPlayer.h"
+#include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::uint32_t kDecorationCode = MakeEntityTag("DECO");
+constexpr std::uint32_t kProductionCodes[] = {MakeEntityTag("WORK"), MakeEntityTag("HOUS"),
+                                              MakeEntityTag("PLAN"), MakeEntityTag("FFHE"),
+                                              MakeEntityTag("PFBE")};
+constexpr int kEncounterTemplates[] = {448, 449};
+constexpr int kPopulationAchievementKind = 988;
+constexpr int kPopulationQuestEvent = 8;
+
+void PlayMapSound(const char* name) {
+    if (SoundMgr::HasInstance()) {
+        SoundMgr::GetInstance()->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
+    }
+}
+
+}  // namespace
+
+CGameMap::CGameMap(float screenWidth, float screenHeight)
+    : m_townRecord(std::make_unique<CMapStateEntity>()),
+      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
+
+CGameMap::~CGameMap() {
+    m_camera.reset();
+    m_pathFinder.reset();
+    // Elements go while the grid and the iso layer they leave still exist.
+    while (!m_elements.empty()) m_elements.pop_back();
+    m_elementsById.clear();
+    m_grid.reset();
+    m_terrain.reset();
+    m_iso.reset();
+}
+
+void CGameMap::Load() {
+    for (const auto& element : m_elements) {
+        if (!element->IsLoaded()) element->Load();
+    }
+    m_loaded = true;
+}
+
+void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<IGroundMap> terrain,
+                                bool isTown) {
+    m_readOnly = !isTown;
+    *m_townRecord = record;
+    m_terrain = std::move(terrain);
+    m_grid = std::make_unique<COccupancyGrid>(record.GetMapWidth(), record.GetMapHeight(), 0u,
+                                              COccupancyGrid::kOutside);
+    m_grid->SetGroundMap(m_terrain.get());
+    m_grid->SetPresetSpots(&m_presetSpots);
+    m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
+                                           CMapElement::kTileWidth, CMapElement::kTileHeight);
+    m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
+    m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
+    m_camera->AddDrawable(m_iso.get());
+    m_camera->SetGroundMap(m_terrain.get());
+}
+
+CMapElement* CGameMap::AddElement(std::unique_ptr<CMapElement> element, bool firstPlacement) {
+    if (element == nullptr) return nullptr;
+    CMapElement* e = element.get();
+    if (firstPlacement) {
+        e->OnFirstCreation();
+        e->SetInstanceId(NewInstanceId());
+    }
+    if (e->GetEntity().GetElementId() == 0) e->SetInstanceId(NewInstanceId());
+    m_elements.push_back(std::move(element));
+    m_elementsById[e->GetEntity().GetElementId()] = e;
+    e->AddToMap();
+    if (!e->IsLoaded()) e->Load();
+    return e;
+}
+
+std::unique_ptr<CMapElement> CGameMap::Detach(CMapElement* element) {
+    const auto it =
+        std::find_if(m_elements.begin(), m_elements.end(),
+                     [element](const std::unique_ptr<CMapElement>& e) { return e.get() == element; });
+    if (it == m_elements.end()) return nullptr;
+    std::unique_ptr<CMapElement> owned = std::move(*it);
+    m_elements.erase(it);
+    return owned;
+}
+
+void CGameMap::TakeOff(CMapElement* element) {
+    const int id = element->GetEntity().GetElementId();
+    const auto it = m_elementsById.find(id);
+    if (it != m_elementsById.end() && it->second == element) m_elementsById.erase(it);
+}
+
+void CGameMap::RemoveElement(CMapElement* element, bool full) {
+    if (element == nullptr) return;
+    element->RemoveFromMap(false);
+    std::unique_ptr<CMapElement> owned = Detach(element);
+    if (full) element->OnDeleted();
+    // Forgotten in either case: the id must not lead to a deleted element.
+    TakeOff(element);
+}
+
+int CGameMap::RemoveElementsByTemplateId(int templateId) {
+    std::vector<CMapElement*> taken;
+    for (const auto& element : m_elements) {
+        if (element->GetTemplateId() == templateId) taken.push_back(element.get());
+    }
+    for (CMapElement* element : taken) {
+        element->RemoveFromMap(false);
+        TakeOff(element);
+        DecTemplateCount(templateId);
+        Detach(element);
+    }
+    return 0;
+}
+
+void CGameMap::RemoveEncounterElements() {
+    for (int templateId : kEncounterTemplates) RemoveElementsByTemplateId(templateId);
+}
+
+int CGameMap::NewInstanceId() {
+    ITownPlayer& player = GetTownPlayer();
+    int n = std::max(player.GetNextInstanceId(), 1);
+    for (const auto& element : m_elements) {
+        const int id = element->GetEntity().GetElementId();
+        if (id >= n) n = id + 1;
+    }
+    player.SetNextInstanceId(n + 1);
+    return n;
+}
+
+CMapElement* CGameMap::GetElementById(int id) const {
+    const auto it = m_elementsById.find(id);
+    return it != m_elementsById.end() ? it->second : nullptr;
+}
+
+CMapElement* CGameMap::FindElementAt(int column, int row) const {
+    CMapElement* found = nullptr;
+    for (const auto& element : m_elements) {
+        const CMapTemplateEntity* t = element->GetMapTemplate();
+        if (t == nullptr) continue;
+        const int c = element->GetEntity().GetTileX();
+        const int r = element->GetEntity().GetTileY();
+        if (c <= column && column < c + t->GetSizeX() && r <= row && row < r + t->GetSizeY())
+            found = element.get();
+    }
+    return found;
+}
+
+int CGameMap::GetElementsInArea(std::vector<CMapElement*>& out, TSpot topLeft, TSpot size,
+                                const std::uint32_t* tags, int tagCount) const {
+    if (static_cast<long long>(size.first) * size.second == 0) return 0;
+    const int x = topLeft.first;
+    const int y = topLeft.second;
+    int count = 0;
+    for (const auto& element : m_elements) {
+        const std::uint32_t code = element->GetTypeCode();
+        if (std::find(tags, tags + tagCount, code) == tags + tagCount) continue;
+        if (!element->IsOnLand()) continue;
+        const CMapTemplateEntity* t = element->GetMapTemplate();
+        if (t == nullptr) continue;
+        int left = element->GetEntity().GetTileX();
+        int top = element->GetEntity().GetTileY();
+        int width = t->GetSizeX();
+        int height = t->GetSizeY();
+        if (code == kDecorationCode) {
+            const auto* decoration = dynamic_cast<const CDecorationTemplateEntity*>(t);
+            const int range = decoration != nullptr ? decoration->GetBonusRadius() : 0;
+            const std::pair<int, int> at = element->GetColumnAndRow();
+            left = at.first - range;
+            top = at.second - range;
+            width += 2 * range;
+            height += 2 * range;
+        }
+        if (width <= 0 || height <= 0) continue;
+        const int right = left + width;
+        const int bottom = top + height;
+        if (x < right && left < x + size.first && y < bottom && top < y + size.second) {
+            out.push_back(element.get());
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CGameMap::GetDecorationsInArea(std::vector<CMapElement*>& out, TSpot topLeft, TSpot size) const {
+    return GetElementsInArea(out, topLeft, size, &kDecorationCode, 1);
+}
+
+int CGameMap::GetProductionBuildingsInArea(std::vector<CMapElement*>& out, TSpot topLeft, TSpot size) const {
+    return GetElementsInArea(out, topLeft, size, kProductionCodes,
+                             static_cast<int>(std::size(kProductionCodes)));
+}
+
+void CGameMap::GetElementsByTypeCode(std::uint32_t code, std::vector<CMapElement*>& out) const {
+    out.clear();
+    for (const auto& element : m_elements) {
+        if (element->GetTypeCode() == code) out.push_back(element.get());
+    }
+}
+
+CMapElement* CGameMap::FindElementByTemplateId(int templateId) const {
+    for (const auto& element : m_elements) {
+        if (element->GetTemplateId() == templateId) return element.get();
+    }
+    return nullptr;
+}
+
+void CGameMap::CollectElementsByTemplateId(std::list<CMapElement*>& out, int templateId) const {
+    for (const auto& element : m_elements) {
+        if (element->GetTemplateId() == templateId) out.push_back(element.get());
+    }
+}
+
+void CGameMap::GetElementsByTemplateId(std::list<CMapElement*>& out, int templateId,
+                                       bool onlyFinished) const {
+    for (const auto& element : m_elements) {
+        if (element->GetTemplateId() != templateId) continue;
+        if (onlyFinished) {
+            const CTemplateEntity* t = element->GetTemplateEntity();
+            const auto* building = dynamic_cast<const CConstructable*>(element.get());
+            if (t != nullptr && t->IsBuilding() && building != nullptr && building->IsInConstruction())
+                continue;
+        }
+        out.push_back(element.get());
+    }
+}
+
+CMapElement* CGameMap::FindElementByMinigameTemplateId(int minigameTemplateId) const {
+    for (const auto& element : m_elements) {
+        const CTemplateEntity* minigame = element->GetMinigameTemplateEntity();
+        if (minigame != nullptr && minigame->GetId() == minigameTemplateId) return element.get();
+    }
+    return nullptr;
+}
+
+CMapElement* CGameMap::FindWorkTarget(TSpot workerTile, std::uint32_t code, bool nearest) const {
+    CMapElement* best = nullptr;
+    long long bestDistance = 2147483647;
+    for (const auto& element : m_elements) {
+        if (element->GetTypeCode() != code) continue;
+        long long penalty = 0;
+        if (element->IsGrowing() && element->GetVisitorCount() == 0 && element->IsOnLand()) {
+            penalty = 0;
+        } else if (element->CanReceiveWorker()) {
+            penalty = 10000;
+        } else {
+            continue;
+        }
+        const long long dc = element->GetEntity().GetTileX() - static_cast<long long>(workerTile.first);
+        const long long dr = element->GetEntity().GetTileY() - static_cast<long long>(workerTile.second);
+        const long long distance = penalty + dc * dc + dr * dr;
+        if (nearest) {
+            if (distance < bestDistance) {
+                best = element.get();
+                bestDistance = distance;
+            }
+        } else {
+            const double fraction = static_cast<double>(kesto::core::RandomWord() & 0xFFFFu) / 65536.0;
+            if (fraction < 0.1 || best == nullptr) best = element.get();
+        }
+    }
+    return best;
+}
+
+int CGameMap::CountElementsForSpell(int spell) const {
+    int count = 0;
+    for (const auto& element : m_elements) {
+        if (element->CanReceiveSpell(spell)) ++count;
+    }
+    return count;
+}
+
+void CGameMap::GetElementsForSpell(std::vector<CMapElement*>& out, int spell) const {
+    for (const auto& element : m_elements) {
+        if (element->CanReceiveSpell(spell)) out.push_back(element.get());
+    }
+}
+
+void CGameMap::ClearMarks() {
+    for (const auto& element : m_elements) element->SetMarked(false);
+}
+
+void CGameMap::PurifyAll() {
+    for (const auto& element : m_elements) element->Purify();
+}
+
+void CGameMap::ResetAllTimeStampsToNow() {
+    for (const auto& element : m_elements) element->ResetTimeStampsToNow();
+}
+
+void CGameMap::ProcessPendingClicks() {
+    for (const auto& element : m_elements) element->ProcessPendingClick();
+}
+
+void CGameMap::RefreshLandFlags() {
+    for (const auto& element : m_elements) element->UpdateLandFlag();
+}
+
+void CGameMap::PurifyRing(int column, int row, int d) {
+    for (const auto& element : m_elements) {
+        const int distance = std::abs(element->GetEntity().GetTileX() - column) +
+                             std::abs(element->GetEntity().GetTileY() - row);
+        if (distance == d || distance == d - 1) element->Purify();
+    }
+}
+
+void CGameMap::CastSpellOnAll(int spell) {
+    PlayMapSound("sfx_spell_positive.mpc");
+    for (const auto& element : m_elements) {
+        if (element->CanReceiveSpell(spell)) element->ReceiveSpell(spell);
+    }
+}
+
+void CGameMap::CollectRandomForSpell(int spell, int count) {
+    std::vector<int> numbers;
+    for (int i = 0; i < static_cast<int>(m_elements.size()); ++i) {
+        if (m_elements[i]->CanReceiveSpell(spell)) numbers.push_back(i);
+    }
+    const int n = static_cast<int>(numbers.size());
+    for (int i = 1; i < n; ++i) std::swap(numbers[i], numbers[std::rand() % (i + 1)]);
+    const int k = std::clamp(count, 0, n);
+    std::vector<int> kept(numbers.end() - k, numbers.end());
+    std::sort(kept.begin(), kept.end());
+    PlayMapSound("sfx_rewards_building_built.mpc");
+    // Collecting may change what the others answer; the numbers were fixed first.
+    std::vector<CMapElement*> chosen;
+    for (int number : kept) chosen.push_back(m_elements[number].get());
+    for (CMapElement* element : chosen) {
+        if (element->CanReceiveSpell(spell)) element->CollectMeInstantly(1);
+    }
+}
+
+void CGameMap::UpdateElements(int elapsedMs) {
+    for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->Update(elapsedMs);
+}
+
+void CGameMap::AddPopulation(int delta, bool notify) {
+    GetMarketPrices().RefreshUnlockedItems(false);
+    m_townRecord->SetPopulation(m_townRecord->GetPopulation() + delta);
+    const int population = m_townRecord->GetPopulation();
+    if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
+        ITownPlayer& player = GetTownPlayer();
+        player.SetPopulationValue(population);
+        if (notify) GetQuestEvents().NotifyEvent(kPopulationQuestEvent, -1, delta);
+        const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
+        const auto achievement = delta >= 1 && achievements != nullptr
+                                     ? achievements->FindByTargetAndKind(-1, kPopulationAchievementKind)
+                                     : nullptr;
+        if (achievement != nullptr) {
+            if (notify) {
+                const int p = population - player.GetAchievementProgress(achievement->GetId());
+                if (p >= 1) player.AddAchievementProgress(achievement->GetId(), p);
+                GetMarketPrices().RefreshUnlockedItems(true);
+            } else {
+                player.SetAchievementProgress(achievement->GetId(), population);
+            }
+        }
+    }
+    if (m_onTownIsland) GetTownPlayer().SetPopulationText(std::to_string(population));
+}
+
+void CGameMap::RecountPopulation() {
+    m_townRecord->SetPopulation(0);
+    m_townRecord->SetTownCounter(0);
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        CMapElement* element = m_elements[i].get();
+        const CTemplateEntity* t = element->GetTemplateEntity();
+        const auto* map = dynamic_cast<const CMapTemplateEntity*>(t);
+        if (map == nullptr) continue;
+        const auto* building = dynamic_cast<const CConstructable*>(element);
+        if (map->IsProductionBuilding() && (building == nullptr || !building->IsInConstruction())) {
+            const auto* production = dynamic_cast<const CProductionBuildingTemplateEntity*>(map);
+            AddPopulation(production != nullptr ? production->GetPopulation() : 0, false);
+        } else if (map->IsCommunityBuilding()) {
+            const auto* community = dynamic_cast<const CCommunityBuildingTemplateEntity*>(map);
+            AddCommunity(community != nullptr ? community->GetTownCounterBonus() : 0);
+        }
+    }
+}
+
+bool CGameMap::HasPopulation(int n) const {
+    return m_townRecord->GetPopulation() >= n;
+}
+
+void CGameMap::AddCommunity(int delta) {
+    m_townRecord->SetTownCounter(m_townRecord->GetTownCounter() + delta);
+}
+
+std::string CGameMap::GetTownName() const {
+    return m_townRecord->GetTownName();
+}
+
+void CGameMap::SetTownName(const std::string& name) {
+    m_townRecord->SetTownName(name);
+}
+
+std::string CGameMap::GetTownNote() const {
+    return m_townRecord->GetString1();
+}
+
+int CGameMap::GetTemplateCount(int templateId) const {
+    const auto it = m_templateCounts.find(templateId);
+    return it != m_templateCounts.end() ? it->second : 0;
+}
+
+void CGameMap::AddPresetSpot(TSpot spot, bool atBack) {
+    if (atBack) {
+        m_presetSpots.push_back(spot);
+    } else {
+        m_presetSpots.insert(m_presetSpots.begin(), spot);
+    }
+}
+
+bool CGameMap::RemovePresetSpot(TSpot spot) {
+    const auto it = std::find(m_presetSpots.begin(), m_presetSpots.end(), spot);
+    if (it == m_presetSpots.end()) return false;
+    m_presetSpots.erase(it);
+    return true;
+}
+
+const CGameMap::TSpot* CGameMap::GetLastPresetSpot() const {
+    return m_presetSpots.empty() ? nullptr : &m_presetSpots.back();
+}
+
+int CGameMap::GetVisitMode() const {
+    return m_townState != nullptr ? m_townState->GetVisitMode() : 2;
+}
+
+bool CGameMap::IsOwnTownShown() const {
+    return m_townState != nullptr && m_townState->GetVisitMode() == 0;
+}
+
+void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
+    if (m_pressedObject == object) m_pressedObject = nullptr;
+}
+
+}  // namespace game

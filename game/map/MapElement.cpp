@@ -1,0 +1,564 @@
+#include "game/map/MapElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "datarecords/entities/EntityClone.h"
+#include "datarecords/entities/GameRandom.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/core/framework/ColorUtil.h"
+#include "game/core/graphics/GameFiles.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/GameMap.h"
+#include "game/map/GroundMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/OccupancyGrid.h"
+#include "game/player/MarketPrices.h"
+#include "game/player/TownPlayer.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Pellis/ASprite.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kExplorationMinigameId = 1193;
+constexpr const char* kStatusIconFile = "productionicons.bsprite";
+
+std::unique_ptr<CMapElementEntity> CopyRecord(const CMapElementEntity& record) {
+    std::unique_ptr<CEntity> copy = CloneEntity(record);
+    if (auto* element = dynamic_cast<CMapElementEntity*>(copy.get())) {
+        copy.release();
+        return std::unique_ptr<CMapElementEntity>(element);
+    }
+    // A record of no known type still keeps its common fields.
+    return std::make_unique<CMapElementEntity>(record);
+}
+
+kesto::String SpriteGroup(const std::string& folder) {
+    return folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str());
+}
+
+// A sprite player of the template path, or null when the file gives no sprite.
+std::unique_ptr<SpritePlayer> LoadTemplateSprite(const std::string& path, const std::string& folder) {
+    if (path.empty()) return nullptr;
+    auto player = std::make_unique<SpritePlayer>(SpriteGroup(folder),
+                                                 kesto::String(ToBinarySpritePath(path).c_str()), 0.0f, 0.0f);
+    if (player->GetSprite() == nullptr) return nullptr;
+    return player;
+}
+
+}  // namespace
+
+CMapElement::CMapElement(const CMapElementEntity& record, CGameMap* map)
+    : CVisualMapObject(map != nullptr ? map->GetIsoRenderer() : nullptr),
+      m_record(CopyRecord(record)),
+      m_map(map) {}
+
+CMapElement::~CMapElement() {
+    CMapElement::UnloadSprite();
+}
+
+std::unique_ptr<CMapElement> CMapElement::Create(const CMapElementEntity& record, CGameMap* map) {
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    if (templates == nullptr || !templates->GetItemById(record.GetTemplateId())) return nullptr;
+    const ElementMaker maker = CElementFactory::Find(record.GetType());
+    if (maker == nullptr) return nullptr;
+    SElementMakeContext context;
+    context.explorationNotRecorded = !GetTownPlayer().IsIdRecorded(kExplorationMinigameId);
+    return maker(record, map, context);
+}
+
+std::unique_ptr<CMapElementEntity> CMapElement::CloneRecord(const CMapElementEntity& record) {
+    std::unique_ptr<CEntity> copy = CloneEntity(record);
+    auto* element = dynamic_cast<CMapElementEntity*>(copy.get());
+    if (element == nullptr) return nullptr;
+    copy.release();
+    return std::unique_ptr<CMapElementEntity>(element);
+}
+
+std::pair<int, int> CMapElement::GetColumnAndRow() const {
+    return {m_record->GetTileX(), m_record->GetTileY()};
+}
+
+bool CMapElement::CanBeClicked() const {
+    return m_onLand && GetTownPlayer().GetTutorialStep() > 6;
+}
+
+void CMapElement::SetIsPressed(bool pressed) {
+    CVisualMapObject::SetIsPressed(pressed);
+    if (m_baseSprite != nullptr && !m_inPlacement) m_baseSprite->color = pressed ? kPressedColor : kWhite;
+}
+
+bool CMapElement::IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const {
+    if (CVisualMapObject::IsOnScreen(origin, zoom)) return true;
+    if (m_baseSprite == nullptr || !m_baseSpriteShown || GetRenderer() == nullptr) return false;
+    kesto::core::Rectf r;
+    m_baseSprite->GetRect(r);
+    const kesto::core::Vector2f s = GetScreenPosition(origin, zoom);
+    float left = r.min.x * zoom * scale.x + s.x;
+    float right = r.max.x * zoom * scale.x + s.x;
+    float top = r.min.y * zoom * scale.y + s.y;
+    float bottom = r.max.y * zoom * scale.y + s.y;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    return bottom > 0.0f && top < GetRenderer()->GetScreenHeight() && right > 0.0f &&
+           left < GetRenderer()->GetScreenWidth();
+}
+
+bool CMapElement::HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
+                          float zoom) const {
+    if (CVisualMapObject::HitTest(point, origin, zoom)) return true;
+    if (!m_statusIconShown || m_statusIcon == nullptr) return false;
+    kesto::core::Rectf r;
+    m_statusIcon->GetRect(r);
+    const kesto::core::Vector2f s = GetScreenPosition(origin, zoom);
+    const float x = s.x;
+    const float y = s.y + zoom * m_spriteRect.min.y;
+    return point.x >= r.min.x + x && point.x <= r.max.x + x && point.y >= r.min.y + y &&
+           point.y <= r.max.y + y;
+}
+
+void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
+    IIsoDrawBackend& backend =
+        GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+    const kesto::core::Vector2f s = GetScreenPositionAt(originX, originY, zoom);
+    if (layer == 2) {
+        if (m_baseSprite != nullptr && m_baseSpriteShown) {
+            m_baseSprite->x = s.x;
+            m_baseSprite->y = s.y;
+            m_baseSprite->SetScale2D(zoom * scale.x, zoom * scale.y);
+            backend.DrawSprite(*m_baseSprite);
+        }
+        const auto drawOverlay = [&]() {
+            if (m_overlay == nullptr) return;
+            m_overlay->x = s.x;
+            m_overlay->y = s.y;
+            m_overlay->SetScale(zoom);
+            backend.DrawSprite(*m_overlay);
+        };
+        if (drawPriority != 0) drawOverlay();
+        CVisualMapObject::Draw(originX + zoom * m_baseMarker.x, originY + zoom * m_baseMarker.y, zoom, 2);
+        if (drawPriority == 0) drawOverlay();
+    } else if (layer == 3) {
+        if (m_statusIconShown && m_statusIcon != nullptr) {
+            m_statusIcon->x = s.x;
+            m_statusIcon->y = s.y + zoom * m_spriteRect.min.y;
+            backend.DrawSprite(*m_statusIcon);
+        }
+        DrawPendingClickBar();
+    }
+}
+
+bool CMapElement::IsLoaded() const {
+    return GetSprite() != nullptr;
+}
+
+void CMapElement::OnFirstCreation() {
+    m_firstCreation = true;
+    if (const CMapTemplateEntity* t = GetMapTemplate()) {
+        m_record->SetShort1(t->GetSizeX());
+        m_record->SetShort2(t->GetSizeY());
+    }
+    ComputeBonusRelation();
+}
+
+bool CMapElement::UpdateLandFlag() {
+    const IGroundMap* ground = m_map != nullptr ? m_map->GetGround() : nullptr;
+    if (ground == nullptr) {
+        m_onLand = true;
+        return m_onLand;
+    }
+    const CMapTemplateEntity* t = GetMapTemplate();
+    const int c = m_record->GetTileX();
+    const int r = m_record->GetTileY();
+    const int w = t != nullptr ? t->GetSizeX() : 1;
+    const int h = t != nullptr ? t->GetSizeY() : 1;
+    m_onLand = ground->IsAreaOnGround(this, c, r, 1, 1) ||
+               ground->IsAreaOnGround(this, c + w - 1, r + h - 1, 1, 1) ||
+               ground->IsAreaOnGround(this, c + w - 1, r, 1, 1) ||
+               ground->IsAreaOnGround(this, c, r + h - 1, 1, 1);
+    return m_onLand;
+}
+
+void CMapElement::Update(int elapsedMs) {
+    if (m_baseSprite != nullptr) m_baseSprite->Update(elapsedMs);
+    if (GetSprite() != nullptr) GetSprite()->Update(elapsedMs);
+    if (m_statusIconShown && m_statusIcon != nullptr) m_statusIcon->Update(elapsedMs);
+    if (m_overlay != nullptr) m_overlay->Update(elapsedMs);
+    UpdatePendingClick(elapsedMs);
+    UpdateSpriteColour();
+}
+
+void CMapElement::AddToMap() {
+    if (!m_firstCreation) ComputeBonusRelation();
+    RefreshFootprint();
+    UpdateLandFlag();
+    if (GetSprite() != nullptr) GetSprite()->color = LandColour();
+    if (GetRenderer() != nullptr) GetRenderer()->AddObject(this);
+    if (m_map != nullptr) {
+        if (COccupancyGrid* grid = m_map->GetOccupancyGrid()) {
+            grid->MarkArea(m_record->GetTileX(), m_record->GetTileY(), GetSizeColumns(), GetSizeRows(),
+                           GetOccupancyFlags());
+        }
+        m_map->IncTemplateCount(m_record->GetTemplateId());
+    }
+    m_firstCreation = false;
+}
+
+void CMapElement::RemoveFromMap(bool pickUp) {
+    m_onLand = false;
+    int range = 0;
+    int percent = 0;
+    if (GetAreaBonus(range, percent)) {
+        if (pickUp) {
+            RemoveBonusFromArea();
+        } else {
+            CollectAreaBuildings(range);
+            for (CMapElement* b : m_workList) {
+                if (b->HostsMinigame()) continue;
+                b->m_previewBonus = 0;
+                b->m_highlightMode = 0;
+            }
+            m_workList.clear();
+        }
+    }
+    if (m_map != nullptr) m_map->ForgetPressedObject(this);
+    if (GetRenderer() != nullptr) GetRenderer()->RemoveObject(this);
+    if (m_map != nullptr && m_map->GetOccupancyGrid() != nullptr) {
+        m_map->GetOccupancyGrid()->UnmarkArea(m_record->GetTileX(), m_record->GetTileY(), GetSizeColumns(),
+                                              GetSizeRows(), GetOccupancyFlags());
+    }
+}
+
+void CMapElement::Rotate() {
+    SpritePlayer* sprite = GetSprite();
+    if (m_record->GetMirrored() != 0) {
+        m_record->SetMirrored(0);
+        m_record->SetOrientation(0);
+        if (sprite != nullptr) sprite->flags = 0;
+        if (m_baseSprite != nullptr) m_baseSprite->flags = 0;
+    } else {
+        m_record->SetOrientation(1);
+        m_record->SetMirrored(1);
+        if (sprite != nullptr) {
+            sprite->flags ^= 1;
+            if (m_baseSprite != nullptr) m_baseSprite->flags = sprite->flags;
+        }
+    }
+    CollectParticleEmitters();
+    InvalidateHitArea();
+}
+
+bool CMapElement::CanBePlacedHere() const {
+    const COccupancyGrid* grid = m_map != nullptr ? m_map->GetOccupancyGrid() : nullptr;
+    if (grid == nullptr) return true;
+    return !grid->IsAnyInArea(m_record->GetTileX(), m_record->GetTileY(), GetSizeColumns(), GetSizeRows(),
+                              GetOccupancyFlags() | COccupancyGrid::kOutside);
+}
+
+CMapElement::SEntrance CMapElement::GetEntranceCell() const {
+    SEntrance e;
+    if (m_record->GetMirrored() != 0) {
+        e.column = m_record->GetTileX() + GetSizeColumns();
+        e.row = m_record->GetTileY() + GetSizeRows() / 2;
+        e.side = 1;
+    } else {
+        e.column = m_record->GetTileX() + GetSizeColumns() / 2;
+        e.row = m_record->GetTileY() + GetSizeRows();
+        e.side = 0;
+    }
+    return e;
+}
+
+void CMapElement::ShowStatusIcon(int animation) {
+    m_statusIconAnimation = animation;
+    if (m_map == nullptr || m_map->IsReadOnly() || m_map->GetVisitMode() != 0) return;
+    if (m_statusIcon == nullptr)
+        m_statusIcon = std::make_unique<SpritePlayer>(kesto::String(kStatusIconFile), 0.0f, 0.0f);
+    m_statusIcon->SetAnim(animation, true);
+    m_statusIconShown = true;
+}
+
+void CMapElement::LoadSprite() {
+    m_template.reset();
+    m_templateLooked = false;
+    const CMapTemplateEntity* t = GetMapTemplate();
+    if (t == nullptr) return;
+    auto sprite = std::make_unique<SpritePlayer>(SpriteGroup(t->GetMapSpriteFolder()),
+                                                 kesto::String(ToBinarySpritePath(t->GetMapSprite()).c_str()),
+                                                 0.0f, 0.0f);
+    sprite->SetAnim(t->GetMapAnimationNumber(), true);
+    if (m_record->GetMirrored() != 0) sprite->flags = 1;
+    SetSprite(std::move(sprite));
+    RefreshSpriteRect();
+    GetSprite()->color = LandColour();
+
+    m_baseSprite = LoadTemplateSprite(t->GetConstructionSprite(), t->GetConstructionSpriteFolder());
+    if (m_baseSprite != nullptr) {
+        const kesto::Pellis::ASprite* base = m_baseSprite->GetSprite();
+        int a = 7 * t->GetSizeX() - 22;
+        if (a < 0) a = 6;
+        a = std::min(a, base->GetAnimCount() - 1);
+        if (a < 0) {
+            m_baseSprite.reset();
+        } else {
+            m_baseSprite->SetAnim(a, false);
+            const int frame = base->GetAFrameCount(a) > 0 ? base->GetAFrameFrame(a, 0) : -1;
+            float x = 0.0f;
+            float y = 0.0f;
+            if (frame >= 0 && base->GetFrameMarkerCount(frame) > 0 &&
+                base->GetFrameMarkerPos(frame, 0, x, y)) {
+                m_baseSpriteShown = true;
+                m_baseSprite->SetAnim(a, true);
+                m_baseMarker.Set(x, y);
+                m_baseSprite->Update(100 * RandomRange(0, 10));
+            } else {
+                m_baseSprite.reset();
+            }
+        }
+    }
+    CollectParticleEmitters();
+    m_record->SetShort1(t->GetSizeX());
+    m_record->SetShort2(t->GetSizeY());
+}
+
+void CMapElement::UnloadSprite() {
+    if (!CMapElement::IsLoaded()) return;
+    SetSprite(nullptr);
+    m_statusIcon.reset();
+    m_statusIconShown = false;
+    m_baseSprite.reset();
+    m_baseSpriteShown = false;
+}
+
+int CMapElement::GetTemplateType() const {
+    const CTemplateEntity* t = GetTemplateEntity();
+    return t != nullptr ? t->GetCategory() : -1;
+}
+
+const CTemplateEntity* CMapElement::GetTemplateEntity() const {
+    if (!m_templateLooked) {
+        m_templateLooked = true;
+        const CTemplateManager* templates = CTemplateManager::GetInstance();
+        m_template = templates != nullptr ? templates->GetItemById(m_record->GetTemplateId()) : nullptr;
+    }
+    return m_template.get();
+}
+
+const CMapTemplateEntity* CMapElement::GetMapTemplate() const {
+    return dynamic_cast<const CMapTemplateEntity*>(GetTemplateEntity());
+}
+
+int CMapElement::GetTemplateId() const {
+    return m_record->GetTemplateId();
+}
+
+std::uint32_t CMapElement::GetTypeCode() const {
+    return m_record->GetType();
+}
+
+void CMapElement::SetColumnAndRow(int column, int row) {
+    m_record->SetTileX(column);
+    m_record->SetTileY(row);
+    RefreshFootprint();
+}
+
+void CMapElement::SetRotation(int orientation) {
+    if (orientation != m_record->GetOrientation()) Rotate();
+    m_record->SetOrientation(static_cast<std::int8_t>(orientation));
+    RefreshFootprint();
+}
+
+void CMapElement::RefreshFootprint() {
+    SetTilePosition(m_record->GetTileX(), m_record->GetTileY());
+    const CMapTemplateEntity* t = GetMapTemplate();
+    if (t == nullptr) return;
+    const int orientation = m_record->GetOrientation();
+    if (orientation != 0 && orientation != 2) {
+        m_sizeColumns = t->GetSizeY();
+        m_sizeRows = t->GetSizeX();
+    } else {
+        m_sizeColumns = t->GetSizeX();
+        m_sizeRows = t->GetSizeY();
+    }
+    anchor.x = static_cast<float>(((m_sizeColumns - m_sizeRows) * kTileWidth) >> 2);
+    anchor.y = static_cast<float>(((m_sizeRows + m_sizeColumns) * kTileHeight) / 4);
+}
+
+void CMapElement::SetInstanceId(int id) {
+    m_record->SetElementId(id);
+}
+
+bool CMapElement::WriteRecord(IRecordOutput& output) const {
+    return CEntityRWRegistry::GetInstance().Write(output, *m_record, kHeadIdOne);
+}
+
+void CMapElement::RefreshSpriteRect() {
+    if (GetSprite() != nullptr) GetSprite()->GetRect(m_spriteRect);
+}
+
+void CMapElement::UpdateSpriteColour() {
+    SpritePlayer* sprite = GetSprite();
+    if (sprite == nullptr) return;
+    if (m_highlightMode == 2) {
+        sprite->color = PulseColorChannel(kHighlightRed, 40, 1000, 24);
+    } else if (m_highlightMode == 1) {
+        sprite->color = PulseColorChannel(kWhite, 40, 1000, 24);
+    } else if (!IsPressed()) {
+        sprite->color = LandColour();
+    }
+}
+
+std::uint32_t CMapElement::LandColour() const {
+    return m_onLand || !CanBeGrayed() ? kWhite : kGreyedColor;
+}
+
+int CMapElement::GetSellValue() const {
+    int kind = 0;
+    int price = 0;
+    if (!GetMarketPrices().FindPrice(m_record->GetTemplateId(), kind, price)) return 2;
+    if (kind != 0) return 90 * price;
+    return (30 * price) / 100;
+}
+
+void CMapElement::SuggestPlacements() {
+    if (m_map == nullptr) return;
+    const CMapTemplateEntity* t = GetMapTemplate();
+    const int w = t != nullptr ? t->GetSizeX() : 1;
+    const int h = t != nullptr ? t->GetSizeY() : 1;
+    const int c = m_record->GetTileX();
+    const int r = m_record->GetTileY();
+    const COccupancyGrid* grid = m_map->GetOccupancyGrid();
+    const auto isFree = [&](CGameMap::TSpot spot) {
+        return grid == nullptr ||
+               !grid->IsAreaBlocked(this, spot.first, spot.second, w, h, GetOccupancyFlags());
+    };
+    m_map->RemovePresetSpot({c, r});
+    struct STwin {
+        CGameMap::TSpot at;
+        CGameMap::TSpot spot;
+    };
+    const STwin twins[] = {{{c - w, r}, {c + w, r}},
+                           {{c, r + h}, {c, r - h}},
+                           {{c + w, r}, {c - w, r}},
+                           {{c, r - h}, {c, r + h}}};
+    bool hasTwin = false;
+    for (const STwin& twin : twins) {
+        const CMapElement* other = m_map->FindElementAt(twin.at.first, twin.at.second);
+        if (other == nullptr || other->GetTemplateId() != m_record->GetTemplateId()) continue;
+        if (!isFree(twin.spot)) continue;
+        m_map->AddPresetSpot(twin.spot, true);
+        hasTwin = true;
+    }
+    const CGameMap::TSpot around[] = {{c - w, r}, {c, r + h}, {c + w, r}, {c, r - h}};
+    for (const CGameMap::TSpot& spot : around) {
+        if (isFree(spot)) m_map->AddPresetSpot(spot, !hasTwin);
+    }
+}
+
+void CMapElement::ApplyBonusToList(int percent) {
+    for (CMapElement* b : m_workList) {
+        b->m_bonusPercent = b->HostsMinigame() ? 0 : b->m_bonusPercent + percent;
+        if (b->HostsMinigame()) continue;
+        b->m_previewBonus = 0;
+        b->m_highlightMode = 0;
+    }
+    m_workList.clear();
+}
+
+void CMapElement::SetBonusPreview(int percent) {
+    if (HostsMinigame()) return;
+    m_previewBonus = percent;
+    m_highlightMode = percent > 0 ? 1 : 0;
+}
+
+void CMapElement::RemoveBonusFromArea() {
+    int range = 0;
+    int percent = 0;
+    if (!GetAreaBonus(range, percent)) return;
+    CollectAreaBuildings(range);
+    for (CMapElement* b : m_workList)
+        b->m_bonusPercent = b->HostsMinigame() ? 0 : b->m_bonusPercent - percent;
+    m_workList.clear();
+}
+
+void CMapElement::SetOwnBonusPreview(int percent) {
+    m_ownPreviewBonus = HostsMinigame() ? 0 : percent;
+}
+
+bool CMapElement::GetAreaBonus(int& range, int& percent) const {
+    const CTemplateEntity* t = GetTemplateEntity();
+    if (t == nullptr) return false;
+    if (t->IsDecoration()) {
+        const auto* decoration = dynamic_cast<const CDecorationTemplateEntity*>(t);
+        if (decoration == nullptr) return false;
+        range = decoration->GetBonusRadius();
+        percent = decoration->GetBonusPercent();
+        return true;
+    }
+    if (t->IsWonder()) {
+        const auto* wonder = dynamic_cast<const CWonderTemplateEntity*>(t);
+        if (wonder == nullptr) return false;
+        range = wonder->GetBonusRange();
+        percent = wonder->GetBonus();
+        return true;
+    }
+    return false;
+}
+
+void CMapElement::CollectAreaBuildings(int range) {
+    m_workList.clear();
+    const CMapTemplateEntity* t = GetMapTemplate();
+    if (m_map == nullptr || t == nullptr) return;
+    m_map->GetProductionBuildingsInArea(m_workList,
+                                        {m_record->GetTileX() - range, m_record->GetTileY() - range},
+                                        {t->GetSizeX() + 2 * range, t->GetSizeY() + 2 * range});
+}
+
+void CMapElement::ComputeBonusRelation() {
+    int range = 0;
+    int percent = 0;
+    if (GetAreaBonus(range, percent)) {
+        CollectAreaBuildings(range);
+        for (CMapElement* b : m_workList) {
+            if (b->HostsMinigame()) continue;
+            b->m_previewBonus = percent;
+            b->m_highlightMode = percent >= 1 ? 1 : 0;
+        }
+        ApplyBonusToList(percent);
+        return;
+    }
+    m_ownPreviewBonus = HostsMinigame() ? 0 : -1;
+    const CMapTemplateEntity* t = GetMapTemplate();
+    m_workList.clear();
+    if (m_map != nullptr && t != nullptr) {
+        m_map->GetDecorationsInArea(m_workList, {m_record->GetTileX(), m_record->GetTileY()},
+                                    {t->GetSizeX(), t->GetSizeY()});
+    }
+    int sum = 0;
+    for (const CMapElement* decoration : m_workList) {
+        int decorationRange = 0;
+        int decorationPercent = 0;
+        if (decoration->GetAreaBonus(decorationRange, decorationPercent)) sum += decorationPercent;
+    }
+    const int wonders = m_map != nullptr ? m_map->GetWonderTotalBonus() : 0;
+    m_bonusPercent = HostsMinigame() ? 0 : sum + wonders;
+    m_workList.clear();
+}
+
+std::unique_ptr<SpritePlayer> CMapElement::ExchangeSprite(std::unique_ptr<SpritePlayer> sprite) {
+    std::unique_ptr<SpritePlayer> old = TakeSprite();
+    SetSprite(std::move(sprite));
+    return old;
+}
+
+}  // namespace game

@@ -1,0 +1,190 @@
+#pragma once
+// Test support for the town map's registry and elements: a template table
+// made in memory, element kinds registered with the factory (a plain
+// element and a house built in steps), recording player, market, quests,
+// icons, effects and host, and a town map of 40 x 40 tiles over them.
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/map/Constructable.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/GroundMap.h"
+#include "game/map/MapEffects.h"
+#include "game/map/MapElement.h"
+#include "game/map/MapHost.h"
+#include "game/map/tests/MapTestSupport.h"
+#include "game/player/MarketPrices.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/TownPlayer.h"
+
+class CMapTemplateEntity;
+
+namespace towntest {
+
+// Template ids of the table.
+constexpr int kHouse = 100;           // production building 2 x 2, 3 build clicks, population 5
+constexpr int kMinigameHouse = 101;   // the same, hosting a minigame
+constexpr int kQuickHouse = 102;      // 1 build click
+constexpr int kDecoration = 200;      // 1 x 1, +10 % within 2 tiles
+constexpr int kWideDecoration = 201;  // 2 x 2, +5 % within 2 tiles
+constexpr int kLog = 300;             // wild element 3 x 1
+constexpr int kWonder = 400;          // 2 x 2, +7 % within 1 tile
+
+// A plain element of any code.
+class PlainElement : public game::CMapElement {
+public:
+    using CMapElement::CMapElement;
+};
+
+// A house-like building: the step lives in its record, the clicks in its
+// template; a tap lasts 3000 ms with the action point at 1000 ms, pays the
+// click reward at the action point and builds at the end.
+class StepHouse : public game::CConstructable {
+public:
+    StepHouse(const CMapElementEntity& record, game::CGameMap* map, bool minigame);
+    bool IsInConstruction() const override { return GetConstructionStep() < GetBuildClicks(); }
+    int GetConstructionStep() const override;
+    void IncreaseCostructionStep() override;
+    int GetBuildClicks() const override;
+    _StatusDescription GetStatusDescription() const override;
+    void OnDefaultClick(EEventScheduling stage) override;
+    std::vector<int> stages;
+};
+
+class FakePlayer : public game::ITownPlayer {
+public:
+    FakePlayer() { game::SetTownPlayer(this); }
+    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
+    int GetNextInstanceId() const override { return nextId; }
+    void SetNextInstanceId(int id) override { nextId = id; }
+    int GetTutorialStep() const override { return tutorialStep; }
+    void SetTutorialStep(int step) override { tutorialStep = step; }
+    bool IsIdRecorded(int id) const override { return recorded.count(id) != 0; }
+    int GetAchievementProgress(int id) const override;
+    void AddAchievementProgress(int id, int amount) override { achievements[id] += amount; }
+    void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
+    void SetPopulationValue(int population) override { populationValue = population; }
+    void SetPopulationText(const std::string& text) override { populationText = text; }
+
+    int nextId = 0;
+    int tutorialStep = 12;
+    std::map<int, int> recorded;
+    std::map<int, int> achievements;
+    int populationValue = -1;
+    std::string populationText;
+};
+
+class FakeMarket : public game::IMarketPrices {
+public:
+    FakeMarket() { game::SetMarketPrices(this); }
+    ~FakeMarket() override { game::SetMarketPrices(nullptr); }
+    bool FindPrice(int templateId, int& kind, int& amount) const override;
+    void RefreshUnlockedItems(bool markNew) override { refreshes.push_back(markNew); }
+    std::map<int, std::pair<int, int>> prices;  // template -> kind, amount
+    std::vector<bool> refreshes;
+};
+
+struct QuestEvent {
+    int kind;
+    int object;
+    int value;
+    bool operator==(const QuestEvent& o) const {
+        return kind == o.kind && object == o.object && value == o.value;
+    }
+};
+
+class RecordingQuests : public game::IQuestEvents {
+public:
+    RecordingQuests() { game::SetQuestEvents(this); }
+    ~RecordingQuests() override { game::SetQuestEvents(nullptr); }
+    void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
+    std::vector<QuestEvent> events;
+};
+
+struct Icon {
+    int amount;
+    int kind;
+    bool progressCounter;
+};
+
+class RecordingIcons : public game::IFlyingIconManager {
+public:
+    RecordingIcons() { game::SetFlyingIcons(this); }
+    ~RecordingIcons() override { game::SetFlyingIcons(nullptr); }
+    void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
+        icons.push_back({amount, kind, progressCounter});
+    }
+    int Total(int kind) const;
+    std::vector<Icon> icons;
+};
+
+class RecordingEffects : public game::IMapEffects {
+public:
+    RecordingEffects() { game::SetMapEffects(this); }
+    ~RecordingEffects() override { game::SetMapEffects(nullptr); }
+    void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
+    std::vector<std::string> particles;
+};
+
+class RecordingHost : public game::IMapHost {
+public:
+    RecordingHost() { game::SetMapHost(this); }
+    ~RecordingHost() override { game::SetMapHost(nullptr); }
+    void SaveGame() override { ++saves; }
+    void ShowTutorialForCurrentLevel() override { ++tutorials; }
+    void TrackEvent(int eventId, int value1, int) override { tracked.emplace_back(eventId, value1); }
+    int saves = 0;
+    int tutorials = 0;
+    std::vector<std::pair<int, int>> tracked;
+};
+
+// A ground whose player's land is a rectangle of tiles.
+class LandRect : public game::IGroundMap {
+public:
+    LandRect(int column, int row, int columns, int rows) : m_c(column), m_r(row), m_w(columns), m_h(rows) {}
+    int GetWidthInCells() const override { return 8; }
+    int GetHeightInCells() const override { return 8; }
+    int GetTileWidth() const override { return 52; }
+    int GetTileHeight() const override { return 26; }
+    bool IsAreaOnGround(const game::CVisualMapObject*, int column, int row, int columns,
+                        int rows) const override;
+
+private:
+    int m_c;
+    int m_r;
+    int m_w;
+    int m_h;
+};
+
+// The template table, the factory's kinds and every fake registered; a
+// town map of the player's own town (visit mode 0) made over `ground`.
+class TownFixture {
+public:
+    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr);
+    ~TownFixture();
+
+    static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,
+                                                     int id = 0);
+    // Made by the factory and added; null when the factory made nothing.
+    game::CMapElement* Place(std::uint32_t code, int templateId, int column, int row, int id = 0,
+                             bool firstPlacement = false);
+    game::CGameMap& Map() { return *m_map; }
+
+    FakePlayer player;
+    FakeMarket market;
+    RecordingQuests quests;
+    RecordingIcons icons;
+    RecordingEffects effects;
+    RecordingHost host;
+    maptest::VisitMode visit{0};
+
+private:
+    std::unique_ptr<game::CGameMap> m_map;
+};
+
+}  // namespace towntest

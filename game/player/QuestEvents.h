@@ -1,0 +1,20 @@
+#pragma once
+// The quests' one event hook as the town map and its elements raise it:
+// an event kind (2 a building collected, 8 population, 10 construction
+// finished, ...), the object (a template id, or -1) and a value. The quest
+// manager registers itself; the null form drops the events.
+
+namespace game {
+
+class IQuestEvents {
+public:
+    virtual ~IQuestEvents() = default;
+    virtual void NotifyEvent(int kind, int objectId, int value) = 0;
+};
+
+// The registered quest manager, or the null form.
+IQuestEvents& GetQuestEvents();
+// `events` (not owned) receive the events from now on; null restores the null form.
+void SetQuestEvents(IQuestEvents* events);
+
+}  // namespace game
