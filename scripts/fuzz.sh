@@ -9,10 +9,10 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout wav vorbis musepack, and one per player save
-#             block: gameplayer collectiondata inventorydata petfooddata
-#             achievementdata giftdata friends trackingeventsdata unlockedtoys
-#             (default: all)
+#             packlist layout tilemap wav vorbis musepack, and one per
+#             player save block: gameplayer collectiondata inventorydata
+#             petfooddata achievementdata giftdata friends trackingeventsdata
+#             unlockedtoys (default: all)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
 # a target found a crash.
@@ -48,16 +48,15 @@ declare -A BINARY=(
   [entity]=datarecords/entities/entity_record_fuzzer
   [packlist]=game/online/fuzz/game_packlist_fuzz
   [layout]=game/gui/format/fuzz/game_layout_fuzz
+  [tilemap]=game/map/format/fuzz/game_tilemap_fuzz
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
 )
-# The player save blocks, one target each, seeded from save-blocks.json.
-SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
-  trackingeventsdata unlockedtoys)
-for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
-ALL=(stream sprite animation model pvr recorddb scene entity packlist layout wav vorbis musepack
-  "${SAVE_BLOCKS[@]}")
+#             packlist layout tilemap wav vorbis musepack, and one per
+#             player save block: gameplayer collectiondata inventorydata
+#             petfooddata achievementdata giftdata friends trackingeventsdata
+#             unlockedtoys (default: all)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -104,6 +103,9 @@ seed() {
     entity) "$larktool" entity build "$src/entity.json" "$corpus/seed.records" ;;
     packlist) "$larktool" packs build "$src/packs.json" "$corpus/seed.dat" ;;
     layout) "$larktool" layout build "$src/layout.json" "$corpus/seed.layers" ;;
+    tilemap)
+      "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
+        "$larktool" tilemap build "$src/tilemask.json" "$corpus/seed.bin" ;;
     # The sound decoders start from the tests' generated tone in their format.
     wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
     vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;

@@ -17,6 +17,11 @@ public:
         QuadBatch::AddQuad(quad, x, y, zoom, nullptr, 0);
         QuadBatch::Flush();
     }
+    void AddQuad(const BatchQuad& quad, float x, float y, float zoom,
+                 const kesto::core::Vector2f texCoords[4], int flags) override {
+        QuadBatch::AddQuad(quad, x, y, zoom, texCoords, flags);
+    }
+    void Flush() override { QuadBatch::Flush(); }
     void DrawHighlight(float x, float y) override {
         PaintTimedSpriteAnim(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()), x, y, 0, 255,
                              1.0f);

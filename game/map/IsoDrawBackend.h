@@ -1,8 +1,11 @@
 #pragma once
 // IIsoDrawBackend: where the iso draw layer and its objects send what they
-// paint: sprites, the placement shade and the highlight marker. The graphics
-// backend paints through the game's sprites and quad batch; tests put a
-// recording one in its place and run the same drawing logic without GL.
+// paint: sprites, the placement shade, the highlight marker and the
+// terrain's batched diamonds. The graphics backend paints through the game's
+// sprites and quad batch; tests put a recording one in its place and run the
+// same drawing logic without GL.
+
+#include "master_libs/Kesto/core/Vector.h"
 
 namespace game {
 
@@ -18,6 +21,12 @@ public:
     virtual void DrawShade(const BatchQuad& quad, float x, float y, float zoom) = 0;
     // The animated highlight marker at screen point (x, y).
     virtual void DrawHighlight(float x, float y) = 0;
+    // Collects the quad (as it is now) at (x, y) scaled by `zoom`, with the
+    // four texture points and QuadBatch's corner flags; drawn by Flush.
+    virtual void AddQuad(const BatchQuad& quad, float x, float y, float zoom,
+                         const kesto::core::Vector2f texCoords[4], int flags) = 0;
+    // Draws what was collected.
+    virtual void Flush() = 0;
 };
 
 // Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim.

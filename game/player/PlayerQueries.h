@@ -1,7 +1,7 @@
 #pragma once
-// What the windows ask of the player before the player profile exists:
-// whether there is a player and its tutorial step. The profile registers
-// itself; the null form has no player.
+// What the windows and the town map ask of the player before the player
+// profile exists: whether there is a player, its tutorial step and its
+// explored zones. The profile registers itself; the null form has no player.
 
 #include <cstdint>
 
@@ -13,6 +13,10 @@ public:
     virtual bool HasPlayer() const = 0;
     // The player record's tutorial step; meaningful only with a player.
     virtual std::int16_t GetTutorialStep() const = 0;
+    // Whether the player has explored the zone; false without a player.
+    virtual bool HasExploredZone(int /*zoneId*/) const { return false; }
+    // The player's explored-zone counter; 0 without a player.
+    virtual int GetExploredZoneCount() const { return 0; }
 };
 
 // The registered player, or the null form.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/Atlas.h"
@@ -162,6 +163,28 @@ void CentredText(cairo_t* cr, const std::string& text, double x, double y, doubl
     cairo_show_text(cr, text.c_str());
 }
 
+// The surface's pixels as straight RGBA rows: cairo keeps premultiplied
+// colour; the texture holds it straight.
+void SurfacePixels(cairo_surface_t* surface, int width, int height, std::vector<std::uint8_t>& rgba) {
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            std::uint8_t* o = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            for (int k = 0; k < 3; ++k) {
+                const unsigned v = (p >> (16 - 8 * k)) & 0xFF;
+                o[k] = static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+            }
+            o[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+}
+
 bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, AtlasPicture& out,
           std::string& error) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, art.width, art.height);
@@ -201,24 +224,7 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
 
     out.width = static_cast<std::uint32_t>(art.width);
     out.height = static_cast<std::uint32_t>(art.height);
-    out.rgba.resize(std::size_t(out.width) * out.height * 4);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < art.height; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < art.width; ++x) {
-            // Cairo keeps premultiplied colour; the texture holds it straight.
-            const std::uint32_t p = row[x];
-            const unsigned a = p >> 24;
-            std::uint8_t* o = &out.rgba[(std::size_t(y) * out.width + std::size_t(x)) * 4];
-            for (int k = 0; k < 3; ++k) {
-                const unsigned v = (p >> (16 - 8 * k)) & 0xFF;
-                o[k] = static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
-            }
-            o[3] = static_cast<std::uint8_t>(a);
-        }
-    }
+    SurfacePixels(surface, art.width, art.height, out.rgba);
     cairo_surface_destroy(surface);
     return true;
 }
@@ -377,6 +383,72 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     }
     if (const char* why = sprite.Check()) return Fail(error, "", why);
     return true;
+}
+
+bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
+                      std::string& error) {
+    texture.clear();
+    if (!CheckMembers(spec, "", {"label", "colour", "format", "face"}, error)) return false;
+    if (!spec["label"].isNull() && !spec["label"].isString()) return Fail(error, "label", "expected a text");
+    Colour colour = HueFor(0);
+    if (!spec["colour"].isNull() && !ParseColour(spec["colour"], colour))
+        return Fail(error, "colour", "expected #rrggbb or #rrggbbaa");
+    const Json::Value& formatValue = spec.get("format", "rgba8888");
+    const std::string formatName = formatValue.isString() ? formatValue.asString() : "";
+    const kesto::video::PvrFormat* format = kesto::video::FindPvrFormatByName(formatName);
+    if (format == nullptr) return Fail(error, "format", "unknown texture format \"" + formatName + "\"");
+    if (!spec["face"].isNull() && !spec["face"].isString())
+        return Fail(error, "face", "expected a font file name");
+    cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
+    if (face == nullptr) return false;
+
+    const int side = game::kTerrainAtlasSide;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_font_face(cr, face);
+    const std::string label = spec["label"].asString();
+    for (int t = 0; t < game::kTerrainTilesPerKind; ++t) {
+        const std::array<float, 8> p = game::TerrainAtlasCorners(t);
+        const auto diamond = [&] {
+            cairo_move_to(cr, p[0], p[1]);
+            for (int k = 1; k < 4; ++k) cairo_line_to(cr, p[2 * k], p[2 * k + 1]);
+            cairo_close_path(cr);
+        };
+        diamond();
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+        cairo_fill(cr);
+        // The edges between the cell's 5 x 5 tiles, from the top-left and top-right edges.
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_source_rgba(cr, colour.r * 0.7, colour.g * 0.7, colour.b * 0.7, 1.0);
+        for (int k = 1; k < 5; ++k) {
+            const double f = k / 5.0;
+            // From the top-left edge towards the bottom-right one, and the other way.
+            cairo_move_to(cr, p[0] + (p[6] - p[0]) * f, p[1] + (p[7] - p[1]) * f);
+            cairo_line_to(cr, p[2] + (p[4] - p[2]) * f, p[3] + (p[5] - p[3]) * f);
+            cairo_move_to(cr, p[0] + (p[2] - p[0]) * f, p[1] + (p[3] - p[1]) * f);
+            cairo_line_to(cr, p[6] + (p[4] - p[6]) * f, p[7] + (p[5] - p[7]) * f);
+        }
+        cairo_stroke(cr);
+        diamond();
+        cairo_set_line_width(cr, 2.0);
+        cairo_set_source_rgba(cr, colour.r * 0.5, colour.g * 0.5, colour.b * 0.5, 1.0);
+        cairo_stroke(cr);
+        const double luma = 0.299 * colour.r + 0.587 * colour.g + 0.114 * colour.b;
+        const double ink = luma > 0.55 ? 0.0 : 1.0;
+        cairo_set_source_rgba(cr, ink, ink, ink, 1.0);
+        const std::string text = (label.empty() ? std::string() : label + " ") + std::to_string(t);
+        CentredText(cr, text, p[6] + 50.0, p[1] + 55.0, 209.0, 45.0, 30.0);
+    }
+    cairo_destroy(cr);
+    cairo_font_face_destroy(face);
+    cairo_surface_flush(surface);
+
+    kesto::video::PvrImage atlas;
+    atlas.width = static_cast<std::uint32_t>(side);
+    atlas.height = static_cast<std::uint32_t>(side);
+    SurfacePixels(surface, side, side, atlas.rgba);
+    cairo_surface_destroy(surface);
+    return kesto::video::BuildPvr({atlas}, *format, false, false, texture, &error);
 }
 
 }  // namespace larktool

@@ -48,4 +48,11 @@ namespace larktool {
 bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
                 std::vector<std::uint8_t>& texture, std::string& error);
 
+// A terrain atlas texture (PVR, 1024 x 1024): the 28 diamond tiles of one
+// kind where the ground map reads them, each in the description's "colour"
+// with the lines of its 5 x 5 tiles and labelled "<label> <index>":
+// {"label": "sea", "colour": "#2f6fb0", "format": "rgba4444", "face": ...}.
+bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
+                      std::string& error);
+
 }  // namespace larktool

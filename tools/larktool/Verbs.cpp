@@ -16,6 +16,7 @@
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
+#include "tools/larktool/TilemapVerb.h"
 
 namespace larktool {
 
@@ -45,6 +46,7 @@ const std::vector<Verb>& GetVerbs() {
         {"text", kTextUsage, &RunText},
         {"font", kFontUsage, &RunFont},
         {"layout", kLayoutUsage, &RunLayout},
+        {"tilemap", kTilemapUsage, &RunTilemap},
     };
     return verbs;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/graphics/BatchQuad.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "tools/larktool/JsonFile.h"
@@ -35,6 +36,16 @@ void RecordingBackend::DrawSprite(game::SpritePlayer& sprite) {
 
 void RecordingBackend::DrawShade(const game::BatchQuad& quad, float, float, float) {
     shades.push_back(&quad);
+}
+
+void RecordingBackend::AddQuad(const game::BatchQuad& quad, float x, float y, float zoom,
+                               const kesto::core::Vector2f texCoords[4], int flags) {
+    DrawnQuad drawn{&quad, x, y, zoom, {}, quad.swapDiagonal, {}, flags};
+    for (int k = 0; k < 4; ++k) {
+        drawn.colors[k] = quad.colors[k];
+        drawn.texCoords[k] = texCoords[k];
+    }
+    batches.back().push_back(drawn);
 }
 
 TestObject::TestObject(game::CIsoRenderer* renderer, int columns, int rows) : CVisualMapObject(renderer) {

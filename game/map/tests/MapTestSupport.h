@@ -3,6 +3,7 @@
 // without textures, a recording draw backend, a visit mode to answer with,
 // and a plain object with a chosen footprint.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,19 @@ public:
 // Null (with a test failure) when the description does not build.
 std::unique_ptr<TableSprite> MakeSprite(const std::string& json);
 
+// A batched quad as it was when added: its corner colours and diagonal, the
+// texture points and flags it was given.
+struct DrawnQuad {
+    const game::BatchQuad* quad;
+    float x;
+    float y;
+    float zoom;
+    std::uint32_t colors[4];
+    bool swapDiagonal;
+    kesto::core::Vector2f texCoords[4];
+    int flags;
+};
+
 struct DrawnSprite {
     const game::SpritePlayer* sprite;
     float x;
@@ -39,10 +53,16 @@ public:
     void DrawSprite(game::SpritePlayer& sprite) override;
     void DrawShade(const game::BatchQuad& quad, float x, float y, float zoom) override;
     void DrawHighlight(float x, float y) override { highlights.emplace_back(x, y); }
+    void AddQuad(const game::BatchQuad& quad, float x, float y, float zoom,
+                 const kesto::core::Vector2f texCoords[4], int flags) override;
+    // Ends the current batch: `batches` gets a new empty one.
+    void Flush() override { batches.emplace_back(); }
 
     std::vector<DrawnSprite> sprites;
     std::vector<const game::BatchQuad*> shades;
     std::vector<std::pair<float, float>> highlights;
+    // The quads of each flush; the last entry collects until the next one.
+    std::vector<std::vector<DrawnQuad>> batches{1};
 };
 
 // Registered for its lifetime.

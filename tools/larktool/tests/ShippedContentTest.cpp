@@ -30,11 +30,15 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
+#include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/format/LayoutFile.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/TerrainGrid.h"
+#include "game/map/format/TileMapFile.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -289,6 +293,17 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             std::vector<game::LayoutRecord> records;
             std::string error;
             EXPECT_TRUE(game::ReadLayoutRecords(bytes.data(), bytes.size(), records, error)) << error;
+        } else if (folder == "tilemaps" && ext == ".tlmap") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            game::TileMapData map;
+            std::string error;
+            EXPECT_TRUE(game::ReadTileMap(bytes.data(), bytes.size(), map, error)) << error;
+        } else if (folder == "terrain" && ext == ".bin") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            std::vector<game::TileMask> masks;
+            std::string error;
+            EXPECT_TRUE(game::ReadTileMasks(bytes.data(), bytes.size(), masks, error)) << error;
+            EXPECT_EQ(masks.size(), 28u);
         } else if (folder == "levels" && ext == ".btamsa") {
             // Read as the dump does, so particle template records are read too.
             kesto::stream::IStream* stream = Open(name);
@@ -312,6 +327,9 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);
     EXPECT_EQ(checked["gui/.layers"], 98);
+    EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
+    EXPECT_EQ(checked["terrain/.bin"], 2);
+    EXPECT_EQ(checked["terrain/.tga"], 2);
     EXPECT_GE(checked["sounds/.mpc"], 3);
 }
 
@@ -678,6 +696,48 @@ TEST_F(ShippedContent, AFrameDrawsWrappedOutlinedTextInALatinAndACjkLanguage) {
             for (int x = static_cast<int>(b.x); x < right; ++x) below += isText(At(frame, x, y));
         EXPECT_EQ(below, 0) << b.key;
     }
+}
+
+// Both towns' terrain loads through the stream manager with its masks and
+// atlases, and a frame of it shows the grass atlas over the town.
+TEST_F(ShippedContent, TheTerrainLoadsAndDrawsItsGrass) {
+    ASSERT_TRUE(game::QuadBatch::Init());
+    for (const char* name : {"iso_map.tlmap", "iso_map_minigame.tlmap"}) {
+        SCOPED_TRACE(name);
+        game::CIsoRenderer layer(40, 40, 52, 26);
+        layer.SetScreenSize(kWidth, kHeight);
+        game::CGroundMap ground(name);
+        ASSERT_TRUE(ground.Load(layer));
+        EXPECT_EQ(ground.GetWidth(), 40);
+        EXPECT_EQ(ground.GetHeight(), 80);
+        // The town is owned grass of one island; the grid's corner is sea.
+        for (const auto& [column, row] : {std::pair{0, 0}, std::pair{39, 39}, std::pair{20, 5}}) {
+            EXPECT_EQ(ground.GetLandLevelAt(column, row), 255);
+            EXPECT_EQ(ground.GetTileType(column, row), 0);
+            EXPECT_EQ(ground.GetIslandAt(column, row), 1);
+        }
+        EXPECT_TRUE(ground.IsSeaCell(0));
+        EXPECT_EQ(ground.GetIslandNumber(0), 0);
+        EXPECT_EQ(ground.GetTileType(-150, 50), 1);
+
+        ASSERT_TRUE(m_driver->BeginFrame());
+        ground.Draw(0);
+        std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+        video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
+        ASSERT_TRUE(m_driver->EndFrame());
+        // The screen shows iso (0, 0) to (480, 320): grass of the town and of
+        // land around it ("#5a9a3c", darker where tiles meet, grey-tinted off the land).
+        int green = 0;
+        for (int y = 0; y < kHeight; y += 4) {
+            for (int x = 0; x < kWidth; x += 4) {
+                const std::array<int, 4> p = At(frame, x, y);
+                green += p[1] > p[0] + 20 && p[1] > p[2] + 20;
+            }
+        }
+        EXPECT_GT(green, (kWidth / 4) * (kHeight / 4) * 3 / 4);
+        app::WritePng(std::string(LARK_SCREENSHOT_DIR "/terrain-") + name + ".png", frame, kWidth, kHeight);
+    }
+    game::QuadBatch::ResetForTests();
 }
 
 // The generic popup as shipped, on a 480 x 320 screen (half the reference
