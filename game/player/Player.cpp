@@ -19,6 +19,7 @@
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
+#include "game/player/TownPlayer.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -40,6 +41,28 @@ constexpr int kEventGiftedValueShown = 13042;
 constexpr int kEventNetworkLost = 51823;
 constexpr int kQuestEventCoinsEarned = 33;
 
+// The profile as the town map sees it.
+class TownView final : public game::ITownPlayer {
+public:
+    explicit TownView(CPlayer& player) : m_player(player) {}
+    int GetNextInstanceId() const override { return m_player.GetRecord().GetNextElementId(); }
+    void SetNextInstanceId(int id) override { m_player.SetNextElementId(id); }
+    int GetTutorialStep() const override { return m_player.GetRecord().GetTutorialStep(); }
+    void SetTutorialStep(int step) override { m_player.SetTutorialStep(static_cast<int16_t>(step)); }
+    bool IsIdRecorded(int id) const override {
+        const std::vector<int32_t>& ids = m_player.GetRecord().m_recordedElementIds;
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    int GetAchievementProgress(int) const override { return 0; }
+    void AddAchievementProgress(int, int) override {}
+    void SetAchievementProgress(int, int) override {}
+    void SetPopulationValue(int population) override { CPlayer::SetLastTownPopulation(population); }
+    void SetPopulationText(const std::string& text) override { m_player.SetPopulationText(text); }
+
+private:
+    CPlayer& m_player;
+};
+
 // A 64-bit result held within int32.
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -47,13 +70,15 @@ int32_t Saturate(int64_t value) {
 
 }  // namespace
 
-CPlayer::CPlayer() {
+CPlayer::CPlayer() : m_townView(std::make_unique<TownView>(*this)) {
     SetServices(Services{});
     game::SetPlayerQueries(this);
+    game::SetTownPlayer(m_townView.get());
 }
 
 CPlayer::~CPlayer() {
     if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
+    if (&game::GetTownPlayer() == m_townView.get()) game::SetTownPlayer(nullptr);
 }
 
 void CPlayer::SetServices(const Services& services) {
@@ -284,8 +309,9 @@ void CPlayer::Update(int32_t elapsedMs) {
 
 // Customer-care credits.
 
-void CPlayer::AddGiftedValue(const std::string& key, int32_t amount, int32_t kind) {
-    m_giftedValues.emplace(key, GiftedValue{amount, kind});
+void CPlayer::AddGiftedValue(const game::CustomerCarePass&, const std::string& key, int32_t kind,
+                             int32_t amount) {
+    m_giftedValues[key] = GiftedValue{amount, kind};
 }
 
 void CPlayer::UpdateGiftedValues() {

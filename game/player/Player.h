@@ -31,12 +31,14 @@ class ICrmPointcuts;
 }
 
 namespace game {
+class CustomerCarePass;
 class IAgeGate;
 class IOfferWall;
 class IPendingPopups;
 class IPlayerHost;
 class IQuestProgress;
 class IRateGamePrompt;
+class ITownPlayer;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
@@ -83,8 +85,9 @@ public:
         int32_t kind = 0;
     };
 
-    // Registers the instance and the player queries. The block files live
-    // in the user folder (kesto::System::GetUserFolder).
+    // Registers the instance, the player queries and the town map's view of
+    // the player (TownPlayer.h). The block files live in the user folder
+    // (kesto::System::GetUserFolder).
     CPlayer();
     ~CPlayer() override;
     CPlayer(const CPlayer&) = delete;
@@ -144,9 +147,11 @@ public:
     void RedeemOfferWallBalance();
     void RemoveCurrentGiftedValue();
 
-    // Customer-care credits, keyed by their message text. Only the online
-    // layer's customer-care path calls this.
-    void AddGiftedValue(const std::string& key, int32_t amount, int32_t kind);
+    // Stores a customer-care credit under its message text, replacing an
+    // earlier one of that text. Only the online layer's customer-care path
+    // holds the pass this takes.
+    void AddGiftedValue(const game::CustomerCarePass& pass, const std::string& key, int32_t kind,
+                        int32_t amount);
     const std::map<std::string, GiftedValue>& GetGiftedValues() const { return m_giftedValues; }
     bool IsGiftedValueShown() const { return m_giftedValueShown; }
 
@@ -249,6 +254,9 @@ private:
     bool m_bannedFromGame = false;
 
     Services m_services;
+    // What the town map asks; achievements answer as the null form does
+    // until they exist.
+    std::unique_ptr<game::ITownPlayer> m_townView;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;

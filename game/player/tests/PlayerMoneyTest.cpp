@@ -2,8 +2,18 @@
 // empty-resource reports, saves after spends, energy restoration over 32-bit
 // game times, the displayed amounts and the customer-care credits.
 
+#include "game/online/CustomerCare.h"
 #include "game/player/SaveBlocks.h"
+#include "game/player/TownPlayer.h"
 #include "game/player/tests/PlayerTestSupport.h"
+
+// The online layer's customer-care path, as far as these tests need it.
+namespace game {
+class CustomerCareMessages {
+public:
+    static CustomerCarePass Pass() { return CustomerCarePass(); }
+};
+}  // namespace game
 
 namespace {
 
@@ -179,8 +189,10 @@ TEST_F(PlayerTest, DisplayedAmountsApproachWithoutOvershoot) {
 TEST_F(PlayerTest, GiftedValuesApplyOneAtATimeInKeyOrderInTheOwnTown) {
     m_player->GetRecord().SetCoins(800);
     m_player->GetRecord().SetRubies(40);
-    m_player->AddGiftedValue("setCoins", 500, 3);
-    m_player->AddGiftedValue("cash", 7, 0);
+    const game::CustomerCarePass pass = game::CustomerCareMessages::Pass();
+    m_player->AddGiftedValue(pass, "setCoins", 3, 900);
+    m_player->AddGiftedValue(pass, "setCoins", 3, 500);  // replaces the first
+    m_player->AddGiftedValue(pass, "cash", 0, 7);
     m_player->Update(17);
     EXPECT_TRUE(m_host.popups.empty());  // no town map yet
     m_host.townMap = true;
@@ -246,6 +258,32 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
     EXPECT_FALSE(m_player->HasEnoughMana(5));
     m_player->AddMana(-9);
     EXPECT_EQ(m_player->GetResource(CPlayer::RES_MANA), -5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerTest, TheTownMapSeesTheProfile) {
+    game::ITownPlayer& town = game::GetTownPlayer();
+    town.SetNextInstanceId(41);
+    EXPECT_EQ(m_player->GetRecord().GetNextElementId(), 41);
+    EXPECT_EQ(town.GetNextInstanceId(), 41);
+    m_player->GetRecord().SetTutorialStep(4);
+    EXPECT_EQ(town.GetTutorialStep(), 4);
+    town.SetTutorialStep(12);
+    EXPECT_EQ(m_player->GetTutorialStep(), 12);
+    EXPECT_EQ(m_tracking.Count(13043), 1);  // the step's actions ran
+    m_player->GetRecord().m_recordedElementIds = {5, 9};
+    EXPECT_TRUE(town.IsIdRecorded(9));
+    EXPECT_FALSE(town.IsIdRecorded(6));
+    town.SetPopulationText("120");
+    town.SetPopulationValue(120);
+    EXPECT_EQ(m_player->GetPopulationText(), "120");
+    EXPECT_EQ(CPlayer::GetLastTownPopulation(), 120);
+    m_player.reset();
+    EXPECT_EQ(game::GetTownPlayer().GetTutorialStep(),
+              game::ITownPlayer::kTutorialOver);  // the null form again
 }
 
 }  // namespace
