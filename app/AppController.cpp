@@ -162,6 +162,10 @@ void AppController::InitWelcomeScreen() {
         m_services.gameConfig != nullptr ? m_services.gameConfig->GetGameVersion() : "");
 }
 
+bool AppController::IsInWelcomeScreen() const {
+    return m_services.welcomeScreen != nullptr && m_services.welcomeScreen->IsInWelcomeScreen();
+}
+
 void AppController::StartShowWelcomeScreen() {
     if (m_services.welcomeScreen == nullptr) return;
     m_services.welcomeScreen->ShowOnView(

@@ -86,6 +86,8 @@ public:
     // the sounds first; the welcome screen gets the game's raw language index.
     void ShowFreemiumIGP();
     void InitWelcomeScreen();
+    // True while the welcome screen is up (false without one).
+    bool IsInWelcomeScreen() const;
     void StartShowWelcomeScreen();
     // The banner's controller is kept (also after HideBanner) so rotations reach it.
     void ShowBanner(BannerController* controller, int first, int second, int third, int fourth);

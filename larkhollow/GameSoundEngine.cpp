@@ -118,6 +118,10 @@ void GameSoundEngine::SetGroupGain(std::uint32_t groupMask, float gain, float fa
     TheEngine().SetGroupGain(groupMask, gain, fadeSeconds);
 }
 
+void GameSoundEngine::PauseGroup(std::uint32_t groupMask, float fadeSeconds) {
+    TheEngine().PauseGroup(groupMask, fadeSeconds);
+}
+
 void GameSoundEngine::SetMasterGain(float gain, float fadeSeconds) {
     TheEngine().SetMasterGain(gain, fadeSeconds);
 }

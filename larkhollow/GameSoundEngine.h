@@ -35,6 +35,7 @@ public:
     bool IsDone(game::SoundEmitterHandle emitter) override;
 
     void SetGroupGain(std::uint32_t groupMask, float gain, float fadeSeconds) override;
+    void PauseGroup(std::uint32_t groupMask, float fadeSeconds) override;
     void SetMasterGain(float gain, float fadeSeconds) override;
     // Also lets go of emitters that have played and stayed stopped for
     // kRetireSeconds, so the map does not grow with every sound effect; their

@@ -12,8 +12,13 @@
 #include <string>
 
 #include "app/AllocHooks.h"
+#include "app/AppController.h"
+#include "app/CommunityBridge.h"
 #include "app/DeviceQueries.h"
+#include "app/Keyboard.h"
+#include "app/ShellCalls.h"
 #include "app/ShellServices.h"
+#include "app/ShellState.h"
 #include "game/core/Game.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -25,7 +30,54 @@
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
 #include "platform/sdl/SdlWindow.h"
+#include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
+
+namespace {
+
+// What the game asks of the device shell: the keyboard, the trophy store, the
+// welcome screen and the notification that opened the game.
+void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboard>& keyboard) {
+    services.createKeyboard = [&keyboard] {
+        if (app::CDeviceKeyboard::GetInstance() != nullptr) return;
+        int width = 0, height = 0;
+        if (kesto::video::Driver* driver = kesto::System::GetDriver()) {
+            const kesto::core::Recti& viewport = driver->GetViewport();
+            width = viewport.max.x - viewport.min.x;
+            height = viewport.max.y - viewport.min.y;
+        }
+        // 1: a tablet-class screen, as the game classes it.
+        const bool tablet = height > 0 && static_cast<float>(width) / static_cast<float>(height) < 1.4f;
+        keyboard = std::make_unique<app::CDeviceKeyboard>(width, height, tablet ? 1 : 2);
+    };
+    services.hideKeyboardForPause = [] {
+        app::CDeviceKeyboard* shown = app::CDeviceKeyboard::GetInstance();
+        if (shown == nullptr || !shown->IsActive()) return;
+        shown->Hide();
+        shown->SetReopenRequest(true);
+    };
+    services.setTrophyText = [](const std::string& text) {
+        if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
+            bridge->InitTrophyList(text.c_str());
+    };
+    services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
+    services.isInWelcomeScreen = [] {
+        const app::AppController* controller = app::AppController::SharedInstance();
+        return controller != nullptr && controller->IsInWelcomeScreen();
+    };
+    services.openedFromNotification = [](int& kind) {
+        app::AppController* controller = app::AppController::SharedInstance();
+        if (controller == nullptr || !controller->GetShellState().launchedFromNotification) return false;
+        kind = controller->GetShellState().notificationType;
+        return true;
+    };
+    services.clearOpenedFromNotification = [] {
+        if (app::AppController* controller = app::AppController::SharedInstance())
+            controller->GetShellState().launchedFromNotification = false;
+    };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
@@ -53,7 +105,9 @@ int main(int argc, char** argv) {
     neighbours.tracking = &tracking;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
-    const auto makeGame = [&gameSound, &gameTracking, launched]() -> std::unique_ptr<kesto::Application> {
+    std::unique_ptr<app::CDeviceKeyboard> keyboard;
+    const auto makeGame = [&gameSound, &gameTracking, &keyboard,
+                           launched]() -> std::unique_ptr<kesto::Application> {
         auto game = std::make_unique<Game>();
         Game::Services services;
         services.soundEngine = &gameSound;
@@ -74,6 +128,7 @@ int main(int argc, char** argv) {
                 std::chrono::steady_clock::now() - launched);
             std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
         };
+        AddShellHooks(services, keyboard);
         game->SetServices(services);
         return game;
     };

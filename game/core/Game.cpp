@@ -18,6 +18,7 @@
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
+#include "game/ads/AdServices.h"
 #include "game/core/MarketPriceManager.h"
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
@@ -42,9 +43,12 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -52,15 +56,21 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
+#include "game/player/PlayerQueries.h"
+#include "game/player/PlayerServices.h"
 #include "game/player/ShopServices.h"
+#include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/StateServices.h"
+#include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -87,6 +97,12 @@ game::GameStateServices g_states;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
+game::NullTrackingServices g_nullTracking;
+game::NullPlayerServices g_nullPlayer;
+game::NullAdServices g_nullAds;
+game::NullPetServices g_nullPets;
+sociallib::NullSocialLibrary g_nullSocial;
+zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
@@ -240,6 +256,46 @@ game::DLC::ITextTable* Game::GetTextTable() const {
     return m_services.texts != nullptr ? m_services.texts : StringMgr::GetInstance();
 }
 
+game::IFeatureServices& Game::Features() {
+    return m_services.features != nullptr ? *m_services.features : g_nullFeatures;
+}
+
+game::IMapServices& Game::Map() {
+    return m_services.map != nullptr ? *m_services.map : g_nullMap;
+}
+
+game::IGuiServices& Game::Gui() {
+    return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+}
+
+game::IOnlineServices& Game::Online() {
+    return m_services.online != nullptr ? *m_services.online : g_nullOnline;
+}
+
+game::ITrackingServices& Game::Tracking() {
+    return m_services.tracking != nullptr ? *m_services.tracking : g_nullTracking;
+}
+
+game::IPlayerServices& Game::Player() {
+    return m_services.player != nullptr ? *m_services.player : g_nullPlayer;
+}
+
+game::IAdServices& Game::Ads() {
+    return m_services.ads != nullptr ? *m_services.ads : g_nullAds;
+}
+
+game::IPetServices& Game::Pets() {
+    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+}
+
+sociallib::ISocialLibrary& Game::Social() {
+    return m_services.social != nullptr ? *m_services.social : g_nullSocial;
+}
+
+zephra::IOnlineClient& Game::OnlineClient() {
+    return m_services.onlineClient != nullptr ? *m_services.onlineClient : g_nullOnlineClient;
+}
+
 void Game::SetServices(const Services& services) {
     m_services = services;
     if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(GetTextTable());
@@ -279,6 +335,11 @@ void Game::LoadGameData() {
     TQuestTemplateManager::CreateInstance();
     TQuestGiverManager::CreateInstance();
     TTerrainConditionManager::CreateInstance();
+    // Placement reads terrain conditions from this table while it exists.
+    game::CGroundMap::SetTerrainConditions([](int id) -> const CTerrainConditionEntity* {
+        const TTerrainConditionManager* table = TTerrainConditionManager::GetInstance();
+        return table != nullptr ? table->GetItemById(id).get() : nullptr;
+    });
     CLevelUpEntityManager::CreateInstance();
     CMarketTop10Category::CreateInstance();
     CMarketNewCategory::CreateInstance();
@@ -348,19 +409,17 @@ void Game::DestroyGameManagers(bool full) {
     game::IGuiServices& gui = m_services.gui ? *m_services.gui : g_nullGui;
 
     if (full) {
-        // The game lets go of the worker and asks it to stop; the pack managers
-        // go only once it has finished, since it works on them.
-        std::shared_ptr<game::DLC::DLCThreadManager> worker =
-            std::move(game::DLC::DLCThreadManager::GetShared());
-        game::DLC::DLCThreadManager::GetShared().reset();
+        // The pack managers go only once the worker has finished, since it
+        // works on them.
+        ReleasePackWorker();
         bool finished = true;
-        if (worker) {
-            worker->RequestStop();
-            for (int i = 0; i < kWorkerPolls && !worker->IsFinished(); ++i)
+        if (m_packWorker) {
+            for (int i = 0; i < kWorkerPolls && !m_packWorker->IsFinished(); ++i)
                 std::this_thread::sleep_for(kWorkerPollStep);
-            finished = worker->IsFinished();
+            finished = m_packWorker->IsFinished();
         }
         if (finished) {
+            m_packWorker.reset();
             if (PackManager* packs = PackManager::GetInstance()) packs->SetMountObserver(nullptr);
             PackManager::DestroyInstance();
             game::DLC::InstallManager::DestroyInstance();
@@ -423,6 +482,15 @@ void Game::DestroyGameManagers(bool full) {
     // Emptied like every other table, so a reload holds no stale prices or popups.
     CExpansionPriceEntityManager::DestroyInstance();
     CDLCPopupManager::DestroyInstance();
+}
+
+void Game::ReleasePackWorker() {
+    std::shared_ptr<game::DLC::DLCThreadManager>& shared = game::DLC::DLCThreadManager::GetShared();
+    if (shared) {
+        m_packWorker = std::move(shared);
+        shared.reset();
+    }
+    if (m_packWorker) m_packWorker->RequestStop();
 }
 
 void Game::Reload(const std::string& mapName, int mode) {
@@ -528,6 +596,30 @@ tamsa::Record FloatRecord(float value) {
 
 constexpr const char* kSparks = "PS010 SparksBkg";
 constexpr const char* kGameplaySession = "gameplay_session";
+// The sound manager's music group.
+constexpr std::uint32_t kMusicGroupMask = 1;
+// The social network the update step retries while it is not supported.
+constexpr int kRetriedNetwork = 6;
+
+// The tracking value of a notification kind; 0 for a kind tracking does not report.
+std::int64_t NotificationTrackingValue(int kind) {
+    switch (kind) {
+        case 0:
+            return 13167;
+        case 2:
+            return 33086;
+        case 4:
+            return 108456;
+        case 5:
+            return 20894;
+        case 6:
+            return 21249;
+        case 7:
+            return 41728;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -553,29 +645,35 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     sparks.reset();
-    // The templates pool their instances; the particle manager outlives them.
-    m_commonData.reset();
-    ps::ParticleMgr::DestroyInstance();
+    ReleasePackWorker();
+    Online().StopOnlineWorker();
     game::SoundMgr::DestroyInstance();
-    StateDatabase::DestroyInstance();
+    kesto::Pellis::Sprite::ReleaseBatch();
     game::TouchManager::DestroyInstance();
-    game::SpriteMgr::DestroyInstance();
+    game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     StringMgr::DestroyInstance();
+    Online().DestroySNSManager();
     gameplaySession = nullptr;
     game::common::SessionTrackingMgr::DestroyInstance();
+    Ads().DestroyAdServerManager();
+    Pets().DestroyPetNotificationManager();
+    // The templates pool their instances; the particle manager outlives them.
+    m_commonData.reset();
+    ps::ParticleMgr::DestroyInstance();
+    StateDatabase::DestroyInstance();
+    game::SpriteMgr::DestroyInstance();
     SetClockGameConfig(nullptr);
     CGameConfig::DestroyInstance();
     game::QuadBatch::ResetForTests();
-    kesto::Pellis::Sprite::ReleaseBatch();
 }
 
 void Game::Shutdown() {
     SaveSessions();
     DiscardStates();
-    DestroyGameManagers(true);
+    // The content managers go with the game object, once the pack worker finished.
     TearDown();
 }
 
@@ -611,6 +709,7 @@ void Game::ClassifyScreen(float w, float h) {
     isTablet = aspect < 1.4f;
     isPhone32 = !isTablet && aspect < 1.6f;
     isWide = aspect >= 1.6f;
+    UpdateScreenLayoutTables();
     screenWidth = w;
     screenHeight = h;
     isLargeScreen = w >= 2048.0f;
@@ -626,6 +725,11 @@ void Game::ClassifyScreen(float w, float h) {
         for (int col = 0; col < 3; ++col)
             anchorOffsets[row * 3 + col] = kesto::core::Vector2f(xs[col], ys[row]);
     }
+}
+
+void Game::UpdateScreenLayoutTables() {
+    Gui().SetScreenLayouts(isTablet);
+    Features().SetScreenLayouts(isTablet);
 }
 
 std::int32_t Game::GetScreenType() const {
@@ -649,15 +753,31 @@ void Game::Init() {
     RegisterResourceFolders();
     // Before anything reads game time: the clock takes its ratio from it.
     SetClockGameConfig(CGameConfig::CreateInstance());
+    game::IOnlineServices& online = Online();
+    online.CreateLocalNotificationManager();
     game::TouchManager::CreateInstance();
+    game::KeyEventManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
+    game::GUIMgr::CreateInstance();
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
+    if (m_services.createKeyboard) m_services.createKeyboard();
+    online.StartLocalNotifications();
+    online.CreatePurchaseManager();
+    online.CreateOperationQueues();
+    online.CreateSNSManager();
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
     if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());
+    // The social library's own network numbers, in the order it wants them.
+    sociallib::ISocialLibrary& social = Social();
+    social.InitNetwork(9);
+    social.InitNetwork(6);
+    social.CreateCommunityAdapter();
+    social.InitNetwork(4);
+    social.InitNetwork(10);
     ClassifyScreen();
     CheckLowMemory();
     LoadLayouts();
@@ -672,12 +792,26 @@ void Game::Init() {
     game::LoadLevelRecord();
     LoadGameData();
     ReadEventParameters();
+    OnlineClient().CreateMarketingManager();
+    online.CreateServerRewardDispatcher();
     LoadCommonParticles();
     CreateStateMachine();
+    Gui().CreateNativePopupManager();
     LoadSettings();
-    debugOverlay = false;  // the game configuration has no debug mode
+    const CGameConfig* config = CGameConfig::GetInstance();
+    if (config == nullptr || !config->IsDebugMode()) debugOverlay = false;
     if (m_commonData != nullptr && sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
     LoadSessions();
+    LoadTrophies();
+    Pets().CreatePetNotificationManager();
+    if (m_services.initWelcomeScreen) m_services.initWelcomeScreen();
+}
+
+void Game::LoadTrophies() {
+    // A missing file is an empty trophy list.
+    std::string text;
+    if (!kesto::stream::ReadWholeFile(kesto::System::GetUserFolder("trophies"), text)) text.clear();
+    if (m_services.setTrophyText) m_services.setTrophyText(text);
 }
 
 void Game::LoadLayouts() {
@@ -687,7 +821,6 @@ void Game::LoadLayouts() {
     screen.highRes = isHighRes;
     for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
     game::LayoutScreen::SetCurrent(screen);
-    game::KeyEventManager::CreateInstance();
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
     if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
@@ -804,10 +937,16 @@ void Game::LoadSettings() {
         stateMachine->PushState(new game::GS_Splash());
         return;
     }
-    game::GameState* selection =
-        m_services.makeLanguageSelection ? m_services.makeLanguageSelection() : nullptr;
+    game::GameState* selection = nullptr;
+    if (m_services.makeLanguageSelection) {
+        selection = m_services.makeLanguageSelection();
+    } else {
+        selection = new game::GS_LangSelection(m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
+                                               [this] { return Player().IsNetworkAvailable(); });
+    }
     if (selection == nullptr) Log("Game: no language selection screen");
     stateMachine->PushState(selection);
+    Online().StartPackWorker();
 }
 
 bool Game::SaveSettings() {
@@ -876,6 +1015,7 @@ void Game::OnStateChanged() {
     lastFrameMs = now - kStepMs;
     pendingMs = 2 * kStepMs;
     stepsThisFrame = 0;
+    Tracking().Update();
 }
 
 void Game::Frame() {
@@ -952,10 +1092,20 @@ void Game::Frame() {
         renderedThisFrame = true;
         if (renderCount == 1 && m_services.onFirstFrame) m_services.onFirstFrame();
     }
+    BuildUpdateNotice();
 
     const std::uint32_t t = GameSeconds();
     if (gameplaySession != nullptr) gameplaySession->AddTime(static_cast<float>(t - lastGameTime));
     lastGameTime = t;
+}
+
+void Game::BuildUpdateNotice() {
+    if (!updateNoticePending) return;
+    std::string minimum, latest;
+    if (!Social().GetMinimumVersion(minimum) || !Social().GetLatestVersion(latest)) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !Player().IsNetworkAvailable()) return;
+    Online().BuildUpdateNotice();
+    updateNoticePending = false;
 }
 
 void Game::UpdateStep() {
@@ -964,16 +1114,76 @@ void Game::UpdateStep() {
         ReloadHomeMap();
         return;
     }
+    if (windowCountdown == 0) ShowCountdownWindow();
     if (touchLocked) {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        Online().RunOperationQueues(false);
     } else if (!paused) {
         if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        Online().RunOperationQueues(true);
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
+    UpdateManagers();
+    CheckSocialNetwork();
+    Features().CountPeriodicStep();
+    ReportResumeFromNotification();
+}
+
+void Game::ShowCountdownWindow() {
+    game::CGui* window = Map().GetCountdownWindow();
+    if (window == nullptr) return;
+    game::GUIStack* windows = game::GUIStack::GetInstance();
+    if (!windows->Contains(window)) {
+        windows->AddGui(window);
+        return;
+    }
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) {
+        sounds->PauseGroups(kMusicGroupMask, 0.0f);
+        sounds->StopSounds(0.0f);
+    }
+}
+
+void Game::UpdateManagers() {
     // Key events live for one update: the window stack drained them.
     if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
     if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
+    Online().UpdatePurchases();
+    Tracking().Update();
+    Online().UpdateSNS();
+}
+
+void Game::CheckSocialNetwork() {
+    m_socialStepMs += stepMs;
+    if (m_socialStepMs <= kSocialCheckMs) return;
+    m_socialStepMs = 0;
+    if (Online().HasSNSManager() && !Social().IsNetworkSupported(kRetriedNetwork))
+        Social().InitNetwork(kRetriedNetwork);
+}
+
+void Game::ReportResumeFromNotification() {
+    int kind = 0;
+    if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
+    const game::IMapQueries& maps = game::GetMapQueries();
+    if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!game::common::SessionTrackingMgr::HasInstance()) return;
+
+    using game::common::SessionTrackingMgr;
+    SessionTrackingMgr::IncrementResumeCount();
+    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+    const std::uint32_t minutes = SessionTrackingMgr::GetMinutesSinceStart(GameSeconds());
+    kesto::DebugPrint("TRACK_RESUME_PN: %d %d", sessionSeconds, static_cast<int>(minutes));
+    const std::int32_t seconds = sessionSeconds;
+    sessionSeconds = 0;
+    // Kinds without a tracking value (unknown, 1, 3) are not reported.
+    const std::int64_t value = NotificationTrackingValue(kind);
+    if (value == 0) return;
+    game::IPlayerServices& player = Player();
+    Tracking().SendEvent(game::kTrackingEventResumeFromNotification,
+                         {player.GetCoins(), value, Map().GetPopulation(), player.GetRubies(),
+                          static_cast<std::int64_t>(SessionTrackingMgr::GetResumeCount()), seconds, minutes,
+                          game::GetTrackingLevelValue()});
 }
 
 void Game::Render() {
@@ -988,30 +1198,80 @@ void Game::Render() {
 }
 
 void Game::Pause() {
+    OnlineClient().CancelConfigurationRequests();
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
-    if (m_services.tracking != nullptr) {
-        m_services.tracking->SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
-    }
+    Map().ProcessPendingClicks();
+    Gui().ClearFlyingIcons();
+    Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
+    if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
+    if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
     if (!firstLoadingPending) SaveGame();
     paused = true;
+    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    Online().SaveLocalNotifications();
+    PauseTownState();
+    Ads().HideBanner();
+}
+
+void Game::PauseTownState() {
+    game::IMapServices& map = Map();
+    if (!map.HasTownState()) return;
+    if (map.GetTownSubStateType() == 3) {
+        map.SetTownSubStateFlags(true, true);
+        return;
+    }
+    if (game::GUIStack::HasInstance() && !game::GUIStack::GetInstance()->Contains(map.GetMinigameWindow()))
+        map.OfferMinigameResume();
 }
 
 void Game::Resume() {
+    Online().RefreshLocalNotifications();
     reopenShop = true;
+    ReportResume();
     resumedMs = NowMs();
+    CheckGameVersion();
     StartGameplaySession();
     paused = false;
     stepBaseMs = resumedMs;
     if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
-    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
-    if (!refreshOnResume && stateMachine != nullptr) {
+    if (IsRefreshOnResume()) {
+        Player().RefreshQuests();
+        Gui().StartExternalQuestDownloads(-1);
+        Map().ClearOnceShownFlag();
+    } else if (stateMachine != nullptr) {
         if (game::GameState* top = stateMachine->GetCurrentState()) {
             top->SuspendState();
             top->ResumeState();
         }
     }
     mapBusy = false;
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
+    Player().CatchUpQuests();
+    Gui().CatchUpExternalQuests(-1);
+}
+
+void Game::ReportResume() {
+    int kind = 0;
+    if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (gameplaySession == nullptr) return;
+    using game::common::SessionTrackingMgr;
+    SessionTrackingMgr::IncrementResumeCount();
+    game::IPlayerServices& player = Player();
+    Tracking().SendEvent(
+        game::kTrackingEventResume,
+        {player.GetCoins(), Map().GetLastReportedPopulation(), player.GetRubies(),
+         static_cast<std::int64_t>(SessionTrackingMgr::GetResumeCount()),
+         static_cast<std::int64_t>(gameplaySession->GetTime()),
+         SessionTrackingMgr::GetMinutesSinceStart(GameSeconds()), game::GetTrackingLevelValue()});
+}
+
+void Game::CheckGameVersion() {
+    const CGameConfig* config = CGameConfig::GetInstance();
+    std::string minimum;
+    if (config != nullptr && Social().GetMinimumVersion(minimum) && minimum > config->GetGameVersion())
+        updateNoticePending = true;
 }
 
 void Game::OnEnterBackground() {
@@ -1019,9 +1279,17 @@ void Game::OnEnterBackground() {
 }
 
 void Game::OnEnterForeground() {
+    if (!(m_services.isInWelcomeScreen && m_services.isInWelcomeScreen())) Online().OnReturnToForeground();
     if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+    OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
+    RequestServerTime();
+    Ads().OnEnterForeground();
 }
 
 void Game::OnTerminate() {
+    Map().ProcessPendingClicks();
+    Gui().ClearFlyingIcons();
+    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    Tracking().OnApplicationPause();
     SaveOnBackground();
 }

@@ -36,16 +36,27 @@ namespace ps {
 class ParticleSystem;
 }
 
+namespace sociallib {
+class ISocialLibrary;
+}
+
+namespace zephra {
+class IOnlineClient;
+}
+
 class CPlayer;
 
 namespace game {
 class GameState;
 class GameStateMachine;
+class IAdServices;
 class IFeatureServices;
 class IFontServices;
 class IGuiServices;
 class IMapServices;
 class IOnlineServices;
+class IPetServices;
+class IPlayerServices;
 class IPlayerHost;
 class IShopServices;
 class ISoundEngine;
@@ -54,6 +65,9 @@ class IStateServices;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
+}
+namespace DLC {
+class DLCThreadManager;
 }
 }  // namespace game
 
@@ -74,6 +88,11 @@ public:
         game::ISoundServices* sound = nullptr;
         game::IOnlineServices* online = nullptr;
         game::ITrackingServices* tracking = nullptr;
+        game::IPlayerServices* player = nullptr;
+        game::IAdServices* ads = nullptr;
+        game::IPetServices* pets = nullptr;
+        sociallib::ISocialLibrary* social = nullptr;
+        zephra::IOnlineClient* onlineClient = nullptr;
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
         // The audio engine the sound manager plays through (null: silence).
@@ -92,6 +111,18 @@ public:
         std::function<game::GameState*()> makeLanguageSelection;
         // Called once, when the first frame has rendered (the program times its start).
         std::function<void()> onFirstFrame;
+        // The shell: makes the device keyboard unless it exists; hides it when
+        // it shows and marks it hidden by the pause; hands the trophy store
+        // its text; prepares the welcome screen and tells whether it is up.
+        std::function<void()> createKeyboard;
+        std::function<void()> hideKeyboardForPause;
+        std::function<void(const std::string& text)> setTrophyText;
+        std::function<void()> initWelcomeScreen;
+        std::function<bool()> isInWelcomeScreen;
+        // True, with the notification's kind, while the game was opened from a
+        // notification not yet reported; the clear hook ends that.
+        std::function<bool(int& kind)> openedFromNotification;
+        std::function<void()> clearOpenedFromNotification;
     };
 
     // One row of the table catalogue: a table file and its manager's load.
@@ -107,6 +138,8 @@ public:
     // However often states change inside a frame, it runs no more steps.
     static constexpr std::int32_t kHardStepCap = 2 * kStepsPerFrame;
     static constexpr std::uint64_t kLowMemoryBytes = 536870912;
+    // Update-step time between two checks of social network 6.
+    static constexpr std::int32_t kSocialCheckMs = 30000;
 
     // Reads the clock; the settings database gets the user-folder path of
     // "gamesettings" (nothing is read yet).
@@ -183,12 +216,17 @@ public:
     // `h` when given).
     void ClassifyScreen();
     void ClassifyScreen(float w, float h);
+    // The windows that have a tablet and a phone layout pick theirs.
+    void UpdateScreenLayoutTables();
     // `isLowMemory` from the device's physical memory (unknown: low).
     void CheckLowMemory();
 
     // The session file into the session tracker (made when missing), then
     // the gameplay session restarted; a damaged file is logged and skipped.
     void LoadSessions();
+    // The file "trophies" of the user folder (empty when missing) to the
+    // shell's trophy store.
+    void LoadTrophies();
     // Settings: reads "gamesettings", applies the volumes, picks the language
     // and pushes the first state.
     void LoadSettings();
@@ -249,6 +287,7 @@ public:
     bool WasIntroStoryFinished() override { return WasIntroStoryFinishedSetting(); }
     void SetTownActive(bool active) override { townActive = active; }
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+    void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
     // The game record. Frame clock:
     bool updatedThisFrame = false;
@@ -331,7 +370,33 @@ private:
     // No online profile manager yet: nothing to mark for upload.
     void ClearProfileUploadTime() override {}
     game::DLC::ITextTable* GetTextTable() const;
+    // The neighbours, or their null forms.
+    game::IFeatureServices& Features();
+    game::IMapServices& Map();
+    game::IGuiServices& Gui();
+    game::IOnlineServices& Online();
+    game::ITrackingServices& Tracking();
+    game::IPlayerServices& Player();
+    game::IAdServices& Ads();
+    game::IPetServices& Pets();
+    sociallib::ISocialLibrary& Social();
+    zephra::IOnlineClient& OnlineClient();
     void UpdateStep();
+    // The steps of UpdateStep after the states.
+    void ShowCountdownWindow();
+    void UpdateManagers();
+    void CheckSocialNetwork();
+    void ReportResumeFromNotification();
+    // Frame: the update notice once its conditions hold.
+    void BuildUpdateNotice();
+    // Resume: the resume event and the update notice check.
+    void ReportResume();
+    void CheckGameVersion();
+    // Pause: the town state's sub-state or its minigame question.
+    void PauseTownState();
+    // Lets go of the content-pack worker and asks it to stop; it is kept in
+    // m_packWorker until it finished.
+    void ReleasePackWorker();
     void Render();
     // Gives the window layouts the classified screen and loads them from
     // "gui"; logs when there are none.
@@ -353,5 +418,6 @@ private:
     kesto::video::Painter* m_painter = nullptr;  // owned
     std::unique_ptr<tamsa::TamsaFile> m_commonData;
     std::int32_t m_socialStepMs = 0;
+    std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;
     bool m_initialised = false;
 };

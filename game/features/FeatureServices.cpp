@@ -5,5 +5,8 @@ namespace game {
 void NullFeatureServices::LoadNotificationOptions() {}
 void NullFeatureServices::CreatePembThreadManager() {}
 void NullFeatureServices::DestroyPembThreadManager() {}
+void NullFeatureServices::CountPeriodicStep() {}
+void NullFeatureServices::PlanPushNotifications() {}
+void NullFeatureServices::SetScreenLayouts(bool) {}
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
-// What the game's data load and teardown ask of the game features: the
-// local-notification options and the periodic-thread manager. The null form
-// stands in until the features exist.
+// What the game object asks of the game features: the local-notification
+// options and their planning, the periodic-thread manager and its step count,
+// and the layouts of the feature windows for the screen class. The null form stands in until the features
+// exist.
 
 namespace game {
 
@@ -13,6 +14,13 @@ public:
     // Makes the periodic-thread manager unless it exists.
     virtual void CreatePembThreadManager() = 0;
     virtual void DestroyPembThreadManager() = 0;
+    // The periodic-thread manager counts one update step.
+    virtual void CountPeriodicStep() = 0;
+    // The push-notification manager plans the player's notifications.
+    virtual void PlanPushNotifications() = 0;
+    // The social-network selection bubble and the other feature windows pick
+    // their layout numbers for a tablet or a phone.
+    virtual void SetScreenLayouts(bool tablet) = 0;
 };
 
 // Does nothing: the subsystem does not exist yet.
@@ -21,6 +29,9 @@ public:
     void LoadNotificationOptions() override;
     void CreatePembThreadManager() override;
     void DestroyPembThreadManager() override;
+    void CountPeriodicStep() override;
+    void PlanPushNotifications() override;
+    void SetScreenLayouts(bool tablet) override;
 };
 
 }  // namespace game

@@ -3,5 +3,10 @@
 namespace game {
 
 void NullGuiServices::DestroyFlyingIconManager() {}
+void NullGuiServices::ClearFlyingIcons() {}
+void NullGuiServices::CreateNativePopupManager() {}
+void NullGuiServices::SetScreenLayouts(bool) {}
+void NullGuiServices::StartExternalQuestDownloads(int) {}
+void NullGuiServices::CatchUpExternalQuests(int) {}
 
 }  // namespace game

@@ -57,7 +57,7 @@ kesto::core::Rectf SpriteLayoutCanvas::GetFrameModuleBounds(int slot, int frame)
 void SpriteLayoutCanvas::PaintSprite(const LayoutSpritePaint& paint) {
     kesto::Pellis::Sprite* sprite = SlotSprite(paint.slot);
     if (sprite == nullptr) return;
-    sprite->SetScale(paint.scale);
+    sprite->SetScale(kesto::core::Vector2f(paint.scale * paint.stretchX, paint.scale * paint.stretchY));
     kesto::Pellis::ASprite::SetGlobalOption(paint.option);
     sprite->color = kesto::video::Color(paint.colour);
     if (paint.animation < 0) {

@@ -25,6 +25,8 @@ struct LayoutSpritePaint {
     float x = 0.0f;
     float y = 0.0f;
     float scale = 1.0f;
+    float stretchX = 1.0f;  // the scale along x and y multiplied by these
+    float stretchY = 1.0f;
     std::uint32_t colour = 0xFFFFFFFFu;  // ARGB
     int option = 0;                      // the sprite painting option
 };

@@ -9,12 +9,14 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
 #include "game/core/graphics/BatchQuad.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
 #include "game/map/MapZones.h"
 #include "game/map/format/TileMapFile.h"
 #include "game/player/PlayerQueries.h"
@@ -35,6 +37,11 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 int FloorMod(std::int64_t a, int b) {
     return static_cast<int>(a - b * FloorDiv(a, b));
+}
+
+CGroundMap::ConditionLookup& TerrainConditions() {
+    static CGroundMap::ConditionLookup lookup;
+    return lookup;
 }
 
 // The whole file, or empty when it is missing.
@@ -294,6 +301,20 @@ bool CGroundMap::CanPlaceOnTerrain(int column, int row, int columns, int rows, s
         }
     }
     return std::all_of(needs.begin(), needs.end(), [](const Need& n) { return n.remaining == 0; });
+}
+
+void CGroundMap::SetTerrainConditions(ConditionLookup lookup) {
+    TerrainConditions() = std::move(lookup);
+}
+
+bool CGroundMap::CanPlaceOnTerrain(const CMapElement& element) const {
+    const CMapTemplateEntity* map = element.GetMapTemplate();
+    if (map == nullptr) return true;
+    const std::pair<int, int> tile = element.GetColumnAndRow();
+    const std::vector<std::int32_t>& listed = map->GetTerrainConditionIds();
+    const std::vector<int> ids(listed.begin(), listed.end());
+    return CanPlaceOnTerrain(tile.first, tile.second, element.GetSizeColumns(), element.GetSizeRows(),
+                             map->GetForbiddenTerrainMask(), ids, TerrainConditions());
 }
 
 CGroundMap::Bounds CGroundMap::GetCameraBounds(float zoom) const {

@@ -30,6 +30,7 @@ namespace game {
 
 class BatchQuad;
 class CIsoRenderer;
+class CMapElement;
 class IGroundMapOwner;
 
 class CGroundMap : public IGroundMap, public Drawable2D {
@@ -106,6 +107,13 @@ public:
     // no condition.
     bool CanPlaceOnTerrain(int column, int row, int columns, int rows, std::uint8_t forbiddenMask,
                            const std::vector<int>& conditionIds, const ConditionLookup& lookup) const;
+    // The same test of the element's footprint at its tile under its map
+    // template's forbidden mask and condition ids, looked up in the
+    // registered table; true for an element without a map template.
+    bool CanPlaceOnTerrain(const CMapElement& element) const;
+    // The terrain condition table the element form looks ids up in (the game
+    // registers its table); empty: none, so no conditions apply.
+    static void SetTerrainConditions(ConditionLookup lookup);
     // The rectangle of allowed camera centres at `zoom` over the draw
     // layer's screen; the camera uses the same formula (CMapCamera).
     Bounds GetCameraBounds(float zoom) const;

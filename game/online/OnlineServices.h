@@ -1,7 +1,9 @@
 #pragma once
-// What the game's data load asks of the online layer once the tables are in:
-// the social manager's texts and the online-services worker. The null form
-// stands in until that layer exists.
+// What the game object asks of the online game layer: the social manager's
+// texts and the social-network manager, the online-services worker and the
+// operation queues, the local notifications, the purchase manager, the
+// server-reward dispatcher and the update notice. The null form stands in
+// until that layer exists: it makes and runs nothing and has no manager.
 
 #include <string>
 
@@ -14,12 +16,62 @@ public:
     virtual void SetSNSText(int kind, const std::string& text) = 0;
     // Starts the online-services worker unless it was started before.
     virtual void StartOnlineWorker() = 0;
+    // Sets the worker's stop flag under its lock and joins it.
+    virtual void StopOnlineWorker() = 0;
+    // Starts the content-pack worker's job (the pack downloads).
+    virtual void StartPackWorker() = 0;
+
+    // The local-notification manager: made unless it exists; started (game
+    // time stored, records loaded), saved and refreshed when it exists.
+    virtual void CreateLocalNotificationManager() = 0;
+    virtual void StartLocalNotifications() = 0;
+    virtual void SaveLocalNotifications() = 0;
+    virtual void RefreshLocalNotifications() = 0;
+
+    // The purchase manager: made unless it exists; updated when it exists.
+    virtual void CreatePurchaseManager() = 0;
+    virtual void UpdatePurchases() = 0;
+
+    // The operation queues (CSyndraManager): made unless they exist; run once
+    // per update step (`touchWork` false while touches are locked); told the
+    // game came back to the foreground.
+    virtual void CreateOperationQueues() = 0;
+    virtual void RunOperationQueues(bool touchWork) = 0;
+    virtual void OnReturnToForeground() = 0;
+
+    // The social-network manager: made unless it exists, updated when it does.
+    virtual void CreateSNSManager() = 0;
+    virtual bool HasSNSManager() const = 0;
+    virtual void UpdateSNS() = 0;
+    virtual void DestroySNSManager() = 0;
+
+    // Makes the server-reward event dispatcher unless it exists.
+    virtual void CreateServerRewardDispatcher() = 0;
+    // The update-notification manager builds and saves its notice.
+    virtual void BuildUpdateNotice() = 0;
 };
 
 class NullOnlineServices : public IOnlineServices {
 public:
     void SetSNSText(int, const std::string&) override {}
     void StartOnlineWorker() override {}
+    void StopOnlineWorker() override {}
+    void StartPackWorker() override {}
+    void CreateLocalNotificationManager() override {}
+    void StartLocalNotifications() override {}
+    void SaveLocalNotifications() override {}
+    void RefreshLocalNotifications() override {}
+    void CreatePurchaseManager() override {}
+    void UpdatePurchases() override {}
+    void CreateOperationQueues() override {}
+    void RunOperationQueues(bool) override {}
+    void OnReturnToForeground() override {}
+    void CreateSNSManager() override {}
+    bool HasSNSManager() const override { return false; }
+    void UpdateSNS() override {}
+    void DestroySNSManager() override {}
+    void CreateServerRewardDispatcher() override {}
+    void BuildUpdateNotice() override {}
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // What the game object hands the tracking client: the event parameter set of
-// "eventParameters.json" and its events (an id and integer values). The null
-// form stands in until the program plugs the client in; it records nothing.
+// "eventParameters.json", its events (an id and integer values), its
+// per-frame update and the application's pause. The null form stands in
+// until the program plugs the client in; it records nothing.
 
 #include <cstdint>
 #include <string>
@@ -9,8 +10,10 @@
 
 namespace game {
 
-// The event the game object sends when it pauses.
+// The events the game object sends: pause, resume, resume from a notification.
 constexpr int kTrackingEventPause = 13035;
+constexpr int kTrackingEventResume = 13033;
+constexpr int kTrackingEventResumeFromNotification = 13038;
 
 class ITrackingServices {
 public:
@@ -19,12 +22,18 @@ public:
     virtual void SetupEventParameters(const std::string& json) = 0;
     // Records one event with its values in order.
     virtual void SendEvent(int eventId, const std::vector<std::int64_t>& values) = 0;
+    // Once per update step and on every state change.
+    virtual void Update() = 0;
+    // The application is about to end.
+    virtual void OnApplicationPause() = 0;
 };
 
 class NullTrackingServices : public ITrackingServices {
 public:
     void SetupEventParameters(const std::string&) override {}
     void SendEvent(int, const std::vector<std::int64_t>&) override {}
+    void Update() override {}
+    void OnApplicationPause() override {}
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
-#include "game/ads/AdServices.h"
+#include "game/ads/AgeGateServices.h"
 #include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"

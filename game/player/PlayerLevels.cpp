@@ -5,7 +5,7 @@
 
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/TrackingLevel.h"
-#include "game/ads/AdServices.h"
+#include "game/ads/AgeGateServices.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/PendingPopupServices.h"

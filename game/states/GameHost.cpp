@@ -21,6 +21,7 @@ public:
     bool WasIntroStoryFinished() override { return false; }
     void SetTownActive(bool) override {}
     void SetQuestWindowShown(bool) override {}
+    void SetFirstLoadingPending(bool) override {}
 };
 
 NullGameHost g_nullHost;

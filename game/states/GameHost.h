@@ -47,6 +47,9 @@ public:
     // Set while the town or the world map is current.
     virtual void SetTownActive(bool active) = 0;
     virtual void SetQuestWindowShown(bool shown) = 0;
+    // The loading state clears it once the first loading of the town has
+    // finished; until then a pause saves nothing.
+    virtual void SetFirstLoadingPending(bool pending) = 0;
 
     // The top of the game's machine; null when there is no machine, the
     // stack is empty or its top is null.

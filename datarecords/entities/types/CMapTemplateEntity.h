@@ -2,6 +2,10 @@
 // "MTMP": the template of anything placed on the town map, base of the
 // building, decoration, plant, mine and other map templates.
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "datarecords/entities/gen/CMapTemplateGenEntity.h"
 
 class CMapTemplateEntity : public CMapTemplateGenEntity {
@@ -13,6 +17,11 @@ public:
     bool IsMineTemplate() const { return m_isMineTemplate; }
     // MapAnimation as a number (see ParseAnimationNumber).
     int GetMapAnimationNumber() const;
+    // The terrain types (bit n: type n) the footprint may not stand on: Byte1.
+    std::uint8_t GetForbiddenTerrainMask() const { return static_cast<std::uint8_t>(GetByte1()); }
+    // The ids of the terrain conditions the footprint must meet: IntList1.
+    const std::vector<int32_t>& GetTerrainConditionIds() const { return m_intList1; }
+    void SetTerrainConditionIds(std::vector<int32_t> ids) { m_intList1 = std::move(ids); }
 
     // Whether a collection of the element also drops the inventory item
     // ItemTemplateId (RollItemDrop) or an item of the collection CollectionId

@@ -13,6 +13,10 @@ void FontMgrServices::LoadLanguageFonts(int language, int reload) {
     if (FontMgr* fonts = FontMgr::GetInstance()) fonts->LoadLanguageFonts(language, reload);
 }
 
+void FontMgrServices::SetLanguage(int language) {
+    if (FontMgr* fonts = FontMgr::GetInstance()) fonts->SetLanguage(language);
+}
+
 void FontMgrServices::Update() {
     if (FontMgr* fonts = FontMgr::GetInstance()) fonts->Update();
 }

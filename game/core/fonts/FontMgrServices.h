@@ -11,6 +11,7 @@ class FontMgrServices final : public IFontServices {
 public:
     bool HasLanguage(int language) override;
     void LoadLanguageFonts(int language, int reload) override;
+    void SetLanguage(int language) override;
     void Update() override;
 };
 

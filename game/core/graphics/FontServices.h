@@ -13,6 +13,9 @@ public:
     virtual bool HasLanguage(int language) = 0;
     // Loads the language's font slots; `reload` 1 first drops the loaded ones.
     virtual void LoadLanguageFonts(int language, int reload) = 0;
+    // Switches the game to the language (texts, fonts, the setting); nothing
+    // for a language without fonts.
+    virtual void SetLanguage(int language) = 0;
     // Applies the refresh flags the content packs set; once per update step.
     virtual void Update() = 0;
 };

@@ -68,6 +68,8 @@ public:
     virtual bool IsDone(SoundEmitterHandle emitter) = 0;
 
     virtual void SetGroupGain(std::uint32_t groupMask, float gain, float fadeSeconds) = 0;
+    // Pauses the playing emitters of the groups in the mask.
+    virtual void PauseGroup(std::uint32_t groupMask, float fadeSeconds) = 0;
     // The gain of the whole mix.
     virtual void SetMasterGain(float gain, float fadeSeconds) = 0;
     // The engine's per-frame work.
@@ -94,6 +96,7 @@ public:
     void SetEmitterParam(SoundEmitterHandle, int, int) override {}
     bool IsDone(SoundEmitterHandle) override { return true; }
     void SetGroupGain(std::uint32_t, float, float) override {}
+    void PauseGroup(std::uint32_t, float) override {}
     void SetMasterGain(float, float) override {}
     void Update(float) override {}
 };

@@ -93,6 +93,10 @@ void SoundMgr::StopSounds(float fadeOutSeconds) {
     }
 }
 
+void SoundMgr::PauseGroups(std::uint32_t groupMask, float fadeSeconds) {
+    m_engine->PauseGroup(groupMask, fadeSeconds);
+}
+
 void SoundMgr::SetSoundVolume(float gain, std::uint32_t fadeMs) {
     m_engine->SetGroupGain(kSoundEffectMask, std::clamp(gain, 0.0f, 2.0f),
                            static_cast<float>(fadeMs) * 0.001f);

@@ -64,6 +64,8 @@ public:
     // Stops every sound effect that is still playing, over `fadeOutSeconds`
     // (0 at once); they leave the list at the clean-up.
     void StopSounds(float fadeOutSeconds);
+    // Pauses the playing emitters of the groups in the mask (the music: 1).
+    void PauseGroups(std::uint32_t groupMask, float fadeSeconds);
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].
     void SetSoundVolume(float gain, std::uint32_t fadeMs);
     // Once per update step: drives the engine and, every 200 ms of step time,

@@ -13,9 +13,11 @@ namespace game {
 namespace {
 
 // Every live dispatcher, for the shared exclusive state and the manager's reset.
+// Never destroyed: a dispatcher that a process-wide object (the window stack)
+// holds unregisters at exit, after the statics made before it are gone.
 std::vector<TouchDispatcher*>& Dispatchers() {
-    static std::vector<TouchDispatcher*> dispatchers;
-    return dispatchers;
+    static auto* dispatchers = new std::vector<TouchDispatcher*>();
+    return *dispatchers;
 }
 
 // The update step the game set before this step; 0 without an application.

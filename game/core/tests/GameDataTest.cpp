@@ -97,14 +97,15 @@ using AllManagers = ManagerList<
     CDailyRewardsDaysManager, CFreeGiftManager, CEncounterTemplateManager, TSoundFileManager,
     TSoundGroupManager, TSeasonManager, TDLCTemplateManager, TLanguageManager, THelpItemsManager>;
 
-// Every neighbour the data load calls, recording the calls in order.
-class Neighbours : public game::IFeatureServices,
-                   public game::IMapServices,
+// Every neighbour the data load calls, recording the calls in order (the
+// rest of each neighbour is its null form).
+class Neighbours : public game::NullFeatureServices,
+                   public game::NullMapServices,
                    public game::IShopServices,
                    public game::IStateServices,
-                   public game::IGuiServices,
+                   public game::NullGuiServices,
                    public game::ISoundServices,
-                   public game::IOnlineServices {
+                   public game::NullOnlineServices {
 public:
     void LoadNotificationOptions() override { calls.push_back("notification options"); }
     void CreatePembThreadManager() override { calls.push_back("make pemb"); }

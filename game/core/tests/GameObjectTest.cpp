@@ -91,9 +91,8 @@ public:
     std::vector<std::pair<std::uint32_t, float>> gains;
 };
 
-class EventRecorder : public game::ITrackingServices {
+class EventRecorder : public game::NullTrackingServices {
 public:
-    void SetupEventParameters(const std::string&) override {}
     void SendEvent(int eventId, const std::vector<std::int64_t>& values) override {
         events.push_back({eventId, values});
     }
@@ -104,9 +103,11 @@ class FakeFonts : public game::IFontServices {
 public:
     bool HasLanguage(int language) override { return language != missing; }
     void LoadLanguageFonts(int language, int reload) override { loads.push_back({language, reload}); }
+    void SetLanguage(int language) override { switches.push_back(language); }
     void Update() override { ++updates; }
     int missing = -1;
     std::vector<std::pair<int, int>> loads;
+    std::vector<int> switches;
     int updates = 0;
 };
 

@@ -6,9 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/IsoRenderer.h"
@@ -17,6 +20,7 @@
 #include "game/map/TerrainGrid.h"
 #include "game/map/format/TileMapFile.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "game/map/tests/TownTestSupport.h"
 #include "game/player/PlayerQueries.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
@@ -513,6 +517,43 @@ TEST(TerrainGrid, DrawBatchesEachKindWithItsLandShading) {
     EXPECT_EQ(seen, 2);
     // The reveal step ran with the frame's time.
     EXPECT_EQ(ground.GetLandLevel(revealing), 65);
+}
+
+constexpr std::uint32_t kWildCode = MakeEntityTag("WILD");
+
+// The element form reads the footprint, the forbidden mask and the condition
+// ids of the element's map template, and the conditions from the table.
+TEST(TerrainGrid, AnElementIsTestedWithItsTemplatesTerrainRule) {
+    towntest::TownFixture town;
+    Masks masks;
+    CGroundMap ground;
+    // Cell 0: grass tile 0 (type 0, a type 3 at byte 1); the others tile 1 (type 2).
+    ASSERT_TRUE(ground.Load(TileMap(4, 4, 0x0100, {{0, 0x0000}}), masks.files, 0, 0));
+    auto* log =
+        dynamic_cast<CMapTemplateEntity*>(CTemplateManager::GetInstance()->GetItemById(towntest::kLog).get());
+    ASSERT_NE(log, nullptr);  // 3 x 1, its forbidden mask the default: sea
+    const auto at = [&](int column, int row) {
+        const auto record = towntest::TownFixture::Record(kWildCode, towntest::kLog, column, row);
+        const std::unique_ptr<game::CMapElement> element = game::CMapElement::Create(*record, &town.Map());
+        if (element == nullptr) return false;
+        element->SetRotation(0);  // sizes the footprint from the template
+        return ground.CanPlaceOnTerrain(*element);
+    };
+    EXPECT_TRUE(at(-150, 50));
+    EXPECT_FALSE(at(-152, 50));  // two tiles off the grid: sea
+    EXPECT_TRUE(at(-148, 50));
+
+    CTerrainConditionEntity twoOfType2;
+    twoOfType2.SetTerrainMask(1 << 2);
+    twoOfType2.SetRequiredCells(2);
+    CGroundMap::SetTerrainConditions(
+        [&](int id) -> const CTerrainConditionEntity* { return id == 7 ? &twoOfType2 : nullptr; });
+    log->SetTerrainConditionIds({7});
+    EXPECT_FALSE(at(-150, 50));  // types 0, 3, 0
+    EXPECT_FALSE(at(-147, 50));  // 0, 0, 2: -146 is cell 0's last column
+    EXPECT_TRUE(at(-146, 50));   // 0, 2, 2
+    CGroundMap::SetTerrainConditions({});
+    EXPECT_TRUE(at(-150, 50));  // no table: no conditions
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
-#include "game/ads/AdServices.h"
+#include "game/ads/AgeGateServices.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/GameConfigServices.h"
 #include "game/features/PendingPopupServices.h"

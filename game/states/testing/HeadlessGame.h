@@ -107,6 +107,7 @@ public:
     bool WasIntroStoryFinished() override { return m_introStoryFinished; }
     void SetTownActive(bool active) override { townActive = active; }
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
+    void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
     // INativePopupServices
     void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
@@ -116,6 +117,7 @@ public:
     int frameTimeResets = 0;
     bool townActive = true;
     bool questWindowShown = true;
+    bool firstLoadingPending = true;
     std::vector<QueuedAlert> alerts;
 
 private:

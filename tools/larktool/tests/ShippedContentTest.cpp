@@ -355,7 +355,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
     } layouts[] = {
         {0, "T1-3 B4-6"},                                        // achievement progress overlay
         {1, "S7-8 T9-20 Z21-22 B23-25,27-28"},                   // achievement unlocked popup
-        {2, "Z26-35"},                                           // language selection
+        {2, "T1-2 Z26-35 B37-40"},                               // language selection
         {3, "S1,3-4,6-7,9-10,12-13,15 T2,5,8,11,14,16 B17-22"},  // collection progress panel
         {4, "S0,2-3,5-21 T22-38 Z39-45 B46-49"},                 // community building popup
         {5, "T8-9 Z10-11 B12"},                                  // new content popup
@@ -366,30 +366,28 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
         {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
         {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
-        {15, "S0 Z1"},                                           // HUD shortcut (phone)
-        {16, "S0 Z1"},                                           // HUD shortcut (tablet)
+        {15, "B1"},                                              // cross-promotion button (phone)
+        {16, "B1"},                                              // cross-promotion button (tablet)
         {17, "T9-13 Z15-18 B19"},                                // character popup
         {18, "S6,8-11,27-28 T23-26,31 Z33-40 B32"},              // player info bar (phone)
-        {20, "S0 T1 Z2"},                                        // energy popup (phone)
+        {20, "S0-1 T2-4"},                                       // energy popup (phone)
         {21, "S6,8-11,27-28 T23-26,31 Z33-40 B32"},              // player info bar (tablet)
-        {22, "S0 T1 Z2"},                                        // energy popup (tablet)
+        {22, "S0-1 T2-4"},                                       // energy popup (tablet)
         {23,
-         "S0-2,8-11,15-25,91-92,95-98,100-101,105,107-110,207-212 "
-         "T26-31,99,103-104,111-112,129-140,196-197 Z32-35,141-148,169-178 "
-         "B37-40,69-75,80-82,102,180-185,194-195,198"},  // options
-        {24, "S5-6 T3-4 C7-9"},                          // intro story
-        {25, "S8 T5-7 Z9"},                              // story popup
+         "S0-2,8-11,15-25,91-92,95-98,100-101,105,107-110,207-212 T26-31,99,103-104,111-112,129-140,196-197 "
+         "Z32-35,141-148,169-178 B37-40,69-75,80-82,102,180-185,194-195,198"},  // options
+        {24, "S5-6 T3-4 C7-9"},                                                 // intro story
+        {25, "S8 T5-7 Z9"},                                                     // story popup
         {26,
          "S0,6,19-21,29,31-35,43-45,49-51,55-56,58-59,64-70,83-91,149-157,171-180 "
-         "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,116,127-128,160-164 "
-         "Z2,23,25,27,76-79,129-130,168-170 "
-         "B8-13,15-18,24,26,28,37,40,52,54,57,71,98-99,145-146,158-159,166-167"},  // inventory
-        {28, "S1-6 T7-8 B9-11"},                                                   // main menu bar (phone)
-        {29, "S1-6 T7-8 B9-11"},                                                   // main menu bar (tablet)
-        {30, "S0,5-8 T13-17 Z9-11 B18-23"},                                        // town HUD (phone)
-        {31, "S0,5-8 T13-17 Z9-11 B18-23"},                                        // town HUD (tablet)
-        {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},                 // pet building upgrade
-        {34, "S2,4,6 T8-16 Z17-19 B20-24"},                                        // level-up popup
+         "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,116,127-128,160-164 Z2,23,25,27,76-79,129-130,168-170 "
+         "B8-13,15-18,24,26,28,37,40,52,54,57,71,98-99,120,145-146,158-159,166-167"},  // inventory
+        {28, "S1-6 T7-8 B9-11"},                                    // main menu bar (phone)
+        {29, "S1-6 T7-8 B9-11"},                                    // main menu bar (tablet)
+        {30, "S0,5-8 T13-17 Z9-11 B18-23"},                         // town HUD (phone)
+        {31, "S0,5-8 T13-17 Z9-11 B18-23"},                         // town HUD (tablet)
+        {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},  // pet building upgrade
+        {34, "S2,4,6 T8-16 Z17-19 B20-24"},                         // level-up popup
         {35,
          "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
          "B117,124-126,129-131,134"},  // shop (3:2 phone)
@@ -407,10 +405,10 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {47, "S0,13-15 T30-35 Z16-29 B36-38"},                           // pond selection
         {48, "T10 Z8"},                                                  // lottery (phone)
         {49, "T10 Z8"},                                                  // lottery (tablet)
-        {50, "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD
-                                                                                               // (phone)
-        {51, "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD
-                                                                                               // (tablet)
+        {50,
+         "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (phone)
+        {51,
+         "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (tablet)
         {52, "T7-10 Z11-13"},  // minigame menu (phone)
         {53, "T7-10 Z11-13"},  // minigame menu (tablet)
         {54, "S1 T3 Z2 C0"},   // minigame menu panel (phone)
@@ -418,7 +416,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {56, "S0 T1 Z2"},      // friend town
         {57, "S0 T1 Z2"},      // sample town
         {62,
-         "S1-5,8-21,23,25-39,48,50-51 T54-62,64-66,68,70-72,75-76 Z77,84,86-87,89 "
+         "S1-5,8-21,23,25-39,41-43,46,48,50-51 T54-62,64-66,68,70-72,75-76 Z77,84,86-87,89 "
          "B90-91,93-98,100-103"},                         // pet item list
         {63, "S1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
         {64, "S0-4 T5-9"},                                // pet HUD popup (phone)
@@ -431,7 +429,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {74, "S0,3-7,10,13,16-20 T27-48 Z49-55 B57-60"},  // quest details
         {75, "T8-13 Z14-16 B17"},                         // rate the game
         {77, "S0 T2 B1"},                                 // busy overlay
-        {78, "S1-2,4-9,11 T12 Z3,10,13 B0"},              // share bubble
+        {78, "S1-2,4-9,11 T12 Z13-15 B0"},                // share bubble
         {79, "S2-3,6-9,11-13,15-17,19-20,22 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
         {80, "Z5-6 B0"},                                                            // placement panel (new)
         {81, "Z7-9 B0"},                                                            // placement panel (move)

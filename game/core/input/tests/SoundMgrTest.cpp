@@ -139,6 +139,9 @@ public:
         calls.push_back("GroupGain " + std::to_string(mask) + " " + std::to_string(gain) + " " +
                         std::to_string(fade));
     }
+    void PauseGroup(std::uint32_t mask, float fade) override {
+        calls.push_back("PauseGroup " + std::to_string(mask) + " " + std::to_string(fade));
+    }
     void SetMasterGain(float gain, float fade) override {
         calls.push_back("MasterGain " + std::to_string(gain) + " " + std::to_string(fade));
     }

@@ -1,0 +1,8 @@
+#include "game/pets/PetServices.h"
+
+namespace game {
+
+void NullPetServices::CreatePetNotificationManager() {}
+void NullPetServices::DestroyPetNotificationManager() {}
+
+}  // namespace game

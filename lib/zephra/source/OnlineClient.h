@@ -1,0 +1,29 @@
+#pragma once
+// What the game asks of the online-services client: cancelling the requests
+// of its configuration service, the marketing-action manager and its
+// pointcuts. The null form stands in until the client exists: it holds no
+// requests and no marketing actions, so it does nothing.
+
+#include <string>
+
+namespace zephra {
+
+class IOnlineClient {
+public:
+    virtual ~IOnlineClient() = default;
+    // Cancels every queued and running request of the configuration service.
+    virtual void CancelConfigurationRequests() = 0;
+    // Makes the marketing-action manager unless it exists.
+    virtual void CreateMarketingManager() = 0;
+    // Triggers the marketing pointcut `name` with its data (a JSON object).
+    virtual void TriggerPointcut(const std::string& name, const std::string& jsonData) = 0;
+};
+
+class NullOnlineClient : public IOnlineClient {
+public:
+    void CancelConfigurationRequests() override;
+    void CreateMarketingManager() override;
+    void TriggerPointcut(const std::string& name, const std::string& jsonData) override;
+};
+
+}  // namespace zephra
