@@ -98,7 +98,23 @@ game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::NullTrackingServices g_nullTracking;
-game::NullPlayerServices g_nullPlayer;
+// The profile's money once it exists; the quests stay null until they do.
+class ProfilePlayerServices final : public game::NullPlayerServices {
+public:
+    std::int64_t GetCoins() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0;
+    }
+    std::int64_t GetRubies() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_RUBIES) : 0;
+    }
+    bool IsNetworkAvailable() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr && player->IsNetworkAvailable();
+    }
+};
+ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
 game::NullPetServices g_nullPets;
 sociallib::NullSocialLibrary g_nullSocial;
@@ -277,7 +293,7 @@ game::ITrackingServices& Game::Tracking() {
 }
 
 game::IPlayerServices& Game::Player() {
-    return m_services.player != nullptr ? *m_services.player : g_nullPlayer;
+    return m_services.player != nullptr ? *m_services.player : g_profilePlayer;
 }
 
 game::IAdServices& Game::Ads() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
@@ -575,6 +576,16 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
     player->AddMoney(-50, CPlayer::MONEY_COINS, true);
     ASSERT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+
+    // The game's own reports carry the profile's money.
+    CLevelUpEntityManager::CreateInstance();
+    m_tracking.events.clear();
+    m_game->Resume();
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(game::kTrackingEventResume, m_tracking.events.back().first);
+    EXPECT_EQ(1400, m_tracking.events.back().second[0]);
+    EXPECT_EQ(5, m_tracking.events.back().second[2]);
+    CLevelUpEntityManager::DestroyInstance();
     Game::DestroyInstance();
     EXPECT_EQ(nullptr, CPlayer::GetInstance());
     MakeGame();
