@@ -273,6 +273,11 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     m_state = 0;
 }
 
+void CHouse::OnDeleted() {
+    CConstructable::OnDeleted();
+    if (!IsInConstruction() && GetMap() != nullptr) GetMap()->AddPopulation(-GetPopulation(), false);
+}
+
 CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
     if (m_state == 1) return CConstructable::GetProgressInfo();
     _ProgressInfo info;

@@ -50,6 +50,8 @@ public:
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;
     void OnConstructionFinished(bool allSteps) override;
+    // A built house takes its population with it.
+    void OnDeleted() override;
     const CTemplateEntity* GetMinigameTemplateEntity() const override;
 
     // 1 ready, 0 producing; any other value is stored as given.

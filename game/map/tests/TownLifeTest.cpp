@@ -11,6 +11,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -22,6 +23,7 @@
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/TownInput.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/TownWallet.h"
@@ -161,6 +163,7 @@ protected:
     }
     void TearDown() override {
         m_map.reset();
+        game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
         game::SpriteCache::ResetForTests();
@@ -493,6 +496,61 @@ TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
     m_map->SetIsland(5, 1);
     m_map->LoadTown();
     EXPECT_EQ(m_map->FindElementByTemplateId(459), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(14);
+    record.SetTileY(3);
+    record.SetConstructionStep(2);
+    map.AddElement(CMapElement::Create(record, &map), true);
+    EXPECT_EQ(map.GetTownRecord().GetPopulation(), 0) << "placed built from a record: not counted yet";
+    auto save = std::make_shared<COSPSaveGameEntity>();
+    map.FillSaveGame(*save);
+    EXPECT_EQ(save->GetString1(), "Shipped");
+    EXPECT_EQ(save->GetInt1(), 7) << "the owner's level";
+    ASSERT_EQ(save->m_mapElements.size(), map.GetElements().size());
+
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetVisitedSave(save);
+    m_map->LoadTown();
+    EXPECT_TRUE(m_map->IsReadOnly());
+    EXPECT_EQ(m_map->GetVisitedPlayerLevel(), 7);
+    const auto* house = dynamic_cast<const CHouse*>(m_map->FindElementByTemplateId(kHouseTemplate));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->GetHouseRecord().GetTileX(), 14);
+    EXPECT_EQ(m_map->GetTownRecord().GetPopulation(), 4) << "counted when the town is built";
+
+    // A built house leaving the town takes its population along.
+    m_map->RemoveElement(m_map->FindElementByTemplateId(kHouseTemplate), true);
+    EXPECT_EQ(m_map->GetTownRecord().GetPopulation(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, TheTerrainKeepsTheExpansionsOfTheGroundRecord) {
+    game::CTownGroundMap::Register();
+    CGameMap& map = Load();
+    game::SetTownGroundMaker(nullptr);
+    const auto* ground = dynamic_cast<const game::CTownGroundMap*>(map.GetGround());
+    ASSERT_NE(ground, nullptr) << "the registered maker made the terrain";
+    const std::vector<const CLandExpansionEntity*> expansions = ground->GetExpansionRecords();
+    ASSERT_EQ(expansions.size(), 1u);
+    EXPECT_EQ(expansions[0]->GetSizeX(), 20);
+
+    tamsa::RecordDB shipped(m_data / "defaultisomap");
+    ASSERT_EQ(shipped.Load(), 1);
+    const tamsa::Record::Blob& bytes = shipped.Get("groundmap").GetBlob();
+    ASSERT_TRUE(map.SaveMap());
+    EXPECT_EQ(Blob("groundmap"), std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
