@@ -10,6 +10,7 @@ public:
     // One template drawn uniformly (one draw of the game's generator); null,
     // without drawing, when the table is empty. The level does not count.
     std::shared_ptr<CEntounterTemplateEntity> GetRandomEncounter(int playerLevel) const;
+    std::shared_ptr<CEntounterTemplateEntity> PickRandomEncounter() const { return GetRandomEncounter(0); }
 
 private:
     friend class Singleton<CEncounterTemplateManager>;
