@@ -22,6 +22,8 @@ public:
     // `progressCounter` has the icon carry the tutorial's progress counter.
     virtual void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
                           bool tracking) = 0;
+    // Moves the icons on; once per town frame.
+    virtual void Update(int /*elapsedMs*/) {}
 };
 
 // The registered icon manager, or the null form.

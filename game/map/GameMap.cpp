@@ -11,6 +11,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "datarecords/tamsa/Record.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/Constructable.h"
 #include "game/map/GroundMap.h"
@@ -20,6 +21,7 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/TownGround.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -47,7 +49,8 @@ void PlayMapSound(const char* name) {
 }  // namespace
 
 CGameMap::CGameMap(float screenWidth, float screenHeight)
-    : m_townRecord(std::make_unique<CMapStateEntity>()),
+    : TouchReceiver(true),
+      m_townRecord(std::make_unique<CMapStateEntity>()),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
 
 CGameMap::~CGameMap() {
@@ -81,6 +84,9 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                            CMapElement::kTileWidth, CMapElement::kTileHeight);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
+    // The terrain draws under the iso layer.
+    auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
+    if (town != nullptr && town->GetDrawable() != nullptr) m_camera->AddDrawable(town->GetDrawable());
     m_camera->AddDrawable(m_iso.get());
     m_camera->SetGroundMap(m_terrain.get());
 }
@@ -458,6 +464,8 @@ bool CGameMap::IsOwnTownShown() const {
 
 void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
+    if (m_touchTarget == object) m_touchTarget = nullptr;
+    if (m_touchedObject == object) m_touchedObject = nullptr;
 }
 
 }  // namespace game

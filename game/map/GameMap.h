@@ -5,7 +5,11 @@
 // queries walk, the first match winning unless said otherwise), the map
 // from element id to element, the template counts and the preset spots of
 // the placement. Elements join through AddElement and leave through
-// RemoveElement or RemoveElementsByTemplateId; the map owns them.
+// RemoveElement or RemoveElementsByTemplateId; the map owns them. It loads a
+// whole town from its record database (or a friend's online save) and writes
+// the player's own towns back, takes the touches on the town (picking the
+// object under a finger, clicks for the town state, gestures for the
+// camera) and runs the town's frame update.
 
 #include <cstdint>
 #include <list>
@@ -15,11 +19,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/input/TouchReceiver.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMapElementEntity;
 class CMapStateEntity;
+class COSPSaveGameEntity;
+
+namespace tamsa {
+class Record;
+}
 
 namespace game {
 
@@ -31,10 +41,20 @@ class CMapPathFinder;
 class COccupancyGrid;
 class IGroundMap;
 class IMapQueries;
+class ITownGround;
+class ITownInput;
 
-class CGameMap : public Singleton<CGameMap>, public ILoadable {
+class CGameMap : public Singleton<CGameMap>, public ILoadable, public TouchReceiver {
 public:
     using TSpot = std::pair<int, int>;  // column, row
+    // Every town is this size, whatever its record says.
+    static constexpr int kTownSize = 40;
+    // Elements of this template never stay on a loaded town.
+    static constexpr int kPurgedTemplate = 591;
+    // What a friend's online save may bring at most.
+    static constexpr std::size_t kMaxVisitedElements = 4096;
+    static constexpr std::size_t kMaxVisitedExpansions = 1024;
+    static constexpr std::size_t kMaxTownNameBytes = 64;
 
     // Becomes the instance; makes the camera for the screen.
     CGameMap(float screenWidth, float screenHeight);
@@ -99,6 +119,75 @@ public:
     int CountElementsForSpell(int spell) const;
     void GetElementsForSpell(std::vector<CMapElement*>& out, int spell) const;
 
+    // Town files. "gamemap" followed by the island id: the player's towns.
+    static std::string GetGameMapName(int islandId);
+    // The file a town loads from and saves to: a shipped town opened by its
+    // bare name from the game's data (never saved), else the player's own in
+    // the user folder.
+    void SetTownFile(const std::string& name, bool shipped);
+    const std::string& GetTownFile() const { return m_townFile; }
+    bool IsShippedTown() const { return m_shipped; }
+    // A friend's town from its online save (untrusted); null: the town file.
+    void SetVisitedSave(std::shared_ptr<const COSPSaveGameEntity> save);
+    // The island the town stands on: its index in the world and the kind of
+    // its tile (3 a town island, 0 a plain island not entered yet, 1 an
+    // encounter island); the world data sets it before the load.
+    void SetIsland(int index, int kind);
+    int GetIslandIndex() const { return m_islandIndex; }
+    int GetIslandKind() const { return m_islandKind; }
+    // Builds the whole town from the visited save or the town file (a missing
+    // or damaged file gives an empty town; on the home island the default
+    // town). The map must be new.
+    void LoadTown();
+    // Builds the elements of the records, wonders last; a record no element
+    // kind builds becomes a placeholder whose record is kept and saved back.
+    void BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records);
+    // Writes the player's own loaded town as a whole (temporary file and
+    // rename). False, writing nothing, for a town not loaded, read-only,
+    // shipped or a friend's, and when the write failed.
+    bool SaveMap();
+    // The town, its elements (copies) and expansions into an online save.
+    void FillSaveGame(COSPSaveGameEntity& save) const;
+    const std::vector<std::unique_ptr<CMapElementEntity>>& GetKeptRecords() const { return m_keptRecords; }
+    bool ArePlaceholdersBuilt() const { return m_placeholdersBuilt; }
+    int GetVisitedPlayerLevel() const { return m_visitedLevel; }
+    // A name from outside made safe: control characters dropped, cut to
+    // kMaxTownNameBytes on a character boundary.
+    static std::string CleanName(const std::string& name);
+
+    // Input: the map takes shared touches (pinch) beside the windows.
+    TouchReceiver* OnTouchPress(int id, kesto::core::TVector2D<float> pos) override;
+    void OnTouchDrag(int id, kesto::core::TVector2D<float> pos) override;
+    void OnTouchRelease(int id, kesto::core::TVector2D<float> pos) override;
+    void OnTouchCancel(int id) override;
+    // False: the camera forgets its gesture and stays still while the finger drags.
+    void SetScrollEnabled(bool enabled);
+    // The only object a press may hit (not owned); null: any.
+    void SetTouchTarget(CVisualMapObject* object) { m_touchTarget = object; }
+    void ClearTouchTarget() { m_touchTarget = nullptr; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool IsPaused() const { return m_paused; }
+    // The town state's input side (not owned); null detaches it.
+    void SetTownInput(ITownInput* input) { m_townInput = input; }
+    ITownInput* GetTownInput() const { return m_townInput; }
+    int GetActiveTouches() const { return m_activeTouches; }
+
+    // The frame: elements, effects, icons, iso layer and camera, in order.
+    void Update(int elapsedMs);
+    // A resumed town: some seconds of simulated time on a town island.
+    void WarmUp();
+    void UpdateMusic();
+    void RestartMusic();
+    void RequestZoneReveal(int zoneId);
+    // The game's worker-boost countdown in ms (not owned); null: none.
+    void SetWorkerBoostCountdown(int* countdown) { m_boostCountdown = countdown; }
+    void StartWorkerBoost(int kind, float factor);
+    void EndWorkerBoost();
+    bool IsWorkerBoostActive() const { return m_workerBoost; }
+    void ClearAmbience() { m_ambienceStarted = false; }
+    int GetFlyoverTimer() const { return m_flyoverTimer; }
+    std::int64_t GetNextMusicTime() const { return m_nextMusicTime; }
+
     // Broadcasts over the element list.
     void ClearMarks();
     void PurifyAll();
@@ -157,6 +246,13 @@ public:
 
 private:
     void TakeOff(CMapElement* element);
+    // Steps of the town load.
+    void LoadVisitedSave();
+    void LoadTownFile();
+    void MakeTerrain(const CMapStateEntity& record, bool isTown);
+    void EnterIsland();
+    void PressObject(CVisualMapObject* candidate);
+    void Flyover(int elapsedMs);
     std::unique_ptr<CMapElement> Detach(CMapElement* element);
 
     std::unique_ptr<CMapStateEntity> m_townRecord;
@@ -175,6 +271,33 @@ private:
     bool m_readOnly = false;
     bool m_onTownIsland = false;
     bool m_loaded = false;
+
+    std::string m_townFile;
+    bool m_shipped = false;
+    std::shared_ptr<const COSPSaveGameEntity> m_visitedSave;
+    int m_islandIndex = 1;
+    int m_islandKind = 3;
+    ITownGround* m_townGround = nullptr;           // the terrain as a town ground, when it is one
+    std::unique_ptr<tamsa::Record> m_groundBytes;  // "groundmap" as read, without a town ground
+    std::vector<std::unique_ptr<CMapElementEntity>> m_keptRecords;
+    std::vector<CMapElement*> m_placeholders;
+    bool m_placeholdersBuilt = false;
+    int m_visitedLevel = 0;
+
+    ITownInput* m_townInput = nullptr;
+    CVisualMapObject* m_touchTarget = nullptr;
+    int m_activeTouches = 0;
+    bool m_cameraFollowsTouch = true;
+    bool m_clickPending = false;
+    bool m_paused = false;
+    CVisualMapObject* m_touchedObject = nullptr;  // the worker the finger is on
+
+    int* m_boostCountdown = nullptr;
+    bool m_workerBoost = false;
+    bool m_ambienceStarted = false;
+    bool m_zoneRevealEnabled = false;
+    int m_flyoverTimer = -1;
+    std::int64_t m_nextMusicTime = 0;
 };
 
 }  // namespace game

@@ -9,6 +9,10 @@ public:
     virtual ~IMapEffects() = default;
     // Plays the particle effect `name` ("PS007 Fireworks", ...) at the tile.
     virtual void SpawnParticleFx(const char* name, int column, int row) = 0;
+    // A map effect of `kind` (1 and 2: birds) over the tile.
+    virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
+    // Moves the effects on; once per town frame.
+    virtual void Update(int /*elapsedMs*/) {}
 };
 
 // The registered effect list, or the null form.

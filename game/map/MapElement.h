@@ -171,6 +171,9 @@ public:
     int GetVisitorCount() const { return m_visitors; }
     void SetVisitorCount(int visitors) { m_visitors = visitors; }
     CGameMap* GetMap() const { return m_map; }
+    // The next town update deletes an element so marked.
+    void MarkForRemoval() { m_markedForRemoval = true; }
+    bool IsMarkedForRemoval() const { return m_markedForRemoval; }
 
 protected:
     // The range and percent of a decoration or wonder template; false for
@@ -215,6 +218,7 @@ private:
     bool m_firstCreation = false;
     bool m_inPlacement = false;
     int m_visitors = 0;
+    bool m_markedForRemoval = false;
 };
 
 }  // namespace game

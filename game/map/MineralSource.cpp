@@ -11,9 +11,10 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
+#include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
+#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -308,7 +309,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    IPlayerWallet& wallet = GetPlayerWallet();
+    ITownWallet& wallet = GetTownWallet();
     if (wallet.GetLevel() < kMinPlayerLevel) return;
     if (HostsMinigame()) {
         pendingClickState = 1;
@@ -321,7 +322,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
     if (stage == kClickStart) {
         if (wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 1;
-            wallet.AddEnergy(-kCollectEnergy);
+            wallet.AddEnergy(-kCollectEnergy, 0);
             GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;

@@ -11,9 +11,10 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
+#include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
+#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -229,14 +230,14 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         actions.OpenMinigame(*this);
         return;
     }
-    IPlayerWallet& wallet = GetPlayerWallet();
+    ITownWallet& wallet = GetTownWallet();
     if (m_state == 0) {
         actions.OpenElementInfo(*this);
     } else if (m_state == 1) {
         if (stage == kClickStart) {
             if (wallet.HasEnoughEnergy(1)) {
                 pendingClickState = 1;
-                wallet.AddEnergy(-1);
+                wallet.AddEnergy(-1, 0);
                 GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
                 pendingClickState = 0;
@@ -251,11 +252,12 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         }
     } else if (m_state == -1) {
         const int mana = VisitsNeeded();
-        if (!wallet.HasEnoughMana(mana)) {
+        ISupplyWallet& purse = GetSupplyWallet();
+        if (!purse.HasEnoughMana(mana)) {
             actions.ShowPopup("STR_POP_SUPPLY_MANA");
             return;
         }
-        wallet.AddMana(-mana);
+        purse.AddMana(-mana);
         GetQuestEvents().NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
         m_fairyTime = 1;
         RecordForEdit().SetVisitCount(static_cast<int16_t>(mana));

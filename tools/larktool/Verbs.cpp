@@ -15,6 +15,7 @@
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
 #include "tools/larktool/TilemapVerb.h"
+#include "tools/larktool/TownVerb.h"
 
 namespace larktool {
 
@@ -42,6 +43,7 @@ const std::vector<Verb>& GetVerbs() {
         {"text", kTextUsage, &RunText},
         {"font", kFontUsage, &RunFont},
         {"layout", kLayoutUsage, &RunLayout},
+        {"town", kTownUsage, &RunTown},
         {"tilemap", kTilemapUsage, &RunTilemap},
     };
     return verbs;

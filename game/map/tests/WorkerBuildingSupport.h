@@ -10,7 +10,8 @@
 
 #include "game/map/BuildingActions.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/PlayerWallet.h"
+#include "game/player/SupplyWallet.h"
+#include "game/player/TownWallet.h"
 
 namespace workertest {
 
@@ -25,13 +26,21 @@ constexpr int kGrowSpell = 77;     // kind 0 on carrots' template type
 constexpr int kInstantSpell = 78;  // kind 4
 constexpr int kBuildSpell = 79;    // kind 1
 
-class FakeWallet : public game::IPlayerWallet {
+class FakeWallet : public game::ITownWallet, public game::ISupplyWallet {
 public:
-    FakeWallet() { game::SetPlayerWallet(this); }
-    ~FakeWallet() override { game::SetPlayerWallet(nullptr); }
+    FakeWallet() {
+        game::SetTownWallet(this);
+        game::SetSupplyWallet(this);
+    }
+    ~FakeWallet() override {
+        game::SetTownWallet(nullptr);
+        game::SetSupplyWallet(nullptr);
+    }
     int GetLevel() const override { return level; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount) override { energy += amount; }
+    void AddEnergy(int amount, int) override { energy += amount; }
+    void AddInventoryItem(int, int) override {}
+    void SetTownName(const std::string&) override {}
     bool HasEnoughMana(int amount) const override { return mana >= amount; }
     void AddMana(int amount) override { mana += amount; }
     void AddMoney(int amount, int kind) override;

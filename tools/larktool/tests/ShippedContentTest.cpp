@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/core/Game.h"
@@ -56,6 +57,7 @@
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/FontVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -189,6 +191,14 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value records;
             std::string error;
             EXPECT_TRUE(larktool::EntitiesToJson(Slurp(entry.path()), records, error)) << error;
+        } else if (folder == "entities" && ext.empty()) {
+            // A town: the record database the town map loads.
+            tamsa::RecordDB db(entry.path().string());
+            ASSERT_EQ(db.Load(), 1);
+            Json::Value town;
+            std::string error;
+            EXPECT_TRUE(larktool::TownToJson(db, town, error)) << error;
+            EXPECT_GT(town["elements"].size(), 0u);
         } else if (folder == "text" && name.rfind("texts_", 0) == 0) {
             const std::unique_ptr<StringMgr> texts = Texts(name);
             EXPECT_FALSE(texts->GetString(String("STR_OK")).empty());

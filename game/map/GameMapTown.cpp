@@ -1,0 +1,336 @@
+// The town map's loading and saving: the town record database (or a
+// friend's online save) into a whole town, and the player's town back.
+
+#include <algorithm>
+
+#include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationEntity.h"
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
+#include "game/map/Placeholder.h"
+#include "game/map/TownGround.h"
+#include "game/player/GameConfig.h"
+#include "game/player/TownWallet.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kTownTileMap = "iso_map.tlmap";
+constexpr const char* kOtherTileMap = "iso_map_minigame.tlmap";
+constexpr const char* kDefaultTown = "defaultisomap";
+constexpr const char* kDreamland = "dreamland";
+constexpr int kTownIslandKind = 3;
+constexpr int kFirstEntryDecoration = 459;
+constexpr std::uint8_t kElementHead = kHeadIdOne;
+constexpr std::uint8_t kTownHead = kHeadIdSave;
+// Coordinates a tile may have (the occupancy grid's range).
+constexpr int kMinTile = -512;
+constexpr int kMaxTile = 511;
+
+TownGroundMaker g_groundMaker = nullptr;
+
+// A shipped town from the game's data: served by its bare name, masked as
+// every record database is.
+bool LoadShipped(const std::string& name, tamsa::RecordDB& db) {
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
+    kesto::stream::IStream* stream = streams.Open(group, kesto::String(name.c_str()));
+    if (stream == nullptr) return false;
+    stream->Start();
+    std::vector<std::uint8_t> bytes(stream->Size());
+    const bool read = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+    stream->Finish();
+    streams.Close(group, stream);
+    if (!read) return false;
+    const std::uint8_t mask = kesto::stream::FileStream::GetSystemMask();
+    for (std::uint8_t& b : bytes) b ^= mask;
+    kesto::stream::MemLinkStream link(bytes, "MemLinkStream");
+    return db.Load(link) == 1;
+}
+
+// The town database of the name: the shipped one, or the player's own
+// (a missing or damaged file leaves it empty).
+void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db) {
+    if (shipped) {
+        if (!LoadShipped(name, db)) db.Clear();
+        return;
+    }
+    db.SetName(kesto::System::GetUserFolder(name.c_str()));
+    db.Load();
+}
+
+bool IsWonderRecord(const CMapElementEntity& record) {
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    const auto t = templates != nullptr ? templates->GetItemById(record.GetTemplateId()) : nullptr;
+    return t != nullptr && t->IsWonder();
+}
+
+int ClampTile(int value) {
+    return std::clamp(value, kMinTile, kMaxTile);
+}
+
+float InitialZoom() {
+    const float config = CGameConfig::HasInstance() ? CGameConfig::GetInstance()->initZoom : 0.0f;
+    return config > 0.0f ? config : 1.0f;
+}
+
+}  // namespace
+
+void SetTownGroundMaker(TownGroundMaker maker) {
+    g_groundMaker = maker;
+}
+
+std::unique_ptr<ITownGround> MakeTownGround(const std::string& tileMapName) {
+    return g_groundMaker != nullptr ? g_groundMaker(tileMapName) : nullptr;
+}
+
+std::string CGameMap::GetGameMapName(int islandId) {
+    return "gamemap" + std::to_string(islandId);
+}
+
+void CGameMap::SetTownFile(const std::string& name, bool shipped) {
+    m_townFile = name;
+    m_shipped = shipped;
+}
+
+void CGameMap::SetVisitedSave(std::shared_ptr<const COSPSaveGameEntity> save) {
+    m_visitedSave = std::move(save);
+}
+
+void CGameMap::SetIsland(int index, int kind) {
+    m_islandIndex = index;
+    m_islandKind = kind;
+}
+
+std::string CGameMap::CleanName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) continue;
+        out.push_back(static_cast<char>(c));
+    }
+    if (out.size() > kMaxTownNameBytes) {
+        std::size_t cut = kMaxTownNameBytes;
+        // Never in the middle of a character.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
+    return out;
+}
+
+void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
+    std::unique_ptr<ITownGround> ground = MakeTownGround(isTown ? kTownTileMap : kOtherTileMap);
+    m_townGround = ground.get();
+    CreateMapObjects(record, std::move(ground), isTown);
+    if (m_townGround != nullptr) m_townGround->LoadTerrain(*GetIsoRenderer());
+    if (m_townGround != nullptr) m_camera->SetGroundMap(m_townGround);
+}
+
+void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
+    m_placeholders.clear();
+    // Wonders last, so their area bonus reaches the buildings already there.
+    std::stable_partition(records.begin(), records.end(),
+                          [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
+    for (const std::unique_ptr<CMapElementEntity>& record : records) {
+        std::unique_ptr<CMapElement> element = CMapElement::Create(*record, this);
+        if (element != nullptr) {
+            AddElement(std::move(element), false);
+            continue;
+        }
+        if (m_townFile == kDreamland) continue;
+        m_placeholders.push_back(AddElement(std::make_unique<CPlaceholder>(*record, this), false));
+        std::unique_ptr<CMapElementEntity> kept = CMapElement::CloneRecord(*record);
+        if (kept != nullptr) m_keptRecords.push_back(std::move(kept));
+        m_placeholdersBuilt = true;
+    }
+    RecountPopulation();
+}
+
+void CGameMap::LoadTown() {
+    if (m_visitedSave != nullptr) {
+        LoadVisitedSave();
+    } else {
+        LoadTownFile();
+    }
+    GetCamera()->SetZoom(InitialZoom());
+    m_loaded = true;
+    RemoveElementsByTemplateId(kPurgedTemplate);
+}
+
+void CGameMap::LoadVisitedSave() {
+    const COSPSaveGameEntity& save = *m_visitedSave;
+    // The save comes from another player's device: counts are capped,
+    // positions and rectangles clamped, the name cleaned.
+    std::vector<std::unique_ptr<CMapElementEntity>> records;
+    for (std::size_t i = 0; i < save.m_mapElements.size() && records.size() < kMaxVisitedElements; ++i) {
+        std::unique_ptr<CMapElementEntity> copy = CMapElement::CloneRecord(*save.m_mapElements[i]);
+        if (copy == nullptr) continue;
+        copy->SetTileX(ClampTile(copy->GetTileX()));
+        copy->SetTileY(ClampTile(copy->GetTileY()));
+        records.push_back(std::move(copy));
+    }
+    std::vector<std::unique_ptr<CLandExpansionEntity>> expansions;
+    for (std::size_t i = 0; i < save.m_landExpansions.size() && expansions.size() < kMaxVisitedExpansions;
+         ++i) {
+        const CLandExpansionEntity& e = *save.m_landExpansions[i];
+        auto copy = std::make_unique<CLandExpansionEntity>();
+        copy->SetStartX(ClampTile(e.GetStartX()));
+        copy->SetStartY(ClampTile(e.GetStartY()));
+        copy->SetSizeX(std::clamp(e.GetSizeX(), 0, kMaxTile - kMinTile + 1));
+        copy->SetSizeY(std::clamp(e.GetSizeY(), 0, kMaxTile - kMinTile + 1));
+        expansions.push_back(std::move(copy));
+    }
+    CMapStateEntity town;
+    if (const auto* record = dynamic_cast<const CMapStateEntity*>(save.m_entity1.get())) town = *record;
+    town.SetMapWidth(kTownSize);
+    town.SetMapHeight(kTownSize);
+    MakeTerrain(town, true);
+    if (m_townGround != nullptr) {
+        std::vector<const CLandExpansionEntity*> list;
+        for (const auto& e : expansions) list.push_back(e.get());
+        m_townGround->ApplyExpansions(list);
+    }
+    BuildElements(records);
+    SetReadOnly(true);
+    SetTownName(CleanName(save.GetString1()));
+    m_visitedLevel = save.GetInt1();
+}
+
+void CGameMap::LoadTownFile() {
+    if (SpriteCache* cache = SpriteCache::GetInstance()) {
+        cache->GetSpriteDefault(kesto::String("productionicons.bsprite"));
+    }
+    tamsa::RecordDB db;
+    OpenTownDatabase(m_townFile, m_shipped, db);
+    const int island = m_islandIndex;
+    bool defaultTown = false;
+    if (island == 1 && db.Get("gamemap").GetType() == tamsa::Record::TYPE_NONE) {
+        OpenTownDatabase(kDefaultTown, true, db);
+        defaultTown = true;
+    }
+    const bool isTown = m_islandKind == kTownIslandKind && island < 256;
+    CMapStateEntity town;
+    std::vector<std::unique_ptr<CMapElementEntity>> records;
+    const tamsa::Record& gamemap = db.Get("gamemap");
+    if (gamemap.GetType() != tamsa::Record::TYPE_NONE) {
+        const tamsa::Record::Blob& blob = gamemap.GetBlob();
+        CRecordBufferInput in(blob.data(), static_cast<int>(blob.size()));
+        const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+        if (registry.Read(in, town, kTownHead)) {
+            while (in.Tell() < in.Size()) {
+                std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
+                auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
+                if (record == nullptr) break;
+                entity.release();
+                records.emplace_back(record);
+            }
+        }
+        if (defaultTown && StringMgr::HasInstance()) {
+            town.SetTownName(StringMgr::GetInstance()->GetString(kesto::String("STR_POPUP_DEFAULT_NAME")));
+        }
+    }
+    town.SetIslandIndex(island);
+    town.SetMapWidth(kTownSize);
+    town.SetMapHeight(kTownSize);
+    MakeTerrain(town, isTown);
+    const tamsa::Record& groundmap = db.Get("groundmap");
+    if (m_townGround != nullptr) {
+        m_townGround->LoadExpansions(groundmap);
+    } else if (groundmap.GetType() == tamsa::Record::TYPE_BLOB) {
+        m_groundBytes = std::make_unique<tamsa::Record>(groundmap);
+    }
+    BuildElements(records);
+    if (island >= 1) EnterIsland();
+}
+
+void CGameMap::EnterIsland() {
+    SetReadOnly(false);
+    if (m_islandKind == 0) {
+        // A plain island entered for the first time becomes an encounter island.
+        m_islandKind = 1;
+        CDecorationEntity decoration;
+        decoration.SetTemplateId(kFirstEntryDecoration);
+        decoration.SetTileX(GetTownRecord().GetMapWidth() / 2);
+        decoration.SetTileY(GetTownRecord().GetMapHeight() / 2);
+        decoration.SetCreationTime(static_cast<double>(GetGameTime()));
+        AddElement(CMapElement::Create(decoration, this), true);
+    }
+    if (m_islandKind == kTownIslandKind) {
+        SetOnTownIsland(m_islandIndex <= 255);
+        if (!m_shipped) {
+            const std::string name = CleanName(GetTownName());
+            if (!name.empty()) SetTownName(name);
+            GetTownWallet().SetTownName(GetTownName());
+        }
+        return;
+    }
+    SetReadOnly(true);
+    GetCamera()->SetZoom(0.0f);
+    GetCamera()->ZoomTo(0.8f, 4000);
+}
+
+bool CGameMap::SaveMap() {
+    if (!m_loaded || IsReadOnly() || m_shipped || m_visitedSave != nullptr || m_townFile.empty())
+        return false;
+    CRecordBufferOutput out;
+    const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+    if (!registry.Write(out, *m_townRecord, kTownHead)) return false;
+    for (const std::unique_ptr<CMapElement>& element : GetElements()) {
+        if (element->MustSave() && !element->WriteRecord(out)) return false;
+    }
+    for (const std::unique_ptr<CMapElementEntity>& kept : m_keptRecords) {
+        if (!registry.Write(out, *kept, kElementHead)) return false;
+    }
+    tamsa::RecordDB db(kesto::System::GetUserFolder(m_townFile.c_str()));
+    tamsa::Record gamemap;
+    gamemap.SetBlob(out.Bytes().data(), out.Bytes().size());
+    tamsa::Record groundmap;
+    groundmap.SetBlob(nullptr, 0);
+    if (m_townGround != nullptr) {
+        if (!m_townGround->SaveExpansions(groundmap)) return false;
+    } else if (m_groundBytes != nullptr) {
+        groundmap = *m_groundBytes;
+    }
+    db.Set("gamemap", gamemap);
+    db.Set("groundmap", groundmap);
+    return db.Save();
+}
+
+void CGameMap::FillSaveGame(COSPSaveGameEntity& save) const {
+    for (const std::unique_ptr<CMapElement>& element : GetElements()) {
+        save.m_mapElements.Append(CMapElement::CloneRecord(element->GetEntity()));
+    }
+    if (m_townGround != nullptr) {
+        for (const CLandExpansionEntity* e : m_townGround->GetExpansionRecords()) {
+            auto copy = std::make_unique<CLandExpansionEntity>();
+            copy->SetStartX(e->GetStartX());
+            copy->SetStartY(e->GetStartY());
+            copy->SetSizeX(e->GetSizeX());
+            copy->SetSizeY(e->GetSizeY());
+            save.m_landExpansions.Append(std::move(copy));
+        }
+    }
+    save.m_entity1 = std::make_unique<CMapStateEntity>(*m_townRecord);
+    save.SetString1(GetTownName());
+    save.SetInt1(GetTownWallet().GetLevel());
+}
+
+}  // namespace game

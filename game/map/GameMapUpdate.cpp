@@ -1,0 +1,162 @@
+// The town map's frame: the worker boost, the elements, the birds, the
+// effects and icons, the iso layer and the camera, in that order; the
+// ambience and music, and the warm-up of a resumed town.
+
+#include <cstdint>
+
+#include "datarecords/entities/GameRandom.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/core/framework/GameClock.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapEffects.h"
+#include "game/map/MapElement.h"
+#include "game/map/TownGround.h"
+#include "game/map/TownInput.h"
+#include "master_libs/Kesto/core/Random.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kBoostMs = 120000;
+constexpr float kBoostFactor = 3.1f;
+constexpr int kWarmUpFirstMs = 5001;
+constexpr int kWarmUpStepMs = 32;
+// Far past any game time, so a track that ends early never restarts at once.
+constexpr std::int64_t kMusicPlaying = INT64_MAX;
+
+// One draw of the game's generator: its low 31 bits are never all ones.
+std::uint32_t Draw() {
+    std::uint32_t v = kesto::core::RandomWord();
+    while ((v & 0x7FFFFFFFu) == 0x7FFFFFFFu) v = kesto::core::RandomWord();
+    return v;
+}
+
+class NullTownAudio : public ITownAudio {
+public:
+    void PlaySoundGroup(int, int, int) override {}
+    bool IsMusicPlaying() const override { return false; }
+};
+
+NullTownAudio g_nullAudio;
+ITownAudio* g_audio = nullptr;
+
+}  // namespace
+
+ITownAudio& GetTownAudio() {
+    return g_audio != nullptr ? *g_audio : g_nullAudio;
+}
+
+void SetTownAudio(ITownAudio* audio) {
+    g_audio = audio;
+}
+
+void CGameMap::Update(int elapsedMs) {
+    const int countdown = m_boostCountdown != nullptr ? *m_boostCountdown : 0;
+    if (countdown <= -1) {
+        EndWorkerBoost();
+    } else if (countdown >= 1 && !m_workerBoost && m_townState != nullptr && GetVisitMode() == 0 &&
+               !m_shipped) {
+        StartWorkerBoost(0, kBoostFactor);
+    }
+    const int zone = m_townRecord->GetInt1();
+    if (zone != 0 && m_zoneRevealEnabled) {
+        if (m_townGround != nullptr) m_townGround->RevealZone(zone);
+        m_townRecord->SetInt1(0);
+    }
+    if (!m_paused) {
+        // Elements may leave the list while it runs: the entry in hand goes.
+        for (std::size_t i = 0; i < m_elements.size();) {
+            CMapElement* element = m_elements[i].get();
+            if (element->IsMarkedForRemoval()) {
+                RemoveElement(element, true);
+                continue;
+            }
+            element->Update(elapsedMs);
+            ++i;
+        }
+    }
+    if (!m_ambienceStarted && (m_townInput == nullptr || m_townInput->CanStartAmbience())) {
+        m_ambienceStarted = true;
+        const bool town = m_islandKind == 3 && m_islandIndex <= 255;
+        GetTownAudio().PlaySoundGroup(town ? 4 : 5, 1, 1);
+    }
+    Flyover(elapsedMs);
+    GetMapEffects().Update(elapsedMs);
+    GetFlyingIcons().Update(elapsedMs);
+    if (m_iso != nullptr) m_iso->Update(elapsedMs);
+    m_camera->Update(elapsedMs);
+}
+
+void CGameMap::Flyover(int elapsedMs) {
+    const int old = m_flyoverTimer;
+    m_flyoverTimer = old - elapsedMs;
+    if (m_flyoverTimer > -1) return;
+    const int columns = m_townRecord->GetMapWidth();
+    const int rows = m_townRecord->GetMapHeight();
+    int a = 0;
+    int b = 0;
+    if (old == -1) {
+        // The first bird after the map was made starts at the map's edge.
+        a = RandomRange(0, columns);
+        b = rows;
+    } else {
+        a = RandomRange(-20, columns + 20);
+        b = rows + 40;
+    }
+    const std::uint32_t v = Draw();
+    const float offsetY = static_cast<float>(-150 - RandomRange(0, 100));
+    if ((v & 4u) != 0) {
+        GetMapEffects().CreateFx(2, b, a, 0.0f, offsetY);
+    } else {
+        GetMapEffects().CreateFx(1, a, b, 0.0f, offsetY);
+    }
+    m_flyoverTimer = 5000 + RandomRange(0, 5000);
+}
+
+void CGameMap::StartWorkerBoost(int /*kind*/, float /*factor*/) {
+    if (m_boostCountdown != nullptr) *m_boostCountdown = kBoostMs;
+    m_workerBoost = true;
+}
+
+void CGameMap::EndWorkerBoost() {
+    if (m_boostCountdown != nullptr) *m_boostCountdown = 0;
+    m_workerBoost = false;
+}
+
+void CGameMap::RequestZoneReveal(int zoneId) {
+    m_townRecord->SetInt1(zoneId);
+    m_zoneRevealEnabled = true;
+}
+
+void CGameMap::WarmUp() {
+    const std::uint32_t v = Draw();
+    if (m_islandKind != 3) return;
+    Update(kWarmUpFirstMs);
+    for (int n = 2000 + static_cast<int>(((v & 0x7FFFFFFFu) >> 2) % 5000); n > 0; n -= kWarmUpStepMs) {
+        Update(kWarmUpStepMs);
+    }
+}
+
+void CGameMap::UpdateMusic() {
+    const std::int64_t now = GetGameTime();
+    ITownAudio& audio = GetTownAudio();
+    if (!audio.IsMusicPlaying() && (m_nextMusicTime == 0 || now > m_nextMusicTime)) {
+        m_nextMusicTime = kMusicPlaying;
+        const int group = m_islandKind == 3 ? 0 : 1;
+        audio.PlaySoundGroup(group, group, 0);
+        return;
+    }
+    if (m_nextMusicTime == kMusicPlaying) m_nextMusicTime = now + 15 + RandomRange(0, 20);
+}
+
+void CGameMap::RestartMusic() {
+    if (GetTownAudio().IsMusicPlaying()) return;
+    m_nextMusicTime = 0;
+    UpdateMusic();
+}
+
+}  // namespace game

@@ -1,0 +1,286 @@
+#include "game/map/House.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/core/framework/GameClock.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapHost.h"
+#include "game/map/TownInput.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/TownPlayer.h"
+#include "game/player/TownWallet.h"
+#include "master_libs/Kesto/core/Random.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kTrackingEvent = 13055;
+constexpr int kTrackingCollect = 44410;
+constexpr int kActionPointMs = 1000;
+constexpr int kCollectTapMs = 2000;
+constexpr int kBuildTapMs = 3000;
+constexpr int kCallOutMs = 2000;
+
+bool IsTutorialRunning() {
+    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
+}
+
+std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap* map,
+                                       const SElementMakeContext& /*context*/) {
+    if (record.GetType() != MakeEntityTag("HOUS")) return nullptr;
+    return std::make_unique<CHouse>(record, map);
+}
+
+}  // namespace
+
+CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    if (t != nullptr && t->GetMinigameId() != 0 && templates != nullptr) {
+        m_minigame = templates->GetItemById(t->GetMinigameId()).get();
+    }
+    if (!IsInConstruction()) SetState(GetHouseRecord().GetProductionReady());
+    const std::uint32_t r = kesto::core::RandomWord();
+    m_callOutTimer = static_cast<int>(((r & 0x7FFFFFFFu) >> 2) % 5000) - 5000;
+}
+
+CHouse::~CHouse() = default;
+
+bool CHouse::Register() {
+    return CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
+}
+
+const CHouseEntity& CHouse::GetHouseRecord() const {
+    return static_cast<const CHouseEntity&>(GetEntity());
+}
+
+CHouseEntity& CHouse::Record() {
+    return static_cast<CHouseEntity&>(GetEntityForEdit());
+}
+
+const CProductionBuildingTemplateEntity* CHouse::GetProductionTemplate() const {
+    return dynamic_cast<const CProductionBuildingTemplateEntity*>(GetTemplateEntity());
+}
+
+const CTemplateEntity* CHouse::GetMinigameTemplateEntity() const {
+    return m_minigame;
+}
+
+int CHouse::ProductionWithBonus(int amount, int bonusPercent) {
+    // 32-bit product first, then the hundredth in double precision.
+    const std::int32_t raised = amount * (bonusPercent + 100);
+    return static_cast<int>(std::trunc(static_cast<double>(raised) * 0.01));
+}
+
+void CHouse::SetState(int state) {
+    if (state == 1) {
+        if (m_minigame != nullptr) {
+            ShowStatusIcon(kStatusMinigame);
+            m_state = 1;
+        } else if ((GetMap() != nullptr && GetMap()->GetVisitMode() != 0) || IsTutorialRunning()) {
+            // Never ready in a friend's town or during the tutorial.
+            HideStatus();
+            m_state = 0;
+        } else {
+            ShowStatusIcon(kStatusReady);
+            m_state = 1;
+        }
+    } else if (state == 0) {
+        HideStatus();
+        m_state = 0;
+    } else {
+        m_state = state;
+    }
+    Record().SetProductionReady(static_cast<std::int8_t>(m_state));
+}
+
+int CHouse::GetPopulation() const {
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    return t != nullptr ? t->GetPopulation() : 0;
+}
+
+void CHouse::SetConstructionStep(std::int8_t step) {
+    Record().SetConstructionStep(step);
+}
+
+bool CHouse::IsInConstruction() const {
+    return GetConstructionStep() < GetBuildClicks();
+}
+
+int CHouse::GetConstructionStep() const {
+    return GetHouseRecord().GetConstructionStep();
+}
+
+void CHouse::IncreaseCostructionStep() {
+    Record().SetConstructionStep(static_cast<std::int8_t>(GetConstructionStep() + 1));
+}
+
+int CHouse::GetBuildClicks() const {
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    return t != nullptr ? t->GetBuildSteps() : 0;
+}
+
+int CHouse::GetTemplateType() const {
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    return t != nullptr ? t->GetCategory() : -1;
+}
+
+int CHouse::GetWorkerType() const {
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    return t != nullptr ? t->GetWorkerType() : -1;
+}
+
+void CHouse::ResetTimeStampsToNow() {
+    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+}
+
+std::int64_t CHouse::GetElapsedSeconds() const {
+    const std::int64_t now = GetGameTime();
+    const double stored = GetHouseRecord().GetProductionStart();
+    // A stamp from the future (or not a number) counts as no time elapsed.
+    if (!(stored <= static_cast<double>(now))) return 0;
+    return now - static_cast<std::int64_t>(stored);
+}
+
+void CHouse::Update(int elapsedMs) {
+    CConstructable::Update(elapsedMs);
+    if (IsInConstruction()) return;
+    if (m_state == 0) {
+        const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+        const std::int64_t elapsed = IsTutorialRunning() ? 0 : GetElapsedSeconds();
+        if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
+    }
+    m_callOutTimer += elapsedMs;
+    if (m_callOutTimer >= kCallOutMs && IsOnLand()) m_callOutTimer = 0;
+}
+
+bool CHouse::CanBeClicked() const {
+    if (!IsTutorialRunning()) return CConstructable::CanBeClicked();
+    if (GetBuildEffectTimeLeft() > 0 || !IsOnLand() || GetTownPlayer().GetTutorialStep() == 5) return false;
+    return IsInConstruction();
+}
+
+CVisualMapObject::_StatusDescription CHouse::GetStatusDescription() const {
+    _StatusDescription d;
+    if (IsInConstruction()) {
+        d.total = kBuildTapMs;
+        d.actionPoint = kActionPointMs;
+    } else if (m_state == 1 && m_minigame == nullptr) {
+        d.total = kCollectTapMs;
+        d.actionPoint = kActionPointMs;
+    } else {
+        return CConstructable::GetStatusDescription();
+    }
+    d.text = "STR_UI_HOUSE_COLLECT";
+    return d;
+}
+
+void CHouse::OnDefaultClick(EEventScheduling stage) {
+    if (IsInConstruction()) {
+        if (stage == kClickEnd) {
+            if (DoBuildStep()) {
+                HideStatus();
+                Record().SetProductionReady(0);
+                m_state = 0;
+            }
+            pendingClickState = 0;
+        } else if (stage == kClickActionPoint) {
+            if (pendingClickState == 1) {
+                GiveBuildClickReward(GetPosition());
+                pendingClickState = 2;
+            }
+        } else if (stage == kClickStart) {
+            pendingClickState = 1;
+        }
+        return;
+    }
+    if (m_minigame != nullptr) {
+        // The minigame screens open from the town state.
+        pendingClickState = 3;
+        return;
+    }
+    if (m_state != 1) return;
+    if (stage == kClickStart) {
+        ITownWallet& wallet = GetTownWallet();
+        if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
+            pendingClickState = 0;
+            ShowStatusIcon(kStatusReady);
+            return;
+        }
+        pendingClickState = 1;
+        wallet.AddEnergy(-kCollectEnergy, 0);
+        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+    } else if (stage == kClickActionPoint) {
+        if (pendingClickState != 1) return;
+        pendingClickState = 2;
+        CollectMeInstantly(0);
+    } else if (stage == kClickEnd) {
+        if (pendingClickState != 2) return;
+        pendingClickState = 3;
+        HideStatus();
+        Record().SetProductionReady(0);
+        m_state = 0;
+    }
+}
+
+void CHouse::CollectMeInstantly(ECollectSpecialAction /*action*/) {
+    const ITownInput* input = GetMap() != nullptr ? GetMap()->GetTownInput() : nullptr;
+    if ((input != nullptr && input->IsPopupShown()) || IsInConstruction()) return;
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    Record().SetHouseShort1(0);
+    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    if (t != nullptr) {
+        IFlyingIconManager& icons = GetFlyingIcons();
+        icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),
+                       t->GetProductMoneyKind(), GetPosition(), false, false);
+        icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
+    }
+    if (!IsClickRunning()) {
+        HideStatus();
+        Record().SetProductionReady(0);
+        m_state = 0;
+    }
+    CountCollection();
+}
+
+void CHouse::OnConstructionFinished(bool allSteps) {
+    CConstructable::OnConstructionFinished(allSteps);
+    if (GetMap() != nullptr) GetMap()->AddPopulation(GetPopulation(), true);
+    if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
+        Record().SetProductionStart(0.0);
+        SetState(1);
+        return;
+    }
+    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    HideStatus();
+    Record().SetProductionReady(0);
+    m_state = 0;
+}
+
+CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
+    if (m_state == 1) return CConstructable::GetProgressInfo();
+    _ProgressInfo info;
+    info.timed = true;
+    info.visitors = false;
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    const std::int64_t total =
+        t != nullptr ? static_cast<std::int64_t>(t->GetProductionMinutes()) * 60000 : 0;
+    const std::int64_t remaining = std::max<std::int64_t>(total - GetElapsedSeconds() * 1000, 0);
+    info.total = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+    info.remaining = static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX));
+    // One ruby per started ten minutes.
+    info.skipCost = static_cast<std::int32_t>((remaining / 1000 + 599) / 600);
+    return info;
+}
+
+}  // namespace game

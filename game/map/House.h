@@ -1,0 +1,72 @@
+#pragma once
+// CHouse: the town's basic production building ("HOUS"). Built in taps, it
+// then produces: when its production time on the game clock has passed it
+// shows the ready icon, and a collecting tap spends one energy (stage 1),
+// collects the production raised by its bonus and the experience at the
+// action point (stage 2) and returns to producing at the end (stage 3). A
+// house hosting a minigame does not produce for the player. Its state,
+// construction step and production start live in its saved record, so a
+// loaded town resumes every timer.
+
+#include <cstdint>
+
+#include "game/map/Constructable.h"
+
+class CHouseEntity;
+class CProductionBuildingTemplateEntity;
+
+namespace game {
+
+class CHouse : public CConstructable {
+public:
+    static constexpr int kCollectEnergy = 1;
+    static constexpr int kStatusReady = 0;
+    static constexpr int kStatusMinigame = 39;
+    static constexpr int kCollectQuestEvent = 2;
+
+    CHouse(const CMapElementEntity& record, CGameMap* map);
+    ~CHouse() override;
+
+    // Registers the house's maker with the element factory ("HOUS").
+    static bool Register();
+
+    void OnDefaultClick(EEventScheduling stage) override;
+    bool CanBeClicked() const override;
+    _StatusDescription GetStatusDescription() const override;
+    void Update(int elapsedMs) override;
+    void CashBoost() override { SetState(1); }
+    // Nothing while a popup is shown or in construction.
+    void CollectMeInstantly(ECollectSpecialAction action) override;
+    int GetTemplateType() const override;
+    int GetWorkerType() const override;
+    void ResetTimeStampsToNow() override;
+    _ProgressInfo GetProgressInfo() const override;
+    bool IsInConstruction() const override;
+    int GetConstructionStep() const override;
+    void IncreaseCostructionStep() override;
+    int GetBuildClicks() const override;
+    void OnConstructionFinished(bool allSteps) override;
+    const CTemplateEntity* GetMinigameTemplateEntity() const override;
+
+    // 1 ready, 0 producing; any other value is stored as given.
+    void SetState(int state);
+    int GetState() const { return m_state; }
+    int GetPopulation() const;
+    void SetConstructionStep(std::int8_t step);
+    // Seconds of the current production cycle on the game clock (0 while the
+    // start lies in the future).
+    std::int64_t GetElapsedSeconds() const;
+    const CHouseEntity& GetHouseRecord() const;
+    const CProductionBuildingTemplateEntity* GetProductionTemplate() const;
+    // Production amount x (100 + bonus) / 100, truncated.
+    static int ProductionWithBonus(int amount, int bonusPercent);
+
+private:
+    CHouseEntity& Record();
+
+    const CTemplateEntity* m_minigame = nullptr;
+    int m_state = 0;
+    int m_callOutTimer = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,55 @@
+#pragma once
+// What the town map tells the town state attached to it and asks of it: the
+// map input (element press and click, map click, drag, cancelled input),
+// closing the town's menu bar after a press, whether the current state shows
+// a popup (collections wait then) and whether the town's ambience may start.
+// Workers and flying icons under a finger are told through IMapTouchable.
+// The town state attaches itself; without one nothing is told.
+
+#include "master_libs/Kesto/core/Vector.h"
+
+namespace game {
+
+class CMapElement;
+
+class ITownInput {
+public:
+    virtual ~ITownInput() = default;
+    virtual void OnElementPress(CMapElement* element) = 0;
+    virtual void OnElementClick(CMapElement* element) = 0;
+    virtual void OnMapClick(const kesto::core::Vector2f& world, const kesto::core::Vector2f& screen) = 0;
+    virtual void OnDrag(const kesto::core::Vector2f& world, const kesto::core::Vector2f& screen) = 0;
+    virtual void OnTouchInputCancel() = 0;
+    virtual void CloseMenu() = 0;
+    // The current state's popup flag.
+    virtual bool IsPopupShown() const { return false; }
+    // False while the map input is active or the options window is open.
+    virtual bool CanStartAmbience() const { return true; }
+};
+
+// A worker or flying icon on the map as a finger reaches it.
+class IMapTouchable {
+public:
+    virtual ~IMapTouchable() = default;
+    // A worker pressed, released over it, and the finger gone.
+    virtual void OnTouch() {}
+    virtual void OnPress() {}
+    virtual void OnLostFocus() {}
+    // A flying icon pressed: it flies off at once.
+    virtual void CollectNow() {}
+};
+
+// The town's sounds: a group of the sound group table and whether music
+// plays. The sound layer registers itself; the null form plays nothing.
+class ITownAudio {
+public:
+    virtual ~ITownAudio() = default;
+    virtual void PlaySoundGroup(int group, int first, int loop) = 0;
+    virtual bool IsMusicPlaying() const = 0;
+};
+
+ITownAudio& GetTownAudio();
+// `audio` (not owned) plays from now on; null restores the null form.
+void SetTownAudio(ITownAudio* audio);
+
+}  // namespace game

@@ -1,0 +1,422 @@
+// A town's life: loaded from its database, a house built and collected by
+// taps through the map's touches on a fake clock, saved and loaded again.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/House.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/TownInput.h"
+#include "game/map/tests/TownTestSupport.h"
+#include "game/player/TownWallet.h"
+#include "master_libs/Kesto/ShellHooks.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SpriteVerb.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using game::CGameMap;
+using game::CHouse;
+using game::CMapElement;
+
+constexpr int kHouseTemplate = 2001;
+constexpr int kMinutes = 30;
+constexpr int kAmount = 15;
+constexpr int kXp = 3;
+constexpr std::uint32_t kHous = MakeEntityTag("HOUS");
+
+// One module, one frame whose hit rectangle covers it, one animation.
+const char* const kHouseSprite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 60, "height": 40}],
+  "frameModules": [{"module": 0, "x": -30, "y": -40}],
+  "frameRects": [{"x": -30, "y": -40, "width": 60, "height": 40}],
+  "frames": [{"count": 1, "first": 0, "rects": 1}],
+  "animationFrames": [{"frame": 0, "time": 1}],
+  "animations": [{"count": 1, "first": 0}]
+})";
+
+// The default town: a 30 x 30 record, a decoration, a record of a kind no
+// element builds (kept), an element of template 591 (purged).
+const char* const kDefaultTown = R"({
+  "town": {"TownName": "Shipped", "MapWidth": 30, "MapHeight": 30},
+  "elements": [
+    {"tag": "DECO", "fields": {"ElementId": 1, "TemplateId": 1001, "TileX": 2, "TileY": 2}},
+    {"tag": "TBBU", "fields": {"ElementId": 2, "TemplateId": 7777, "TileX": 20, "TileY": 20}},
+    {"tag": "DECO", "fields": {"ElementId": 3, "TemplateId": 591, "TileX": 5, "TileY": 5}}],
+  "expansions": [{"StartX": 0, "StartY": 0, "SizeX": 20, "SizeY": 20}]})";
+
+std::int64_t g_nowMs = 0;
+std::int64_t Now() {
+    return g_nowMs;
+}
+
+class UserFolder : public kesto::ShellHooks {
+public:
+    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
+    std::string GetDocumentsFolder() override { return m_path; }
+    std::string GetCachesFolder() override { return m_path; }
+    void PresentFrame() override {}
+    void* GetLoaderContext() override { return nullptr; }
+    bool MakeContextCurrent(void*) override { return false; }
+    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
+
+private:
+    std::string m_path;
+};
+
+class Wallet : public game::ITownWallet {
+public:
+    Wallet() { game::SetTownWallet(this); }
+    ~Wallet() override { game::SetTownWallet(nullptr); }
+    bool HasEnoughEnergy(int amount) override { return energy >= amount; }
+    void AddEnergy(int amount, int) override { energy += amount; }
+    void AddInventoryItem(int templateId, int count) override { items[templateId] += count; }
+    void SetTownName(const std::string& name) override { townName = name; }
+    int GetLevel() const override { return 7; }
+    int energy = 5;
+    std::map<int, int> items;
+    std::string townName;
+};
+
+// The town state: an element click is the element's tap.
+class TownState : public game::ITownInput {
+public:
+    void OnElementPress(CMapElement*) override { ++presses; }
+    void OnElementClick(CMapElement* element) override {
+        ++clicks;
+        element->OnClick();
+    }
+    void OnMapClick(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override { ++mapClicks; }
+    void OnDrag(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
+    void OnTouchInputCancel() override { ++cancels; }
+    void CloseMenu() override {}
+    int presses = 0;
+    int clicks = 0;
+    int mapClicks = 0;
+    int cancels = 0;
+};
+
+std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
+                                       const game::SElementMakeContext&) {
+    if (record.GetTemplateId() == 7777) return nullptr;
+    return std::make_unique<towntest::PlainElement>(record, map);
+}
+
+class TownLifeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_nowMs = 1'700'000'000'000;
+        kesto::SystemImpl::SetTimeSource(&Now);
+        ResetGameClock();
+        kesto::core::RandomSeedWith(42);
+        kesto::System::SetShell(&m_shell);
+        kesto::stream::StreamManager::ResetForTests();
+        WriteShippedData();
+        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
+        auto* templates = CTemplateManager::CreateInstance();
+        auto house = std::make_shared<CProductionBuildingTemplateEntity>();
+        house->SetId(kHouseTemplate);
+        house->SetSizeX(2);
+        house->SetSizeY(2);
+        house->SetBuildSteps(2);
+        house->SetProductionMinutes(kMinutes);
+        house->SetProductAmount(kAmount);
+        house->SetProductMoneyKind(0);
+        house->SetCollectXp(kXp);
+        house->SetPopulation(4);
+        house->SetMapSprite("sprites/house.sprite");
+        templates->Insert(kHouseTemplate, house);
+        for (int id : {1001, 591}) {
+            auto decoration = std::make_shared<CDecorationTemplateEntity>();
+            decoration->SetId(id);
+            decoration->SetMapSprite("sprites/house.sprite");
+            templates->Insert(id, decoration);
+        }
+        ASSERT_TRUE(CHouse::Register());
+        game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
+        game::CElementFactory::Register(MakeEntityTag("TBBU"), &MakePlain);
+    }
+    void TearDown() override {
+        m_map.reset();
+        game::CElementFactory::ResetForTests();
+        CTemplateManager::DestroyInstance();
+        game::SpriteCache::ResetForTests();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+        kesto::SystemImpl::SetTimeSource(nullptr);
+        ResetGameClock();
+    }
+
+    void WriteShippedData() {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(kDefaultTown, json, error));
+        tamsa::RecordDB db(m_data / "defaultisomap");
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
+        ASSERT_TRUE(larktool::WriteFileBytes(m_data / "house.json", kHouseSprite));
+        ASSERT_EQ(larktool::RunSprite({"build", m_data / "house.json", m_data / "house.bsprite"}), 0);
+    }
+
+    // A new town map of the home town island, loaded.
+    CGameMap& Load() {
+        m_map.reset();
+        m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+        m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
+        m_map->SetIsland(1, 3);
+        m_map->LoadTown();
+        m_map->SetTownState(&visit);
+        m_map->SetTownInput(&state);
+        game::CIsoRenderer* iso = m_map->GetIsoRenderer();
+        iso->SetScreenSize(800.0f, 600.0f);
+        iso->SetDrawBackend(&backend);
+        return *m_map;
+    }
+
+    // Moves the clocks on: game time and the map's frames of 100 ms.
+    void Advance(int ms) {
+        for (int left = ms; left > 0; left -= 100) {
+            const int step = std::min(left, 100);
+            g_nowMs += step;
+            m_map->Update(step);
+        }
+    }
+
+    // A press and release on the element's hit area, the map drawn first.
+    void Tap(const CMapElement& element) {
+        m_map->GetCamera()->UpdateDrawables();
+        m_map->GetIsoRenderer()->Draw();
+        const game::CIsoRenderer& iso = *m_map->GetIsoRenderer();
+        const kesto::core::Vector2f at = element.GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+        const kesto::core::TVector2D<float> point(at.x, at.y - 10.0f * iso.GetZoom());
+        ASSERT_EQ(m_map->OnTouchPress(0, point), m_map.get());
+        m_map->OnTouchRelease(0, point);
+    }
+
+    std::string Blob(const char* key) {
+        tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
+        EXPECT_EQ(db.Load(), 1);
+        const tamsa::Record::Blob& b = db.Get(key).GetBlob();
+        return std::string(b.begin(), b.end());
+    }
+
+    kesto_test::TempDir m_data;
+    kesto_test::TempDir m_user;
+    UserFolder m_shell{m_user.Path() + "/"};
+    towntest::FakePlayer player;
+    towntest::RecordingQuests quests;
+    towntest::RecordingIcons icons;
+    towntest::RecordingHost host;
+    maptest::VisitMode visit{0};
+    maptest::RecordingBackend backend;
+    Wallet wallet;
+    TownState state;
+    std::unique_ptr<CGameMap> m_map;
+};
+
+TEST_F(TownLifeTest, TheDefaultTownLoadsAtFortyTilesWithKeptRecordsAndWithoutTemplate591) {
+    CGameMap& map = Load();
+    EXPECT_EQ(map.GetTownRecord().GetMapWidth(), 40) << "the stored 30 x 30 is not used";
+    EXPECT_EQ(map.GetTownRecord().GetMapHeight(), 40);
+    EXPECT_EQ(map.GetTownRecord().GetIslandIndex(), 1);
+    EXPECT_FALSE(map.IsReadOnly());
+    EXPECT_EQ(map.GetTemplateCount(591), 0);
+    EXPECT_EQ(map.FindElementByTemplateId(591), nullptr);
+    ASSERT_EQ(map.GetKeptRecords().size(), 1u);
+    EXPECT_EQ(map.GetKeptRecords()[0]->GetTemplateId(), 7777);
+    EXPECT_TRUE(map.ArePlaceholdersBuilt());
+    EXPECT_NE(map.FindElementByTemplateId(1001), nullptr);
+
+    // Saved and loaded again, the kept record stays as it was.
+    ASSERT_TRUE(map.SaveMap());
+    CGameMap& again = Load();
+    ASSERT_EQ(again.GetKeptRecords().size(), 1u);
+    EXPECT_EQ(again.GetKeptRecords()[0]->GetTileX(), 20);
+    EXPECT_EQ(again.GetKeptRecords()[0]->GetType(), MakeEntityTag("TBBU"));
+}
+
+TEST_F(TownLifeTest, AHouseIsBuiltAndCollectedByTapsOnTheGameClock) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), true));
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsInConstruction());
+    for (int step = 1; step <= 2; ++step) {
+        Tap(*house);
+        Advance(3000);
+        EXPECT_EQ(house->GetConstructionStep(), step);
+    }
+    ASSERT_FALSE(house->IsInConstruction());
+    EXPECT_EQ(state.clicks, 2);
+    EXPECT_EQ(house->GetState(), 0);
+
+    // Exactly the production time is not enough; one second more is.
+    const int seconds = kMinutes * 60;
+    g_nowMs += static_cast<std::int64_t>(seconds) * 1000 - 1000 * house->GetElapsedSeconds();
+    map.Update(0);
+    ASSERT_EQ(house->GetElapsedSeconds(), seconds);
+    EXPECT_EQ(house->GetState(), 0);
+    g_nowMs += 1000;
+    map.Update(0);
+    ASSERT_EQ(house->GetState(), 1);
+    EXPECT_TRUE(house->IsStatusIconShown());
+
+    house->SetBonusPercent(10);
+    icons.icons.clear();
+    quests.events.clear();
+    Tap(*house);
+    EXPECT_EQ(wallet.energy, 4) << "one energy at stage 1";
+    EXPECT_TRUE(icons.icons.empty()) << "nothing before the action point";
+    Advance(900);
+    EXPECT_TRUE(icons.icons.empty());
+    Advance(100);
+    EXPECT_EQ(quests.events, (std::vector<towntest::QuestEvent>{{2, kHouseTemplate, 1}}));
+    ASSERT_EQ(icons.icons.size(), 2u);
+    EXPECT_EQ(icons.icons[0].amount, 16) << "15 x 110 / 100, truncated";
+    EXPECT_EQ(icons.icons[0].kind, 0);
+    EXPECT_EQ(icons.icons[1].amount, kXp);
+    EXPECT_EQ(icons.icons[1].kind, game::IFlyingIconManager::kExperience);
+    EXPECT_EQ(house->GetState(), 1) << "producing again only at the end of the tap";
+    Advance(1000);
+    EXPECT_EQ(house->GetState(), 0);
+    EXPECT_EQ(house->GetElapsedSeconds(), 1);
+    EXPECT_EQ(wallet.energy, 4);
+}
+
+TEST_F(TownLifeTest, WithoutEnergyATapCollectsNothing) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(2);
+    record.SetProductionReady(1);
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(house, nullptr);
+    ASSERT_EQ(house->GetState(), 1) << "saved as ready, restored as ready";
+    wallet.energy = 0;
+    Tap(*house);
+    Advance(3000);
+    EXPECT_TRUE(icons.icons.empty());
+    EXPECT_EQ(house->GetState(), 1);
+    EXPECT_EQ(wallet.energy, 0);
+}
+
+TEST_F(TownLifeTest, SavingRestoresTheTownAndTwoSavesGiveTheSameBlobs) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(12);
+    record.SetTileY(6);
+    record.SetConstructionStep(1);  // in construction: the population stays as loaded
+    record.SetProductionStart(1234.0);
+    map.AddElement(CMapElement::Create(record, &map), true);
+    ASSERT_TRUE(map.SaveMap());
+    const std::string gamemap = Blob("gamemap");
+    const std::string groundmap = Blob("groundmap");
+    ASSERT_TRUE(map.SaveMap());
+    EXPECT_EQ(Blob("gamemap"), gamemap);
+    EXPECT_EQ(Blob("groundmap"), groundmap);
+    EXPECT_FALSE(groundmap.empty()) << "the default town's expansion is kept";
+
+    const std::size_t count = map.GetElements().size();
+    CGameMap& again = Load();
+    EXPECT_EQ(again.GetElements().size(), count);
+    const auto* house = dynamic_cast<const CHouse*>(again.FindElementByTemplateId(kHouseTemplate));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->GetHouseRecord().GetTileX(), 12);
+    EXPECT_EQ(house->GetHouseRecord().GetProductionStart(), 1234.0);
+    EXPECT_EQ(house->GetConstructionStep(), 1);
+    EXPECT_EQ(again.GetTownName(), "Shipped");
+    ASSERT_TRUE(again.SaveMap());
+    EXPECT_EQ(Blob("gamemap"), gamemap) << "a reload changes nothing";
+}
+
+TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile("defaultisomap", true);
+    m_map->LoadTown();
+    EXPECT_FALSE(m_map->SaveMap());
+
+    auto save = std::make_shared<COSPSaveGameEntity>();
+    auto town = std::make_unique<CMapStateEntity>();
+    town->SetMapWidth(9000);
+    save->m_entity1 = std::move(town);
+    save->SetString1(std::string("Fr\x01iend") + std::string(200, 'x'));
+    for (std::size_t i = 0; i < CGameMap::kMaxVisitedElements + 10; ++i) {
+        auto e = std::make_unique<CMapElementEntity>();
+        e->SetTemplateId(1001);
+        e->SetTileX(i == 0 ? 1 << 30 : 3);
+        save->m_mapElements.Append(std::move(e));
+    }
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
+    m_map->SetVisitedSave(save);
+    m_map->LoadTown();
+    EXPECT_TRUE(m_map->IsReadOnly());
+    EXPECT_EQ(m_map->GetTownRecord().GetMapWidth(), 40);
+    EXPECT_LE(m_map->GetElements().size(), CGameMap::kMaxVisitedElements);
+    EXPECT_EQ(m_map->GetElements()[0]->GetEntity().GetTileX(), 511) << "clamped to the tile range";
+    EXPECT_EQ(m_map->GetTownName().substr(0, 6), "Friend");
+    EXPECT_LE(m_map->GetTownName().size(), CGameMap::kMaxTownNameBytes);
+    m_map->SetReadOnly(false);
+    EXPECT_FALSE(m_map->SaveMap()) << "a friend's town is never written";
+    tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
+    ASSERT_EQ(db.Load(), 1);
+    EXPECT_EQ(db.GetCount(), 0u);
+}
+
+TEST_F(TownLifeTest, AProcessKilledWhileSavingLeavesThePreviousTownLoading) {
+    CGameMap& map = Load();
+    ASSERT_TRUE(map.SaveMap());
+    const std::string before = Blob("gamemap");
+    for (int i = 0; i < 60; ++i) {
+        CHouseEntity record;
+        record.SetTemplateId(kHouseTemplate);
+        record.SetTileX(i % 20);
+        record.SetTileY(i / 20 * 3);
+        map.AddElement(CMapElement::Create(record, &map), true);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(map.SaveMap() ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(Blob("gamemap"), before);
+    CGameMap& again = Load();
+    EXPECT_EQ(again.FindElementByTemplateId(kHouseTemplate), nullptr);
+    EXPECT_NE(again.FindElementByTemplateId(1001), nullptr);
+}
+
+}  // namespace
