@@ -9,6 +9,8 @@
 #include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
@@ -345,7 +347,9 @@ void CMineralSource::Draw(float originX, float originY, float zoom, TDrawLayer l
     m_overlaySprite->y = at.y + m_overlayOffset.y * zoom;
     if (Record().GetMirrored() != 0 && GetSprite() != nullptr) m_overlaySprite->flags = GetSprite()->flags;
     m_overlaySprite->SetScale(zoom);
-    m_overlaySprite->Draw();
+    IIsoDrawBackend& backend =
+        GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+    backend.DrawSprite(*m_overlaySprite);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/MineralSource.h"
+#include "game/map/Plant.h"
 #include "game/map/Workshop.h"
 
 namespace game {
@@ -20,6 +21,7 @@ std::unique_ptr<CMapElement> Make(const CMapElementEntity& record, CGameMap* map
 void RegisterWorkerBuildingKinds() {
     CElementFactory::Register(MakeEntityTag("MINE"), &Make<CMineralSource>);
     CElementFactory::Register(MakeEntityTag("WORK"), &Make<CWorkshop>);
+    CElementFactory::Register(MakeEntityTag("PLAN"), &Make<CPlant>);
 }
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
@@ -276,7 +278,9 @@ void CWorkshop::Draw(float originX, float originY, float zoom, TDrawLayer layer)
     m_fairySprite->SetScale(zoom);
     m_fairySprite->color =
         (m_fairySprite->color & 0x00FFFFFFu) | (static_cast<std::uint32_t>(FairyAlpha(m_fairyTime)) << 24);
-    m_fairySprite->Draw();
+    IIsoDrawBackend& backend =
+        GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+    backend.DrawSprite(*m_fairySprite);
 }
 
 }  // namespace game
