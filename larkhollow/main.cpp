@@ -16,6 +16,7 @@
 #include "app/CommunityBridge.h"
 #include "app/DeviceQueries.h"
 #include "app/Keyboard.h"
+#include "app/MainThread.h"
 #include "app/ShellCalls.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
             return free == 0 || free > bytes;
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
+        services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - launched);

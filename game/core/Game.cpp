@@ -45,7 +45,10 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
+#include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupServices.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/TerrainGrid.h"
@@ -75,6 +78,7 @@
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "platform/alerts/AlertPresenter.h"
 #include "renderer/Driver.h"
 #include "renderer/Painter.h"
 #include "renderer/TextureLoader.h"
@@ -104,6 +108,18 @@ zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
+
+// What the popups ask of the game: its tracking client; no buy state exists
+// yet, so no shop opens.
+class GamePopupServices : public game::IPopupServices {
+public:
+    bool OpenShop(int, int, int, int) override { return false; }
+    void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
+        if (tracking != nullptr) tracking->SendEvent(eventId, values);
+    }
+    game::ITrackingServices* tracking = nullptr;
+};
+GamePopupServices g_popupServices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -616,6 +632,10 @@ void Game::TearDown() {
     ReleasePackWorker();
     Online().StopOnlineWorker();
     game::SoundMgr::DestroyInstance();
+    game::NativePopupMgr::DestroyInstance();
+    if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
+    if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
+    m_alert.reset();
     kesto::Pellis::Sprite::ReleaseBatch();
     game::TouchManager::DestroyInstance();
     game::GUIMgr::DestroyInstance();
@@ -749,6 +769,10 @@ void Game::Init() {
     ClassifyScreen();
     CheckLowMemory();
     LoadLayouts();
+    m_alert = std::make_unique<game::InGameAlert>();
+    platform::SetScriptedAlertTarget(m_alert.get());
+    if (!game::NativePopupMgr::HasInstance())
+        new game::NativePopupMgr(m_alert.get(), m_services.postToMainLoop);
     kesto::Pellis::Sprite::InitBatch();
     game::QuadBatch::Init();
     kesto::core::RandomSeed();
@@ -1079,6 +1103,8 @@ void Game::UpdateStep() {
         Online().RunOperationQueues(false);
     } else if (!paused) {
         if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Update();
+        // The alert box takes its touches before the windows and the map.
+        if (m_alert != nullptr) m_alert->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         Online().RunOperationQueues(true);
         if (m_services.fonts != nullptr) m_services.fonts->Update();
@@ -1149,6 +1175,7 @@ void Game::Render() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    if (m_alert != nullptr) m_alert->Render();
     if (driver != nullptr) {
         kesto::Pellis::Sprite::FlushBatch();
         game::QuadBatch::Flush();

@@ -52,6 +52,7 @@ class IFeatureServices;
 class IFontServices;
 class IGuiServices;
 class IMapServices;
+class InGameAlert;
 class IOnlineServices;
 class IPetServices;
 class IPlayerServices;
@@ -108,6 +109,9 @@ public:
         std::function<game::GameState*()> makeLanguageSelection;
         // Called once, when the first frame has rendered (the program times its start).
         std::function<void()> onFirstFrame;
+        // Runs work on the main loop's next pass (the device alerts are shown
+        // so); unset: at once.
+        std::function<void(std::function<void()>)> postToMainLoop;
         // The shell: makes the device keyboard unless it exists; hides it when
         // it shows and marks it hidden by the pause; hands the trophy store
         // its text; prepares the welcome screen and tells whether it is up.
@@ -408,6 +412,8 @@ private:
 
     Services m_services;
     kesto::video::Painter* m_painter = nullptr;  // owned
+    // The device alerts' box, drawn and touched over everything else.
+    std::unique_ptr<game::InGameAlert> m_alert;
     std::unique_ptr<tamsa::TamsaFile> m_commonData;
     std::int32_t m_socialStepMs = 0;
     std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;

@@ -47,16 +47,34 @@ GUIStack::~GUIStack() = default;
 void GUIStack::DeleteClosedAndForget() {
     std::vector<CGui*> closed;
     for (CGui* window : m_windows) {
-        if (window->IsCloseRequested()) closed.push_back(window);
+        const WindowOwnership ownership = window->GetOwnership();
+        if (ownership == WindowOwnership::kStack ||
+            (ownership == WindowOwnership::kClosedByStack && window->IsCloseRequested())) {
+            closed.push_back(window);
+        }
     }
     m_windows.clear();
     for (CGui* window : closed) delete window;
+    DeleteDoomed();
     Sort();
+}
+
+void GUIStack::DeleteIfStackOwned(CGui* window) {
+    if (window->GetOwnership() == WindowOwnership::kStack &&
+        std::find(m_doomed.begin(), m_doomed.end(), window) == m_doomed.end()) {
+        m_doomed.push_back(window);
+    }
+}
+
+void GUIStack::DeleteDoomed() {
+    // Each destructor takes its window off the list (Forget).
+    while (!m_doomed.empty()) delete m_doomed.back();
 }
 
 void GUIStack::AddGui(CGui* window) {
     // A second entry would be deleted or closed under the first.
     if (window == nullptr || Contains(window)) return;
+    m_doomed.erase(std::remove(m_doomed.begin(), m_doomed.end(), window), m_doomed.end());
     m_windows.push_back(window);
     // Windows whose Show skips the base's still start closed, hidden and faded out.
     window->ResetShowState();
@@ -74,16 +92,20 @@ bool GUIStack::Take(CGui* window, bool notify) {
 }
 
 void GUIStack::RemoveGui(CGui* window) {
-    Take(window, true);
+    if (Take(window, true)) DeleteIfStackOwned(window);
     Sort();
 }
 
 void GUIStack::RemoveGuiByLayout(int layoutIndex) {
-    if (CGui* window = FindGuiByLayout(layoutIndex)) Take(window, true);
+    if (CGui* window = FindGuiByLayout(layoutIndex)) {
+        Take(window, true);
+        DeleteIfStackOwned(window);
+    }
     Sort();
 }
 
 void GUIStack::Forget(CGui* window) {
+    m_doomed.erase(std::remove(m_doomed.begin(), m_doomed.end(), window), m_doomed.end());
     Take(window, false);
     UnregisterTouches(window);
     // The window is going: none of its touches may be delivered again.
@@ -167,16 +189,19 @@ void GUIStack::Sort() {
 void GUIStack::Update(int elapsedMs) {
     // Windows may add or remove windows from their updates: the walk goes
     // over a copy and skips those no longer here.
+    DeleteDoomed();
     const std::vector<CGui*> walk = m_windows;
     bool removed = false;
     for (CGui* window : walk) {
         if (!Contains(window)) continue;
         if (window->IsCloseRequested()) {
             Take(window, true);
-            delete window;
+            // A window its owner keeps only leaves.
+            if (window->GetOwnership() != WindowOwnership::kOwner) delete window;
             removed = true;
         } else if (window->IsHideRequested()) {
             Take(window, true);
+            if (window->GetOwnership() == WindowOwnership::kStack) delete window;
             removed = true;
         } else {
             window->Update(elapsedMs);

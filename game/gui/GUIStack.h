@@ -6,8 +6,10 @@
 // window, and what no window takes to the background receiver (the current
 // map state) unless a window blocks the background; Render draws from the
 // last opaque window, or from a covering window at or above it (which also
-// tells the town to skip its map). The stack does not own its windows, except
-// one whose close was requested: it deletes that one. Made on first use;
+// tells the town to skip its map). Who deletes a window follows its
+// ownership (Gui.h): by default the stack deletes a window whose close was
+// requested and leaves the others to their owners; a stack-owned window is
+// deleted at the next update after it leaves by any way. Made on first use;
 // ResetForTests deletes it. Main thread only.
 
 #include <cstddef>
@@ -39,8 +41,8 @@ public:
     // Appends the window, shows it and sorts. A window already on the stack
     // (or null) changes nothing.
     void AddGui(CGui* window);
-    // OnClose, its touches dropped, off the stack; not deleted. Unknown
-    // windows change nothing.
+    // OnClose, its touches dropped, off the stack; not deleted unless the
+    // stack owns it. Unknown windows change nothing.
     void RemoveGui(CGui* window);
     // The first window from the bottom with the layout, as RemoveGui.
     void RemoveGuiByLayout(int layoutIndex);
@@ -55,7 +57,8 @@ public:
     // Whether the window lies at or above the render start.
     bool IsRendered(const CGui* window) const;
     // Takes every window off without calling anything on them (a map change);
-    // windows whose close was requested are the stack's and are deleted.
+    // windows whose close was requested (unless their owner keeps them) and
+    // stack-owned windows are deleted.
     void Clear();
 
     void SetBackgroundReceiver(TouchReceiver* receiver) { m_backgroundReceiver = receiver; }
@@ -94,8 +97,13 @@ private:
     // Off the array (OnClose and touches as asked); false when not here.
     bool Take(CGui* window, bool notify);
     void DeleteClosedAndForget();
+    // A stack-owned window that left is deleted at the next update (it may
+    // be on the call stack now).
+    void DeleteIfStackOwned(CGui* window);
+    void DeleteDoomed();
 
     std::vector<CGui*> m_windows;
+    std::vector<CGui*> m_doomed;
     std::unique_ptr<TouchDispatcher> m_dispatcher;
     TouchReceiver* m_backgroundReceiver = nullptr;
     std::size_t m_renderStart = 0;

@@ -36,6 +36,12 @@ public:
     virtual void Render() = 0;
 };
 
+// Who deletes a window: the stack after its Close (the default; other
+// removals leave it to its owner), its owner alone (Close then only takes it
+// off the stack), or the stack whenever it leaves the stack (windows that
+// factories hand over and nobody else keeps).
+enum class WindowOwnership { kClosedByStack, kOwner, kStack };
+
 class CGui : public TouchReceiver {
 public:
     static constexpr int kFadeMillis = 150;
@@ -91,6 +97,8 @@ public:
     // `argb` with its alpha multiplied by the fade.
     std::uint32_t ApplyFade(std::uint32_t argb) const;
     void ClearTutorialHighlight() { m_highlightOn = false; }
+    WindowOwnership GetOwnership() const { return m_ownership; }
+    void SetOwnership(WindowOwnership ownership) { m_ownership = ownership; }
 
     GUILayout* GetLayout() const { return m_layout; }
     int GetLayoutIndex() const { return m_layoutIndex; }
@@ -145,6 +153,7 @@ private:
     bool m_coversScreen = false;
     float m_fadeAlpha = 0.0f;
     int m_fadeTime = 0;
+    WindowOwnership m_ownership = WindowOwnership::kClosedByStack;
 };
 
 }  // namespace game

@@ -14,7 +14,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -123,21 +122,7 @@ void CConstructable::LoadSprite() {
     if (sprite != nullptr) {
         const int n = sprite->GetAnimCount();
         const int first = SiteAnimation(t->GetSizeX(), GetConstructionStep(), n);
-        int figures = 0;
-        for (int a = first; a < first + 7 && a < n; ++a) {
-            for (int k = 0; k < sprite->GetAFrameCount(a); ++k) {
-                const int frame = sprite->GetAFrameFrame(a, k);
-                int count = 0;
-                for (int i = 0; i < sprite->GetFrameRectCount(frame); ++i) {
-                    float x = 0.0f;
-                    float y = 0.0f;
-                    float w = 0.0f;
-                    float h = 0.0f;
-                    if (sprite->GetFrameRectData(frame, i, x, y, w, h) && IsFigureRect(w, h)) ++count;
-                }
-                figures = std::max(figures, count);
-            }
-        }
+        const int figures = CountFigurePlaces(*sprite, first);
         std::string folder;
         std::string path;
         int animation = 0;
@@ -185,7 +170,7 @@ void CConstructable::UnloadSprite() {
 }
 
 void CConstructable::SetPlacementMode(bool placing) {
-    if (placing) HideStatus();
+    if (placing && !s_moveToolActive) HideStatus();
     if (!placing && IsInConstruction()) {
         SetBaseSpriteShown(false);
         const SpritePlayer* finished = GetFinishedSprite();
@@ -200,18 +185,20 @@ void CConstructable::SetPlacementMode(bool placing) {
 
 void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
-    PlaySound(m_finishSound);
+    if (m_constructionSound >= 0 && SoundMgr::HasInstance()) {
+        SoundMgr::GetInstance()->StopSound(m_constructionSound, 0.0f);
+    }
     m_constructionSound = -1;
+    PlaySound(m_finishSound);
     IFlyingIconManager& icons = GetFlyingIcons();
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
-    const std::pair<int, int> tile = GetColumnAndRow();
     if (allSteps) {
-        GetMapEffects().SpawnParticleFx("PS009 Potion01", tile.first, tile.second);
+        SpawnParticleFx("PS009 Potion01");
         GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
     } else {
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        SpawnParticleFx("PS007 Fireworks");
     }
     ShowFinishedLook();
     m_productionRunning = true;
@@ -307,6 +294,25 @@ int CConstructable::SiteAnimation(int width, int step, int animations) {
     int i = std::max(7 * width - 28 + step, 0);
     if (i >= animations) i = animations + step - 7;
     return i;
+}
+
+int CConstructable::CountFigurePlaces(const kesto::Pellis::ASprite& site, int first) {
+    int figures = 0;
+    for (int a = std::max(first, 0); a < first + 7 && a < site.GetAnimCount(); ++a) {
+        for (int k = 0; k < site.GetAFrameCount(a); ++k) {
+            const int frame = site.GetAFrameFrame(a, k);
+            int count = 0;
+            for (int i = 0; i < site.GetFrameRectCount(frame); ++i) {
+                float x = 0.0f;
+                float y = 0.0f;
+                float w = 0.0f;
+                float h = 0.0f;
+                if (site.GetFrameRectData(frame, i, x, y, w, h) && IsFigureRect(w, h)) ++count;
+            }
+            figures = std::max(figures, count);
+        }
+    }
+    return figures;
 }
 
 void CConstructable::ShowSite() {

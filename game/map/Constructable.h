@@ -14,6 +14,12 @@
 
 #include "game/map/MapElement.h"
 
+namespace kesto {
+namespace Pellis {
+class ASprite;
+}
+}  // namespace kesto
+
 namespace game {
 
 class CConstructable : public CMapElement {
@@ -64,11 +70,17 @@ public:
     int GetBuildEffectCount() const { return static_cast<int>(m_buildEffects.size()); }
     const std::string& GetClickSoundName() const { return m_clickSound; }
     const std::string& GetFinishSoundName() const { return m_finishSound; }
+    // Kept set by the move tool while it runs: placing then keeps the status.
+    static void SetMoveToolActive(bool active) { s_moveToolActive = active; }
+    static bool IsMoveToolActive() { return s_moveToolActive; }
     // Alpha of the figures with `timeLeft` ms of the effect to go.
     static int BuildEffectAlpha(int timeLeft);
     // The first site animation of a template `width` tiles wide at `step`
     // for a site sprite of `animations` animations.
     static int SiteAnimation(int width, int step, int animations);
+    // The most figure places (stored rectangles of at most 1 x 1 pixel) in
+    // one frame of the site animations `first` to `first` + 6.
+    static int CountFigurePlaces(const kesto::Pellis::ASprite& site, int first);
 
 protected:
     std::unique_ptr<SpritePlayer> m_productionAnimation;
@@ -77,6 +89,8 @@ private:
     void ShowSite();
     void ShowFinishedSprite();
     SpritePlayer* GetFinishedSprite() const;
+
+    static inline bool s_moveToolActive = false;
 
     bool m_productionRunning = false;
     // The sprite not shown: the building while the site shows, else the site.

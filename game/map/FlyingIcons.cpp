@@ -8,6 +8,8 @@ class NullFlyingIcons : public IFlyingIconManager {
 public:
     void AddIcons(int /*amount*/, int /*kind*/, const kesto::core::Vector2f& /*start*/,
                   bool /*progressCounter*/, bool /*tracking*/) override {}
+    void AddItemIcon(const kesto::core::Vector2f& /*start*/, int /*itemTemplateId*/, int /*count*/,
+                     bool /*flag*/) override {}
 };
 
 NullFlyingIcons g_nullIcons;

@@ -1,7 +1,7 @@
 #pragma once
 // The reward icons that fly from the map to the HUD, as the map elements
-// start them: each icon credits its share of the amount to the player when
-// it arrives. The icon manager registers itself; the null form starts no
+// start them: each icon credits its share of the amount (or its item) to
+// the player when it arrives. The icon manager registers itself; the null form starts no
 // icon and credits nothing.
 
 #include "master_libs/Kesto/core/Vector.h"
@@ -22,6 +22,10 @@ public:
     // `progressCounter` has the icon carry the tutorial's progress counter.
     virtual void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
                           bool tracking) = 0;
+    // One icon for `count` of the item template; the player gets the item
+    // when it arrives. Nothing by default.
+    virtual void AddItemIcon(const kesto::core::Vector2f& /*start*/, int /*itemTemplateId*/, int /*count*/,
+                             bool /*flag*/) {}
     // Moves the icons on; once per town frame.
     virtual void Update(int /*elapsedMs*/) {}
 };

@@ -21,7 +21,10 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
+#include "game/map/TownGroundMap.h"
+#include "game/map/Worker.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -59,6 +62,8 @@ CGameMap::~CGameMap() {
     // Elements go while the grid and the iso layer they leave still exist.
     while (!m_elements.empty()) m_elements.pop_back();
     m_elementsById.clear();
+    m_touchedWorker = nullptr;
+    m_workers.clear();
     m_grid.reset();
     m_terrain.reset();
     m_iso.reset();
@@ -76,6 +81,9 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_readOnly = !isTown;
     *m_townRecord = record;
     m_terrain = std::move(terrain);
+    // The ground reports its land changes here.
+    if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) ground->SetOwner(this);
+    if (auto* ground = dynamic_cast<CTownGroundMap*>(m_terrain.get())) ground->GetGround().SetOwner(this);
     m_grid = std::make_unique<COccupancyGrid>(record.GetMapWidth(), record.GetMapHeight(), 0u,
                                               COccupancyGrid::kOutside);
     m_grid->SetGroundMap(m_terrain.get());
@@ -126,7 +134,10 @@ void CGameMap::RemoveElement(CMapElement* element, bool full) {
     if (element == nullptr) return;
     element->RemoveFromMap(false);
     std::unique_ptr<CMapElement> owned = Detach(element);
-    if (full) element->OnDeleted();
+    if (full) {
+        element->OnDeleted();
+        NotifyWorkers(1, element);
+    }
     // Forgotten in either case: the id must not lead to a deleted element.
     TakeOff(element);
 }
@@ -364,6 +375,108 @@ void CGameMap::CollectRandomForSpell(int spell, int count) {
 
 void CGameMap::UpdateElements(int elapsedMs) {
     for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->Update(elapsedMs);
+}
+
+CWorker* CGameMap::AddWorker(std::unique_ptr<CWorker> worker) {
+    if (worker == nullptr) return nullptr;
+    CWorker* w = worker.get();
+    if (m_iso != nullptr) m_iso->AddObject(w);
+    m_workers.push_back(std::move(worker));
+    if (!w->IsLoaded()) w->Load();
+    return w;
+}
+
+void CGameMap::RemoveWorker(CWorker* worker) {
+    const auto it = std::find_if(m_workers.begin(), m_workers.end(),
+                                 [worker](const std::unique_ptr<CWorker>& w) { return w.get() == worker; });
+    if (it == m_workers.end()) return;
+    if (m_touchedWorker == worker) m_touchedWorker = nullptr;
+    if (m_iso != nullptr) m_iso->RemoveObject(worker);
+    m_workers.erase(it);
+}
+
+void CGameMap::RemoveHomeWorkers(int kind, int n, int homeId) {
+    int removed = 0;
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        CWorker* w = it->get();
+        if (w->GetKind() != kind || w->GetHomeId() != homeId) {
+            ++it;
+            continue;
+        }
+        if (kind == CWorker::kFairy) w->AbandonTarget();
+        w->Unload();
+        if (m_touchedWorker == w) m_touchedWorker = nullptr;
+        if (m_iso != nullptr) m_iso->RemoveObject(w);
+        it = m_workers.erase(it);
+        if (++removed >= n) break;
+    }
+}
+
+void CGameMap::CallOutResident(int homeId) {
+    for (std::size_t i = 0; i < m_workers.size(); ++i) {
+        if (m_workers[i]->TryCallOut(homeId)) return;
+    }
+}
+
+CWorker* CGameMap::FindWorkerOfElement(int elementId) const {
+    for (const auto& w : m_workers) {
+        if (w->GetTargetId() == elementId) return w.get();
+    }
+    return nullptr;
+}
+
+CWorker* CGameMap::FindMinigameWorker(int minigameWorkerTemplateId) const {
+    for (const auto& w : m_workers) {
+        if (w->IsMinigameWorker() && w->GetMinigameWorkerTemplateId() == minigameWorkerTemplateId)
+            return w.get();
+    }
+    return nullptr;
+}
+
+void CGameMap::NotifyWorkers(int kind, CMapElement* element) {
+    for (std::size_t i = 0; i < m_workers.size(); ++i) m_workers[i]->OnElementRemoved(kind, element);
+}
+
+bool CGameMap::IsWorkerOnQuest(int questId) const {
+    return std::any_of(m_workers.begin(), m_workers.end(), [questId](const std::unique_ptr<CWorker>& w) {
+        return w->AmIAssignedToQuest(questId);
+    });
+}
+
+bool CGameMap::IsWorkerOnQuest(const std::string& questName) const {
+    return FindWorkerOnQuest(questName) != nullptr;
+}
+
+CWorker* CGameMap::FindWorkerOnQuest(const std::string& questName) const {
+    for (const auto& w : m_workers) {
+        if (w->AmIAssignedToQuest(questName)) return w.get();
+    }
+    return nullptr;
+}
+
+void CGameMap::DismissQuestWorkers(int questId) {
+    for (const auto& w : m_workers) {
+        if (!w->AmIAssignedToQuest(questId)) continue;
+        if (w->IsMinigameWorker()) {
+            w->SetQuest(-1);
+            continue;
+        }
+        ForgetPressedObject(w.get());
+        if (m_iso != nullptr) m_iso->RemoveObject(w.get());
+    }
+}
+
+void CGameMap::DismissQuestWorkers(const std::string& questName) {
+    for (const auto& w : m_workers) {
+        if (!w->AmIAssignedToQuest(questName)) continue;
+        ForgetPressedObject(w.get());
+        if (m_iso != nullptr) m_iso->RemoveObject(w.get());
+        w->Dismiss();
+    }
+}
+
+CMapElement* CGameMap::FindWorkTarget(const CWorker& worker, std::uint32_t code, bool nearest) const {
+    return FindWorkTarget(worker.GetTile(), code, nearest);
 }
 
 void CGameMap::AddPopulation(int delta, bool notify) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/core/input/TouchReceiver.h"
+#include "game/map/GroundMapOwner.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -37,6 +38,7 @@ class CIsoRenderer;
 class CMapCamera;
 class CMapElement;
 class CVisualMapObject;
+class CWorker;
 class CMapPathFinder;
 class COccupancyGrid;
 class IGroundMap;
@@ -44,7 +46,7 @@ class IMapQueries;
 class ITownGround;
 class ITownInput;
 
-class CGameMap : public Singleton<CGameMap>, public ILoadable, public TouchReceiver {
+class CGameMap : public Singleton<CGameMap>, public ILoadable, public TouchReceiver, public IGroundMapOwner {
 public:
     using TSpot = std::pair<int, int>;  // column, row
     // Every town is this size, whatever its record says.
@@ -61,6 +63,11 @@ public:
     // Deletes the elements, then what it owns; clears the instance.
     ~CGameMap() override;
 
+    // IGroundMapOwner: land changes refresh every element's land flag; the
+    // revealed zones concern the jewel towers, which are not kept here.
+    void OnLandChanged() override { RefreshLandFlags(); }
+    void OnZoneRevealed() override {}
+
     // ILoadable: the flag only; Load loads the elements' sprites.
     bool IsLoaded() const override { return m_loaded; }
     void Load() override;
@@ -68,7 +75,8 @@ public:
 
     // Copies the town record and makes the occupancy grid, iso layer and
     // path finder for its size over `terrain` (owned; null: no terrain, all
-    // ground). A town that is not the player's (`isTown` false) is read-only.
+    // ground; a CGroundMap reports its land changes here). A town that is
+    // not the player's (`isTown` false) is read-only.
     void CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<IGroundMap> terrain, bool isTown);
     CMapCamera* GetCamera() const { return m_camera.get(); }
     COccupancyGrid* GetOccupancyGrid() const { return m_grid.get(); }
@@ -202,6 +210,32 @@ public:
     // Updates every element (the sprites must be loaded).
     void UpdateElements(int elapsedMs);
 
+    // Workers (owned): joined to the iso layer and loaded as they come.
+    CWorker* AddWorker(std::unique_ptr<CWorker> worker);
+    // Takes the worker off the iso layer and deletes it; unknown: nothing.
+    void RemoveWorker(CWorker* worker);
+    // Removes and deletes the workers of `kind` living in `homeId`, at most
+    // n (at least one). Fairies first leave their target.
+    void RemoveHomeWorkers(int kind, int n, int homeId);
+    // The first worker that leaves the home when asked.
+    void CallOutResident(int homeId);
+    // Null when none.
+    CWorker* FindWorkerOfElement(int elementId) const;
+    CWorker* FindMinigameWorker(int minigameWorkerTemplateId) const;
+    void NotifyWorkers(int kind, CMapElement* element);
+    bool IsWorkerOnQuest(int questId) const;
+    bool IsWorkerOnQuest(const std::string& questName) const;
+    CWorker* FindWorkerOnQuest(const std::string& questName) const;
+    // Quest givers of minigames lose the quest; the others leave the iso
+    // layer (they stay in the list).
+    void DismissQuestWorkers(int questId);
+    // The external quest's givers leave the iso layer and let go of it.
+    void DismissQuestWorkers(const std::string& questName);
+    const std::vector<std::unique_ptr<CWorker>>& GetWorkers() const { return m_workers; }
+    CWorker* GetTouchedWorker() const { return m_touchedWorker; }
+    void SetTouchedWorker(CWorker* worker) { m_touchedWorker = worker; }
+    CMapElement* FindWorkTarget(const CWorker& worker, std::uint32_t code, bool nearest) const;
+
     // The town record.
     void AddPopulation(int delta, bool notify);
     void RecountPopulation();
@@ -262,6 +296,8 @@ private:
     std::unique_ptr<IGroundMap> m_terrain;
     std::unique_ptr<CMapPathFinder> m_pathFinder;
     std::vector<std::unique_ptr<CMapElement>> m_elements;
+    std::vector<std::unique_ptr<CWorker>> m_workers;
+    CWorker* m_touchedWorker = nullptr;
     std::map<int, CMapElement*> m_elementsById;
     std::map<int, int> m_templateCounts;
     std::vector<TSpot> m_presetSpots;

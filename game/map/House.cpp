@@ -81,6 +81,12 @@ int CHouse::ProductionWithBonus(int amount, int bonusPercent) {
     return static_cast<int>(std::trunc(static_cast<double>(raised) * 0.01));
 }
 
+bool CHouse::CanCashBoost() const {
+    if (IsInConstruction() || m_state != 0) return false;
+    if (m_minigame != nullptr) return true;
+    return (GetMap() == nullptr || GetMap()->GetVisitMode() == 0) && !IsTutorialRunning();
+}
+
 void CHouse::SetState(int state) {
     if (state == 1) {
         if (m_minigame != nullptr) {
@@ -267,6 +273,11 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     m_state = 0;
 }
 
+void CHouse::OnDeleted() {
+    CConstructable::OnDeleted();
+    if (!IsInConstruction() && GetMap() != nullptr) GetMap()->AddPopulation(-GetPopulation(), false);
+}
+
 CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
     if (m_state == 1) return CConstructable::GetProgressInfo();
     _ProgressInfo info;
@@ -278,8 +289,8 @@ CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
     const std::int64_t remaining = std::max<std::int64_t>(total - GetElapsedSeconds() * 1000, 0);
     info.total = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
     info.remaining = static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX));
-    // One ruby per started ten minutes.
-    info.skipCost = static_cast<std::int32_t>((remaining / 1000 + 599) / 600);
+    // One ruby per started ten minutes; nothing for a skip without effect.
+    info.skipCost = CanCashBoost() ? static_cast<std::int32_t>((remaining / 1000 + 599) / 600) : 0;
     return info;
 }
 

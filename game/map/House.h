@@ -35,6 +35,10 @@ public:
     _StatusDescription GetStatusDescription() const override;
     void Update(int elapsedMs) override;
     void CashBoost() override { SetState(1); }
+    // Whether a paid skip would make the house ready: not in construction,
+    // producing, and (without a minigame) neither in another player's town
+    // nor during the tutorial. The skip is offered, and charged, only then.
+    bool CanCashBoost() const;
     // Nothing while a popup is shown or in construction.
     void CollectMeInstantly(ECollectSpecialAction action) override;
     int GetTemplateType() const override;
@@ -46,6 +50,8 @@ public:
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;
     void OnConstructionFinished(bool allSteps) override;
+    // A built house takes its population with it.
+    void OnDeleted() override;
     const CTemplateEntity* GetMinigameTemplateEntity() const override;
 
     // 1 ready, 0 producing; any other value is stored as given.

@@ -7,6 +7,9 @@ namespace {
 class NullMapEffects : public IMapEffects {
 public:
     void SpawnParticleFx(const char* /*name*/, int /*column*/, int /*row*/) override {}
+    void ShowCollectFx(int /*kind*/, int /*amount*/, int /*column*/, int /*row*/, float /*offsetX*/,
+                       float /*offsetY*/) override {}
+    void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) override {}
 };
 
 NullMapEffects g_nullEffects;

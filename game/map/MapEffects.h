@@ -1,6 +1,7 @@
 #pragma once
-// The map effects the map elements start: a named particle effect at a
-// tile. The effect list registers itself; the null form shows nothing.
+// The map effects the map elements start: a named particle effect, the
+// collected amount and the effects of a kind, at a tile and a pixel offset.
+// The effect list registers itself; the null form shows nothing.
 
 namespace game {
 
@@ -9,6 +10,9 @@ public:
     virtual ~IMapEffects() = default;
     // Plays the particle effect `name` ("PS007 Fireworks", ...) at the tile.
     virtual void SpawnParticleFx(const char* name, int column, int row) = 0;
+    // The collected `amount` of `kind` shown over the tile.
+    virtual void ShowCollectFx(int /*kind*/, int /*amount*/, int /*column*/, int /*row*/, float /*offsetX*/,
+                               float /*offsetY*/) {}
     // A map effect of `kind` (1 and 2: birds) over the tile.
     virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
     // Moves the effects on; once per town frame.

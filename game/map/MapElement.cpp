@@ -16,11 +16,14 @@
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/MapEffects.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -305,9 +308,7 @@ void CMapElement::LoadSprite() {
     m_baseSprite = LoadTemplateSprite(t->GetConstructionSprite(), t->GetConstructionSpriteFolder());
     if (m_baseSprite != nullptr) {
         const kesto::Pellis::ASprite* base = m_baseSprite->GetSprite();
-        int a = 7 * t->GetSizeX() - 22;
-        if (a < 0) a = 6;
-        a = std::min(a, base->GetAnimCount() - 1);
+        const int a = BaseAnimation(t->GetSizeX(), base->GetAnimCount());
         if (a < 0) {
             m_baseSprite.reset();
         } else {
@@ -329,6 +330,12 @@ void CMapElement::LoadSprite() {
     CollectParticleEmitters();
     m_record->SetShort1(t->GetSizeX());
     m_record->SetShort2(t->GetSizeY());
+}
+
+int CMapElement::BaseAnimation(int width, int animationCount) {
+    int a = 7 * width - 22;
+    if (a < 0) a = 6;
+    return std::min(a, animationCount - 1);
 }
 
 void CMapElement::UnloadSprite() {
@@ -463,6 +470,63 @@ void CMapElement::SuggestPlacements() {
     for (const CGameMap::TSpot& spot : around) {
         if (isFree(spot)) m_map->AddPresetSpot(spot, !hasTwin);
     }
+}
+
+void CMapElement::GetCornerFx(int& column, int& row, float& offsetY) const {
+    column = m_record->GetTileX() + GetSizeColumns();
+    row = m_record->GetTileY() + GetSizeRows();
+    offsetY = -static_cast<float>(kTileHeight * (GetSizeRows() + GetSizeColumns()) / 2) * 0.5f;
+}
+
+void CMapElement::ShowCollectFx(int kind, int amount) {
+    int column = 0;
+    int row = 0;
+    float offsetY = 0.0f;
+    GetCornerFx(column, row, offsetY);
+    GetMapEffects().ShowCollectFx(kind, amount, column, row, 0.0f, offsetY);
+}
+
+void CMapElement::ShowFxAtCorner(int kind) {
+    int column = 0;
+    int row = 0;
+    float offsetY = 0.0f;
+    GetCornerFx(column, row, offsetY);
+    GetMapEffects().CreateFx(kind, column, row, 0.0f, offsetY);
+}
+
+void CMapElement::SpawnParticleFx(const char* name) {
+    GetMapEffects().SpawnParticleFx(name, m_record->GetTileX(), m_record->GetTileY());
+}
+
+namespace {
+
+// One draw of the game's generator decides, unless forced; a chance of 0
+// or less never drops.
+bool DropRolls(float chance, bool forced) {
+    if (!(chance > 0.0f)) return false;
+    const int roll = RandomRange(0, 100);
+    return forced || !(chance < static_cast<float>(roll));
+}
+
+}  // namespace
+
+bool CMapElement::TryDropCollectible(bool forced) {
+    const CMapTemplateEntity* t = GetMapTemplate();
+    if (t == nullptr || !DropRolls(t->GetCollectionDropChance(), forced)) return false;
+    if (t->GetCollectionId() <= 0) return false;
+    const int item = GetItemDrops().PickCollectionItem(t->GetCollectionId());
+    if (item < 0) return false;
+    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    return true;
+}
+
+bool CMapElement::TryDropInventoryItem(bool forced) {
+    const CMapTemplateEntity* t = GetMapTemplate();
+    if (t == nullptr || !DropRolls(t->GetItemDropChance(), forced)) return false;
+    const int item = GetItemDrops().PickInventoryItem(t->GetItemTemplateId());
+    if (item < 0) return false;
+    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    return true;
 }
 
 void CMapElement::ApplyBonusToList(int percent) {

@@ -149,11 +149,25 @@ public:
     // map's preset spots.
     void SuggestPlacements();
 
+    // Effects over the element's far corner, and a particle effect at its tile.
+    void ShowCollectFx(int kind, int amount);
+    void ShowFxAtCorner(int kind);
+    void SpawnParticleFx(const char* name);
+    // A collectible or inventory item of the template's collection or group,
+    // dropped by the template's chance in percent (always when `forced`,
+    // never at a chance of 0), flown from the element. True when one flew.
+    bool TryDropCollectible(bool forced);
+    bool TryDropInventoryItem(bool forced);
+
     // The bonus relation (decorations and wonders over production buildings).
     void ApplyBonusToList(int percent);
     void SetBonusPreview(int percent);
     void RemoveBonusFromArea();
     void SetOwnBonusPreview(int percent);
+
+    // The base sprite's animation for a template `width` tiles wide: 7 x
+    // width - 22 (6 when negative), at most the last; -1 without animations.
+    static int BaseAnimation(int width, int animationCount);
 
     bool HostsMinigame() const { return GetMinigameTemplateEntity() != nullptr; }
     bool IsOnLand() const { return m_onLand; }
@@ -191,6 +205,8 @@ protected:
     // The element's current sprite: handed over (the old one is returned).
     std::unique_ptr<SpritePlayer> ExchangeSprite(std::unique_ptr<SpritePlayer> sprite);
     std::uint32_t LandColour() const;
+    // The far corner tile and the pixel offset the effects are shown at.
+    void GetCornerFx(int& column, int& row, float& offsetY) const;
 
     SpritePlayer* m_overlay = nullptr;  // owned by the subclass that sets it
     kesto::core::Rectf m_spriteRect;

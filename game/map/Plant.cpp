@@ -13,8 +13,8 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
@@ -306,7 +306,7 @@ void CPlant::FinishHarvest() {
 }
 
 void CPlant::CleanWilted() {
-    GetSupplyWallet().AddMoney(-kCleaningCoins, 0);
+    GetPlayerWallet().AddMoney(-kCleaningCoins, 0, false);
     ResetPlot();
 }
 

@@ -8,7 +8,6 @@ class NullSupplyWallet : public ISupplyWallet {
 public:
     bool HasEnoughMana(int /*amount*/) const override { return false; }
     void AddMana(int /*amount*/) override {}
-    void AddMoney(int /*amount*/, int /*kind*/) override {}
 };
 
 NullSupplyWallet g_nullWallet;

@@ -1,8 +1,8 @@
 #pragma once
-// What the worker-driven buildings ask of the player's purse beyond the
-// town wallet's energy and level: mana for a workshop supply and coins for
-// cleaning a wilted plot. The player profile registers itself; the null
-// form has no player: no mana, and it spends or credits nothing.
+// What a workshop supply asks of the player's purse beyond the town
+// wallet's energy and level and the player wallet's money: mana. The player
+// profile registers itself; the null form has no player: no mana, and it
+// spends nothing.
 
 namespace game {
 
@@ -12,9 +12,6 @@ public:
     virtual bool HasEnoughMana(int amount) const = 0;
     // A negative amount spends.
     virtual void AddMana(int amount) = 0;
-    // `kind` 0 coins, 1 rubies; a negative amount removes, the balance is
-    // floored at 0.
-    virtual void AddMoney(int amount, int kind) = 0;
 };
 
 // The registered wallet, or the null form.

@@ -4,7 +4,7 @@
 
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
-#include "game/gui/NativePopupServices.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/online/PackManager.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
@@ -83,12 +83,12 @@ void GS_LangSelection::OnLanguageSelected(int language) {
     if (DLC::PackManager* packs = DLC::PackManager::GetInstance()) packs->LoadTexts(language);
     const bool online = m_networkAvailable && m_networkAvailable();
     std::weak_ptr<int> alive = m_alive;
-    GetNativePopupServices().AddPopup(Text(online ? "STR_POP_DOWNLOADING" : "STR_ERROR_NO_INTERNET"), nullptr,
-                                      Text("STR_BUT_OK"), true,
-                                      [this, alive] {
-                                          if (!alive.expired()) ApplySelectedLanguage();
-                                      },
-                                      {});
+    AddNativePopup(Text(online ? "STR_POP_DOWNLOADING" : "STR_ERROR_NO_INTERNET"), nullptr,
+                   Text("STR_BUT_OK"), true,
+                   [this, alive] {
+                       if (!alive.expired()) ApplySelectedLanguage();
+                   },
+                   {});
     ApplySelectedLanguage();
 }
 

@@ -9,7 +9,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/NativePopupServices.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -89,8 +89,7 @@ void GS_Splash::OnTouchRelease(int, kesto::core::TVector2D<float>) {
 
     IGameHost& host = GetGameHost();
     if (!host.HasFreeSpace(kRequiredFreeBytes)) {
-        GetNativePopupServices().AddPopup(Text("STR_POP_NO_SPACE"), nullptr, Text("STR_BUT_OK"), true, {},
-                                          {});
+        AddNativePopup(Text("STR_POP_NO_SPACE"), nullptr, Text("STR_BUT_OK"), true, {}, {});
     }
     LoadingRequest request;
     request.mode = 1;

@@ -23,6 +23,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/VirtualClock.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
+#include "platform/alerts/AlertPresenter.h"
 #include "platform/host/HeadlessPlatform.h"
 #include "platform/host/HostPlatform.h"
 #include "platform/host/Screenshot.h"
@@ -133,6 +134,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             break;
         }
         case InputEventType::AlertButton:
+            // The game's own alert box, when it shows one, is the latest alert.
+            if (platform::AlertPresenter* alerts = platform::GetScriptedAlertTarget()) {
+                if (alerts->PressButton(event.value)) break;
+            }
             controller.AlertClicked(platform.GetLastAlert(), event.value);
             break;
         case InputEventType::Orientation:

@@ -93,6 +93,12 @@ void SoundMgr::StopSounds(float fadeOutSeconds) {
     }
 }
 
+void SoundMgr::StopSound(int id, float fadeOutSeconds) {
+    const auto it = m_playingSounds.find(id);
+    if (it != m_playingSounds.end() && !m_engine->IsDone(it->second))
+        m_engine->Stop(it->second, fadeOutSeconds);
+}
+
 void SoundMgr::PauseGroups(std::uint32_t groupMask, float fadeSeconds) {
     m_engine->PauseGroup(groupMask, fadeSeconds);
 }

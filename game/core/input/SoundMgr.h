@@ -64,6 +64,9 @@ public:
     // Stops every sound effect that is still playing, over `fadeOutSeconds`
     // (0 at once); they leave the list at the clean-up.
     void StopSounds(float fadeOutSeconds);
+    // Stops the sound effect `id` (a PlaySound result) when it still plays;
+    // an unknown or finished id is ignored.
+    void StopSound(int id, float fadeOutSeconds);
     // Pauses the playing emitters of the groups in the mask (the music: 1).
     void PauseGroups(std::uint32_t groupMask, float fadeSeconds);
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].

@@ -30,7 +30,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/GuiServices.h"
-#include "game/gui/NativePopupServices.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
@@ -54,6 +54,7 @@
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/alerts/AlertPresenter.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
@@ -231,14 +232,21 @@ struct Maps : game::IMapQueries {
     int visitMode = 2;
 };
 
-struct Alerts : game::INativePopupServices {
-    void AddPopup(const std::string& message, const std::string*, const std::string&, bool,
-                  std::function<void()> ok, std::function<void()>) override {
-        messages.push_back(message);
-        onOk = std::move(ok);
+// The device's alert box: what it showed; Press taps its only button.
+struct Alerts : platform::AlertPresenter {
+    void Show(const platform::AlertContent& alert, ButtonHandler handler) override {
+        messages.push_back(alert.message);
+        onButton = std::move(handler);
+    }
+    void Dismiss() override { onButton = nullptr; }
+    bool IsShowing() const override { return static_cast<bool>(onButton); }
+    bool PressButton(int index) override {
+        ButtonHandler handler = std::move(onButton);
+        if (handler) handler(index);
+        return static_cast<bool>(handler);
     }
     std::vector<std::string> messages;
-    std::function<void()> onOk;
+    ButtonHandler onButton;
 };
 
 struct Fonts : game::IFontServices {
@@ -265,7 +273,7 @@ protected:
         kesto::System::SetShell(&m_shell);
         game::SetMapQueries(&m_maps);
         game::SetPlayerQueries(&m_player);
-        game::SetNativePopupServices(&m_alerts);
+        new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
         m_game->CreateStateMachine();
@@ -281,7 +289,7 @@ protected:
         kesto::stream::StreamManager::ResetForTests();
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
-        game::SetNativePopupServices(nullptr);
+        game::NativePopupMgr::DestroyInstance();
         game::SetPlayerQueries(nullptr);
         game::SetMapQueries(nullptr);
         game::GUIStack::ResetForTests();
@@ -737,10 +745,10 @@ TEST_F(GameNeighboursTest, AFirstStartInAnUnknownLanguageSelectsOneAndGoesOnToTh
     EXPECT_EQ(std::vector<int>{4}, m_fonts.switches);
     EXPECT_NE(nullptr, dynamic_cast<game::GS_Splash*>(m_game->GetCurrentState()));
 
-    // The alert's OK after the selection is gone does nothing.
+    // The alert's button after the selection is gone does nothing.
     m_game->stateMachine->DiscardAllStates();
     m_fonts.switches.clear();
-    m_alerts.onOk();
+    EXPECT_TRUE(m_alerts.PressButton(0));
     EXPECT_TRUE(m_fonts.switches.empty());
 }
 

@@ -1,8 +1,11 @@
 #include "game/gui/tests/WindowTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -96,11 +99,15 @@ void WindowTest::SetUp() {
     LayoutTest::SetUp();
     kesto::stream::StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
-    m_files->files[kesto::String("sounds/sfx_ui_button_click.mpc")] = {1, 2, 3};
+    for (const char* sound : {"sfx_ui_button_click.mpc", "sfx_ui_close_window.mpc", "sfx_ui_open_window.mpc",
+                              "sfx_bubble_opens.mpc"}) {
+        m_files->files[kesto::String((std::string("sounds/") + sound).c_str())] = {1, 2, 3};
+    }
     kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                            m_files);
     game::harness::HeadlessGame::Options options;
     options.soundEngine = &m_sound;
+    options.texts = m_texts;
     m_game = std::make_unique<game::harness::HeadlessGame>(options);
     m_game->Machine().PushState(new StackState());
 }
@@ -109,6 +116,31 @@ void WindowTest::TearDown() {
     m_game.reset();
     kesto::stream::StreamManager::ResetForTests();
     LayoutTest::TearDown();
+}
+
+void WindowTest::AddLayoutsUpTo(int last, std::initializer_list<int> demo) {
+    for (int index = game::GUIMgr::GetInstance()->GetLayoutCount(); index <= last; ++index) {
+        if (std::find(demo.begin(), demo.end(), index) != demo.end()) {
+            AddDemoLayout(index + 1);
+        } else {
+            Add(R"({"elements": []})");
+        }
+    }
+}
+
+void WindowTest::TapElement(int layout, int element) {
+    game::GUILayout& l = Layout(layout);
+    for (int zone = 0; zone < l.GetZoneCount(); ++zone) {
+        if (l.GetZoneElementIndex(zone) != element) continue;
+        const game::GUILayout::ZoneRect r = l.GetZoneRect(zone);
+        const float x = l.GetOffsetX() + (r.left + r.right) / 2.0f;
+        const float y = l.GetOffsetY() + (r.top + r.bottom) / 2.0f;
+        m_game->Tap(7, x, y);
+        Step();
+        Step();
+        return;
+    }
+    ADD_FAILURE() << "layout " << layout << " has no zone of element " << element;
 }
 
 int WindowTest::AddDemoLayout(int number) {

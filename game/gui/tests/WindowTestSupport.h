@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,15 @@ protected:
         for (int i = 0; i < count; ++i) Step();
     }
 
+    // Layouts 0 to `last` of GUIMgr: the demo layouts of `demo` (file numbers
+    // are index + 1), empty ones elsewhere.
+    void AddLayoutsUpTo(int last, std::initializer_list<int> demo);
+    // Taps the touch zone of `element` in layout `layout` (press, release)
+    // and runs the two steps it takes.
+    void TapElement(int layout, int element);
+
+    // The text table the game starts with ("KEY#$#text" lines); set before SetUp.
+    std::string m_texts;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     CountingSoundEngine m_sound;
     std::shared_ptr<kestotest::MemoryFiles> m_files;

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/TownTestSupport.h"
 
 namespace {
@@ -129,6 +130,21 @@ TEST(ConstructableTest, TutorialFirstTapCarriesTheProgressCounter) {
     EXPECT_TRUE(town.icons.icons[0].progressCounter);
 }
 
+TEST(ConstructableTest, PlacingHidesTheStatusUnlessTheMoveToolRuns) {
+    TownFixture town;
+    CConstructable* house = PlaceHouse(town, towntest::kHouse);
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsStatusIconShown());
+    CConstructable::SetMoveToolActive(true);
+    house->SetPlacementMode(true);
+    EXPECT_TRUE(house->IsStatusIconShown());
+    CConstructable::SetMoveToolActive(false);
+    house->SetPlacementMode(true);
+    EXPECT_FALSE(house->IsStatusIconShown());
+    house->SetPlacementMode(false);
+    EXPECT_FALSE(house->IsSiteShown()) << "no site sprite was loaded";
+}
+
 TEST(ConstructableTest, BuildEffectFadesInAndOut) {
     struct Case {
         int timeLeft;
@@ -152,6 +168,52 @@ TEST(ConstructableTest, SiteAnimationFromWidthAndStep) {
     for (const Case& c : cases) {
         EXPECT_EQ(CConstructable::SiteAnimation(c.width, c.step, c.animations), c.first)
             << c.width << " wide, step " << c.step;
+    }
+}
+
+// Frames 0..2: 2, 3 and 1 figure places (1 x 1 or smaller) among wider
+// rectangles; animation k shows frame k (frame 2 for animations 2 to 9).
+const char* const kSite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 8, "height": 8}],
+  "frameModules": [{"module": 0, "x": 0, "y": 0}],
+  "frameRects": [{"x": 1, "y": 1, "width": 1, "height": 1}, {"x": 2, "y": 2, "width": 0, "height": 0},
+                 {"x": 0, "y": 0, "width": 5, "height": 1},
+                 {"x": 3, "y": 3, "width": 1, "height": 1}, {"x": 4, "y": 4, "width": 1, "height": 0},
+                 {"x": 5, "y": 5, "width": 0, "height": 1},
+                 {"x": 6, "y": 6, "width": 1, "height": 1}, {"x": 0, "y": 0, "width": 2, "height": 2}],
+  "frames": [{"count": 1, "first": 0, "rects": 3}, {"count": 1, "first": 0, "rects": 3},
+             {"count": 1, "first": 0, "rects": 2}],
+  "animationFrames": [{"frame": 0, "time": 1}, {"frame": 1, "time": 1}, {"frame": 2, "time": 1}],
+  "animations": [{"count": 1, "first": 0}, {"count": 1, "first": 1}, {"count": 1, "first": 2},
+                 {"count": 1, "first": 2}, {"count": 1, "first": 2}, {"count": 1, "first": 2},
+                 {"count": 1, "first": 2}, {"count": 1, "first": 2}, {"count": 1, "first": 2},
+                 {"count": 1, "first": 2}]
+})";
+
+TEST(ConstructableTest, FiguresAreTheMostPlacesInOneFrameOfTheSevenAnimations) {
+    const std::unique_ptr<maptest::TableSprite> site = maptest::MakeSprite(kSite);
+    ASSERT_NE(site, nullptr);
+    struct Case {
+        int first;
+        int figures;
+    };
+    // Animations 0..6 see frames 0, 1, 2; from 2 on only frame 2; 10 and
+    // beyond are past the sprite.
+    const Case cases[] = {{0, 3}, {1, 3}, {2, 1}, {9, 1}, {10, 0}, {-3, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CConstructable::CountFigurePlaces(*site, c.first), c.figures) << c.first;
+    }
+}
+
+TEST(ConstructableTest, BaseSpriteAnimationFromTheWidth) {
+    struct Case {
+        int width;
+        int animations;
+        int expected;
+    };
+    const Case cases[] = {{1, 40, 6}, {3, 40, 6}, {4, 40, 6}, {5, 40, 13}, {5, 10, 9}, {2, 0, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::CMapElement::BaseAnimation(c.width, c.animations), c.expected) << c.width;
     }
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/tests/TownTestSupport.h"
+#include "master_libs/Kesto/core/Random.h"
 
 namespace {
 
@@ -96,6 +99,21 @@ TEST(MapElementTest, LandDecidesColourAndClicks) {
         EXPECT_EQ(partly->CanBeClicked(), c.clickable) << c.step;
         EXPECT_FALSE(off->CanBeClicked()) << c.step;
     }
+}
+
+TEST(MapElementTest, LandChangesReachEveryElement) {
+    auto land = std::make_unique<towntest::LandRect>(0, 0, 10, 10);
+    towntest::LandRect* ground = land.get();
+    TownFixture town(std::move(land));
+    CMapElement* inside = town.Place(kHous, towntest::kHouse, 2, 2, 1);
+    CMapElement* outside = town.Place(kHous, towntest::kHouse, 20, 20, 2);
+    ASSERT_TRUE(inside->IsOnLand());
+    ASSERT_FALSE(outside->IsOnLand());
+    ground->Set(15, 15, 10, 10);
+    EXPECT_TRUE(inside->IsOnLand()) << "kept until the ground reports";
+    static_cast<game::IGroundMapOwner&>(town.Map()).OnLandChanged();
+    EXPECT_FALSE(inside->IsOnLand());
+    EXPECT_TRUE(outside->IsOnLand());
 }
 
 TEST(MapElementTest, DecorationBonusAddsOnPlacementAndLeavesOnPickUp) {
@@ -227,6 +245,76 @@ TEST(MapElementTest, SuggestionsPutATwinsFarSideFirst) {
         ASSERT_NE(town.Map().GetLastPresetSpot(), nullptr);
         EXPECT_EQ(*town.Map().GetLastPresetSpot(), (game::CGameMap::TSpot{12, 10}));
     }
+}
+
+TEST(MapElementTest, EffectsShowAtTheFarCorner) {
+    TownFixture town;
+    CMapElement* house = town.Place(kHous, towntest::kHouse, 4, 5, 1);  // 2 x 2
+    house->ShowCollectFx(0, 25);
+    house->ShowFxAtCorner(2);
+    house->SpawnParticleFx("PS007 Fireworks");
+    ASSERT_EQ(town.effects.shown.size(), 2u);
+    for (const auto& shown : town.effects.shown) {
+        EXPECT_EQ(shown.column, 6);
+        EXPECT_EQ(shown.row, 7);
+        EXPECT_EQ(shown.offsetX, 0.0f);
+        EXPECT_EQ(shown.offsetY, -26.0f);  // -(26 x 4 / 2) x 0.5
+    }
+    EXPECT_EQ(town.effects.shown[0].amount, 25);
+    EXPECT_EQ(town.effects.shown[1].kind, 2);
+    EXPECT_EQ(town.effects.particles, (std::vector<std::string>{"PS007 Fireworks"}));
+}
+
+TEST(MapElementTest, DropsFollowTheTemplatesChance) {
+    TownFixture town;
+    auto* log =
+        dynamic_cast<CMapTemplateEntity*>(CTemplateManager::GetInstance()->GetItemById(towntest::kLog).get());
+    ASSERT_NE(log, nullptr);
+    CMapElement* element = town.Place(kWild, towntest::kLog, 0, 0, 1);
+    town.drops.collectionItem = 71;
+    town.drops.inventoryItem = 81;
+    struct Case {
+        const char* name;
+        float chance;
+        int collection;
+        bool forced;
+        int drops;  // out of 100 tries; -1: some but not all
+    };
+    const Case cases[] = {
+        {"chance 100", 100.0f, 3, false, 100}, {"chance 0", 0.0f, 3, false, 0},
+        {"chance 0 forced", 0.0f, 3, true, 0}, {"chance 1 forced", 1.0f, 3, true, 100},
+        {"chance 50", 50.0f, 3, false, -1},    {"no collection", 100.0f, 0, false, 0},
+    };
+    kesto::core::RandomSeedWith(99);
+    for (const Case& c : cases) {
+        log->SetCollectionDropChance(c.chance);
+        log->SetItemDropChance(c.chance);
+        log->SetCollectionId(c.collection);
+        log->SetItemTemplateId(c.collection);
+        int collectibles = 0;
+        int items = 0;
+        for (int i = 0; i < 100; ++i) {
+            collectibles += element->TryDropCollectible(c.forced) ? 1 : 0;
+            items += element->TryDropInventoryItem(c.forced) ? 1 : 0;
+        }
+        if (c.drops >= 0) {
+            EXPECT_EQ(collectibles, c.drops) << c.name;
+            if (c.collection != 0) {
+                EXPECT_EQ(items, c.drops) << c.name;
+            }
+        } else {
+            EXPECT_GT(collectibles, 0) << c.name;
+            EXPECT_LT(collectibles, 100) << c.name;
+        }
+    }
+    ASSERT_FALSE(town.icons.items.empty());
+    EXPECT_EQ(town.icons.items.front(), (std::pair<int, int>{71, 1}));
+    town.icons.items.clear();
+    town.drops.collectionItem = -1;
+    log->SetCollectionDropChance(100.0f);
+    log->SetCollectionId(3);
+    EXPECT_FALSE(element->TryDropCollectible(true)) << "nothing to pick";
+    EXPECT_TRUE(town.icons.items.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -22,6 +23,7 @@
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/TownInput.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/TownWallet.h"
@@ -149,7 +151,7 @@ protected:
         house->SetPopulation(4);
         house->SetMapSprite("sprites/house.sprite");
         templates->Insert(kHouseTemplate, house);
-        for (int id : {1001, 591}) {
+        for (int id : {1001, 591, 459}) {
             auto decoration = std::make_shared<CDecorationTemplateEntity>();
             decoration->SetId(id);
             decoration->SetMapSprite("sprites/house.sprite");
@@ -161,6 +163,7 @@ protected:
     }
     void TearDown() override {
         m_map.reset();
+        game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
         game::SpriteCache::ResetForTests();
@@ -417,6 +420,137 @@ TEST_F(TownLifeTest, AProcessKilledWhileSavingLeavesThePreviousTownLoading) {
     CGameMap& again = Load();
     EXPECT_EQ(again.FindElementByTemplateId(kHouseTemplate), nullptr);
     EXPECT_NE(again.FindElementByTemplateId(1001), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HouseTest, ProductionIsRaisedByTheBonusAndTruncated) {
+    const int cases[][3] = {{15, 10, 16}, {15, 0, 15}, {1, 99, 1}, {7, 50, 10}, {100, -100, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CHouse::ProductionWithBonus(c[0], c[1]), c[2]) << c[0] << " +" << c[1] << "%";
+    }
+}
+
+TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThere) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(2);
+    record.SetProductionStart(static_cast<double>(GetGameTime()));
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(house, nullptr);
+
+    // A stamp from the future counts as nothing elapsed.
+    house->ResetTimeStampsToNow();
+    g_nowMs -= 5000;
+    EXPECT_EQ(house->GetElapsedSeconds(), 0);
+    g_nowMs += 5000 + 600'000;
+    const CMapElement::_ProgressInfo info = house->GetProgressInfo();
+    EXPECT_EQ(info.total, kMinutes * 60000);
+    EXPECT_EQ(info.remaining, (kMinutes - 10) * 60000);
+    EXPECT_EQ(info.skipCost, 2) << "ceil(1200 s / 600)";
+    EXPECT_TRUE(house->CanCashBoost());
+
+    struct Case {
+        const char* name;
+        int visitMode;
+        int tutorialStep;
+    };
+    for (const Case& c : {Case{"friend's town", 1, 12}, Case{"tutorial", 0, 8}}) {
+        SCOPED_TRACE(c.name);
+        visit.Set(c.visitMode);
+        player.tutorialStep = c.tutorialStep;
+        EXPECT_FALSE(house->CanCashBoost());
+        EXPECT_EQ(house->GetProgressInfo().skipCost, 0) << "no rubies for a skip without effect";
+        house->CashBoost();
+        EXPECT_EQ(house->GetState(), 0);
+        g_nowMs += 3'600'000;
+        map.Update(17);
+        EXPECT_EQ(house->GetState(), 0);
+    }
+    visit.Set(0);
+    player.tutorialStep = 12;
+    map.Update(17);
+    EXPECT_EQ(house->GetState(), 1);
+    EXPECT_GE(house->GetProgressInfo().remaining, 0);
+}
+
+TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 0);
+    m_map->LoadTown();
+    EXPECT_EQ(m_map->GetIslandKind(), 1);
+    EXPECT_TRUE(m_map->IsReadOnly());
+    const CMapElement* decoration = m_map->FindElementByTemplateId(459);
+    ASSERT_NE(decoration, nullptr);
+    EXPECT_EQ(decoration->GetEntity().GetTileX(), 20);
+    EXPECT_EQ(decoration->GetEntity().GetTileY(), 20);
+
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 1);
+    m_map->LoadTown();
+    EXPECT_EQ(m_map->FindElementByTemplateId(459), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(14);
+    record.SetTileY(3);
+    record.SetConstructionStep(2);
+    map.AddElement(CMapElement::Create(record, &map), true);
+    EXPECT_EQ(map.GetTownRecord().GetPopulation(), 0) << "placed built from a record: not counted yet";
+    auto save = std::make_shared<COSPSaveGameEntity>();
+    map.FillSaveGame(*save);
+    EXPECT_EQ(save->GetString1(), "Shipped");
+    EXPECT_EQ(save->GetInt1(), 7) << "the owner's level";
+    ASSERT_EQ(save->m_mapElements.size(), map.GetElements().size());
+
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetVisitedSave(save);
+    m_map->LoadTown();
+    EXPECT_TRUE(m_map->IsReadOnly());
+    EXPECT_EQ(m_map->GetVisitedPlayerLevel(), 7);
+    const auto* house = dynamic_cast<const CHouse*>(m_map->FindElementByTemplateId(kHouseTemplate));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->GetHouseRecord().GetTileX(), 14);
+    EXPECT_EQ(m_map->GetTownRecord().GetPopulation(), 4) << "counted when the town is built";
+
+    // A built house leaving the town takes its population along.
+    m_map->RemoveElement(m_map->FindElementByTemplateId(kHouseTemplate), true);
+    EXPECT_EQ(m_map->GetTownRecord().GetPopulation(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, TheTerrainKeepsTheExpansionsOfTheGroundRecord) {
+    game::CTownGroundMap::Register();
+    CGameMap& map = Load();
+    game::SetTownGroundMaker(nullptr);
+    const auto* ground = dynamic_cast<const game::CTownGroundMap*>(map.GetGround());
+    ASSERT_NE(ground, nullptr) << "the registered maker made the terrain";
+    const std::vector<const CLandExpansionEntity*> expansions = ground->GetExpansionRecords();
+    ASSERT_EQ(expansions.size(), 1u);
+    EXPECT_EQ(expansions[0]->GetSizeX(), 20);
+
+    tamsa::RecordDB shipped(m_data / "defaultisomap");
+    ASSERT_EQ(shipped.Load(), 1);
+    const tamsa::Record::Blob& bytes = shipped.Get("groundmap").GetBlob();
+    ASSERT_TRUE(map.SaveMap());
+    EXPECT_EQ(Blob("groundmap"), std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapHost.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -39,6 +41,56 @@ constexpr int kWonder = 400;          // 2 x 2, +7 % within 1 tile
 class PlainElement : public game::CMapElement {
 public:
     using CMapElement::CMapElement;
+};
+
+// An element whose worker answers are set by the test.
+class TargetElement : public game::CMapElement {
+public:
+    using CMapElement::CMapElement;
+    bool IsGrowing() const override { return growing; }
+    bool CanReceiveWorker() const override { return receivesWorker; }
+    bool growing = false;
+    bool receivesWorker = false;
+};
+
+// A worker whose answers are set by the test; it records what it is told
+// and counts its deletion in `deleted` (when given).
+class FakeWorker : public game::CWorker {
+public:
+    FakeWorker(game::CIsoRenderer* renderer, int kind, int homeId, int* deleted = nullptr)
+        : CWorker(renderer), m_deleted(deleted) {
+        m_kind = kind;
+        m_homeId = homeId;
+    }
+    ~FakeWorker() override {
+        if (m_deleted != nullptr) ++*m_deleted;
+    }
+    bool TryCallOut(int homeId) override {
+        ++callOutAsks;
+        return ready && homeId == m_homeId;
+    }
+    void OnElementRemoved(int kind, game::CMapElement* element) override {
+        removals.emplace_back(kind, element);
+    }
+    void AbandonTarget() override { ++abandoned; }
+    bool AmIAssignedToQuest(int questId) const override { return questId == quest; }
+    bool AmIAssignedToQuest(const std::string& name) const override { return name == questName; }
+    bool IsMinigameWorker() const override { return minigameTemplate >= 0; }
+    int GetMinigameWorkerTemplateId() const override { return minigameTemplate; }
+    void SetQuest(int questId) override { quest = questId; }
+    void Dismiss() override { ++dismissed; }
+
+    bool ready = false;
+    int quest = -1;
+    std::string questName;
+    int minigameTemplate = -1;
+    int callOutAsks = 0;
+    int abandoned = 0;
+    int dismissed = 0;
+    std::vector<std::pair<int, game::CMapElement*>> removals;
+
+private:
+    int* m_deleted;
 };
 
 // A house-like building: the step lives in its record, the clicks in its
@@ -119,8 +171,12 @@ public:
     void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
         icons.push_back({amount, kind, progressCounter});
     }
+    void AddItemIcon(const kesto::core::Vector2f&, int itemTemplateId, int count, bool) override {
+        items.emplace_back(itemTemplateId, count);
+    }
     int Total(int kind) const;
     std::vector<Icon> icons;
+    std::vector<std::pair<int, int>> items;  // template, count
 };
 
 class RecordingEffects : public game::IMapEffects {
@@ -128,7 +184,22 @@ public:
     RecordingEffects() { game::SetMapEffects(this); }
     ~RecordingEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
+    void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
+        shown.push_back({kind, amount, column, row, offsetX, offsetY});
+    }
+    void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
+        shown.push_back({kind, -1, column, row, offsetX, offsetY});
+    }
+    struct Shown {
+        int kind;
+        int amount;  // -1: an effect of the kind
+        int column;
+        int row;
+        float offsetX;
+        float offsetY;
+    };
     std::vector<std::string> particles;
+    std::vector<Shown> shown;
 };
 
 class RecordingHost : public game::IMapHost {
@@ -143,6 +214,24 @@ public:
     std::vector<std::pair<int, int>> tracked;
 };
 
+// Picks the given items (-1: none) and records what it was asked.
+class FakeDrops : public game::IItemDrops {
+public:
+    FakeDrops() { game::SetItemDrops(this); }
+    ~FakeDrops() override { game::SetItemDrops(nullptr); }
+    int PickCollectionItem(int collectionId) override {
+        asked.push_back(collectionId);
+        return collectionItem;
+    }
+    int PickInventoryItem(int group) override {
+        asked.push_back(group);
+        return inventoryItem;
+    }
+    int collectionItem = -1;
+    int inventoryItem = -1;
+    std::vector<int> asked;
+};
+
 // A ground whose player's land is a rectangle of tiles.
 class LandRect : public game::IGroundMap {
 public:
@@ -153,6 +242,13 @@ public:
     int GetTileHeight() const override { return 26; }
     bool IsAreaOnGround(const game::CVisualMapObject*, int column, int row, int columns,
                         int rows) const override;
+
+    void Set(int column, int row, int columns, int rows) {
+        m_c = column;
+        m_r = row;
+        m_w = columns;
+        m_h = rows;
+    }
 
 private:
     int m_c;
@@ -181,6 +277,7 @@ public:
     RecordingIcons icons;
     RecordingEffects effects;
     RecordingHost host;
+    FakeDrops drops;
     maptest::VisitMode visit{0};
 
 private:

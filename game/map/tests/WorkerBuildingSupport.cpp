@@ -55,7 +55,7 @@ void LoadUpgradeTable() {
 
 }  // namespace
 
-void FakeWallet::AddMoney(int amount, int kind) {
+void FakeWallet::AddMoney(std::int32_t amount, std::int32_t kind, bool) {
     if (kind == 0) coins = std::max(coins + amount, 0);
 }
 

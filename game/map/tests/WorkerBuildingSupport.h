@@ -10,6 +10,7 @@
 
 #include "game/map/BuildingActions.h"
 #include "game/map/tests/TownTestSupport.h"
+#include "game/player/PlayerWallet.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownWallet.h"
 
@@ -26,15 +27,17 @@ constexpr int kGrowSpell = 77;     // kind 0 on carrots' template type
 constexpr int kInstantSpell = 78;  // kind 4
 constexpr int kBuildSpell = 79;    // kind 1
 
-class FakeWallet : public game::ITownWallet, public game::ISupplyWallet {
+class FakeWallet : public game::ITownWallet, public game::ISupplyWallet, public game::IPlayerWallet {
 public:
     FakeWallet() {
         game::SetTownWallet(this);
         game::SetSupplyWallet(this);
+        game::SetPlayerWallet(this);
     }
     ~FakeWallet() override {
         game::SetTownWallet(nullptr);
         game::SetSupplyWallet(nullptr);
+        game::SetPlayerWallet(nullptr);
     }
     int GetLevel() const override { return level; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
@@ -43,7 +46,8 @@ public:
     void SetTownName(const std::string&) override {}
     bool HasEnoughMana(int amount) const override { return mana >= amount; }
     void AddMana(int amount) override { mana += amount; }
-    void AddMoney(int amount, int kind) override;
+    std::int32_t GetMoney(std::int32_t kind) const override { return kind == 0 ? coins : 0; }
+    void AddMoney(std::int32_t amount, std::int32_t kind, bool) override;
     int level = 12;
     int energy = 5;
     int mana = 0;

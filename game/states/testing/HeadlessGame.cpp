@@ -9,6 +9,7 @@
 #include "game/core/input/TouchManager.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/gui/TutorialGates.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
@@ -60,14 +61,15 @@ HeadlessGame::HeadlessGame(const Options& options)
     if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
     ResetTutorialGatesForTests();
     SetGameHost(this);
-    SetNativePopupServices(this);
+    NativePopupMgr::DestroyInstance();
+    new NativePopupMgr(&alertBox, {});
 }
 
 HeadlessGame::~HeadlessGame() {
     // The states go while everything they may reach still stands.
     m_machine->PopAllStates();
     m_machine.reset();
-    SetNativePopupServices(nullptr);
+    NativePopupMgr::DestroyInstance();
     SetGameHost(nullptr);
     SetLoadingStateFactory(nullptr);
     GameEventManager::DestroyInstance();
@@ -147,18 +149,28 @@ bool HeadlessGame::IsWideScreen() const {
     return ScreenTypeFor(m_width, m_height) == kScreenWidePhone;
 }
 
-void HeadlessGame::AddPopup(const std::string& message, const std::string* cancelText,
-                            const std::string& okText, bool exclusive, std::function<void()> onOk,
-                            std::function<void()> onCancel) {
-    QueuedAlert alert;
-    alert.message = message;
-    alert.hasCancel = cancelText != nullptr;
-    if (cancelText != nullptr) alert.cancelText = *cancelText;
-    alert.okText = okText;
-    alert.exclusive = exclusive;
-    alert.onOk = std::move(onOk);
-    alert.onCancel = std::move(onCancel);
-    alerts.push_back(std::move(alert));
+void RecordingAlertBox::Show(const platform::AlertContent& alert, ButtonHandler onButton) {
+    shown.push_back(alert);
+    log.push_back("show " + alert.message);
+    m_onButton = std::move(onButton);
+    m_showing = true;
+}
+
+void RecordingAlertBox::Dismiss() {
+    log.push_back("dismiss");
+    m_showing = false;
+    m_onButton = nullptr;
+}
+
+bool RecordingAlertBox::PressButton(int buttonIndex) {
+    if (!m_showing) return false;
+    const int last = shown.back().hasOtherButton ? 1 : 0;
+    if (buttonIndex < 0 || buttonIndex > last) return false;
+    ButtonHandler handler = std::move(m_onButton);
+    m_showing = false;
+    log.push_back("press " + std::to_string(buttonIndex));
+    if (handler) handler(buttonIndex);
+    return true;
 }
 
 }  // namespace harness

@@ -4,8 +4,8 @@
 // screen, owns the game's state machine, drives time through the engine's
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
-// makes the key event queue, starts with an empty window stack, and records
-// what the states hand to the alert queue.
+// makes the key event queue, starts with an empty window stack, and makes the
+// alert queue over an alert box that records what it shows.
 // Unless a test registered an application, it is the engine's application
 // too, whose frame time is the 17 ms update step (touch timing reads it).
 // It resets every process-wide thing it touched when it goes, so tests stay
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "game/gui/NativePopupServices.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/NullApplication.h"
+#include "platform/alerts/AlertPresenter.h"
 
 namespace game {
 
@@ -28,18 +28,24 @@ class ISoundEngine;
 
 namespace harness {
 
-// One alert as the states queued it.
-struct QueuedAlert {
-    std::string message;
-    bool hasCancel = false;
-    std::string cancelText;
-    std::string okText;
-    bool exclusive = false;
-    std::function<void()> onOk;
-    std::function<void()> onCancel;
+// The device's alert box as tests see it: what was shown and dismissed, in
+// order ("show MESSAGE", "dismiss"); PressButton taps a button.
+class RecordingAlertBox : public platform::AlertPresenter {
+public:
+    void Show(const platform::AlertContent& alert, ButtonHandler onButton) override;
+    void Dismiss() override;
+    bool IsShowing() const override { return m_showing; }
+    bool PressButton(int buttonIndex) override;
+
+    std::vector<platform::AlertContent> shown;
+    std::vector<std::string> log;
+
+private:
+    ButtonHandler m_onButton;
+    bool m_showing = false;
 };
 
-class HeadlessGame : public IGameHost, public INativePopupServices {
+class HeadlessGame : public IGameHost {
 public:
     struct Options {
         float screenWidth = 960.0f;
@@ -109,16 +115,13 @@ public:
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
     void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
-    // INativePopupServices
-    void AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
-                  bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) override;
-
     // What the states did.
     int frameTimeResets = 0;
     bool townActive = true;
     bool questWindowShown = true;
+    // The alert queue (NativePopupMgr) shows its alerts here, at once.
+    RecordingAlertBox alertBox;
     bool firstLoadingPending = true;
-    std::vector<QueuedAlert> alerts;
 
 private:
     kesto::NullApplication m_application;

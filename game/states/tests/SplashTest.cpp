@@ -13,6 +13,7 @@
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -165,7 +166,7 @@ TEST_F(SplashTest, ProceedsAfterTwoSecondsIntoTheLoadingOfTheTown) {
         EXPECT_TRUE(loading->request.stopSounds);
         EXPECT_TRUE(loading->request.stopMusic);
         EXPECT_EQ(loading->request.followUp, nullptr);
-        EXPECT_TRUE(game->alerts.empty());
+        EXPECT_TRUE(game->alertBox.shown.empty());
 
         // The loading state removes the splash: the window stack forgets it.
         game->Machine().PopAllPrevStates();
@@ -216,15 +217,17 @@ TEST_F(SplashTest, TooLittleFreeStorageQueuesTheAlertAndLoadsAllTheSame) {
         game->Frame();
         game->Frame();
         ASSERT_NE(Top(*game), nullptr);
-        ASSERT_EQ(game->alerts.size(), c.alert ? 1u : 0u);
+        ASSERT_EQ(game->alertBox.shown.size(), c.alert ? 1u : 0u);
         if (c.alert) {
-            const game::harness::QueuedAlert& alert = game->alerts[0];
+            // One button, which runs no callback and ends the alert.
+            const platform::AlertContent& alert = game->alertBox.shown[0];
             EXPECT_EQ(alert.message, "No room left");
-            EXPECT_EQ(alert.okText, "OK");
-            EXPECT_FALSE(alert.hasCancel);
-            EXPECT_TRUE(alert.exclusive);
-            EXPECT_FALSE(alert.onOk);
-            EXPECT_FALSE(alert.onCancel);
+            EXPECT_EQ(alert.cancelCaption, "OK");
+            EXPECT_FALSE(alert.hasOtherButton);
+            EXPECT_FALSE(game->alertBox.PressButton(1));
+            EXPECT_TRUE(game->alertBox.PressButton(0));
+            EXPECT_FALSE(game::NativePopupMgr::GetInstance()->IsShowing());
+            EXPECT_TRUE(game::NativePopupMgr::GetInstance()->GetQueue().empty());
         }
     }
 }

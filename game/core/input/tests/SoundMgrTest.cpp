@@ -334,6 +334,19 @@ TEST_F(SoundMgrTest, StoppingSoundsStopsOnlyThoseStillPlayingAndLeavesTheMusic) 
     EXPECT_FLOAT_EQ(0.6f, m_engine.emitters[0].stopFade);
 }
 
+TEST_F(SoundMgrTest, StoppingOneSoundLeavesTheOthers) {
+    ASSERT_EQ(0, Play("sfx_click.mpc"));
+    ASSERT_EQ(1, Play("top.wav"));
+    m_sound->StopSound(1, 0.0f);
+    EXPECT_EQ(-1.0f, m_engine.emitters[0].stopFade);
+    EXPECT_EQ(0.0f, m_engine.emitters[1].stopFade);
+    m_engine.emitters[0].done = true;
+    m_sound->StopSound(0, 0.5f);  // finished
+    m_sound->StopSound(7, 0.5f);  // never played
+    m_sound->StopSound(-1, 0.5f);
+    EXPECT_EQ(-1.0f, m_engine.emitters[0].stopFade);
+}
+
 TEST_F(SoundMgrTest, VolumeIsClampedAndMaskedToTheEffectGroups) {
     m_sound->SetSoundVolume(3.0f, 100);
     m_sound->SetSoundVolume(-1.0f, 0);

@@ -1,0 +1,421 @@
+#include "game/gui/PopupGui.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/features/KeyEventManager.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/LayoutCanvas.h"
+#include "game/gui/LayoutScreen.h"
+#include "game/gui/PopupServices.h"
+#include "game/gui/PortraitPopupGui.h"
+#include "game/gui/ShareBubble.h"
+#include "game/map/MapQueries.h"
+#include "game/player/PlayerWallet.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+namespace w = layout_word;
+
+namespace {
+
+constexpr std::uint32_t kDimColour = 0x70000000u;
+constexpr int kMoneyCoins = 0;
+constexpr int kMoneyRubies = 1;
+
+bool g_energyOfferOpen = false;
+
+std::string Text(const char* key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
+}
+
+void PlayUiSound(const char* name) {
+    if (SoundMgr* sound = SoundMgr::GetInstance()) {
+        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
+    }
+}
+
+// The text of a translated template with its "%d" placeholders replaced in
+// order by `values`; "%%" gives "%", anything else stays as written. The
+// texts come from the text tables, so they are never used as a format.
+std::string FillNumbers(const std::string& text, std::initializer_list<int> values) {
+    std::string out;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if ((next == 'd' || next == 'i') && value != values.end()) {
+                out += std::to_string(*value++);
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// Shown or hidden as its type has it: sprites and colour boxes by their
+// visible word, touch zones with their looks and enabled word.
+void SetShown(GUILayout& layout, int element, bool shown) {
+    switch (layout.GetType(element)) {
+        case kLayoutSprite:
+            layout.SetWord(element, w::kSpriteVisible, shown ? 1 : 0);
+            break;
+        case kLayoutColourBox:
+            layout.SetWord(element, w::kColourVisible, shown ? 1 : 0);
+            break;
+        case kLayoutTouchZone:
+            layout.SetButtonVisible(element, shown);
+            break;
+        default:
+            break;
+    }
+}
+
+void DimScreen(const CGui& window) {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr) return;
+    const LayoutScreen& screen = LayoutScreen::Current();
+    const kesto::core::Vector2f corners[4] = {
+        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
+    mgr->GetCanvas().DrawColourQuad(corners, window.ApplyFade(kDimColour));
+}
+
+// The factories' window: on the stack, the stack's.
+template <class TWindow>
+TWindow* AddOwned(TWindow* window) {
+    window->SetOwnership(WindowOwnership::kStack);
+    CPopupGui::RemoveOpenPopups();
+    GUIStack::GetInstance()->AddGui(window);
+    return window;
+}
+
+void OpenShopAndContinue(const CPopupGui::Callback& callback, bool openShop, int category,
+                         int requiredAmount) {
+    if (openShop) GetPopupServices().OpenShop(category, 0, CPopupGui::kOfferOrigin, requiredAmount);
+    if (callback) callback();
+}
+
+}  // namespace
+
+CPopupGui::CPopupGui(int type, std::string text, CPopupManager<CPopupGui>* manager, Callback first,
+                     Callback second, bool opaque, bool backKeyTakesSecond, int order,
+                     std::string firstCaption, std::string secondCaption, int shareValue)
+    : CGui(kLayout, true, opaque, true, order),
+      m_type(type),
+      m_text(std::move(text)),
+      m_firstCaption(std::move(firstCaption)),
+      m_secondCaption(std::move(secondCaption)),
+      m_first(std::move(first)),
+      m_second(std::move(second)),
+      m_backKeyTakesSecond(backKeyTakesSecond),
+      m_manager(manager) {
+    const auto fill = [](std::string& caption, const char* key) {
+        if (caption.empty()) caption = Text(key);
+    };
+    switch (m_type) {
+        case kMessage:
+        case kReward:
+            fill(m_firstCaption, "STR_BUT_OK");
+            break;
+        case kQuestion:
+            fill(m_firstCaption, "STR_BUT_NO");
+            fill(m_secondCaption, "STR_BUT_YES");
+            break;
+        case kShare:
+            fill(m_firstCaption, "STR_BUT_CONTINUE");
+            fill(m_secondCaption, "STR_BUT_SHARE");
+            m_shareBubble = MakeShareBubble({}, 1, shareValue);
+            break;
+        default:
+            break;
+    }
+}
+
+CPopupGui::~CPopupGui() {
+    TakeShareBubbleOff();
+    if (m_manager != nullptr) m_manager->RemovePopup(this);
+}
+
+void CPopupGui::RemoveOpenPopups() {
+    GUIStack& stack = *GUIStack::GetInstance();
+    stack.RemoveGuiByLayout(kLayout);
+    stack.RemoveGuiByLayout(kCharacterLayout);
+}
+
+void CPopupGui::SetReward(int kind, int amount) {
+    if (kind == kNoReward) return;
+    m_rewardKind = kind;
+    m_rewardAmountText = std::to_string(amount);
+}
+
+CPopupGui* CPopupGui::ShowPopup(int type, const std::string& text, CPopupManager<CPopupGui>* manager,
+                                Callback first, Callback second, bool opaque, bool backKeyTakesSecond,
+                                int order, const std::string& firstCaption, const std::string& secondCaption,
+                                int shareValue, int rewardKind, int rewardAmount) {
+    auto* popup = new CPopupGui(type, text, manager, std::move(first), std::move(second), opaque,
+                                backKeyTakesSecond, order, firstCaption, secondCaption, shareValue);
+    popup->SetReward(rewardKind, rewardAmount);
+    return AddOwned(popup);
+}
+
+CPopupGui* CPopupGui::ShowRewardPopup(const std::string& text, int amount, bool inRubies,
+                                      CPopupManager<CPopupGui>* manager, Callback onContinue) {
+    auto* popup =
+        new CPopupGui(kReward, text, manager, std::move(onContinue), {}, false, false, 5, "", "", 0);
+    popup->SetReward(inRubies ? kRubies : kCoins, amount);
+    return AddOwned(popup);
+}
+
+CGui* CPopupGui::ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool openShop, int requiredAmount,
+                                  bool viaShop) {
+    const char* title = nullptr;
+    const char* text = nullptr;
+    int category = 0;
+    if (moneyKind == kMoneyCoins) {
+        title = "STR_POP_NO_COINS_TITLE";
+        text = "STR_POP_NO_COINS";
+        category = kCoinShop;
+    } else if (moneyKind == kMoneyRubies) {
+        title = "STR_POP_NO_CASH_TITLE";
+        text = "STR_POP_NO_CASH";
+        category = kRubyShop;
+    } else {
+        return nullptr;
+    }
+    Callback accepted = [yes, openShop, category, requiredAmount, viaShop] {
+        GetPopupServices().SendTrackingEvent(kOfferEvent, {kOfferAccepted, GetTrackingLevelValue()});
+        if (viaShop) {
+            OpenShopAndContinue(yes, openShop, category, requiredAmount);
+        } else if (yes) {
+            yes();
+        }
+    };
+    Callback declined = [no] {
+        GetPopupServices().SendTrackingEvent(kOfferEvent, {kOfferDeclined, GetTrackingLevelValue()});
+        if (no) no();
+    };
+    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
+                                          Text("STR_BUT_NO")));
+}
+
+CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool openShop, int price, bool viaShop,
+                                            AmountCallback paid) {
+    const int missing = price - GetPlayerWallet().GetMoney(kMoneyCoins);
+    const int rubyPrice = static_cast<int>(
+        std::ceil(static_cast<float>(missing) / GetCurrencyRatio(kMoneyCoins, kMoneyRubies)));
+    std::string text;
+    if (missing < 2) {
+        text = Text("STR_UI_INSUFFICIENT_COIN");
+    } else if (rubyPrice < 2) {
+        text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS2"), {missing});
+    } else {
+        text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubyPrice});
+    }
+    Callback accepted = [yes, no, openShop, missing, rubyPrice, viaShop, paid] {
+        IPlayerWallet& wallet = GetPlayerWallet();
+        if (wallet.GetMoney(kMoneyRubies) < rubyPrice) {
+            Callback payLater = [paid, rubyPrice] {
+                if (paid) paid(rubyPrice);
+            };
+            ShowNoMoneyPopup(kMoneyRubies, std::move(payLater), no, openShop, rubyPrice, viaShop);
+            return;
+        }
+        wallet.AddMoney(missing, kMoneyCoins, true);
+        wallet.AddMoney(-rubyPrice, kMoneyRubies, true);
+        if (yes) yes();
+    };
+    Callback declined = [no] {
+        if (no) no();
+    };
+    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text("STR_POP_NO_COINS_TITLE"), text,
+                                          Text("STR_BUT_YES"), Text("STR_BUT_NO")));
+}
+
+CGui* CPopupGui::ShowEnergyPopup(int energy) {
+    if (g_energyOfferOpen) return nullptr;
+    const char* title = nullptr;
+    const char* text = nullptr;
+    const char* cancel = nullptr;
+    if (energy == 2) {
+        title = "STR_POP_UP_RUNNING_OUT_ENERGY_TITLE";
+        text = "STR_POP_UP_RUNNING_OUT_ENERGY";
+        cancel = "STR_BUT_NO";
+    } else if (energy == 0) {
+        title = "STR_POP_NO_ENERGY_TITLE";
+        text = "STR_POP_NO_ENERGY";
+        cancel = "STR_BUT_WAIT";
+    } else {
+        return nullptr;
+    }
+    g_energyOfferOpen = true;
+    Callback accepted = [] {
+        GetPopupServices().OpenShop(kEnergyShop, GetMapQueries().GetVisitMode(), kOfferOrigin, 0);
+        g_energyOfferOpen = false;
+    };
+    Callback declined = [] { g_energyOfferOpen = false; };
+    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
+                                          Text(cancel)));
+}
+
+void CPopupGui::ResetEnergyOffer() {
+    g_energyOfferOpen = false;
+}
+
+bool CPopupGui::IsEnergyOfferOpen() {
+    return g_energyOfferOpen;
+}
+
+void CPopupGui::Show() {
+    CGui::Show();
+    if (GUILayout* layout = GetLayout()) {
+        layout->ResetAndRebuildZones();
+        SetUpElements();
+    }
+    if (m_manager != nullptr) m_manager->AddPopup(this);
+}
+
+void CPopupGui::SetUpElements() {
+    GUILayout& l = *GetLayout();
+    switch (m_type) {
+        case kMessage:
+            SetShown(l, kCoinIcon, false);
+            SetShown(l, kRubyIcon, false);
+            SetShown(l, kSecondZone, false);
+            SetShown(l, kFirstZone, false);
+            SetShown(l, kSingleZone, true);
+            break;
+        case kQuestion:
+        case kShare:
+            SetShown(l, kRubyIcon, m_rewardKind == kRubies);
+            SetShown(l, kCoinIcon, m_rewardKind == kCoins);
+            SetShown(l, kSecondZone, true);
+            SetShown(l, kFirstZone, true);
+            SetShown(l, kSingleZone, false);
+            break;
+        case kNoButtons:
+            SetShown(l, kCoinIcon, false);
+            SetShown(l, kRubyIcon, false);
+            SetShown(l, kSecondZone, false);
+            SetShown(l, kFirstZone, false);
+            SetShown(l, kSingleZone, false);
+            SetShown(l, kBackdropZone, false);
+            break;
+        case kReward:
+            if (m_rewardKind == kCoins || m_rewardKind == kRubies) {
+                SetShown(l, kRubyIcon, m_rewardKind == kRubies);
+                SetShown(l, kCoinIcon, m_rewardKind == kCoins);
+            }
+            SetShown(l, kSecondZone, false);
+            SetShown(l, kFirstZone, false);
+            SetShown(l, kSingleZone, true);
+            break;
+        default:
+            break;
+    }
+}
+
+void CPopupGui::OnOpened() {
+    PlayUiSound("sfx_ui_open_window.mpc");
+}
+
+void CPopupGui::OnClose() {
+    CGui::OnClose();
+    GUIStack::GetInstance()->CancelActiveTouches();
+    // Off the stack the popup leaves its manager for good: the manager may go
+    // before the stack deletes the popup.
+    if (m_manager != nullptr) m_manager->RemovePopup(this);
+    m_manager = nullptr;
+}
+
+void CPopupGui::RenderBackground() {
+    DimScreen(*this);
+}
+
+void CPopupGui::RenderOverlay() {
+    GUILayout* layout = GetLayout();
+    if (layout == nullptr) return;
+    const auto draw = [layout](const std::string& text, int element) {
+        layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    };
+    if (m_type == kMessage || m_type == kQuestion || m_type == kNoButtons || m_type == kShare) {
+        const StringMgr* texts = StringMgr::GetInstance();
+        draw(m_textIsKey && texts != nullptr ? texts->GetString(kesto::String(m_text.c_str())) : m_text,
+             kText);
+    }
+    if (m_type == kMessage) draw(m_firstCaption, kSingleCaption);
+    if (m_type == kQuestion || m_type == kShare) {
+        draw(m_secondCaption, kSecondCaption);
+        draw(m_firstCaption, kFirstCaption);
+        if (m_rewardKind != kNoReward) draw(m_rewardAmountText, kRewardAmount);
+    }
+    if (m_type == kReward) {
+        draw(m_text, kRewardText);
+        draw(Text("STR_UI_QUEST_REWARD"), kRewardHeading);
+        draw(m_rewardAmountText, kRewardAmount);
+        draw(m_firstCaption, kSingleCaption);
+    }
+}
+
+void CPopupGui::TakeShareBubbleOff() {
+    if (m_shareBubble == nullptr || !GUIStack::HasInstance()) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(m_shareBubble->GetWindow())) stack.RemoveGui(m_shareBubble->GetWindow());
+}
+
+void CPopupGui::ToggleShareBubble() {
+    if (m_shareBubble == nullptr) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(m_shareBubble->GetWindow())) {
+        stack.RemoveGui(m_shareBubble->GetWindow());
+        return;
+    }
+    stack.AddGui(m_shareBubble->GetWindow());
+    m_shareBubble->PlaceAtElement(kLayout, kSecondZone);
+}
+
+void CPopupGui::OnButtonClicked(int element) {
+    // A click on a popup a later one displaced in the same frame does nothing.
+    if (!GUIStack::GetInstance()->Contains(this)) return;
+    if (element == kBackdropZone || element == kSingleZone || element == kFirstZone) {
+        PlayUiSound("sfx_ui_close_window.mpc");
+        TakeShareBubbleOff();
+        Close();
+        if (m_first) m_first();
+    } else if (element == kSecondZone) {
+        if (m_type == kShare) {
+            ToggleShareBubble();
+            return;
+        }
+        Close();
+        if (m_second) m_second();
+    }
+}
+
+bool CPopupGui::OnKeyRelease(int key) {
+    if (key == KeyEventManager::kKeyBack) {
+        Close();
+        const Callback& callback = m_backKeyTakesSecond ? m_second : m_first;
+        if (callback) callback();
+    }
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+// CPopupManager: the popups a screen opened that are still open, in the
+// order they were last shown (the most recent last). The popups register and
+// unregister themselves; when the screen's manager goes, it takes its popups
+// off the window stack (they are not deleted: the stack deletes only closed
+// windows). Main thread only.
+
+#include <algorithm>
+#include <vector>
+
+#include "game/gui/GUIStack.h"
+
+namespace game {
+
+template <class TPopup>
+class CPopupManager {
+public:
+    CPopupManager() = default;
+    // Locked first, so the popups' OnClose leaves the list alone.
+    ~CPopupManager() {
+        m_locked = true;
+        if (!GUIStack::HasInstance()) return;
+        GUIStack& stack = *GUIStack::GetInstance();
+        for (TPopup* popup : m_popups) {
+            if (stack.Contains(popup)) stack.RemoveGui(popup);
+        }
+    }
+    CPopupManager(const CPopupManager&) = delete;
+    CPopupManager& operator=(const CPopupManager&) = delete;
+
+    // Listed once, last.
+    void AddPopup(TPopup* popup) {
+        RemovePopup(popup);
+        if (!m_locked) m_popups.push_back(popup);
+    }
+    // The first entry of the popup leaves; nothing while locked or unlisted.
+    void RemovePopup(TPopup* popup) {
+        if (m_locked) return;
+        auto it = std::find(m_popups.begin(), m_popups.end(), popup);
+        if (it != m_popups.end()) m_popups.erase(it);
+    }
+    const std::vector<TPopup*>& GetPopups() const { return m_popups; }
+
+private:
+    std::vector<TPopup*> m_popups;
+    bool m_locked = false;
+};
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#pragma once
+// GS_TradePopup: the trade popup window as a sub-state of the current map
+// state (the first arrival of a special item). The state owns its window:
+// shown while current, taken off the window stack while covered. Each button
+// runs the caller's callback and pops the state. Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "game/states/InputGameState.h"
+#include "game/states/TradePopupWindow.h"
+
+namespace game {
+
+class CGui;
+
+class GS_TradePopup : public InputGameState {
+public:
+    using Callback = std::function<void()>;
+
+    GS_TradePopup(Callback first, Callback second, const TradePopupContent& content);
+    // Takes the window off the stack and deletes it.
+    ~GS_TradePopup() override;
+
+    void ResumeState() override;
+    void SuspendState() override;
+    void UpdateState() override {}
+    void RenderState() override {}
+    bool CanBeCancelled(bool force) override { return force; }
+
+    void OnFirstButton();
+    void OnSecondButton();
+
+    // Null when no trade window maker is registered.
+    CGui* GetPopup() const { return m_popup.get(); }
+
+private:
+    std::unique_ptr<CGui> m_popup;
+    Callback m_firstCallback;
+    Callback m_secondCallback;
+};
+
+}  // namespace game
