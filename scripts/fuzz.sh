@@ -9,7 +9,10 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack (default: all)
+#             packlist layout tilemap wav vorbis musepack, and one per
+#             player save block: gameplayer collectiondata inventorydata
+#             petfooddata achievementdata giftdata friends trackingeventsdata
+#             unlockedtoys (default: all)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
 # a target found a crash.
@@ -50,7 +53,10 @@ declare -A BINARY=(
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
 )
-ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack)
+#             packlist layout tilemap wav vorbis musepack, and one per
+#             player save block: gameplayer collectiondata inventorydata
+#             petfooddata achievementdata giftdata friends trackingeventsdata
+#             unlockedtoys (default: all)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -104,6 +110,15 @@ seed() {
     wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
     vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
+    *)
+      # A save block: its description in save-blocks.json, by record name.
+      python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'
+import json, sys
+blocks = json.load(open(sys.argv[1]))
+block = next(b for b in blocks if b["block"].lower() == sys.argv[2])
+json.dump(block, open(sys.argv[3], "w"))
+PY
+      "$larktool" save build "$seeds/$target.json" "$corpus/seed.block" ;;
   esac
 }
 

@@ -1,14 +1,14 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 
-const CLevelUpInfoEntity* CLevelUpEntityManager::FindLevel(int level) const {
+const CLevelUpInfoEntity* CLevelUpEntityManager::GetLevelEntry(int level) const {
     for (const auto& entry : GetItems()) {
         if (entry.second->GetLevel() == level) return entry.second.get();
     }
     return nullptr;
 }
 
-int CLevelUpEntityManager::GetLevelThreshold(int level) const {
-    const CLevelUpInfoEntity* row = FindLevel(level);
+int CLevelUpEntityManager::GetLevelTrackingValue(int level) const {
+    const CLevelUpInfoEntity* row = GetLevelEntry(level);
     return row != nullptr ? row->GetTrackingLevel() : -1;
 }
 
@@ -24,11 +24,19 @@ int CLevelUpEntityManager::GetEnergyCap(int level) const {
 
 int CLevelUpEntityManager::GetXpRequired(int level) const {
     if (level < 1) return 0;
-    if (level > GetMaxLevel()) return -1;
-    const CLevelUpInfoEntity* row = FindLevel(level);
+    if (level > GetLevelCount()) return -1;
+    const CLevelUpInfoEntity* row = GetLevelEntry(level);
     return row != nullptr ? row->GetXpRequired() : -1;
 }
 
 int CLevelUpEntityManager::GetXpForNextLevel(int level) const {
-    return GetXpRequired(level >= GetMaxLevel() ? level : level + 1);
+    return GetXpRequired(level >= GetLevelCount() ? level : level + 1);
+}
+
+std::vector<int> CLevelUpEntityManager::FindMissingLevels() const {
+    std::vector<int> missing;
+    for (int level = 1; level <= GetLevelCount(); ++level) {
+        if (GetLevelEntry(level) == nullptr) missing.push_back(level);
+    }
+    return missing;
 }

@@ -2,6 +2,8 @@
 // The level table ("levelupinfo.data"), keyed by Id: one row per player
 // level, found by its Level. The number of rows is the highest level.
 
+#include <vector>
+
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/gen/CLevelUpInfoEntity.h"
 
@@ -15,10 +17,10 @@ public:
     }
 
     // The first row (in id order) of `level`, or null.
-    const CLevelUpInfoEntity* FindLevel(int level) const;
-    int GetMaxLevel() const { return static_cast<int>(GetItems().size()); }
+    const CLevelUpInfoEntity* GetLevelEntry(int level) const;
+    int GetLevelCount() const { return static_cast<int>(GetItems().size()); }
     // The TrackingLevel of the level's row; -1 when the level has none.
-    int GetLevelThreshold(int level) const;
+    int GetLevelTrackingValue(int level) const;
     // The MaxEnergy of the highest row at or below `level` whose value is
     // above 0; kDefaultEnergyCap when there is none.
     int GetEnergyCap(int level) const;
@@ -29,7 +31,10 @@ public:
     // that of the level itself.
     int GetXpForNextLevel(int level) const;
     // The most experience a player can hold: that of the highest level.
-    int GetXpCap() const { return GetXpRequired(GetMaxLevel()); }
+    int GetXpCap() const { return GetXpRequired(GetLevelCount()); }
+    // The levels from 1 to the count that have no row: the rules above
+    // expect none, so the game reports them when the table is loaded.
+    std::vector<int> FindMissingLevels() const;
 
 private:
     friend class Singleton<CLevelUpEntityManager>;

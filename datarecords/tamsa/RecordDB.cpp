@@ -88,14 +88,19 @@ int RecordDB::Load() {
     return result;
 }
 
-bool RecordDB::Save() {
-    if (m_name.empty()) return false;
+bool RecordDB::ToFileBytes(std::vector<uint8_t>& out) const {
     kesto::stream::MemoryStream buffer;
     if (!Write(buffer)) return false;
-    std::vector<uint8_t> bytes(buffer.GetData(), buffer.GetData() + buffer.Size());
+    out.assign(buffer.GetData(), buffer.GetData() + buffer.Size());
     const uint8_t mask = kesto::stream::FileStream::GetSystemMask();
-    for (uint8_t& b : bytes) b ^= mask;
+    for (uint8_t& b : out) b ^= mask;
+    return true;
+}
 
+bool RecordDB::Save() {
+    if (m_name.empty()) return false;
+    std::vector<uint8_t> bytes;
+    if (!ToFileBytes(bytes)) return false;
     return kesto::stream::WriteFileAtomically(m_name, bytes.data(), bytes.size());
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "datarecords/tamsa/Record.h"
 #include "master_libs/Kesto/core/String.h"
@@ -38,6 +39,9 @@ public:
     // their lengths in 16 bits); the stream then holds a partial database.
     bool Write(kesto::stream::IStream& target) const;
 
+    // The bytes Save writes: the database scrambled with the file mask.
+    // False when it cannot be written (as Write).
+    bool ToFileBytes(std::vector<uint8_t>& out) const;
     // Loads from the file named by the path. A missing file loads empty and
     // counts as success (1); a damaged one gives 0 and an empty database.
     int Load();

@@ -62,6 +62,8 @@
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ShopServices.h"
@@ -100,7 +102,23 @@ game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::NullTrackingServices g_nullTracking;
-game::NullPlayerServices g_nullPlayer;
+// The profile's money once it exists; the quests stay null until they do.
+class ProfilePlayerServices final : public game::NullPlayerServices {
+public:
+    std::int64_t GetCoins() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0;
+    }
+    std::int64_t GetRubies() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_RUBIES) : 0;
+    }
+    bool IsNetworkAvailable() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr && player->IsNetworkAvailable();
+    }
+};
+ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
 game::NullPetServices g_nullPets;
 sociallib::NullSocialLibrary g_nullSocial;
@@ -291,7 +309,7 @@ game::ITrackingServices& Game::Tracking() {
 }
 
 game::IPlayerServices& Game::Player() {
-    return m_services.player != nullptr ? *m_services.player : g_nullPlayer;
+    return m_services.player != nullptr ? *m_services.player : g_profilePlayer;
 }
 
 game::IAdServices& Game::Ads() {
@@ -406,6 +424,10 @@ void Game::LoadGameData() {
         }
     }
 
+    // The level rules look every level from 1 to the count up.
+    for (int level : CLevelUpEntityManager::GetInstance()->FindMissingLevels())
+        kesto::SystemImpl::Print(
+            ("Game: the level table has no row for level " + std::to_string(level)).c_str());
     shop.RebuildShopCategories();
     online.SetSNSText(0, "%player%");
     sound.LoadSoundDescription("lh_aurik_sdd.xml");
@@ -550,6 +572,30 @@ void Log(const char* text) {
     SystemImpl::Print(text);
 }
 
+// What the player profile asks of the game object; the town map, windows
+// and network answer through their null forms until they exist.
+class GamePlayerHost final : public game::NullPlayerHost {
+public:
+    explicit GamePlayerHost(Game& game) : m_game(game) {}
+    void SaveGame() override { m_game.SaveGame(); }
+    void ClearSessionStartFlag() override { m_game.profileLoading = false; }
+    bool GetPlaySeconds(std::int64_t& seconds) const override {
+        const std::uint64_t now = NowMs();
+        std::uint64_t paused = m_game.pausedMs;
+        std::uint64_t resumed = m_game.resumedMs;
+        if (paused != 0 && resumed == 0) return false;  // a pause that has not ended
+        if (resumed > now || paused < m_game.createdMs || resumed < paused) paused = resumed = 0;
+        const std::int64_t played = static_cast<std::int64_t>(now) -
+                                    static_cast<std::int64_t>(m_game.createdMs) -
+                                    static_cast<std::int64_t>(resumed - paused);
+        seconds = std::max<std::int64_t>(played, 0) / 1000;
+        return true;
+    }
+
+private:
+    Game& m_game;
+};
+
 // The resource folders of the data, in the order the stream manager asks them.
 const struct {
     const char* folder;
@@ -626,6 +672,8 @@ void Game::DiscardStates() {
 
 void Game::TearDown() {
     DiscardStates();
+    // It calls the game back: it goes before the game does.
+    CPlayer::DestroyInstance();
     if (!m_initialised) return;
     m_initialised = false;
     sparks.reset();
@@ -984,8 +1032,17 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
-    // The player, quests, town and world save themselves once they exist.
+    // The quests, town and world save themselves once they exist.
+    if (CPlayer* player = CPlayer::GetInstance()) player->Save();
     SaveSessions();
+}
+
+CPlayer* Game::LoadPlayer() {
+    if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
+    CPlayer::Services services;
+    services.host = m_playerHost.get();
+    services.tracking = m_services.tracking;
+    return CPlayer::LoadForGame(services);
 }
 
 void Game::SaveOnBackground() {

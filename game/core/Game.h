@@ -44,6 +44,8 @@ namespace zephra {
 class IOnlineClient;
 }
 
+class CPlayer;
+
 namespace game {
 class GameState;
 class GameStateMachine;
@@ -56,6 +58,7 @@ class InGameAlert;
 class IOnlineServices;
 class IPetServices;
 class IPlayerServices;
+class IPlayerHost;
 class IShopServices;
 class ISoundEngine;
 class ISoundServices;
@@ -194,9 +197,12 @@ public:
     bool IsRefreshOnResume() const { return refreshOnResume; }
     // SaveGame while `saveOnBackground` is set.
     void SaveOnBackground();
-    // Writes the session file whole (temporary file and rename); the other
-    // save blocks belong to subsystems not present yet.
+    // The player blocks (once the profile is loaded) and the session file;
+    // the town and quest blocks belong to subsystems not present yet.
     void SaveGame();
+    // The loading step of a game start, for the loading state: makes and
+    // loads the player profile (once), wired to this game and its tracking.
+    CPlayer* LoadPlayer();
     // The session tracker into "sessions" in the user folder; false (the old
     // file kept) when there is no tracker or the file could not be written.
     bool SaveSessions();
@@ -411,6 +417,8 @@ private:
     void TearDown();
 
     Services m_services;
+    // What the player profile asks of the game.
+    std::unique_ptr<game::IPlayerHost> m_playerHost;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

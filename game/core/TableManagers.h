@@ -199,6 +199,19 @@ class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTempla
 
 // "minigameentity.data"
 class CMinigameEntityManager : public ContentManager<CMinigameEntityManager, CMiniGameEntity> {
+public:
+    // The first minigame, in table order, hosted by the building template;
+    // null when none.
+    std::shared_ptr<CMiniGameEntity> FindByTemplateId(int templateId) const;
+    // Adds a running game under its type code; a taken code keeps its entry
+    // (false). The game removes itself with RemoveEntity when it ends.
+    bool AddEntity(const std::shared_ptr<CMiniGameEntity>& entity);
+    // Erases the first entry, in key order, that holds `entity`.
+    void RemoveEntity(const CMiniGameEntity* entity);
+    // The town map calls it after saving the town; there is nothing to do.
+    void OnTownSaved() {}
+
+private:
     friend class Singleton<CMinigameEntityManager>;
     CMinigameEntityManager() = default;
 };
@@ -231,6 +244,12 @@ class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity
 
 // "entountertemplate.data"
 class CEncounterTemplateManager : public ContentManager<CEncounterTemplateManager, CEntounterTemplateEntity> {
+public:
+    // One encounter with equal chances (one draw of the shared generator);
+    // null for an empty table.
+    std::shared_ptr<CEntounterTemplateEntity> PickRandomEncounter() const;
+
+private:
     friend class Singleton<CEncounterTemplateManager>;
     CEncounterTemplateManager() = default;
 };

@@ -15,6 +15,7 @@
 #include "game/map/MapElement.h"
 #include "game/map/TownGround.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -67,6 +68,16 @@ void CGameMap::Update(int elapsedMs) {
         if (m_townGround != nullptr) m_townGround->RevealZone(zone);
         m_townRecord->SetInt1(0);
     }
+    for (std::size_t i = 0; i < m_workers.size();) {
+        CWorker* worker = m_workers[i].get();
+        if (worker->IsFinished()) {
+            // Gone in this update, without another walk.
+            RemoveWorker(worker);
+            continue;
+        }
+        worker->Update(elapsedMs);
+        ++i;
+    }
     if (!m_paused) {
         // Elements may leave the list while it runs: the entry in hand goes.
         for (std::size_t i = 0; i < m_elements.size();) {
@@ -117,13 +128,17 @@ void CGameMap::Flyover(int elapsedMs) {
     m_flyoverTimer = 5000 + RandomRange(0, 5000);
 }
 
-void CGameMap::StartWorkerBoost(int /*kind*/, float /*factor*/) {
+void CGameMap::StartWorkerBoost(int kind, float factor) {
     if (m_boostCountdown != nullptr) *m_boostCountdown = kBoostMs;
+    for (const std::unique_ptr<CWorker>& worker : m_workers) {
+        if (worker->GetKind() == kind) worker->SetSpeedFactor(factor);
+    }
     m_workerBoost = true;
 }
 
 void CGameMap::EndWorkerBoost() {
     if (m_boostCountdown != nullptr) *m_boostCountdown = 0;
+    for (const std::unique_ptr<CWorker>& worker : m_workers) worker->SetSpeedFactor(1.0f);
     m_workerBoost = false;
 }
 

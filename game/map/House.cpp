@@ -12,8 +12,11 @@
 #include "game/map/ElementFactory.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
+#include "game/map/HomeWorkers.h"
 #include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
+#include "game/player/GameConfig.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
@@ -29,6 +32,7 @@ constexpr int kActionPointMs = 1000;
 constexpr int kCollectTapMs = 2000;
 constexpr int kBuildTapMs = 3000;
 constexpr int kCallOutMs = 2000;
+constexpr int kEnergyFx = 19;
 
 bool IsTutorialRunning() {
     return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
@@ -40,7 +44,25 @@ std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap
     return std::make_unique<CHouse>(record, map);
 }
 
+class NullHomeWorkers : public IHomeWorkers {
+public:
+    std::unique_ptr<CWorker> CreateHomeWorker(int /*workerType*/, const CMapElement& /*home*/) override {
+        return nullptr;
+    }
+};
+
+NullHomeWorkers g_nullHomeWorkers;
+IHomeWorkers* g_homeWorkers = nullptr;
+
 }  // namespace
+
+IHomeWorkers& GetHomeWorkers() {
+    return g_homeWorkers != nullptr ? *g_homeWorkers : g_nullHomeWorkers;
+}
+
+void SetHomeWorkers(IHomeWorkers* workers) {
+    g_homeWorkers = workers;
+}
 
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -166,7 +188,10 @@ void CHouse::Update(int elapsedMs) {
         if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
     }
     m_callOutTimer += elapsedMs;
-    if (m_callOutTimer >= kCallOutMs && IsOnLand()) m_callOutTimer = 0;
+    if (m_callOutTimer >= kCallOutMs && IsOnLand()) {
+        if (GetMap() != nullptr) GetMap()->CallOutResident(GetEntity().GetElementId());
+        m_callOutTimer = 0;
+    }
 }
 
 bool CHouse::CanBeClicked() const {
@@ -224,6 +249,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         }
         pendingClickState = 1;
         wallet.AddEnergy(-kCollectEnergy, 0);
+        ShowCollectFx(kEnergyFx, -kCollectEnergy);
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
@@ -238,7 +264,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
     }
 }
 
-void CHouse::CollectMeInstantly(ECollectSpecialAction /*action*/) {
+void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const ITownInput* input = GetMap() != nullptr ? GetMap()->GetTownInput() : nullptr;
     if ((input != nullptr && input->IsPopupShown()) || IsInConstruction()) return;
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -256,12 +282,18 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction /*action*/) {
         Record().SetProductionReady(0);
         m_state = 0;
     }
+    if (action == 1) SpawnParticleFx("PS007 Fireworks");
+    if (action >= 0 && action <= 2) {
+        TryDropCollectible(action == 2);
+        TryDropInventoryItem(action == 2);
+    }
     CountCollection();
 }
 
 void CHouse::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     if (GetMap() != nullptr) GetMap()->AddPopulation(GetPopulation(), true);
+    if (!m_residentsSpawned) SpawnResidents();
     if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
         Record().SetProductionStart(0.0);
         SetState(1);
@@ -273,9 +305,29 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     m_state = 0;
 }
 
+void CHouse::AddToMap() {
+    CConstructable::AddToMap();
+    if (!m_residentsSpawned && !IsInConstruction()) SpawnResidents();
+}
+
+void CHouse::SpawnResidents() {
+    const int ratio = CGameConfig::HasInstance() ? CGameConfig::GetInstance()->rationPopCit : 1;
+    // A zero or negative ratio from the configuration counts as 1.
+    const int count = std::max(1, GetPopulation() / std::max(ratio, 1));
+    if (GetMap() != nullptr && GetMap()->IsOnTownIsland()) {
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<CWorker> resident = GetHomeWorkers().CreateHomeWorker(GetWorkerType(), *this);
+            if (resident != nullptr) GetMap()->AddWorker(std::move(resident));
+        }
+    }
+    m_residentsSpawned = true;
+}
+
 void CHouse::OnDeleted() {
     CConstructable::OnDeleted();
-    if (!IsInConstruction() && GetMap() != nullptr) GetMap()->AddPopulation(-GetPopulation(), false);
+    if (IsInConstruction() || GetMap() == nullptr) return;
+    GetMap()->RemoveHomeWorkers(GetWorkerType(), GetPopulation(), GetEntity().GetElementId());
+    GetMap()->AddPopulation(-GetPopulation(), false);
 }
 
 CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {

@@ -52,6 +52,8 @@ public:
     void OnConstructionFinished(bool allSteps) override;
     // A built house takes its population with it.
     void OnDeleted() override;
+    // Joins the map; a built house lets its residents out once.
+    void AddToMap() override;
     const CTemplateEntity* GetMinigameTemplateEntity() const override;
 
     // 1 ready, 0 producing; any other value is stored as given.
@@ -59,6 +61,10 @@ public:
     int GetState() const { return m_state; }
     int GetPopulation() const;
     void SetConstructionStep(std::int8_t step);
+    // max(1, population / the configuration's "rationPopCit") residents, made
+    // only on the player's own town island; never again afterwards.
+    void SpawnResidents();
+    bool AreResidentsSpawned() const { return m_residentsSpawned; }
     // Seconds of the current production cycle on the game clock (0 while the
     // start lies in the future).
     std::int64_t GetElapsedSeconds() const;
@@ -73,6 +79,7 @@ private:
     const CTemplateEntity* m_minigame = nullptr;
     int m_state = 0;
     int m_callOutTimer = 0;
+    bool m_residentsSpawned = false;
 };
 
 }  // namespace game

@@ -35,6 +35,11 @@ public:
     // True (and the worker marked as called out) when `homeId` is its home,
     // it was not called out before and it is ready to leave.
     virtual bool TryCallOut(int /*homeId*/) { return false; }
+    // One frame of its walk; a finished worker has left the map for good.
+    virtual void Update(int /*elapsedMs*/) {}
+    virtual bool IsFinished() const { return false; }
+    // Walking speed relative to its own (the town's worker boost).
+    virtual void SetSpeedFactor(float /*factor*/) {}
     // An element left the map (kind 1: removed).
     virtual void OnElementRemoved(int /*kind*/, CMapElement* /*element*/) {}
     // Tells its target element it is gone and lowers its visitor count.

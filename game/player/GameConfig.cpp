@@ -36,7 +36,7 @@ void CGameConfig::Parse(TiXmlDocument& document) {
     }
     // Read in the file's documented order; a missing attribute keeps its
     // field and is only logged.
-    timeRatio = 0;
+    m_timeRatio = 0;
     rationPopCit = 0;
     std::string serverText;
     auto read = [config](const char* name, auto& field) {
@@ -51,9 +51,9 @@ void CGameConfig::Parse(TiXmlDocument& document) {
     read("server", serverText);
     read("port", m_port);
     read("serverip", m_serverIp);
-    read("debugmode", debugMode);
-    read("showtutorial", showTutorial);
-    read("timeRatio", timeRatio);
+    read("debugmode", m_debugMode);
+    read("showtutorial", m_showTutorial);
+    read("timeRatio", m_timeRatio);
     read("minSoftZoom", minSoftZoom);
     read("maxSoftZoom", maxSoftZoom);
     read("minHardZoom", minHardZoom);
@@ -71,9 +71,9 @@ void CGameConfig::Parse(TiXmlDocument& document) {
     read("popupDelay2", popupDelay2);
     read("popupDelay3", popupDelay3);
     read("popupDelay4", popupDelay4);
-    read("updateNotifGameStarts", updateNotifGameStarts);
-    read("updateNotifTimeInterval", updateNotifTimeInterval);
-    read("maxDisplayedFriends", maxDisplayedFriends);
+    read("updateNotifGameStarts", m_updateNotifGameStarts);
+    read("updateNotifTimeInterval", m_updateNotifTimeInterval);
+    read("maxDisplayedFriends", m_maxDisplayedFriends);
     read("energyRestorationTime", energyRestorationTime);
     read("explorationTimer", explorationTimer);
     read("explorationCashCost", explorationCashCost);

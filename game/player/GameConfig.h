@@ -20,14 +20,14 @@ public:
     // Registers the instance and loads `file` (tests and tools).
     explicit CGameConfig(const std::string& file);
 
-    bool IsDebugMode() const { return debugMode; }
-    bool IsTutorialEnabled() const { return showTutorial; }
-    uint16_t GetTimeRatio() const override { return timeRatio; }
-    uint32_t GetUpdateNotifTimeInterval() const { return updateNotifTimeInterval; }
-    uint16_t GetUpdateNotifGameStarts() const { return updateNotifGameStarts; }
+    bool IsDebugMode() const { return m_debugMode; }
+    bool IsTutorialEnabled() const { return m_showTutorial; }
+    uint16_t GetTimeRatio() const override { return m_timeRatio; }
+    uint32_t GetUpdateNotifTimeInterval() const { return m_updateNotifTimeInterval; }
+    uint16_t GetUpdateNotifGameStarts() const { return m_updateNotifGameStarts; }
     const std::string& GetShortGameVersion() const { return m_shortGameVersion; }
     const std::string& GetGameVersion() const { return m_gameVersion; }
-    uint16_t GetMaxDisplayedFriends() const { return maxDisplayedFriends; }
+    uint16_t GetMaxDisplayedFriends() const { return m_maxDisplayedFriends; }
     const std::string& GetGameIdText() const { return m_gameIdText; }
     uint32_t GetGameId() const { return m_gameId; }
     TServerType GetServer() const { return m_server; }
@@ -62,12 +62,12 @@ private:
     uint16_t m_port = 0;
     TServerType m_server = LOCAL;
     std::string m_serverIp;
-    bool debugMode = false;
-    bool showTutorial = false;
-    uint16_t timeRatio = 1;
+    bool m_debugMode = false;
+    bool m_showTutorial = false;
+    uint16_t m_timeRatio = 1;
     std::string m_gameVersion;
     std::string m_shortGameVersion;
-    uint16_t maxDisplayedFriends = 0;
-    uint32_t updateNotifTimeInterval = 0;
-    uint16_t updateNotifGameStarts = 0;
+    uint16_t m_maxDisplayedFriends = 0;
+    uint32_t m_updateNotifTimeInterval = 0;
+    uint16_t m_updateNotifGameStarts = 0;
 };

@@ -10,6 +10,8 @@ class IQuestEvents {
 public:
     virtual ~IQuestEvents() = default;
     virtual void NotifyEvent(int kind, int objectId, int value) = 0;
+    // Whether the quest is among the active quests; none without a quest manager.
+    virtual bool IsQuestActive(int /*questId*/) const { return false; }
 };
 
 // The registered quest manager, or the null form.

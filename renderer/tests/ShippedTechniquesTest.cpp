@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "master_libs/Kesto/testing/TestData.h"
 #include "renderer/BuiltinTechniques.h"
 #include "renderer/RenderPass.h"
 #include "renderer/RenderTechnique.h"
@@ -18,8 +19,7 @@ using kesto::stream::StreamManager;
 using test::GLResourceTest;
 
 std::string TechniqueFolder() {
-    const char* root = std::getenv("LARK_TEST_DATA");
-    return std::string(root != nullptr ? root : ".") + "/data/techniques";
+    return kesto_test::DataPath("techniques");
 }
 
 std::string ReadFile(const std::string& path) {

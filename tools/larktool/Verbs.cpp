@@ -11,6 +11,8 @@
 #include "tools/larktool/ModelVerb.h"
 #include "tools/larktool/PacksVerb.h"
 #include "tools/larktool/PvrVerb.h"
+#include "tools/larktool/SaveVerb.h"
+#include "tools/larktool/SoundVerb.h"
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TamsaVerb.h"
 #include "tools/larktool/TextVerb.h"
@@ -26,6 +28,8 @@ const std::vector<Verb>& GetVerbs() {
         {"anim", "    build SPEC.json OUT.anim\n    dump FILE.anim", RunAnim},
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
+        {"save", kSaveUsage, &RunSave},
+        {"sound", kSoundUsage, &RunSound},
         {"data", kDataUsage, &RunData},
         {"packs", kPacksUsage, &RunPacks},
         {"sprite", kSpriteUsage, &RunSprite},

@@ -89,7 +89,7 @@ protected:
 TEST_F(PlayerEntitiesTest, TheLevelTableGivesCapsAndThresholds) {
     LoadLevels({20, 0, 25, -1, 0}, {0, 100, 250, 500, 900});
     const CLevelUpEntityManager& levels = *CLevelUpEntityManager::GetInstance();
-    EXPECT_EQ(levels.GetMaxLevel(), 5);
+    EXPECT_EQ(levels.GetLevelCount(), 5);
 
     // The cap of the nearest row at or below the level that has a positive one.
     const std::vector<std::pair<int, int>> caps{{0, 10}, {1, 20}, {2, 20}, {3, 25},
@@ -102,10 +102,16 @@ TEST_F(PlayerEntitiesTest, TheLevelTableGivesCapsAndThresholds) {
     EXPECT_EQ(levels.GetXpForNextLevel(5), 900);  // the highest level: its own
     EXPECT_EQ(levels.GetXpCap(), 900);
 
-    EXPECT_EQ(levels.GetLevelThreshold(3), 13);
-    EXPECT_EQ(levels.GetLevelThreshold(9), -1);
-    ASSERT_NE(levels.FindLevel(4), nullptr);
-    EXPECT_EQ(levels.FindLevel(4)->GetId(), 104);
+    EXPECT_EQ(levels.GetLevelTrackingValue(3), 13);
+    EXPECT_EQ(levels.GetLevelTrackingValue(9), -1);
+    ASSERT_NE(levels.GetLevelEntry(4), nullptr);
+    EXPECT_EQ(levels.GetLevelEntry(4)->GetId(), 104);
+    EXPECT_TRUE(levels.FindMissingLevels().empty());
+    // A row lost from the middle is reported and its lookups find nothing.
+    CLevelUpEntityManager::GetInstance()->GetTable().erase(103);
+    EXPECT_EQ(levels.FindMissingLevels(), (std::vector<int>{3}));
+    EXPECT_EQ(levels.GetLevelEntry(3), nullptr);
+    EXPECT_EQ(levels.GetXpRequired(3), -1);
 
     CLevelUpEntityManager::GetInstance()->Clear();
     LoadLevels({0, 0}, {0, 50});

@@ -6,7 +6,7 @@
 bool CGamePlayerEntity::SetLevel(int16_t level) {
     CGamePlayerGenEntity::SetLevel(level);
     if (const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance()) {
-        SetTrackingLevelValue(levels->GetLevelThreshold(level));
+        SetTrackingLevelValue(levels->GetLevelTrackingValue(level));
     }
     return true;
 }

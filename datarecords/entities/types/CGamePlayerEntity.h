@@ -7,6 +7,6 @@
 class CGamePlayerEntity : public CGamePlayerGenEntity {
 public:
     // Stores the level and, when the level table is loaded, hands the level's
-    // tracking value (CLevelUpEntityManager::GetLevelThreshold) to tracking.
+    // tracking value (CLevelUpEntityManager::GetLevelTrackingValue) to tracking.
     bool SetLevel(int16_t level) override;
 };

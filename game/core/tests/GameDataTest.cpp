@@ -43,6 +43,7 @@
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/TextVerb.h"
@@ -172,9 +173,7 @@ protected:
         DataEntityLoader::SetLogSink(&RecordLoad);
 
         // The demo content's tables, written from their sources.
-        const char* root = std::getenv("LARK_TEST_DATA");
-        ASSERT_NE(root, nullptr);
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/data/tables")) {
+        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
             Json::Value spec;
             std::string error;
             std::vector<uint8_t> bytes;
@@ -497,7 +496,7 @@ TEST_F(GameDataTest, TheShellsTouchesQueueForTheNextUpdateStep) {
 }  // namespace
 
 TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
-    const std::string root = std::string(std::getenv("LARK_TEST_DATA")) + "/data/texts/";
+    const std::string root = kesto_test::DataPath("texts/");
     for (const char* language : {"texts_en", "texts_fr"}) {
         ASSERT_EQ(larktool::RunText({"build", root + language + ".json", m_data / "main/" + language}), 0);
     }

@@ -54,6 +54,7 @@
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "platform/alerts/AlertPresenter.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
@@ -682,11 +683,9 @@ TEST_F(GameNeighboursTest, TheWindowCountdownShowsItsWindowOrSilencesTheGameWhen
 
 // Layout 2 of the demo content, with empty layouts 0 and 1 before it.
 void LoadLanguageLayout() {
-    const char* root = std::getenv("LARK_TEST_DATA");
-    ASSERT_NE(nullptr, root);
     Json::Value json;
     std::string error;
-    ASSERT_TRUE(larktool::ReadJsonFile(std::string(root) + "/data/gui/level3.json", json, error)) << error;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("gui/level3.json"), json, error)) << error;
     std::vector<game::LayoutRecord> records;
     ASSERT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();

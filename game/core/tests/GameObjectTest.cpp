@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -21,6 +23,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -556,6 +559,37 @@ TEST_F(GameObjectTest, AProcessKilledWhileSavingLeavesThePreviousSavesLoading) {
 
     // The next save goes through, over the leftovers of the killed ones.
     ASSERT_TRUE(m_game->SaveSessions());
+}
+
+TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    CPlayer* player = m_game->LoadPlayer();
+    ASSERT_NE(nullptr, player);
+    EXPECT_TRUE(player->IsLoaded());
+    EXPECT_EQ(player, m_game->LoadPlayer());
+    EXPECT_FALSE(m_game->profileLoading);  // a new player clears the session-start flag
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(13034, m_tracking.events[0].first);
+
+    // A spend saves the game, and with it the player.
+    player->AddMoney(-50, CPlayer::MONEY_COINS, true);
+    ASSERT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
+    EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+
+    // The game's own reports carry the profile's money.
+    CLevelUpEntityManager::CreateInstance();
+    m_tracking.events.clear();
+    m_game->Resume();
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(game::kTrackingEventResume, m_tracking.events.back().first);
+    EXPECT_EQ(1400, m_tracking.events.back().second[0]);
+    EXPECT_EQ(5, m_tracking.events.back().second[2]);
+    CLevelUpEntityManager::DestroyInstance();
+    Game::DestroyInstance();
+    EXPECT_EQ(nullptr, CPlayer::GetInstance());
+    MakeGame();
+    EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
 }
 
 TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {

@@ -11,6 +11,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/tests/LayoutTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Painter.h"
 
@@ -26,10 +27,8 @@ protected:
         GraphicsTest::SetUp();
         game::LayoutScreen::ResetForTests();
         game::GUILayout::ResetForTests();
-        const char* root = std::getenv("LARK_TEST_DATA");
-        ASSERT_TRUE(StreamManager::GetInstance().AddFolder(
-            StreamManager::GetMainGroup(), std::string(root != nullptr ? root : ".") + "/data/techniques",
-            "xml"));
+        ASSERT_TRUE(StreamManager::GetInstance().AddFolder(StreamManager::GetMainGroup(),
+                                                           kesto_test::DataPath("techniques"), "xml"));
         game::GUIMgr::CreateInstance();
         game::SpriteMgr::CreateInstance();
     }

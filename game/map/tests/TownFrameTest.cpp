@@ -18,6 +18,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -68,6 +69,16 @@ std::unique_ptr<CMapElement> MakeLogElement(const CMapElementEntity& record, CGa
                                             const game::SElementMakeContext&) {
     return std::make_unique<LogElement>(record, map);
 }
+
+class LogWorker : public game::CWorker {
+public:
+    LogWorker(game::CIsoRenderer* renderer, int kind) : CWorker(renderer) { m_kind = kind; }
+    void Update(int) override { Log("worker " + std::to_string(m_kind)); }
+    bool IsFinished() const override { return finished; }
+    void SetSpeedFactor(float f) override { factor = f; }
+    bool finished = false;
+    float factor = 1.0f;
+};
 
 struct Bird {
     int kind;
@@ -271,13 +282,24 @@ TEST_F(TownFrameTest, TheFrameRunsInItsOrderAndDeletesMarkedElements) {
     Place(1, 4, 4);
     LogElement* second = Place(2, 8, 4);
     Place(3, 12, 4);
+    auto* gone =
+        static_cast<LogWorker*>(m_map->AddWorker(std::make_unique<LogWorker>(m_map->GetIsoRenderer(), 6)));
+    m_map->AddWorker(std::make_unique<LogWorker>(m_map->GetIsoRenderer(), 0));
     m_map->Update(17);
-    EXPECT_EQ(log, (std::vector<std::string>{"element 1", "element 2", "element 3", "effects", "icons"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"worker 6", "worker 0", "element 1", "element 2", "element 3",
+                                             "effects", "icons"}));
+    log.clear();
+    gone->finished = true;
+    m_map->Update(17);
+    EXPECT_EQ(log, (std::vector<std::string>{"worker 0", "element 1", "element 2", "element 3", "effects",
+                                             "icons"}))
+        << "a finished worker goes without another update";
+    EXPECT_EQ(m_map->GetWorkers().size(), 1u);
 
     log.clear();
     second->MarkForRemoval();
     m_map->Update(17);
-    EXPECT_EQ(log, (std::vector<std::string>{"element 1", "element 3", "effects", "icons"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"worker 0", "element 1", "element 3", "effects", "icons"}));
     EXPECT_EQ(m_map->GetElementById(2), nullptr);
     EXPECT_EQ(m_map->GetElements().size(), 2u);
 
@@ -285,7 +307,7 @@ TEST_F(TownFrameTest, TheFrameRunsInItsOrderAndDeletesMarkedElements) {
     log.clear();
     m_map->SetPaused(true);
     m_map->Update(17);
-    EXPECT_EQ(log, (std::vector<std::string>{"effects", "icons"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"worker 0", "effects", "icons"}));
 }
 
 TEST_F(TownFrameTest, BirdsCrossTheTownEveryFiveToTenSeconds) {
@@ -310,6 +332,10 @@ TEST_F(TownFrameTest, BirdsCrossTheTownEveryFiveToTenSeconds) {
 TEST_F(TownFrameTest, AWorkerBoostStartsInTheOwnTownAndEndsBelowZero) {
     int countdown = 5;
     m_map->SetWorkerBoostCountdown(&countdown);
+    auto* dwarf =
+        static_cast<LogWorker*>(m_map->AddWorker(std::make_unique<LogWorker>(m_map->GetIsoRenderer(), 0)));
+    auto* citizen =
+        static_cast<LogWorker*>(m_map->AddWorker(std::make_unique<LogWorker>(m_map->GetIsoRenderer(), 6)));
     visit.Set(1);
     m_map->Update(17);
     EXPECT_FALSE(m_map->IsWorkerBoostActive()) << "not in a friend's town";
@@ -317,6 +343,8 @@ TEST_F(TownFrameTest, AWorkerBoostStartsInTheOwnTownAndEndsBelowZero) {
     m_map->Update(17);
     EXPECT_TRUE(m_map->IsWorkerBoostActive());
     EXPECT_EQ(countdown, 120000);
+    EXPECT_FLOAT_EQ(dwarf->factor, 3.1f);
+    EXPECT_FLOAT_EQ(citizen->factor, 1.0f) << "only kind 0 walks faster";
     countdown = 0;
     m_map->Update(17);
     EXPECT_TRUE(m_map->IsWorkerBoostActive()) << "0 is the idle value";
@@ -324,6 +352,7 @@ TEST_F(TownFrameTest, AWorkerBoostStartsInTheOwnTownAndEndsBelowZero) {
     m_map->Update(17);
     EXPECT_FALSE(m_map->IsWorkerBoostActive());
     EXPECT_EQ(countdown, 0);
+    EXPECT_FLOAT_EQ(dwarf->factor, 1.0f);
 }
 
 TEST_F(TownFrameTest, WarmUpSimulatesSecondsOnlyOnATownIsland) {

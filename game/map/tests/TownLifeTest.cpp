@@ -20,11 +20,13 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/HomeWorkers.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/ShellHooks.h"
@@ -551,6 +553,46 @@ TEST_F(TownLifeTest, TheTerrainKeepsTheExpansionsOfTheGroundRecord) {
     const tamsa::Record::Blob& bytes = shipped.Get("groundmap").GetBlob();
     ASSERT_TRUE(map.SaveMap());
     EXPECT_EQ(Blob("groundmap"), std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+namespace {
+
+class Residents : public game::IHomeWorkers {
+public:
+    Residents() { game::SetHomeWorkers(this); }
+    ~Residents() override { game::SetHomeWorkers(nullptr); }
+    std::unique_ptr<game::CWorker> CreateHomeWorker(int, const CMapElement&) override {
+        ++made;
+        return std::make_unique<game::CWorker>(nullptr);
+    }
+    int made = 0;
+};
+
+TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
+    Residents residents;
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(2);
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(residents.made, 4) << "population 4, one resident each";
+    EXPECT_EQ(map.GetWorkers().size(), 4u);
+    EXPECT_TRUE(house->AreResidentsSpawned());
+    house->SpawnResidents();
+    EXPECT_EQ(residents.made, 8) << "asked again, it spawns again; the map asks once";
+
+    residents.made = 0;
+    map.SetOnTownIsland(false);
+    record.SetTileX(20);
+    auto* away = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(residents.made, 0) << "no residents off the town island";
+    EXPECT_TRUE(away->AreResidentsSpawned()) << "and none later";
 }
 
 }  // namespace

@@ -128,18 +128,25 @@ bool WriteAll(int fd, const void* data, std::size_t length) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    const std::string temp = path + ".saving";
+namespace {
+
+std::string TemporaryPath(const std::string& path) {
+    return path + ".saving";
+}
+
+// Writes and syncs the temporary file of `path`; removes it on failure.
+bool WriteTemporary(const std::string& path, const void* data, std::size_t size) {
+    const std::string temp = TemporaryPath(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is durable once the folder is synced.
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+// The rename itself is durable once the folder is synced.
+void SyncFolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,7 +154,38 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+    if (!WriteTemporary(path, data, size)) return false;
+    const std::string temp = TemporaryPath(path);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
     return true;
+}
+
+bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!WriteTemporary(files[i].path, files[i].bytes.data(), files[i].bytes.size())) {
+            for (std::size_t j = 0; j < i; ++j) ::unlink(TemporaryPath(files[j].path).c_str());
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const FileContent& file : files) {
+        const std::string temp = TemporaryPath(file.path);
+        if (std::rename(temp.c_str(), file.path.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            ok = false;
+        }
+    }
+    for (const FileContent& file : files) SyncFolderOf(file.path);
+    return ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

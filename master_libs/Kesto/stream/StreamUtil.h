@@ -3,7 +3,9 @@
 // then that many bytes, no terminator) and small file-system helpers.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "master_libs/Kesto/core/String.h"
 
@@ -38,6 +40,17 @@ bool WriteAll(int fd, const void* data, std::size_t length);
 // it over `path`, so an interrupted write leaves the previous file whole.
 // False (and `path` untouched) when anything failed.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+// One file of a set written by WriteFileSetAtomically.
+struct FileContent {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// Writes every file to its temporary file and syncs it; only when all are
+// written are they renamed over their paths, in order. A failure while
+// writing removes the temporaries and leaves every old file as it was
+// (false); a process killed then leaves them too. False as well when a
+// rename failed (the files renamed before it hold their new content).
+bool WriteFileSetAtomically(const std::vector<FileContent>& files);
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/DataVerb.h"
 #include "tools/larktool/JsonFile.h"
 
@@ -29,10 +30,8 @@ protected:
 };
 
 TEST_F(DataVerb, EveryDemoTableRoundTripsByteForByte) {
-    const char* root = std::getenv("LARK_TEST_DATA");
-    ASSERT_NE(root, nullptr);
     int tables = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/data/tables")) {
+    for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string built = Path("built.data"), dumped = Path("dumped.json"),
                           again = Path("again.data");

@@ -40,6 +40,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/format/TileMapFile.h"
+#include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -191,6 +192,12 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value records;
             std::string error;
             EXPECT_TRUE(larktool::EntitiesToJson(Slurp(entry.path()), records, error)) << error;
+            if (name == "levelupinfo.data") {
+                // Twenty levels, numbered without gaps.
+                ASSERT_EQ(records["records"].size(), 20u);
+                for (Json::ArrayIndex i = 0; i < 20; ++i)
+                    EXPECT_EQ(records["records"][i]["fields"]["Level"].asInt(), static_cast<int>(i) + 1);
+            }
         } else if (folder == "entities" && ext.empty()) {
             // A town: the record database the town map loads.
             tamsa::RecordDB db(entry.path().string());
@@ -314,6 +321,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value scene;
             std::string error;
             EXPECT_TRUE(tamsa::DumpTamsa(*stream, scene, error)) << name << ": " << error;
+        } else if (folder == "sounds" && ext == ".mpc") {
+            auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
+            std::string error;
+            EXPECT_NE(aurik::Decoder::Open(aurik::DecoderKind::Musepack, bytes, &error), nullptr) << error;
         } else {
             ADD_FAILURE() << "no reader for this file";
             continue;
@@ -329,6 +340,7 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
+    EXPECT_GE(checked["sounds/.mpc"], 3);
 }
 
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {

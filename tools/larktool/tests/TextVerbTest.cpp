@@ -6,6 +6,7 @@
 #include <string>
 
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/TextVerb.h"
 
@@ -70,11 +71,9 @@ TEST(TextVerb, EntriesThatWouldNotReadBackAreRefused) {
 }
 
 TEST(TextVerb, TheDemoTextsBuildAndDumpBack) {
-    const char* root = std::getenv("LARK_TEST_DATA");
-    ASSERT_NE(root, nullptr);
     kesto_test::TempDir dir;
     int languages = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/data/texts")) {
+    for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("texts"))) {
         const std::string name = entry.path().stem().string();
         ASSERT_EQ(larktool::RunText({"build", entry.path().string(), dir / name}), 0) << name;
         testing::internal::CaptureStdout();

@@ -7,6 +7,7 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Painter.h"
@@ -41,10 +42,8 @@ class GameDrawingTest : public gametest::GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        const char* root = std::getenv("LARK_TEST_DATA");
-        ASSERT_TRUE(StreamManager::GetInstance().AddFolder(
-            StreamManager::GetMainGroup(), std::string(root != nullptr ? root : ".") + "/data/techniques",
-            "xml"));
+        ASSERT_TRUE(StreamManager::GetInstance().AddFolder(StreamManager::GetMainGroup(),
+                                                           kesto_test::DataPath("techniques"), "xml"));
     }
 };
 

@@ -1,0 +1,32 @@
+#include "game/map/ElementScreens.h"
+
+namespace game {
+
+namespace {
+
+class NullElementScreens : public IElementScreens {
+public:
+    void ShowInfoWindow(CMapElement& /*element*/) override {}
+    bool CanOpenMinigameLauncher() const override { return false; }
+    void OpenMinigameLauncher(const CTemplateEntity* /*t*/, CMapElement& /*element*/, double /*start*/,
+                              int /*minutes*/, int /*minigameId*/, int /*mode*/) override {}
+    void PushInauguration(const CTemplateEntity* /*t*/, const std::string& /*text*/, int /*value*/,
+                          std::function<void()> /*confirm*/) override {}
+    void OpenPetFoodWindow(CBakery& /*bakery*/, int /*mode*/) override {}
+    bool FindSpell(int /*spellId*/, int& /*kind*/, int& /*targetType*/) const override { return false; }
+};
+
+NullElementScreens g_nullScreens;
+IElementScreens* g_screens = nullptr;
+
+}  // namespace
+
+IElementScreens& GetElementScreens() {
+    return g_screens != nullptr ? *g_screens : g_nullScreens;
+}
+
+void SetElementScreens(IElementScreens* screens) {
+    g_screens = screens;
+}
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#pragma once
+// The screens and windows the town's buildings open: the element
+// information window, the minigame launcher, the community inauguration
+// screen and the bakery's pet-food window, and the spells a building is
+// asked about. The town state registers itself; the null form opens nothing
+// and knows no spell.
+
+#include <functional>
+#include <string>
+
+class CTemplateEntity;
+
+namespace game {
+
+class CBakery;
+class CMapElement;
+
+class IElementScreens {
+public:
+    virtual ~IElementScreens() = default;
+    virtual void ShowInfoWindow(CMapElement& element) = 0;
+    // False while a launcher is open.
+    virtual bool CanOpenMinigameLauncher() const = 0;
+    // The launcher for the building `element` of `buildingTemplate`.
+    virtual void OpenMinigameLauncher(const CTemplateEntity* buildingTemplate, CMapElement& element,
+                                      double productionStart, int productionMinutes, int minigameId,
+                                      int mode) = 0;
+    // The inauguration screen; `confirm` runs when the player confirms it,
+    // never when the screen is dismissed.
+    virtual void PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text, int value,
+                                  std::function<void()> confirm) = 0;
+    virtual void OpenPetFoodWindow(CBakery& bakery, int mode) = 0;
+    // The kind (1 finishes a construction, 3 speeds a production) and target
+    // template type of spell `spellId`; false for an unknown spell.
+    virtual bool FindSpell(int spellId, int& kind, int& targetType) const = 0;
+};
+
+// The registered town state, or the null form.
+IElementScreens& GetElementScreens();
+// `screens` (not owned) answer from now on; null restores the null form.
+void SetElementScreens(IElementScreens* screens);
+
+}  // namespace game

@@ -1,0 +1,263 @@
+#pragma once
+// CPlayer: the player profile, one object for the whole run. It holds the
+// currencies and resources (coins, rubies, energy, mana, experience), the
+// level and tutorial step, the small records of the town, and what the
+// player owns; it credits and spends them, restores energy over game time,
+// animates the amounts the HUD shows, applies customer-care credits and
+// loads and saves its save blocks. Everything runs on the game thread.
+//
+// What it reaches of subsystems that are not here goes through Services;
+// a null member keeps that service's null form.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "datarecords/entities/types/CGamePlayerEntity.h"
+#include "game/features/RateGameRule.h"
+#include "game/player/PlayerQueries.h"
+#include "master_libs/Kesto/core/Singleton.h"
+
+class CAchievementSaveEntity;
+class CCollectionItemEntity;
+class CGiftDataEntity;
+class CInventoryItemEntity;
+
+namespace zephra {
+class ICrmPointcuts;
+}
+
+namespace game {
+class CustomerCarePass;
+class IAgeGate;
+class IOfferWall;
+class IPendingPopups;
+class IPlayerHost;
+class IQuestProgress;
+class IRateGamePrompt;
+class ITownPlayer;
+class ITrackingServices;
+namespace common {
+class TrackingSession;
+}
+}  // namespace game
+
+// Told when the player is out of energy: notify(resource kind 2, energy).
+class CPlayerObserver {
+public:
+    virtual ~CPlayerObserver() = default;
+    virtual void Notify(int kind, int32_t value) = 0;
+};
+
+class CPlayer : public Singleton<CPlayer>, public game::IPlayerQueries {
+public:
+    enum TMoneyType : int32_t { MONEY_COINS = 0, MONEY_RUBIES = 1, MONEY_REAL = 5 };
+    enum TResource : int32_t {
+        RES_COINS = 0,
+        RES_RUBIES = 1,
+        RES_ENERGY = 2,
+        RES_NONE = 3,
+        RES_MANA = 4,
+        RES_XP = 5,
+    };
+    static constexpr int kDisplayedKinds = 8;
+    static constexpr int32_t kEnergyRestorePeriod = 180;
+    static constexpr int32_t kNetworkCheckMs = 2000;
+    // Tutorial steps with actions or rewrites.
+    static constexpr int16_t kTutorialFinished = 12;
+    static constexpr int16_t kTutorialDone = 13;
+
+    struct Services {
+        game::IPlayerHost* host = nullptr;
+        game::ITrackingServices* tracking = nullptr;
+        zephra::ICrmPointcuts* crm = nullptr;
+        game::IPendingPopups* pendingPopups = nullptr;
+        game::IRateGamePrompt* ratePrompt = nullptr;
+        game::IAgeGate* ageGate = nullptr;
+        game::IOfferWall* offerWall = nullptr;
+        game::IQuestProgress* quests = nullptr;
+    };
+    struct GiftedValue {
+        int32_t amount = 0;
+        int32_t kind = 0;
+    };
+
+    // Registers the instance, the player queries and the town map's view of
+    // the player (TownPlayer.h). The block files live in the user folder
+    // (kesto::System::GetUserFolder).
+    CPlayer();
+    ~CPlayer() override;
+    CPlayer(const CPlayer&) = delete;
+    CPlayer& operator=(const CPlayer&) = delete;
+
+    // The loading step of a game start (the loading state calls it): makes
+    // the profile unless it exists, gives it `services`, loads it unless it
+    // is loaded and sets the rate rule up from the configuration and the
+    // record. Returns the profile.
+    static CPlayer* LoadForGame(const Services& services);
+
+    void SetServices(const Services& services);
+    // The rate rule asked at each level-up; until set, none accepts.
+    void SetRateGameRule(const game::RateGameRule& rule) { m_rateRule = rule; }
+
+    // Loading and saving (the player blocks).
+    bool IsLoaded() const { return m_loaded; }
+    // Reads every player block and sets the loaded flag; without a
+    // "gameplayer" record starts a new player. A "gameplayer" that does not
+    // decode is renamed "gameplayer.damaged" first.
+    void Load();
+    void Unload() { m_loaded = false; }
+    // Writes the player blocks, all or none; nothing before Load. False
+    // when a block could not be written (the previous files stay).
+    bool Save();
+    void InitNewPlayer();
+    void LoadInventory();
+    void LoadPetFood();
+    void LoadAchievements();
+    void LoadGifts();
+    void LoadUnlockedToys();
+    // Writes "unlockedtoys" at once; false when it failed.
+    bool SaveUnlockedToys();
+    // The path of a block file.
+    std::string GetBlockPath(const char* file) const;
+
+    // Money and resources. A negative amount spends.
+    void AddMoney(int32_t amount, int32_t moneyType, bool silent);
+    int32_t GetMoney(int32_t moneyType) const;
+    bool HasEnoughMoney(int32_t amount, int32_t moneyType) const;
+    void AddResource(int32_t amount, int32_t kind);
+    int32_t GetResource(int32_t kind) const;
+    void AddEnergy(int32_t amount, bool silent);
+    int32_t GetEnergy() const { return m_record.GetCurrency2(); }
+    bool HasEnoughEnergy(int32_t amount);
+    void AddMana(int32_t amount);
+    int32_t GetMaxEnergy() const { return m_maxEnergy; }
+    void SetMaxEnergy(int32_t value);
+    // Restore time + period - game time, over the 32-bit stored times.
+    int32_t GetSecondsToNextEnergy() const;
+    int32_t GetDisplayedAmount(int kind) const;
+    void AddObserver(CPlayerObserver* observer) { m_observers.push_back(observer); }
+    void RemoveObserver(CPlayerObserver* observer);
+    bool IsNetworkAvailable() const;
+    void SetNextElementId(int32_t value) { m_record.SetNextElementId(value); }
+    void Update(int32_t elapsedMs);
+    void RedeemOfferWallBalance();
+    void RemoveCurrentGiftedValue();
+
+    // Stores a customer-care credit under its message text, replacing an
+    // earlier one of that text. Only the online layer's customer-care path
+    // holds the pass this takes.
+    void AddGiftedValue(const game::CustomerCarePass& pass, const std::string& key, int32_t kind,
+                        int32_t amount);
+    const std::map<std::string, GiftedValue>& GetGiftedValues() const { return m_giftedValues; }
+    bool IsGiftedValueShown() const { return m_giftedValueShown; }
+
+    // Experience, levels and tutorial.
+    void AddXp(int32_t amount, bool silent);
+    void CheckLevelUp();
+    int32_t GetLevelXp(int level) const;
+    int32_t GetCurrentLevelXp() const { return GetLevelXp(GetLevel()); }
+    int32_t GetNextLevelXp() const;
+    void TopUpXp();
+    int32_t ComputeMaxEnergy() const;
+    void ShowRateGameIfDue();
+    void StartLevelSession();
+    void SetTutorialStep(int16_t step);
+    int GetLevel() const { return m_record.GetLevel(); }
+    int32_t GetXp() const { return m_record.GetXP(); }
+    game::common::TrackingSession* GetLevelSession() const { return m_levelSession; }
+
+    // Small records and checks.
+    void RefillEnergy();
+    bool HasEnoughMana(int32_t amount) const { return m_record.GetCurrency4() >= amount; }
+    uint8_t IsExpansionOwned(int32_t id) const;
+    // Stores 1 for the id unless it is stored, and counts one more expansion.
+    void AddOwnedExpansion(int32_t id);
+    const std::string& GetTownName() const { return m_townName; }
+    void SetTownName(const std::string& name) { m_townName = name; }
+    const std::string& GetPopulationText() const { return m_populationText; }
+    void SetPopulationText(const std::string& text) { m_populationText = text; }
+    static void SetLastTownPopulation(int32_t count) { s_lastTownPopulation = count; }
+    static int32_t GetLastTownPopulation() { return s_lastTownPopulation; }
+    bool IsBelowLevelFive() const { return GetLevel() < 5; }
+    static float GetMoneyValue(bool rubies, int32_t amount);
+
+    // The record and the containers the other player parts fill.
+    CGamePlayerEntity& GetRecord() { return m_record; }
+    const CGamePlayerEntity& GetRecord() const { return m_record; }
+    std::map<int32_t, uint8_t>& GetOwnedExpansions() { return m_ownedExpansions; }
+    std::map<int32_t, uint32_t>& GetSecondIds() { return m_secondIds; }
+    std::map<int32_t, uint8_t>& GetThirdIds() { return m_thirdIds; }
+    std::map<int32_t, std::unique_ptr<CCollectionItemEntity>>& GetCollections() { return m_collections; }
+    std::map<int32_t, std::unique_ptr<CInventoryItemEntity>>& GetInventory() { return m_inventory; }
+    std::map<int32_t, std::unique_ptr<CAchievementSaveEntity>>& GetAchievements() { return m_achievements; }
+    std::vector<std::unique_ptr<CGiftDataEntity>>& GetGifts() { return m_gifts; }
+    std::map<int32_t, int32_t>& GetPetFood() { return m_petFood; }
+    std::unordered_set<int32_t>& GetUnlockedToys() { return m_unlockedToys; }
+    std::map<int32_t, uint32_t>& GetTrackingTimeStamps() { return m_trackingTimeStamps; }
+    bool IsBannedFromSocial() const { return m_bannedFromSocial; }
+    bool IsBannedFromGame() const { return m_bannedFromGame; }
+    void SetBannedFromSocial(bool banned) { m_bannedFromSocial = banned; }
+    void SetBannedFromGame(bool banned) { m_bannedFromGame = banned; }
+
+    // game::IPlayerQueries
+    bool HasPlayer() const override { return true; }
+    std::int16_t GetTutorialStep() const override { return m_record.GetTutorialStep(); }
+
+    // Forgets the process-wide flags (the "launch" pointcut, the last
+    // population), so each test starts clean.
+    static void ResetForTests();
+
+private:
+    const Services& Get() const { return m_services; }
+    void SendEvent(int id, const std::vector<int64_t>& values) const;
+    void Pointcut(const char* name, const std::string& data) const;
+    void PlaySound(const char* name) const;
+    void SaveGame() const;
+    // The out-of-energy offer: popup and observers, when a town map is up.
+    void OfferEnergy();
+    void RestoreEnergy();
+    void UpdateDisplayedAmounts(int32_t elapsedMs);
+    void UpdateGiftedValues();
+    void ApplyGiftedValue(const std::string& key, const GiftedValue& value);
+    void RewriteLoadedTutorialStep();
+    bool WriteBlocks();
+
+    std::map<int32_t, uint8_t> m_ownedExpansions;
+    std::map<int32_t, uint32_t> m_secondIds;
+    std::map<int32_t, uint8_t> m_thirdIds;
+    CGamePlayerEntity m_record;
+    int32_t m_displayed[kDisplayedKinds] = {};
+    std::vector<CPlayerObserver*> m_observers;
+    bool m_loaded = false;
+    bool m_saving = false;
+    std::string m_townName = "Error";
+    std::map<int32_t, std::unique_ptr<CCollectionItemEntity>> m_collections;
+    std::map<int32_t, std::unique_ptr<CInventoryItemEntity>> m_inventory;
+    int32_t m_maxEnergy = 0;
+    std::map<int32_t, std::unique_ptr<CAchievementSaveEntity>> m_achievements;
+    std::vector<std::unique_ptr<CGiftDataEntity>> m_gifts;
+    game::common::TrackingSession* m_levelSession = nullptr;
+    std::string m_populationText = "Error";
+    std::unordered_set<int32_t> m_unlockedToys;
+    bool m_giftedValueShown = false;
+    std::map<std::string, GiftedValue> m_giftedValues;
+    std::string m_currentGiftedKey;
+    std::map<int32_t, uint32_t> m_trackingTimeStamps;
+    std::map<int32_t, int32_t> m_petFood;
+    int32_t m_networkCountdownMs = kNetworkCheckMs;
+    bool m_networkWasReachable = false;
+    bool m_bannedFromSocial = false;
+    bool m_bannedFromGame = false;
+
+    Services m_services;
+    // What the town map asks; achievements answer as the null form does
+    // until they exist.
+    std::unique_ptr<game::ITownPlayer> m_townView;
+    game::RateGameRule m_rateRule{0, 0, 0, true};
+    static inline int32_t s_lastTownPopulation = 0;
+    static inline bool s_launchSent = false;
+};

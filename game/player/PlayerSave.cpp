@@ -1,0 +1,272 @@
+// CPlayer: loading and saving the player blocks, and the start of a new
+// player.
+
+#include <cstdio>
+
+#include "datarecords/entities/TrackingLevel.h"
+#include "datarecords/entities/gen/CAchievementSaveEntity.h"
+#include "datarecords/entities/gen/CCollectionItemEntity.h"
+#include "datarecords/entities/gen/CGiftDataEntity.h"
+#include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "game/ads/AgeGateServices.h"
+#include "game/core/framework/GameClock.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/GameConfig.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
+#include "game/player/QuestServices.h"
+#include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+
+namespace {
+
+using game::save::BlockRead;
+
+constexpr const char* kGamePlayer = "gameplayer";
+constexpr const char* kCollections = "collectiondata";
+constexpr const char* kInventory = "inventorydata";
+constexpr const char* kAchievementsFile = "achievementsdata";
+constexpr const char* kAchievementsRecord = "achievementdata";
+constexpr const char* kGiftsFile = "giftData";
+constexpr const char* kGiftsRecord = "giftdata";
+constexpr const char* kToysFile = "unlockedtoys";
+constexpr const char* kToysRecord = "unlockedToys";
+constexpr const char* kStampsFile = "trackingtimestamps";
+constexpr const char* kStampsRecord = "trackingEventsData";
+
+constexpr int kEventNewPlayer = 13034;
+constexpr int kEventTutorial = 13043;
+
+// Reads the blob of a block; false when there is none to decode.
+bool ReadBlob(const std::string& path, const char* record, std::vector<uint8_t>& blob) {
+    const BlockRead read = game::save::ReadBlockFile(path, record, blob);
+    if (read == BlockRead::kDamaged)
+        std::fprintf(stderr, "player: \"%s\" is damaged; skipped\n", path.c_str());
+    return read == BlockRead::kLoaded;
+}
+
+template <class Map>
+void LoadMapBlock(const std::string& path, const char* record, Map& map) {
+    std::vector<uint8_t> blob;
+    if (!ReadBlob(path, record, blob)) return;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    if (!game::save::ReadMap(reader, map))
+        std::fprintf(stderr, "player: \"%s\" ends before its entries; skipped\n", path.c_str());
+}
+
+template <class Map>
+std::vector<uint8_t> MapBlob(const Map& map) {
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, map);
+    return blob;
+}
+
+// Appends the block file to `files`; an empty sequence is an empty database.
+template <class Entities>
+bool AddSequenceBlock(std::vector<kesto::stream::FileContent>& files, const std::string& path,
+                      const char* record, const Entities& entities) {
+    std::vector<uint8_t> blob;
+    for (const auto& entity : entities) {
+        if (!game::save::AppendEntity(blob, *entity)) return false;
+    }
+    kesto::stream::FileContent file{path, {}};
+    if (!game::save::MakeBlockFile(record, entities.empty() ? nullptr : &blob, file.bytes)) return false;
+    files.push_back(std::move(file));
+    return true;
+}
+
+bool AddBlock(std::vector<kesto::stream::FileContent>& files, const std::string& path, const char* record,
+              const std::vector<uint8_t>& blob) {
+    kesto::stream::FileContent file{path, {}};
+    if (!game::save::MakeBlockFile(record, &blob, file.bytes)) return false;
+    files.push_back(std::move(file));
+    return true;
+}
+
+}  // namespace
+
+CPlayer* CPlayer::LoadForGame(const Services& services) {
+    CPlayer* player = CreateInstance();
+    player->SetServices(services);
+    if (!player->IsLoaded()) player->Load();
+    game::RateGameRule rule;
+    if (const CGameConfig* config = CGameConfig::GetInstance()) {
+        rule.first = config->rateGameFirstTimeAfterLevelUp;
+        rule.every = config->rateGameEveryLevelUp;
+        rule.cap = config->rateGameLevelUpCap;
+    }
+    rule.disabled = player->m_record.GetRateGameAnswered() > 0;
+    player->SetRateGameRule(rule);
+    return player;
+}
+
+void CPlayer::Load() {
+    const std::string path = GetBlockPath(kGamePlayer);
+    std::vector<uint8_t> blob;
+    const BlockRead read = game::save::ReadBlockFile(path, kGamePlayer, blob);
+    game::save::GamePlayerBlock block;
+    bool loaded = read == BlockRead::kLoaded && game::save::DecodeGamePlayer(blob, block);
+    if (read != BlockRead::kMissing && !loaded) {
+        // Kept aside rather than overwritten by the new player's first save.
+        const std::string aside = path + ".damaged";
+        std::fprintf(stderr, "player: \"%s\" does not decode; kept as \"%s\", a new player starts\n",
+                     path.c_str(), aside.c_str());
+        std::rename(path.c_str(), aside.c_str());
+    }
+    if (loaded) {
+        m_record = block.record;
+        m_ownedExpansions = std::move(block.ownedExpansions);
+        m_secondIds = std::move(block.secondIds);
+        m_thirdIds = std::move(block.thirdIds);
+        m_bannedFromSocial = block.bannedFromSocial;
+        m_bannedFromGame = block.bannedFromGame;
+        RewriteLoadedTutorialStep();
+        for (int kind : {RES_COINS, RES_RUBIES, RES_XP, RES_ENERGY, RES_MANA})
+            m_displayed[kind] = GetResource(kind);
+        // The cap comes first, so this update restores the energy earned
+        // while the game was closed.
+        SetMaxEnergy(ComputeMaxEnergy());
+        Update(2000);
+    } else {
+        SendEvent(kEventNewPlayer, {GetTrackingLevelValue()});
+        m_services.ageGate->SetGameFreshInstall(true);
+        m_services.host->ClearSessionStartFlag();
+        InitNewPlayer();
+    }
+    SetMaxEnergy(ComputeMaxEnergy());
+    TopUpXp();
+
+    std::vector<uint8_t> bytes;
+    if (ReadBlob(GetBlockPath(kCollections), kCollections, bytes)) {
+        for (auto& item : game::save::ReadEntitySequence<CCollectionItemEntity>(bytes))
+            m_collections[item->GetItemId()] = std::move(item);
+    }
+    LoadInventory();
+    LoadPetFood();
+    LoadAchievements();
+    LoadMapBlock(GetBlockPath(kStampsFile), kStampsRecord, m_trackingTimeStamps);
+    StartLevelSession();
+    LoadGifts();
+    LoadUnlockedToys();
+    if (IsNetworkAvailable()) RedeemOfferWallBalance();
+    m_loaded = true;
+}
+
+void CPlayer::InitNewPlayer() {
+    m_record.SetLevel(1);
+    m_record.SetXP(0);
+    m_record.SetRubies(5);
+    m_record.SetCoins(1450);
+    m_record.SetCurrency4(0);
+    SetMaxEnergy(ComputeMaxEnergy());
+    m_record.SetCurrency2(m_maxEnergy);
+    m_record.SetEnergyRestorationStart(static_cast<int32_t>(static_cast<uint32_t>(GetGameTime())));
+    Update(2000);
+    m_ownedExpansions.clear();
+    m_secondIds.clear();
+    m_thirdIds.clear();
+    const CGameConfig* config = CGameConfig::GetInstance();
+    if (config == nullptr || !config->IsTutorialEnabled()) m_record.SetTutorialStep(kTutorialDone);
+    SendEvent(kEventTutorial, {13787, GetTrackingLevelValue()});
+    m_services.host->SetNewPlayerFlag();
+    m_services.quests->Reset();
+    TopUpXp();
+}
+
+void CPlayer::LoadInventory() {
+    std::vector<uint8_t> bytes;
+    if (!ReadBlob(GetBlockPath(kInventory), kInventory, bytes)) return;
+    for (auto& item : game::save::ReadEntitySequence<CInventoryItemEntity>(bytes))
+        m_inventory[item->GetItemId()] = std::move(item);
+}
+
+void CPlayer::LoadPetFood() {
+    LoadMapBlock(GetBlockPath(game::save::kPetFoodFile), game::save::kPetFoodRecord, m_petFood);
+}
+
+void CPlayer::LoadAchievements() {
+    std::vector<uint8_t> bytes;
+    if (!ReadBlob(GetBlockPath(kAchievementsFile), kAchievementsRecord, bytes)) return;
+    for (auto& item : game::save::ReadEntitySequence<CAchievementSaveEntity>(bytes))
+        m_achievements[item->GetAchievementId()] = std::move(item);
+}
+
+void CPlayer::LoadGifts() {
+    std::vector<uint8_t> bytes;
+    if (!ReadBlob(GetBlockPath(kGiftsFile), kGiftsRecord, bytes)) return;
+    for (auto& gift : game::save::ReadEntitySequence<CGiftDataEntity>(bytes))
+        m_gifts.push_back(std::move(gift));
+}
+
+void CPlayer::LoadUnlockedToys() {
+    m_unlockedToys.clear();
+    std::vector<uint8_t> blob;
+    if (!ReadBlob(GetBlockPath(kToysFile), kToysRecord, blob)) return;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    std::vector<int32_t> ids;
+    if (!game::save::ReadIdSet(reader, ids)) {
+        std::fprintf(stderr, "player: \"%s\" ends before its ids; skipped\n", kToysFile);
+        return;
+    }
+    m_unlockedToys.insert(ids.begin(), ids.end());
+}
+
+bool CPlayer::SaveUnlockedToys() {
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteIdSet(writer, std::vector<int32_t>(m_unlockedToys.begin(), m_unlockedToys.end()));
+    std::vector<uint8_t> file;
+    if (!game::save::MakeBlockFile(kToysRecord, &blob, file)) return false;
+    return kesto::stream::WriteFileAtomically(GetBlockPath(kToysFile), file.data(), file.size());
+}
+
+bool CPlayer::Save() {
+    // A level-up during the top-up saves again: the outer save writes it.
+    if (!m_loaded || m_saving) return false;
+    m_saving = true;
+    const int16_t step = m_record.GetTutorialStep();
+    // An interrupted tutorial is saved at a step it can resume from.
+    if (step == 5) m_record.SetTutorialStep(4);
+    if (step == 3) m_record.SetTutorialStep(1);
+    TopUpXp();
+    const bool written = WriteBlocks();
+    // Back to the step in memory, without running its actions again.
+    m_record.SetTutorialStep(step);
+    m_saving = false;
+    if (!written) std::fprintf(stderr, "player: the save failed; the previous blocks stay\n");
+    return written;
+}
+
+bool CPlayer::WriteBlocks() {
+    std::vector<kesto::stream::FileContent> files;
+    game::save::GamePlayerBlock block;
+    block.record = m_record;
+    block.ownedExpansions = m_ownedExpansions;
+    block.secondIds = m_secondIds;
+    block.thirdIds = m_thirdIds;
+    block.bannedFromSocial = m_bannedFromSocial;
+    block.bannedFromGame = m_bannedFromGame;
+    std::vector<uint8_t> blob;
+    if (!game::save::EncodeGamePlayer(block, blob) ||
+        !AddBlock(files, GetBlockPath(kGamePlayer), kGamePlayer, blob))
+        return false;
+    auto values = [](auto& map) {
+        std::vector<CEntity*> out;
+        for (auto& entry : map) out.push_back(entry.second.get());
+        return out;
+    };
+    std::vector<CEntity*> gifts;
+    for (auto& gift : m_gifts) gifts.push_back(gift.get());
+    return AddSequenceBlock(files, GetBlockPath(kCollections), kCollections, values(m_collections)) &&
+           AddSequenceBlock(files, GetBlockPath(kInventory), kInventory, values(m_inventory)) &&
+           AddBlock(files, GetBlockPath(game::save::kPetFoodFile), game::save::kPetFoodRecord,
+                    MapBlob(m_petFood)) &&
+           AddSequenceBlock(files, GetBlockPath(kAchievementsFile), kAchievementsRecord,
+                            values(m_achievements)) &&
+           AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
+           AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
+           kesto::stream::WriteFileSetAtomically(files);
+}

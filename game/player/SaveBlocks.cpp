@@ -1,0 +1,202 @@
+#include "game/player/SaveBlocks.h"
+
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/tamsa/Record.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+
+namespace game {
+namespace save {
+
+namespace {
+
+void WriteValue(kesto::stream::ByteWriter& out, int32_t v) {
+    out.I32(v);
+}
+void WriteValue(kesto::stream::ByteWriter& out, uint32_t v) {
+    out.U32(v);
+}
+void WriteValue(kesto::stream::ByteWriter& out, uint8_t v) {
+    out.U8(v);
+}
+
+template <class V>
+void WriteIdMap(kesto::stream::ByteWriter& out, const std::map<int32_t, V>& map) {
+    out.U32(static_cast<uint32_t>(map.size()));
+    for (const auto& [key, value] : map) {
+        out.I32(key);
+        WriteValue(out, value);
+    }
+}
+
+template <class V>
+bool ReadIdMap(kesto::stream::ByteReader& in, std::map<int32_t, V>& map) {
+    uint32_t count = 0;
+    if (!in.U32(count) || !in.CanHold(count, 4 + sizeof(V))) return false;
+    std::map<int32_t, V> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t key = 0;
+        V value{};
+        if (!in.Value(key) || !in.Value(value)) return false;
+        read.emplace(key, value);
+    }
+    map.swap(read);
+    return true;
+}
+
+}  // namespace
+
+const std::vector<SaveBlockName>& GetSaveBlockNames() {
+    static const std::vector<SaveBlockName> names = {
+        {0, "gameplayer", "gameplayer"},
+        {1, "gamemap", nullptr},
+        {2, "gameoptions", "notificationOptions"},
+        {3, "hexmap", "world"},
+        {4, "avatar", "avatarID"},
+        {5, "questdata", "questdata"},
+        {6, "externalquestdata", "externalquestdata"},
+        {7, "collectiondata", "collectiondata"},
+        {8, "inventorydata", "inventorydata"},
+        {9, "giftData", "giftdata"},
+        {10, "friendData", nullptr},
+        {11, "whackawormdata", "whackawormdata"},
+        {12, "whackawormpowerupdata", "whackawormpowerupdata"},
+        {13, "dailyrewardsdata", "dailyrewards"},
+        {14, "updatenotificationsdata", "updatenotif"},
+        {15, "achievementsdata", "achievementdata"},
+        {16, "pendingpopupsdata", "pendingpopupinfo"},
+        {17, "sessions", nullptr},
+        {18, "localpns", "scheduledpns"},
+        {19, "trophies", nullptr},
+        {20, "unlockedtoys", "unlockedToys"},
+        {21, "trackingtimestamps", "trackingEventsData"},
+        {22, "level", "leveldata"},
+        {23, "friendnumber", "friends"},
+    };
+    return names;
+}
+
+void WriteMap(kesto::stream::ByteWriter& out, const IdToInt& map) {
+    WriteIdMap(out, map);
+}
+void WriteMap(kesto::stream::ByteWriter& out, const IdToU32& map) {
+    WriteIdMap(out, map);
+}
+void WriteMap(kesto::stream::ByteWriter& out, const IdToU8& map) {
+    WriteIdMap(out, map);
+}
+void WriteMap(kesto::stream::ByteWriter& out, const TextToInt& map) {
+    out.U32(static_cast<uint32_t>(map.size()));
+    for (const auto& [key, value] : map) {
+        out.Text16(key);
+        out.I32(value);
+    }
+}
+
+bool ReadMap(kesto::stream::ByteReader& in, IdToInt& map) {
+    return ReadIdMap(in, map);
+}
+bool ReadMap(kesto::stream::ByteReader& in, IdToU32& map) {
+    return ReadIdMap(in, map);
+}
+bool ReadMap(kesto::stream::ByteReader& in, IdToU8& map) {
+    return ReadIdMap(in, map);
+}
+bool ReadMap(kesto::stream::ByteReader& in, TextToInt& map) {
+    uint32_t count = 0;
+    // An entry is at least a length and a value.
+    if (!in.U32(count) || !in.CanHold(count, 6)) return false;
+    TextToInt read;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        int32_t value = 0;
+        if (!in.Text16(key) || !in.I32(value)) return false;
+        read.emplace(std::move(key), value);
+    }
+    map.swap(read);
+    return true;
+}
+
+void WriteIdSet(kesto::stream::ByteWriter& out, const std::vector<int32_t>& ids) {
+    out.U32(static_cast<uint32_t>(ids.size()));
+    for (int32_t id : ids) out.I32(id);
+}
+
+bool ReadIdSet(kesto::stream::ByteReader& in, std::vector<int32_t>& ids) {
+    uint32_t count = 0;
+    std::vector<int32_t> read;
+    if (!in.U32(count) || !in.Array(read, count)) return false;
+    ids.swap(read);
+    return true;
+}
+
+bool AppendEntity(std::vector<uint8_t>& out, CEntity& entity) {
+    CRecordBufferOutput record;
+    if (!CEntityRWRegistry::GetInstance().Write(record, entity, kHeadIdSave)) return false;
+    out.insert(out.end(), record.Bytes().begin(), record.Bytes().end());
+    return true;
+}
+
+bool ReadEntity(const std::vector<uint8_t>& bytes, std::size_t& offset, CEntity& entity) {
+    if (offset >= bytes.size()) return false;
+    CRecordBufferInput input(bytes.data() + offset, static_cast<int>(bytes.size() - offset));
+    if (!CEntityRWRegistry::GetInstance().Read(input, entity, kHeadIdSave)) return false;
+    offset += static_cast<std::size_t>(input.Tell());
+    return true;
+}
+
+bool EncodeGamePlayer(GamePlayerBlock& block, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!AppendEntity(out, block.record)) return false;
+    kesto::stream::ByteWriter writer(out);
+    WriteMap(writer, block.ownedExpansions);
+    WriteMap(writer, block.secondIds);
+    WriteMap(writer, block.thirdIds);
+    writer.U8(block.bannedFromSocial ? 1 : 0);
+    writer.U8(block.bannedFromGame ? 1 : 0);
+    return true;
+}
+
+bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
+    std::size_t offset = 0;
+    if (!ReadEntity(blob, offset, out.record)) return false;
+    kesto::stream::ByteReader reader(blob.data() + offset, blob.size() - offset);
+    if (!ReadMap(reader, out.ownedExpansions) || !ReadMap(reader, out.secondIds) ||
+        !ReadMap(reader, out.thirdIds))
+        return false;
+    out.bannedFromSocial = out.bannedFromGame = false;
+    if (reader.Remaining() >= 2) {
+        out.bannedFromSocial = reader.U8() != 0;
+        out.bannedFromGame = reader.U8() != 0;
+    }
+    return true;
+}
+
+BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob) {
+    if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
+    tamsa::RecordDB db(path);
+    if (db.Load() != 1) return BlockRead::kDamaged;
+    if (!db.Has(record)) return BlockRead::kMissing;
+    const tamsa::Record& stored = db.Get(record);
+    if (stored.GetType() == tamsa::Record::TYPE_NONE) return BlockRead::kMissing;
+    const tamsa::Record::Blob& bytes = stored.GetBlob();
+    blob.assign(bytes.begin(), bytes.end());
+    return BlockRead::kLoaded;
+}
+
+bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::vector<uint8_t>& fileBytes) {
+    tamsa::RecordDB db;
+    if (blob != nullptr) {
+        tamsa::Record value(tamsa::Record::TYPE_BLOB);
+        value.SetBlob(blob->data(), blob->size());
+        db.Set(kesto::String(record), value);
+    }
+    return db.ToFileBytes(fileBytes);
+}
+
+}  // namespace save
+}  // namespace game

@@ -1,0 +1,111 @@
+#pragma once
+// The player's save blocks: the table of every save-block file name of the
+// game, the encodings the blocks share (entity records, counted maps, id
+// sets), the "gameplayer" block, and the block files themselves (a record
+// database holding one blob record, scrambled with the file mask).
+// Block bytes come back from the cloud, so every decoder is bounded: a count
+// is checked against the bytes left before anything is allocated, and a
+// counted block that ends early is refused whole.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/types/CGamePlayerEntity.h"
+
+class CEntity;
+
+namespace kesto {
+namespace stream {
+class ByteReader;
+class ByteWriter;
+struct FileContent;
+}  // namespace stream
+}  // namespace kesto
+
+namespace game {
+namespace save {
+
+// One row of the game's table of save-block files.
+struct SaveBlockName {
+    int index;
+    const char* file;
+    // Null when the block has no single record of its own.
+    const char* record;
+};
+// The 24 rows, index 0 to 23.
+const std::vector<SaveBlockName>& GetSaveBlockNames();
+// The pet food block, kept apart from the table.
+constexpr const char* kPetFoodFile = "petfooddata";
+constexpr const char* kPetFoodRecord = "petfooddata";
+
+using IdToInt = std::map<int32_t, int32_t>;
+using IdToU32 = std::map<int32_t, uint32_t>;
+using IdToU8 = std::map<int32_t, uint8_t>;
+using TextToInt = std::map<std::string, int32_t>;
+
+// u32 count, then per entry in key order the key and the value.
+void WriteMap(kesto::stream::ByteWriter& out, const IdToInt& map);
+void WriteMap(kesto::stream::ByteWriter& out, const IdToU32& map);
+void WriteMap(kesto::stream::ByteWriter& out, const IdToU8& map);
+void WriteMap(kesto::stream::ByteWriter& out, const TextToInt& map);
+// Replace `map` with the stored entries (a repeated key keeps its first
+// value). False, with `map` untouched and the reader failed, when the count
+// does not fit the bytes left or the entries end early.
+bool ReadMap(kesto::stream::ByteReader& in, IdToInt& map);
+bool ReadMap(kesto::stream::ByteReader& in, IdToU32& map);
+bool ReadMap(kesto::stream::ByteReader& in, IdToU8& map);
+bool ReadMap(kesto::stream::ByteReader& in, TextToInt& map);
+// u32 count, then the ids in the given order.
+void WriteIdSet(kesto::stream::ByteWriter& out, const std::vector<int32_t>& ids);
+bool ReadIdSet(kesto::stream::ByteReader& in, std::vector<int32_t>& ids);
+
+// One entity record with the save head id; false (nothing appended) when
+// the entity cannot be written.
+bool AppendEntity(std::vector<uint8_t>& out, CEntity& entity);
+// Reads one record at `offset` into `entity`, moving `offset` past it;
+// false (offset unchanged) when it does not read.
+bool ReadEntity(const std::vector<uint8_t>& bytes, std::size_t& offset, CEntity& entity);
+// Records of type E back to back, read until one fails; those before it
+// are kept.
+template <class E>
+std::vector<std::unique_ptr<E>> ReadEntitySequence(const std::vector<uint8_t>& bytes) {
+    std::vector<std::unique_ptr<E>> out;
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        auto entity = std::make_unique<E>();
+        if (!ReadEntity(bytes, offset, *entity)) break;
+        out.push_back(std::move(entity));
+    }
+    return out;
+}
+
+// The "gameplayer" block.
+struct GamePlayerBlock {
+    CGamePlayerEntity record;
+    IdToU8 ownedExpansions;
+    IdToU32 secondIds;
+    IdToU8 thirdIds;
+    bool bannedFromSocial = false;
+    bool bannedFromGame = false;
+};
+// False when the record cannot be written.
+bool EncodeGamePlayer(GamePlayerBlock& block, std::vector<uint8_t>& out);
+// False, with `out` partly filled, when the record or a map does not read:
+// the block is damaged. Without the two trailing flag bytes both flags are
+// false.
+bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out);
+
+enum class BlockRead { kMissing, kLoaded, kDamaged };
+// Reads the blob stored under `record` in the block file at `path`:
+// kMissing when the file or the record is absent (or of type none),
+// kDamaged when the file is not a record database.
+BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob);
+// The bytes of a block file holding `blob` under `record`, or of an empty
+// database when `blob` is null; false when the database cannot be written.
+bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::vector<uint8_t>& fileBytes);
+
+}  // namespace save
+}  // namespace game

@@ -1,0 +1,105 @@
+#pragma once
+// The check every player-block fuzz target runs on one input: the bytes as
+// a block file, its blob decoded as the game decodes the block named
+// `record`. Whatever the bytes, decoding must end without a fault; what
+// decodes must write back and decode again to the same content. Shared by
+// the libFuzzer targets and the mutation test of the g++ build.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "datarecords/entities/gen/CAchievementSaveEntity.h"
+#include "datarecords/entities/gen/CCollectionItemEntity.h"
+#include "datarecords/entities/gen/CGiftDataEntity.h"
+#include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+
+namespace playerfuzz {
+
+// The blocks with a fuzz target, by record name.
+inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
+                                      "petfooddata", "achievementdata",    "giftdata",
+                                      "friends",     "trackingEventsData", "unlockedToys"};
+
+[[noreturn]] inline void Fault() {
+    std::abort();
+}
+
+template <class E>
+void CheckSequence(const std::vector<uint8_t>& blob) {
+    auto first = game::save::ReadEntitySequence<E>(blob);
+    std::vector<uint8_t> written;
+    for (auto& entity : first) {
+        if (!game::save::AppendEntity(written, *entity)) Fault();
+    }
+    if (game::save::ReadEntitySequence<E>(written).size() != first.size()) Fault();
+}
+
+template <class Map>
+void CheckMap(const std::vector<uint8_t>& blob) {
+    Map map;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    if (!game::save::ReadMap(reader, map)) {
+        if (!map.empty()) Fault();  // refused whole
+        return;
+    }
+    std::vector<uint8_t> written;
+    kesto::stream::ByteWriter writer(written);
+    game::save::WriteMap(writer, map);
+    Map again;
+    kesto::stream::ByteReader back(written.data(), written.size());
+    if (!game::save::ReadMap(back, again) || again != map) Fault();
+}
+
+inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
+    namespace save = game::save;
+    if (std::strcmp(record, "gameplayer") == 0) {
+        save::GamePlayerBlock block;
+        if (!save::DecodeGamePlayer(blob, block)) return;
+        std::vector<uint8_t> written;
+        save::GamePlayerBlock again;
+        if (!save::EncodeGamePlayer(block, written) || !save::DecodeGamePlayer(written, again)) Fault();
+        if (again.ownedExpansions != block.ownedExpansions || again.secondIds != block.secondIds ||
+            again.record.GetCoins() != block.record.GetCoins())
+            Fault();
+    } else if (std::strcmp(record, "collectiondata") == 0) {
+        CheckSequence<CCollectionItemEntity>(blob);
+    } else if (std::strcmp(record, "inventorydata") == 0) {
+        CheckSequence<CInventoryItemEntity>(blob);
+    } else if (std::strcmp(record, "achievementdata") == 0) {
+        CheckSequence<CAchievementSaveEntity>(blob);
+    } else if (std::strcmp(record, "giftdata") == 0) {
+        CheckSequence<CGiftDataEntity>(blob);
+    } else if (std::strcmp(record, "petfooddata") == 0) {
+        CheckMap<save::IdToInt>(blob);
+    } else if (std::strcmp(record, "trackingEventsData") == 0) {
+        CheckMap<save::IdToU32>(blob);
+    } else if (std::strcmp(record, "friends") == 0) {
+        CheckMap<save::TextToInt>(blob);
+    } else if (std::strcmp(record, "unlockedToys") == 0) {
+        std::vector<int32_t> ids;
+        kesto::stream::ByteReader reader(blob.data(), blob.size());
+        if (game::save::ReadIdSet(reader, ids) && ids.size() * 4 + 4 > blob.size()) Fault();
+    }
+}
+
+// One input: a block file as the game stores it (scrambled with the mask).
+inline void CheckBlockFile(const char* record, const uint8_t* data, std::size_t size) {
+    std::vector<uint8_t> plain(data, data + size);
+    for (uint8_t& b : plain) b ^= kesto::stream::FileStream::GetSystemMask();
+    kesto::stream::MemoryStream stream(plain.data(), static_cast<uint32_t>(plain.size()),
+                                       kesto::String("fuzz"));
+    tamsa::RecordDB db;
+    if (db.Load(stream) != 1 || !db.Has(record)) return;
+    const tamsa::Record::Blob& bytes = db.Get(record).GetBlob();
+    CheckBlob(record, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace playerfuzz

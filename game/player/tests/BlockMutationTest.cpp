@@ -1,0 +1,106 @@
+// Every player block, cut at each length and with each byte flipped, goes
+// through the fuzz targets' check: no fault under the sanitizers, and what
+// decodes writes back to the same content. Truncated counted blocks are
+// refused whole.
+
+#include <gtest/gtest.h>
+
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/player/fuzz/BlockFuzz.h"
+
+namespace {
+
+// A valid blob of each block, as the game writes it.
+std::vector<uint8_t> ValidBlob(const std::string& record) {
+    namespace save = game::save;
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    if (record == "gameplayer") {
+        save::GamePlayerBlock block;
+        block.record.SetCoins(1450);
+        block.record.SetLevel(2);
+        block.ownedExpansions = {{3, 1}, {7, 1}};
+        block.secondIds = {{1, 2}};
+        block.thirdIds = {{4, 5}};
+        EXPECT_TRUE(save::EncodeGamePlayer(block, blob));
+    } else if (record == "collectiondata" || record == "inventorydata" || record == "achievementdata" ||
+               record == "giftdata") {
+        for (int i = 1; i <= 2; ++i) {
+            CCollectionItemEntity collected;
+            CInventoryItemEntity item;
+            CAchievementSaveEntity achievement;
+            CGiftDataEntity gift;
+            collected.SetItemId(i);
+            item.SetItemId(i);
+            achievement.SetAchievementId(i);
+            gift.SetSender("friend");
+            CEntity& entity = record == "collectiondata"    ? static_cast<CEntity&>(collected)
+                              : record == "inventorydata"   ? static_cast<CEntity&>(item)
+                              : record == "achievementdata" ? static_cast<CEntity&>(achievement)
+                                                            : static_cast<CEntity&>(gift);
+            EXPECT_TRUE(save::AppendEntity(blob, entity));
+        }
+    } else if (record == "petfooddata") {
+        save::WriteMap(writer, save::IdToInt{{1, 3}, {9, -4}});
+    } else if (record == "trackingEventsData") {
+        save::WriteMap(writer, save::IdToU32{{2, 7}});
+    } else if (record == "friends") {
+        save::WriteMap(writer, save::TextToInt{{"network8", 12}, {"x", 1}});
+    } else if (record == "unlockedToys") {
+        save::WriteIdSet(writer, {4, 6, 8});
+    }
+    return blob;
+}
+
+std::vector<uint8_t> BlockFile(const char* record, const std::vector<uint8_t>& blob) {
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(game::save::MakeBlockFile(record, &blob, file));
+    return file;
+}
+
+class BlockMutationTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterGameEntityReaders(); }
+    void TearDown() override { CEntityRWRegistry::ResetForTests(); }
+};
+
+TEST_F(BlockMutationTest, CutAndFlippedBlocksNeverFault) {
+    for (const char* record : playerfuzz::kBlocks) {
+        SCOPED_TRACE(record);
+        const std::vector<uint8_t> blob = ValidBlob(record);
+        ASSERT_FALSE(blob.empty());
+        // The valid block and every mutation of its blob and of its file.
+        playerfuzz::CheckBlob(record, blob);
+        for (std::size_t cut = 0; cut < blob.size(); ++cut)
+            playerfuzz::CheckBlob(record, std::vector<uint8_t>(blob.begin(), blob.begin() + cut));
+        for (std::size_t at = 0; at < blob.size(); ++at) {
+            for (uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
+                std::vector<uint8_t> mutated = blob;
+                mutated[at] ^= flip;
+                playerfuzz::CheckBlob(record, mutated);
+            }
+        }
+        const std::vector<uint8_t> file = BlockFile(record, blob);
+        for (std::size_t cut = 0; cut <= file.size(); ++cut)
+            playerfuzz::CheckBlockFile(record, file.data(), cut);
+        for (std::size_t at = 0; at < file.size(); ++at) {
+            std::vector<uint8_t> mutated = file;
+            mutated[at] ^= 0xFF;
+            playerfuzz::CheckBlockFile(record, mutated.data(), mutated.size());
+        }
+    }
+}
+
+TEST_F(BlockMutationTest, ATruncatedPlayerBlockIsRefusedWhole) {
+    const std::vector<uint8_t> blob = ValidBlob("gameplayer");
+    // Cutting the two flag bytes still loads; any deeper cut is refused.
+    for (std::size_t cut = 0; cut + 2 < blob.size(); ++cut) {
+        game::save::GamePlayerBlock block;
+        EXPECT_FALSE(
+            game::save::DecodeGamePlayer(std::vector<uint8_t>(blob.begin(), blob.begin() + cut), block))
+            << cut;
+    }
+}
+
+}  // namespace

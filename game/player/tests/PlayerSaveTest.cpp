@@ -1,0 +1,335 @@
+// The player blocks: the first start, a full round trip, the byte layouts,
+// damaged and truncated blocks, and a process killed while saving.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "datarecords/entities/gen/CAchievementSaveEntity.h"
+#include "datarecords/entities/gen/CCollectionItemEntity.h"
+#include "datarecords/entities/gen/CGiftDataEntity.h"
+#include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/player/GameConfig.h"
+#include "game/player/SaveBlocks.h"
+#include "game/player/tests/PlayerTestSupport.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+
+namespace {
+
+using game::save::BlockRead;
+using playertest::PlayerTest;
+
+// The user folder's file names are lower case ("giftData" is "giftdata").
+const char* const kWrittenBlocks[] = {"gameplayer",  "collectiondata",   "inventorydata",
+                                      "petfooddata", "achievementsdata", "trackingtimestamps",
+                                      "giftdata"};
+
+class PlayerSaveTest : public PlayerTest {
+protected:
+    void WriteBlock(const char* file, const char* record, const std::vector<uint8_t>& blob) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(game::save::MakeBlockFile(record, &blob, bytes));
+        ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path(file), bytes.data(), bytes.size()));
+    }
+    // The player's record block as it stands, encoded.
+    std::vector<uint8_t> GamePlayerBlob(int32_t coins) {
+        game::save::GamePlayerBlock block;
+        block.record.SetCoins(coins);
+        block.record.SetLevel(1);
+        block.ownedExpansions = {{3, 1}, {7, 1}};
+        block.bannedFromGame = true;
+        std::vector<uint8_t> blob;
+        EXPECT_TRUE(game::save::EncodeGamePlayer(block, blob));
+        return blob;
+    }
+};
+
+TEST_F(PlayerSaveTest, AFirstStartWritesEveryBlockAndLoadsBack) {
+    LoadLevels({0, 100, 250}, {12, 14});
+    m_player->Load();
+    EXPECT_EQ(m_tracking.Count(13034), 1);
+    EXPECT_EQ(m_tracking.Last(13043), (std::vector<int64_t>{13787, GetTrackingLevelValue()}));
+    EXPECT_TRUE(m_ageGate.fresh);
+    EXPECT_TRUE(m_host.newPlayer);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), 5);
+    EXPECT_EQ(m_player->GetLevel(), 1);
+    EXPECT_EQ(m_player->GetEnergy(), 12);
+    EXPECT_EQ(m_player->GetMaxEnergy(), 12);
+    EXPECT_EQ(m_player->GetTutorialStep(), 13);  // no configuration: no tutorial
+    for (const char* file : kWrittenBlocks) EXPECT_FALSE(kesto::stream::FileExists(Path(file))) << file;
+
+    ASSERT_TRUE(m_player->Save());
+    for (const char* file : kWrittenBlocks) {
+        EXPECT_TRUE(kesto::stream::FileExists(Path(file))) << file;
+        EXPECT_FALSE(kesto::stream::FileExists(Path(std::string(file) + ".saving"))) << file;
+    }
+    // The empty sequences are empty databases; the maps hold count 0.
+    for (const char* file : {"collectiondata", "inventorydata", "achievementsdata", "giftdata"}) {
+        tamsa::RecordDB db(Path(file));
+        ASSERT_EQ(db.Load(), 1) << file;
+        EXPECT_EQ(db.GetCount(), 0u) << file;
+    }
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(game::save::ReadBlockFile(Path("petfooddata"), "petfooddata", blob), BlockRead::kLoaded);
+    EXPECT_EQ(blob, (std::vector<uint8_t>{0, 0, 0, 0}));
+    ASSERT_EQ(game::save::ReadBlockFile(Path("trackingtimestamps"), "trackingEventsData", blob),
+              BlockRead::kLoaded);
+    EXPECT_EQ(blob, (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    m_tracking.events.clear();
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_tracking.Count(13034), 0);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
+    EXPECT_EQ(m_player->GetEnergy(), 12);
+    EXPECT_EQ(m_player->GetDisplayedAmount(CPlayer::RES_COINS), 1450);
+}
+
+TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
+    LoadLevels({0, 100, 250}, {10});
+    m_player->Load();
+    m_player->AddXp(120, true);
+    m_player->AddOwnedExpansion(3);
+    m_player->GetSecondIds()[-4] = 4000000000u;
+    m_player->GetThirdIds()[8] = 255;
+    m_player->SetBannedFromSocial(true);
+    for (int id : {30, 10, 20}) {
+        auto item = std::make_unique<CInventoryItemEntity>();
+        item->SetItemId(id);
+        item->SetCount(id / 10);
+        m_player->GetInventory()[id] = std::move(item);
+        auto collected = std::make_unique<CCollectionItemEntity>();
+        collected->SetItemId(id + 1);
+        collected->SetCount(2);
+        m_player->GetCollections()[id + 1] = std::move(collected);
+    }
+    auto achievement = std::make_unique<CAchievementSaveEntity>();
+    achievement->SetAchievementId(77);
+    achievement->SetProgress(5);
+    m_player->GetAchievements()[77] = std::move(achievement);
+    for (const char* sender : {"b", "a"}) {
+        auto gift = std::make_unique<CGiftDataEntity>();
+        gift->SetSender(sender);
+        m_player->GetGifts().push_back(std::move(gift));
+    }
+    m_player->GetPetFood() = {{5, -2}, {1, 9}};
+    m_player->GetTrackingTimeStamps() = {{2, 4294967295u}};
+    m_player->GetUnlockedToys() = {4, 6};
+    ASSERT_TRUE(m_player->Save());
+    ASSERT_TRUE(m_player->SaveUnlockedToys());
+
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetLevel(), 2);
+    EXPECT_EQ(m_player->GetXp(), 120);
+    EXPECT_EQ(m_player->IsExpansionOwned(3), 1);
+    EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 1);
+    EXPECT_EQ(m_player->GetSecondIds(), (std::map<int32_t, uint32_t>{{-4, 4000000000u}}));
+    EXPECT_EQ(m_player->GetThirdIds(), (std::map<int32_t, uint8_t>{{8, 255}}));
+    EXPECT_TRUE(m_player->IsBannedFromSocial());
+    EXPECT_FALSE(m_player->IsBannedFromGame());
+    ASSERT_EQ(m_player->GetInventory().size(), 3u);
+    EXPECT_EQ(m_player->GetInventory()[30]->GetCount(), 3);
+    ASSERT_EQ(m_player->GetCollections().size(), 3u);
+    EXPECT_EQ(m_player->GetCollections()[21]->GetCount(), 2);
+    ASSERT_EQ(m_player->GetAchievements().size(), 1u);
+    EXPECT_EQ(m_player->GetAchievements()[77]->GetProgress(), 5);
+    ASSERT_EQ(m_player->GetGifts().size(), 2u);
+    EXPECT_EQ(m_player->GetGifts()[0]->GetSender(), "b");
+    EXPECT_EQ(m_player->GetPetFood(), (std::map<int32_t, int32_t>{{1, 9}, {5, -2}}));
+    EXPECT_EQ(m_player->GetTrackingTimeStamps(), (std::map<int32_t, uint32_t>{{2, 4294967295u}}));
+    EXPECT_EQ(m_player->GetUnlockedToys(), (std::unordered_set<int32_t>{4, 6}));
+}
+
+TEST(SaveBlockBytes, MapsKeepTheDocumentedLayout) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter writer(bytes);
+    game::save::WriteMap(writer, game::save::IdToU8{{7, 1}, {3, 1}});
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0, 0, 0, 3, 0, 0, 0, 1, 7, 0, 0, 0, 1}));
+
+    bytes.clear();
+    game::save::WriteMap(writer, game::save::TextToInt{{"network8", 12}});
+    const std::vector<uint8_t> expected{1,   0,   0,   0,   8,   0,  'n', 'e', 't',
+                                        'w', 'o', 'r', 'k', '8', 12, 0,   0,   0};
+    EXPECT_EQ(bytes, expected);
+
+    // Read back; the first of a repeated key wins.
+    const std::vector<uint8_t> repeated{2, 0, 0, 0, 3, 0, 0, 0, 5, 3, 0, 0, 0, 6};
+    kesto::stream::ByteReader reader(repeated.data(), repeated.size());
+    game::save::IdToU8 map;
+    ASSERT_TRUE(game::save::ReadMap(reader, map));
+    EXPECT_EQ(map, (game::save::IdToU8{{3, 5}}));
+}
+
+TEST(SaveBlockBytes, ShortOrOvercountedBlocksAreRefusedWhole) {
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},  // count 3, two entries
+        {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0},                          // a count no bytes could hold
+        {1, 0},                                                        // no whole count
+    };
+    for (const auto& bytes : damaged) {
+        kesto::stream::ByteReader reader(bytes.data(), bytes.size());
+        game::save::IdToInt map{{9, 9}};
+        EXPECT_FALSE(game::save::ReadMap(reader, map));
+        EXPECT_EQ(map, (game::save::IdToInt{{9, 9}}));
+    }
+    const std::vector<uint8_t> shortSet{5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    kesto::stream::ByteReader setReader(shortSet.data(), shortSet.size());
+    std::vector<int32_t> ids{1};
+    EXPECT_FALSE(game::save::ReadIdSet(setReader, ids));
+    EXPECT_EQ(ids, std::vector<int32_t>{1});
+    const std::vector<uint8_t> text{2, 0, 0, 0, 1, 0, 'a', 1, 0, 0, 0, 9, 0, 'b'};
+    kesto::stream::ByteReader reader(text.data(), text.size());
+    game::save::TextToInt friends{{"x", 1}};
+    EXPECT_FALSE(game::save::ReadMap(reader, friends));
+    EXPECT_EQ(friends.size(), 1u);
+}
+
+TEST_F(PlayerSaveTest, DamagedBlocksLoadWhatTheyCan) {
+    RegisterGameEntityReaders();
+    // Without its two flag bytes the player block loads both flags false.
+    std::vector<uint8_t> blob = GamePlayerBlob(321);
+    blob.resize(blob.size() - 2);
+    WriteBlock("gameplayer", "gameplayer", blob);
+    // Pet food whose count runs past its bytes is skipped whole.
+    WriteBlock("petfooddata", "petfooddata", {2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0});
+    // A collection whose third record is cut short keeps the first two.
+    std::vector<uint8_t> collections;
+    for (int id : {1, 2, 3}) {
+        CCollectionItemEntity item;
+        item.SetItemId(id);
+        ASSERT_TRUE(game::save::AppendEntity(collections, item));
+    }
+    collections.resize(collections.size() - 3);
+    WriteBlock("collectiondata", "collectiondata", collections);
+    m_player->GetPetFood()[8] = 1;
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 321);
+    EXPECT_EQ(m_player->IsExpansionOwned(7), 1);
+    EXPECT_FALSE(m_player->IsBannedFromGame());
+    EXPECT_EQ(m_player->GetPetFood(), (std::map<int32_t, int32_t>{{8, 1}}));
+    EXPECT_EQ(m_player->GetCollections().size(), 2u);
+    EXPECT_EQ(m_tracking.Count(13034), 0);
+}
+
+TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
+    const std::vector<std::vector<uint8_t>> broken = {
+        {1, 2, 3},  // not a record
+        [this] {
+            auto b = GamePlayerBlob(50);
+            b.resize(b.size() - 8);  // the maps end early
+            return b;
+        }(),
+    };
+    for (const auto& blob : broken) {
+        WriteBlock("gameplayer", "gameplayer", blob);
+        std::string before;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gameplayer"), before));
+        m_tracking.events.clear();
+        MakePlayer();
+        m_player->Load();
+        EXPECT_EQ(m_tracking.Count(13034), 1);  // a new player
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
+        EXPECT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
+        std::string aside;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gameplayer.damaged"), aside));
+        EXPECT_EQ(aside, before);
+    }
+    // A file that is no record database at all is kept aside too.
+    const std::string junk = "\x01\x02junk";
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("gameplayer"), junk.data(), junk.size()));
+    MakePlayer();
+    m_player->Load();
+    EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer.damaged")));
+}
+
+// Saves in a child whose file size limit is too small for the big block:
+// the limit kills it while it writes the set.
+int SaveInKilledChild(CPlayer& player) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(player.Save() ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(PlayerSaveTest, AProcessKilledWhileSavingLeavesThePreviousSetLoading) {
+    LoadLevels({0, 100}, {10});
+    m_player->Load();
+    m_player->GetRecord().SetCoins(777);
+    ASSERT_TRUE(m_player->Save());
+    std::map<std::string, std::string> before;
+    for (const char* file : kWrittenBlocks)
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(file), before[file]));
+
+    // Every block changes; the gifts grow past the limit, after the others.
+    m_player->GetRecord().SetCoins(5);
+    m_player->GetPetFood()[1] = 1;
+    m_player->GetTrackingTimeStamps()[1] = 1;
+    for (int i = 0; i < 200; ++i) {
+        auto gift = std::make_unique<CGiftDataEntity>();
+        gift->SetMessage("a message long enough to fill the block");
+        m_player->GetGifts().push_back(std::move(gift));
+    }
+    const int status = SaveInKilledChild(*m_player);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGXFSZ, WTERMSIG(status));
+    for (const char* file : kWrittenBlocks) {
+        std::string after;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(file), after));
+        EXPECT_EQ(after, before[file]) << file;
+    }
+    m_player->GetGifts().clear();
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 777);
+    EXPECT_TRUE(m_player->GetPetFood().empty());
+    EXPECT_FALSE(kesto::stream::FileExists(Path("gameplayer.damaged")));
+    // The next save goes through over the leftovers.
+    m_player->GetRecord().SetCoins(6);
+    ASSERT_TRUE(m_player->Save());
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerSaveTest, TheLoadingStepMakesLoadsOnceAndSetsTheRateRule) {
+    kesto::stream::StreamManager::ResetForTests();
+    CGameConfig config;  // no file: the defaults
+    config.rateGameFirstTimeAfterLevelUp = 2;
+    config.rateGameEveryLevelUp = 1;
+    config.rateGameLevelUpCap = 3;
+    LoadLevels({0, 10, 20, 30}, {10});
+    m_player.reset();
+    CPlayer::Services services;
+    services.host = &m_host;
+    services.tracking = &m_tracking;
+    services.ratePrompt = &m_ratePrompt;
+    CPlayer* player = CPlayer::LoadForGame(services);
+    ASSERT_EQ(player, CPlayer::GetInstance());
+    EXPECT_TRUE(player->IsLoaded());
+    EXPECT_EQ(m_tracking.Count(13034), 1);
+    player->GetRecord().SetCoins(3);
+    EXPECT_EQ(CPlayer::LoadForGame(services), player);
+    EXPECT_EQ(player->GetMoney(CPlayer::MONEY_COINS), 3);  // not loaded again
+    player->AddXp(30, true);
+    EXPECT_EQ(player->GetLevel(), 4);
+    EXPECT_EQ(m_ratePrompt.shown, 2);  // levels 2 and 3
+    CPlayer::DestroyInstance();
+}
+
+}  // namespace

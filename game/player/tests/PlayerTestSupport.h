@@ -1,0 +1,214 @@
+#pragma once
+// What the player tests share: a user folder of their own, a level table,
+// a steerable game clock, and recording forms of every service the profile
+// calls. The fake game's save writes the player blocks, as the game's does.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/TrackingLevel.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/ads/AgeGateServices.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/GameConfigServices.h"
+#include "game/features/PendingPopupServices.h"
+#include "game/features/RateGameRule.h"
+#include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/QuestServices.h"
+#include "lib/zephra/source/CrmManager.h"
+#include "master_libs/Kesto/ShellHooks.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace playertest {
+
+inline std::atomic<int64_t> g_nowMs{0};
+inline int64_t Now() {
+    return g_nowMs.load();
+}
+
+class FolderShell : public kesto::ShellHooks {
+public:
+    explicit FolderShell(std::string folder) : m_folder(std::move(folder)) {}
+    std::string GetDocumentsFolder() override { return m_folder; }
+    std::string GetCachesFolder() override { return m_folder; }
+    void PresentFrame() override {}
+    void* GetLoaderContext() override { return nullptr; }
+    bool MakeContextCurrent(void*) override { return false; }
+    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
+
+private:
+    std::string m_folder;
+};
+
+struct RatioOne : game::IGameConfig {
+    uint16_t GetTimeRatio() const override { return 1; }
+};
+
+struct FakeHost : game::NullPlayerHost {
+    struct Popup {
+        std::string key;
+        int32_t amount;
+        bool rubies;
+        std::function<void()> confirm;
+    };
+    void SaveGame() override {
+        ++saves;
+        if (CPlayer* player = CPlayer::GetInstance()) player->Save();
+    }
+    bool HasTownMap() const override { return townMap; }
+    bool IsLoadingTown() const override { return loadingTown; }
+    int GetVisitMode() const override { return visitMode; }
+    bool IsNetworkReachable() const override { return network; }
+    void OpenEnergyPopup(int32_t energy) override { energyPopups.push_back(energy); }
+    void ShowGiftedValuePopup(const std::string& key, int32_t amount, bool rubies,
+                              std::function<void()> confirm) override {
+        popups.push_back({key, amount, rubies, std::move(confirm)});
+    }
+    void SetNewPlayerFlag() override { newPlayer = true; }
+
+    int saves = 0;
+    bool townMap = false;
+    bool loadingTown = false;
+    int visitMode = 0;
+    bool network = false;
+    bool newPlayer = false;
+    std::vector<int32_t> energyPopups;
+    std::vector<Popup> popups;
+};
+
+struct FakeTracking : game::NullTrackingServices {
+    void SendEvent(int id, const std::vector<int64_t>& values) override { events.emplace_back(id, values); }
+    int Count(int id) const {
+        int n = 0;
+        for (const auto& e : events) n += e.first == id;
+        return n;
+    }
+    // The values of the last event `id`; empty when none.
+    std::vector<int64_t> Last(int id) const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->first == id) return it->second;
+        return {};
+    }
+    std::vector<std::pair<int, std::vector<int64_t>>> events;
+};
+
+struct FakeCrm : zephra::ICrmPointcuts {
+    void TriggerPointcut(const std::string& name, const std::string& data) override {
+        pointcuts.emplace_back(name, data);
+    }
+    std::vector<std::pair<std::string, std::string>> pointcuts;
+};
+
+struct FakePopups : game::IPendingPopups {
+    void AddPopup(int32_t kind, int32_t value) override { added.emplace_back(kind, value); }
+    std::vector<std::pair<int32_t, int32_t>> added;
+};
+
+struct FakeQuests : game::IQuestEvents, game::NullQuestProgress {
+    void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
+    std::vector<std::vector<int32_t>> events;
+};
+
+struct FakeRatePrompt : game::IRateGamePrompt {
+    void Show() override { ++shown; }
+    int shown = 0;
+};
+
+struct FakeAgeGate : game::NullAgeGate {
+    bool IsGameFreshInstall() const override { return fresh; }
+    void SetGameFreshInstall(bool value) override { fresh = value; }
+    bool fresh = false;
+};
+
+// A fresh user folder, clock at `kStart` game seconds, the record readers,
+// the session tracker and a player wired to the recording services.
+class PlayerTest : public ::testing::Test {
+protected:
+    static constexpr int64_t kStart = 1000000;
+
+    void SetUp() override {
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_shell = std::make_unique<FolderShell>(m_dir.Path() + "/");
+        kesto::System::SetShell(m_shell.get());
+        g_nowMs = kStart * 1000;
+        kesto::SystemImpl::SetTimeSource(&Now);
+        SetClockGameConfig(&m_ratio);
+        CEntityRWRegistry::ResetForTests();
+        RegisterGameEntityReaders();
+        CLevelUpEntityManager::DestroyInstance();
+        CPlayer::ResetForTests();
+        new game::common::SessionTrackingMgr(0);
+        game::SetQuestEvents(&m_quests);
+        MakePlayer();
+    }
+    void TearDown() override {
+        m_player.reset();
+        game::SetQuestEvents(nullptr);
+        game::common::SessionTrackingMgr::DestroyInstance();
+        CLevelUpEntityManager::DestroyInstance();
+        CEntityRWRegistry::ResetForTests();
+        SetClockGameConfig(nullptr);
+        kesto::SystemImpl::SetTimeSource(nullptr);
+        kesto::System::SetShell(nullptr);
+    }
+
+    void MakePlayer() {
+        m_player.reset();
+        m_player = std::make_unique<CPlayer>();
+        CPlayer::Services services;
+        services.host = &m_host;
+        services.tracking = &m_tracking;
+        services.crm = &m_crm;
+        services.pendingPopups = &m_popups;
+        services.ratePrompt = &m_ratePrompt;
+        services.ageGate = &m_ageGate;
+        services.quests = &m_quests;
+        m_player->SetServices(services);
+    }
+    // Rows of levels 1.. with the given experience thresholds and energy caps.
+    static void LoadLevels(const std::vector<int>& xp, const std::vector<int>& energy) {
+        for (size_t i = 0; i < xp.size(); ++i) {
+            auto row = std::make_shared<CLevelUpInfoEntity>();
+            const int level = static_cast<int>(i) + 1;
+            row->SetId(level);
+            row->SetLevel(static_cast<int16_t>(level));
+            row->SetXpRequired(xp[i]);
+            row->SetMaxEnergy(i < energy.size() ? energy[i] : 0);
+            row->SetTrackingLevel(level);
+            CLevelUpEntityManager::CreateInstance()->Insert(row->GetId(), row);
+        }
+    }
+    static void AdvanceSeconds(int64_t seconds) { g_nowMs += seconds * 1000; }
+    std::string Path(const std::string& name) const { return m_dir / name; }
+    int PointcutCount(const std::string& name) const {
+        int n = 0;
+        for (const auto& p : m_crm.pointcuts) n += p.first == name;
+        return n;
+    }
+
+    kesto_test::TempDir m_dir;
+    std::unique_ptr<FolderShell> m_shell;
+    RatioOne m_ratio;
+    FakeHost m_host;
+    FakeTracking m_tracking;
+    FakeCrm m_crm;
+    FakePopups m_popups;
+    FakeRatePrompt m_ratePrompt;
+    FakeAgeGate m_ageGate;
+    FakeQuests m_quests;
+    std::unique_ptr<CPlayer> m_player;
+};
+
+}  // namespace playertest

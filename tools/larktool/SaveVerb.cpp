@@ -1,0 +1,283 @@
+#include "tools/larktool/SaveVerb.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/tamsa/Record.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/VerbUtil.h"
+
+namespace larktool {
+
+const char* const kSaveUsage =
+    "    build SPEC.json OUT     a save-block file from its description\n"
+    "    dump FILE               a save-block file as JSON";
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// One kind of block: its record name and the two directions of its blob.
+struct BlockKind {
+    const char* record;
+    std::function<bool(const Json::Value&, Bytes&, std::string&)> build;
+    std::function<bool(const Bytes&, Json::Value&, std::string&)> dump;
+};
+
+// An integer-keyed map: keys are JSON member names in decimal.
+template <class Map>
+bool IdMapFromJson(const Json::Value& json, const std::string& path, int64_t low, int64_t high, Map& out,
+                   std::string& error) {
+    if (json.isNull()) return true;
+    if (!json.isObject()) return Fail(error, path, "expected an object");
+    for (const std::string& name : json.getMemberNames()) {
+        char* end = nullptr;
+        const long long key = std::strtoll(name.c_str(), &end, 10);
+        if (name.empty() || *end != '\0' || key < INT32_MIN || key > INT32_MAX)
+            return Fail(error, Member(path, name.c_str()), "expected a 32-bit integer key");
+        if (!IntIn(json[name], low, high))
+            return Fail(error, Member(path, name.c_str()), "value out of range");
+        out[static_cast<int32_t>(key)] = static_cast<typename Map::mapped_type>(json[name].asInt64());
+    }
+    return true;
+}
+
+template <class Map>
+Json::Value IdMapToJson(const Map& map) {
+    Json::Value json(Json::objectValue);
+    for (const auto& [key, value] : map) json[std::to_string(key)] = static_cast<Json::Int64>(value);
+    return json;
+}
+
+bool SequenceBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    Json::Value records(Json::objectValue);
+    records["records"] = json.isMember("records") ? json["records"] : Json::Value(Json::arrayValue);
+    return EntitiesFromJson(records, blob, error);
+}
+
+bool SequenceDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    Json::Value records;
+    if (!EntitiesToJson(blob, records, error, true)) return false;
+    json["records"] = records["records"];
+    return true;
+}
+
+bool GamePlayerBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    Json::Value player(Json::objectValue);
+    player["records"] = Json::Value(Json::arrayValue);
+    player["records"].append(json["player"]);
+    if (!json["player"].isObject()) return Fail(error, "player", "expected the player record");
+    if (!EntitiesFromJson(player, blob, error)) return false;
+    game::save::IdToU8 owned, third;
+    game::save::IdToU32 second;
+    if (!IdMapFromJson(json["ownedExpansions"], "ownedExpansions", 0, 255, owned, error) ||
+        !IdMapFromJson(json["secondIds"], "secondIds", 0, UINT32_MAX, second, error) ||
+        !IdMapFromJson(json["thirdIds"], "thirdIds", 0, 255, third, error))
+        return false;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, owned);
+    game::save::WriteMap(writer, second);
+    game::save::WriteMap(writer, third);
+    writer.U8(json["bannedFromSocial"].asBool() ? 1 : 0);
+    writer.U8(json["bannedFromGame"].asBool() ? 1 : 0);
+    return true;
+}
+
+bool GamePlayerDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::GamePlayerBlock block;
+    if (!game::save::DecodeGamePlayer(blob, block))
+        return Fail(error, "gameplayer", "the block does not decode");
+    std::size_t offset = 0;
+    CGamePlayerEntity record;
+    game::save::ReadEntity(blob, offset, record);
+    Json::Value player;
+    if (!EntitiesToJson(blob.data(), offset, player, error, true)) return false;
+    json["player"] = player["records"][0];
+    json["ownedExpansions"] = IdMapToJson(block.ownedExpansions);
+    json["secondIds"] = IdMapToJson(block.secondIds);
+    json["thirdIds"] = IdMapToJson(block.thirdIds);
+    json["bannedFromSocial"] = block.bannedFromSocial;
+    json["bannedFromGame"] = block.bannedFromGame;
+    return true;
+}
+
+template <class Map, int64_t kLow, int64_t kHigh>
+bool IdMapBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    Map map;
+    if (!IdMapFromJson(json["map"], "map", kLow, kHigh, map, error)) return false;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, map);
+    return true;
+}
+
+template <class Map>
+bool IdMapDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    Map map;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    if (!game::save::ReadMap(reader, map) || reader.Remaining() != 0)
+        return Fail(error, "map", "the block does not decode");
+    json["map"] = IdMapToJson(map);
+    return true;
+}
+
+bool TextMapBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::TextToInt map;
+    const Json::Value& entries = json["map"];
+    if (!entries.isNull() && !entries.isObject()) return Fail(error, "map", "expected an object");
+    for (const std::string& key : entries.getMemberNames()) {
+        if (key.size() > 0xFFFF || !IntIn(entries[key], INT32_MIN, INT32_MAX))
+            return Fail(error, Member("map", key.c_str()), "expected a 32-bit integer under a short key");
+        map[key] = entries[key].asInt();
+    }
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, map);
+    return true;
+}
+
+bool TextMapDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::TextToInt map;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    if (!game::save::ReadMap(reader, map) || reader.Remaining() != 0)
+        return Fail(error, "map", "the block does not decode");
+    json["map"] = Json::Value(Json::objectValue);
+    for (const auto& [key, value] : map) json["map"][key] = value;
+    return true;
+}
+
+bool IdSetBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    std::vector<int32_t> ids;
+    const Json::Value& list = json["ids"];
+    if (!list.isNull() && !list.isArray()) return Fail(error, "ids", "expected an array");
+    for (const Json::Value& id : list) {
+        if (!IntIn(id, INT32_MIN, INT32_MAX)) return Fail(error, "ids", "expected 32-bit integers");
+        ids.push_back(id.asInt());
+    }
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteIdSet(writer, ids);
+    return true;
+}
+
+bool IdSetDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    std::vector<int32_t> ids;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    if (!game::save::ReadIdSet(reader, ids) || reader.Remaining() != 0)
+        return Fail(error, "ids", "the block does not decode");
+    json["ids"] = Json::Value(Json::arrayValue);
+    for (int32_t id : ids) json["ids"].append(id);
+    return true;
+}
+
+// The blocks the tool knows, by record name.
+const std::vector<BlockKind>& Kinds() {
+    static const std::vector<BlockKind> kinds = {
+        {"gameplayer", GamePlayerBuild, GamePlayerDump},
+        {"collectiondata", SequenceBuild, SequenceDump},
+        {"inventorydata", SequenceBuild, SequenceDump},
+        {"achievementdata", SequenceBuild, SequenceDump},
+        {"giftdata", SequenceBuild, SequenceDump},
+        {"petfooddata", IdMapBuild<game::save::IdToInt, INT32_MIN, INT32_MAX>,
+         IdMapDump<game::save::IdToInt>},
+        {"trackingEventsData", IdMapBuild<game::save::IdToU32, 0, UINT32_MAX>,
+         IdMapDump<game::save::IdToU32>},
+        {"friends", TextMapBuild, TextMapDump},
+        {"unlockedToys", IdSetBuild, IdSetDump},
+    };
+    return kinds;
+}
+
+// Record names are case-insensitive in a record database.
+const BlockKind* FindKind(const std::string& record) {
+    for (const BlockKind& kind : Kinds()) {
+        if (strcasecmp(record.c_str(), kind.record) == 0) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool SaveBlockFromJson(const Json::Value& json, std::vector<uint8_t>& fileBytes, std::string& error) {
+    RegisterGameEntityReaders();
+    if (!json.isObject()) return Fail(error, "", "expected an object");
+    if (json["empty"].isBool() && json["empty"].asBool()) {
+        tamsa::RecordDB db;
+        return db.ToFileBytes(fileBytes) || Fail(error, "", "the database cannot be written");
+    }
+    const BlockKind* kind = json["block"].isString() ? FindKind(json["block"].asString()) : nullptr;
+    if (kind == nullptr) return Fail(error, "block", "expected the record name of a known block");
+    Bytes blob;
+    if (!kind->build(json, blob, error)) return false;
+    if (!game::save::MakeBlockFile(kind->record, &blob, fileBytes))
+        return Fail(error, "", "the database cannot be written");
+    return true;
+}
+
+bool SaveBlockToJson(const std::vector<uint8_t>& fileBytes, Json::Value& json, std::string& error) {
+    RegisterGameEntityReaders();
+    Bytes plain = fileBytes;
+    const uint8_t mask = kesto::stream::FileStream::GetSystemMask();
+    for (uint8_t& b : plain) b ^= mask;
+    kesto::stream::MemoryStream stream(plain.data(), static_cast<uint32_t>(plain.size()),
+                                       kesto::String("block"));
+    tamsa::RecordDB db;
+    if (db.Load(stream) != 1) return Fail(error, "", "not a record database");
+    json = Json::Value(Json::objectValue);
+    if (db.GetCount() == 0) {
+        json["empty"] = true;
+        return true;
+    }
+    if (db.GetCount() != 1) return Fail(error, "", "a block holds one record");
+    const auto& [key, record] = *db.GetRecords().begin();
+    const std::string name = key.c_str();
+    const BlockKind* kind = FindKind(name);
+    if (kind == nullptr) return Fail(error, name, "not a block the tool knows");
+    if (record.GetType() != tamsa::Record::TYPE_BLOB) return Fail(error, name, "expected a blob record");
+    json["block"] = kind->record;
+    const Bytes blob(record.GetBlob().begin(), record.GetBlob().end());
+    return kind->dump(blob, json, error);
+}
+
+int RunSave(const std::vector<std::string>& args) {
+    std::string error;
+    if (args.size() == 3 && args[0] == "build") {
+        Json::Value json;
+        std::vector<uint8_t> bytes;
+        if (!ReadJsonFile(args[1], json, error) || !SaveBlockFromJson(json, bytes, error)) {
+            std::fprintf(stderr, "larktool save: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        if (!WriteFileBytes(args[2], bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "larktool save: cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "dump") {
+        std::string bytes;
+        Json::Value json;
+        if (!ReadFileBytes(args[1], bytes)) {
+            std::fprintf(stderr, "larktool save: cannot read %s\n", args[1].c_str());
+            return 1;
+        }
+        if (!SaveBlockToJson(std::vector<uint8_t>(bytes.begin(), bytes.end()), json, error)) {
+            std::fprintf(stderr, "larktool save: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        return WriteJson(json, stdout) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: larktool save\n%s\n", kSaveUsage);
+    return 2;
+}
+
+}  // namespace larktool

@@ -1,0 +1,110 @@
+// The save verb: every player block from its description and back, the
+// blocks the game writes dumped and rebuilt byte for byte, and refusals.
+
+#include <gtest/gtest.h>
+
+#include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SaveVerb.h"
+
+namespace {
+
+const char* const kBlocks[] = {
+    R"({"block": "gameplayer",
+        "player": {"tag": "GPLA", "fields": {"Coins": 1450, "Level": 3, "Rubies": 5, "TutorialStep": 13,
+                                             "StringList1": ["friend"], "IntList1": [77]}},
+        "ownedExpansions": {"3": 1, "7": 1}, "secondIds": {"-4": 4000000000}, "thirdIds": {"8": 255},
+        "bannedFromSocial": true, "bannedFromGame": false})",
+    R"({"block": "collectiondata", "records": [{"tag": "COLI", "fields": {"ItemId": 4, "Count": 2}}]})",
+    R"({"block": "inventorydata", "records": [{"tag": "INIT", "fields": {"ItemId": 1, "Count": 3}},
+                                              {"tag": "INIT", "fields": {"ItemId": 9}}]})",
+    R"({"block": "achievementdata", "records": [{"tag": "ACEN", "fields": {"AchievementId": 12, "Progress": 5}}]})",
+    R"({"block": "giftdata", "records": [{"tag": "GIFD", "fields": {"Sender": "pal", "TemplateId": 8}}]})",
+    R"({"block": "petfooddata", "map": {"1": -2, "12": 3}})",
+    R"({"block": "trackingEventsData", "map": {"2": 4294967295}})",
+    R"({"block": "friends", "map": {"network8": 12}})",
+    R"({"block": "unlockedToys", "ids": [6, 4]})",
+    R"({"empty": true})",
+};
+
+TEST(SaveVerb, EveryBlockRoundTripsThroughItsDescription) {
+    for (const char* text : kBlocks) {
+        SCOPED_TRACE(text);
+        Json::Value description, dumped, again;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(text, description, error)) << error;
+        std::vector<uint8_t> bytes, rebuilt;
+        ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
+        ASSERT_TRUE(larktool::SaveBlockToJson(bytes, dumped, error)) << error;
+        EXPECT_EQ(dumped, description) << larktool::WriteJson(dumped);
+        ASSERT_TRUE(larktool::SaveBlockFromJson(dumped, rebuilt, error)) << error;
+        EXPECT_EQ(rebuilt, bytes);
+    }
+}
+
+TEST(SaveVerb, TheGamesBlocksDecodeToWhatTheToolWrote) {
+    const kesto_test::TempDir dir;
+    Json::Value description;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(kBlocks[0], description, error));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
+    ASSERT_TRUE(larktool::WriteFileBytes(dir / "gameplayer", bytes.data(), bytes.size()));
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(game::save::ReadBlockFile(dir / "gameplayer", "gameplayer", blob),
+              game::save::BlockRead::kLoaded);
+    game::save::GamePlayerBlock block;
+    ASSERT_TRUE(game::save::DecodeGamePlayer(blob, block));
+    EXPECT_EQ(block.record.GetCoins(), 1450);
+    EXPECT_EQ(block.record.GetLevel(), 3);
+    EXPECT_EQ(block.ownedExpansions, (game::save::IdToU8{{3, 1}, {7, 1}}));
+    EXPECT_TRUE(block.bannedFromSocial);
+
+    // And the game's own encoding dumps to the same description.
+    std::vector<uint8_t> encoded, file;
+    ASSERT_TRUE(game::save::EncodeGamePlayer(block, encoded));
+    ASSERT_TRUE(game::save::MakeBlockFile("gameplayer", &encoded, file));
+    EXPECT_EQ(file, bytes);
+}
+
+TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
+    const char* const bad[] = {
+        R"({"block": "nosuchblock"})",
+        R"({"block": "petfooddata", "map": {"x": 1}})",
+        R"({"block": "gameplayer"})",
+        R"({"block": "unlockedToys", "ids": ["a"]})",
+    };
+    for (const char* text : bad) {
+        Json::Value description;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(text, description, error));
+        std::vector<uint8_t> bytes;
+        EXPECT_FALSE(larktool::SaveBlockFromJson(description, bytes, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+    // A map whose count runs past its bytes does not dump.
+    const std::vector<uint8_t> blob{3, 0, 0, 0, 1, 0, 0, 0};
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(game::save::MakeBlockFile("petfooddata", &blob, file));
+    Json::Value json;
+    std::string error;
+    EXPECT_FALSE(larktool::SaveBlockToJson(file, json, error));
+    EXPECT_FALSE(larktool::SaveBlockToJson({1, 2, 3}, json, error));
+}
+
+TEST(SaveVerb, TheCommandBuildsAndDumpsFiles) {
+    const kesto_test::TempDir dir;
+    ASSERT_TRUE(larktool::WriteFileBytes(dir / "toys.json", std::string(kBlocks[8])));
+    EXPECT_EQ(larktool::RunSave({"build", dir / "toys.json", dir / "unlockedtoys"}), 0);
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(game::save::ReadBlockFile(dir / "unlockedtoys", "unlockedToys", blob),
+              game::save::BlockRead::kLoaded);
+    EXPECT_EQ(blob, (std::vector<uint8_t>{2, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0}));
+    EXPECT_NE(larktool::RunSave({"dump"}), 0);
+    EXPECT_NE(larktool::RunSave({"dump", dir / "missing"}), 0);
+}
+
+}  // namespace
