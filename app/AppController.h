@@ -113,6 +113,7 @@ public:
     bool HasDisplayLink() const { return m_displayLink; }
     bool HasWindow() const { return m_window; }
     ShellState& GetShellState() { return m_shell; }
+    const FrameDriver& GetFrameDriver() const { return m_driver; }
     ShellServices& Services() { return m_services; }
     ShellPlatform& Platform() { return m_platform; }
 

@@ -15,6 +15,7 @@
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
 #include "app/DeviceQueries.h"
+#include "app/FrameDriver.h"
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
@@ -65,6 +66,10 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.isInWelcomeScreen = [] {
         const app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr && controller->IsInWelcomeScreen();
+    };
+    services.isOverlayUp = [] {
+        const app::AppController* controller = app::AppController::SharedInstance();
+        return controller != nullptr && controller->GetFrameDriver().GetState().communityOverlayActive;
     };
     services.openedFromNotification = [](int& kind) {
         app::AppController* controller = app::AppController::SharedInstance();

@@ -1119,7 +1119,7 @@ void Game::Frame() {
         frameUpdateMs += stepMs;
         simulatedMs += static_cast<std::uint64_t>(stepMs);
         pendingMs -= kStepMs;
-        if (stopStepping) break;
+        if (stopStepping || (m_services.isOverlayUp && m_services.isOverlayUp())) break;
     }
     stepBaseMs -= pendingMs;
 

@@ -123,6 +123,8 @@ public:
         std::function<void(const std::string& text)> setTrophyText;
         std::function<void()> initWelcomeScreen;
         std::function<bool()> isInWelcomeScreen;
+        // True while the shell's community overlay is up: one update step a frame.
+        std::function<bool()> isOverlayUp;
         // True, with the notification's kind, while the game was opened from a
         // notification not yet reported; the clear hook ends that.
         std::function<bool(int& kind)> openedFromNotification;

@@ -63,6 +63,39 @@ bool IsTownTutorialRunning() {
     return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
 }
 
+std::unique_ptr<SpritePlayer> LoadProductionAnimation(const CBuildingTemplateEntity& t,
+                                                      const SpritePlayer* own,
+                                                      kesto::core::Vector2f& offset) {
+    if (t.GetOverlaySprite().empty()) return nullptr;
+    const std::string& folder = t.GetOverlaySpriteFolder();
+    auto animation = std::make_unique<SpritePlayer>(
+        folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str()),
+        kesto::String(ToBinarySpritePath(t.GetOverlaySprite()).c_str()), 0.0f, 0.0f);
+    if (animation->GetSprite() == nullptr) return nullptr;
+    animation->SetAnim(LeadingNumber(t.GetOverlayAnimation()), false);
+    offset.Set(0.0f, 0.0f);
+    // The building's own sprite places the animation: rectangle 0 of frame 0.
+    if (own != nullptr && own->GetSprite() != nullptr) {
+        float x = 0.0f;
+        float y = 0.0f;
+        float w = 0.0f;
+        float h = 0.0f;
+        if (own->GetSprite()->GetFrameRectData(0, 0, x, y, w, h)) offset.Set(x, y);
+    }
+    return animation;
+}
+
+void DrawProductionAnimation(const CVisualMapObject& building, SpritePlayer& animation,
+                             const kesto::core::Vector2f& offset, float originX, float originY, float zoom) {
+    IIsoDrawBackend& backend = building.GetRenderer() != nullptr ? building.GetRenderer()->GetDrawBackend()
+                                                                 : GetGraphicsDrawBackend();
+    const kesto::core::Vector2f s = building.GetScreenPositionAt(originX, originY, zoom);
+    animation.x = s.x + zoom * offset.x;
+    animation.y = s.y + zoom * offset.y;
+    animation.SetScale(zoom);
+    backend.DrawSprite(animation);
+}
+
 CTimedBuilding::CTimedBuilding(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     if (t != nullptr && t->GetMinigameId() != 0) {
@@ -145,37 +178,16 @@ void CTimedBuilding::Draw(float originX, float originY, float zoom, TDrawLayer l
     CMapElement::Draw(originX, originY, zoom, layer);
     if (layer != 2) return;
     if (IsProductionAnimationRunning() && m_productionAnimation != nullptr && !IsInConstruction()) {
-        IIsoDrawBackend& backend =
-            GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
-        const kesto::core::Vector2f s = GetScreenPositionAt(originX, originY, zoom);
-        m_productionAnimation->x = s.x + zoom * m_animationOffset.x;
-        m_productionAnimation->y = s.y + zoom * m_animationOffset.y;
-        m_productionAnimation->SetScale(zoom);
-        backend.DrawSprite(*m_productionAnimation);
+        DrawProductionAnimation(*this, *m_productionAnimation, m_animationOffset, originX, originY, zoom);
     }
     DrawBuildEffects(originX, originY, zoom);
 }
 
 void CTimedBuilding::LoadSprite() {
     CConstructable::LoadSprite();
-    const CBuildingTemplateEntity* t = GetBuildingTemplate();
-    if (t == nullptr || t->GetOverlaySprite().empty()) return;
-    const std::string& folder = t->GetOverlaySpriteFolder();
-    auto animation = std::make_unique<SpritePlayer>(
-        folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str()),
-        kesto::String(ToBinarySpritePath(t->GetOverlaySprite()).c_str()), 0.0f, 0.0f);
-    if (animation->GetSprite() == nullptr) return;
-    animation->SetAnim(LeadingNumber(t->GetOverlayAnimation()), false);
-    m_animationOffset.Set(0.0f, 0.0f);
-    // The building's own sprite places the animation: rectangle 0 of frame 0.
-    if (const SpritePlayer* own = GetSprite(); own != nullptr && own->GetSprite() != nullptr) {
-        float x = 0.0f;
-        float y = 0.0f;
-        float w = 0.0f;
-        float h = 0.0f;
-        if (own->GetSprite()->GetFrameRectData(0, 0, x, y, w, h)) m_animationOffset.Set(x, y);
+    if (const CBuildingTemplateEntity* t = GetBuildingTemplate()) {
+        m_productionAnimation = LoadProductionAnimation(*t, GetSprite(), m_animationOffset);
     }
-    m_productionAnimation = std::move(animation);
 }
 
 CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {

@@ -84,5 +84,13 @@ std::int64_t ElapsedSince(double start, std::int64_t now);
 int SkipCost(std::int64_t seconds);
 // While the player's first-play tutorial runs.
 bool IsTownTutorialRunning();
+// The production animation a building template names, placed by rectangle
+// 0 of frame 0 of the building's own sprite `own` (written to `offset`);
+// null when the template names none or its file gives no sprite.
+std::unique_ptr<SpritePlayer> LoadProductionAnimation(const CBuildingTemplateEntity& t,
+                                                      const SpritePlayer* own, kesto::core::Vector2f& offset);
+// Draws the animation over the building at the offset.
+void DrawProductionAnimation(const CVisualMapObject& building, SpritePlayer& animation,
+                             const kesto::core::Vector2f& offset, float originX, float originY, float zoom);
 
 }  // namespace game

@@ -218,6 +218,17 @@ TEST_F(GameObjectTest, TheFrameClockRunsWholeStepsAtMostThreeAFrame) {
     m_game->stopStepping = true;
     FrameAfter(51);
     EXPECT_EQ(1, m_game->stepsThisFrame);
+    // The shell's overlay holds the game to one step a frame too, while it is up.
+    m_game->stopStepping = false;
+    bool overlay = true;
+    Game::Services services;
+    services.isOverlayUp = [&overlay] { return overlay; };
+    m_game->SetServices(services);
+    FrameAfter(51);
+    EXPECT_EQ(1, m_game->stepsThisFrame);
+    overlay = false;
+    FrameAfter(51);
+    EXPECT_EQ(3, m_game->stepsThisFrame);
 }
 
 TEST_F(GameObjectTest, AStateChangeInAStepRunsOneMoreStepAndEndlessChangesStopAtTheCap) {

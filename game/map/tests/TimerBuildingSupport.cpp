@@ -1,13 +1,16 @@
 #include "game/map/tests/TimerBuildingSupport.h"
 
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/core/framework/GameClock.h"
+#include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/TimeBasedBuilding.h"
 #include "master_libs/Kesto/System.h"
@@ -56,6 +59,24 @@ void AddTemplates(CTemplateManager& templates) {
         if (id == kCommunityGame) t->SetMinigameId(kMinigame);
         templates.Insert(id, t);
     }
+    auto bakery = std::make_shared<CBakeryTemplateEntity>();
+    bakery->SetId(kBakery);
+    bakery->SetSizeX(2);
+    bakery->SetSizeY(2);
+    bakery->SetBuildSteps(2);
+    bakery->SetCollectXp(6);
+    bakery->SetWorkAnimation(3);
+    bakery->SetOverlaySprite("");
+    bakery->m_petFoodIds = {kFoodBiscuit, kFoodCake, kFoodMissing};
+    templates.Insert(kBakery, bakery);
+    for (const auto& [id, minutes, kind] : {std::tuple{kFoodBiscuit, 10, 1}, std::tuple{kFoodCake, 2, 3}}) {
+        auto food = std::make_shared<CPetFoodTemplateEntity>();
+        food->SetId(id);
+        food->SetFoodInt9(minutes);
+        food->SetFoodInt1(kind);
+        food->SetTextId(id == kFoodBiscuit ? "STR_FOOD_BISCUIT" : "STR_FOOD_CAKE");
+        templates.Insert(id, food);
+    }
 }
 
 }  // namespace
@@ -102,9 +123,12 @@ TimerTown::TimerTown() {
     RegisterGameEntityReaders();
     game::TimeBasedBuilding::Register();
     game::CCommunityBuilding::Register();
+    game::CBakery::Register();
 }
 
-TimerTown::~TimerTown() = default;
+TimerTown::~TimerTown() {
+    game::CBakery::ResetForTests();
+}
 
 game::CMapElement* TimerTown::Build(std::uint32_t code, int templateId, int column, int row) {
     return town.Place(code, templateId, column, row, 0, true);
