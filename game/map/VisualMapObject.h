@@ -108,6 +108,8 @@ public:
     void DrawPendingClickBar();
     void CancelPendingClick() { m_clickRunning = false; }
     bool IsClickRunning() const { return m_clickRunning; }
+    // A timed click that has not reached its action point yet.
+    bool IsWaitingForActionPoint() const { return m_clickRunning && m_waitingForActionPoint; }
     // Replaces stage 3 at the end of the next timed click.
     void SetCompletionCallback(std::function<void()> callback) { m_completion = std::move(callback); }
     void CollectParticleEmitters();

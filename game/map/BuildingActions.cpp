@@ -1,0 +1,41 @@
+#include "game/map/BuildingActions.h"
+
+#include "game/core/framework/GameClock.h"
+
+namespace game {
+
+namespace {
+
+class NullBuildingActions : public IBuildingActions {
+public:
+    std::int64_t Now() const override { return GetGameTime(); }
+    bool FindSpell(int /*spellId*/, SSpellInfo& /*out*/) const override { return false; }
+    const CTemplateEntity* FindMinigame(int /*minigameId*/) const override { return nullptr; }
+    void OpenMineUpgrade(CMapElement& /*mine*/) override {}
+    void OpenElementInfo(CMapElement& /*element*/) override {}
+    void ShowPopup(const char* /*textKey*/) override {}
+    void OpenPlantMarket(CMapElement& /*plot*/) override {}
+    bool OpenMinigame(CMapElement& /*host*/) override { return false; }
+    void PlaySound(const char* /*name*/) override {}
+    int GetSkipCost(int /*seconds*/) const override { return 0; }
+    void RandomDrops(CMapElement& /*element*/, bool /*collectibleForced*/, bool /*itemForced*/) override {}
+    bool CastSpellFx(CMapElement& /*plot*/, int /*spellId*/,
+                     std::function<void(bool, int)> /*done*/) override {
+        return false;
+    }
+};
+
+NullBuildingActions g_nullActions;
+IBuildingActions* g_actions = nullptr;
+
+}  // namespace
+
+IBuildingActions& GetBuildingActions() {
+    return g_actions != nullptr ? *g_actions : g_nullActions;
+}
+
+void SetBuildingActions(IBuildingActions* actions) {
+    g_actions = actions;
+}
+
+}  // namespace game

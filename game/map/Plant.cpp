@@ -1,0 +1,386 @@
+#include "game/map/Plant.h"
+
+#include <algorithm>
+
+#include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/gen/CPlantEntity.h"
+#include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/map/BuildingActions.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapHost.h"
+#include "game/map/OccupancyGrid.h"
+#include "game/player/PlayerWallet.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/TownPlayer.h"
+#include "game/player/TownWallet.h"
+#include "master_libs/Kesto/core/String.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kPatchFile = "iso_map/elements/plants/patch.bsprite";
+constexpr const char* kPlaceSound = "sfx_plants_place_object.mpc";
+constexpr const char* kCleanSound = "sfx_plants_clean_wilted.mpc";
+constexpr int kTrackingEvent = 13055;
+constexpr int kTrackingCollect = 44410;
+constexpr int kHarvestQuestEvent = 1;
+constexpr int kSpellQuestEvent = 3;
+constexpr int kSeedQuestEvent = 16;
+constexpr int kHarvestAchievementKind = 997;
+constexpr int kStatusReady = 0;
+constexpr std::uint32_t kWalkerBlocking = 0xF0;
+// Sprite frame and draw priority of each state.
+constexpr int kFrames[] = {0, 0, 0, 1, 2, 3};
+constexpr int kPriorities[] = {0, 0, 0, 2, 2, 2};
+
+}  // namespace
+
+CPlant::CPlant(const CMapElementEntity& record, CGameMap* map) : CMapElement(record, map) {
+    drawPriority = 0;
+    SetState(Record().GetState());
+}
+
+CPlant::~CPlant() = default;
+
+const CPlantEntity& CPlant::Record() const {
+    return static_cast<const CPlantEntity&>(GetEntity());
+}
+
+CPlantEntity& CPlant::RecordForEdit() {
+    return static_cast<CPlantEntity&>(GetEntityForEdit());
+}
+
+const CPlantTemplateEntity* CPlant::PlantTemplate() const {
+    return dynamic_cast<const CPlantTemplateEntity*>(GetTemplateEntity());
+}
+
+int CPlant::GrowMinutes() const {
+    const CPlantTemplateEntity* t = PlantTemplate();
+    return t != nullptr ? t->GetGrowMinutes() : 0;
+}
+
+int CPlant::StateAt(std::int64_t elapsed, int growMinutes, int wiltMinutes) {
+    const std::int64_t grow = static_cast<std::int64_t>(growMinutes) * 60;
+    if (grow == 0) return kEmpty;
+    if (elapsed < grow) return elapsed * 2 / grow == 1 ? kSecondHalf : kFirstHalf;
+    return elapsed > 60 * (static_cast<std::int64_t>(growMinutes) + wiltMinutes) ? kWilted : kReady;
+}
+
+int CPlant::ComputeState() const {
+    const CPlantTemplateEntity* t = PlantTemplate();
+    // Whole seconds of the clock; a planting time still ahead counts as
+    // none elapsed rather than as a wrapped, huge span.
+    const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
+    const std::int64_t now = static_cast<std::uint32_t>(GetBuildingActions().Now());
+    return StateAt(std::max<std::int64_t>(now - planted, 0), GrowMinutes(),
+                   t != nullptr ? t->GetWiltMinutes() : 0);
+}
+
+void CPlant::SetState(int state) {
+    RecordForEdit().SetState(static_cast<int8_t>(state));
+    m_state = state;
+    if (state == kReady) {
+        ShowStatusIcon(kStatusReady);
+    } else {
+        if (GetMap() != nullptr && GetMap()->GetVisitMode() != 0 && state != kEmpty) m_state = kReady;
+        HideStatus();
+    }
+    UpdateSpriteFrame();
+}
+
+void CPlant::UpdateSpriteFrame() {
+    if (GetSprite() == nullptr || m_state < 0 || m_state > kWilted) return;
+    GetSprite()->SetFrame(kFrames[m_state]);
+    const int priority = kPriorities[m_state];
+    RefreshSpriteRect();
+    if (priority != drawPriority) {
+        drawPriority = priority;
+        RequestResort(true);
+    }
+}
+
+void CPlant::Update(int elapsedMs) {
+    if (m_state != kSeeded) {
+        const int computed = ComputeState();
+        if (computed != m_state) SetState(computed);
+    }
+    CMapElement::Update(elapsedMs);
+    if (m_patchSprite == nullptr) return;
+    if (GetHighlightMode() != 0 || !IsPressed()) {
+        UpdateSpriteColour();
+        if (GetSprite() != nullptr) m_patchSprite->color = GetSprite()->color;
+    }
+}
+
+void CPlant::SetIsPressed(bool pressed) {
+    CMapElement::SetIsPressed(pressed);
+    if (m_patchSprite != nullptr) m_patchSprite->color = pressed ? kPressedColor : kReleasedColor;
+}
+
+CVisualMapObject::_StatusDescription CPlant::GetStatusDescription() const {
+    if (m_state != kReady && !m_seeding) return CMapElement::GetStatusDescription();
+    _StatusDescription d;
+    d.text = "STR_UI_PLANT_HARVEST";
+    d.total = 2000;
+    d.actionPoint = 1000;
+    return d;
+}
+
+int CPlant::ProcessPendingClick() {
+    if (pendingClickState == kSeedingState) {
+        FinishSeeding();
+        return 0;
+    }
+    return CMapElement::ProcessPendingClick();
+}
+
+void CPlant::OnFirstCreation() {
+    CMapElement::OnFirstCreation();
+    SetState(kEmpty);
+    GetBuildingActions().PlaySound(kPlaceSound);
+}
+
+void CPlant::AddToMap() {
+    CMapElement::AddToMap();
+    if (GetMap() == nullptr || GetMap()->GetOccupancyGrid() == nullptr) return;
+    const std::pair<int, int> tile = GetColumnAndRow();
+    // The border tiles of a plot do not block walkers.
+    GetMap()->GetOccupancyGrid()->ClearOutline(tile.first, tile.second, GetSizeColumns(), GetSizeRows(),
+                                               kWalkerBlocking);
+}
+
+void CPlant::Rotate() {
+    CMapElement::Rotate();
+    if (m_patchSprite != nullptr && GetSprite() != nullptr) m_patchSprite->flags = GetSprite()->flags;
+}
+
+CMapElement::SEntrance CPlant::GetEntranceCell() const {
+    const std::pair<int, int> tile = GetColumnAndRow();
+    const CMapTemplateEntity* t = GetMapTemplate();
+    const int columns = t != nullptr ? t->GetSizeX() : 1;
+    const int rows = t != nullptr ? t->GetSizeY() : 1;
+    SEntrance entrance;
+    entrance.column = tile.first + columns / 2;
+    entrance.row = tile.second + rows - 1;
+    return entrance;
+}
+
+void CPlant::OnWorkerVisit(unsigned /*workerId*/) {
+    if (m_state != kSeeded && m_state <= kReady) return;
+    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    SetState(kFirstHalf);
+}
+
+bool CPlant::CanReceiveWorker() const {
+    return m_state == kSeeded && GetVisitorCount() == 0;
+}
+
+bool CPlant::CanReceiveSpell(int spellId) const {
+    SSpellInfo spell;
+    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    const bool growable = m_state != kEmpty && m_state != kReady && m_state != kWilted;
+    if (spell.kind == 4) return growable;
+    if (spell.kind == 0) return growable && GetTemplateType() == spell.targetType;
+    return false;
+}
+
+void CPlant::ReceiveSpell(int spellId) {
+    SSpellInfo spell;
+    IBuildingActions& actions = GetBuildingActions();
+    if (!actions.FindSpell(spellId, spell)) return;
+    if (spell.kind == 0) {
+        m_spellInFlight = actions.CastSpellFx(
+            *this, spellId, [this](bool cast, int itemId) { OnGrowthSpellDone(cast, itemId); });
+    } else if (spell.kind == 4) {
+        m_spellInFlight = true;
+    }
+}
+
+void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
+    m_spellInFlight = false;
+    const std::int64_t now = GetBuildingActions().Now();
+    if (m_state == kSeeded) RecordForEdit().SetPlantTime(static_cast<double>(now));
+    if (cast) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    const int before = m_state;
+    const CPlantTemplateEntity* t = PlantTemplate();
+    const std::int64_t grow = GrowMinutes();
+    const std::int64_t advance = grow * (t != nullptr ? t->GetGrowthSpellPercent() : 0) * 60 / 100;
+    RecordForEdit().SetPlantTime(Record().GetPlantTime() - static_cast<double>(advance));
+    const int computed = ComputeState();
+    if (computed == kReady || computed == kWilted) {
+        // A spell makes the plant ready, never wilted.
+        RecordForEdit().SetPlantTime(static_cast<double>(now - grow * 60 - 1));
+        SetState(kReady);
+    } else if (before == kSeeded) {
+        SetState(computed);
+    }
+}
+
+void CPlant::GrowInstantly(bool notifyQuest, int itemId) {
+    m_spellInFlight = false;
+    SetState(kReady);
+    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now() - GrowMinutes() * 60));
+    if (notifyQuest) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+}
+
+void CPlant::LoadSprite() {
+    CMapElement::LoadSprite();
+    m_patchSprite = std::make_unique<SpritePlayer>(kesto::String(kPatchFile), 0.0f, 0.0f);
+    UpdateSpriteFrame();
+}
+
+void CPlant::UnloadSprite() {
+    if (!IsLoaded() || m_patchSprite == nullptr) return;
+    CMapElement::UnloadSprite();
+    m_patchSprite.reset();
+}
+
+CMapElement::_ProgressInfo CPlant::GetProgressInfo() const {
+    if (m_state == kEmpty || m_state >= kWilted) return CMapElement::GetProgressInfo();
+    _ProgressInfo info;
+    info.timed = true;
+    info.visitors = false;
+    info.total = GrowMinutes() * 60 * 1000;
+    info.remaining = info.total;
+    if (m_state != kSeeded) {
+        const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
+        const std::int64_t elapsedMs = (GetBuildingActions().Now() - planted) * 1000;
+        info.remaining = static_cast<std::int32_t>(std::max<std::int64_t>(0, info.total - elapsedMs));
+    }
+    info.skipCost = GetBuildingActions().GetSkipCost(info.remaining / 1000);
+    return info;
+}
+
+void CPlant::OnWorkerKilled() {
+    SetState(kSeeded);
+    RefreshSpriteRect();
+}
+
+void CPlant::StartSeeding(int seedTemplateId) {
+    m_pendingSeed = seedTemplateId;
+    m_seeding = true;
+    SetCompletionCallback([this]() { FinishSeeding(); });
+    CVisualMapObject::OnClick();
+    drawPriority = 2;
+    pendingClickState = kSeedingState;
+}
+
+void CPlant::FinishSeeding() {
+    if (!m_seeding) return;
+    m_seeding = false;
+    CancelPendingClick();
+    SetCompletionCallback(nullptr);
+    RecordForEdit().SetTemplateId(m_pendingSeed);
+    GetQuestEvents().NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
+    ReloadSprites();
+    if (IsMarked() && GetMap() != nullptr) GetMap()->ClearMarks();
+    SetState(kSeeded);
+    pendingClickState = 0;
+}
+
+void CPlant::ReloadSprites() {
+    UnloadSprite();
+    LoadSprite();
+}
+
+void CPlant::ResetPlot() {
+    RecordForEdit().SetTemplateId(kEmptyPlot);
+    ReloadSprites();
+    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    SetState(kEmpty);
+}
+
+void CPlant::FinishHarvest() {
+    if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
+        if (const auto a = achievements->FindByItemAndKind(GetTemplateId(), kHarvestAchievementKind)) {
+            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+        }
+    }
+    GetQuestEvents().NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
+    ResetPlot();
+}
+
+void CPlant::CleanWilted() {
+    GetPlayerWallet().AddMoney(-kCleaningCoins, 0, false);
+    ResetPlot();
+}
+
+void CPlant::OnDefaultClick(EEventScheduling stage) {
+    IBuildingActions& actions = GetBuildingActions();
+    if (m_seeding) {
+        // The seeding action ends through its completion.
+        if (stage == kClickStart) pendingClickState = 1;
+        return;
+    }
+    switch (m_state) {
+        case kEmpty:
+            actions.OpenPlantMarket(*this);
+            return;
+        case kSeeded:
+        case kFirstHalf:
+        case kSecondHalf:
+            actions.OpenElementInfo(*this);
+            return;
+        case kWilted:
+            actions.PlaySound(kCleanSound);
+            CleanWilted();
+            return;
+        case kReady:
+            break;
+        default:
+            return;
+    }
+    if (stage == kClickStart) {
+        ITownWallet& wallet = GetTownWallet();
+        if (!wallet.HasEnoughEnergy(kHarvestEnergy)) {
+            pendingClickState = 0;
+            ShowStatusIcon(kStatusReady);
+            return;
+        }
+        wallet.AddEnergy(-kHarvestEnergy, 0);
+        pendingClickState = 1;
+        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
+    } else if (stage == kClickActionPoint) {
+        if (pendingClickState != 1) return;
+        const CPlantTemplateEntity* t = PlantTemplate();
+        if (t != nullptr) {
+            IFlyingIconManager& icons = GetFlyingIcons();
+            icons.AddIcons(t->GetHarvestAmount() * (GetBonusPercent() + 100) / 100, t->GetHarvestMoneyKind(),
+                           GetPosition(), false, false);
+            icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
+        }
+        actions.RandomDrops(*this, false, false);
+        pendingClickState = 2;
+    } else if (stage == kClickEnd) {
+        if (pendingClickState != 2) {
+            ShowStatusIcon(kStatusReady);
+            return;
+        }
+        pendingClickState = 3;
+        FinishHarvest();
+    }
+}
+
+void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
+    if (layer == 2) {
+        if (m_patchSprite != nullptr) {
+            const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);
+            m_patchSprite->x = at.x;
+            m_patchSprite->y = at.y;
+            m_patchSprite->SetScale(zoom);
+            IIsoDrawBackend& backend =
+                GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+            backend.DrawSprite(*m_patchSprite);
+        }
+        CMapElement::Draw(originX, originY, zoom, layer);
+    } else if (layer == 3 || layer == 5) {
+        CMapElement::Draw(originX, originY, zoom, layer);
+    }
+}
+
+}  // namespace game

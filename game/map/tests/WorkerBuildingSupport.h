@@ -1,0 +1,105 @@
+#pragma once
+// Test support for the worker-driven buildings: the town fixture with a
+// mine, a workshop and plant templates added, the mine upgrade table read
+// from a "mineralsourceupgrade.data" image, a wallet and building actions
+// that record what the buildings ask, and a game clock set by the test.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/map/BuildingActions.h"
+#include "game/map/tests/TownTestSupport.h"
+#include "game/player/PlayerWallet.h"
+#include "game/player/SupplyWallet.h"
+#include "game/player/TownWallet.h"
+
+namespace workertest {
+
+constexpr int kMine = 3201;          // 3 x 3, no build clicks, capacity 5, 2 dwarves, 10 coins
+constexpr int kBuildingMine = 3202;  // the same with 2 build clicks
+constexpr int kBareMine = 3203;      // no upgrade data at all
+constexpr int kWorkshop = 652;       // 2 x 2, 3 visits (and mana), 20 coins, 4 experience
+constexpr int kRubyWorkshop = 653;   // pays 2 rubies, completion price 9
+constexpr int kEmptyPlot = 336;
+constexpr int kCarrot = 340;       // 2 x 2, grows 10 minutes, wilts 20 more, 7 coins, spell 50 %
+constexpr int kGrowSpell = 77;     // kind 0 on carrots' template type
+constexpr int kInstantSpell = 78;  // kind 4
+constexpr int kBuildSpell = 79;    // kind 1
+
+class FakeWallet : public game::ITownWallet, public game::ISupplyWallet, public game::IPlayerWallet {
+public:
+    FakeWallet() {
+        game::SetTownWallet(this);
+        game::SetSupplyWallet(this);
+        game::SetPlayerWallet(this);
+    }
+    ~FakeWallet() override {
+        game::SetTownWallet(nullptr);
+        game::SetSupplyWallet(nullptr);
+        game::SetPlayerWallet(nullptr);
+    }
+    int GetLevel() const override { return level; }
+    bool HasEnoughEnergy(int amount) override { return energy >= amount; }
+    void AddEnergy(int amount, int) override { energy += amount; }
+    void AddInventoryItem(int, int) override {}
+    void SetTownName(const std::string&) override {}
+    bool HasEnoughMana(int amount) const override { return mana >= amount; }
+    void AddMana(int amount) override { mana += amount; }
+    std::int32_t GetMoney(std::int32_t kind) const override { return kind == 0 ? coins : 0; }
+    void AddMoney(std::int32_t amount, std::int32_t kind, bool) override;
+    int level = 12;
+    int energy = 5;
+    int mana = 0;
+    int coins = 0;
+};
+
+class FakeActions : public game::IBuildingActions {
+public:
+    FakeActions() { game::SetBuildingActions(this); }
+    ~FakeActions() override { game::SetBuildingActions(nullptr); }
+    std::int64_t Now() const override { return now; }
+    bool FindSpell(int spellId, game::SSpellInfo& out) const override;
+    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
+    void OpenMineUpgrade(game::CMapElement&) override { opened.push_back("mine upgrade"); }
+    void OpenElementInfo(game::CMapElement&) override { opened.push_back("info"); }
+    void ShowPopup(const char* textKey) override { opened.push_back(textKey); }
+    void OpenPlantMarket(game::CMapElement&) override { opened.push_back("plant market"); }
+    bool OpenMinigame(game::CMapElement&) override {
+        opened.push_back("minigame");
+        return true;
+    }
+    void PlaySound(const char* name) override { sounds.emplace_back(name); }
+    int GetSkipCost(int seconds) const override { return seconds / 60 + 1; }
+    void RandomDrops(game::CMapElement&, bool collectible, bool item) override {
+        drops.push_back({collectible, item});
+    }
+    bool CastSpellFx(game::CMapElement&, int, std::function<void(bool, int)> done) override;
+
+    std::int64_t now = 1000000;
+    int carrotType = 0;  // the target type of the growth spell
+    std::vector<std::string> opened;
+    std::vector<std::string> sounds;
+    std::vector<std::pair<bool, bool>> drops;
+    std::function<void(bool, int)> spellDone;
+};
+
+// The town with the building templates and the upgrade table.
+class WorkerTown : public towntest::TownFixture {
+public:
+    WorkerTown();
+    ~WorkerTown();
+    // A record of `code` with its fields set by `edit` before the element is
+    // made and added (not as a first placement).
+    template <class Entity, class Edit>
+    game::CMapElement* PlaceEdited(std::uint32_t code, int templateId, int column, int row, Edit edit) {
+        auto record = Record(code, templateId, column, row);
+        edit(static_cast<Entity&>(*record));
+        return Map().AddElement(game::CMapElement::Create(*record, &Map()), false);
+    }
+
+    FakeWallet wallet;
+    FakeActions actions;
+};
+
+}  // namespace workertest
