@@ -25,6 +25,8 @@
 #include "datarecords/entities/gen/CWildThingEntity.h"
 #include "datarecords/entities/gen/CWildThingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/CloudCurtain.h"
@@ -147,6 +149,8 @@ class ExplorationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kesto::System::SetShell(&m_shell);
+        CEntityRWRegistry::ResetForTests();
+        RegisterGameEntityReaders();
         kesto::SystemImpl::SetTimeSource(&Now);
         kesto::core::RandomSeedWith(7);
         ResetGameClock();

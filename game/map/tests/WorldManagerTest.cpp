@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/map/WorldManager.h"
@@ -60,7 +62,12 @@ std::vector<TileSeen> Tiles(const CWorldManager& world) {
 
 class WorldManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { kesto::System::SetShell(&m_shell); }
+    void SetUp() override {
+        kesto::System::SetShell(&m_shell);
+        // Another suite may have left the registry empty.
+        CEntityRWRegistry::ResetForTests();
+        RegisterGameEntityReaders();
+    }
     // Serves the data folder as it is now (the folder is listed when added).
     void Serve() {
         kesto::stream::StreamManager::ResetForTests();
