@@ -48,13 +48,13 @@
 #include "game/states/LangSelectionGui.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/OnlineClient.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "platform/alerts/AlertPresenter.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
@@ -70,19 +70,7 @@ std::int64_t Clock() {
     return g_now;
 }
 
-class UserFolder : public kesto::ShellHooks {
-public:
-    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
-    std::string GetDocumentsFolder() override { return m_path; }
-    std::string GetCachesFolder() override { return m_path; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_path;
-};
+using UserFolder = kesto_test::UserFolderShell;
 
 struct Recorder {
     explicit Recorder(Log& log) : calls(log) {}

@@ -28,10 +28,10 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace {
 
@@ -43,20 +43,7 @@ std::int64_t Clock() {
     return g_now;
 }
 
-// The user folder the saves go to.
-class UserFolder : public kesto::ShellHooks {
-public:
-    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
-    std::string GetDocumentsFolder() override { return m_path; }
-    std::string GetCachesFolder() override { return m_path; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_path;
-};
+using UserFolder = kesto_test::UserFolderShell;
 
 // Counts its calls; with a chain, its update pushes a state whose update
 // pushes the next, `chain` states in all.

@@ -42,10 +42,10 @@
 #include "game/map/WildElement.h"
 #include "game/map/WorldManager.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace {
 
@@ -70,19 +70,7 @@ std::int64_t Now() {
     return 1'700'000'000'000;
 }
 
-class UserFolder : public kesto::ShellHooks {
-public:
-    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
-    std::string GetDocumentsFolder() override { return m_path; }
-    std::string GetCachesFolder() override { return m_path; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_path;
-};
+using UserFolder = kesto_test::UserFolderShell;
 
 class Player : public towntest::FakePlayer {
 public:

@@ -29,12 +29,12 @@
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/TownWallet.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
 #include "tools/larktool/TownVerb.h"
@@ -76,19 +76,7 @@ std::int64_t Now() {
     return g_nowMs;
 }
 
-class UserFolder : public kesto::ShellHooks {
-public:
-    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
-    std::string GetDocumentsFolder() override { return m_path; }
-    std::string GetCachesFolder() override { return m_path; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_path;
-};
+using UserFolder = kesto_test::UserFolderShell;
 
 class Wallet : public game::ITownWallet {
 public:

@@ -13,10 +13,10 @@
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/map/WorldManager.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/WorldVerb.h"
 
@@ -24,19 +24,7 @@ namespace {
 
 using game::CWorldManager;
 
-class UserFolder : public kesto::ShellHooks {
-public:
-    explicit UserFolder(std::string path) : m_path(std::move(path)) {}
-    std::string GetDocumentsFolder() override { return m_path; }
-    std::string GetCachesFolder() override { return m_path; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_path;
-};
+using UserFolder = kesto_test::UserFolderShell;
 
 // Writes the world description as a record database at `path`.
 void WriteWorld(const std::string& path, const char* description) {

@@ -27,9 +27,9 @@
 #include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "lib/zephra/source/CrmManager.h"
-#include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace playertest {
 
@@ -38,19 +38,7 @@ inline int64_t Now() {
     return g_nowMs.load();
 }
 
-class FolderShell : public kesto::ShellHooks {
-public:
-    explicit FolderShell(std::string folder) : m_folder(std::move(folder)) {}
-    std::string GetDocumentsFolder() override { return m_folder; }
-    std::string GetCachesFolder() override { return m_folder; }
-    void PresentFrame() override {}
-    void* GetLoaderContext() override { return nullptr; }
-    bool MakeContextCurrent(void*) override { return false; }
-    void GetFramebufferSize(int& width, int& height) override { width = height = 0; }
-
-private:
-    std::string m_folder;
-};
+using FolderShell = kesto_test::UserFolderShell;
 
 struct RatioOne : game::IGameConfig {
     uint16_t GetTimeRatio() const override { return 1; }
