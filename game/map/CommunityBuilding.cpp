@@ -101,12 +101,22 @@ void CCommunityBuilding::EnterWaiting() {
 }
 
 void CCommunityBuilding::OnClick() {
+    m_clickCooldownMs = IsAtWaitingStep() ? 0 : kBuildTapMs;
     // The waiting building opens its screen at once: no build effect, no sound.
     if (IsAtWaitingStep()) {
         CVisualMapObject::OnClick();
         return;
     }
     CTimedBuilding::OnClick();
+}
+
+bool CCommunityBuilding::CanBeClicked() const {
+    return CTimedBuilding::CanBeClicked() && m_clickCooldownMs <= 0;
+}
+
+void CCommunityBuilding::Update(int elapsedMs) {
+    if (m_clickCooldownMs > 0) m_clickCooldownMs -= elapsedMs;
+    CTimedBuilding::Update(elapsedMs);
 }
 
 CVisualMapObject::_StatusDescription CCommunityBuilding::GetStatusDescription() const {
@@ -197,6 +207,7 @@ void CCommunityBuilding::Inaugurate() {
 void CCommunityBuilding::OnConstructionFinished(bool /*allSteps*/) {
     const int waitingStep = GetBuildClicks() - 1;
     for (int i = 0; GetConstructionStep() < waitingStep && i < 256; ++i) IncreaseCostructionStep();
+    StopConstructionSound();
     PlaySound("sfx_rewards_building_built.mpc");
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
     if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {

@@ -30,7 +30,11 @@ public:
     // Registers the maker with the element factory ("COMM").
     static bool Register();
 
+    // Starts the click cooldown: 3000 ms, none at the waiting step.
     void OnClick() override;
+    // Not while the click cooldown runs.
+    bool CanBeClicked() const override;
+    void Update(int elapsedMs) override;
     void OnDefaultClick(EEventScheduling stage) override;
     _StatusDescription GetStatusDescription() const override;
     void OnFirstCreation() override;
@@ -60,6 +64,7 @@ private:
     int m_statusToShow = kStatusWaiting;
     bool m_forcedDropGiven = false;
     bool m_inaugurating = false;
+    int m_clickCooldownMs = 0;
 };
 
 }  // namespace game

@@ -183,12 +183,16 @@ void CConstructable::SetPlacementMode(bool placing) {
     ShowFinishedSprite();
 }
 
-void CConstructable::OnConstructionFinished(bool allSteps) {
-    for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
+void CConstructable::StopConstructionSound() {
     if (m_constructionSound >= 0 && SoundMgr::HasInstance()) {
         SoundMgr::GetInstance()->StopSound(m_constructionSound, 0.0f);
     }
     m_constructionSound = -1;
+}
+
+void CConstructable::OnConstructionFinished(bool allSteps) {
+    for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
+    StopConstructionSound();
     PlaySound(m_finishSound);
     IFlyingIconManager& icons = GetFlyingIcons();
     const kesto::core::Vector2f at = GetPosition();

@@ -83,6 +83,9 @@ public:
     static int CountFigurePlaces(const kesto::Pellis::ASprite& site, int first);
 
 protected:
+    // Stops the build-tap sound when it still plays.
+    void StopConstructionSound();
+
     std::unique_ptr<SpritePlayer> m_productionAnimation;
 
 private:

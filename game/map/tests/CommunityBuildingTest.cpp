@@ -227,6 +227,26 @@ TEST(CommunityBuildingTest, CollectionIsStagedAndNeedsEnergy) {
     EXPECT_EQ(town.screens.infoWindows.size(), 1u) << "a producing building shows its window";
 }
 
+TEST(CommunityBuildingTest, AClickHoldsFurtherClicksFor3000MsExceptAtTheWaitingStep) {
+    TimerTown town;
+    CCommunityBuilding* b = PlaceWaiting(town, timertest::kCommunity);
+    ASSERT_NE(b, nullptr);
+    b->OnClick();
+    EXPECT_TRUE(b->CanBeClicked()) << "the waiting step opens its screen with no cooldown";
+    town.screens.inaugurations.back()();
+    ASSERT_FALSE(b->IsInConstruction());
+
+    b->OnClick();
+    const struct {
+        int elapsedMs;
+        bool clickable;
+    } steps[] = {{0, false}, {2999, false}, {1, true}};
+    for (const auto& step : steps) {
+        b->Update(step.elapsedMs);
+        EXPECT_EQ(b->CanBeClicked(), step.clickable) << "after " << step.elapsedMs << " ms more";
+    }
+}
+
 TEST(CommunityBuildingTest, RemovingChangesTheCounterOnlyWhenBuilt) {
     TimerTown town;
     CCommunityBuilding* built = PlaceInaugurated(town, timertest::kCommunity);
