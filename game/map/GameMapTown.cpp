@@ -22,14 +22,11 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/Placeholder.h"
+#include "game/map/ShippedDatabase.h"
 #include "game/map/TownGround.h"
 #include "game/player/GameConfig.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/FileStream.h"
-#include "master_libs/Kesto/stream/IStream.h"
-#include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 
@@ -49,30 +46,11 @@ constexpr int kMaxTile = 511;
 
 TownGroundMaker g_groundMaker = nullptr;
 
-// A shipped town from the game's data: served by its bare name, masked as
-// every record database is.
-bool LoadShipped(const std::string& name, tamsa::RecordDB& db) {
-    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
-    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
-    kesto::stream::IStream* stream = streams.Open(group, kesto::String(name.c_str()));
-    if (stream == nullptr) return false;
-    stream->Start();
-    std::vector<std::uint8_t> bytes(stream->Size());
-    const bool read = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
-    stream->Finish();
-    streams.Close(group, stream);
-    if (!read) return false;
-    const std::uint8_t mask = kesto::stream::FileStream::GetSystemMask();
-    for (std::uint8_t& b : bytes) b ^= mask;
-    kesto::stream::MemLinkStream link(bytes, "MemLinkStream");
-    return db.Load(link) == 1;
-}
-
 // The town database of the name: the shipped one, or the player's own
 // (a missing or damaged file leaves it empty).
 void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db) {
     if (shipped) {
-        if (!LoadShipped(name, db)) db.Clear();
+        LoadShippedDatabase(name.c_str(), db);
         return;
     }
     db.SetName(kesto::System::GetUserFolder(name.c_str()));

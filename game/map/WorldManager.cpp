@@ -10,11 +10,8 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/map/ShippedDatabase.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/FileStream.h"
-#include "master_libs/Kesto/stream/IStream.h"
-#include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 
@@ -25,26 +22,6 @@ const char* const CWorldManager::kRecordName = "world";
 namespace {
 
 constexpr int kDefaultSize = 28;
-
-// The shipped database from the game's data folder, masked as every record
-// database is; false (the database empty) when it is missing or damaged.
-bool LoadShipped(const char* name, tamsa::RecordDB& db) {
-    db.Clear();
-    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
-    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
-    kesto::stream::IStream* stream = streams.Open(group, kesto::String(name));
-    if (stream == nullptr) return false;
-    stream->Start();
-    std::vector<std::uint8_t> bytes(stream->Size());
-    const bool read = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
-    stream->Finish();
-    streams.Close(group, stream);
-    if (!read) return false;
-    const std::uint8_t mask = kesto::stream::FileStream::GetSystemMask();
-    for (std::uint8_t& b : bytes) b ^= mask;
-    kesto::stream::MemLinkStream link(bytes, "MemLinkStream");
-    return db.Load(link) == 1;
-}
 
 }  // namespace
 
@@ -57,7 +34,7 @@ void CWorldManager::Load() {
     db.Load();
     bool loaded = LoadFrom(db);
     if (!loaded) {
-        LoadShipped(kDefaultName, db);
+        LoadShippedDatabase(kDefaultName, db);
         loaded = LoadFrom(db);
     }
     if (!loaded) BuildDefaultWorld();
