@@ -41,6 +41,7 @@
 #include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -691,6 +692,7 @@ void Game::TearDown() {
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    game::SetElementBarMaker(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -799,6 +801,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::CElementProgressBar::Register();
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     if (m_services.createKeyboard) m_services.createKeyboard();
