@@ -618,6 +618,12 @@ void CMapElement::ComputeBonusRelation() {
         return;
     }
     m_ownPreviewBonus = HostsMinigame() ? 0 : -1;
+    const int sum = CollectAreaBonus();
+    m_bonusPercent = HostsMinigame() ? 0 : sum;
+    m_workList.clear();
+}
+
+int CMapElement::CollectAreaBonus() {
     const CMapTemplateEntity* t = GetMapTemplate();
     m_workList.clear();
     if (m_map != nullptr && t != nullptr) {
@@ -630,9 +636,12 @@ void CMapElement::ComputeBonusRelation() {
         int decorationPercent = 0;
         if (decoration->GetAreaBonus(decorationRange, decorationPercent)) sum += decorationPercent;
     }
-    const int wonders = m_map != nullptr ? m_map->GetWonderTotalBonus() : 0;
-    m_bonusPercent = HostsMinigame() ? 0 : sum + wonders;
-    m_workList.clear();
+    return sum + (m_map != nullptr ? m_map->GetWonderTotalBonus() : 0);
+}
+
+void CMapElement::PreviewOwnBonus() {
+    SetOwnBonusPreview(-1);
+    SetOwnBonusPreview(CollectAreaBonus());
 }
 
 std::unique_ptr<SpritePlayer> CMapElement::ExchangeSprite(std::unique_ptr<SpritePlayer> sprite) {

@@ -206,6 +206,12 @@ protected:
     void CollectAreaBuildings(int range);
     // Steps 3 to 5 of the first creation.
     void ComputeBonusRelation();
+    // The decorations whose area reaches the element where it stands (into
+    // the work list, which stays filled): their percents plus the wonder total.
+    int CollectAreaBonus();
+    // A production building being placed shows what it would get there (0
+    // for a minigame host).
+    void PreviewOwnBonus();
     SpritePlayer* GetBaseSprite() const { return m_baseSprite.get(); }
     void SetBaseSpriteShown(bool shown) { m_baseSpriteShown = shown; }
     bool IsBaseSpriteShown() const { return m_baseSpriteShown; }
