@@ -189,13 +189,7 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
 void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) {
     // A popup over the map leaves only the bonus texts.
     if (!GetMapHost().IsPopupStateCurrent()) {
-        if (m_marked) {
-            const float camera = m_map != nullptr ? m_map->GetCamera()->GetZoom() : 1.0f;
-            float lift = 0.0f;
-            if (m_markKind == 1) lift = (m_spriteRect.min.y - m_spriteRect.max.y) * camera;
-            if (m_markKind == 2) lift = (m_spriteRect.min.y - m_spriteRect.max.y) * camera * 0.5f;
-            backend.DrawHighlight(s.x, s.y + lift);
-        }
+        if (m_marked) DrawMarkArrow(backend, s, zoom);
         if (m_statusIconShown && m_statusIcon != nullptr) {
             const int barAlpha = m_progressBar != nullptr ? m_progressBar->GetAlpha() : 0;
             m_statusIcon->color = (m_statusIcon->color & 0x00FFFFFFu) |
@@ -295,6 +289,20 @@ float CMapElement::DeviceTextScale() {
     const IMapHost& host = GetMapHost();
     if (host.IsLargeScreen()) return 2.0f;
     return host.IsTablet() ? 1.0f : 0.5f;
+}
+
+void CMapElement::DrawMarkArrow(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) const {
+    // The sprite's height at the town camera's zoom; negative, so upward.
+    const CMapCamera* camera = m_map != nullptr ? m_map->GetCamera() : nullptr;
+    const float height =
+        (m_spriteRect.min.y - m_spriteRect.max.y) * (camera != nullptr ? camera->GetZoom() : zoom);
+    float lift = 0.0f;
+    if (m_markKind == kMarkAbove) {
+        lift = height;
+    } else if (m_markKind == kMarkHalfway) {
+        lift = 0.5f * height;
+    }
+    backend.DrawHighlight(s.x, s.y + lift);
 }
 
 bool CMapElement::IsLoaded() const {
@@ -746,6 +754,12 @@ void CMapElement::ComputeBonusRelation() {
         return;
     }
     m_ownPreviewBonus = HostsMinigame() ? 0 : -1;
+    const int sum = CollectAreaBonus();
+    m_bonusPercent = HostsMinigame() ? 0 : sum;
+    m_workList.clear();
+}
+
+int CMapElement::CollectAreaBonus() {
     const CMapTemplateEntity* t = GetMapTemplate();
     m_workList.clear();
     if (m_map != nullptr && t != nullptr) {
@@ -758,9 +772,12 @@ void CMapElement::ComputeBonusRelation() {
         int decorationPercent = 0;
         if (decoration->GetAreaBonus(decorationRange, decorationPercent)) sum += decorationPercent;
     }
-    const int wonders = m_map != nullptr ? m_map->GetWonderTotalBonus() : 0;
-    m_bonusPercent = HostsMinigame() ? 0 : sum + wonders;
-    m_workList.clear();
+    return sum + (m_map != nullptr ? m_map->GetWonderTotalBonus() : 0);
+}
+
+void CMapElement::PreviewOwnBonus() {
+    SetOwnBonusPreview(-1);
+    SetOwnBonusPreview(CollectAreaBonus());
 }
 
 std::unique_ptr<SpritePlayer> CMapElement::ExchangeSprite(std::unique_ptr<SpritePlayer> sprite) {

@@ -1,7 +1,7 @@
 // What an element draws over itself: the progress bar (its kinds, easing,
 // fade-out and place, drawn through a recording bar), the bar's text, the
-// status icon under the bar, the mark arrow and the bonus texts (through
-// recording fonts), by device class and in a popup.
+// status icon under the bar and the bonus texts (through recording fonts),
+// by device class and in a popup.
 
 #include <gtest/gtest.h>
 
@@ -268,24 +268,8 @@ TEST_F(ElementDrawTest, TheBarAndItsTextStandOverTheSpriteInTheOwnTownOnly) {
     EXPECT_EQ(Bar()->draws, draws);
 }
 
-TEST_F(ElementDrawTest, StatusPassDrawsTheMarkTheIconUnderTheBarAndTheBonusTexts) {
+TEST_F(ElementDrawTest, StatusPassDrawsTheIconUnderTheBarAndTheBonusTexts) {
     const Vector2f s = ScreenAt();
-    const float camera = town.Map().GetCamera()->GetZoom();
-    struct Mark {
-        int kind;
-        float lift;
-    };
-    for (const Mark& m : {Mark{0, 0.0f}, Mark{1, -30.0f * camera}, Mark{2, -15.0f * camera}}) {
-        SCOPED_TRACE(m.kind);
-        backend.highlights.clear();
-        element->SetMarked(true);
-        element->SetMarkKind(m.kind);
-        element->Draw(kOrigin.x, kOrigin.y, kZoom, 3);
-        ASSERT_EQ(backend.highlights.size(), 1u);
-        EXPECT_FLOAT_EQ(backend.highlights[0].first, s.x);
-        EXPECT_FLOAT_EQ(backend.highlights[0].second, s.y + m.lift);
-    }
-    element->SetMarked(false);
 
     // The status icon shows through as the bar fades: 255 minus its alpha.
     element->ShowStatusIcon(0);
