@@ -270,6 +270,9 @@ public:
     void RemoveHomeWorkers(int kind, int n, int homeId);
     // The first worker that leaves the home when asked.
     void CallOutResident(int homeId);
+    // The population of the producing houses of the worker type that take
+    // workers.
+    int CountWorkerHomes(int workerType) const;
     // Null when none.
     CWorker* FindWorkerOfElement(int elementId) const;
     CWorker* FindMinigameWorker(int minigameWorkerTemplateId) const;

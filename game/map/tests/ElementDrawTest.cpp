@@ -15,7 +15,6 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/MineralSource.h"
 #include "game/map/tests/TownTestSupport.h"
