@@ -192,6 +192,10 @@ public:
     // Paints the town: terrain, danger area, iso layer, flying icons, then
     // the cloud curtain over everything.
     void Draw();
+    // Counts the drawn frames.
+    int GetDrawFrame() const { return m_drawFrame; }
+    // True for the first caller in the frame being drawn: one hint a frame.
+    bool ClaimTutorialHintForFrame();
     // A resumed town: some seconds of simulated time on a town island.
     void WarmUp();
     void UpdateMusic();
@@ -396,6 +400,8 @@ private:
     bool m_ambienceStarted = false;
     bool m_zoneRevealEnabled = false;
     int m_flyoverTimer = -1;
+    int m_drawFrame = 0;
+    int m_hintFrame = -1;
     std::int64_t m_nextMusicTime = 0;
 
     SExplorationCounters m_exploration;

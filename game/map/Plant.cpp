@@ -431,9 +431,25 @@ void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
             backend.DrawSprite(*m_patchSprite);
         }
         CMapElement::Draw(originX, originY, zoom, layer);
-    } else if (layer == 3 || layer == 5) {
+    } else if (layer == 3) {
+        CMapElement::Draw(originX, originY, zoom, layer);
+        if (ShowsTutorialPointer()) {
+            const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);
+            IIsoDrawBackend& backend =
+                GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+            backend.DrawHighlight(at.x, at.y);
+        }
+    } else if (layer == 5) {
         CMapElement::Draw(originX, originY, zoom, layer);
     }
+}
+
+bool CPlant::ShowsTutorialPointer() const {
+    const IQuestEvents& quests = GetQuestEvents();
+    if (!quests.IsFirstQuestSlotFlagged() || m_state != kEmpty || GetMap() == nullptr) return false;
+    if (!GetMap()->ClaimTutorialHintForFrame()) return false;
+    int firstTask = 0;
+    return quests.GetOpenQuestProgress(kTutorialQuest, firstTask) && firstTask == 0;
 }
 
 }  // namespace game

@@ -25,6 +25,7 @@ public:
     static constexpr int kCleaningCoins = 1;
     static constexpr int kSeedingState = 4;  // the pending click state of the seeding action
     static constexpr int kCollectFx = 19;    // the map effect of a harvest
+    static constexpr int kTutorialQuest = 440;
 
     // The states, shown and saved.
     enum EState { kEmpty = 0, kSeeded = 1, kFirstHalf = 2, kSecondHalf = 3, kReady = 4, kWilted = 5 };
@@ -90,6 +91,8 @@ private:
     int GrowMinutes() const;
     void ResetPlot();
     void ReloadSprites();
+    // The first empty plot of the frame while the planting quest waits for it.
+    bool ShowsTutorialPointer() const;
     void UpdateSpriteFrame();
 
     int m_state = 0;

@@ -363,3 +363,78 @@ TEST(PlantTest, ThePatchAroundThePlantTakesTaps) {
 }
 
 }  // namespace
+
+namespace {
+
+class TutorialQuests : public game::IQuestEvents {
+public:
+    TutorialQuests() { game::SetQuestEvents(this); }
+    ~TutorialQuests() override { game::SetQuestEvents(nullptr); }
+    void NotifyEvent(int, int, int) override {}
+    bool IsFirstQuestSlotFlagged() const override { return slotFlag; }
+    bool GetOpenQuestProgress(int questId, int& firstTask) const override {
+        if (questId != CPlant::kTutorialQuest || !open) return false;
+        firstTask = task;
+        return true;
+    }
+    bool slotFlag = true;
+    bool open = true;
+    int task = 0;
+};
+
+TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
+    struct Case {
+        const char* name;
+        bool slotFlag;
+        bool open;
+        int task;
+        int state;
+        std::size_t pointers;
+    };
+    const Case cases[] = {
+        {"planting quest waiting", true, true, 0, 0, 1}, {"no quest at the first slot", false, true, 0, 0, 0},
+        {"quest not open", true, false, 0, 0, 0},        {"first task done", true, true, 1, 0, 0},
+        {"plot already seeded", true, true, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerTown town;
+        TutorialQuests quests;
+        quests.slotFlag = c.slotFlag;
+        quests.open = c.open;
+        quests.task = c.task;
+        maptest::RecordingBackend backend;
+        town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
+        CPlant* plot = PlaceCarrot(town, c.state, 0, c.state == 0 ? CPlant::kEmptyPlot : workertest::kCarrot);
+        ASSERT_NE(plot, nullptr);
+        town.Map().Draw();
+        backend.highlights.clear();
+        plot->Draw(100.0f, 50.0f, 1.0f, 3);
+        ASSERT_EQ(backend.highlights.size(), c.pointers);
+        if (c.pointers == 1) {
+            const kesto::core::Vector2f at = plot->GetScreenPositionAt(100.0f, 50.0f, 1.0f);
+            EXPECT_EQ(backend.highlights[0], std::make_pair(at.x, at.y));
+        }
+        town.Map().GetIsoRenderer()->SetDrawBackend(nullptr);
+    }
+
+    // Two empty plots: one pointer a frame.
+    WorkerTown town;
+    TutorialQuests quests;
+    maptest::RecordingBackend backend;
+    town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
+    CPlant* first = PlaceCarrot(town, 0, 0, CPlant::kEmptyPlot);
+    CPlant* second = dynamic_cast<CPlant*>(
+        town.PlaceEdited<CPlantEntity>(kPlanCode, CPlant::kEmptyPlot, 14, 14, [](CPlantEntity&) {}));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        town.Map().Draw();
+        backend.highlights.clear();
+        first->Draw(0.0f, 0.0f, 1.0f, 3);
+        second->Draw(0.0f, 0.0f, 1.0f, 3);
+        EXPECT_EQ(backend.highlights.size(), 1u) << frame;
+    }
+    town.Map().GetIsoRenderer()->SetDrawBackend(nullptr);
+}
+
+}  // namespace
