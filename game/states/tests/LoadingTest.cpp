@@ -72,7 +72,7 @@ struct FakeMapState : GameState {
     FakeMapState(Journal& j, std::string n) : journal(j), name(std::move(n)) {}
     ~FakeMapState() override { journal.Add("destroyed " + name); }
     void ResumeState() override {
-        const bool leaving = GetMachine() != nullptr && GetMachine()->IsClearingPrevStates();
+        const bool leaving = GetMachine() != nullptr && GetMachine()->IsUnwinding();
         journal.Add((leaving ? "resumed leaving " : "resumed ") + name);
     }
     void UpdateState() override {}
