@@ -287,8 +287,7 @@ void GS_Shire::ResumeState() {
     if (map == nullptr) return;
     // The loading state resumes the states under it only to remove them:
     // nothing of the town is shown again then.
-    if (const GameStateMachine* machine = GetMachine(); machine != nullptr && machine->IsClearingPrevStates())
-        return;
+    if (const GameStateMachine* machine = GetMachine(); machine != nullptr && machine->IsUnwinding()) return;
     map->ClearAmbience();
     map->ResetMusicTimer();
     GUIStack::GetInstance()->SetBackgroundReceiver(this);
