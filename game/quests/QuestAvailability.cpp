@@ -10,9 +10,11 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/GameMap.h"
-#include "game/market/QuestMarket.h"
+#include "game/market/prices/MarketEntries.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/online/PackManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
@@ -202,7 +204,9 @@ bool CQuestManager::AreQuestItemsInMarket(const CQuestTemplateEntity& quest) {
     for (int32_t id : quest.m_taskIds) {
         const std::shared_ptr<CTaskTemplateEntity> task = FindTask(id);
         if (task == nullptr || (task->GetKind() != 0 && task->GetKind() != 10)) continue;
-        if (!game::GetQuestMarket().IsOnSale(task->GetTargetObjectId())) return false;
+        game::IMarketEntries& market = game::GetMarketEntries();
+        market.RemoveConditionalEntries();
+        if (!market.IsTemplateOnSale(task->GetTargetObjectId())) return false;
     }
     return true;
 }
@@ -216,9 +220,10 @@ bool CQuestManager::HasRubyTask(const CQuestTemplateEntity& quest) {
 }
 
 bool CQuestManager::IsRubyItem(int templateId) const {
-    game::IQuestMarket::Price price;
-    if (!game::GetQuestMarket().FindPrice(templateId, price)) return true;
-    return (price.price == 0 ? price.regularCurrency : price.currency) == 1;
+    const std::shared_ptr<CMarketPriceEntity> price = CMarketPricing::FindPriceEntity(templateId);
+    if (price == nullptr) return true;
+    return (price->GetPrice() == 0 ? price->GetRegularCurrency() : price->GetCurrency()) ==
+           CMarketPricing::kRubies;
 }
 
 bool CQuestManager::IsRubyTask(const CTaskTemplateEntity& task) {
@@ -238,12 +243,14 @@ bool CQuestManager::IsRubyTask(const CTaskTemplateEntity& task) {
             if (noPlot && IsRubyItem(kEmptyPlotTemplate)) return true;
             return IsRubyItem(object);
         }
-        case 8:
-            for (const auto& entry :
-                 game::GetQuestMarket().GetEntriesOfSubcategory(kHouseSubcategory, true)) {
-                if (!IsRubyItem(entry.templateId)) return false;
+        case 8: {
+            std::vector<int> houses;
+            game::GetMarketEntries().CollectUnlockedTemplatesOfSubcategory(kHouseSubcategory, houses);
+            for (int house : houses) {
+                if (!IsRubyItem(house)) return false;
             }
             return true;
+        }
         case 9:
         case 23: {
             int minigame = 0;
@@ -259,12 +266,15 @@ bool CQuestManager::IsRubyTask(const CTaskTemplateEntity& task) {
         case 31:
             return object > kLotteryBase;
         case 35:
-        case 36:
-            for (const auto& entry :
-                 game::GetQuestMarket().GetEntriesOfSubcategory(kPetFoodSubcategory, false)) {
-                if (entry.moneyType == CPlayer::MONEY_COINS) return false;
+        case 36: {
+            std::vector<int> foods;
+            CMarketPricing::CollectTemplateIdsOfSubcategory(kPetFoodSubcategory, foods);
+            for (int food : foods) {
+                const std::shared_ptr<CMarketPriceEntity> price = CMarketPricing::FindPriceEntity(food);
+                if (price != nullptr && price->GetCurrency() == CMarketPricing::kCoins) return false;
             }
             return true;
+        }
         default:
             return false;
     }

@@ -8,8 +8,8 @@
 //
 // Quest data comes from the quest, task, condition and element-reward
 // tables (QuestTables.h). What it asks of the screens goes through
-// IQuestHost, of the shop through IQuestMarket; a null service keeps its
-// null form. Everything runs on the game thread.
+// IQuestHost, of the shop through the market's entries and price table
+// (game/market/prices); a null service keeps its null form.
 
 #include <cstdint>
 #include <map>

@@ -183,6 +183,7 @@ TEST_F(QuestAvailabilityTest, ABuyTaskNeedsItsItemOnSale) {
     m_market.onSale.insert(301);
     m_quests->UpdateAvailableQuests(false);
     EXPECT_EQ(m_quests->GetStatuses().size(), 1u);
+    EXPECT_GT(m_market.removals, 0) << "conditional entries go before the look-up";
 }
 
 TEST_F(QuestAvailabilityTest, AQuestWithoutItsTemplatesIsNeverOffered) {
@@ -205,45 +206,30 @@ TEST_F(QuestAvailabilityTest, RubyTasksByKind) {
         std::function<void()> setup;
         bool ruby;
     };
-    auto house = [this](int id, int currency, bool unlocked) {
-        m_market.entries.push_back({16, {id, currency}, unlocked});
-        m_market.prices[id] = {currency, 0, 10};
+    using Market = questtest::FakeMarket;
+    auto house = [this](int id, int currency) {
+        m_market.unlocked[16].push_back(id);
+        Market::Price(id, currency, 0, 10, 16);
     };
     const Case cases[] = {
         {"an item sold for coins", 2, kOrdinaryItem, nullptr, false},
         {"an item without a price", 2, kRubyItem, nullptr, true},
-        {"free, regularly rubies", 10, 600,
-         [this] {
-             m_market.prices[600] = {0, 1, 0};
-         },
-         true},
-        {"priced in rubies", 0, 601,
-         [this] {
-             m_market.prices[601] = {1, 0, 5};
-         },
-         true},
+        {"free, regularly rubies", 10, 600, [] { Market::Price(600, 0, 1, 0); }, true},
+        {"priced in rubies", 0, 601, [] { Market::Price(601, 1, 0, 5); }, true},
         {"no plot, and plots cost rubies", 1, kOrdinaryItem, nullptr, true},
         {"plots cost coins", 16, kOrdinaryItem, [this] { m_market.SellForCoins({kPlot}); }, false},
         {"plots cost coins, the seed rubies", 16, kRubyItem, nullptr, true},
         {"every unlocked house costs rubies", 8, -1,
          [house] {
-             house(700, 1, true);
-             house(701, 0, false);
+             house(700, 1);
+             Market::Price(701, 0, 0, 10, 16);  // locked
          },
          true},
-        {"one unlocked house costs coins", 8, -1, [house] { house(702, 0, true); }, false},
+        {"one unlocked house costs coins", 8, -1, [house] { house(702, 0); }, false},
         {"a paid lottery play", 31, 100002, nullptr, true},
         {"a free lottery play", 31, 100001, nullptr, false},
-        {"pet food sold for rubies", 35, -1,
-         [this] {
-             m_market.entries.push_back({302, {800, 1}, false});
-         },
-         true},
-        {"pet food sold for coins", 36, -1,
-         [this] {
-             m_market.entries.push_back({302, {801, 0}, false});
-         },
-         false},
+        {"pet food sold for rubies", 35, -1, [] { Market::Price(800, 1, 1, 3, 302); }, true},
+        {"pet food sold for coins", 36, -1, [] { Market::Price(801, 0, 0, 30, 302); }, false},
         {"a minigame without its building", 23, kRubyItem, nullptr, true},
         {"a kind without rubies", 12, kRubyItem, nullptr, false},
     };

@@ -16,6 +16,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/MapElement.h"
+#include "game/market/prices/MarketPriceManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/System.h"
@@ -45,6 +46,7 @@ void DestroyTables() {
     TConditionTemplateManager::DestroyInstance();
     TElementRewardManager::DestroyInstance();
     CTemplateManager::DestroyInstance();
+    TMarketPriceManager::DestroyInstance();
 }
 
 }  // namespace
@@ -61,26 +63,28 @@ std::vector<int64_t> FakeTracking::Last(int id) const {
     return {};
 }
 
-bool FakeMarket::FindPrice(int templateId, Price& out) const {
-    auto it = prices.find(templateId);
-    if (it == prices.end()) return false;
-    out = it->second;
-    return true;
+void FakeMarket::CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const {
+    auto it = unlocked.find(subcategory);
+    if (it != unlocked.end()) out.insert(out.end(), it->second.begin(), it->second.end());
 }
 
-std::vector<game::IQuestMarket::Entry> FakeMarket::GetEntriesOfSubcategory(int subcategory,
-                                                                           bool unlockedOnly) const {
-    std::vector<Entry> out;
-    for (const SubEntry& e : entries) {
-        if (e.subcategory == subcategory && (e.unlocked || !unlockedOnly)) out.push_back(e.entry);
-    }
-    return out;
+void FakeMarket::Price(int templateId, int currency, int regularCurrency, int price, int subcategory) {
+    TMarketPriceManager* table = TMarketPriceManager::CreateInstance();
+    auto record = std::make_shared<CMarketPriceEntity>();
+    const int id = static_cast<int>(table->GetItems().size()) + 1;
+    record->SetId(id);
+    record->SetTemplateId(templateId);
+    record->SetCurrency(currency);
+    record->SetRegularCurrency(regularCurrency);
+    record->SetPrice(price);
+    record->SetSubcategory(subcategory);
+    table->Insert(id, record);
 }
 
 void FakeMarket::SellForCoins(std::initializer_list<int> ids) {
     for (int id : ids) {
         onSale.insert(id);
-        prices[id] = Price{0, 0, 10};
+        Price(id, 0, 0, 10);
     }
 }
 

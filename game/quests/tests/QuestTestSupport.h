@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/map/MapQueries.h"
-#include "game/market/QuestMarket.h"
+#include "game/market/prices/MarketEntries.h"
 #include "game/online/TrackingServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
@@ -102,25 +102,25 @@ public:
     std::vector<std::pair<int, std::vector<int64_t>>> events;
 };
 
-// A market of price records and subcategory entries; `onSale` lists what it sells.
-class FakeMarket : public game::IQuestMarket {
+// The market's entries on sale and its unlocked subcategory entries; the
+// price records go into the price table.
+class FakeMarket : public game::IMarketEntries {
 public:
-    FakeMarket() { game::SetQuestMarket(this); }
-    ~FakeMarket() override { game::SetQuestMarket(nullptr); }
-    bool IsOnSale(int templateId) override { return onSale.count(templateId) != 0; }
-    bool FindPrice(int templateId, Price& out) const override;
-    std::vector<Entry> GetEntriesOfSubcategory(int subcategory, bool unlockedOnly) const override;
+    FakeMarket() { game::SetMarketEntries(this); }
+    ~FakeMarket() override { game::SetMarketEntries(nullptr); }
+    void RemoveConditionalEntries() override { ++removals; }
+    bool IsTemplateOnSale(int templateId) const override { return onSale.count(templateId) != 0; }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override;
+
+    // A price record for the template: currency, regular currency, price,
+    // subcategory.
+    static void Price(int templateId, int currency, int regularCurrency, int price, int subcategory = 0);
+    // On sale, for coins.
+    void SellForCoins(std::initializer_list<int> ids);
 
     std::set<int> onSale;
-    std::map<int, Price> prices;
-    struct SubEntry {
-        int subcategory;
-        Entry entry;
-        bool unlocked;
-    };
-    std::vector<SubEntry> entries;
-    // A coin price for each id.
-    void SellForCoins(std::initializer_list<int> ids);
+    std::map<int, std::vector<int>> unlocked;  // subcategory -> templates
+    int removals = 0;
 };
 
 // The town state's answer to the visit mode.

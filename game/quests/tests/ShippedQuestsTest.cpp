@@ -35,7 +35,7 @@ protected:
         LoadShipped<TElementRewardManager, CElementRewardEntity>("elementreward.json");
         m_market.SellForCoins({2001});
         m_market.onSale.insert(1002);
-        m_market.prices[1002] = {1, 1, 8};
+        questtest::FakeMarket::Price(1002, 1, 1, 8);
         MakeTown();
     }
     std::vector<int32_t> Available() const {
