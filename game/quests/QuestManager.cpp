@@ -317,3 +317,11 @@ void CQuestManager::TaskTrackingValues(const CQuestTemplateEntity& quest, int64_
             out[i] = static_cast<uint32_t>(task->GetTrackingValue());
     }
 }
+
+void ReportPhotoSharedToQuests() {
+    game::GetQuestEvents().NotifyEvent(28, -1, 1);
+}
+
+void ReportPhotoSavedToQuests() {
+    game::GetQuestEvents().NotifyEvent(34, -1, 1);
+}

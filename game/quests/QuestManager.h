@@ -169,3 +169,8 @@ private:
     Services m_services;
     std::unique_ptr<game::IQuestProgress> m_progressSeam;
 };
+
+// The pet photo screen's reports: a photo shared (kind 28) and a photo
+// saved (kind 34), object -1, value 1.
+void ReportPhotoSharedToQuests();
+void ReportPhotoSavedToQuests();

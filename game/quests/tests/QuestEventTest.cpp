@@ -204,6 +204,17 @@ TEST_F(QuestEventTest, ChildProtectionCountsSocialTasksDoneOnly) {
     EXPECT_TRUE(m_host.congratulations.empty()) << "a social completion runs silently";
 }
 
+TEST_F(QuestEventTest, PhotoReportsReachTheHook) {
+    AddTask(1, 28, 2, 0);
+    AddTask(2, 34, 2, 0);
+    AddQuest(1, {1, 2, kBlocker});
+    MakeAvailable();
+    ReportPhotoSharedToQuests();
+    ReportPhotoSavedToQuests();
+    ReportPhotoSavedToQuests();
+    EXPECT_EQ(Progress(1), (std::vector<int32_t>{1, 2, 0}));
+}
+
 TEST_F(QuestEventTest, SkipPriceIsTheShareLeftRoundedUp) {
     AddTask(1, 2, 10, 100, 25);
     AddTask(2, 2, 0, 100, 25);
