@@ -20,8 +20,10 @@
 #include "game/map/ExplorationHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
 #include "game/map/WorldManager.h"
 #include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/System.h"
@@ -104,7 +106,11 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
     GetExplorationHost().OnIslandChanged(*tile);
     CMapElement* flower = FindElementByTemplateId(kFlowerTemplate);
     ITownPlayer& player = GetTownPlayer();
-    if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) flower->SetMarked(true);
+    if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) {
+        // The first island ever cleared points at its flower from above.
+        flower->SetMarked(true);
+        flower->SetMarkKind(CMapElement::kMarkAbove);
+    }
     player.RecordId(kExplorationMinigameId);
 }
 
@@ -183,7 +189,9 @@ void CGameMap::UpdateExplorationFx(int elapsedMs) {
 
 void CGameMap::DrawExplorationFx(bool overObjects) {
     if (overObjects) {
-        if (m_curtain != nullptr) m_curtain->Draw();
+        if (m_curtain != nullptr) {
+            m_curtain->Draw(m_iso != nullptr ? m_iso->GetDrawBackend() : GetGraphicsDrawBackend());
+        }
         return;
     }
     if (m_dangerArea != nullptr && m_iso != nullptr) {
