@@ -145,6 +145,14 @@ bool CQuestManager::IsQuestActive(int questId) const {
     return std::find(m_active.begin(), m_active.end(), questId) != m_active.end();
 }
 
+bool CQuestManager::GetOpenQuestProgress(int questId, int& firstTask) const {
+    auto it = m_statuses.find(questId);
+    if (it == m_statuses.end() || !IsQuestActive(questId)) return false;
+    const std::vector<int32_t>& progress = it->second->m_taskProgress;
+    firstTask = progress.empty() ? 0 : progress.front();
+    return true;
+}
+
 void CQuestManager::ClearGuidanceMarks(CQuestStatusEntity* status) {
     game::CGameMap* map = game::CGameMap::GetInstance();
     if (map == nullptr) return;

@@ -62,6 +62,10 @@ public:
     // Events and completion.
     void NotifyEvent(int kind, int objectId, int value) override;
     bool IsQuestActive(int questId) const override;
+    // The guidance of task 440 raises the first menu flag.
+    bool IsFirstQuestSlotFlagged() const override { return GetMenuHighlight(0); }
+    // A saved status exists only until completion: open means saved and active.
+    bool GetOpenQuestProgress(int questId, int& firstTask) const override;
     // True when the quest was completed now.
     bool CompleteQuestIfDone(int questId, bool silent);
     void CompleteFinishedQuests();

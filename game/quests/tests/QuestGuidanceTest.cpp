@@ -3,6 +3,7 @@
 // window, the lowest-flag rule, and a completion that clears it all.
 
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "game/player/QuestEvents.h"
 #include "game/player/TutorialTarget.h"
 #include "game/quests/tests/QuestTestSupport.h"
 
@@ -131,6 +132,30 @@ TEST_F(QuestGuidanceTest, ACompletedQuestClearsEveryGuidance) {
     EXPECT_GT(m_host.tutorialClears, 0);
     EXPECT_GT(m_host.plantShopClears, 0);
     EXPECT_EQ(m_quests->FindQuestStatus(441)->GetNoticeTimeMs(), 8000);
+}
+
+TEST_F(QuestGuidanceTest, PlotsAskForTheFirstFlagAndTheOpenQuestsFirstTask) {
+    MakeTown();
+    AddTask(1, 2, 3, 100);
+    AddQuest(440, {1});
+    const game::IQuestEvents& events = *m_quests;
+    int first = -1;
+    EXPECT_FALSE(events.GetOpenQuestProgress(440, first)) << "not offered yet";
+    m_quests->UpdateAvailableQuests(false);
+    ASSERT_TRUE(events.GetOpenQuestProgress(440, first));
+    EXPECT_EQ(first, 0);
+    m_quests->NotifyEvent(2, 100, 1);
+    ASSERT_TRUE(events.GetOpenQuestProgress(440, first));
+    EXPECT_EQ(first, 1);
+    EXPECT_FALSE(events.GetOpenQuestProgress(441, first));
+    EXPECT_FALSE(events.IsFirstQuestSlotFlagged());
+    m_quests->HighlightTask(558, true);
+    EXPECT_FALSE(events.IsFirstQuestSlotFlagged());
+    m_quests->HighlightTask(440, true);
+    EXPECT_TRUE(events.IsFirstQuestSlotFlagged());
+    m_quests->NotifyEvent(2, 100, 2);
+    ASSERT_EQ(m_quests->GetCompletionCount(440), 1);
+    EXPECT_FALSE(events.GetOpenQuestProgress(440, first)) << "a completed quest is not open";
 }
 
 }  // namespace
