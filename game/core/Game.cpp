@@ -81,9 +81,11 @@
 #include "game/player/ShopServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/LoadingMaps.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -687,6 +689,7 @@ void Game::DiscardStates() {
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
+    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
 }
 
 void Game::TearDown() {
@@ -699,6 +702,7 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
+    game::SetTownStateMaker(game::TownStateMaker{});
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -804,6 +808,7 @@ void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>();
     game::SetGameHost(this);
     game::SetLoadingHost(this);
+    game::SetTownHost(this);
 }
 
 namespace {
@@ -881,6 +886,7 @@ void Game::Init() {
     LoadCommonParticles();
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
+    game::RegisterTownStateMaker();
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();

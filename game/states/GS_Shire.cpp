@@ -37,6 +37,7 @@
 #include "game/player/TownProgress.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/LoadingMaps.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
@@ -442,7 +443,7 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
     request.stopSounds = true;
     request.stopMusic = true;
     if (!PushLoading(*this, request)) return;
-    GetTownHost().SetIntroStoryFinished(true);
+    GetTownHost().MarkIntroStoryFinished();
     // The story is over: it neither plays nor draws again.
     m_introScript.reset();
 }
@@ -534,6 +535,7 @@ void GS_Shire::RenderState() {
         driver->SetCrtRenderTarget(nullptr);
         driver->BeginScene();
     }
+    if (CGameMap* map = Map(); map != nullptr && !GUIStack::IsMapCovered()) map->Draw();
     GUIStack::GetInstance()->Render();
     CompositeGameState::RenderState();
     if (driver != nullptr) driver->EndScene();
@@ -628,6 +630,31 @@ bool GS_Shire::MapListener::HasTownMap() const {
 
 bool GS_Shire::MapListener::HasWorldGrid() const {
     return GetMapQueries().HasWorldGrid();
+}
+
+namespace {
+
+GameState* MakeTownState(bool intro, std::int32_t visitMode) {
+    auto* town = new GS_Shire(intro ? 1 : 0);
+    if (visitMode != 0) town->SetVisitMode(visitMode);
+    return town;
+}
+
+void StartTownWithState(GameState* town, GameState* followUp) {
+    if (auto* shire = dynamic_cast<GS_Shire*>(town)) {
+        shire->StartWithState(followUp);
+    } else {
+        delete followUp;
+    }
+}
+
+}  // namespace
+
+void RegisterTownStateMaker() {
+    TownStateMaker maker;
+    maker.make = &MakeTownState;
+    maker.startWith = &StartTownWithState;
+    SetTownStateMaker(maker);
 }
 
 void ShowTutorialForCurrentLevel() {
