@@ -16,6 +16,7 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/fonts/FontHost.h"
+#include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
@@ -79,6 +80,7 @@ class Game : public kesto::Application,
              public game::IGameHost,
              private game::DLC::IPackMountObserver,
              private game::IFontHost,
+             private game::IMarketHost,
              private game::ILoadingHost,
              private game::ITownHost {
 public:
@@ -392,6 +394,9 @@ private:
         gameClockMs += static_cast<std::uint64_t>(elapsedMs);
     }
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
+    // What the market asks of the game (registered from Init to TearDown).
+    bool IsLargeScreen() const override { return isLargeScreen; }
+    bool IsLowMemoryDevice() const override { return isLowMemory; }
     // What the font manager asks of the game (registered from Init to TearDown).
     bool IsHighRes() const override { return isHighRes; }
     bool& FontTemplatesChanged() override { return fontTemplatesChanged; }
