@@ -83,11 +83,9 @@
 #include "game/player/ShopServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
-#include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingMaps.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -708,7 +706,6 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
-    game::SetTownStateMaker(game::TownStateMaker{});
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -894,7 +891,6 @@ void Game::Init() {
     LoadCommonParticles();
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
-    game::RegisterTownStateMaker();
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();

@@ -37,7 +37,6 @@
 #include "game/player/TownProgress.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingMaps.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
@@ -630,31 +629,6 @@ bool GS_Shire::MapListener::HasTownMap() const {
 
 bool GS_Shire::MapListener::HasWorldGrid() const {
     return GetMapQueries().HasWorldGrid();
-}
-
-namespace {
-
-GameState* MakeTownState(bool intro, std::int32_t visitMode) {
-    auto* town = new GS_Shire(intro ? 1 : 0);
-    if (visitMode != 0) town->SetVisitMode(visitMode);
-    return town;
-}
-
-void StartTownWithState(GameState* town, GameState* followUp) {
-    if (auto* shire = dynamic_cast<GS_Shire*>(town)) {
-        shire->StartWithState(followUp);
-    } else {
-        delete followUp;
-    }
-}
-
-}  // namespace
-
-void RegisterTownStateMaker() {
-    TownStateMaker maker;
-    maker.make = &MakeTownState;
-    maker.startWith = &StartTownWithState;
-    SetTownStateMaker(maker);
 }
 
 void ShowTutorialForCurrentLevel() {

@@ -194,9 +194,4 @@ private:
 // minigame island).
 void ShowTutorialForCurrentLevel();
 
-// The loading state makes its town states as GS_Shire from now on (intro
-// flag, then the visit mode of other towns) and hands them their
-// follow-up state through StartWithState.
-void RegisterTownStateMaker();
-
 }  // namespace game
