@@ -83,6 +83,7 @@
 #include "game/player/ShopServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
+#include "game/quests/QuestTownProgress.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_Splash.h"
@@ -117,6 +118,7 @@ game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::GameStateServices g_states;
 game::GS_LoadingFactory g_loadings;
+game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
@@ -726,6 +728,7 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
+    if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -911,6 +914,7 @@ void Game::Init() {
     LoadCommonParticles();
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
+    game::SetTownProgress(&g_questProgress);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();
