@@ -41,6 +41,7 @@
 #include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -744,6 +745,7 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    game::SetElementBarMaker(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -873,6 +875,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::CElementProgressBar::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
