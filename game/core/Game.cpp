@@ -707,6 +707,9 @@ Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
 }
 
 void Game::DiscardStates() {
+    // A town state leaving now saves nothing: the shell may be gone, and the
+    // game saved when it was told it ends.
+    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
     if (stateMachine != nullptr) {
         stateMachine->DiscardAllStates();
         stateMachine.reset();
@@ -834,6 +837,7 @@ void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>();
     game::SetGameHost(this);
     game::SetLoadingHost(this);
+    game::SetTownHost(this);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
+#include "game/states/TownHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -81,7 +82,8 @@ class Game : public kesto::Application,
              private game::DLC::IPackMountObserver,
              private game::IFontHost,
              private game::IMarketHost,
-             private game::ILoadingHost {
+             private game::ILoadingHost,
+             private game::ITownHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
     // the states: their own services).
@@ -207,7 +209,7 @@ public:
     // The player blocks (once the profile is loaded), the player's own town,
     // the world and the session file; the quest blocks belong to a subsystem
     // not present yet.
-    void SaveGame();
+    void SaveGame() override;
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking.
     CPlayer* LoadPlayer();
@@ -367,6 +369,12 @@ public:
     bool returnToWorld = false;
     bool newContent = false;
     bool leftOwnTown = false;
+    // Set by the HUD and the world map, cleared by the shop; the town opens it.
+    bool openShopRequest = false;
+    // Set by the update-notification manager; the town refreshes them.
+    bool updateNotificationsPending = false;
+    // The game's millisecond clock, moved on by the town and the world map.
+    std::uint64_t gameClockMs = 0;
     bool minigameActive = false;
     bool moveToolActive = false;
     // Set while a loading screen is current: the update reads no touches.
@@ -375,6 +383,17 @@ public:
     bool firstLoadingPending = true;
 
 private:
+    // What the town state asks (game::ITownHost).
+    bool IsOpenShopRequested() const override { return openShopRequest; }
+    bool IsReturnToWorldRequested() const override { return returnToWorld; }
+    void ClearReturnToWorld() override { returnToWorld = false; }
+    bool IsUpdateNoticePending() const override { return updateNotificationsPending; }
+    void ClearUpdateNotice() override { updateNotificationsPending = false; }
+    void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
+    void MarkIntroStoryFinished() override { SetIntroStoryFinished(1); }
+    void AdvanceClocks(std::int32_t elapsedMs) override {
+        gameClockMs += static_cast<std::uint64_t>(elapsedMs);
+    }
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
     // What the market asks of the game (registered from Init to TearDown).
     bool IsLargeScreen() const override { return isLargeScreen; }

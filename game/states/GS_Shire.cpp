@@ -442,7 +442,7 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
     request.stopSounds = true;
     request.stopMusic = true;
     if (!PushLoading(*this, request)) return;
-    GetTownHost().SetIntroStoryFinished(true);
+    GetTownHost().MarkIntroStoryFinished();
     // The story is over: it neither plays nor draws again.
     m_introScript.reset();
 }
@@ -534,6 +534,7 @@ void GS_Shire::RenderState() {
         driver->SetCrtRenderTarget(nullptr);
         driver->BeginScene();
     }
+    if (CGameMap* map = Map(); map != nullptr && !GUIStack::IsMapCovered()) map->Draw();
     GUIStack::GetInstance()->Render();
     CompositeGameState::RenderState();
     if (driver != nullptr) driver->EndScene();

@@ -23,8 +23,8 @@ public:
     virtual void ClearUpdateNotice() = 0;
     // Set when the player leaves the own town (the loading state clears it).
     virtual void SetLeftOwnTown(bool left) = 0;
-    // Stores the setting "WasIntroStoryFinished" and saves it at once.
-    virtual void SetIntroStoryFinished(bool finished) = 0;
+    // Stores the setting "WasIntroStoryFinished" as finished and saves it at once.
+    virtual void MarkIntroStoryFinished() = 0;
     virtual void SaveGame() = 0;
     // The game's millisecond clock and the video driver's running time move
     // on by `elapsedMs`.
@@ -40,7 +40,7 @@ public:
     bool IsUpdateNoticePending() const override { return false; }
     void ClearUpdateNotice() override {}
     void SetLeftOwnTown(bool) override {}
-    void SetIntroStoryFinished(bool) override {}
+    void MarkIntroStoryFinished() override {}
     void SaveGame() override {}
     void AdvanceClocks(std::int32_t) override {}
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,9 +92,11 @@ public:
     RecordingSubState* Make(const std::string& name, int type) {
         made.push_back(name);
         last = new RecordingSubState(name, m_log, type);
+        states.push_back(last);
         return last;
     }
     std::vector<std::string> made;
+    std::vector<RecordingSubState*> states;
     RecordingSubState* last = nullptr;
 
 private:
@@ -110,7 +114,7 @@ public:
     bool IsUpdateNoticePending() const override { return updateNotice; }
     void ClearUpdateNotice() override { updateNotice = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
-    void SetIntroStoryFinished(bool finished) override { introFinished = finished; }
+    void MarkIntroStoryFinished() override { introFinished = true; }
     void SaveGame() override { ++saves; }
     void AdvanceClocks(std::int32_t ms) override { clockMs += ms; }
     bool openShop = false;
@@ -161,13 +165,132 @@ public:
     int tutorialStep = 12;
 };
 
-// Plain windows; the tutorial messages are recorded.
+// Plain windows, but the player status counts its showings; the tutorial
+// messages are recorded.
 class RecordingWindows : public game::PlainTownWindowFactory {
 public:
     RecordingWindows() { game::SetTownWindowFactory(this); }
     ~RecordingWindows() override { game::SetTownWindowFactory(nullptr); }
+    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(bool) override {
+        return std::make_unique<Status>(statusShows);
+    }
     void ShowTutorial(int step, int pages) override { tutorials.emplace_back(step, pages); }
     std::vector<std::pair<int, int>> tutorials;
+    int statusShows = 0;
+
+private:
+    class CountingWindow : public game::CGui {
+    public:
+        explicit CountingWindow(int& shows) : CGui(18, false, false, false, 3), m_shows(shows) {
+            SetOwnership(game::WindowOwnership::kOwner);
+        }
+        void Show() override {
+            ++m_shows;
+            CGui::Show();
+        }
+
+    private:
+        int& m_shows;
+    };
+    class Status : public game::IPlayerStatusWindow {
+    public:
+        explicit Status(int& shows) : m_window(shows) {}
+        game::CGui* GetWindow() override { return &m_window; }
+        void SetInTown(bool inTown) override { EXPECT_TRUE(inTown); }
+
+    private:
+        CountingWindow m_window;
+    };
+};
+
+// Postmen as plain workers; the rest recorded.
+class RecordingActors : public game::ITownActors {
+public:
+    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {
+        game::SetTownActors(this);
+    }
+    ~RecordingActors() override { game::SetTownActors(nullptr); }
+    std::unique_ptr<game::CWorker> MakePostman(game::CGameMap& map, int kind,
+                                               std::function<void()> onAccept) override {
+        postmen.push_back(kind);
+        accept[kind] = std::move(onAccept);
+        return std::make_unique<game::CWorker>(map.GetIsoRenderer());
+    }
+    void SpawnMinigameGivers(game::CGameMap&) override { ++giverSpawns; }
+    void RespawnIslandItems(game::CGameMap&, int islandId) override { respawns.push_back(islandId); }
+    void HideEffects() override { ++effectsHidden; }
+    void UpdateScreenParticles(int) override {}
+    void RenderScreenParticles(int layer) override { log.push_back("particles " + std::to_string(layer)); }
+    std::vector<int> postmen;
+    std::function<void()> accept[2];
+    int giverSpawns = 0;
+    std::vector<int> respawns;
+    int effectsHidden = 0;
+    std::vector<std::string>& log;
+};
+
+class FakeProgress : public game::NullTownProgress {
+public:
+    FakeProgress() { game::SetTownProgress(this); }
+    ~FakeProgress() override { game::SetTownProgress(nullptr); }
+    bool HasNewGifts() const override { return newGifts; }
+    void ClearNewGifts() override { newGifts = false; }
+    bool IsDailyRewardAvailable() const override { return rewardWaiting; }
+    void ShowDailyRewardWindow() override { ++rewardWindows; }
+    bool newGifts = false;
+    bool rewardWaiting = false;
+    int rewardWindows = 0;
+};
+
+class RecordingQuestEvents : public game::IQuestEvents {
+public:
+    RecordingQuestEvents() { game::SetQuestEvents(this); }
+    ~RecordingQuestEvents() override { game::SetQuestEvents(nullptr); }
+    void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
+    std::vector<std::vector<int>> events;
+};
+
+// A story script that finishes after `lengthMs` and logs its drawing.
+class FakeScript : public game::IStoryScript {
+public:
+    FakeScript(int lengthMs, std::vector<std::string>& log) : m_left(lengthMs), m_log(log) {}
+    void Update(int elapsedMs) override {
+        m_left -= elapsedMs;
+        ++updates;
+    }
+    bool IsFinished() const override { return m_left <= 0; }
+    void Render() override { m_log.push_back("script rendered"); }
+    int updates = 0;
+
+private:
+    int m_left;
+    std::vector<std::string>& m_log;
+};
+
+class FakeFeatures : public game::PlainTownFeatures {
+public:
+    FakeFeatures() { game::SetTownFeatures(this); }
+    ~FakeFeatures() override { game::SetTownFeatures(nullptr); }
+    std::shared_ptr<game::IStoryScript> LoadStoryScript(const std::string& file) override {
+        scripts.push_back(file);
+        return script;
+    }
+    void ShowStoryWindow(int step) override { storyWindows.push_back(step); }
+    std::vector<std::string> scripts;
+    std::shared_ptr<game::IStoryScript> script;
+    std::vector<int> storyWindows;
+};
+
+// A window that logs when it is drawn.
+class LoggingWindow : public game::CGui {
+public:
+    explicit LoggingWindow(std::vector<std::string>& log) : CGui(3, false, false, false, 9), m_log(log) {
+        SetOwnership(game::WindowOwnership::kOwner);
+    }
+    void RenderBackground() override { m_log.push_back("window rendered"); }
+
+private:
+    std::vector<std::string>& m_log;
 };
 
 }  // namespace
@@ -235,6 +358,10 @@ protected:
     FakeTownHost m_host;
     FakePlayer m_player;
     RecordingWindows m_windows;
+    RecordingActors m_actors{m_log};
+    FakeProgress m_progress;
+    RecordingQuestEvents m_questEvents;
+    FakeLoadingFactory m_loading;
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {
@@ -257,4 +384,348 @@ TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {
     EXPECT_EQ(m_makers.last->updates, 10) << "the idle tool runs under the town";
     EXPECT_EQ(m_host.clockMs, 10 * game::harness::HeadlessGame::kStepMillis);
     EXPECT_EQ(m_makers.made.size(), 1u) << "no second idle tool while one runs";
+}
+
+TEST_F(TownStateTest, TouchesGoToTheSubStateThenToTheMap) {
+    game::CGameMap& map = LoadTown();
+    GS_Shire& town = PushTown();
+    RecordingSubState* tool = m_makers.last;
+    ASSERT_NE(tool, nullptr);
+    const Position where(480.0f, 320.0f);
+
+    tool->takesPress = true;
+    EXPECT_EQ(town.OnTouchPress(0, where), static_cast<game::TouchReceiver*>(&town));
+    EXPECT_EQ(map.GetActiveTouches(), 0) << "a press the sub-state took never reaches the map";
+
+    tool->takesPress = false;
+    m_log.clear();
+    EXPECT_EQ(town.OnTouchPress(0, where), static_cast<game::TouchReceiver*>(&map));
+    EXPECT_EQ(map.GetActiveTouches(), 1);
+    map.OnTouchRelease(0, where);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"tool press", "tool map click"}))
+        << "the map reports the click on empty ground back to the sub-state";
+
+    // The whole way: the window stack hands the press to the town, the map
+    // takes it and its release becomes a map click for the tool.
+    m_log.clear();
+    m_game->Tap(1, where.x, where.y);
+    m_game->Frame();
+    m_game->Frame();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"tool press", "tool rendered", "particles 0", "tool map click",
+                                               "tool rendered", "particles 0"}));
+}
+
+TEST_F(TownStateTest, IntroModeHasNoWindowsDrawsTheScriptLastAndLoadsTheOwnTown) {
+    LoadTown();
+    FakeFeatures features;
+    auto script = std::make_shared<FakeScript>(100, m_log);
+    features.script = script;
+    LoggingWindow window(m_log);
+    GUIStack::GetInstance()->AddGui(&window);
+    GS_Shire& town = PushTown(1);
+
+    EXPECT_EQ(features.scripts, std::vector<std::string>{"introscript.xml"});
+    EXPECT_EQ(town.GetPlayerStatusWindow(), nullptr);
+    EXPECT_EQ(town.GetHudWindow(), nullptr);
+    EXPECT_EQ(town.GetShortcutWindow(), nullptr);
+    EXPECT_EQ(GUIStack::GetInstance()->GetWindows().size(), 1u) << "only the test's window";
+    EXPECT_TRUE(m_makers.made.empty()) << "no sub-state in the intro";
+    EXPECT_EQ(town.OnTouchPress(0, Position(480.0f, 320.0f)), nullptr);
+
+    m_log.clear();
+    m_game->Render();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"window rendered", "particles 0", "script rendered"}));
+
+    while (m_loading.requests.empty() && script->updates < 20) m_game->Update();
+    ASSERT_EQ(m_loading.requests.size(), 1u);
+    const game::LoadingRequest& request = m_loading.requests[0];
+    EXPECT_EQ(request.mapName, "gamemap1");
+    EXPECT_EQ(request.mode, 1);
+    EXPECT_FALSE(request.resetMarketAndWorld);
+    EXPECT_TRUE(request.stopSounds);
+    EXPECT_TRUE(request.stopMusic);
+    EXPECT_TRUE(m_host.introFinished);
+    EXPECT_EQ(script->updates, 6) << "100 ms of 17 ms steps";
+    EXPECT_NE(m_game->Machine().GetCurrentState(), &town) << "the loading state is current";
+    GUIStack::GetInstance()->RemoveGui(&window);
+}
+
+TEST_F(TownStateTest, ThePlainIntroScriptFinishesAtOnce) {
+    LoadTown();
+    PushTown(1);
+    m_game->Update();
+    ASSERT_EQ(m_loading.requests.size(), 1u);
+    EXPECT_EQ(m_loading.requests[0].mapName, "gamemap1");
+    EXPECT_TRUE(m_host.introFinished);
+}
+
+TEST_F(TownStateTest, TutorialMessageFollowsTheStep) {
+    struct Case {
+        int step;
+        std::vector<std::pair<int, int>> tutorials;  // step, pages
+        std::vector<int> storyWindows;
+        int stepAfter;
+    };
+    const Case cases[] = {
+        {0, {{0, 8}}, {}, 0}, {1, {{1, 0}}, {}, 1}, {2, {}, {}, 2},       {3, {{3, 0}}, {}, 3},
+        {6, {{6, 0}}, {}, 6}, {7, {{7, 1}}, {}, 7}, {8, {{8, 0}}, {}, 8}, {9, {}, {}, 9},
+        {10, {}, {}, 10},     {11, {}, {}, 12},     {12, {}, {}, 12},     {-5, {}, {-5}, -5},
+        {-3, {}, {-3}, -3},   {-2, {}, {}, -2},     {-6, {}, {}, -6},
+    };
+    FakeFeatures features;
+    for (int islandKind : {3, 1}) {
+        LoadTown(islandKind);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("step " + std::to_string(c.step) + " island kind " + std::to_string(islandKind));
+            m_windows.tutorials.clear();
+            features.storyWindows.clear();
+            m_player.tutorialStep = c.step;
+            game::ShowTutorialForCurrentLevel();
+            if (islandKind == 1) {
+                EXPECT_TRUE(m_windows.tutorials.empty()) << "nothing on a minigame island";
+                EXPECT_TRUE(features.storyWindows.empty());
+                EXPECT_EQ(m_player.tutorialStep, c.step);
+                continue;
+            }
+            EXPECT_EQ(m_windows.tutorials, c.tutorials);
+            EXPECT_EQ(features.storyWindows, c.storyWindows);
+            EXPECT_EQ(m_player.tutorialStep, c.stepAfter);
+        }
+    }
+}
+
+TEST_F(TownStateTest, NamePromptComesOncePerResumeAtStepNine) {
+    LoadTown();
+    m_player.tutorialStep = 9;
+    GS_Shire& town = PushTown();
+    auto count = [this]() { return std::count(m_makers.made.begin(), m_makers.made.end(), "name"); };
+    for (int i = 0; i < 5; ++i) m_game->Frame();
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(town.IsJustResumed());
+    EXPECT_EQ(town.GetPushFlag(), 1);
+
+    // Covered by another screen and back: one more prompt.
+    m_game->Machine().PushState(new LoadingStub());
+    m_game->Machine().PopState(false);
+    EXPECT_TRUE(town.IsJustResumed());
+    for (int i = 0; i < 5; ++i) m_game->Frame();
+    EXPECT_EQ(count(), 2);
+
+    // At another step the resume flag stays.
+    m_player.tutorialStep = 12;
+    m_game->Machine().PushState(new LoadingStub());
+    m_game->Machine().PopState(false);
+    for (int i = 0; i < 3; ++i) m_game->Frame();
+    EXPECT_EQ(count(), 2);
+    EXPECT_TRUE(town.IsJustResumed());
+}
+
+TEST_F(TownStateTest, DepartureWaitsOutAQuestCongratulation) {
+    for (bool congratsOnTop : {true, false}) {
+        SCOPED_TRACE(congratsOnTop ? "congratulation current" : "congratulation under a popup");
+        LoadTown();
+        m_loading.requests.clear();
+        m_host.leftOwnTown = false;
+        GS_Shire& town = PushTown();
+        // The congratulation replaces the idle tool, as quest windows do.
+        auto* congrats = new RecordingSubState("congrats", m_log, game::kStateTypeQuestCongrats);
+        town.PushSubState(congrats, true, 0, false);
+        m_game->Update();
+        RecordingSubState* popup = nullptr;
+        if (!congratsOnTop) {
+            popup = new RecordingSubState("popup", m_log);
+            town.PushSubState(popup, false, 0, true);
+        }
+        m_game->Frame();
+
+        town.PushLoadingState();
+        EXPECT_TRUE(town.IsLeavePending());
+        for (int i = 0; i < 3; ++i) m_game->Frame();
+        EXPECT_TRUE(m_loading.requests.empty()) << "no departure while the congratulation shows";
+
+        if (popup != nullptr) {
+            popup->PopState(true);
+            for (int i = 0; i < 3; ++i) m_game->Frame();
+            EXPECT_TRUE(m_loading.requests.empty()) << "the congratulation still shows";
+        }
+        congrats->PopState(true);
+        m_game->Update();  // the congratulation leaves
+        m_game->Update();  // only the idle tool is left: the departure goes
+        ASSERT_EQ(m_loading.requests.size(), 1u);
+        EXPECT_EQ(m_loading.requests[0].mapName, "world");
+        EXPECT_EQ(m_loading.requests[0].mode, 2);
+        EXPECT_FALSE(m_loading.requests[0].stopSounds);
+        EXPECT_TRUE(m_loading.requests[0].stopMusic);
+        EXPECT_TRUE(m_host.leftOwnTown);
+        EXPECT_FALSE(town.IsLeavePending());
+        EXPECT_FALSE(Shown(town.GetPlayerStatusWindow())) << "the covered town keeps its windows off";
+        m_game->Machine().PopAllStates();
+    }
+}
+
+TEST_F(TownStateTest, ShopRequestOpensTheShopAndHoldsTheReturnToTheWorld) {
+    LoadTown();
+    m_host.openShop = true;
+    m_host.returnToWorld = true;
+    GS_Shire& town = PushTown();
+    ASSERT_FALSE(m_makers.made.empty());
+    EXPECT_EQ(m_makers.made[0], "shop 25084") << "opened on the resume";
+    m_game->Update();
+    EXPECT_EQ(town.GetCurrentSubState(), m_makers.states[0]) << "the shop runs over the idle tool";
+    EXPECT_TRUE(m_loading.requests.empty()) << "the shop is open";
+
+    // The shop clears its request; a level-up window still holds the return.
+    m_host.openShop = false;
+    game::CGui levelUp(GS_Shire::kLevelUpLayout, false, false, false, 4);
+    levelUp.SetOwnership(game::WindowOwnership::kOwner);
+    GUIStack::GetInstance()->AddGui(&levelUp);
+    m_game->Update();
+    EXPECT_TRUE(m_loading.requests.empty());
+    GUIStack::GetInstance()->RemoveGui(&levelUp);
+    m_game->Update();
+    ASSERT_EQ(m_loading.requests.size(), 1u);
+    EXPECT_EQ(m_loading.requests[0].mapName, "world");
+    EXPECT_FALSE(m_host.returnToWorld);
+}
+
+TEST_F(TownStateTest, ShortcutButtonLeavesWhileTheMenuIsOpen) {
+    game::CGameMap& map = LoadTown();
+    GS_Shire& town = PushTown();
+    ASSERT_TRUE(Shown(town.GetShortcutWindow()));
+    town.GetHud()->SetMenuOpen(true);
+    m_game->Update();
+    EXPECT_FALSE(Shown(town.GetShortcutWindow()));
+    m_game->Update();
+    EXPECT_FALSE(Shown(town.GetShortcutWindow()));
+
+    // A press on the map closes the menu; the button is back on the next update.
+    ASSERT_NE(town.OnTouchPress(0, Position(480.0f, 320.0f)), nullptr);
+    map.OnTouchCancel(0);
+    EXPECT_FALSE(town.GetHud()->IsMenuOpen());
+    m_game->Update();
+    EXPECT_TRUE(Shown(town.GetShortcutWindow()));
+}
+
+TEST_F(TownStateTest, PostmenComeOncePerNotice) {
+    game::CGameMap& map = LoadTown();
+    PushTown();
+    const std::size_t workers = map.GetWorkers().size();
+    m_progress.newGifts = true;
+    m_progress.rewardWaiting = true;
+    for (int i = 0; i < 5; ++i) m_game->Update();
+    EXPECT_EQ(m_actors.postmen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(map.GetWorkers().size(), workers + 2);
+
+    m_actors.accept[0]();
+    EXPECT_FALSE(m_progress.newGifts) << "accepting clears the gift notice";
+    EXPECT_EQ(m_makers.made.back(), "inventory 5");
+    EXPECT_EQ(map.GetWorkers().size(), workers + 1);
+    for (int i = 0; i < 3; ++i) m_game->Update();
+    EXPECT_EQ(m_actors.postmen, (std::vector<int>{0, 1})) << "no gifts, no postman";
+
+    m_progress.newGifts = true;
+    m_game->Update();
+    EXPECT_EQ(m_actors.postmen, (std::vector<int>{0, 1, 0})) << "a new gift brings a new postman";
+
+    m_actors.accept[1]();
+    EXPECT_EQ(m_progress.rewardWindows, 1);
+    m_game->Update();
+    EXPECT_EQ(m_actors.postmen, (std::vector<int>{0, 1, 0, 1})) << "a waiting reward brings it back";
+
+    // During the tutorial and in other towns no postman comes.
+    m_actors.postmen.clear();
+    m_game->Machine().PopAllStates();
+    LoadTown();
+    m_player.tutorialStep = 5;
+    PushTown();
+    for (int i = 0; i < 3; ++i) m_game->Update();
+    m_player.tutorialStep = 12;
+    m_game->Machine().PopAllStates();
+    PushTown(0, 1);
+    for (int i = 0; i < 3; ++i) m_game->Update();
+    EXPECT_TRUE(m_actors.postmen.empty());
+}
+
+TEST_F(TownStateTest, MinigameIslandPausesOnEverySubStateAndAsksToResume) {
+    game::CGameMap& map = LoadTown(GS_Shire::kMinigameIslandKind);
+    GS_Shire& town = PushTown();
+    game::CGui* panel = town.GetMinigamePanelWindow();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(Shown(panel));
+    EXPECT_FALSE(Shown(town.GetHudWindow())) << "the panel stands in for the HUD";
+    EXPECT_EQ(m_actors.respawns, std::vector<int>{1});
+    EXPECT_FALSE(map.IsPaused());
+
+    town.PushSubState(new RecordingSubState("popup", m_log), true, 0, false);
+    EXPECT_TRUE(map.IsPaused()) << "every sub-state pauses the minigame";
+    EXPECT_TRUE(town.IsMinigamePaused());
+
+    town.AskResumeMinigame(false, false);
+    EXPECT_FALSE(map.IsPaused());
+    town.AskResumeMinigame(true, true);
+    EXPECT_TRUE(map.IsPaused());
+    auto* popup =
+        dynamic_cast<game::CPopupGui*>(GUIStack::GetInstance()->FindGuiByLayout(game::CPopupGui::kLayout));
+    ASSERT_NE(popup, nullptr) << "the resume question is shown";
+    popup->OnButtonClicked(game::CPopupGui::kSingleZone);
+    EXPECT_FALSE(map.IsPaused()) << "its button resumes the minigame";
+
+    // Covered and back: the same panel, once on the stack.
+    m_game->Machine().PushState(new LoadingStub());
+    m_game->Machine().PopState(false);
+    EXPECT_EQ(town.GetMinigamePanelWindow(), panel);
+    EXPECT_EQ(std::count(GUIStack::GetInstance()->GetWindows().begin(),
+                         GUIStack::GetInstance()->GetWindows().end(), panel),
+              1);
+}
+
+TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {
+    LoadTown();
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {1000, 0}};
+    for (const auto& [stored, read] : cases) {
+        GS_Shire town(0);
+        town.SetVisitMode(stored);
+        EXPECT_EQ(town.GetVisitMode(), read) << "stored " << stored;
+        EXPECT_EQ(m_map->GetVisitMode(), read) << "the map asks the state";
+    }
+}
+
+TEST_F(TownStateTest, SampleTownShowsTheFriendTownWindowAndSendsItsVisitOnce) {
+    LoadTown();
+    GS_Shire& town = PushTown(0, 2);
+    ASSERT_NE(town.GetFriendTownWindow(), nullptr);
+    EXPECT_TRUE(Shown(town.GetFriendTownWindow()));
+    EXPECT_EQ(town.GetFriendTownWindow()->GetLayoutIndex(), game::TownWindowLayouts::kSampleTown);
+    EXPECT_FALSE(Shown(town.GetPlayerStatusWindow()));
+    EXPECT_FALSE(Shown(town.GetHudWindow()));
+    for (int i = 0; i < 3; ++i) m_game->Update();
+    EXPECT_EQ(m_questEvents.events, (std::vector<std::vector<int>>{{15, -1, 1}}));
+}
+
+TEST_F(TownStateTest, AResumeThatOnlyPrecedesRemovalDoesNoMapWork) {
+    game::CGameMap& map = LoadTown();
+    GS_Shire& town = PushTown();
+    EXPECT_EQ(m_actors.giverSpawns, 1);
+    m_game->Update();
+    m_game->Update();
+    const std::int64_t nextMusic = map.GetNextMusicTime();
+    ASSERT_NE(nextMusic, 0) << "the music step planned its next track";
+    const int shows = m_windows.statusShows;
+    // A loading state on top; the town is covered.
+    m_game->Machine().PushState(new LoadingStub());
+    ASSERT_FALSE(Shown(town.GetPlayerStatusWindow()));
+    const std::size_t made = m_makers.made.size();
+    m_windows.tutorials.clear();
+    m_player.tutorialStep = 0;
+
+    // The loading state removes the states under it: the town is resumed
+    // and suspended on its way out, and shows nothing of itself meanwhile.
+    m_game->Machine().PopAllPrevStates();
+    EXPECT_EQ(m_game->Machine().GetStateCount(), 1u);
+    EXPECT_EQ(m_actors.giverSpawns, 1) << "no giver spawn";
+    EXPECT_EQ(m_makers.made.size(), made) << "no new idle tool";
+    EXPECT_TRUE(m_windows.tutorials.empty()) << "no tutorial message over the loading screen";
+    EXPECT_EQ(m_windows.statusShows, shows) << "no window put back";
+    EXPECT_EQ(map.GetNextMusicTime(), nextMusic) << "the map was not resumed";
+    EXPECT_EQ(map.GetTownInput(), nullptr) << "the map is left without a listener";
 }
