@@ -3,6 +3,7 @@
 // game times, the displayed amounts and the customer-care credits.
 
 #include "game/online/CustomerCare.h"
+#include "game/player/PlayerQueries.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/tests/PlayerTestSupport.h"
@@ -243,6 +244,11 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
     EXPECT_EQ(m_player->IsExpansionOwned(9), 1);
     EXPECT_EQ(m_player->IsExpansionOwned(5), 0);
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 3);
+    // The town map asks which zones the player explored through the queries.
+    const game::IPlayerQueries& queries = game::GetPlayerQueries();
+    EXPECT_TRUE(queries.HasExploredZone(9));
+    EXPECT_FALSE(queries.HasExploredZone(5));
+    EXPECT_EQ(queries.GetExploredZoneCount(), 3);
 
     m_player->GetRecord().SetLevel(4);
     EXPECT_TRUE(m_player->IsBelowLevelFive());
