@@ -28,6 +28,17 @@ void CExpansionFx::Update(int elapsedMs) {
     if (SpritePlayer* sprite = GetSprite()) sprite->Update(elapsedMs);
 }
 
+bool CExpansionFx::IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const {
+    const CIsoRenderer* renderer = GetRenderer();
+    if (renderer == nullptr) return false;
+    const float half = kZoneTiles / 2.0f;
+    const kesto::core::Vector2f p = GetScreenPosition(origin, zoom);
+    const float dx = zoom * half * static_cast<float>(renderer->GetTileWidth());
+    const float bottom = p.y + zoom * kZoneTiles * static_cast<float>(renderer->GetTileHeight());
+    return bottom > 0.0f && p.y < renderer->GetScreenHeight() && p.x + dx > 0.0f &&
+           p.x - dx < renderer->GetScreenWidth();
+}
+
 void CExpansionFx::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
     if (layer != 2) return;
     CIsoRenderer* renderer = GetRenderer();

@@ -32,6 +32,8 @@ public:
     int GetObjectType() const override { return kMapEffect; }
     std::pair<int, int> GetColumnAndRow() const override { return {m_column, m_row}; }
     bool CanBeClicked() const override { return false; }
+    // The zone's diamond (not only the grid sprite) meets the screen.
+    bool IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const override;
     void Update(int elapsedMs);
     // Pass 2 only: the diamond, the grid sprite, the invitation text.
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;

@@ -101,6 +101,23 @@ TEST_F(ExpansionFxTest, LivesOnTheDrawLayerAndNeverTakesATap) {
         EXPECT_EQ(m_backend.solidQuads.size(), 1u) << "the layer draws it";
     }
     EXPECT_TRUE(m_layer.GetObjects().empty()) << "it leaves the layer when deleted";
+
+    // Without its grid sprite the zone still shows while its diamond meets
+    // the 960 x 640 screen: zone (20, 20) spans x -520..520, y 520..1040.
+    CExpansionFx bare(&m_layer, m_layer.TileToIso(20, 20), 20, 20);
+    m_backend.solidQuads.clear();
+    m_layer.Draw();
+    EXPECT_EQ(m_backend.solidQuads.size(), 1u) << "drawn by the layer without a sprite";
+    const struct {
+        float originX, originY;
+        bool shown;
+    } views[] = {{-500.0f, 0.0f, true},  {-530.0f, 0.0f, false}, {1470.0f, 0.0f, true},
+                 {1490.0f, 0.0f, false}, {0.0f, -1030.0f, true}, {0.0f, -1050.0f, false},
+                 {0.0f, 110.0f, true},   {0.0f, 130.0f, false}};
+    for (const auto& v : views) {
+        EXPECT_EQ(bare.IsOnScreen(Vector2f(v.originX, v.originY), 1.0f), v.shown)
+            << v.originX << ", " << v.originY;
+    }
 }
 
 }  // namespace
