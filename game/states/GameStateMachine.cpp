@@ -83,10 +83,12 @@ void GameStateMachine::PopAllPrevStates() {
     m_states.pop_back();
     if (!m_states.empty()) {
         held->SuspendState();
+        m_unwinding = true;
         StatePtr next = m_states.back();
         next->ResumeState();
     }
     while (!m_states.empty()) PopTopAndResume();
+    m_unwinding = false;
     m_states.push_back(held);
     ResetFrameTime();
     held->ResumeState();
