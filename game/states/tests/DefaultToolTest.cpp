@@ -26,6 +26,7 @@
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PendingTownPopups.h"
+#include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
@@ -237,6 +238,13 @@ TEST_F(DefaultToolTest, TheSecondTapOpensTheWindowAndBuyingGrowsTheLand) {
     m_tool->GetExpansionGui()->OnButtonClicked(CExpansionPopupGui::kCloseZone);
     EXPECT_EQ(m_tool->GetMarker(), nullptr);
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 1);
+}
+
+TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
+    std::unique_ptr<game::GameState> tool(game::GetTownStateMakers().MakeDefaultTool());
+    EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
+    std::unique_ptr<game::GameState> shop(game::GetTownStateMakers().MakeShop(0));
+    EXPECT_EQ(shop, nullptr) << "other makers stay null";
 }
 
 TEST_F(DefaultToolTest, AToolThatReplacesItTakesMarkerAndWindowAway) {
