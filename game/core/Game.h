@@ -61,6 +61,7 @@ class IOnlineServices;
 class IPetServices;
 class IPlayerServices;
 class IPlayerHost;
+class IQuestHost;
 class IShopServices;
 class ISoundEngine;
 class ISoundServices;
@@ -449,6 +450,7 @@ private:
     Services m_services;
     // What the player profile asks of the game.
     std::unique_ptr<game::IPlayerHost> m_playerHost;
+    std::unique_ptr<game::IQuestHost> m_questHost;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;
