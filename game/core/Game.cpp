@@ -54,6 +54,7 @@
 #include "game/map/Creature.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/SpecialElement.h"
@@ -255,6 +256,7 @@ Game::~Game() {
     TearDown();
     game::GUIMgr::DestroyInstance();
     game::KeyEventManager::DestroyInstance();
+    game::SetGraphicsDrawTarget(nullptr, false);
     delete m_painter;
 }
 
@@ -797,6 +799,8 @@ void Game::ClassifyScreen() {
 void Game::ClassifyScreen(float w, float h) {
     const float scale = w * 0.0020833334f;
     isHighRes = scale > 1.3f;
+    // The map effects paint their shapes and texts with the game's painter.
+    game::SetGraphicsDrawTarget(&GetPainter(), isHighRes);
     const float aspect = h > 0.0f ? w / h : 0.0f;
     isTablet = aspect < 1.4f;
     isPhone32 = !isTablet && aspect < 1.6f;

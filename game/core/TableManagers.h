@@ -5,11 +5,11 @@
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/EncounterTemplateManager.h"
+#include "datarecords/entities/ExpansionPriceManager.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
-#include "datarecords/entities/gen/CExpansionPriceEntity.h"
 #include "datarecords/entities/gen/CInventoryItemCategoryTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
@@ -82,13 +82,6 @@ class CPetLevelStatsManager : public ContentManager<CPetLevelStatsManager, CPetL
 class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager, CTreasureTemplateEntity> {
     friend class Singleton<TTreasureTemplateManager>;
     TTreasureTemplateManager() = default;
-};
-
-// "expansionprice.data"
-class CExpansionPriceEntityManager
-    : public ContentManager<CExpansionPriceEntityManager, CExpansionPriceEntity> {
-    friend class Singleton<CExpansionPriceEntityManager>;
-    CExpansionPriceEntityManager() = default;
 };
 
 // "hexatemplate.data"

@@ -201,6 +201,10 @@ public:
     void UpdateMusic();
     void RestartMusic();
     void RequestZoneReveal(int zoneId);
+    // Adds the 20 x 20 expansion block the id names (MapZones.h) to the
+    // town's land: revealed from the next update on, once the player has
+    // recorded the block.
+    void ExpandLand(int blockId) { RequestZoneReveal(blockId); }
     // The game's worker-boost countdown in ms (not owned); null: none.
     void SetWorkerBoostCountdown(int* countdown) { m_boostCountdown = countdown; }
     void StartWorkerBoost(int kind, float factor);

@@ -12,6 +12,13 @@ class CVisualMapObject;
 
 class IGroundMap {
 public:
+    struct PixelBounds {
+        float minX = 0.0f;
+        float minY = 0.0f;
+        float maxX = 0.0f;
+        float maxY = 0.0f;
+    };
+
     virtual ~IGroundMap() = default;
     // The ground's size in terrain cells (5 x 5 tiles each).
     virtual int GetWidthInCells() const = 0;
@@ -31,6 +38,9 @@ public:
     // The land level of the terrain cell under the tile; 0 when the cell is
     // not the player's land or lies outside the grid.
     virtual int GetLandLevelAt(int /*column*/, int /*row*/) const { return 1; }
+    // The map pixels the ground spans for a camera at zoom 1; false when the
+    // ground has no extent (no terrain loaded).
+    virtual bool GetPixelBounds(PixelBounds& /*out*/) const { return false; }
 };
 
 }  // namespace game

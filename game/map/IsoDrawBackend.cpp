@@ -1,5 +1,7 @@
 #include "game/map/IsoDrawBackend.h"
 
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -9,6 +11,9 @@
 namespace game {
 
 namespace {
+
+kesto::video::Painter* g_painter = nullptr;
+bool g_fullSizeText = false;
 
 class GraphicsDrawBackend : public IIsoDrawBackend {
 public:
@@ -26,6 +31,21 @@ public:
         PaintTimedSpriteAnim(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()), x, y, 0, 255,
                              1.0f);
     }
+    void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override {
+        if (g_painter != nullptr) game::DrawSolidQuad(*g_painter, points, colour);
+    }
+    void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
+                  std::uint32_t colour) override {
+        IFontText& fonts = GetFontText();
+        const StringMgr* strings = StringMgr::GetInstance();
+        TextDraw draw;
+        draw.x = x;
+        draw.y = y;
+        draw.flags = flags;
+        draw.colour = colour;
+        draw.size = g_fullSizeText ? 1.0f : 0.5f;
+        fonts.DrawString(fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0), text, draw);
+    }
 };
 
 IMapParticleFactory* g_particles = nullptr;
@@ -35,6 +55,11 @@ IMapParticleFactory* g_particles = nullptr;
 IIsoDrawBackend& GetGraphicsDrawBackend() {
     static GraphicsDrawBackend backend;
     return backend;
+}
+
+void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText) {
+    g_painter = painter;
+    g_fullSizeText = fullSizeText;
 }
 
 IMapParticleFactory* GetMapParticleFactory() {

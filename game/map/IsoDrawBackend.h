@@ -1,11 +1,18 @@
 #pragma once
 // IIsoDrawBackend: where the iso draw layer and its objects send what they
-// paint: sprites, the placement shade, the highlight marker and the
-// terrain's batched diamonds. The graphics backend paints through the game's
-// sprites and quad batch; tests put a recording one in its place and run the
-// same drawing logic without GL.
+// paint: sprites, the placement shade, the highlight marker, the terrain's
+// batched diamonds, and the solid shapes and texts of the map effects. The graphics backend paints through
+// the game's sprites and quad batch; tests put a recording one in its place and run the same drawing logic
+// without GL.
+
+#include <cstdint>
+#include <string>
 
 #include "master_libs/Kesto/core/Vector.h"
+
+namespace kesto::video {
+class Painter;
+}
 
 namespace game {
 
@@ -27,9 +34,20 @@ public:
                          const kesto::core::Vector2f texCoords[4], int flags) = 0;
     // Draws what was collected.
     virtual void Flush() = 0;
+    // The quad of the four screen points in order, in one ARGB colour.
+    virtual void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) = 0;
+    // A translated text in the language's first font at screen point (x, y),
+    // placed by the text flags (FontText.h), at the map's text scale.
+    virtual void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
+                          std::uint32_t colour) = 0;
 };
 
-// Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim.
+// Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim,
+// solid shapes through the painter the game registers (none: not painted)
+// and texts through the registered font text.
 IIsoDrawBackend& GetGraphicsDrawBackend();
+// The game's painter (not owned; null: solid shapes are not painted) and its
+// display flag: texts drawn at scale 1 when set, else 0.5.
+void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText);
 
 }  // namespace game

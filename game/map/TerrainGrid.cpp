@@ -330,6 +330,13 @@ CGroundMap::Bounds CGroundMap::GetCameraBounds(float zoom) const {
     return {centreX - spanX / 2.0f, centreY - spanY / 2.0f, centreX + spanX / 2.0f, centreY + spanY / 2.0f};
 }
 
+bool CGroundMap::GetPixelBounds(PixelBounds& out) const {
+    if (!IsLoaded()) return false;
+    const Bounds bounds = GetCameraBounds(1.0f);
+    out = {bounds.minX, bounds.minY, bounds.maxX, bounds.maxY};
+    return true;
+}
+
 // ---- Land levels and expansion ----
 
 void CGroundMap::RecomputeShading() {

@@ -181,6 +181,8 @@ public:
     int GetIslandAt(int column, int row) const override;
     int GetTileType(int column, int row) const override { return GetTileType({column, row}); }
     int GetLandLevelAt(int column, int row) const override;
+    // The camera bounds at zoom 1; false while nothing is loaded.
+    bool GetPixelBounds(PixelBounds& out) const override;
 
 private:
     int CellOfTile(int column, int row) const;

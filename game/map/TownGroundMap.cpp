@@ -89,4 +89,8 @@ int CTownGroundMap::GetLandLevelAt(int column, int row) const {
     return m_ground->GetLandLevelAt(column, row);
 }
 
+bool CTownGroundMap::GetPixelBounds(PixelBounds& out) const {
+    return m_ground->GetPixelBounds(out);
+}
+
 }  // namespace game

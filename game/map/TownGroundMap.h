@@ -44,6 +44,7 @@ public:
     int GetIslandAt(int column, int row) const override;
     int GetTileType(int column, int row) const override;
     int GetLandLevelAt(int column, int row) const override;
+    bool GetPixelBounds(PixelBounds& out) const override;
 
 private:
     std::unique_ptr<CGroundMap> m_ground;

@@ -210,6 +210,9 @@ public:
     // game::IPlayerQueries
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return m_record.GetTutorialStep(); }
+    // The zones the player explored are the expansions it owns.
+    bool HasExploredZone(int zoneId) const override { return IsExpansionOwned(zoneId) != 0; }
+    int GetExploredZoneCount() const override { return m_record.GetExpansionCount(); }
 
     // Forgets the process-wide flags (the "launch" pointcut, the last
     // population), so each test starts clean.

@@ -1,10 +1,18 @@
 #include "game/states/TownNeighbours.h"
 
+#include "game/states/GS_DefaultToolState.h"
+
 namespace game {
 
 namespace {
 
-NullTownStateMakers g_nullMakers;
+// Until the other states register, the idle tool is the town's own.
+class DefaultTownStateMakers : public NullTownStateMakers {
+public:
+    GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
+};
+
+DefaultTownStateMakers g_nullMakers;
 ITownStateMakers* g_makers = nullptr;
 NullTownSessionHooks g_nullHooks;
 ITownSessionHooks* g_hooks = nullptr;

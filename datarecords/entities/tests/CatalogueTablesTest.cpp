@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/ExpansionPriceManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
 #include "datarecords/entities/ShareLink.h"
@@ -225,6 +226,36 @@ TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
         EXPECT_EQ(found ? found->GetId() : 0, c.id);
     }
     manager.Clear();
+}
+
+TEST_F(CatalogueTablesTest, ExpansionPricesAreFoundByExpansionNumberInIdOrder) {
+    Bytes table;
+    const struct {
+        int id;
+        int number;
+        int coins;
+    } rows[] = {{7, 1, 700}, {3, 1, 300}, {5, 0, 500}};
+    for (const auto& r : rows) {
+        CExpansionPriceEntity price;
+        price.SetId(r.id);
+        price.SetIndex(r.number);
+        price.SetCoins(r.coins);
+        const Bytes record = WriteRecord(price, kHeadIdSave);
+        table.insert(table.end(), record.begin(), record.end());
+    }
+    CExpansionPriceEntityManager& manager = *CExpansionPriceEntityManager::CreateInstance();
+    manager.Clear();
+    CRecordBufferInput in(table);
+    ASSERT_EQ(manager.LoadTable(in, [](const CExpansionPriceEntity& e) { return e.GetId(); }), 3);
+    const struct {
+        int number;
+        int coins;  // 0: none
+    } cases[] = {{0, 500}, {1, 300}, {2, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        const std::shared_ptr<CExpansionPriceEntity> found = FindExpansionPriceEntry(manager, c.number);
+        EXPECT_EQ(found ? found->GetCoins() : 0, c.coins) << "expansion " << c.number;
+    }
+    CExpansionPriceEntityManager::DestroyInstance();
 }
 
 TEST_F(CatalogueTablesTest, MineUpgradeDataIsFoundByLevelAndTemplate) {

@@ -34,6 +34,15 @@ void RecordingBackend::DrawSprite(game::SpritePlayer& sprite) {
     sprites.push_back(DrawnSprite{&sprite, sprite.x, sprite.y, sprite.scaleX, sprite.scaleY});
 }
 
+void RecordingBackend::DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) {
+    solidQuads.push_back(SolidQuad{{points[0], points[1], points[2], points[3]}, colour});
+}
+
+void RecordingBackend::DrawText(const std::string& text, float x, float y, std::uint32_t flags,
+                                std::uint32_t colour) {
+    texts.push_back(Text{text, x, y, flags, colour});
+}
+
 void RecordingBackend::DrawShade(const game::BatchQuad& quad, float, float, float) {
     shades.push_back(&quad);
 }

@@ -57,7 +57,24 @@ public:
                  const kesto::core::Vector2f texCoords[4], int flags) override;
     // Ends the current batch: `batches` gets a new empty one.
     void Flush() override { batches.emplace_back(); }
+    void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override;
+    void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
+                  std::uint32_t colour) override;
 
+    struct SolidQuad {
+        kesto::core::Vector2f points[4];
+        std::uint32_t colour;
+    };
+    struct Text {
+        std::string text;
+        float x;
+        float y;
+        std::uint32_t flags;
+        std::uint32_t colour;
+    };
+
+    std::vector<SolidQuad> solidQuads;
+    std::vector<Text> texts;
     std::vector<DrawnSprite> sprites;
     std::vector<const game::BatchQuad*> shades;
     std::vector<std::pair<float, float>> highlights;

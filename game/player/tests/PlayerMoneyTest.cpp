@@ -5,6 +5,7 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/CustomerCare.h"
+#include "game/player/PlayerQueries.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/tests/PlayerTestSupport.h"
@@ -245,6 +246,11 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
     EXPECT_EQ(m_player->IsExpansionOwned(9), 1);
     EXPECT_EQ(m_player->IsExpansionOwned(5), 0);
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 3);
+    // The town map asks which zones the player explored through the queries.
+    const game::IPlayerQueries& queries = game::GetPlayerQueries();
+    EXPECT_TRUE(queries.HasExploredZone(9));
+    EXPECT_FALSE(queries.HasExploredZone(5));
+    EXPECT_EQ(queries.GetExploredZoneCount(), 3);
 
     m_player->GetRecord().SetLevel(4);
     EXPECT_TRUE(m_player->IsBelowLevelFive());
