@@ -48,7 +48,9 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
+#include "game/map/GameMap.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/TerrainGrid.h"
@@ -69,6 +71,7 @@
 #include "game/player/PlayerServices.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_LangSelection.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -573,13 +576,31 @@ void Log(const char* text) {
     SystemImpl::Print(text);
 }
 
-// What the player profile asks of the game object; the town map, windows
-// and network answer through their null forms until they exist.
+// What the player profile asks of the game object: its save, flags and
+// times, the town map, the windows (through the shop's and the online
+// layer's services where those are not here yet) and the device's network.
+// The minigame givers do not exist yet: none is placed.
 class GamePlayerHost final : public game::NullPlayerHost {
 public:
     explicit GamePlayerHost(Game& game) : m_game(game) {}
     void SaveGame() override { m_game.SaveGame(); }
+    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
+    // The loading and connecting states lock the touches while they load a town.
+    bool IsLoadingTown() const override { return m_game.IsTouchLocked(); }
+    int GetVisitMode() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetVisitMode() : 2;
+    }
+    bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
+    void OpenEnergyPopup(std::int32_t energy) override { game::CPopupGui::ShowEnergyPopup(energy); }
+    void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
+                              std::function<void()> onConfirm) override {
+        game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
+    }
+    void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
+    void SetTutorialFinished() override { m_game.tutorialFinished = true; }
     void ClearSessionStartFlag() override { m_game.profileLoading = false; }
+    void SetNewPlayerFlag() override { m_game.newPlayer = true; }
     bool GetPlaySeconds(std::int64_t& seconds) const override {
         const std::uint64_t now = NowMs();
         std::uint64_t paused = m_game.pausedMs;
@@ -592,6 +613,7 @@ public:
         seconds = std::max<std::int64_t>(played, 0) / 1000;
         return true;
     }
+    int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
 
 private:
     Game& m_game;
@@ -1033,12 +1055,28 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
-    // The quests and town save themselves once they exist.
-    if (CPlayer* player = CPlayer::GetInstance()) player->Save();
+    // The quests save themselves once they exist.
+    CPlayer* player = CPlayer::GetInstance();
+    if (player != nullptr) player->Save();
+    // Only the player's own loaded town is written; the others refuse.
+    if (game::CGameMap* town = game::CGameMap::GetInstance())
+        town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
     SaveSessions();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
         if (world->IsLoaded()) world->Save();
     }
+}
+
+bool Game::IsNetworkReachable() const {
+    return m_services.isNetworkReachable && m_services.isNetworkReachable();
+}
+
+void Game::ShowBlockWarning() {
+    Online().ShowBlockWarning();
+}
+
+int Game::GetGuidedItemId() {
+    return Gui().GetGuidedItemId();
 }
 
 CPlayer* Game::LoadPlayer() {

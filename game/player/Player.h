@@ -115,6 +115,11 @@ public:
     // Writes the player blocks, all or none; nothing before Load. False
     // when a block could not be written (the previous files stay).
     bool Save();
+    // The template whose houses still under construction the town written
+    // with this save goes back to their first construction step (the guided
+    // house of a tutorial saved at step 5, as the host names it); -1 for
+    // none, and before Load.
+    int GetTownSaveReset() const { return m_townSaveReset; }
     void InitNewPlayer();
     void LoadInventory();
     void LoadPetFood();
@@ -262,6 +267,7 @@ private:
     std::vector<CPlayerObserver*> m_observers;
     bool m_loaded = false;
     bool m_saving = false;
+    int m_townSaveReset = -1;
     std::string m_townName = "Error";
     std::map<int32_t, std::unique_ptr<CCollectionItemEntity>> m_collections;
     std::map<int32_t, std::unique_ptr<CInventoryItemEntity>> m_inventory;
