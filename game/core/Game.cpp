@@ -77,6 +77,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -579,7 +580,6 @@ void Log(const char* text) {
 // What the player profile asks of the game object: its save, flags and
 // times, the town map, the windows (through the shop's and the online
 // layer's services where those are not here yet) and the device's network.
-// The minigame givers do not exist yet: none is placed.
 class GamePlayerHost final : public game::NullPlayerHost {
 public:
     explicit GamePlayerHost(Game& game) : m_game(game) {}
@@ -614,9 +614,24 @@ public:
         return true;
     }
     int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
+    void SpawnMinigameGivers() override {
+        if (game::CGameMap::HasInstance()) m_game.SpawnMinigameGivers();
+    }
 
 private:
     Game& m_game;
+};
+
+// The profile's pointcuts go where the game's own go.
+class ClientPointcuts final : public zephra::ICrmPointcuts {
+public:
+    explicit ClientPointcuts(zephra::IOnlineClient& client) : m_client(client) {}
+    void TriggerPointcut(const std::string& name, const std::string& data) override {
+        m_client.TriggerPointcut(name, data);
+    }
+
+private:
+    zephra::IOnlineClient& m_client;
 };
 
 // The resource folders of the data, in the order the stream manager asks them.
@@ -1079,10 +1094,16 @@ int Game::GetGuidedItemId() {
     return Gui().GetGuidedItemId();
 }
 
+void Game::SpawnMinigameGivers() {
+    Map().SpawnMinigameGivers();
+}
+
 CPlayer* Game::LoadPlayer() {
     if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
     CPlayer::Services services;
     services.host = m_playerHost.get();
+    if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
+    services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
     return CPlayer::LoadForGame(services);
 }

@@ -41,8 +41,9 @@ class ISocialLibrary;
 }
 
 namespace zephra {
+class ICrmPointcuts;
 class IOnlineClient;
-}
+}  // namespace zephra
 
 class CPlayer;
 
@@ -215,6 +216,8 @@ public:
     void ShowBlockWarning();
     // The shop item the tutorial guides the player to now; -1 for none.
     int GetGuidedItemId();
+    // The town state places the minigame givers whose unlocking task is done.
+    void SpawnMinigameGivers();
     // The session tracker into "sessions" in the user folder; false (the old
     // file kept) when there is no tracker or the file could not be written.
     bool SaveSessions();
@@ -435,6 +438,8 @@ private:
     Services m_services;
     // What the player profile asks of the game.
     std::unique_ptr<game::IPlayerHost> m_playerHost;
+    // The profile's pointcuts, through the online client as the game's own go.
+    std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

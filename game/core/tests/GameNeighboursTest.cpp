@@ -110,6 +110,7 @@ struct Map : Recorder, game::IMapServices {
     game::CGui* GetMinigameWindow() override { return minigameWindow; }
     void OfferMinigameResume() override { Note("map: offer minigame"); }
     game::CGui* GetCountdownWindow() override { return countdownWindow; }
+    void SpawnMinigameGivers() override { Note("map: minigame givers"); }
 
     int population = 0;
     int lastPopulation = 0;
@@ -758,6 +759,7 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
     CEntityRWRegistry::ResetForTests();
     RegisterGameEntityReaders();
     game::CPopupGui::ResetEnergyOffer();
+    CPlayer::ResetForTests();
     CPlayer* player = m_game->LoadPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(m_game->newPlayer);
@@ -773,8 +775,15 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
     player->Update(17);
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "online: block warning"), 1);
 
+    m_log.clear();
     player->SetTutorialStep(12);
     EXPECT_TRUE(m_game->tutorialFinished);
+    EXPECT_NE(std::find(m_log.begin(), m_log.end(),
+                        R"(client: pointcut launch {"first_time":true,"resumed":false})"),
+              m_log.end())
+        << "the profile's pointcuts reach the online client";
+    auto givers = [this] { return std::count(m_log.begin(), m_log.end(), "map: minigame givers"); };
+    EXPECT_EQ(givers(), 0) << "no town map to place them on";
 
     // A save at step 5 names the guided house for the town written with it.
     m_gui.guidedItem = 644;
@@ -795,6 +804,8 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
         m_game->touchLocked = false;
         EXPECT_FALSE(player->HasEnoughEnergy(1));
         EXPECT_TRUE(game::CPopupGui::IsEnergyOfferOpen());
+        player->SetTutorialStep(12);
+        EXPECT_EQ(givers(), 1);
     }
     game::CPopupGui::ResetEnergyOffer();
     CEntityRWRegistry::ResetForTests();
