@@ -16,6 +16,7 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapEffects.h"
 #include "game/map/TimedBuilding.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/player/TownPantry.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
@@ -296,7 +297,7 @@ CMapElement::_ProgressInfo CBakery::GetProgressInfo() const {
     const std::int64_t remaining = std::max<std::int64_t>(total - GetElapsedSeconds() * 1000, 0);
     info.total = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
     info.remaining = static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX));
-    info.skipCost = SkipCost(remaining / 1000);
+    info.skipCost = CMarketPricing::GetSkipCost(remaining / 1000);
     return info;
 }
 

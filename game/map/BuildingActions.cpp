@@ -17,7 +17,6 @@ public:
     void OpenPlantMarket(CMapElement& /*plot*/) override {}
     bool OpenMinigame(CMapElement& /*host*/) override { return false; }
     void PlaySound(const char* /*name*/) override {}
-    int GetSkipCost(int /*seconds*/) const override { return 0; }
     void RandomDrops(CMapElement& /*element*/, bool /*collectibleForced*/, bool /*itemForced*/) override {}
     bool CastSpellFx(CMapElement& /*plot*/, int /*spellId*/,
                      std::function<void(bool, int)> /*done*/) override {

@@ -39,8 +39,6 @@ public:
     // Pushes the minigame launcher when it can open; false when it cannot.
     virtual bool OpenMinigame(CMapElement& host) = 0;
     virtual void PlaySound(const char* name) = 0;
-    // The market's price for skipping `seconds` of waiting (0 for none).
-    virtual int GetSkipCost(int seconds) const = 0;
     virtual void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) = 0;
     // The spell effect flying onto a plot; `done` (cast flag, item id) runs
     // when it lands. False when no effect was started (`done` never runs).

@@ -2,6 +2,7 @@
 
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/map/IsoDrawBackend.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -38,7 +39,7 @@ void CCloudCurtain::Update(int elapsedMs) {
     }
 }
 
-void CCloudCurtain::Draw() {
+void CCloudCurtain::Draw(IIsoDrawBackend& backend) {
     if (m_sprite == nullptr) return;
     bool painted = false;
     for (const CCloud& cloud : m_clouds) {
@@ -50,7 +51,7 @@ void CCloudCurtain::Draw() {
         const bool onScreen = rect.max.y > 0.0f && rect.min.y < m_screenHeight && rect.max.x > 0.0f &&
                               rect.min.x < m_screenWidth;
         if (!onScreen) continue;
-        m_sprite->Draw();
+        backend.DrawSprite(*m_sprite);
         painted = true;
     }
     if (!painted) Release();

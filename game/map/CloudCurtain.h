@@ -9,6 +9,7 @@
 
 namespace game {
 
+class IIsoDrawBackend;
 class SpritePlayer;
 
 // One cloud: a frame of the clouds sprite sliding sideways.
@@ -33,8 +34,9 @@ public:
 
     // Moves the clouds while the sprite is held; the first update plays the sound.
     void Update(int elapsedMs);
-    // Paints the clouds on screen; none on screen: releases everything.
-    void Draw();
+    // Paints the clouds on screen through `backend`; none on screen:
+    // releases everything.
+    void Draw(IIsoDrawBackend& backend);
     // While the sprite is held and the first cloud's x is at least -260.
     bool IsCovering() const;
     bool IsHeld() const { return m_sprite != nullptr; }

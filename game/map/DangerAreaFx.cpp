@@ -4,6 +4,8 @@
 
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "master_libs/Kesto/core/Rect.h"
 
@@ -73,7 +75,11 @@ void CDangerAreaFx::Draw(const CGameMap& map, float originX, float originY, floa
     m_sprite->y = at.y;
     m_sprite->color = ColourAt(m_level);
     m_sprite->SetScale(m_level * m_baseScale * zoom);
-    m_sprite->Draw();
+    if (const CIsoRenderer* iso = map.GetIsoRenderer()) {
+        iso->GetDrawBackend().DrawSprite(*m_sprite);
+    } else {
+        GetGraphicsDrawBackend().DrawSprite(*m_sprite);
+    }
 }
 
 }  // namespace game

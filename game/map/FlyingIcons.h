@@ -28,6 +28,8 @@ public:
                              bool /*flag*/) {}
     // Moves the icons on; once per town frame.
     virtual void Update(int /*elapsedMs*/) {}
+    // Paints the icons in flight, over the town's objects; once per town frame.
+    virtual void Draw() {}
 };
 
 // The registered icon manager, or the null form.

@@ -188,6 +188,9 @@ public:
 
     // The frame: elements, effects, icons, iso layer and camera, in order.
     void Update(int elapsedMs);
+    // Paints the town: terrain, danger area, iso layer, flying icons, then
+    // the cloud curtain over everything.
+    void Draw();
     // A resumed town: some seconds of simulated time on a town island.
     void WarmUp();
     void UpdateMusic();

@@ -20,6 +20,7 @@
 #include "game/map/ExplorationHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/WorldManager.h"
@@ -183,7 +184,9 @@ void CGameMap::UpdateExplorationFx(int elapsedMs) {
 
 void CGameMap::DrawExplorationFx(bool overObjects) {
     if (overObjects) {
-        if (m_curtain != nullptr) m_curtain->Draw();
+        if (m_curtain != nullptr) {
+            m_curtain->Draw(m_iso != nullptr ? m_iso->GetDrawBackend() : GetGraphicsDrawBackend());
+        }
         return;
     }
     if (m_dangerArea != nullptr && m_iso != nullptr) {

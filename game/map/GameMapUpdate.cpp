@@ -1,6 +1,6 @@
 // The town map's frame: the worker boost, the elements, the birds, the
 // effects and icons, the iso layer and the camera, in that order; the
-// ambience and music, and the warm-up of a resumed town.
+// ambience and music, the warm-up of a resumed town, and the frame's drawing.
 
 #include <cstdint>
 
@@ -13,6 +13,7 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
+#include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
 #include "game/map/TownInput.h"
 #include "game/map/Worker.h"
@@ -30,7 +31,7 @@ constexpr int kWarmUpStepMs = 32;
 constexpr std::int64_t kMusicPlaying = INT64_MAX;
 
 // One draw of the game's generator: its low 31 bits are never all ones.
-std::uint32_t Draw() {
+std::uint32_t RandomDraw() {
     std::uint32_t v = kesto::core::RandomWord();
     while ((v & 0x7FFFFFFFu) == 0x7FFFFFFFu) v = kesto::core::RandomWord();
     return v;
@@ -104,6 +105,18 @@ void CGameMap::Update(int elapsedMs) {
     m_camera->Update(elapsedMs);
 }
 
+void CGameMap::Draw() {
+    if (auto* town = dynamic_cast<ITownGround*>(m_terrain.get())) {
+        town->Draw();
+    } else if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) {
+        ground->Draw();
+    }
+    DrawExplorationFx(false);
+    if (m_iso != nullptr) m_iso->Draw();
+    GetFlyingIcons().Draw();
+    DrawExplorationFx(true);
+}
+
 void CGameMap::Flyover(int elapsedMs) {
     const int old = m_flyoverTimer;
     m_flyoverTimer = old - elapsedMs;
@@ -120,7 +133,7 @@ void CGameMap::Flyover(int elapsedMs) {
         a = RandomRange(-20, columns + 20);
         b = rows + 40;
     }
-    const std::uint32_t v = Draw();
+    const std::uint32_t v = RandomDraw();
     const float offsetY = static_cast<float>(-150 - RandomRange(0, 100));
     if ((v & 4u) != 0) {
         GetMapEffects().CreateFx(2, b, a, 0.0f, offsetY);
@@ -150,7 +163,7 @@ void CGameMap::RequestZoneReveal(int zoneId) {
 }
 
 void CGameMap::WarmUp() {
-    const std::uint32_t v = Draw();
+    const std::uint32_t v = RandomDraw();
     if (m_islandKind != 3) return;
     Update(kWarmUpFirstMs);
     for (int n = 2000 + static_cast<int>(((v & 0x7FFFFFFFu) >> 2) % 5000); n > 0; n -= kWarmUpStepMs) {

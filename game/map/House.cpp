@@ -16,6 +16,7 @@
 #include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
 #include "game/map/Worker.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -341,8 +342,8 @@ CMapElement::_ProgressInfo CHouse::GetProgressInfo() const {
     const std::int64_t remaining = std::max<std::int64_t>(total - GetElapsedSeconds() * 1000, 0);
     info.total = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
     info.remaining = static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX));
-    // One ruby per started ten minutes; nothing for a skip without effect.
-    info.skipCost = CanCashBoost() ? static_cast<std::int32_t>((remaining / 1000 + 599) / 600) : 0;
+    // Nothing for a skip without effect.
+    info.skipCost = CanCashBoost() ? CMarketPricing::GetSkipCost(remaining / 1000) : 0;
     return info;
 }
 

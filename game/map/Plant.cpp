@@ -13,6 +13,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -252,7 +253,7 @@ CMapElement::_ProgressInfo CPlant::GetProgressInfo() const {
         const std::int64_t elapsedMs = (GetBuildingActions().Now() - planted) * 1000;
         info.remaining = static_cast<std::int32_t>(std::max<std::int64_t>(0, info.total - elapsedMs));
     }
-    info.skipCost = GetBuildingActions().GetSkipCost(info.remaining / 1000);
+    info.skipCost = CMarketPricing::GetSkipCost(info.remaining / 1000);
     return info;
 }
 

@@ -1,7 +1,6 @@
 #include "game/map/TimedBuilding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -16,6 +15,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
@@ -52,11 +52,6 @@ std::int64_t ElapsedSince(double start, std::int64_t now) {
     }
     const auto from = static_cast<std::int64_t>(truncated);
     return now >= from ? now - from : 0;
-}
-
-int SkipCost(std::int64_t seconds) {
-    const auto single = static_cast<float>(seconds);
-    return static_cast<int>(std::ceil(static_cast<double>(single) * 0.0016666666666666668));
 }
 
 bool IsTownTutorialRunning() {
@@ -199,7 +194,8 @@ CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {
     const std::int64_t remaining = std::max<std::int64_t>(total - GetElapsedSeconds() * 1000, 0);
     info.total = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
     info.remaining = static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX));
-    info.skipCost = RewardKind() == IFlyingIconManager::kRubies ? 0 : SkipCost(remaining / 1000);
+    info.skipCost =
+        RewardKind() == IFlyingIconManager::kRubies ? 0 : CMarketPricing::GetSkipCost(remaining / 1000);
     return info;
 }
 

@@ -79,9 +79,6 @@ private:
 // Seconds since `start` on the game clock at `now`: the start truncated to
 // an unsigned 32-bit value; 0 when it lies after `now`.
 std::int64_t ElapsedSince(double start, std::int64_t now);
-// Rubies to skip `seconds` of waiting: one per started ten minutes, computed
-// in single then double precision (some exact multiples of 600 cost one more).
-int SkipCost(std::int64_t seconds);
 // While the player's first-play tutorial runs.
 bool IsTownTutorialRunning();
 // The production animation a building template names, placed by rectangle

@@ -37,6 +37,8 @@ public:
     virtual void RevealZone(int /*zoneId*/) {}
     // What the camera draws under the iso layer; null when nothing.
     virtual Drawable2D* GetDrawable() { return nullptr; }
+    // Paints the terrain, under everything else of the town.
+    virtual void Draw() {}
 };
 
 using TownGroundMaker = std::unique_ptr<ITownGround> (*)(const std::string& tileMapName);

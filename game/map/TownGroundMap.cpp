@@ -52,6 +52,10 @@ Drawable2D* CTownGroundMap::GetDrawable() {
     return m_ground.get();
 }
 
+void CTownGroundMap::Draw() {
+    m_ground->Draw();
+}
+
 int CTownGroundMap::GetWidthInCells() const {
     return m_ground->GetWidthInCells();
 }

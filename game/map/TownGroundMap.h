@@ -32,6 +32,7 @@ public:
     std::vector<const CLandExpansionEntity*> GetExpansionRecords() const override;
     void RevealZone(int zoneId) override;
     Drawable2D* GetDrawable() override;
+    void Draw() override;
 
     // IGroundMap, answered by the terrain.
     int GetWidthInCells() const override;

@@ -8,12 +8,14 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/ads/AgeGateServices.h"
 #include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/PendingPopupServices.h"
 #include "game/features/RateGameRule.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/PlayerHost.h"
@@ -465,6 +467,12 @@ void CPlayer::AddOwnedExpansion(int32_t id) {
 
 float CPlayer::GetMoneyValue(bool rubies, int32_t amount) {
     return static_cast<float>(static_cast<uint32_t>(amount)) * (rubies ? 0.08f : 0.0008f);
+}
+
+float CPlayer::GetItemMoneyValue(int templateId) {
+    const std::shared_ptr<CMarketPriceEntity> price = CMarketPricing::FindPriceEntity(templateId);
+    if (price == nullptr) return 1000.0f;
+    return GetMoneyValue(price->GetRegularCurrency() != CMarketPricing::kCoins, price->GetRegularPrice());
 }
 
 // Items and pet food.

@@ -217,6 +217,10 @@ public:
     static int32_t GetLastTownPopulation() { return s_lastTownPopulation; }
     bool IsBelowLevelFive() const { return GetLevel() < 5; }
     static float GetMoneyValue(bool rubies, int32_t amount);
+    // The money value of the regular price of the shop item `templateId`
+    // (GetMoneyValue of it; any currency but coins counts as rubies); 1000
+    // when the price table has no record of it.
+    static float GetItemMoneyValue(int templateId);
 
     // The record and the containers the other player parts fill.
     CGamePlayerEntity& GetRecord() { return m_record; }

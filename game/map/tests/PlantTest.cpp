@@ -230,7 +230,7 @@ TEST(PlantTest, ProgressInfoCountsDownTheGrowth) {
     CPlant* growing = PlaceCarrot(town, 3, 400);
     info = growing->GetProgressInfo();
     EXPECT_EQ(info.remaining, 200000);
-    EXPECT_EQ(info.skipCost, 200 / 60 + 1);
+    EXPECT_EQ(info.skipCost, 1) << "200 s left: one started ten minutes";
     CPlant* ready = PlaceCarrot(town, 4, kGrow + 50);
     EXPECT_EQ(ready->GetProgressInfo().remaining, 0);
 }

@@ -107,12 +107,6 @@ TEST(TimeBasedBuildingTest, StartInTheFutureCountsAsNoTimeAndRemainingNeverNegat
     EXPECT_FALSE(rubies->GetProgressInfo().timed) << "a ready building reports the base record";
 }
 
-TEST(TimeBasedBuildingTest, SkipCostRoundsUpPerTenMinutes) {
-    const std::pair<std::int64_t, int> cases[] = {{0, 0},    {1, 1},    {600, 1},    {601, 2},
-                                                  {3600, 6}, {4200, 8}, {36000, 61}, {86400, 144}};
-    for (const auto& [seconds, rubies] : cases) EXPECT_EQ(game::SkipCost(seconds), rubies) << seconds;
-}
-
 TEST(TimeBasedBuildingTest, ElapsedTruncatesTheStampAndNeverGoesNegative) {
     EXPECT_EQ(game::ElapsedSince(100.9, 200), 100);
     EXPECT_EQ(game::ElapsedSince(300.0, 200), 0);

@@ -70,7 +70,6 @@ public:
         return true;
     }
     void PlaySound(const char* name) override { sounds.emplace_back(name); }
-    int GetSkipCost(int seconds) const override { return seconds / 60 + 1; }
     void RandomDrops(game::CMapElement&, bool collectible, bool item) override {
         drops.push_back({collectible, item});
     }

@@ -2,6 +2,8 @@
 // empty-resource reports, saves after spends, energy restoration over 32-bit
 // game times, the displayed amounts and the customer-care credits.
 
+#include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/market/prices/MarketPriceManager.h"
 #include "game/online/CustomerCare.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/TownPlayer.h"
@@ -284,6 +286,30 @@ TEST_F(PlayerTest, TheTownMapSeesTheProfile) {
     m_player.reset();
     EXPECT_EQ(game::GetTownPlayer().GetTutorialStep(),
               game::ITownPlayer::kTutorialOver);  // the null form again
+}
+
+TEST(PlayerItemValueTest, RegularPriceOfTheFirstRecordInItsCurrency) {
+    TMarketPriceManager::CreateInstance();
+    // id, template, regular currency, regular price, charged price
+    const int records[][5] = {
+        {5, 100, 0, 1000, 1}, {6, 100, 1, 3, 1}, {7, 200, 1, 10, 99}, {8, 300, 5, 25, 0}, {9, 400, 0, -1, 0}};
+    for (const auto& r : records) {
+        auto price = std::make_shared<CMarketPriceEntity>();
+        price->SetId(r[0]);
+        price->SetTemplateId(r[1]);
+        price->SetRegularCurrency(r[2]);
+        price->SetRegularPrice(r[3]);
+        price->SetPrice(r[4]);
+        TMarketPriceManager::GetInstance()->Insert(r[0], price);
+    }
+    const struct {
+        int templateId;
+        float value;
+    } cases[] = {{100, 0.8f}, {200, 0.8f}, {300, 2.0f}, {400, 4294967295.0f * 0.0008f}, {999, 1000.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CPlayer::GetItemMoneyValue(c.templateId), c.value) << c.templateId;
+    TMarketPriceManager::DestroyInstance();
+    EXPECT_FLOAT_EQ(CPlayer::GetItemMoneyValue(100), 1000.0f) << "no price table";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/core/MarketPriceManager.h"
+#include "game/market/prices/MarketPriceManager.h"
 
 #include "game/online/DLCPopupManager.h"
 

@@ -1,0 +1,255 @@
+// The town's frame drawn headless and read back by pixels: the demo town
+// ("defaultisomap" from data/towns) over the shipped terrain sources, its
+// elements, a danger area, flying icons and the cloud curtain, each in solid
+// colours so the layer on top shows which was drawn last.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/core/graphics/QuadBatch.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
+#include "game/map/TownGroundMap.h"
+#include "game/map/tests/TownTestSupport.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "master_libs/Pellis/SpriteBatch.h"
+#include "renderer/TextureLoader.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TilemapVerb.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using game::CGameMap;
+using game::CMapElement;
+using gametest::Pixel;
+using kesto::core::Rectf;
+using kesto::core::Vector2f;
+
+constexpr int kHouseTemplate = 2001;
+constexpr int kFlowerTemplate = 459;
+const Pixel kGrass = {0, 200, 0, 255};
+const Pixel kSea = {0, 0, 120, 255};
+const Pixel kHouse = {255, 0, 255, 255};
+const Pixel kDanger = {255, 0, 0, 255};  // the danger area's colour at its first level
+const Pixel kBlue = {0, 0, 255, 255};
+const Pixel kWhite = {255, 255, 255, 255};
+
+// A solid square `side` pixels wide standing on its anchor.
+std::string Square(int side) {
+    const std::string s = std::to_string(side);
+    const std::string h = std::to_string(-side);
+    const std::string x = std::to_string(-side / 2);
+    return R"({"modules": [{"x": 0, "y": 0, "width": )" + s + R"(, "height": )" + s +
+           R"(}], "frameModules": [{"module": 0, "x": )" + x + R"(, "y": )" + h +
+           R"(}], "frames": [{"count": 1}], "animationFrames": [{"frame": 0, "time": 1}],
+              "animations": [{"count": 1}]})";
+}
+
+// Flying icons that paint one blue square at a screen point.
+class PaintedIcons : public game::IFlyingIconManager {
+public:
+    void AddIcons(int, int, const Vector2f&, bool, bool) override {}
+    void Draw() override {
+        ++draws;
+        if (sprite == nullptr) return;
+        sprite->x = at.x;
+        sprite->y = at.y;
+        sprite->Draw();
+    }
+    std::unique_ptr<game::SpritePlayer> sprite;
+    Vector2f at;
+    int draws = 0;
+};
+
+std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
+                                       const game::SElementMakeContext&) {
+    return std::make_unique<towntest::PlainElement>(record, map);
+}
+
+class TownDrawTest : public gametest::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        // Tests without GL before this one may have left these names failed.
+        kesto::video::TextureLoader::ResetForTests();
+        game::SpriteCache::ResetForTests();
+        ASSERT_TRUE(game::QuadBatch::Init());
+        CEntityRWRegistry::ResetForTests();
+        RegisterGameEntityReaders();
+        PutFromData("tilemaps/iso_map.json", "iso_map.tlmap");
+        PutFromData("terrain/masks/map_tiles_grass.json", "map_tiles_grass.bin");
+        PutFromData("terrain/masks/map_tiles_sea.json", "map_tiles_sea.bin");
+        PutSolidTexture("map_tiles_grass.tga", 8, kGrass);
+        PutSolidTexture("map_tiles_sea.tga", 8, kSea);
+        PutDemoTown();
+        PutSprite("house.bsprite", Square(12));
+        PutSolidTexture("house.tga", 8, kHouse);
+        PutSprite("ui/exploration_danger_area.bsprite", Square(8));
+        PutSolidTexture("ui/exploration_danger_area.tga", 8, kWhite);
+        PutSprite("icon.bsprite", Square(4));
+        PutSolidTexture("icon.tga", 8, kBlue);
+        PutSprite("iso_map/clouds.bsprite", Square(200));
+        PutSolidTexture("iso_map/clouds.tga", 8, kWhite);
+
+        auto* templates = CTemplateManager::CreateInstance();
+        auto house = std::make_shared<CProductionBuildingTemplateEntity>();
+        house->SetId(kHouseTemplate);
+        house->SetSizeX(2);
+        house->SetSizeY(2);
+        house->SetMapSprite("sprites/house.sprite");
+        templates->Insert(kHouseTemplate, house);
+        // The demo decorations have no sprite here: only the house paints.
+        for (int id : {1001, 1002, kFlowerTemplate}) {
+            auto decoration = std::make_shared<CDecorationTemplateEntity>();
+            decoration->SetId(id);
+            templates->Insert(id, decoration);
+        }
+        game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakePlain);
+        game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
+        game::CTownGroundMap::Register();
+        game::SetFlyingIcons(&m_icons);
+    }
+
+    void TearDown() override {
+        m_map.reset();
+        m_icons.sprite.reset();
+        game::SetFlyingIcons(nullptr);
+        game::SetTownGroundMaker(nullptr);
+        game::CElementFactory::ResetForTests();
+        CTemplateManager::DestroyInstance();
+        game::QuadBatch::ResetForTests();
+        GraphicsTest::TearDown();
+    }
+
+    void PutFromData(const std::string& source, const std::string& name) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(source), json, error)) << error;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(larktool::BuildTilemapBytes(json, bytes, error)) << error;
+        m_files->files[kesto::String(name.c_str())] = bytes;
+    }
+
+    // The shipped town database as the build writes it (stored masked).
+    void PutDemoTown() {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/defaultisomap.json"), json, error))
+            << error;
+        const std::string path = m_dir / "defaultisomap";
+        tamsa::RecordDB db(path);
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
+        std::ifstream in(path, std::ios::binary);
+        m_files->files[kesto::String("defaultisomap")] =
+            std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The player's home island with no saved town: the demo town, loaded,
+    // its camera centred on the house.
+    CGameMap& LoadHome() {
+        m_map = std::make_unique<CGameMap>(static_cast<float>(kSize), static_cast<float>(kSize));
+        m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
+        m_map->SetIsland(1, 3);
+        m_map->LoadTown();
+        m_map->Load();
+        m_map->GetIsoRenderer()->SetScreenSize(static_cast<float>(kSize), static_cast<float>(kSize));
+        return *m_map;
+    }
+
+    CMapElement* House() const { return m_map->FindElementByTemplateId(kHouseTemplate); }
+
+    // The house's sprite rectangle on screen.
+    Rectf HouseRect() const {
+        const game::CIsoRenderer& iso = *m_map->GetIsoRenderer();
+        Rectf r;
+        House()->GetScreenRect(r, iso.GetOrigin(), iso.GetZoom());
+        return r;
+    }
+
+    void DrawFrame() {
+        ClearFramebuffer();
+        m_map->Draw();
+        kesto::Pellis::SpriteBatch::Instance().Flush();
+    }
+
+    static Pixel PixelAt(const Vector2f& p) { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+
+    kesto_test::TempDir m_dir;
+    PaintedIcons m_icons;
+    std::unique_ptr<CGameMap> m_map;
+};
+
+TEST_F(TownDrawTest, TheDemoTownPaintsItsTerrainUnderItsObjectsAndTheIconsOverThem) {
+    CGameMap& map = LoadHome();
+    ASSERT_NE(House(), nullptr) << "the demo town has its house";
+    game::CMapCamera& camera = *map.GetCamera();
+    camera.SetPosition(House()->GetPosition());
+    camera.UpdateDrawables();
+    const Rectf house = HouseRect();
+    ASSERT_TRUE(house.min.x >= 0.0f && house.max.x <= kSize && house.min.y >= 0.0f && house.max.y <= kSize)
+        << "the camera shows the house whole: " << house.min.x << "," << house.min.y;
+    const Vector2f middle((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
+
+    m_icons.sprite = std::make_unique<game::SpritePlayer>(kesto::String("icon.bsprite"), 0.0f, 0.0f);
+    m_icons.at = Vector2f(middle.x, middle.y + 2.0f);  // over the house's middle
+    DrawFrame();
+    EXPECT_EQ(m_icons.draws, 1);
+    EXPECT_EQ(PixelAt(Vector2f(middle.x, house.min.y + 1.0f)), kHouse) << "the house over the ground";
+    EXPECT_EQ(PixelAt(middle), kBlue) << "the flying icon over the house";
+    const Pixel ground = PixelAt(Vector2f(house.min.x - 4.0f, house.max.y + 4.0f));
+    EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2] && ground[3] == 255)
+        << "owned grass beside the house: " << ground[0] << " " << ground[1] << " " << ground[2];
+    EXPECT_EQ(At(0, 0)[3], 255) << "the terrain covers the frame";
+}
+
+TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything) {
+    CGameMap& map = LoadHome();
+    ASSERT_NE(House(), nullptr);
+    // A flower at the house's tile: the danger area is drawn around it.
+    const std::unique_ptr<CMapElementEntity> flower =
+        towntest::TownFixture::Record(MakeEntityTag("DECO"), kFlowerTemplate, House()->GetEntity().GetTileX(),
+                                      House()->GetEntity().GetTileY(), 0);
+    ASSERT_NE(flower, nullptr);
+    map.AddElement(CMapElement::Create(*flower, &map), true);
+    ASSERT_NE(map.FindElementByTemplateId(kFlowerTemplate), nullptr);
+    game::CMapCamera& camera = *map.GetCamera();
+    camera.SetPosition(House()->GetPosition());
+    camera.UpdateDrawables();
+    const Rectf house = HouseRect();
+    const Vector2f middle((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
+
+    DrawFrame();
+    EXPECT_EQ(PixelAt(middle), kHouse) << "the house over the danger area";
+    EXPECT_EQ(PixelAt(Vector2f(house.min.x - 2.0f, house.min.y - 4.0f)), kDanger)
+        << "the danger area over the ground";
+
+    map.StartCloudCurtain();
+    ASSERT_NE(map.GetCloudCurtain(), nullptr);
+    DrawFrame();
+    EXPECT_EQ(PixelAt(middle), kWhite) << "the clouds cover the house";
+}
+
+}  // namespace
