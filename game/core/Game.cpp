@@ -49,11 +49,21 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
+#include "game/map/Bakery.h"
+#include "game/map/CommunityBuilding.h"
+#include "game/map/Creature.h"
 #include "game/map/GameMap.h"
+#include "game/map/House.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
+#include "game/map/TimeBasedBuilding.h"
 #include "game/map/TowerManager.h"
+#include "game/map/TownGroundMap.h"
+#include "game/map/Treasure.h"
+#include "game/map/WildElement.h"
+#include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -71,10 +81,12 @@
 #include "game/player/PlayerServices.h"
 #include "game/player/ShopServices.h"
 #include "game/states/GS_LangSelection.h"
+#include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -103,6 +115,7 @@ game::NullFeatureServices g_nullFeatures;
 game::NullMapServices g_nullMap;
 game::NullShopServices g_nullShop;
 game::GameStateServices g_states;
+game::GS_LoadingFactory g_loadings;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
@@ -585,8 +598,8 @@ public:
     explicit GamePlayerHost(Game& game) : m_game(game) {}
     void SaveGame() override { m_game.SaveGame(); }
     bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
-    // The loading and connecting states lock the touches while they load a town.
-    bool IsLoadingTown() const override { return m_game.IsTouchLocked(); }
+    // The loading screen is up, or a connecting state locks the touches.
+    bool IsLoadingTown() const override { return m_game.loadingScreenActive || m_game.IsTouchLocked(); }
     int GetVisitMode() const override {
         const game::CGameMap* map = game::CGameMap::GetInstance();
         return map != nullptr ? map->GetVisitMode() : 2;
@@ -670,6 +683,9 @@ constexpr const char* kGameplaySession = "gameplay_session";
 constexpr std::uint32_t kMusicGroupMask = 1;
 // The social network the update step retries while it is not supported.
 constexpr int kRetriedNetwork = 6;
+// A sample town visited after the intro story.
+constexpr int kTrackingEventSampleTownVisit = 13051;
+constexpr std::int64_t kSampleTownVisitValue = 55635;
 
 // The tracking value of a notification kind; 0 for a kind tracking does not report.
 std::int64_t NotificationTrackingValue(int kind) {
@@ -706,14 +722,19 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
 void Game::TearDown() {
     DiscardStates();
     // It calls the game back: it goes before the game does.
     CPlayer::DestroyInstance();
+    // The maps the loadings made.
+    game::CGameMap::DestroyInstance();
+    game::CWorldManager::DestroyInstance();
     if (!m_initialised) return;
     m_initialised = false;
+    if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -818,7 +839,27 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>();
     game::SetGameHost(this);
+    game::SetLoadingHost(this);
 }
+
+namespace {
+
+// Every element kind a town record may hold, and the town's terrain. A kind
+// registered before keeps its maker.
+void RegisterTownKinds() {
+    game::CHouse::Register();
+    game::CBakery::Register();
+    game::CCommunityBuilding::Register();
+    game::TimeBasedBuilding::Register();
+    game::RegisterWorkerBuildingKinds();
+    game::CCreature::Register();
+    game::CTreasure::Register();
+    game::CWildElement::Register();
+    game::CSpecialElement::Register();
+    game::CTownGroundMap::Register();
+}
+
+}  // namespace
 
 void Game::Init() {
     m_initialised = true;
@@ -867,6 +908,7 @@ void Game::Init() {
     if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
     StateDatabase::CreateInstance();
     RegisterGameEntityReaders();
+    RegisterTownKinds();
     game::LoadLevelRecord();
     LoadGameData();
     ReadEventParameters();
@@ -874,6 +916,7 @@ void Game::Init() {
     online.CreateServerRewardDispatcher();
     LoadCommonParticles();
     CreateStateMachine();
+    game::SetLoadingStateFactory(&g_loadings);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();
@@ -1108,6 +1151,38 @@ CPlayer* Game::LoadPlayer() {
     return CPlayer::LoadForGame(services);
 }
 
+bool Game::LoadPlayerProfile() {
+    const CPlayer* player = LoadPlayer();
+    return player != nullptr && player->IsLoaded();
+}
+
+void Game::HideAdBanner() {
+    Ads().HideBanner();
+}
+
+void Game::ReportSampleTownVisit() {
+    Tracking().SendEvent(kTrackingEventSampleTownVisit,
+                         {kSampleTownVisitValue, 0, game::GetTrackingLevelValue()});
+}
+
+game::LoadingLimits Game::GetLoadingLimits() {
+    game::LoadingLimits limits;
+    const tamsa::Record& updates = settings.Get("LoadableMaxUpdates");
+    if (updates.GetType() == tamsa::Record::TYPE_INT && updates.GetInt() > 0)
+        limits.maxUpdates = updates.GetInt();
+    const tamsa::Record& millis = settings.Get("LoadableMaxMillis");
+    if (millis.GetType() == tamsa::Record::TYPE_INT && millis.GetInt() > 0)
+        limits.maxMillis = millis.GetInt();
+    return limits;
+}
+
+void Game::StopGame(const std::string& message) {
+    Log(("Game: stopped: " + message).c_str());
+    // The message must be readable: touches reach the alert again.
+    loadingScreenActive = false;
+    game::AddNativePopup(message, nullptr, std::string(), true, [this] { RequestExit(); }, {});
+}
+
 void Game::SaveOnBackground() {
     if (saveOnBackground) SaveGame();
 }
@@ -1222,7 +1297,9 @@ void Game::UpdateStep() {
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
         Online().RunOperationQueues(false);
     } else if (!paused) {
-        if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Update();
+        // A loading screen reads no touches.
+        game::TouchManager* touches = loadingScreenActive ? nullptr : game::TouchManager::GetInstance();
+        if (touches != nullptr) touches->Update();
         // The alert box takes its touches before the windows and the map.
         if (m_alert != nullptr) m_alert->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();

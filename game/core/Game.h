@@ -18,6 +18,7 @@
 #include "game/core/fonts/FontHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
+#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -77,7 +78,8 @@ class Game : public kesto::Application,
              public Singleton<Game>,
              public game::IGameHost,
              private game::DLC::IPackMountObserver,
-             private game::IFontHost {
+             private game::IFontHost,
+             private game::ILoadingHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
     // the states: their own services).
@@ -270,7 +272,7 @@ public:
     void DestroyGameManagers(bool full);
     // Throws every state and manager away, mounts the packs again, loads the
     // tables anew and pushes a loading state for the map.
-    void Reload(const std::string& mapName, int mode);
+    void Reload(const std::string& mapName, int mode) override;
     // Reload of map 1 ("gamemap1") in mode 1.
     void ReloadHomeMap();
 
@@ -380,6 +382,8 @@ public:
     bool leftOwnTown = false;
     bool minigameActive = false;
     bool moveToolActive = false;
+    // Set while a loading screen is current: the update reads no touches.
+    bool loadingScreenActive = false;
     // Set until the first loading of the town finished; a pause saves only after.
     bool firstLoadingPending = true;
 
@@ -393,6 +397,24 @@ private:
     // No online profile manager yet: nothing to mark for upload.
     void ClearProfileUploadTime() override {}
     game::DLC::ITextTable* GetTextTable() const;
+    // What the loading state asks of the game (registered with the machine).
+    bool IsReloadRequested() override { return sessionFlags[1] != 0; }
+    bool HasRecentMemoryWarning() override { return cleanupCounter > 0; }
+    void SetLoadingScreenActive(bool active) override { loadingScreenActive = active; }
+    bool LoadPlayerProfile() override;
+    void HideAdBanner() override;
+    // No rate prompt, pending-popup queue, quests, online manager or
+    // limitation screens yet.
+    void InitRatePrompt() override {}
+    void LoadPendingPopups() override {}
+    void LoadQuests(std::int32_t) override {}
+    void ReportSampleTownVisit() override;
+    void UpdateTownSnapshot() override {}
+    void ShowLimitationScreens() override {}
+    // "LoadableMaxUpdates" and "LoadableMaxMillis" of the settings, else the defaults.
+    game::LoadingLimits GetLoadingLimits() override;
+    // Logs the message, shows it and ends the program once it is dismissed.
+    void StopGame(const std::string& message) override;
     // The neighbours, or their null forms.
     game::IFeatureServices& Features();
     game::IMapServices& Map();

@@ -798,10 +798,12 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
     EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "no town map";
     {
         game::CGameMap map(960.0f, 640.0f);
-        m_game->touchLocked = true;
-        EXPECT_FALSE(player->HasEnoughEnergy(1));
-        EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "a town is loading";
-        m_game->touchLocked = false;
+        for (bool* loading : {&m_game->touchLocked, &m_game->loadingScreenActive}) {
+            *loading = true;
+            EXPECT_FALSE(player->HasEnoughEnergy(1));
+            EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "a town is loading";
+            *loading = false;
+        }
         EXPECT_FALSE(player->HasEnoughEnergy(1));
         EXPECT_TRUE(game::CPopupGui::IsEnergyOfferOpen());
         player->SetTutorialStep(12);

@@ -294,6 +294,33 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                                           "dlcUrl"})
                 EXPECT_NE(config->Attribute(attribute), nullptr) << attribute;
             EXPECT_STREQ(config->Attribute("showtutorial"), "0");
+        } else if (rel == "config/introscript.xml") {
+            TiXmlDocument doc;
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            doc.Parse(std::string(bytes.begin(), bytes.end()).c_str());
+            const TiXmlElement* root = doc.RootElement();
+            ASSERT_NE(root, nullptr) << doc.ErrorDesc();
+            // Every action is of a kind the story player knows, with its parameters.
+            int actions = 0;
+            for (const TiXmlElement* frame = root->FirstChildElement("frame"); frame != nullptr;
+                 frame = frame->NextSiblingElement("frame")) {
+                for (const TiXmlElement* action = frame->FirstChildElement("action"); action != nullptr;
+                     action = action->NextSiblingElement("action")) {
+                    const std::string type =
+                        action->Attribute("type") != nullptr ? action->Attribute("type") : "";
+                    int params = 0;
+                    for (const TiXmlElement* p = action->FirstChildElement("param"); p != nullptr;
+                         p = p->NextSiblingElement("param"))
+                        params += p->GetText() != nullptr ? 1 : 0;
+                    const int needed = type == "zoom"                                         ? 3
+                                       : (type == "setcamerapos" || type == "showstorypopup") ? 2
+                                                                                              : -1;
+                    EXPECT_NE(needed, -1) << "action type \"" << type << "\"";
+                    EXPECT_GE(params, needed) << type;
+                    ++actions;
+                }
+            }
+            EXPECT_GT(actions, 0);
         } else if (rel == "config/lh_aurik_sdd.xml") {
             EXPECT_NE(aurik::ReadSoundDescription(name.c_str()), nullptr);
         } else if (rel == "eventParameters.json") {

@@ -1,0 +1,369 @@
+#include "game/states/GS_Loading.h"
+
+#include <string>
+#include <utility>
+
+#include "game/core/framework/Loadable.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/gui/ProgressBar.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/LoadingHost.h"
+#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
+#include "renderer/Driver.h"
+
+namespace game {
+
+namespace {
+
+bool g_firstLoading = true;
+
+void Log(const std::string& text) {
+    kesto::SystemImpl::Print(text.c_str());
+}
+
+std::int64_t Now() {
+    return kesto::SystemImpl::CurrentTimeMillis();
+}
+
+int StepMillis() {
+    const kesto::Application* application = kesto::System::GetApplication();
+    return application != nullptr ? static_cast<int>(application->GetFrameTime().millis) : 17;
+}
+
+std::string Text(const char* key, const char* fallback) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    std::string text = texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
+    return text.empty() || text == key ? std::string(fallback) : text;
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool IsSampleTown(const std::string& name) {
+    return name == "dream" || name == "dreamland" || Contains(name, "fake_friend");
+}
+
+bool IsVisitedSave(const std::string& name) {
+    return name == "online" || name == "dream";
+}
+
+}  // namespace
+
+GS_Loading::GS_Loading(const LoadingRequest& request, std::unique_ptr<ILoadingMaps> maps)
+    : LoadingScreenState(g_firstLoading ? kFirstPicture : kPicture,
+                         g_firstLoading ? GetGameHost().GetScreenType() : 0),
+      m_maps(maps != nullptr ? std::move(maps) : MakeGameLoadingMaps()),
+      m_mapName(request.mapName),
+      m_mode(request.mode),
+      m_introPending(request.introPending),
+      m_stopSounds(request.stopSounds),
+      m_stopMusic(request.stopMusic),
+      m_followUpState(request.followUp) {
+    if (request.resetMarketAndWorld) m_maps->ResetMarketAndWorld();
+    m_createdTime = Now();
+    IGameHost& host = GetGameHost();
+    m_balloonX = host.GetScreenWidth() * 2.0f * 0.33333334f;
+    m_balloonY = host.GetScreenHeight() * 0.5f;
+    for (int i = 0; i < 2; ++i) {
+        m_balloons[i] = std::make_unique<SpritePlayer>(kesto::String(kBalloonFile), m_balloonX, m_balloonY);
+        m_balloons[i]->SetAnim(i, true);
+    }
+    SetStatusText(Text("STR_LOADING_GAME", "STR_LOADING_GAME"));
+}
+
+GS_Loading::~GS_Loading() {
+    delete m_nextState;
+    delete m_followUpState;
+    kesto::anim::ClearAnimationMap(kesto::anim::GetAnimationMap());
+}
+
+bool GS_Loading::IsFirstLoading() {
+    return g_firstLoading;
+}
+
+void GS_Loading::ResetForTests() {
+    g_firstLoading = true;
+}
+
+void GS_Loading::UpdateState() {
+    if (m_finished || m_failed) return;
+    ILoadingHost& host = GetLoadingHost();
+    if (host.IsReloadRequested() && m_mapName != "minigamecenter" && m_saveGame == nullptr) {
+        // The reload deletes this state: nothing of it is touched after.
+        host.Reload(m_mapName, m_mode);
+        return;
+    }
+    const int ms = StepMillis();
+    for (auto& balloon : m_balloons) balloon->Update(ms);
+
+    --m_waitCounter;
+    if (m_waitCounter > 0) return;
+    if (host.HasRecentMemoryWarning()) {
+        m_waitCounter = kMemoryWaitUpdates;
+        return;
+    }
+
+    const std::int32_t step = m_step;
+    const bool advance = RunStep();
+    if (m_failed) return;
+    CProgressBar& bar = GetProgressBar();
+    bar.SetTarget(static_cast<float>(step));
+    bar.SetMaxValue(static_cast<float>(kLastStep));
+    if (advance) {
+        ++m_step;
+        m_subStep = 0;
+    }
+    if (m_finished) Finish();
+}
+
+bool GS_Loading::RunStep() {
+    switch (m_step) {
+        case 0:
+            StopAllSounds(m_stopMusic, m_stopSounds);
+            GetLoadingHost().HideAdBanner();
+            return true;
+        case 1:
+            return HoldStep();
+        case 2:
+            DropPreviousStep();
+            return true;
+        case 3:
+            m_maps->ReleaseMaps();
+            return true;
+        case 4:
+            m_maps->PurgeUnused();
+            return true;
+        case 5:
+            m_maps->StartBackgroundTextures();
+            return true;
+        case 6:
+            PlayerStep();
+            return true;
+        case 7:
+            MapStep();
+            return true;
+        case 8:
+            if (m_subStep == 1) m_maps->PrepareFlyingIcons();
+            if (m_subStep < 2) {
+                ++m_subStep;
+                return false;
+            }
+            return true;
+        case kLastStep:
+            return LoadablesStep();
+        default:
+            return true;
+    }
+}
+
+bool GS_Loading::HoldStep() {
+    return Now() - m_createdTime > kHoldMillis;
+}
+
+void GS_Loading::DropPreviousStep() {
+    GUIStack* windows = GUIStack::GetInstance();
+    windows->CancelActiveTouches();
+    windows->Clear();
+    CPopupGui::ResetEnergyOffer();
+    if (GameStateMachine* machine = GetMachine()) machine->PopAllPrevStates();
+}
+
+void GS_Loading::PlayerStep() {
+    if (std::unique_ptr<NamedLoadable> market = m_maps->PrepareMarket()) {
+        AddLoadable(*market);
+        m_ownedEntries.push_back(std::move(market));
+    }
+    ILoadingHost& host = GetLoadingHost();
+    m_playerLoaded = host.LoadPlayerProfile();
+    if (m_playerLoaded) host.InitRatePrompt();
+    m_maps->PrepareWorld();
+}
+
+void GS_Loading::MapStep() {
+    m_maps->PreloadCommonSprites();
+    if (m_mode == 2) {
+        WorldMapStep();
+    } else {
+        TownMapStep();
+    }
+    GetLoadingHost().LoadPendingPopups();
+    m_subStep = 0;
+}
+
+void GS_Loading::TownMapStep() {
+    std::int32_t visitMode = 0;
+    if (IsSampleTown(m_mapName)) {
+        visitMode = 2;
+        if (GetGameHost().WasIntroStoryFinished()) GetLoadingHost().ReportSampleTownVisit();
+    } else if (m_mapName == "online") {
+        visitMode = 1;
+    }
+    delete m_nextState;
+    m_nextState = m_maps->MakeTownState(m_introPending, visitMode);
+    m_introPending = false;
+
+    TownMapRequest request;
+    if (IsVisitedSave(m_mapName)) {
+        request.save = m_saveGame;
+    } else {
+        request.mapName = m_mapName;
+        request.noSave =
+            m_mapName == "dreamland" || Contains(m_mapName, "fake_friend") || m_mapName == "minigamecenter";
+    }
+    Log("Add Map");
+    if (std::unique_ptr<NamedLoadable> map = m_maps->PrepareTownMap(request)) {
+        AddLoadable(*map);
+        m_ownedEntries.push_back(std::move(map));
+    }
+}
+
+void GS_Loading::WorldMapStep() {
+    for (const NamedLoadable& loadable : m_maps->PrepareWorldMap()) {
+        if (loadable.loadable == nullptr) continue;
+        AddLoadable(loadable);
+        if (loadable.name != "online manager") Log("Add World");
+    }
+}
+
+void GS_Loading::AddLoadable(const NamedLoadable& loadable) {
+    Log("Added Loadable");
+    if (loadable.loadable->IsLoaded()) loadable.loadable->Unload();
+    m_loadables.push_back(loadable);
+}
+
+bool GS_Loading::LoadablesStep() {
+    m_maps->PrepareFairies();
+    const auto count = static_cast<std::int32_t>(m_loadables.size());
+    if (m_subStep < count) {
+        const NamedLoadable& current = m_loadables[static_cast<std::size_t>(m_subStep)];
+        if (current.loadable->IsLoaded()) {
+            ++m_subStep;
+            m_attempts = 0;
+        } else {
+            if (m_attempts == 0) m_attemptStart = Now();
+            ++m_attempts;
+            current.loadable->Load();
+            const LoadingLimits limits = GetLoadingHost().GetLoadingLimits();
+            if (!current.loadable->IsLoaded() && m_attempts > limits.maxUpdates &&
+                Now() - m_attemptStart > limits.maxMillis) {
+                Fail(current);
+                return false;
+            }
+        }
+    }
+    if (m_subStep >= count) m_finished = true;
+    return m_finished;
+}
+
+void GS_Loading::Finish() {
+    StopAllSounds(true, true);
+    IGameHost& game = GetGameHost();
+    ILoadingHost& host = GetLoadingHost();
+    const bool first = g_firstLoading;
+    if (first) game.SetFirstLoadingPending(false);
+    if (kesto::SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+    Log("INFO: successfully loaded");
+    host.SetLoadingScreenActive(false);
+    if (m_playerLoaded) host.ShowLimitationScreens();
+
+    if (m_mode == 2) {
+        GameState* world = m_maps->MakeWorldState();
+        if (world == nullptr) Log("Loading: no world map state to push");
+        if (GameStateMachine* machine = GetMachine()) machine->PushState(world);
+    } else if (m_mode == 5) {
+        host.LoadQuests(m_mode);
+        PushNextState();
+    } else {
+        Log("Load Quest Manager");
+        host.LoadQuests(m_mode);
+        Log("Load Quests 2");
+        GameState* town = m_nextState;
+        PushNextState();
+        m_maps->AnnouncePopulation();
+        Log("Load Quests 3");
+        if (first) host.UpdateTownSnapshot();
+        if (m_mode == 6 && town != nullptr) {
+            m_maps->StartWithState(town, m_followUpState);
+            m_followUpState = nullptr;
+        }
+    }
+    g_firstLoading = false;
+}
+
+void GS_Loading::PushNextState() {
+    GameState* next = m_nextState;
+    m_nextState = nullptr;
+    if (next == nullptr) {
+        Log("Loading: no town state to push");
+        return;
+    }
+    if (GameStateMachine* machine = GetMachine()) {
+        machine->PushState(next);
+    } else {
+        delete next;
+    }
+}
+
+void GS_Loading::Fail(const NamedLoadable& loadable) {
+    m_failed = true;
+    const LoadingLimits limits = GetLoadingHost().GetLoadingLimits();
+    Log("Loading: \"" + loadable.name + "\" of \"" + m_mapName + "\" was not loaded within " +
+        std::to_string(limits.maxUpdates) + " updates and " + std::to_string(limits.maxMillis) + " ms");
+    const bool ownTown =
+        (m_mode == 1 || m_mode == 6) && m_saveGame == nullptr && m_mapName.rfind("gamemap", 0) == 0;
+    if (ownTown) {
+        GetLoadingHost().StopGame(Text("STR_LOADING_FAILED", "Your town could not be loaded."));
+        return;
+    }
+    // Anything else falls back to the player's own town.
+    LoadingRequest home;
+    home.mapName = kOwnTown;
+    home.mode = 1;
+    GameStateMachine* machine = GetMachine();
+    GameState* loading = GetLoadingStateFactory().MakeLoadingState(home);
+    if (machine != nullptr) {
+        machine->PushState(loading);
+    } else {
+        delete loading;
+    }
+}
+
+void GS_Loading::StopAllSounds(bool music, bool sounds) {
+    SoundMgr* sound = SoundMgr::GetInstance();
+    if (sound == nullptr) return;
+    if (music) sound->StopMusic(600);
+    if (sounds) sound->StopSounds(0.6f);
+}
+
+void GS_Loading::RenderState() {
+    LoadingScreenState::RenderState();
+    if (g_firstLoading) return;
+    const float width = GetGameHost().GetScreenWidth();
+    const float scale = width >= 2048.0f ? 2.0f : (width < 500.0f ? 0.5f : 1.0f);
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver != nullptr) {
+        driver->SetCrtRenderTarget(nullptr);
+        driver->BeginScene();
+    }
+    for (auto& balloon : m_balloons) {
+        balloon->x = m_balloonX;
+        balloon->y = m_balloonY;
+        balloon->SetScale(scale);
+        balloon->Draw();
+    }
+    if (driver != nullptr) driver->EndScene();
+}
+
+GameState* GS_LoadingFactory::MakeLoadingState(const LoadingRequest& request) {
+    return new GS_Loading(request);
+}
+
+}  // namespace game

@@ -1,0 +1,174 @@
+#include "game/states/LoadingMaps.h"
+
+#include <cstdlib>
+
+#include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/core/framework/Loadable.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpriteMgr.h"
+#include "game/map/GameMap.h"
+#include "game/map/Loadable.h"
+#include "game/map/WorldManager.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameState.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "renderer/TextureLoader.h"
+
+namespace game {
+
+namespace {
+
+TownStateMaker g_townMaker;
+
+GameState* MakeLoadedTownState(bool intro, std::int32_t visitMode) {
+    return g_townMaker.make != nullptr ? g_townMaker.make(intro, visitMode) : nullptr;
+}
+
+void StartTownWithState(GameState* town, GameState* followUp) {
+    if (g_townMaker.startWith != nullptr) {
+        g_townMaker.startWith(town, followUp);
+    } else {
+        delete followUp;
+    }
+}
+
+// The town map is one of the map's own loadables; the loading loads it
+// through this.
+class MapLoadable : public CLoadable {
+public:
+    explicit MapLoadable(ILoadable& loadable) : m_loadable(loadable) {}
+    bool IsLoaded() const override { return m_loadable.IsLoaded(); }
+    void Load() override { m_loadable.Load(); }
+    void Unload() override { m_loadable.Unload(); }
+
+private:
+    ILoadable& m_loadable;
+};
+
+struct SpriteSlot {
+    int slot;
+    const char* file;
+    const char* wideFile;  // on screens 2048 pixels wide or more; null: the same
+};
+
+const SpriteSlot kCommonSprites[] = {
+    {14, "population/citizens/portraits.bsprite", nullptr},
+    {4, "ui/tutorialui.bsprite", nullptr},
+    {5, "ui/tutorial_arrow.bsprite", "ui/tutorial_arrow_2048.bsprite"},
+    {23, "ui/tutorial_arrow_h.bsprite", "ui/tutorial_arrow_h_2048.bsprite"},
+    {18, "ui/hud_ui.bsprite", "ui/hud_ui_2048.bsprite"},
+    {22, "ui/popup_portraits.bsprite", nullptr},
+    {17, "special_fx.bsprite", nullptr},
+};
+
+void LoadSlots(const SpriteSlot* slots, std::size_t count) {
+    SpriteMgr* sprites = SpriteMgr::GetInstance();
+    if (sprites == nullptr) return;
+    const bool wide = GetGameHost().GetScreenWidth() >= 2048.0f;
+    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* file = wide && slots[i].wideFile != nullptr ? slots[i].wideFile : slots[i].file;
+        sprites->LoadSprite(slots[i].slot, kesto::String(file), group);
+    }
+}
+
+// The island of "gamemap<N>": N, or 0 for another name.
+int IslandOf(const std::string& mapName) {
+    const std::string prefix = "gamemap";
+    if (mapName.rfind(prefix, 0) != 0 || mapName.size() == prefix.size()) return 0;
+    for (std::size_t i = prefix.size(); i < mapName.size(); ++i) {
+        if (mapName[i] < '0' || mapName[i] > '9') return 0;
+    }
+    return std::atoi(mapName.c_str() + prefix.size());
+}
+
+class GameLoadingMaps : public ILoadingMaps {
+public:
+    void ResetMarketAndWorld() override { CWorldManager::DestroyInstance(); }
+
+    void ReleaseMaps() override {
+        m_mapLoadable.reset();
+        if (CGameMap* map = CGameMap::GetInstance()) {
+            map->PurifyAll();
+            delete map;
+        }
+    }
+
+    void PurgeUnused() override {
+        if (kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance())
+            textures->PurgeUnused();
+        SpriteCache::GetInstance()->PurgeUnused();
+    }
+
+    void StartBackgroundTextures() override {
+        if (kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance())
+            textures->SetAsyncLoading(true);
+    }
+
+    // No market yet: nothing to make.
+    std::unique_ptr<NamedLoadable> PrepareMarket() override { return nullptr; }
+
+    void PrepareWorld() override {
+        CWorldManager* world = CWorldManager::CreateInstance();
+        if (!world->IsLoaded()) world->Load();
+    }
+
+    void PreloadCommonSprites() override { LoadSlots(kCommonSprites, std::size(kCommonSprites)); }
+
+    std::unique_ptr<NamedLoadable> PrepareTownMap(const TownMapRequest& request) override {
+        CGameMap* map = CGameMap::GetInstance();
+        if (map == nullptr) {
+            IGameHost& host = GetGameHost();
+            map = new CGameMap(host.GetScreenWidth(), host.GetScreenHeight());
+        }
+        if (request.save != nullptr) {
+            map->SetVisitedSave(request.save);
+        } else {
+            map->SetTownFile(request.mapName, request.noSave);
+            const int island = IslandOf(request.mapName);
+            if (island > 0) {
+                const CHexaTileEntity* tile = nullptr;
+                if (CWorldManager* world = CWorldManager::GetInstance())
+                    tile = world->GetOrCreateTileEntity(island);
+                map->SetIsland(island, tile != nullptr ? tile->GetKind() : CWorldManager::kTownIsland);
+            }
+        }
+        map->LoadTown();
+        m_mapLoadable = std::make_unique<MapLoadable>(*map);
+        auto entry = std::make_unique<NamedLoadable>();
+        entry->loadable = m_mapLoadable.get();
+        entry->name = request.save != nullptr ? "town map of a visited save" : "town map " + request.mapName;
+        return entry;
+    }
+
+    // No world grid nor online manager yet.
+    std::vector<NamedLoadable> PrepareWorldMap() override { return {}; }
+    void PrepareFlyingIcons() override {}
+    void PrepareFairies() override {}
+
+    GameState* MakeTownState(bool intro, std::int32_t visitMode) override {
+        return MakeLoadedTownState(intro, visitMode);
+    }
+    GameState* MakeWorldState() override { return nullptr; }
+
+    void AnnouncePopulation() override {
+        if (CGameMap* map = CGameMap::GetInstance()) map->AddPopulation(0, false);
+    }
+
+    void StartWithState(GameState* town, GameState* followUp) override { StartTownWithState(town, followUp); }
+
+private:
+    std::unique_ptr<MapLoadable> m_mapLoadable;
+};
+
+}  // namespace
+
+void SetTownStateMaker(const TownStateMaker& maker) {
+    g_townMaker = maker;
+}
+
+std::unique_ptr<ILoadingMaps> MakeGameLoadingMaps() {
+    return std::make_unique<GameLoadingMaps>();
+}
+
+}  // namespace game
