@@ -85,13 +85,14 @@ public:
 protected:
     // Stops the build-tap sound when it still plays.
     void StopConstructionSound();
+    // The building's own sprite, also while the site shows.
+    SpritePlayer* GetFinishedSprite() const;
 
     std::unique_ptr<SpritePlayer> m_productionAnimation;
 
 private:
     void ShowSite();
     void ShowFinishedSprite();
-    SpritePlayer* GetFinishedSprite() const;
 
     static inline bool s_moveToolActive = false;
 

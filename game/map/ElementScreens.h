@@ -1,9 +1,9 @@
 #pragma once
 // The screens and windows the town's buildings open: the element
-// information window, the minigame launcher, the community inauguration
-// screen and the bakery's pet-food window, and the spells a building is
-// asked about. The town state registers itself; the null form opens nothing
-// and knows no spell.
+// information window, the minigame launcher, the frog pond's selection, the
+// community inauguration screen and the bakery's pet-food window, and the
+// spells a building is asked about. The town state registers itself; the
+// null form opens nothing and knows no spell.
 
 #include <functional>
 #include <string>
@@ -14,6 +14,7 @@ namespace game {
 
 class CBakery;
 class CMapElement;
+class CWorker;
 
 class IElementScreens {
 public:
@@ -30,6 +31,11 @@ public:
     virtual void PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text, int value,
                                   std::function<void()> confirm) = 0;
     virtual void OpenPetFoodWindow(CBakery& bakery, int mode) = 0;
+    // The frog pond's selection screen: false while one is open (and while
+    // there is no town state to open it).
+    virtual bool CanOpenPond() const { return false; }
+    // Opens it for the pond's minigame giver with the screen variant.
+    virtual void OpenPond(CWorker& /*giver*/, int /*variant*/) {}
     // The kind (1 finishes a construction, 3 speeds a production) and target
     // template type of spell `spellId`; false for an unknown spell.
     virtual bool FindSpell(int spellId, int& kind, int& targetType) const = 0;

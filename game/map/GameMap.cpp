@@ -150,13 +150,15 @@ int CGameMap::RemoveElementsByTemplateId(int templateId) {
     for (const auto& element : m_elements) {
         if (element->GetTemplateId() == templateId) taken.push_back(element.get());
     }
-    for (CMapElement* element : taken) {
-        element->RemoveFromMap(false);
-        TakeOff(element);
-        DecTemplateCount(templateId);
-        Detach(element);
-    }
+    for (CMapElement* element : taken) Purge(element);
     return 0;
+}
+
+void CGameMap::Purge(CMapElement* element) {
+    element->RemoveFromMap(false);
+    TakeOff(element);
+    DecTemplateCount(element->GetTemplateId());
+    Detach(element);
 }
 
 void CGameMap::RemoveEncounterElements() {

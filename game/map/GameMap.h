@@ -25,6 +25,7 @@
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CHexaTileEntity;
+class CJewelTowerTemplateEntity;
 class CMapElementEntity;
 class CMapStateEntity;
 class COSPSaveGameEntity;
@@ -168,6 +169,9 @@ public:
     // A name from outside made safe: control characters dropped, cut to
     // kMaxTownNameBytes on a character boundary.
     static std::string CleanName(const std::string& name);
+    // Runs the pet buildings' names through the name filter; a name with a
+    // listed word takes the filter's starred form.
+    void FilterPetNames();
 
     // Input: the map takes shared touches (pinch) beside the windows.
     TouchReceiver* OnTouchPress(int id, kesto::core::TVector2D<float> pos) override;
@@ -334,6 +338,15 @@ private:
     void LoadVisitedSave();
     void LoadTownFile();
     void MakeTerrain(const CMapStateEntity& record, bool isTown);
+    // Collects the jewel towers (building the ones the town lacks), hands
+    // the wonder templates to the wonder manager and, on the home town,
+    // refunds the elements standing on a tower's site.
+    void SetUpTowersAndWonders();
+    // `loaded`: the elements built from the town's records.
+    void RefundTowerSites(const std::vector<CMapElement*>& loaded,
+                          const std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>>& sites);
+    // Off the map and deleted, its id forgotten, without telling it.
+    void Purge(CMapElement* element);
     void EnterIsland();
     void PressObject(CVisualMapObject* candidate);
     void Flyover(int elapsedMs);

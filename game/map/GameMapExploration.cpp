@@ -23,6 +23,7 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
 #include "game/map/WorldManager.h"
 #include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/System.h"
@@ -105,7 +106,11 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
     GetExplorationHost().OnIslandChanged(*tile);
     CMapElement* flower = FindElementByTemplateId(kFlowerTemplate);
     ITownPlayer& player = GetTownPlayer();
-    if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) flower->SetMarked(true);
+    if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) {
+        // The first island ever cleared points at its flower from above.
+        flower->SetMarked(true);
+        flower->SetMarkKind(CMapElement::kMarkAbove);
+    }
     player.RecordId(kExplorationMinigameId);
 }
 

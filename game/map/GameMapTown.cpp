@@ -8,24 +8,32 @@
 #include "datarecords/entities/gen/CDecorationEntity.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/features/NameFilter.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
+#include "game/map/OccupancyGrid.h"
 #include "game/map/Placeholder.h"
 #include "game/map/ShippedDatabase.h"
+#include "game/map/TowerManager.h"
 #include "game/map/TownGround.h"
+#include "game/map/WonderManager.h"
 #include "game/player/GameConfig.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
@@ -40,6 +48,9 @@ constexpr const char* kDefaultTown = "defaultisomap";
 constexpr const char* kDreamland = "dreamland";
 constexpr int kTownIslandKind = 3;
 constexpr int kFirstEntryDecoration = 459;
+constexpr int kHomeIsland = 1;
+constexpr std::uint32_t kTowerTag = MakeEntityTag("JTTE");
+constexpr std::uint32_t kPetTag = MakeEntityTag("PETS");
 constexpr std::uint8_t kElementHead = kHeadIdOne;
 constexpr std::uint8_t kTownHead = kHeadIdSave;
 // Coordinates a tile may have (the occupancy grid's range).
@@ -67,6 +78,18 @@ bool IsWonderRecord(const CMapElementEntity& record) {
 
 int ClampTile(int value) {
     return std::clamp(value, kMinTile, kMaxTile);
+}
+
+// The name through the name filter: its starred form when a listed word
+// occurs, else the name itself.
+std::string FilterName(const std::string& name) {
+    std::string filtered = GetNameFilter().CheckText(name);
+    return filtered.empty() ? name : filtered;
+}
+
+// Whether the rectangles of `a` and `b` (column, row, columns, rows) share a tile.
+bool Overlap(const int a[4], const int b[4]) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 }
 
 float InitialZoom() {
@@ -191,7 +214,8 @@ void CGameMap::LoadVisitedSave() {
     }
     BuildElements(records);
     SetReadOnly(true);
-    SetTownName(CleanName(save.GetString1()));
+    SetTownName(FilterName(CleanName(save.GetString1())));
+    FilterPetNames();
     m_visitedLevel = save.GetInt1();
 }
 
@@ -239,7 +263,90 @@ void CGameMap::LoadTownFile() {
         m_groundBytes = std::make_unique<tamsa::Record>(groundmap);
     }
     BuildElements(records);
+    if (!m_shipped || GetVisitMode() == 1) SetUpTowersAndWonders();
     if (island >= 1) EnterIsland();
+}
+
+void CGameMap::SetUpTowersAndWonders() {
+    std::vector<CMapElement*> loaded;
+    for (const auto& element : m_elements) loaded.push_back(element.get());
+    CTowerManager* towers = CTowerManager::GetInstance();
+    if (towers != nullptr) towers->Clear();
+    std::vector<int> towerTemplates;
+    for (CMapElement* element : loaded) {
+        if (element->GetTypeCode() != kTowerTag) continue;
+        towerTemplates.push_back(element->GetTemplateId());
+        if (towers != nullptr) towers->AddTower(element);
+    }
+    std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>> sites;
+    IWonderManager& wonders = GetWonderManager();
+    static const CTemplateManager::Map kNoTemplates;
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    for (const auto& [id, t] : templates != nullptr ? templates->GetItems() : kNoTemplates) {
+        if (t == nullptr) continue;
+        if (t->IsWonder()) {
+            auto wonder = std::dynamic_pointer_cast<const CWonderTemplateEntity>(t);
+            if (wonder != nullptr) wonders.AddWonderTemplate(std::move(wonder));
+            continue;
+        }
+        auto tower = std::dynamic_pointer_cast<CJewelTowerTemplateEntity>(t);
+        if (tower == nullptr || !t->IsJewelTower()) continue;
+        if (towers != nullptr) towers->AddTemplate(tower);
+        sites.push_back(tower);
+        if (std::find(towerTemplates.begin(), towerTemplates.end(), id) != towerTemplates.end()) continue;
+        // Every tower template has its tower: a town without it gets one.
+        std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*tower);
+        if (record == nullptr) continue;
+        record->SetTileX(tower->GetTowerInt2());
+        record->SetTileY(tower->GetTowerInt1());
+        CMapElement* built = AddElement(CMapElement::Create(*record, this), false);
+        if (built == nullptr) continue;
+        towerTemplates.push_back(id);
+        if (towers != nullptr) towers->AddTower(built);
+    }
+    wonders.UpdateTotalBonus();
+    if (IsOwnTownShown()) wonders.CheckUnlockedWonders(false);
+    if (m_townFile == GetGameMapName(kHomeIsland) && m_islandIndex >= 1) RefundTowerSites(loaded, sites);
+}
+
+void CGameMap::RefundTowerSites(const std::vector<CMapElement*>& loaded,
+                                const std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>>& sites) {
+    bool refunded = false;
+    for (CMapElement* element : loaded) {
+        // A record no element kind builds is kept as it is: its template may
+        // be one this version does not sell.
+        if (dynamic_cast<CPlaceholder*>(element) != nullptr) continue;
+        const CMapElementEntity& e = element->GetEntity();
+        const int area[4] = {e.GetTileX(), e.GetTileY(), e.GetShort1(), e.GetShort2()};
+        for (const auto& t : sites) {
+            if (t->GetId() == e.GetTemplateId()) continue;
+            // The tower's fixed site: its column, row and footprint.
+            const int site[4] = {t->GetTowerInt2(), t->GetTowerInt1(), t->GetSizeX(), t->GetSizeY()};
+            if (!Overlap(area, site)) continue;
+            // Only the element on the site goes back to the inventory.
+            GetTownWallet().AddInventoryItem(e.GetTemplateId(), 1);
+            Purge(element);
+            refunded = true;
+            break;
+        }
+    }
+    if (!refunded || m_grid == nullptr) return;
+    // The refunded elements freed the tiles they shared with a tower.
+    for (const auto& element : m_elements) {
+        if (element->GetTypeCode() != kTowerTag) continue;
+        const CMapElementEntity& e = element->GetEntity();
+        m_grid->MarkArea(e.GetTileX(), e.GetTileY(), element->GetSizeColumns(), element->GetSizeRows(),
+                         element->GetOccupancyFlags());
+    }
+}
+
+void CGameMap::FilterPetNames() {
+    for (const auto& element : m_elements) {
+        if (element->GetTypeCode() != kPetTag) continue;
+        auto* pet = dynamic_cast<CPetBuildingEntity*>(&element->GetEntityForEdit());
+        if (pet == nullptr || pet->GetName().empty()) continue;
+        pet->SetName(FilterName(pet->GetName()));
+    }
 }
 
 void CGameMap::EnterIsland() {
@@ -262,10 +369,11 @@ void CGameMap::EnterIsland() {
     if (m_islandKind == kTownIslandKind) {
         SetOnTownIsland(m_islandIndex <= 255);
         if (!m_shipped) {
-            const std::string name = CleanName(GetTownName());
+            const std::string name = FilterName(CleanName(GetTownName()));
             if (!name.empty()) SetTownName(name);
             GetTownWallet().SetTownName(GetTownName());
         }
+        FilterPetNames();
         return;
     }
     SetReadOnly(true);

@@ -9,12 +9,19 @@
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/HomeWorkers.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapHost.h"
+#include "game/map/TimedBuilding.h"
 #include "game/map/TownInput.h"
+#include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
@@ -34,6 +41,10 @@ constexpr int kCollectTapMs = 2000;
 constexpr int kBuildTapMs = 3000;
 constexpr int kCallOutMs = 2000;
 constexpr int kEnergyFx = 19;
+constexpr int kSpellFinishConstruction = 1;
+constexpr int kSpellSpeedProduction = 3;
+// No tutorial pointer at this step: the player is shown something else.
+constexpr int kTutorialPointerOff = 5;
 
 bool IsTutorialRunning() {
     return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
@@ -180,10 +191,30 @@ std::int64_t CHouse::GetElapsedSeconds() const {
     return now - static_cast<std::int64_t>(stored);
 }
 
+bool CHouse::IsPond() const {
+    return m_minigame != nullptr && m_minigame->GetId() == kPondMinigame;
+}
+
+void CHouse::UpdatePond() {
+    const CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
+    // Without its giver on the map the pond keeps its state.
+    if (giver == nullptr) return;
+    const int cooldown = giver->GetRemainingCooldown();
+    if (m_state == 1 && cooldown >= 1) {
+        HideStatus();
+        Record().SetProductionReady(0);
+        m_state = 0;
+    } else if (m_state == 0 && cooldown == 0) {
+        SetState(1);
+    }
+}
+
 void CHouse::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction()) return;
-    if (m_state == 0) {
+    if (IsPond()) {
+        UpdatePond();
+    } else if (m_state == 0) {
         const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
         const std::int64_t elapsed = IsTutorialRunning() ? 0 : GetElapsedSeconds();
         if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
@@ -236,8 +267,12 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_minigame != nullptr) {
-        // The minigame screens open from the town state.
         pendingClickState = 3;
+        OpenMinigameScreen();
+        return;
+    }
+    if (m_state == 0) {
+        GetElementScreens().ShowInfoWindow(*this);
         return;
     }
     if (m_state != 1) return;
@@ -263,6 +298,22 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         Record().SetProductionReady(0);
         m_state = 0;
     }
+}
+
+void CHouse::OpenMinigameScreen() {
+    IElementScreens& screens = GetElementScreens();
+    if (IsPond() && screens.CanOpenPond()) {
+        CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
+        if (giver != nullptr) screens.OpenPond(*giver, IsMarked() ? kPondMarkedVariant : kPondVariant);
+        return;
+    }
+    if (!screens.CanOpenMinigameLauncher()) return;
+    if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
+        GetMap()->GetCamera()->ScrollTo(GetPosition(), kLauncherScrollMs);
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetHouseRecord().GetProductionStart(),
+                                 t != nullptr ? t->GetProductionMinutes() : 0,
+                                 t != nullptr ? t->GetMinigameId() : 0, 0);
 }
 
 void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
@@ -298,12 +349,68 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
         Record().SetProductionStart(0.0);
         SetState(1);
+    } else {
+        Record().SetProductionStart(static_cast<double>(GetGameTime()));
+        HideStatus();
+        Record().SetProductionReady(0);
+        m_state = 0;
+    }
+    // The wonders requiring this building learn of it.
+    IWonderManager& wonders = GetWonderManager();
+    wonders.OnBuildingFinished(GetTemplateId());
+    if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
+}
+
+bool CHouse::CanReceiveWorker() const {
+    return !IsInConstruction() && IsOnLand();
+}
+
+bool CHouse::CanReceiveSpell(int spell) const {
+    int kind = 0;
+    int target = 0;
+    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (kind == kSpellFinishConstruction) return IsInConstruction();
+    if (kind == kSpellSpeedProduction)
+        return !IsInConstruction() && target == GetTemplateType() && m_state == 1;
+    return false;
+}
+
+void CHouse::ReceiveSpell(int spell) {
+    int kind = 0;
+    int target = 0;
+    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if ((kind & 0xFF) == kSpellFinishConstruction) OnConstructionFinished(true);
+}
+
+void CHouse::HandleBonus() {
+    PreviewOwnBonus();
+}
+
+void CHouse::LoadSprite() {
+    CConstructable::LoadSprite();
+    m_productionAnimation.reset();
+    if (const CProductionBuildingTemplateEntity* t = GetProductionTemplate()) {
+        m_productionAnimation = LoadProductionAnimation(*t, GetFinishedSprite(), m_animationOffset);
+    }
+}
+
+void CHouse::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
+    CConstructable::Draw(originX, originY, zoom, layer);
+    if (layer == 2) {
+        if (IsProductionAnimationRunning() && m_productionAnimation != nullptr && !IsInConstruction()) {
+            DrawProductionAnimation(*this, *m_productionAnimation, m_animationOffset, originX, originY, zoom);
+        }
+        DrawBuildEffects(originX, originY, zoom);
         return;
     }
-    Record().SetProductionStart(static_cast<double>(GetGameTime()));
-    HideStatus();
-    Record().SetProductionReady(0);
-    m_state = 0;
+    // Pass 3: the tutorial points at a house to build while no bar shows.
+    if (layer != 3 || !IsInConstruction() || IsClickRunning() || GetBuildEffectTimeLeft() > 0) return;
+    const int step = GetTownPlayer().GetTutorialStep();
+    if (!IsTutorialRunning() || step == kTutorialPointerOff) return;
+    IIsoDrawBackend& backend =
+        GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+    const kesto::core::Vector2f s = GetScreenPositionAt(originX, originY, zoom);
+    backend.DrawHighlight(s.x, s.y);
 }
 
 void CHouse::AddToMap() {

@@ -23,6 +23,13 @@ public:
     static constexpr int kStatusReady = 0;
     static constexpr int kStatusMinigame = 39;
     static constexpr int kCollectQuestEvent = 2;
+    // The frog pond: its minigame, the minigame giver whose cooldown makes
+    // the house ready, and the pond screen's variants.
+    static constexpr int kPondMinigame = 50314;
+    static constexpr int kPondGiver = 50315;
+    static constexpr int kPondMarkedVariant = 52061;
+    static constexpr int kPondVariant = 49626;
+    static constexpr int kLauncherScrollMs = 500;
 
     CHouse(const CMapElementEntity& record, CGameMap* map);
     ~CHouse() override;
@@ -32,6 +39,18 @@ public:
 
     void OnDefaultClick(EEventScheduling stage) override;
     bool CanBeClicked() const override;
+    // The production animation over the built house and the build figures
+    // (pass 2); the tutorial's pointer at a house to build (pass 3).
+    void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
+    void LoadSprite() override;
+    // Built and on the player's land.
+    bool CanReceiveWorker() const override;
+    // A spell finishing constructions takes a house in construction; one
+    // speeding production a ready house of its template type.
+    bool CanReceiveSpell(int spell) const override;
+    void ReceiveSpell(int spell) override;
+    // What the house would get where it is being placed.
+    void HandleBonus() override;
     _StatusDescription GetStatusDescription() const override;
     void Update(int elapsedMs) override;
     void CashBoost() override { SetState(1); }
@@ -75,6 +94,13 @@ public:
 
 private:
     CHouseEntity& Record();
+    bool IsPond() const;
+    // The pond house is ready while its giver's cooldown is over.
+    void UpdatePond();
+    // The pond screen or the minigame launcher, as far as one may open.
+    void OpenMinigameScreen();
+
+    kesto::core::Vector2f m_animationOffset = kesto::core::Vector2f(0.0f, 0.0f);
 
     const CTemplateEntity* m_minigame = nullptr;
     int m_state = 0;

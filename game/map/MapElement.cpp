@@ -21,6 +21,7 @@
 #include "game/map/GroundMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapEffects.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/player/ItemDrops.h"
@@ -152,6 +153,7 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
         CVisualMapObject::Draw(originX + zoom * m_baseMarker.x, originY + zoom * m_baseMarker.y, zoom, 2);
         if (drawPriority == 0) drawOverlay();
     } else if (layer == 3) {
+        if (m_marked) DrawMarkArrow(backend, s, zoom);
         if (m_statusIconShown && m_statusIcon != nullptr) {
             m_statusIcon->x = s.x;
             m_statusIcon->y = s.y + zoom * m_spriteRect.min.y;
@@ -159,6 +161,20 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
         }
         DrawPendingClickBar();
     }
+}
+
+void CMapElement::DrawMarkArrow(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) const {
+    // The sprite's height at the town camera's zoom; negative, so upward.
+    const CMapCamera* camera = m_map != nullptr ? m_map->GetCamera() : nullptr;
+    const float height =
+        (m_spriteRect.min.y - m_spriteRect.max.y) * (camera != nullptr ? camera->GetZoom() : zoom);
+    float lift = 0.0f;
+    if (m_markKind == kMarkAbove) {
+        lift = height;
+    } else if (m_markKind == kMarkHalfway) {
+        lift = 0.5f * height;
+    }
+    backend.DrawHighlight(s.x, s.y + lift);
 }
 
 bool CMapElement::IsLoaded() const {
@@ -602,6 +618,12 @@ void CMapElement::ComputeBonusRelation() {
         return;
     }
     m_ownPreviewBonus = HostsMinigame() ? 0 : -1;
+    const int sum = CollectAreaBonus();
+    m_bonusPercent = HostsMinigame() ? 0 : sum;
+    m_workList.clear();
+}
+
+int CMapElement::CollectAreaBonus() {
     const CMapTemplateEntity* t = GetMapTemplate();
     m_workList.clear();
     if (m_map != nullptr && t != nullptr) {
@@ -614,9 +636,12 @@ void CMapElement::ComputeBonusRelation() {
         int decorationPercent = 0;
         if (decoration->GetAreaBonus(decorationRange, decorationPercent)) sum += decorationPercent;
     }
-    const int wonders = m_map != nullptr ? m_map->GetWonderTotalBonus() : 0;
-    m_bonusPercent = HostsMinigame() ? 0 : sum + wonders;
-    m_workList.clear();
+    return sum + (m_map != nullptr ? m_map->GetWonderTotalBonus() : 0);
+}
+
+void CMapElement::PreviewOwnBonus() {
+    SetOwnBonusPreview(-1);
+    SetOwnBonusPreview(CollectAreaBonus());
 }
 
 std::unique_ptr<SpritePlayer> CMapElement::ExchangeSprite(std::unique_ptr<SpritePlayer> sprite) {

@@ -24,6 +24,7 @@ class CTemplateEntity;
 namespace game {
 
 class CGameMap;
+class IIsoDrawBackend;
 
 class CMapElement : public CVisualMapObject, public ILoadable {
 public:
@@ -137,8 +138,15 @@ public:
     void SetInstanceId(int id);
     // One tagged record with the element writer; false when it cannot be written.
     bool WriteRecord(IRecordOutput& output) const;
+    // A marked element shows the mark arrow over it (drawn with the status).
     void SetMarked(bool marked) { m_marked = marked; }
     bool IsMarked() const { return m_marked; }
+    // Where the arrow stands: kMarkAbove a full sprite height above the
+    // element's position, kMarkHalfway half of it, any other kind at it.
+    static constexpr int kMarkAbove = 1;
+    static constexpr int kMarkHalfway = 2;
+    void SetMarkKind(int kind) { m_markKind = kind; }
+    int GetMarkKind() const { return m_markKind; }
     void SetPlacementConfirmed(bool confirmed) { m_placementConfirmed = confirmed; }
     void RefreshSpriteRect();
     void UpdateSpriteColour();
@@ -198,6 +206,12 @@ protected:
     void CollectAreaBuildings(int range);
     // Steps 3 to 5 of the first creation.
     void ComputeBonusRelation();
+    // The decorations whose area reaches the element where it stands (into
+    // the work list, which stays filled): their percents plus the wonder total.
+    int CollectAreaBonus();
+    // A production building being placed shows what it would get there (0
+    // for a minigame host).
+    void PreviewOwnBonus();
     SpritePlayer* GetBaseSprite() const { return m_baseSprite.get(); }
     void SetBaseSpriteShown(bool shown) { m_baseSpriteShown = shown; }
     bool IsBaseSpriteShown() const { return m_baseSpriteShown; }
@@ -206,6 +220,8 @@ protected:
     std::unique_ptr<SpritePlayer> ExchangeSprite(std::unique_ptr<SpritePlayer> sprite);
     std::uint32_t LandColour() const;
     void SetOnLand(bool onLand) { m_onLand = onLand; }
+    // The mark arrow over screen position `s`.
+    void DrawMarkArrow(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) const;
     // The far corner tile and the pixel offset the effects are shown at.
     void GetCornerFx(int& column, int& row, float& offsetY) const;
 
@@ -224,6 +240,7 @@ private:
     int m_bonusPercent = 0;
     std::vector<CMapElement*> m_workList;
     bool m_marked = false;
+    int m_markKind = 0;
     std::unique_ptr<SpritePlayer> m_statusIcon;
     bool m_statusIconShown = false;
     std::unique_ptr<SpritePlayer> m_baseSprite;

@@ -49,6 +49,9 @@ public:
     virtual bool IsMinigameWorker() const { return false; }
     // The minigame-worker template id; -1 for none.
     virtual int GetMinigameWorkerTemplateId() const { return -1; }
+    // Seconds until a minigame giver offers its game again; 0 once it does
+    // (and for a worker that gives none).
+    virtual int GetRemainingCooldown() const { return 0; }
     // A quest giver's quest (-1 clears it).
     virtual void SetQuest(int /*questId*/) {}
     // An external quest giver lets go of its quest.

@@ -81,14 +81,14 @@ void GameStateMachine::PopAllPrevStates() {
     if (m_states.empty()) return;
     StatePtr held = m_states.back();
     m_states.pop_back();
-    m_clearingPrevStates = true;
     if (!m_states.empty()) {
         held->SuspendState();
+        m_unwinding = true;
         StatePtr next = m_states.back();
         next->ResumeState();
     }
     while (!m_states.empty()) PopTopAndResume();
-    m_clearingPrevStates = false;
+    m_unwinding = false;
     m_states.push_back(held);
     ResetFrameTime();
     held->ResumeState();

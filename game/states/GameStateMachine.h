@@ -38,9 +38,10 @@ public:
     // Removes every state under the top, resuming and suspending each on its
     // way out; the top stays alone and is resumed again.
     void PopAllPrevStates();
-    // True while PopAllPrevStates runs: the states it resumes there are only
-    // on their way out (they do no work that outlives them).
-    bool IsClearingPrevStates() const { return m_clearingPrevStates; }
+    // True while PopAllPrevStates resumes the states under the top only to
+    // remove them: such a resume should do no work for a screen that will
+    // not be seen.
+    bool IsUnwinding() const { return m_unwinding; }
     // Empties the stack at once, resuming each uncovered state before it is
     // suspended and removed in turn; clears both pending requests.
     void PopAllStates();
@@ -72,7 +73,7 @@ private:
     std::deque<StatePtr> m_states;  // back = top
     bool m_popAllPending = false;
     bool m_popPending = false;
-    bool m_clearingPrevStates = false;
+    bool m_unwinding = false;
 };
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/map/GameMap.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
@@ -28,6 +29,7 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -588,6 +590,51 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
     EXPECT_EQ(nullptr, CPlayer::GetInstance());
     MakeGame();
     EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
+}
+
+// What the loading state reads and sets through the game: the reload byte,
+// memory warnings, the loading screen's flag and the bounds of a loadable
+// from the settings; the save writes the player's own town and no other.
+TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
+    game::ILoadingHost& host = game::GetLoadingHost();
+    EXPECT_FALSE(host.IsReloadRequested());
+    m_game->sessionFlags[1] = 1;
+    EXPECT_TRUE(host.IsReloadRequested());
+    EXPECT_FALSE(host.HasRecentMemoryWarning());
+    m_game->OnMemoryWarning();
+    EXPECT_TRUE(host.HasRecentMemoryWarning());
+    host.SetLoadingScreenActive(true);
+    EXPECT_TRUE(m_game->loadingScreenActive);
+
+    const game::LoadingLimits defaults;
+    EXPECT_EQ(host.GetLoadingLimits().maxUpdates, defaults.maxUpdates);
+    tamsa::Record updates;
+    updates.SetInt(7);
+    m_game->GetSettings().Set("LoadableMaxUpdates", updates);
+    tamsa::Record millis;
+    millis.SetInt(-5);  // not a bound: the default stays
+    m_game->GetSettings().Set("LoadableMaxMillis", millis);
+    EXPECT_EQ(host.GetLoadingLimits().maxUpdates, 7);
+    EXPECT_EQ(host.GetLoadingLimits().maxMillis, defaults.maxMillis);
+    // Stopping shows the message: touches reach the alert again.
+    host.StopGame("stopped");
+    EXPECT_FALSE(m_game->loadingScreenActive);
+
+    RegisterGameEntityReaders();
+    const struct {
+        const char* town;
+        bool shipped;
+        bool written;
+    } towns[] = {{"gamemap1", false, true}, {"dreamland", true, false}};
+    for (const auto& t : towns) {
+        SCOPED_TRACE(t.town);
+        auto* map = new game::CGameMap(960.0f, 640.0f);
+        map->SetTownFile(t.town, t.shipped);
+        map->LoadTown();
+        m_game->SaveGame();
+        EXPECT_EQ(kesto::stream::FileExists(Path(t.town)), t.written);
+        delete map;
+    }
 }
 
 TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {

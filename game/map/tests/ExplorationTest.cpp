@@ -352,6 +352,8 @@ TEST_F(ExplorationTest, ClearingRewardsEachKillMakesTheIslandKindTwoThenATown) {
     EXPECT_EQ(Count(map, MakeEntityTag("TREA")), 2);
     EXPECT_EQ(m_host.kindsShown, (std::vector<int>{CWorldManager::kClearedIsland}));
     EXPECT_TRUE(map.FindElementByTemplateId(kFlower)->IsMarked()) << "the first island ever cleared";
+    EXPECT_EQ(map.FindElementByTemplateId(kFlower)->GetMarkKind(), CMapElement::kMarkAbove)
+        << "the arrow stands a full sprite height above the flower";
     EXPECT_TRUE(m_player.IsIdRecorded(1193));
     EXPECT_EQ(map.GetElements().size(), wild + 4);
 

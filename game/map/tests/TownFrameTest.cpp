@@ -270,6 +270,35 @@ TEST_F(TownFrameTest, ASecondFingerOrAnotherTargetPressesNothing) {
     m_map->OnTouchRelease(0, onA);
 }
 
+TEST_F(TownFrameTest, TheMarkArrowStandsAboveHalfwayOrAtTheElement) {
+    LogElement* a = Place(1, 4, 4);
+    m_map->GetCamera()->SetZoom(1.5f);
+    On(*a);  // lays the map out
+    ASSERT_NE(m_map->GetCamera()->GetZoom(), 1.0f);
+    const game::CIsoRenderer& iso = *m_map->GetIsoRenderer();
+    const Vector2f at = a->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+    const float height = 40.0f * m_map->GetCamera()->GetZoom();  // the block sprite's height
+    struct Case {
+        int kind;
+        float lift;
+    };
+    for (const Case& c : {Case{CMapElement::kMarkAbove, height}, Case{CMapElement::kMarkHalfway, height / 2},
+                          Case{0, 0.0f}, Case{7, 0.0f}}) {
+        SCOPED_TRACE(c.kind);
+        a->SetMarked(true);
+        a->SetMarkKind(c.kind);
+        backend.highlights.clear();
+        m_map->GetIsoRenderer()->Draw();
+        ASSERT_EQ(backend.highlights.size(), 1u);
+        EXPECT_FLOAT_EQ(backend.highlights[0].first, at.x);
+        EXPECT_FLOAT_EQ(backend.highlights[0].second, at.y - c.lift);
+    }
+    a->SetMarked(false);
+    backend.highlights.clear();
+    m_map->GetIsoRenderer()->Draw();
+    EXPECT_TRUE(backend.highlights.empty()) << "no arrow once unmarked";
+}
+
 TEST_F(TownFrameTest, APausedMapRefusesPresses) {
     LogElement* a = Place(1, 4, 4);
     m_map->SetPaused(true);

@@ -621,3 +621,39 @@ TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, ABuiltHouseDrawsItsProductionAnimationAtItsSpritesFirstRectangle) {
+    auto t = std::dynamic_pointer_cast<CProductionBuildingTemplateEntity>(
+        CTemplateManager::GetInstance()->GetItemById(kHouseTemplate));
+    ASSERT_NE(t, nullptr);
+    t->SetOverlaySprite("sprites/house.sprite");
+    t->SetOverlayAnimation("0");
+    CGameMap& map = Load();
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(1);
+    auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+    ASSERT_NE(house, nullptr);
+    const auto drawnOverHouse = [&]() {
+        backend.sprites.clear();
+        map.GetCamera()->UpdateDrawables();
+        map.GetIsoRenderer()->Draw();
+        const game::CIsoRenderer& iso = *map.GetIsoRenderer();
+        const kesto::core::Vector2f at = house->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+        // Rectangle 0 of frame 0 of the house sprite starts at (-30, -40).
+        int count = 0;
+        for (const maptest::DrawnSprite& d : backend.sprites) {
+            if (d.x == at.x - 30.0f * iso.GetZoom() && d.y == at.y - 40.0f * iso.GetZoom()) ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(drawnOverHouse(), 0) << "not while in construction";
+    house->OnConstructionFinished(true);
+    EXPECT_EQ(drawnOverHouse(), 1);
+}
+
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "game/core/framework/Loadable.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/ProgressBar.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingHost.h"
@@ -72,7 +75,7 @@ struct FakeMapState : GameState {
     FakeMapState(Journal& j, std::string n) : journal(j), name(std::move(n)) {}
     ~FakeMapState() override { journal.Add("destroyed " + name); }
     void ResumeState() override {
-        const bool leaving = GetMachine() != nullptr && GetMachine()->IsClearingPrevStates();
+        const bool leaving = GetMachine() != nullptr && GetMachine()->IsUnwinding();
         journal.Add((leaving ? "resumed leaving " : "resumed ") + name);
     }
     void UpdateState() override {}
@@ -221,6 +224,8 @@ TEST_F(LoadingTest, StepsRunOnePerUpdateAfterTheHold) {
     }
     ASSERT_TRUE(loading->IsFinished());
     EXPECT_GT(heldAt - created, GS_Loading::kHoldMillis);
+    // The bar went to the last step that ran.
+    EXPECT_EQ(loading->GetProgressBar().GetTarget(), static_cast<float>(GS_Loading::kLastStep));
     // The map work, one step per update from the end of the hold on; step 8
     // takes three updates.
     const struct {
@@ -362,6 +367,13 @@ TEST_F(LoadingTest, TheFirstLoadingShowsTheSplashFrameAndLaterOnesTheClouds) {
     GS_Loading* first = Push("gamemap1", 1);
     EXPECT_EQ(first->GetPictureFrame(), game::kScreenWidePhone);
     EXPECT_EQ(first->GetStatusText(), "STR_LOADING_GAME");
+    // The bar near the bottom, centred on 400 layout pixels; the balloon at
+    // two thirds of the width, half the height.
+    const float s = game::GUILayout::GetUIScale();
+    EXPECT_NEAR(first->GetProgressBar().GetX(), (1136.0f - 400.0f * s) / 2.0f, 1.0f);
+    EXPECT_NEAR(first->GetProgressBar().GetY(), 640.0f - 640.0f / 15.0f, 1.0f);
+    EXPECT_NEAR(first->GetBalloon(1).x, 1136.0f * 2.0f / 3.0f, 0.01f);
+    EXPECT_NEAR(first->GetBalloon(1).y, 320.0f, 0.01f);
     RunLoading(first);
     GS_Loading* later = Push("world", 2);
     EXPECT_EQ(later->GetPictureFrame(), 0);

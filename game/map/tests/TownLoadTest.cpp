@@ -1,0 +1,319 @@
+// What a town load sets up around the town: the jewel towers (one per tower
+// template, the elements on their sites given back on the home town), the
+// wonder templates and total, and the names through the name filter.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/entities/types/CPetBuildingEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/features/NameFilter.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/OccupancyGrid.h"
+#include "game/map/TowerManager.h"
+#include "game/map/WonderManager.h"
+#include "game/map/tests/TownTestSupport.h"
+#include "game/player/TownWallet.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using game::CGameMap;
+using game::CMapElement;
+
+constexpr int kBush = 1001;        // 1 x 1
+constexpr int kHut = 2001;         // 2 x 2
+constexpr int kNorthTower = 3001;  // site (30, 8), 2 x 2
+constexpr int kSouthTower = 3002;  // site (2, 30), 3 x 3
+constexpr int kWonder = 4001;
+constexpr std::uint32_t kTowerTag = MakeEntityTag("JTTE");
+
+// The home town: the north tower in place, a bush and a hut on its site and
+// a hut on the south tower's site (that tower is missing), a bush beside the
+// north site and one far away, and two pets.
+const char* const kHomeTown = R"({
+  "town": {"TownName": "darn hollow", "MapWidth": 40, "MapHeight": 40},
+  "elements": [
+    {"tag": "JTTE", "fields": {"ElementId": 1, "TemplateId": 3001, "TileX": 30, "TileY": 8,
+                               "Short1": 2, "Short2": 2}},
+    {"tag": "DECO", "fields": {"ElementId": 2, "TemplateId": 1001, "TileX": 31, "TileY": 9,
+                               "Short1": 1, "Short2": 1}},
+    {"tag": "DECO", "fields": {"ElementId": 3, "TemplateId": 1001, "TileX": 32, "TileY": 8,
+                               "Short1": 1, "Short2": 1}},
+    {"tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5, "TileY": 5,
+                               "Short1": 1, "Short2": 1}},
+    {"tag": "HOUS", "fields": {"ElementId": 5, "TemplateId": 2001, "TileX": 1, "TileY": 29,
+                               "Short1": 2, "Short2": 2}},
+    {"tag": "HOUS", "fields": {"ElementId": 6, "TemplateId": 2001, "TileX": 29, "TileY": 7,
+                               "Short1": 2, "Short2": 2}},
+    {"tag": "PETS", "fields": {"ElementId": 7, "TemplateId": 1001, "TileX": 10, "TileY": 10,
+                               "Name": "darn dog"}},
+    {"tag": "PETS", "fields": {"ElementId": 8, "TemplateId": 1001, "TileX": 12, "TileY": 10,
+                               "Name": "Rex"}}],
+  "expansions": []})";
+
+// Stars out "darn"; answers empty when it does not occur.
+class Filter : public game::INameFilter {
+public:
+    Filter() { game::SetNameFilter(this); }
+    ~Filter() override { game::SetNameFilter(nullptr); }
+    std::string CheckText(const std::string& text) const override {
+        const std::size_t at = text.find("darn");
+        if (at == std::string::npos) return std::string();
+        std::string starred = text;
+        starred.replace(at, 4, "****");
+        return starred;
+    }
+};
+
+class Wonders : public game::IWonderManager {
+public:
+    Wonders() { game::SetWonderManager(this); }
+    ~Wonders() override { game::SetWonderManager(nullptr); }
+    void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) override {
+        calls.push_back("add " + std::to_string(wonder->GetId()));
+    }
+    void UpdateTotalBonus() override { calls.emplace_back("total"); }
+    void CheckUnlockedWonders(bool tracking) override {
+        calls.push_back(tracking ? "check tracked" : "check");
+    }
+    void OnBuildingFinished(int templateId) override {
+        calls.push_back("finished " + std::to_string(templateId));
+    }
+    std::vector<std::string> calls;
+};
+
+class Wallet : public game::ITownWallet {
+public:
+    Wallet() { game::SetTownWallet(this); }
+    ~Wallet() override { game::SetTownWallet(nullptr); }
+    bool HasEnoughEnergy(int) override { return true; }
+    void AddEnergy(int, int) override {}
+    void AddInventoryItem(int templateId, int count) override { items[templateId] += count; }
+    void SetTownName(const std::string& name) override { townName = name; }
+    int GetLevel() const override { return 3; }
+    std::map<int, int> items;
+    std::string townName;
+};
+
+std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
+                                       const game::SElementMakeContext&) {
+    return std::make_unique<towntest::PlainElement>(record, map);
+}
+
+class TownLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kesto::System::SetShell(&m_shell);
+        kesto::stream::StreamManager::ResetForTests();
+        // A shipped town, there before the data folder is listed.
+        WriteTown(m_data / "dreamland", kHomeTown);
+        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
+        auto* templates = CTemplateManager::CreateInstance();
+        auto bush = std::make_shared<CDecorationTemplateEntity>();
+        bush->SetId(kBush);
+        bush->SetSizeX(1);
+        bush->SetSizeY(1);
+        templates->Insert(kBush, bush);
+        auto hut = std::make_shared<CDecorationTemplateEntity>();
+        hut->SetId(kHut);
+        hut->SetSizeX(2);
+        hut->SetSizeY(2);
+        templates->Insert(kHut, hut);
+        AddTower(kNorthTower, 30, 8, 2);
+        AddTower(kSouthTower, 2, 30, 3);
+        auto wonder = std::make_shared<CWonderTemplateEntity>();
+        wonder->SetId(kWonder);
+        templates->Insert(kWonder, wonder);
+        for (std::uint32_t tag :
+             {MakeEntityTag("DECO"), MakeEntityTag("HOUS"), kTowerTag, MakeEntityTag("PETS")}) {
+            game::CElementFactory::Register(tag, &MakePlain);
+        }
+        CTowerManager::CreateInstance();
+    }
+    void TearDown() override {
+        m_map.reset();
+        CTowerManager::DestroyInstance();
+        game::CElementFactory::ResetForTests();
+        CTemplateManager::DestroyInstance();
+        game::SpriteCache::ResetForTests();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+    }
+
+    static void AddTower(int id, int column, int row, int size) {
+        auto tower = std::make_shared<CJewelTowerTemplateEntity>();
+        tower->SetId(id);
+        tower->SetTowerInt2(column);
+        tower->SetTowerInt1(row);
+        tower->SetSizeX(static_cast<int16_t>(size));
+        tower->SetSizeY(static_cast<int16_t>(size));
+        CTemplateManager::GetInstance()->Insert(id, tower);
+    }
+
+    void WriteTown(const std::string& path, const char* description) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(description, json, error));
+        tamsa::RecordDB db(path);
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
+    }
+
+    // A new town map of `file`, the town state attached before the load.
+    CGameMap& Load(const std::string& file, int island, bool shipped = false) {
+        m_map.reset();
+        m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+        m_map->SetTownState(&visit);
+        m_map->SetTownFile(file, shipped);
+        m_map->SetIsland(island, 3);
+        m_map->LoadTown();
+        return *m_map;
+    }
+
+    std::vector<int> ElementIds() const {
+        std::vector<int> ids;
+        for (const auto& e : m_map->GetElements()) ids.push_back(e->GetEntity().GetElementId());
+        return ids;
+    }
+
+    kesto_test::TempDir m_data;
+    kesto_test::TempDir m_user;
+    kesto_test::UserFolderShell m_shell{m_user.Path() + "/"};
+    towntest::FakePlayer player;
+    maptest::VisitMode visit{0};
+    Wallet wallet;
+    Wonders wonders;
+    Filter filter;
+    std::unique_ptr<CGameMap> m_map;
+};
+
+TEST_F(TownLoadTest, TheHomeTownGetsEveryTowerAndGivesBackOnlyWhatStandsOnTheirSites) {
+    WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
+    CGameMap& map = Load("gamemap1", 1);
+
+    EXPECT_EQ(wallet.items, (std::map<int, int>{{kBush, 1}, {kHut, 2}}))
+        << "one item per element on a site: a bush and two huts";
+    std::vector<int> ids = ElementIds();
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 5), (std::vector<int>{1, 3, 4, 7, 8}))
+        << "the bushes of the same template off the sites stay";
+    const CMapElement& built = *map.GetElements().back();
+    EXPECT_EQ(built.GetTypeCode(), kTowerTag);
+    EXPECT_EQ(built.GetTemplateId(), kSouthTower) << "the missing tower is built";
+    EXPECT_EQ(built.GetEntity().GetTileX(), 2);
+    EXPECT_EQ(built.GetEntity().GetTileY(), 30);
+    EXPECT_GT(built.GetEntity().GetElementId(), 8) << "with a fresh id";
+
+    const CTowerManager& towers = *CTowerManager::GetInstance();
+    ASSERT_EQ(towers.GetTemplates().size(), 2u);
+    EXPECT_EQ(towers.GetTemplates()[0]->GetId(), kNorthTower);
+    ASSERT_EQ(towers.GetTowers().size(), 2u);
+    EXPECT_EQ(towers.GetTowers()[0], map.GetElementById(1));
+    EXPECT_EQ(towers.GetTowers()[1], &built);
+    EXPECT_NE(map.GetOccupancyGrid()->GetFlags(31, 9) & 0x46u, 0u)
+        << "the tower's tiles stay taken after the bush on them left";
+    EXPECT_EQ(map.GetTemplateCount(kBush), 4) << "two bushes and both pets";
+    EXPECT_EQ(wonders.calls, (std::vector<std::string>{"add 4001", "total", "check"}));
+
+    // Saved without them, the next load gives nothing back again.
+    ASSERT_TRUE(map.SaveMap());
+    wallet.items.clear();
+    Load("gamemap1", 1);
+    EXPECT_TRUE(wallet.items.empty());
+    EXPECT_EQ(ElementIds().size(), 6u) << "no second south tower";
+}
+
+TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBack) {
+    WriteTown(kesto::System::GetUserFolder("gamemap5"), kHomeTown);
+    struct Case {
+        const char* name;
+        const char* file;
+        int island;
+        bool shipped;
+        int visitMode;
+        std::vector<std::string> wonderCalls;
+        std::size_t elements;
+    };
+    const Case cases[] = {
+        {"another island's town: towers, no refund",
+         "gamemap5",
+         5,
+         false,
+         0,
+         {"add 4001", "total", "check"},
+         9},
+        {"a shipped town: neither", "dreamland", 1, true, 2, {}, 8},
+        {"a shipped town shown as a friend's: towers, no check",
+         "dreamland",
+         1,
+         true,
+         1,
+         {"add 4001", "total"},
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wonders.calls.clear();
+        visit.Set(c.visitMode);
+        CGameMap& map = Load(c.file, c.island, c.shipped);
+        EXPECT_TRUE(wallet.items.empty());
+        EXPECT_EQ(wonders.calls, c.wonderCalls);
+        EXPECT_EQ(map.GetElements().size(), c.elements);
+    }
+}
+
+TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
+    WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
+    CGameMap& map = Load("gamemap1", 1);
+    EXPECT_EQ(map.GetTownName(), "**** hollow");
+    EXPECT_EQ(wallet.townName, "**** hollow");
+    const auto* dog = dynamic_cast<const CPetBuildingEntity*>(&map.GetElementById(7)->GetEntity());
+    const auto* rex = dynamic_cast<const CPetBuildingEntity*>(&map.GetElementById(8)->GetEntity());
+    ASSERT_TRUE(dog != nullptr && rex != nullptr);
+    EXPECT_EQ(dog->GetName(), "**** dog");
+    EXPECT_EQ(rex->GetName(), "Rex") << "a name the filter passes stays";
+
+    // A friend's town is filtered the same way.
+    auto save = std::make_shared<COSPSaveGameEntity>();
+    map.FillSaveGame(*save);
+    save->SetString1("darn friend");
+    for (std::size_t i = 0; i < save->m_mapElements.size(); ++i) {
+        if (auto* pet = dynamic_cast<CPetBuildingEntity*>(save->m_mapElements[i])) pet->SetName("darn cat");
+    }
+    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map->SetVisitedSave(save);
+    m_map->LoadTown();
+    EXPECT_EQ(m_map->GetTownName(), "**** friend");
+    const auto* cat = dynamic_cast<const CPetBuildingEntity*>(&m_map->GetElementById(7)->GetEntity());
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(cat->GetName(), "**** cat");
+
+    // Without a registered filter every name stays.
+    game::SetNameFilter(nullptr);
+    CGameMap& plain = Load("gamemap1", 1);
+    EXPECT_EQ(plain.GetTownName(), "darn hollow");
+    EXPECT_EQ(wallet.townName, "darn hollow");
+    EXPECT_EQ(dynamic_cast<const CPetBuildingEntity&>(plain.GetElementById(7)->GetEntity()).GetName(),
+              "darn dog");
+    game::SetNameFilter(&filter);
+}
+
+}  // namespace
