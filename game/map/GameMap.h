@@ -206,6 +206,8 @@ public:
     void EndWorkerBoost();
     bool IsWorkerBoostActive() const { return m_workerBoost; }
     void ClearAmbience() { m_ambienceStarted = false; }
+    // The next track waits for the music step's first pause again.
+    void ResetMusicTimer() { m_nextMusicTime = 0; }
     int GetFlyoverTimer() const { return m_flyoverTimer; }
     std::int64_t GetNextMusicTime() const { return m_nextMusicTime; }
 
@@ -320,6 +322,7 @@ public:
     // The town state answers the visit mode (not owned; null detaches it).
     void SetTownState(const IMapQueries* state) { m_townState = state; }
     void ClearTownState() { m_townState = nullptr; }
+    const IMapQueries* GetTownState() const { return m_townState; }
     // 0 own towns, 1 a friend's, 2 a shipped or dream town and with no state.
     int GetVisitMode() const;
     bool IsOwnTownShown() const;

@@ -8,10 +8,11 @@
 #include "game/states/GameState.h"
 #include "master_libs/Kesto/core/Vector.h"
 
+namespace game {
+
+// The map's element base and its avatars live in the game's namespace.
 class CMapElement;
 class CAvatar;
-
-namespace game {
 
 class InputGameState : public GameState {
 public:

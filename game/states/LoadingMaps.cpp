@@ -9,6 +9,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
 #include "game/map/WorldManager.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -17,20 +18,6 @@
 namespace game {
 
 namespace {
-
-TownStateMaker g_townMaker;
-
-GameState* MakeLoadedTownState(bool intro, std::int32_t visitMode) {
-    return g_townMaker.make != nullptr ? g_townMaker.make(intro, visitMode) : nullptr;
-}
-
-void StartTownWithState(GameState* town, GameState* followUp) {
-    if (g_townMaker.startWith != nullptr) {
-        g_townMaker.startWith(town, followUp);
-    } else {
-        delete followUp;
-    }
-}
 
 // The town map is one of the map's own loadables; the loading loads it
 // through this.
@@ -116,11 +103,7 @@ public:
     void PreloadCommonSprites() override { LoadSlots(kCommonSprites, std::size(kCommonSprites)); }
 
     std::unique_ptr<NamedLoadable> PrepareTownMap(const TownMapRequest& request) override {
-        CGameMap* map = CGameMap::GetInstance();
-        if (map == nullptr) {
-            IGameHost& host = GetGameHost();
-            map = new CGameMap(host.GetScreenWidth(), host.GetScreenHeight());
-        }
+        CGameMap* map = EnsureMap();
         if (request.save != nullptr) {
             map->SetVisitedSave(request.save);
         } else {
@@ -146,8 +129,12 @@ public:
     void PrepareFlyingIcons() override {}
     void PrepareFairies() override {}
 
+    // The map first: the town state attaches itself to it.
     GameState* MakeTownState(bool intro, std::int32_t visitMode) override {
-        return MakeLoadedTownState(intro, visitMode);
+        EnsureMap();
+        auto* town = new GS_Shire(intro ? 1 : 0);
+        if (visitMode != 0) town->SetVisitMode(visitMode);
+        return town;
     }
     GameState* MakeWorldState() override { return nullptr; }
 
@@ -155,17 +142,25 @@ public:
         if (CGameMap* map = CGameMap::GetInstance()) map->AddPopulation(0, false);
     }
 
-    void StartWithState(GameState* town, GameState* followUp) override { StartTownWithState(town, followUp); }
+    void StartWithState(GameState* town, GameState* followUp) override {
+        if (auto* shire = dynamic_cast<GS_Shire*>(town)) {
+            shire->StartWithState(followUp);
+        } else {
+            delete followUp;
+        }
+    }
 
 private:
+    static CGameMap* EnsureMap() {
+        if (CGameMap* map = CGameMap::GetInstance()) return map;
+        IGameHost& host = GetGameHost();
+        return new CGameMap(host.GetScreenWidth(), host.GetScreenHeight());
+    }
+
     std::unique_ptr<MapLoadable> m_mapLoadable;
 };
 
 }  // namespace
-
-void SetTownStateMaker(const TownStateMaker& maker) {
-    g_townMaker = maker;
-}
 
 std::unique_ptr<ILoadingMaps> MakeGameLoadingMaps() {
     return std::make_unique<GameLoadingMaps>();

@@ -73,16 +73,8 @@ public:
 };
 
 // The game's own: the town map, the world manager, the sprite and texture
-// caches; the neighbours not built yet (market, world grid, flying icons,
-// fairies, world map state) do nothing.
+// caches, the town state; the neighbours not built yet (market, world grid,
+// flying icons, fairies, world map state) do nothing.
 std::unique_ptr<ILoadingMaps> MakeGameLoadingMaps();
-
-// How the game's own maps make the town state and hand it a follow-up state
-// (owned from the call on). Unset: no town state, the follow-up deleted.
-struct TownStateMaker {
-    GameState* (*make)(bool intro, std::int32_t visitMode) = nullptr;
-    void (*startWith)(GameState* town, GameState* followUp) = nullptr;
-};
-void SetTownStateMaker(const TownStateMaker& maker);
 
 }  // namespace game

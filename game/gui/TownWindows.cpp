@@ -1,0 +1,129 @@
+#include "game/gui/TownWindows.h"
+
+#include <utility>
+
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
+
+namespace game {
+
+namespace {
+
+using L = TownWindowLayouts;
+
+// A window the town state keeps: the stack never deletes it.
+std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order) {
+    auto window = std::make_unique<CGui>(layout, modal, opaque, blocksBackground, order);
+    window->SetOwnership(WindowOwnership::kOwner);
+    return window;
+}
+
+class PlainPlayerStatus : public IPlayerStatusWindow {
+public:
+    explicit PlainPlayerStatus(bool tablet)
+        : m_window(MakeOwnedWindow(tablet ? L::kPlayerStatusTablet : L::kPlayerStatusPhone, false, false,
+                                   false, 3)) {}
+    CGui* GetWindow() override { return m_window.get(); }
+    void SetInTown(bool) override {}
+
+private:
+    std::unique_ptr<CGui> m_window;
+};
+
+class PlainHud : public ITownHudWindow {
+public:
+    explicit PlainHud(bool tablet)
+        : m_window(MakeOwnedWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2)) {}
+    CGui* GetWindow() override { return m_window.get(); }
+    void SetMenuOpen(bool open) override { m_menuOpen = open; }
+    bool IsMenuOpen() const override { return m_menuOpen; }
+    void SetMinigameIsland(bool, int) override {}
+
+private:
+    std::unique_ptr<CGui> m_window;
+    bool m_menuOpen = false;
+};
+
+class PlainFriendTown : public IFriendTownWindow {
+public:
+    explicit PlainFriendTown(bool sample) : m_sample(sample), m_window(Make(sample)) {}
+    CGui* GetWindow() override { return m_window.get(); }
+    void SetSampleTown(bool sample) override {
+        if (sample == m_sample) return;
+        m_sample = sample;
+        // The layout is fixed for a window's life: a new window takes the old one's place.
+        GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
+        const bool shown = stack != nullptr && stack->Contains(m_window.get());
+        if (shown) stack->RemoveGui(m_window.get());
+        m_window = Make(sample);
+        if (shown) stack->AddGui(m_window.get());
+    }
+
+private:
+    static std::unique_ptr<CGui> Make(bool sample) {
+        return MakeOwnedWindow(sample ? L::kSampleTown : L::kFriendTown, false, false, false, 3);
+    }
+    bool m_sample;
+    std::unique_ptr<CGui> m_window;
+};
+
+class PlainMinigamePanel : public IMinigamePanelWindow {
+public:
+    PlainMinigamePanel(bool tablet, MinigamePanelCallbacks callbacks)
+        : m_window(MakeOwnedWindow(tablet ? L::kMinigamePanelTablet : L::kMinigamePanelPhone, false, false,
+                                   false, 2)),
+          m_callbacks(std::move(callbacks)) {}
+    CGui* GetWindow() override { return m_window.get(); }
+    bool IsMenuShown() const override { return m_menuShown; }
+    void OpenMenu() override { m_menuShown = true; }
+    void ResumeMinigame() override {
+        if (m_callbacks.setPaused) m_callbacks.setPaused(false, true);
+    }
+
+private:
+    std::unique_ptr<CGui> m_window;
+    MinigamePanelCallbacks m_callbacks;
+    bool m_menuShown = false;
+};
+
+PlainTownWindowFactory g_plainFactory;
+ITownWindowFactory* g_factory = nullptr;
+
+}  // namespace
+
+std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(bool tablet) {
+    return std::make_unique<PlainPlayerStatus>(tablet);
+}
+
+std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(bool tablet) {
+    return std::make_unique<PlainHud>(tablet);
+}
+
+std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(bool sampleTown) {
+    return std::make_unique<PlainFriendTown>(sampleTown);
+}
+
+std::unique_ptr<CGui> PlainTownWindowFactory::MakeOptionsMenu() {
+    return MakeOwnedWindow(L::kOptions, true, true, true, 5);
+}
+
+std::unique_ptr<CGui> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {
+    return MakeOwnedWindow(tablet ? L::kShortcutTablet : L::kShortcutPhone, false, false, false, 1);
+}
+
+std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(
+    bool tablet, MinigamePanelCallbacks callbacks) {
+    return std::make_unique<PlainMinigamePanel>(tablet, std::move(callbacks));
+}
+
+void PlainTownWindowFactory::ShowTutorial(int, int) {}
+
+ITownWindowFactory& GetTownWindowFactory() {
+    return g_factory != nullptr ? *g_factory : g_plainFactory;
+}
+
+void SetTownWindowFactory(ITownWindowFactory* factory) {
+    g_factory = factory;
+}
+
+}  // namespace game
