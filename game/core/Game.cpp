@@ -65,6 +65,8 @@
 #include "game/map/WildElement.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
+#include "game/market/Market.h"
+#include "game/market/MarketCategory.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -113,7 +115,7 @@ void LoadTable(PackManager& packs, const std::string& file) {
 
 game::NullFeatureServices g_nullFeatures;
 game::NullMapServices g_nullMap;
-game::NullShopServices g_nullShop;
+CMarketShopServices g_marketShop;
 game::GameStateServices g_states;
 game::GS_LoadingFactory g_loadings;
 game::NullGuiServices g_nullGui;
@@ -355,7 +357,7 @@ void Game::LoadGameData() {
     game::IFeatureServices& features = m_services.features ? *m_services.features : g_nullFeatures;
     game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
     game::IStateServices& states = m_services.states ? *m_services.states : g_states;
-    game::IShopServices& shop = m_services.shop ? *m_services.shop : g_nullShop;
+    game::IShopServices& shop = m_services.shop ? *m_services.shop : g_marketShop;
     game::ISoundServices* soundMgr = game::SoundMgr::GetInstance();
     game::ISoundServices& sound = m_services.sound ? *m_services.sound : soundMgr ? *soundMgr : g_nullSound;
     game::IOnlineServices& online = m_services.online ? *m_services.online : g_nullOnline;
@@ -477,6 +479,8 @@ void Game::DestroyGameManagers(bool full) {
     }
 
     gui.DestroyFlyingIconManager();
+    // Its entries sell the templates: it goes first.
+    CMarket::DestroyInstance();
     CTemplateManager::DestroyInstance();
     THexaTemplateManager::DestroyInstance();
     TMarketPriceManager::DestroyInstance();
@@ -748,6 +752,7 @@ void Game::TearDown() {
     game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
+    if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
@@ -877,6 +882,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     if (m_services.createKeyboard) m_services.createKeyboard();

@@ -16,6 +16,7 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/fonts/FontHost.h"
+#include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
@@ -79,6 +80,7 @@ class Game : public kesto::Application,
              public game::IGameHost,
              private game::DLC::IPackMountObserver,
              private game::IFontHost,
+             private game::IMarketHost,
              private game::ILoadingHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
@@ -292,7 +294,7 @@ public:
     bool IsPhoneScreen() const { return isPhone32; }
     bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
     bool IsDebugMode() const { return debugMode; }
-    bool IsMapInputActive() const { return mapInputActive; }
+    bool IsMapInputActive() const override { return mapInputActive; }
     void SetMapInputActive(bool active) { mapInputActive = active; }
     bool IsTouchLocked() const { return touchLocked; }
     bool WasIntroStoryFinishedSetting() const;
@@ -389,6 +391,9 @@ public:
 
 private:
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
+    // What the market asks of the game (registered from Init to TearDown).
+    bool IsLargeScreen() const override { return isLargeScreen; }
+    bool IsLowMemoryDevice() const override { return isLowMemory; }
     // What the font manager asks of the game (registered from Init to TearDown).
     bool IsHighRes() const override { return isHighRes; }
     bool& FontTemplatesChanged() override { return fontTemplatesChanged; }

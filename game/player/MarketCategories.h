@@ -24,11 +24,18 @@ public:
         m_items.push_back(value);
         return true;
     }
-    void Clear() { m_items.clear(); }
+    // Empties the list and marks it as being rebuilt until EndRebuild.
+    void Clear() {
+        m_items.clear();
+        m_rebuilding = true;
+    }
+    void EndRebuild() { m_rebuilding = false; }
+    bool IsRebuilding() const { return m_rebuilding; }
     const std::vector<int32_t>& GetItems() const { return m_items; }
 
 private:
     std::vector<int32_t> m_items;
+    bool m_rebuilding = false;
 };
 
 class CMarketNewCategory : public MarketCategoryList<CMarketNewCategory> {};

@@ -1,6 +1,7 @@
 // The program's cold start on the headless host from an empty user folder:
 // after the splash the first loading shows the splash picture with the
-// progress bar and the loading text, read back from screenshots.
+// progress bar and the loading text, read back from a screenshot; the intro
+// town and then the player's own town are loaded.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,25 @@ TEST(ColdLoad, TheFirstLoadingShowsTheSplashPictureWithTheBarAndTheLoadingText) 
     // The splash picture has no white there.
     EXPECT_EQ(shot.Count(156, textTop - 150, 356, textTop - 130, white, 80), 0);
     EXPECT_GT(shot.Count(156, textTop, 356, 384, white, 80), 50) << "no loading text";
+}
+
+// From an empty user folder: the first loading brings the sample town with
+// the intro story, whose end loads the player's own town: two loadings finish.
+TEST(ColdLoad, AColdStartLoadsTheIntroTownThenThePlayersOwnTown) {
+    const kesto_test::TempDir dir;
+    testing::internal::CaptureStdout();
+    const HeadlessRun run(dir, dir / "user", 400, "town.png");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, run.result);
+    std::vector<std::size_t> loaded;
+    for (std::size_t at = out.find("INFO: successfully loaded"); at != std::string::npos;
+         at = out.find("INFO: successfully loaded", at + 1))
+        loaded.push_back(at);
+    ASSERT_EQ(loaded.size(), 2u) << out;
+    // The first made the intro town with its story, before the second.
+    const std::size_t story = out.find("introscript.xml");
+    ASSERT_NE(story, std::string::npos);
+    EXPECT_LT(story, loaded[1]);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@
 #include "game/features/FeatureServices.h"
 #include "game/gui/GuiServices.h"
 #include "game/map/MapServices.h"
+#include "game/market/Market.h"
+#include "game/market/MarketCategory.h"
+#include "game/market/MarketElement.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -491,6 +494,29 @@ TEST_F(GameDataTest, TheShellsTouchesQueueForTheNextUpdateStep) {
     EXPECT_EQ(game::kTouchPressed, touch->phase);
     EXPECT_EQ(30.0f, touch->startPos.x);
     EXPECT_EQ(40.0f, touch->startPos.y);
+}
+
+TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
+    m_game->LoadGameData();
+    CMarket* market = CMarket::CreateInstance();
+    market->LoadTemplate();
+    std::vector<int> ids;
+    for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());
+    // The lantern's shop-listing field is 0; the treasure (3601) has no price.
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2101, 3001, 3002, 3101, 3102, 3201, 3701, 3702,
+                                     3901, 4151, 4251, 4501, 4701, 4751, 4801}));
+    ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
+    EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
+    market->RemoveConditionalEntries();
+    EXPECT_EQ(market->FindElementByTemplateId(3002), nullptr) << "the conditional cobblestone path";
+    BuildMarketCategories();
+    const struct {
+        int tab;
+        unsigned count;
+    } tabs[] = {{3, 0}, {4, 3}, {5, 2}, {6, 2}, {9, 2}, {10, 3}, {11, 1}, {12, 1}, {13, 1}};
+    for (const auto& t : tabs) {
+        EXPECT_EQ(GetMarketCategories()[t.tab - 1]->CountElements(), t.count) << "tab " << t.tab;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The market's test world: templates and price records written into the
+// tables, the new-items and top-10 lists, the tab list, a calendar with one
+// running and one finished season, a fake store catalogue and fake purchase
+// products. Each test starts from empty tables.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/SeasonCalendar.h"
+#include "game/market/Market.h"
+#include "game/market/MarketElement.h"
+#include "game/online/OfflineStore.h"
+#include "game/online/PurchaseProducts.h"
+
+class CMarketPriceEntity;
+class CTemplateEntity;
+
+namespace markettest {
+
+constexpr int kActiveSeason = 7;
+constexpr int kFinishedSeason = 8;
+
+class FakeStore : public game::IOfflineStore {
+public:
+    const std::vector<game::OfflineStoreItem>& GetItems() const override { return items; }
+    // An item named `name` priced `amount` in `currency`.
+    game::OfflineStoreItem& Add(const std::string& name, double amount, const std::string& currency);
+    std::vector<game::OfflineStoreItem> items;
+};
+
+// Real-money products: entries with price records of their own (ruby packs).
+class FakeProducts : public game::IPurchaseProducts {
+public:
+    void RefreshProducts() override { ++refreshes; }
+    std::vector<CMarketElement*> GetProductEntries() const override;
+    // A product entry selling template `templateId` (which must exist).
+    CMarketElement* Add(int templateId, const std::string& key);
+    std::vector<std::unique_ptr<CMarketElement>> entries;
+    int refreshes = 0;
+};
+
+class MarketTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A template of class T with no icon, tracking id `id` + 10000.
+    template <class T>
+    std::shared_ptr<T> AddTemplate(int id);
+    // A price record (id `id`) selling `templateId`; key text "item<templateId>".
+    CMarketPriceEntity& AddPrice(int id, int templateId, int subcategory, int currency = 0, int price = 10);
+    // The table's record of `templateId`.
+    static const CMarketPriceEntity& TableRecord(int templateId);
+    // The market built from the tables and loaded.
+    CMarket& LoadMarket();
+    // The template ids of a list of entries.
+    static std::vector<int> Ids(const std::vector<CMarketElement*>& entries);
+
+    FakeStore m_store;
+    FakeProducts m_products;
+};
+
+}  // namespace markettest
