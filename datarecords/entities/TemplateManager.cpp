@@ -15,6 +15,20 @@ void CTemplateManager::GetTemplatesByCategory(int category,
     }
 }
 
+void CTemplateManager::GetTemplatesByCategory(std::vector<std::shared_ptr<CTemplateEntity>>& out,
+                                              int category, int secondFilter) const {
+    if (secondFilter == -1) GetTemplatesByCategory(category, out);
+}
+
+void CTemplateManager::GetTemplatesMatching(std::vector<std::shared_ptr<CTemplateEntity>>& out,
+                                            bool (*predicate)(const void* argument, int templateId),
+                                            const void* argument) const {
+    if (predicate == nullptr) return;
+    for (const auto& entry : GetItems()) {
+        if (predicate(argument, entry.first)) out.push_back(entry.second);
+    }
+}
+
 int CTemplateManager::GetTrackingItemId(int id) const {
     std::shared_ptr<CTemplateEntity> t = GetItemById(id);
     return t ? t->GetTrackingItemId() : 0;

@@ -82,6 +82,8 @@
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestHost.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -594,6 +596,23 @@ void Log(const char* text) {
     SystemImpl::Print(text);
 }
 
+// The quests' view of the game: the current state and the screen class;
+// the quest screens, HUD and world map answer as the null form until they
+// exist.
+class GameQuestHost final : public game::NullQuestHost {
+public:
+    explicit GameQuestHost(Game& game) : m_game(game) {}
+    bool HasCurrentState() const override {
+        const game::GameStateMachine* machine = m_game.GetStateMachine();
+        return machine != nullptr && machine->GetCurrentState() != nullptr;
+    }
+    bool IsTabletScreen() const override { return m_game.IsTablet(); }
+    bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+
+private:
+    Game& m_game;
+};
+
 // What the player profile asks of the game object: its save, flags and
 // times, the town map, the windows (through the shop's and the online
 // layer's services where those are not here yet) and the device's network.
@@ -731,7 +750,8 @@ void Game::DiscardStates() {
 
 void Game::TearDown() {
     DiscardStates();
-    // It calls the game back: it goes before the game does.
+    // They call the game back: they go before the game does.
+    CQuestManager::DestroyInstance();
     CPlayer::DestroyInstance();
     // The maps the loadings made.
     game::CGameMap::DestroyInstance();
@@ -1119,9 +1139,10 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
-    // The quests save themselves once they exist.
     CPlayer* player = CPlayer::GetInstance();
     if (player != nullptr) player->Save();
+    CQuestManager* quests = CQuestManager::GetInstance();
+    if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
     // Only the player's own loaded town is written; the others refuse.
     if (game::CGameMap* town = game::CGameMap::GetInstance())
         town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
@@ -1149,12 +1170,18 @@ void Game::SpawnMinigameGivers() {
 
 CPlayer* Game::LoadPlayer() {
     if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
+    if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
+    CQuestManager* quests = CQuestManager::CreateInstance();
+    quests->SetServices({m_questHost.get(), m_services.tracking});
     CPlayer::Services services;
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
     services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
-    return CPlayer::LoadForGame(services);
+    services.quests = &quests->GetProgressSeam();
+    CPlayer* player = CPlayer::LoadForGame(services);
+    if (!quests->IsLoaded()) quests->Load();
+    return player;
 }
 
 bool Game::LoadPlayerProfile() {
@@ -1266,6 +1293,8 @@ void Game::Frame() {
         if (stopStepping || (m_services.isOverlayUp && m_services.isOverlayUp())) break;
     }
     stepBaseMs -= pendingMs;
+    // What the steps' quest events asked to save is written once.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
 
     renderedThisFrame = false;
     if (!paused) {

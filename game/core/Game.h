@@ -62,6 +62,7 @@ class IOnlineServices;
 class IPetServices;
 class IPlayerServices;
 class IPlayerHost;
+class IQuestHost;
 class IShopServices;
 class ISoundEngine;
 class ISoundServices;
@@ -467,6 +468,7 @@ private:
     std::unique_ptr<game::IPlayerHost> m_playerHost;
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
+    std::unique_ptr<game::IQuestHost> m_questHost;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/EncounterTemplateManager.h"
+#include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
@@ -150,34 +151,10 @@ class TMinigameRewardItemManager
     TMinigameRewardItemManager() = default;
 };
 
-// "questtemplate.data"
-class TQuestTemplateManager : public ContentManager<TQuestTemplateManager, CQuestTemplateEntity> {
-    friend class Singleton<TQuestTemplateManager>;
-    TQuestTemplateManager() = default;
-};
-
 // "questgiver.data"
 class TQuestGiverManager : public ContentManager<TQuestGiverManager, CQuestGiverEntity> {
     friend class Singleton<TQuestGiverManager>;
     TQuestGiverManager() = default;
-};
-
-// "tasktemplate.data"
-class TTaskTemplateManager : public ContentManager<TTaskTemplateManager, CTaskTemplateEntity> {
-    friend class Singleton<TTaskTemplateManager>;
-    TTaskTemplateManager() = default;
-};
-
-// "conditiontemplate.data"
-class TConditionTemplateManager : public ContentManager<TConditionTemplateManager, CConditionTemplateEntity> {
-    friend class Singleton<TConditionTemplateManager>;
-    TConditionTemplateManager() = default;
-};
-
-// "elementreward.data"
-class TElementRewardManager : public ContentManager<TElementRewardManager, CElementRewardEntity> {
-    friend class Singleton<TElementRewardManager>;
-    TElementRewardManager() = default;
 };
 
 // "terraincondition.data"

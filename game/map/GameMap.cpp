@@ -583,7 +583,7 @@ bool CGameMap::IsOwnTownShown() const {
 void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
     if (m_touchTarget == object) m_touchTarget = nullptr;
-    if (m_touchedObject == object) m_touchedObject = nullptr;
+    if (m_touchedWorker == object) m_touchedWorker = nullptr;
 }
 
 }  // namespace game

@@ -392,7 +392,6 @@ private:
     bool m_cameraFollowsTouch = true;
     bool m_clickPending = false;
     bool m_paused = false;
-    CVisualMapObject* m_touchedObject = nullptr;  // the worker the finger is on
 
     int* m_boostCountdown = nullptr;
     bool m_workerBoost = false;

@@ -1,11 +1,13 @@
 // The town map's touches: the object under the finger pressed and clicked,
 // clicks on empty ground, and gestures handed to the camera.
 
+#include "game/map/FlyingIcon.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/TownInput.h"
+#include "game/map/Worker.h"
 
 namespace game {
 
@@ -47,12 +49,13 @@ void CGameMap::PressObject(CVisualMapObject* candidate) {
     }
     const int kind = candidate->GetObjectType();
     if (kind != CVisualMapObject::kWorker) candidate->SetIsPressed(true);
-    auto* touchable = dynamic_cast<IMapTouchable*>(candidate);
-    if (kind == CVisualMapObject::kFlyingIcon && touchable != nullptr) {
-        touchable->CollectNow();
-    } else if (kind == CVisualMapObject::kWorker && touchable != nullptr) {
-        touchable->OnTouch();
-        m_touchedObject = candidate;
+    if (kind == CVisualMapObject::kFlyingIcon) {
+        if (auto* icon = dynamic_cast<CFlyingIcon*>(candidate)) icon->CollectNow();
+    } else if (kind == CVisualMapObject::kWorker) {
+        if (auto* worker = dynamic_cast<CWorker*>(candidate)) {
+            worker->OnTouch();
+            m_touchedWorker = worker;
+        }
     } else if (kind == CVisualMapObject::kMapElement && m_townInput != nullptr) {
         m_townInput->OnElementPress(static_cast<CMapElement*>(candidate));
     }
@@ -79,9 +82,9 @@ void CGameMap::OnTouchRelease(int id, kesto::core::TVector2D<float> pos) {
         m_pressedObject = nullptr;
         if (m_iso != nullptr && m_iso->PickObject(point) == pressed) {
             const int kind = pressed->GetObjectType();
-            auto* touchable = dynamic_cast<IMapTouchable*>(pressed);
-            if (kind == CVisualMapObject::kWorker && touchable != nullptr) {
-                touchable->OnPress();
+            auto* worker = dynamic_cast<CWorker*>(pressed);
+            if (kind == CVisualMapObject::kWorker && worker != nullptr) {
+                worker->OnPress();
             } else if (kind == CVisualMapObject::kMapElement && m_townInput != nullptr) {
                 m_townInput->OnElementClick(static_cast<CMapElement*>(pressed));
             }
@@ -94,9 +97,10 @@ void CGameMap::OnTouchRelease(int id, kesto::core::TVector2D<float> pos) {
         m_townInput->OnTouchInputCancel();
     }
     if (m_cameraFollowsTouch) m_camera->OnTouchRelease(id);
-    if (m_touchedObject != nullptr) {
-        if (auto* touchable = dynamic_cast<IMapTouchable*>(m_touchedObject)) touchable->OnLostFocus();
-        m_touchedObject = nullptr;
+    if (m_touchedWorker != nullptr) {
+        CWorker* worker = m_touchedWorker;
+        m_touchedWorker = nullptr;
+        worker->OnLostFocus();
     }
 }
 

@@ -3,20 +3,22 @@
 // citizens, quest givers) as the town map keeps it: the map owns its
 // workers, registers them with the iso layer, loads them, and asks them
 // whether they leave home, which element and quest they serve, and tells
-// them when an element goes. The worker kinds fill in the behaviour; the
-// base answers as a worker that serves nothing.
+// them when an element goes; a finger on a worker reaches it as an
+// IMapTouchable. The worker kinds fill in the behaviour; the base answers
+// as a worker that serves nothing and minds no touch.
 
 #include <string>
 #include <utility>
 
 #include "game/map/Loadable.h"
+#include "game/map/TownInput.h"
 #include "game/map/VisualMapObject.h"
 
 namespace game {
 
 class CMapElement;
 
-class CWorker : public CVisualMapObject, public ILoadable {
+class CWorker : public CVisualMapObject, public ILoadable, public IMapTouchable {
 public:
     // Worker kinds the town map tells apart.
     static constexpr int kFairy = 2;

@@ -199,3 +199,8 @@ bool CMarket::FindPrice(int templateId, int& moneyKind, int& amount) const {
 }
 
 void CMarket::RefreshUnlockedItems(bool /*markNew*/) {}
+
+void CMarket::CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const {
+    for (const CMarketElement* element : GetUnlockedElementsOfSubcategory(subcategory))
+        out.push_back(element->GetTemplateId());
+}

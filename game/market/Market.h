@@ -126,6 +126,7 @@ public:
     bool IsTemplateOnSale(int templateId) const override {
         return FindElementByTemplateId(templateId) != nullptr;
     }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override;
 
     // IMarketPrices: the price of the entry on sale (money kind and amount).
     bool FindPrice(int templateId, int& moneyKind, int& amount) const override;

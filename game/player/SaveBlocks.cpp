@@ -161,6 +161,45 @@ bool EncodeGamePlayer(GamePlayerBlock& block, std::vector<uint8_t>& out) {
     return true;
 }
 
+bool EncodeQuestData(QuestDataBlock& block, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    {
+        kesto::stream::ByteWriter writer(bytes);
+        WriteMap(writer, block.completions);
+        writer.U32(static_cast<uint32_t>(block.statuses.size()));
+    }
+    for (auto& [id, status] : block.statuses) {
+        {
+            kesto::stream::ByteWriter writer(bytes);
+            writer.I32(id);
+        }
+        if (status == nullptr || !AppendEntity(bytes, *status)) return false;
+    }
+    out.swap(bytes);
+    return true;
+}
+
+bool DecodeQuestData(const std::vector<uint8_t>& blob, QuestDataBlock& out) {
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    QuestDataBlock read;
+    uint32_t count = 0;
+    // An entry is an id and a record of at least a head: never fewer than 8 bytes.
+    if (!ReadMap(reader, read.completions) || !reader.U32(count) || !reader.CanHold(count, 8)) return false;
+    std::size_t offset = reader.Position();
+    for (uint32_t i = 0; i < count; ++i) {
+        kesto::stream::ByteReader idReader(blob.data() + offset, blob.size() - offset);
+        int32_t id = 0;
+        if (!idReader.I32(id)) return false;
+        offset += 4;
+        auto status = std::make_unique<CQuestStatusEntity>();
+        if (!ReadEntity(blob, offset, *status)) return false;
+        read.statuses.emplace(id, std::move(status));
+    }
+    out.completions.swap(read.completions);
+    out.statuses.swap(read.statuses);
+    return true;
+}
+
 bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
     std::size_t offset = 0;
     if (!ReadEntity(blob, offset, out.record)) return false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CGamePlayerEntity.h"
 
 class CEntity;
@@ -97,6 +98,21 @@ bool EncodeGamePlayer(GamePlayerBlock& block, std::vector<uint8_t>& out);
 // the block is damaged. Without the two trailing flag bytes both flags are
 // false.
 bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out);
+
+// The "questdata" block: how often each quest was completed, and the
+// state of every available quest by quest id.
+struct QuestDataBlock {
+    IdToInt completions;
+    std::map<int32_t, std::unique_ptr<CQuestStatusEntity>> statuses;
+};
+// Completion counts (a counted map), then a u32 count and per status in
+// ascending id its int32 id and its entity record. False when a status
+// cannot be written.
+bool EncodeQuestData(QuestDataBlock& block, std::vector<uint8_t>& out);
+// False, with `out` untouched, when a count does not fit the bytes left, a
+// status record does not read or the block ends early: the block is
+// damaged. A repeated id keeps its first entry.
+bool DecodeQuestData(const std::vector<uint8_t>& blob, QuestDataBlock& out);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:

@@ -179,6 +179,66 @@ bool IdSetDump(const Bytes& blob, Json::Value& json, std::string& error) {
     return true;
 }
 
+// "questdata": {"completions": {"id": count}, "statuses": {"id": {"tag": "QSST", "fields": {...}}}}.
+bool QuestDataBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::IdToInt completions;
+    if (!IdMapFromJson(json["completions"], "completions", INT32_MIN, INT32_MAX, completions, error))
+        return false;
+    const Json::Value& statuses = json["statuses"];
+    if (!statuses.isNull() && !statuses.isObject()) return Fail(error, "statuses", "expected an object");
+    std::map<int32_t, Json::Value> byId;
+    for (const std::string& name : statuses.getMemberNames()) {
+        char* end = nullptr;
+        const long long id = std::strtoll(name.c_str(), &end, 10);
+        if (name.empty() || *end != '\0' || id < INT32_MIN || id > INT32_MAX)
+            return Fail(error, Member("statuses", name.c_str()), "expected a 32-bit integer key");
+        byId[static_cast<int32_t>(id)] = statuses[name];
+    }
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, completions);
+    writer.U32(static_cast<uint32_t>(byId.size()));
+    for (const auto& [id, status] : byId) {
+        writer.I32(id);
+        Json::Value records(Json::objectValue);
+        records["records"] = Json::Value(Json::arrayValue);
+        records["records"].append(status);
+        Bytes record;
+        if (!EntitiesFromJson(records, record, error)) return false;
+        blob.insert(blob.end(), record.begin(), record.end());
+    }
+    return true;
+}
+
+bool QuestDataDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::QuestDataBlock block;
+    if (!game::save::DecodeQuestData(blob, block))
+        return Fail(error, "questdata", "the block does not decode");
+    json["completions"] = IdMapToJson(block.completions);
+    json["statuses"] = Json::Value(Json::objectValue);
+    // Walk the records again to dump each one's own bytes.
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    game::save::IdToInt skipped;
+    uint32_t count = 0;
+    game::save::ReadMap(reader, skipped);
+    reader.U32(count);
+    std::size_t offset = reader.Position();
+    for (uint32_t i = 0; i < count; ++i) {
+        kesto::stream::ByteReader idReader(blob.data() + offset, blob.size() - offset);
+        int32_t id = 0;
+        idReader.I32(id);
+        offset += 4;
+        const std::size_t start = offset;
+        CQuestStatusEntity status;
+        game::save::ReadEntity(blob, offset, status);
+        Json::Value records;
+        if (!EntitiesToJson(blob.data() + start, offset - start, records, error, true)) return false;
+        const std::string key = std::to_string(id);
+        if (!json["statuses"].isMember(key)) json["statuses"][key] = records["records"][0];
+    }
+    if (offset != blob.size()) return Fail(error, "questdata", "bytes after the last status");
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -193,6 +253,7 @@ const std::vector<BlockKind>& Kinds() {
          IdMapDump<game::save::IdToU32>},
         {"friends", TextMapBuild, TextMapDump},
         {"unlockedToys", IdSetBuild, IdSetDump},
+        {"questdata", QuestDataBuild, QuestDataDump},
     };
     return kinds;
 }

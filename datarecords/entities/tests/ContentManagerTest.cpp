@@ -76,6 +76,18 @@ TEST_F(ContentManagerTest, TemplateTableKeepsTheFirstOfEachIdInOneIdSpace) {
     found.clear();
     manager.GetTemplatesByCategory(-1, found);
     EXPECT_EQ(found.size(), 3u);
+    found.clear();
+    manager.GetTemplatesByCategory(found, 2, -1);
+    EXPECT_EQ(found.size(), 2u);
+    manager.GetTemplatesByCategory(found, 2, 0);
+    EXPECT_EQ(found.size(), 2u) << "a second filter other than -1 selects nothing";
+    found.clear();
+    const int limit = 100;
+    manager.GetTemplatesMatching(
+        found, [](const void* below, int id) { return id < *static_cast<const int*>(below); }, &limit);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->GetId(), 12);
+    EXPECT_EQ(found[1]->GetId(), 40);
 
     EXPECT_EQ(manager.GetTrackingItemId(12), 120);
     EXPECT_EQ(manager.GetTrackingItemType(12), 1200);

@@ -14,7 +14,9 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/FlyingIcon.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/TownInput.h"
@@ -78,6 +80,37 @@ public:
     void SetSpeedFactor(float f) override { factor = f; }
     bool finished = false;
     float factor = 1.0f;
+};
+
+// A worker with the block sprite that logs what a finger tells it.
+class TouchWorker : public game::CWorker {
+public:
+    TouchWorker(game::CIsoRenderer* renderer, int column, int row) : CWorker(renderer) {
+        SetSprite(std::make_unique<game::SpritePlayer>(kesto::String("block.bsprite"), 0.0f, 0.0f));
+        SetTilePosition(column, row);
+        SetTile(column, row);
+    }
+    bool CanBeClicked() const override { return true; }
+    void OnTouch() override { told.emplace_back("touch"); }
+    void OnPress() override { told.emplace_back("press"); }
+    void OnLostFocus() override { told.emplace_back("lost"); }
+    std::vector<std::string> told;
+};
+
+// A reward icon with the block sprite that counts its early collections.
+class TouchIcon : public game::CFlyingIcon {
+public:
+    TouchIcon(game::CIsoRenderer* renderer, int column, int row) : CFlyingIcon(renderer) {
+        SetSprite(std::make_unique<game::SpritePlayer>(kesto::String("block.bsprite"), 0.0f, 0.0f));
+        SetTilePosition(column, row);
+        m_tile = {column, row};
+    }
+    std::pair<int, int> GetColumnAndRow() const override { return m_tile; }
+    void CollectNow() override { ++collected; }
+    int collected = 0;
+
+private:
+    std::pair<int, int> m_tile;
 };
 
 struct Bird {
@@ -193,7 +226,7 @@ protected:
     }
 
     // The screen point over the element's hit area (the map drawn first).
-    TVector2D<float> On(const CMapElement& element) {
+    TVector2D<float> On(const game::CVisualMapObject& element) {
         m_map->GetCamera()->UpdateDrawables();
         m_map->GetIsoRenderer()->Draw();
         const game::CIsoRenderer& iso = *m_map->GetIsoRenderer();
@@ -297,6 +330,35 @@ TEST_F(TownFrameTest, TheMarkArrowStandsAboveHalfwayOrAtTheElement) {
     backend.highlights.clear();
     m_map->GetIsoRenderer()->Draw();
     EXPECT_TRUE(backend.highlights.empty()) << "no arrow once unmarked";
+}
+
+TEST_F(TownFrameTest, AWorkerHearsOfTheFingerAndAPressedIconFliesOff) {
+    auto* worker = static_cast<TouchWorker*>(
+        m_map->AddWorker(std::make_unique<TouchWorker>(m_map->GetIsoRenderer(), 4, 4)));
+    const TVector2D<float> onWorker = On(*worker);
+    const TVector2D<float> ground(5.0f, 590.0f);
+    m_map->OnTouchPress(0, onWorker);
+    EXPECT_EQ(m_map->GetTouchedWorker(), worker);
+    EXPECT_FALSE(worker->IsPressed()) << "a worker shows no pressed tint";
+    m_map->OnTouchRelease(0, onWorker);
+    EXPECT_EQ(worker->told, (std::vector<std::string>{"touch", "press", "lost"}));
+    EXPECT_EQ(m_map->GetTouchedWorker(), nullptr);
+    worker->told.clear();
+    m_map->OnTouchPress(0, onWorker);
+    m_map->OnTouchRelease(0, ground);
+    EXPECT_EQ(worker->told, (std::vector<std::string>{"touch", "lost"})) << "released elsewhere: no press";
+    EXPECT_TRUE(input.events.empty()) << "workers are no elements for the town state";
+    m_map->RemoveWorker(worker);
+
+    TouchIcon icon(m_map->GetIsoRenderer(), 12, 4);
+    m_map->GetIsoRenderer()->AddObject(&icon);
+    const TVector2D<float> onIcon = On(icon);
+    m_map->OnTouchPress(0, onIcon);
+    EXPECT_EQ(icon.collected, 1) << "it leaves for the counters on the press";
+    m_map->OnTouchRelease(0, onIcon);
+    EXPECT_EQ(icon.collected, 1);
+    EXPECT_TRUE(input.events.empty());
+    m_map->GetIsoRenderer()->RemoveObject(&icon);
 }
 
 TEST_F(TownFrameTest, APausedMapRefusesPresses) {

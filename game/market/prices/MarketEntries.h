@@ -3,6 +3,8 @@
 // sale. The market registers itself while it exists; the null form has
 // nothing on sale and removes nothing.
 
+#include <vector>
+
 namespace game {
 
 class IMarketEntries {
@@ -12,6 +14,10 @@ public:
     virtual void RemoveConditionalEntries() = 0;
     // Whether an entry on sale sells `templateId`.
     virtual bool IsTemplateOnSale(int templateId) const = 0;
+    // Appends the template id of every unlocked entry of the subcategory;
+    // the null form has none.
+    virtual void CollectUnlockedTemplatesOfSubcategory(int /*subcategory*/, std::vector<int>& /*out*/) const {
+    }
 };
 
 // The registered market, or the null form.

@@ -24,9 +24,9 @@
 namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
-inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
-                                      "petfooddata", "achievementdata",    "giftdata",
-                                      "friends",     "trackingEventsData", "unlockedToys"};
+inline const char* const kBlocks[] = {
+    "gameplayer", "collectiondata", "inventorydata",      "petfooddata",  "achievementdata",
+    "giftdata",   "friends",        "trackingEventsData", "unlockedToys", "questdata"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -83,6 +83,19 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
         CheckMap<save::IdToU32>(blob);
     } else if (std::strcmp(record, "friends") == 0) {
         CheckMap<save::TextToInt>(blob);
+    } else if (std::strcmp(record, "questdata") == 0) {
+        save::QuestDataBlock block;
+        if (!save::DecodeQuestData(blob, block)) {
+            if (!block.completions.empty() || !block.statuses.empty()) Fault();  // refused whole
+            return;
+        }
+        std::vector<uint8_t> written;
+        save::QuestDataBlock again;
+        if (!save::EncodeQuestData(block, written) || !save::DecodeQuestData(written, again)) Fault();
+        if (again.completions != block.completions || again.statuses.size() != block.statuses.size()) Fault();
+        for (const auto& [id, status] : block.statuses) {
+            if (again.statuses[id]->m_taskProgress != status->m_taskProgress) Fault();
+        }
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

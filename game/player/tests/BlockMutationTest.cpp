@@ -49,6 +49,15 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         save::WriteMap(writer, save::TextToInt{{"network8", 12}, {"x", 1}});
     } else if (record == "unlockedToys") {
         save::WriteIdSet(writer, {4, 6, 8});
+    } else if (record == "questdata") {
+        save::QuestDataBlock block;
+        block.completions = {{2, 1}, {9, 3}};
+        for (int32_t id : {1, 440}) {
+            block.statuses[id] = std::make_unique<CQuestStatusEntity>();
+            block.statuses[id]->m_taskProgress = {id, 0, 3};
+            block.statuses[id]->SetNoticeTimeMs(8000);
+        }
+        EXPECT_TRUE(save::EncodeQuestData(block, blob));
     }
     return blob;
 }

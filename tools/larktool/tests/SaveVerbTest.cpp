@@ -27,6 +27,9 @@ const char* const kBlocks[] = {
     R"({"block": "trackingEventsData", "map": {"2": 4294967295}})",
     R"({"block": "friends", "map": {"network8": 12}})",
     R"({"block": "unlockedToys", "ids": [6, 4]})",
+    R"({"block": "questdata", "completions": {"2": 1, "-5": 3},
+        "statuses": {"1": {"tag": "QSST", "fields": {"NoticeTimeMs": 8000, "TaskProgress": [1, 0, 3]}},
+                     "440": {"tag": "QSST", "fields": {"IntroSeen": 1, "TaskProgress": [2]}}}})",
     R"({"empty": true})",
 };
 

@@ -1,0 +1,87 @@
+// CQuestManager: the "questdata" block, the reset, and the save that the
+// events of one frame ask for.
+
+#include <cstdio>
+
+#include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "game/player/SaveBlocks.h"
+#include "game/quests/QuestHost.h"
+#include "game/quests/QuestManager.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+
+namespace {
+
+constexpr const char* kQuestData = "questdata";
+
+}  // namespace
+
+std::string CQuestManager::GetBlockPath() const {
+    return kesto::System::GetUserFolder(kQuestData);
+}
+
+void CQuestManager::Reset() {
+    m_completions.clear();
+    m_statuses.clear();
+    m_active.clear();
+    m_activeClass.clear();
+    m_activeRuby = 0;
+    m_activeOther = 0;
+    RefreshSideGui();
+}
+
+void CQuestManager::RefreshSideGui() {
+    Host().RefreshQuestSideBar();
+}
+
+bool CQuestManager::Save() {
+    m_savePending = false;
+    if (!m_loaded) return true;
+    game::save::QuestDataBlock block;
+    block.completions = m_completions;
+    for (const auto& [id, status] : m_statuses) {
+        auto copy = std::make_unique<CQuestStatusEntity>();
+        copy->SetNoticeTimeMs(status->GetNoticeTimeMs());
+        copy->SetIntroSeen(status->GetIntroSeen());
+        copy->m_taskProgress = status->m_taskProgress;
+        block.statuses.emplace(id, std::move(copy));
+    }
+    std::vector<uint8_t> blob;
+    std::vector<uint8_t> file;
+    const std::string path = GetBlockPath();
+    if (!game::save::EncodeQuestData(block, blob) || !game::save::MakeBlockFile(kQuestData, &blob, file) ||
+        !kesto::stream::WriteFileAtomically(path, file.data(), file.size())) {
+        std::fprintf(stderr, "quests: \"%s\" could not be written\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CQuestManager::Load() {
+    Reset();
+    const std::string path = GetBlockPath();
+    std::vector<uint8_t> blob;
+    const game::save::BlockRead read = game::save::ReadBlockFile(path, kQuestData, blob);
+    game::save::QuestDataBlock block;
+    if (read == game::save::BlockRead::kLoaded && game::save::DecodeQuestData(blob, block)) {
+        m_completions = std::move(block.completions);
+        m_statuses = std::move(block.statuses);
+        std::vector<int32_t> ids;
+        for (const auto& [id, status] : m_statuses) ids.push_back(id);
+        for (int32_t id : ids) StartQuest(id, true);
+        ValidateStatuses();
+    } else if (read != game::save::BlockRead::kMissing) {
+        std::fprintf(stderr, "quests: \"%s\" does not decode; the quests start afresh\n", path.c_str());
+    }
+    UpdateAvailableQuests(true);
+    RefreshSideGui();
+    m_loaded = true;
+}
+
+void CQuestManager::RequestSave() {
+    if (m_loaded) m_savePending = true;
+}
+
+void CQuestManager::FlushPendingSave() {
+    if (m_savePending) Save();
+}
