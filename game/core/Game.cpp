@@ -41,6 +41,7 @@
 #include "game/features/KeyEventManager.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -84,6 +85,7 @@
 #include "game/player/ShopServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
+#include "game/quests/QuestTownProgress.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -120,6 +122,7 @@ game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::GameStateServices g_states;
 game::GS_LoadingFactory g_loadings;
+game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
@@ -759,6 +762,7 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
+    if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -774,6 +778,7 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    game::SetElementBarMaker(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -902,6 +907,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::CElementProgressBar::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
@@ -943,6 +949,7 @@ void Game::Init() {
     LoadCommonParticles();
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
+    game::SetTownProgress(&g_questProgress);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();

@@ -16,7 +16,9 @@
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
 #include "game/map/DangerAreaFx.h"
+#include "game/map/FairyManager.h"
 #include "game/map/GroundMap.h"
+#include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
@@ -408,13 +410,26 @@ void CGameMap::RemoveHomeWorkers(int kind, int n, int homeId) {
             ++it;
             continue;
         }
-        if (kind == CWorker::kFairy) w->AbandonTarget();
+        if (kind == CWorker::kFairy) {
+            GetFairyManager().AddFairies(-1, w->IsBlond());
+            w->AbandonTarget();
+        }
         w->Unload();
         if (m_touchedWorker == w) m_touchedWorker = nullptr;
         if (m_iso != nullptr) m_iso->RemoveObject(w);
         it = m_workers.erase(it);
         if (++removed >= n) break;
     }
+}
+
+int CGameMap::CountWorkerHomes(int workerType) const {
+    int count = 0;
+    for (const auto& element : m_elements) {
+        const auto* house = dynamic_cast<const CHouse*>(element.get());
+        if (house == nullptr || house->GetWorkerType() != workerType || !house->CanReceiveWorker()) continue;
+        if (house->GetState() == 0) count += house->GetPopulation();
+    }
+    return count;
 }
 
 void CGameMap::CallOutResident(int homeId) {

@@ -195,6 +195,10 @@ public:
     // Paints the town: terrain, danger area, iso layer, flying icons, then
     // the cloud curtain over everything.
     void Draw();
+    // Counts the drawn frames.
+    int GetDrawFrame() const { return m_drawFrame; }
+    // True for the first caller in the frame being drawn: one hint a frame.
+    bool ClaimTutorialHintForFrame();
     // A resumed town: some seconds of simulated time on a town island.
     void WarmUp();
     void UpdateMusic();
@@ -275,6 +279,9 @@ public:
     void RemoveHomeWorkers(int kind, int n, int homeId);
     // The first worker that leaves the home when asked.
     void CallOutResident(int homeId);
+    // The population of the producing houses of the worker type that take
+    // workers.
+    int CountWorkerHomes(int workerType) const;
     // Null when none.
     CWorker* FindWorkerOfElement(int elementId) const;
     CWorker* FindMinigameWorker(int minigameWorkerTemplateId) const;
@@ -398,6 +405,8 @@ private:
     bool m_ambienceStarted = false;
     bool m_zoneRevealEnabled = false;
     int m_flyoverTimer = -1;
+    int m_drawFrame = 0;
+    int m_hintFrame = -1;
     std::int64_t m_nextMusicTime = 0;
 
     SExplorationCounters m_exploration;

@@ -106,6 +106,7 @@ void CGameMap::Update(int elapsedMs) {
 }
 
 void CGameMap::Draw() {
+    ++m_drawFrame;
     if (auto* town = dynamic_cast<ITownGround*>(m_terrain.get())) {
         town->Draw();
     } else if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) {
@@ -115,6 +116,12 @@ void CGameMap::Draw() {
     if (m_iso != nullptr) m_iso->Draw();
     GetFlyingIcons().Draw();
     DrawExplorationFx(true);
+}
+
+bool CGameMap::ClaimTutorialHintForFrame() {
+    if (m_hintFrame == m_drawFrame) return false;
+    m_hintFrame = m_drawFrame;
+    return true;
 }
 
 void CGameMap::Flyover(int elapsedMs) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "datarecords/entities/EntityClone.h"
 #include "datarecords/entities/GameRandom.h"
@@ -13,9 +14,13 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "game/core/framework/ColorUtil.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -23,6 +28,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapEffects.h"
+#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
@@ -36,6 +42,27 @@ namespace {
 
 constexpr int kExplorationMinigameId = 1193;
 constexpr const char* kStatusIconFile = "productionicons.bsprite";
+constexpr const char* kLargeStatusIconFile = "productionicons_2048.bsprite";
+constexpr int kBarShownMs = 400;
+constexpr std::uint32_t kBonusTextColour = 0xFF00FFFFu;
+constexpr std::uint32_t kBarTextColour = 0xFF1B528Au;
+// Narrower screens show the status icons at half size.
+constexpr float kSmallScreenWidth = 500.0f;
+
+const char* StatusIconFile() {
+    return GetMapHost().IsLargeScreen() ? kLargeStatusIconFile : kStatusIconFile;
+}
+
+// The sprite file and the background and fill animations of bar type 0 to
+// 3; false for any other type.
+bool BarFrames(int type, SElementBarSpec& spec) {
+    static constexpr int kFrames[4][2] = {{3, 6}, {0, 3}, {12, 15}, {24, 27}};
+    if (type < 0 || type > 3) return false;
+    spec.file = type == 1 ? "ui/energy_bar.bsprite" : StatusIconFile();
+    spec.backgroundAnimation = kFrames[type][0];
+    spec.fillAnimation = kFrames[type][1];
+    return true;
+}
 
 std::unique_ptr<CMapElementEntity> CopyRecord(const CMapElementEntity& record) {
     std::unique_ptr<CEntity> copy = CloneEntity(record);
@@ -153,14 +180,115 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
         CVisualMapObject::Draw(originX + zoom * m_baseMarker.x, originY + zoom * m_baseMarker.y, zoom, 2);
         if (drawPriority == 0) drawOverlay();
     } else if (layer == 3) {
+        DrawStatus(backend, s, zoom);
+    } else if (layer == 5) {
+        DrawProgressBar(s, zoom);
+    }
+}
+
+void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) {
+    // A popup over the map leaves only the bonus texts.
+    if (!GetMapHost().IsPopupStateCurrent()) {
         if (m_marked) DrawMarkArrow(backend, s, zoom);
         if (m_statusIconShown && m_statusIcon != nullptr) {
+            const int barAlpha = m_progressBar != nullptr ? m_progressBar->GetAlpha() : 0;
+            m_statusIcon->color = (m_statusIcon->color & 0x00FFFFFFu) |
+                                  (static_cast<std::uint32_t>(std::clamp(255 - barAlpha, 0, 255)) << 24);
+            const bool small =
+                GetRenderer() != nullptr && GetRenderer()->GetScreenWidth() < kSmallScreenWidth;
+            m_statusIcon->SetScale(small ? 0.5f : 1.0f);
             m_statusIcon->x = s.x;
             m_statusIcon->y = s.y + zoom * m_spriteRect.min.y;
             backend.DrawSprite(*m_statusIcon);
         }
         DrawPendingClickBar();
     }
+    TextDraw text;
+    text.x = s.x;
+    text.y = s.y;
+    text.flags = kTextCentre;
+    text.colour = kBonusTextColour;
+    text.size = DeviceTextScale();
+    char buffer[32];
+    if (m_previewBonus >= 1 && !HostsMinigame()) {
+        std::snprintf(buffer, sizeof buffer, "+%d %%", m_bonusPercent + m_previewBonus);
+        GetFontText().DrawString(LanguageFont(2), buffer, text);
+    }
+    if (m_ownPreviewBonus >= 1) {
+        std::snprintf(buffer, sizeof buffer, "+%d %%", m_ownPreviewBonus);
+        GetFontText().DrawString(LanguageFont(2), buffer, text);
+    }
+}
+
+void CMapElement::DrawProgressBar(const kesto::core::Vector2f& s, float zoom) {
+    if (m_progressBar == nullptr || m_map == nullptr || m_map->GetVisitMode() != 0) return;
+    const float width = m_progressBar->GetWidth();
+    const float height = m_progressBar->GetHeight();
+    const float x = s.x - width / 2.0f;
+    const float y = s.y + zoom * m_spriteRect.min.y - height;
+    m_progressBar->Draw(x, y);
+    if (m_barText.empty() || !m_hasBarFont) return;
+    const float f = GetMapHost().IsLargeScreen() ? 2.0f : 1.0f;
+    TextDraw text;
+    text.x = x + width / 2.0f;
+    text.y = y + height * m_textScale * 0.5f + 3.0f * f;
+    text.flags = kTextCentre | kTextMiddle;
+    text.colour = kBarTextColour;
+    text.size = f * m_textScale;
+    GetFontText().DrawString(m_barFont, m_barText, text);
+}
+
+void CMapElement::ShowProgressBar(int value, int maximum, int type, const char* text, const char* font) {
+    if (m_map != nullptr && m_map->IsReadOnly() && m_map->IsOnTownIsland()) return;
+    SElementBarSpec spec;
+    if (!BarFrames(type, spec)) return;
+    spec.maximum = static_cast<float>(maximum);
+    if (m_progressBar != nullptr) {
+        if (type != m_barType) {
+            m_progressBar->SetFrames(spec.backgroundAnimation, spec.fillAnimation);
+            m_barType = type;
+            m_progressBar->ResetDisplayedValue();
+        }
+        m_progressBar->SetMaxValue(spec.maximum);
+    } else {
+        m_progressBar = MakeElementBar(spec);
+        if (m_progressBar == nullptr) return;
+        m_barType = type;
+    }
+    if (m_infoWindowOpen) return;
+    if (type == 3) {
+        m_progressBar->SetValue(static_cast<float>(value));
+    } else {
+        m_progressBar->SetTarget(static_cast<float>(value));
+    }
+    m_barTimeLeft = kBarShownMs;
+    m_progressBar->StopFadeOut();
+    m_barText = text != nullptr ? text : "";
+    m_hasBarFont = font != nullptr;
+    m_barFont = font != nullptr ? font : "";
+}
+
+void CMapElement::FadeOutProgressBar() {
+    if (m_progressBar == nullptr) return;
+    m_progressBar->StartFadeOut();
+    m_hasBarFont = false;
+}
+
+void CMapElement::ShowInfoWindow() {
+    if (m_infoWindowOpen) return;
+    GetElementScreens().ShowInfoWindow(*this);
+    FadeOutProgressBar();
+}
+
+std::string CMapElement::LanguageFont(int slot) {
+    const StringMgr* strings = StringMgr::HasInstance() ? StringMgr::GetInstance() : nullptr;
+    return GetFontText().GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
+}
+
+float CMapElement::DeviceTextScale() {
+    const IMapHost& host = GetMapHost();
+    if (host.IsLargeScreen()) return 2.0f;
+    return host.IsTablet() ? 1.0f : 0.5f;
 }
 
 void CMapElement::DrawMarkArrow(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) const {
@@ -212,6 +340,13 @@ void CMapElement::Update(int elapsedMs) {
     if (m_baseSprite != nullptr) m_baseSprite->Update(elapsedMs);
     if (GetSprite() != nullptr) GetSprite()->Update(elapsedMs);
     if (m_statusIconShown && m_statusIcon != nullptr) m_statusIcon->Update(elapsedMs);
+    if (m_progressBar != nullptr) {
+        m_progressBar->Update(elapsedMs);
+        if (m_barTimeLeft >= 1) {
+            m_barTimeLeft -= elapsedMs;
+            if (m_barTimeLeft <= 0) FadeOutProgressBar();
+        }
+    }
     if (m_overlay != nullptr) m_overlay->Update(elapsedMs);
     UpdatePendingClick(elapsedMs);
     UpdateSpriteColour();
@@ -302,7 +437,7 @@ void CMapElement::ShowStatusIcon(int animation) {
     m_statusIconAnimation = animation;
     if (m_map == nullptr || m_map->IsReadOnly() || m_map->GetVisitMode() != 0) return;
     if (m_statusIcon == nullptr)
-        m_statusIcon = std::make_unique<SpritePlayer>(kesto::String(kStatusIconFile), 0.0f, 0.0f);
+        m_statusIcon = std::make_unique<SpritePlayer>(kesto::String(StatusIconFile()), 0.0f, 0.0f);
     m_statusIcon->SetAnim(animation, true);
     m_statusIconShown = true;
 }
@@ -359,6 +494,7 @@ void CMapElement::UnloadSprite() {
     SetSprite(nullptr);
     m_statusIcon.reset();
     m_statusIconShown = false;
+    m_progressBar.reset();
     m_baseSprite.reset();
     m_baseSpriteShown = false;
 }

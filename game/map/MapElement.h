@@ -24,6 +24,7 @@ class CTemplateEntity;
 namespace game {
 
 class CGameMap;
+class IElementBar;
 class IIsoDrawBackend;
 
 class CMapElement : public CVisualMapObject, public ILoadable {
@@ -75,6 +76,9 @@ public:
     bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const override;
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     std::uint32_t GetOccupancyFlags() const override { return 0x46; }
+    // Types 0 to 3 (others show nothing); nothing on a read-only town island.
+    // `font` null: no text.
+    void ShowProgressBar(int value, int maximum, int type, const char* text, const char* font) override;
     void HideStatus() override { m_statusIconShown = false; }
 
     // ILoadable: the element's sprites.
@@ -157,6 +161,20 @@ public:
     // map's preset spots.
     void SuggestPlacements();
 
+    // The bar fades out and its text goes.
+    void FadeOutProgressBar();
+    // Null while none is shown.
+    IElementBar* GetProgressBar() const { return m_progressBar.get(); }
+    int GetProgressBarType() const { return m_barType; }
+    int GetProgressBarTimeLeft() const { return m_barTimeLeft; }
+    const std::string& GetBarText() const { return m_barText; }
+    // Opens the element information window on the element (nothing while
+    // it shows the element) and fades the bar out. The window tells the
+    // element when it shows and leaves it.
+    void ShowInfoWindow();
+    void SetInfoWindowOpen(bool open) { m_infoWindowOpen = open; }
+    bool IsInfoWindowOpen() const { return m_infoWindowOpen; }
+
     // Effects over the element's far corner, and a particle effect at its tile.
     void ShowCollectFx(int kind, int amount);
     void ShowFxAtCorner(int kind);
@@ -206,6 +224,10 @@ protected:
     void CollectAreaBuildings(int range);
     // Steps 3 to 5 of the first creation.
     void ComputeBonusRelation();
+    // Pass 3 (mark arrow, status icon, timed-click bar, bonus texts) and
+    // pass 5 (the progress bar and its text) at screen position `s`.
+    void DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom);
+    void DrawProgressBar(const kesto::core::Vector2f& s, float zoom);
     // The decorations whose area reaches the element where it stands (into
     // the work list, which stays filled): their percents plus the wonder total.
     int CollectAreaBonus();
@@ -224,6 +246,12 @@ protected:
     void DrawMarkArrow(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) const;
     // The far corner tile and the pixel offset the effects are shown at.
     void GetCornerFx(int& column, int& row, float& offsetY) const;
+    // The scale of the bar's text (0.7; mines draw theirs smaller).
+    void SetTextScale(float textScale) { m_textScale = textScale; }
+    // Text sizes by device: 0.5 on a phone, 1 on a tablet, 2 on a large screen.
+    static float DeviceTextScale();
+    // The font of slot 0, 1 or 2 (the fourth font) of the current language.
+    static std::string LanguageFont(int slot);
 
     SpritePlayer* m_overlay = nullptr;  // owned by the subclass that sets it
     kesto::core::Rectf m_spriteRect;
@@ -253,6 +281,14 @@ private:
     bool m_inPlacement = false;
     int m_visitors = 0;
     bool m_markedForRemoval = false;
+    std::unique_ptr<IElementBar> m_progressBar;
+    int m_barType = -1;
+    int m_barTimeLeft = 0;
+    std::string m_barText;
+    std::string m_barFont;
+    bool m_hasBarFont = false;
+    float m_textScale = 0.7f;
+    bool m_infoWindowOpen = false;
 };
 
 }  // namespace game

@@ -1,8 +1,9 @@
 #pragma once
 // What the town map and its elements ask of the game object: saving the
-// game, the tutorial screen of the current step and the gameplay tracking
-// events. The game object registers itself; the null form saves nothing,
-// shows nothing and records nothing.
+// game, the tutorial screen of the current step, the gameplay tracking
+// events and the device class. The game object registers itself; the null
+// form saves nothing, shows nothing, records nothing and is a phone with no
+// popup state.
 
 namespace game {
 
@@ -14,6 +15,12 @@ public:
     // Records tracking event `eventId` with the values and the player's
     // tracking level value.
     virtual void TrackEvent(int eventId, int value1, int value2) = 0;
+    // The device classes the map's texts and icons are sized for.
+    virtual bool IsTablet() const { return false; }
+    virtual bool IsLargeScreen() const { return false; }
+    // Whether the current game state is a popup (the map then draws no
+    // status over its elements).
+    virtual bool IsPopupStateCurrent() const { return false; }
 };
 
 // The registered game object, or the null form.

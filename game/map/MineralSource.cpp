@@ -5,8 +5,11 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
+#include "game/map/ElementBar.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
@@ -45,6 +48,7 @@ CMineralSource::CMineralSource(const CMapElementEntity& record, CGameMap* map) :
         BecomeReady();
     }
     if (!IsInConstruction()) SetState(Record().GetCollectable());
+    SetTextScale(kTextScale);
     m_capacity = capacity;
 }
 
@@ -88,9 +92,14 @@ void CMineralSource::SetLoadText(int load, int capacity) {
     m_loadText = text;
 }
 
+void CMineralSource::HideBar() {
+    m_bar.shown = false;
+    FadeOutProgressBar();
+}
+
 void CMineralSource::BecomeReady() {
     ShowStatusIcon(kStatusReady);
-    m_bar.shown = false;
+    HideBar();
     RecordForEdit().SetCollectable(1);
     m_ready = 1;
 }
@@ -98,14 +107,14 @@ void CMineralSource::BecomeReady() {
 void CMineralSource::SetState(int state) {
     if (state == 1) {
         ShowStatusIcon(kStatusReady);
-        m_bar.shown = false;
+        HideBar();
     } else if (state == 0) {
         if (HostsMinigame()) {
             ShowStatusIcon(kStatusMinigame);
         } else {
             HideStatus();
         }
-        m_bar.shown = false;
+        HideBar();
     }
     RecordForEdit().SetCollectable(static_cast<int8_t>(state));
     m_ready = state;
@@ -239,7 +248,10 @@ bool CMineralSource::ApplyUpgradeData(const CMineralSourceUpgradeEntity* data, b
     m_capacity = data->GetStepsPerCollection();
     InvalidateHitArea();
     if (data->GetLevel() < kLastLevel) m_nextRequirement = RequirementOf(data->GetLevel() + 1);
-    if (m_bar.shown) m_bar.maximum = m_nextRequirement;
+    if (m_bar.shown) {
+        m_bar.maximum = m_nextRequirement;
+        if (GetProgressBar() != nullptr) GetProgressBar()->SetMaxValue(static_cast<float>(m_nextRequirement));
+    }
     return true;
 }
 
@@ -341,7 +353,21 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
 
 void CMineralSource::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
     CConstructable::Draw(originX, originY, zoom, layer);
-    if (layer != 2 || IsInConstruction() || m_overlaySprite == nullptr) return;
+    if (layer != 2) return;
+    if (m_upgradeAvailable && m_upgradeLabelShown && GetProgressBar() != nullptr) {
+        const IElementBar& bar = *GetProgressBar();
+        TextDraw text;
+        text.size = DeviceTextScale();
+        text.x = bar.GetX() + bar.GetWidth() * 0.5f;
+        text.y = bar.GetY() - 30.0f * text.size;
+        text.flags = kTextCentre;
+        text.colour = 0xFFFFFFFFu;
+        const std::string label = StringMgr::HasInstance()
+                                      ? StringMgr::GetInstance()->GetString(kesto::String(kUpgradeLabelKey))
+                                      : std::string(kUpgradeLabelKey);
+        GetFontText().DrawString(LanguageFont(1), label, text);
+    }
+    if (IsInConstruction() || m_overlaySprite == nullptr) return;
     const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);
     m_overlaySprite->x = at.x + m_overlayOffset.x * zoom;
     m_overlaySprite->y = at.y + m_overlayOffset.y * zoom;

@@ -25,6 +25,8 @@ public:
     static constexpr int kStatusReady = 0;
     static constexpr int kStatusMinigame = 39;
     static constexpr int kCollectEnergy = 1;
+    static constexpr float kTextScale = 0.55f;
+    static constexpr const char* kUpgradeLabelKey = "STR_UI_MINE_UPGRADE_BAR";
 
     // The last progress bar the mine asked for.
     struct SBar {
@@ -92,6 +94,8 @@ private:
     int RequirementOf(int level) const;
     void SetLoadText(int load, int capacity);
     void BecomeReady();
+    // The bar fades out; the record of the last bar says it is gone.
+    void HideBar();
 
     std::unique_ptr<SpritePlayer> m_overlaySprite;
     kesto::core::Vector2f m_overlayOffset = kesto::core::Vector2f(0.0f, 0.0f);

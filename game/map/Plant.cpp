@@ -1,10 +1,12 @@
 #include "game/map/Plant.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
@@ -13,18 +15,24 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
+#include "master_libs/Pellis/ASprite.h"
 
 namespace game {
 
 namespace {
 
 constexpr const char* kPatchFile = "iso_map/elements/plants/patch.bsprite";
+
+// One hit area for every plot's patch, built once.
+FrameRectArea g_patchArea;
+bool g_patchAreaBuilt = false;
 constexpr const char* kPlaceSound = "sfx_plants_place_object.mpc";
 constexpr const char* kCleanSound = "sfx_plants_clean_wilted.mpc";
 constexpr int kTrackingEvent = 13055;
@@ -148,11 +156,44 @@ void CPlant::OnFirstCreation() {
 
 void CPlant::AddToMap() {
     CMapElement::AddToMap();
-    if (GetMap() == nullptr || GetMap()->GetOccupancyGrid() == nullptr) return;
-    const std::pair<int, int> tile = GetColumnAndRow();
-    // The border tiles of a plot do not block walkers.
-    GetMap()->GetOccupancyGrid()->ClearOutline(tile.first, tile.second, GetSizeColumns(), GetSizeRows(),
-                                               kWalkerBlocking);
+    if (GetMap() == nullptr) return;
+    if (GetMap()->GetOccupancyGrid() != nullptr) {
+        const std::pair<int, int> tile = GetColumnAndRow();
+        // The border tiles of a plot do not block walkers.
+        GetMap()->GetOccupancyGrid()->ClearOutline(tile.first, tile.second, GetSizeColumns(), GetSizeRows(),
+                                                   kWalkerBlocking);
+    }
+    // The gardener of a plot put back on the map follows it.
+    if (CWorker* worker = GetMap()->FindWorkerOfElement(GetEntity().GetElementId())) {
+        if (worker->IsAtTarget()) {
+            const SEntrance entrance = GetEntranceCell();
+            worker->PlaceAt(entrance.column, entrance.row);
+        } else {
+            worker->WalkToTarget();
+        }
+    }
+}
+
+bool CPlant::HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const {
+    if (CMapElement::HitTest(point, origin, zoom)) return true;
+    const kesto::core::Vector2f local = ScreenToLocal(point, origin, zoom);
+    const int x = static_cast<int>(std::nearbyint(local.x));
+    const int y = static_cast<int>(std::nearbyint(local.y));
+    const kesto::core::Recti& b = g_patchArea.bounds;
+    if (!g_patchAreaBuilt || x < b.min.x || x > b.max.x || y < b.min.y || y > b.max.y) return false;
+    for (auto it = g_patchArea.rects.rbegin(); it != g_patchArea.rects.rend(); ++it) {
+        if (x >= it->min.x && x <= it->max.x && y >= it->min.y && y <= it->max.y) return true;
+    }
+    return false;
+}
+
+const FrameRectArea& CPlant::GetPatchHitArea() {
+    return g_patchArea;
+}
+
+void CPlant::ResetForTests() {
+    g_patchArea = FrameRectArea();
+    g_patchAreaBuilt = false;
 }
 
 void CPlant::Rotate() {
@@ -233,6 +274,16 @@ void CPlant::LoadSprite() {
     CMapElement::LoadSprite();
     m_patchSprite = std::make_unique<SpritePlayer>(kesto::String(kPatchFile), 0.0f, 0.0f);
     UpdateSpriteFrame();
+    const kesto::Pellis::ASprite* patch = m_patchSprite->GetSprite();
+    if (!g_patchAreaBuilt && patch != nullptr) {
+        kesto::core::Rectf r;
+        patch->GetFrameRect(r, 0, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+        g_patchArea.SetFromRect(kesto::core::Recti(
+            static_cast<int>(std::nearbyint(r.min.x)), static_cast<int>(std::nearbyint(r.min.y)),
+            static_cast<int>(std::nearbyint(r.max.x)), static_cast<int>(std::nearbyint(r.max.y))));
+        g_patchArea.BuildFromSpriteFrame(patch, -1, 0);
+        g_patchAreaBuilt = true;
+    }
 }
 
 void CPlant::UnloadSprite() {
@@ -363,6 +414,7 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
             return;
         }
         pendingClickState = 3;
+        ShowCollectFx(kCollectFx, -1);
         FinishHarvest();
     }
 }
@@ -379,9 +431,25 @@ void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
             backend.DrawSprite(*m_patchSprite);
         }
         CMapElement::Draw(originX, originY, zoom, layer);
-    } else if (layer == 3 || layer == 5) {
+    } else if (layer == 3) {
+        CMapElement::Draw(originX, originY, zoom, layer);
+        if (ShowsTutorialPointer()) {
+            const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);
+            IIsoDrawBackend& backend =
+                GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+            backend.DrawHighlight(at.x, at.y);
+        }
+    } else if (layer == 5) {
         CMapElement::Draw(originX, originY, zoom, layer);
     }
+}
+
+bool CPlant::ShowsTutorialPointer() const {
+    const IQuestEvents& quests = GetQuestEvents();
+    if (!quests.IsFirstQuestSlotFlagged() || m_state != kEmpty || GetMap() == nullptr) return false;
+    if (!GetMap()->ClaimTutorialHintForFrame()) return false;
+    int firstTask = 0;
+    return quests.GetOpenQuestProgress(kTutorialQuest, firstTask) && firstTask == 0;
 }
 
 }  // namespace game

@@ -16,12 +16,16 @@ class CPlantTemplateEntity;
 
 namespace game {
 
+class FrameRectArea;
+
 class CPlant : public CMapElement {
 public:
     static constexpr int kEmptyPlot = 336;
     static constexpr int kHarvestEnergy = 1;
     static constexpr int kCleaningCoins = 1;
     static constexpr int kSeedingState = 4;  // the pending click state of the seeding action
+    static constexpr int kCollectFx = 19;    // the map effect of a harvest
+    static constexpr int kTutorialQuest = 440;
 
     // The states, shown and saved.
     enum EState { kEmpty = 0, kSeeded = 1, kFirstHalf = 2, kSecondHalf = 3, kReady = 4, kWilted = 5 };
@@ -32,6 +36,8 @@ public:
 
     void OnDefaultClick(EEventScheduling stage) override;
     void SetIsPressed(bool pressed) override;
+    // The plant, else its soil patch.
+    bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const override;
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     int ProcessPendingClick() override;
     _StatusDescription GetStatusDescription() const override;
@@ -50,6 +56,13 @@ public:
     _ProgressInfo GetProgressInfo() const override;
     void CashBoost() override { GrowInstantly(false, -1); }
     void OnWorkerKilled() override;
+    void HandleBonus() override { PreviewOwnBonus(); }
+
+    // The patch's hit area, shared by every plot: built from the patch
+    // sprite when a plot first loads it; empty before.
+    static const FrameRectArea& GetPatchHitArea();
+    // Forgets the shared patch hit area.
+    static void ResetForTests();
 
     // Starts the 2000 ms seeding action for `seedTemplateId`.
     void StartSeeding(int seedTemplateId);
@@ -78,6 +91,8 @@ private:
     int GrowMinutes() const;
     void ResetPlot();
     void ReloadSprites();
+    // The first empty plot of the frame while the planting quest waits for it.
+    bool ShowsTutorialPointer() const;
     void UpdateSpriteFrame();
 
     int m_state = 0;

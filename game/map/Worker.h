@@ -58,6 +58,12 @@ public:
     virtual void SetQuest(int /*questId*/) {}
     // An external quest giver lets go of its quest.
     virtual void Dismiss() {}
+    // Whether it stands at its target element.
+    virtual bool IsAtTarget() const { return false; }
+    // Stands on the tile at once.
+    virtual void PlaceAt(int column, int row) { SetTile(column, row); }
+    // Walks to its target element again (the element came back to the map).
+    virtual void WalkToTarget() {}
 
     int GetKind() const { return m_kind; }
     int GetHomeId() const { return m_homeId; }

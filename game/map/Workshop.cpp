@@ -13,6 +13,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
+#include "game/map/WonderManager.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
@@ -100,6 +101,10 @@ void CWorkshop::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
     SetState(minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId()) ? 1 : 0);
+    // The wonders requiring this building learn of it.
+    IWonderManager& wonders = GetWonderManager();
+    wonders.OnBuildingFinished(GetTemplateId());
+    if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }
 
 CVisualMapObject::_StatusDescription CWorkshop::GetStatusDescription() const {
@@ -137,6 +142,7 @@ void CWorkshop::OnWorkerVisit(unsigned /*workerId*/) {
     if (GetMap() == nullptr || GetMap()->GetVisitMode() != 0 || m_state != 0 || IsInConstruction()) return;
     CWorkshopEntity& record = RecordForEdit();
     record.SetVisitCount(static_cast<int16_t>(record.GetVisitCount() + 1));
+    ShowFxAtCorner(kVisitFx);
     if (record.GetVisitCount() >= VisitsNeeded()) {
         ShowStatusIcon(kStatusReady);
         SetState(1);
@@ -240,6 +246,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
             if (wallet.HasEnoughEnergy(1)) {
                 pendingClickState = 1;
                 wallet.AddEnergy(-1, 0);
+                ShowCollectFx(kCollectFx, -1);
                 GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
                 pendingClickState = 0;

@@ -21,6 +21,9 @@ public:
     static constexpr int kFairyFullMs = 400;
     static constexpr int kStatusReady = 0;
     static constexpr int kStatusMinigame = 39;
+    // The map effects of a visit and of a collecting tap.
+    static constexpr int kVisitFx = 0;
+    static constexpr int kCollectFx = 19;
 
     // `record` must be a "WORK" record; an unknown template id becomes 652.
     CWorkshop(const CMapElementEntity& record, CGameMap* map);
@@ -40,6 +43,7 @@ public:
     _ProgressInfo GetProgressInfo() const override;
     void CashBoost() override;
     void CollectMeInstantly(ECollectSpecialAction action) override;
+    void HandleBonus() override { PreviewOwnBonus(); }
 
     bool IsInConstruction() const override;
     int GetConstructionStep() const override;

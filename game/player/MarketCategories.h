@@ -39,4 +39,11 @@ private:
 };
 
 class CMarketNewCategory : public MarketCategoryList<CMarketNewCategory> {};
-class CMarketTop10Category : public MarketCategoryList<CMarketTop10Category> {};
+class CMarketTop10Category : public MarketCategoryList<CMarketTop10Category> {
+public:
+    // An empty list (a first start) gets the shop's usual top ten.
+    void EnsureDefaults() {
+        if (!GetItems().empty()) return;
+        for (int32_t id : {13257, 13217, 13247, 14715, 14726, 13244, 14747, 13218, 13266, 13275}) Add(id);
+    }
+};

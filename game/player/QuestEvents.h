@@ -12,6 +12,12 @@ public:
     virtual void NotifyEvent(int kind, int objectId, int value) = 0;
     // Whether the quest is among the active quests; none without a quest manager.
     virtual bool IsQuestActive(int /*questId*/) const { return false; }
+    // The first of the four quest-slot indicator flags.
+    virtual bool IsFirstQuestSlotFlagged() const { return false; }
+    // True when the quest has a saved status that is active and not
+    // completed; `firstTask` is then the first entry of its task progress (0
+    // for an empty list).
+    virtual bool GetOpenQuestProgress(int /*questId*/, int& /*firstTask*/) const { return false; }
 };
 
 // The registered quest manager, or the null form.

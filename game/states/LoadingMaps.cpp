@@ -9,6 +9,8 @@
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
 #include "game/map/WorldManager.h"
+#include "game/market/Market.h"
+#include "game/player/MarketCategories.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -48,6 +50,15 @@ const SpriteSlot kCommonSprites[] = {
     {17, "special_fx.bsprite", nullptr},
 };
 
+// The shop's sprite sheets.
+const SpriteSlot kShopSprites[] = {
+    {1, "ui/shopui.bsprite", "ui/shopui_2048.bsprite"},
+    {30, "ui/shopui_02.bsprite", "ui/shopui_02_2048.bsprite"},
+    {26, "ui/boost_icon_ui.bsprite", nullptr},
+    {32, "minigames/itemglow.bsprite", nullptr},
+    {35, "ui/lottery_icon.bsprite", nullptr},
+};
+
 void LoadSlots(const SpriteSlot* slots, std::size_t count) {
     SpriteMgr* sprites = SpriteMgr::GetInstance();
     if (sprites == nullptr) return;
@@ -71,7 +82,10 @@ int IslandOf(const std::string& mapName) {
 
 class GameLoadingMaps : public ILoadingMaps {
 public:
-    void ResetMarketAndWorld() override { CWorldManager::DestroyInstance(); }
+    void ResetMarketAndWorld() override {
+        CMarket::DestroyInstance();
+        CWorldManager::DestroyInstance();
+    }
 
     void ReleaseMaps() override {
         m_mapLoadable.reset();
@@ -92,8 +106,17 @@ public:
             textures->SetAsyncLoading(true);
     }
 
-    // No market yet: nothing to make.
-    std::unique_ptr<NamedLoadable> PrepareMarket() override { return nullptr; }
+    std::unique_ptr<NamedLoadable> PrepareMarket() override {
+        if (CMarket::HasInstance()) return nullptr;
+        CMarket* market = CMarket::CreateInstance();
+        market->LoadTemplate();
+        if (CMarketTop10Category* top = CMarketTop10Category::GetInstance()) top->EnsureDefaults();
+        LoadSlots(kShopSprites, std::size(kShopSprites));
+        auto entry = std::make_unique<NamedLoadable>();
+        entry->loadable = market;
+        entry->name = "market";
+        return entry;
+    }
 
     void PrepareWorld() override {
         CWorldManager* world = CWorldManager::CreateInstance();

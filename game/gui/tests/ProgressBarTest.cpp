@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/ElementProgressBar.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/ProgressBar.h"
 
@@ -253,6 +255,47 @@ TEST_F(ProgressBarTest, NothingIsDrawnBeforeLoadOrAfterUnload) {
     fillOnly.SetValue(50.0f);
     fillOnly.Render();
     EXPECT_EQ(fillOnly.Order(), (std::vector<int>{kFillLeft, kFillMiddle, kFillRight}));
+}
+
+}  // namespace
+
+namespace {
+
+// The map's elements get this bar through the maker it registers.
+TEST_F(ProgressBarTest, TheElementBarIsARegisteredLoadedShownBar) {
+    game::SetElementBarMaker(nullptr);
+    game::SElementBarSpec spec;
+    spec.file = "bar.bsprite";
+    spec.backgroundAnimation = 0;
+    spec.fillAnimation = 3;
+    spec.maximum = 10.0f;
+    EXPECT_EQ(game::MakeElementBar(spec), nullptr) << "no maker: no bar";
+    game::CElementProgressBar::Register();
+    std::unique_ptr<game::IElementBar> made = game::MakeElementBar(spec);
+    game::SetElementBarMaker(nullptr);
+    ASSERT_NE(made, nullptr);
+    auto& bar = static_cast<game::CElementProgressBar&>(*made);
+    EXPECT_TRUE(bar.GetBar().IsLoaded());
+    EXPECT_EQ(bar.GetAlpha(), 255) << "shown at once";
+    EXPECT_FLOAT_EQ(bar.GetWidth(), 4.0f + 100.0f + 6.0f);
+    EXPECT_FLOAT_EQ(bar.GetHeight(), bar.GetBar().GetBarHeight());
+    EXPECT_GT(bar.GetHeight(), 0.0f);
+
+    bar.SetValue(5.0f);
+    EXPECT_FLOAT_EQ(bar.GetBar().GetDisplayedValue(), 5.0f);
+    bar.SetTarget(9.0f);
+    bar.Update(100);
+    EXPECT_NEAR(bar.GetBar().GetDisplayedValue(), 7.0f, 0.001f) << "eased half way in a period";
+    bar.ResetDisplayedValue();
+    EXPECT_FLOAT_EQ(bar.GetBar().GetDisplayedValue(), 0.0f);
+    bar.Draw(12.0f, 30.0f);
+    EXPECT_FLOAT_EQ(bar.GetX(), 12.0f);
+    EXPECT_FLOAT_EQ(bar.GetY(), 30.0f);
+    bar.StartFadeOut();
+    bar.Update(250);
+    EXPECT_LT(bar.GetAlpha(), 255);
+    bar.StopFadeOut();
+    EXPECT_EQ(bar.GetAlpha(), 255);
 }
 
 }  // namespace

@@ -326,3 +326,19 @@ TEST_F(HouseNeighbourTest, TheTutorialPointsAtAHouseToBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HouseNeighbourTest, WorkerHomesCountTheResidentsOfBuiltHousesAtRest) {
+    CHouse* resting = Place(towntest::kHouse, 4, 4, 3, 0);
+    ASSERT_NE(Place(towntest::kHouse, 10, 4, 3, 1), nullptr);  // ready
+    ASSERT_NE(Place(towntest::kHouse, 16, 4, 1), nullptr);     // in construction
+    ASSERT_NE(resting, nullptr);
+    const int type = resting->GetWorkerType();
+    EXPECT_EQ(town.Map().CountWorkerHomes(type), 5);
+    ASSERT_NE(Place(towntest::kQuickHouse, 22, 4, 1, 0), nullptr);
+    EXPECT_EQ(town.Map().CountWorkerHomes(type), 10) << "the populations add up";
+    EXPECT_EQ(town.Map().CountWorkerHomes(type + 1), 0) << "another worker type";
+}
+
+}  // namespace

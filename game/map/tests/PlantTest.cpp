@@ -1,12 +1,26 @@
 // Plots: the state from the planting time under a set clock, the fairy's
-// visit, growth spells, harvest and cleaning.
+// visit, growth spells, harvest and cleaning, the gardener of a moved plot,
+// the bonus preview while dragged and the patch's hit area.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <memory>
 
 #include "datarecords/entities/gen/CPlantEntity.h"
+#include "datarecords/entities/gen/CWorkshopEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/core/graphics/FrameRectArea.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/Plant.h"
 #include "game/map/tests/WorkerBuildingSupport.h"
+#include "master_libs/Kesto/Pellis/SpriteFile.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SpriteVerb.h"
 
 namespace {
 
@@ -159,7 +173,12 @@ TEST(PlantTest, AHarvestPaysAndEmptiesThePlot) {
     EXPECT_EQ(town.icons.Total(IFlyingIconManager::kCoins), 10) << "7 x 150 / 100";
     EXPECT_EQ(town.icons.Total(IFlyingIconManager::kExperience), 2);
     EXPECT_EQ(town.actions.drops, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_TRUE(town.effects.shown.empty());
     carrot->Update(1000);
+    ASSERT_EQ(town.effects.shown.size(), 1u) << "the harvest effect at the end";
+    EXPECT_EQ(town.effects.shown[0].kind, CPlant::kCollectFx);
+    EXPECT_EQ(town.effects.shown[0].amount, -1);
+    EXPECT_EQ(town.effects.shown[0].column, 10) << "the far corner of the 2 x 2 plot";
     EXPECT_EQ(carrot->GetShownState(), 0);
     EXPECT_EQ(carrot->GetTemplateId(), CPlant::kEmptyPlot);
     EXPECT_EQ(carrot->Record().GetPlantTime(), static_cast<double>(town.actions.now));
@@ -241,6 +260,181 @@ TEST(PlantTest, TheEntranceIsTheMiddleOfTheLastRow) {
     const game::CMapElement::SEntrance entrance = carrot->GetEntranceCell();
     EXPECT_EQ(entrance.column, 9);
     EXPECT_EQ(entrance.row, 9);
+}
+
+// A gardener that reports where it stands and what it was told.
+class Gardener : public towntest::FakeWorker {
+public:
+    using FakeWorker::FakeWorker;
+    bool IsAtTarget() const override { return atTarget; }
+    void WalkToTarget() override { ++walks; }
+    bool atTarget = false;
+    int walks = 0;
+};
+
+TEST(PlantTest, APlotPutBackOnTheMapTakesItsGardenerAlong) {
+    for (const bool atTarget : {true, false}) {
+        SCOPED_TRACE(atTarget);
+        WorkerTown town;
+        CPlant* carrot = PlaceCarrot(town, 1, 0);
+        ASSERT_NE(carrot, nullptr);
+        auto made = std::make_unique<Gardener>(town.Map().GetIsoRenderer(), 2, 0);
+        Gardener* gardener = made.get();
+        gardener->atTarget = atTarget;
+        gardener->SetTargetId(carrot->GetEntity().GetElementId());
+        gardener->SetTile(30, 30);
+        town.Map().AddWorker(std::move(made));
+        carrot->RemoveFromMap(false);
+        carrot->SetColumnAndRow(12, 14);
+        carrot->AddToMap();
+        // At its target it stands on the moved plot's entrance; else it walks there.
+        const game::CMapElement::SEntrance entrance = carrot->GetEntranceCell();
+        EXPECT_EQ(gardener->GetTile(),
+                  atTarget ? std::make_pair(entrance.column, entrance.row) : std::make_pair(30, 30));
+        EXPECT_EQ(gardener->walks, atTarget ? 0 : 1);
+    }
+}
+
+TEST(PlantTest, DraggedPlotsAndWorkshopsPreviewTheBonusAround) {
+    WorkerTown town;
+    // +10 % within 2 tiles of (11, 8); the wonders add 5 everywhere.
+    ASSERT_NE(town.Place(MakeEntityTag("DECO"), towntest::kDecoration, 11, 8), nullptr);
+    town.Map().SetWonderTotalBonus(5);
+    CPlant* near = PlaceCarrot(town, 0, 0);
+    ASSERT_NE(near, nullptr);
+    near->HandleBonus();
+    EXPECT_EQ(near->GetOwnPreviewBonus(), 15);
+    near->SetColumnAndRow(20, 20);
+    near->HandleBonus();
+    EXPECT_EQ(near->GetOwnPreviewBonus(), 5) << "out of the decoration's reach";
+    game::CMapElement* workshop = town.PlaceEdited<CWorkshopEntity>(
+        MakeEntityTag("WORK"), workertest::kWorkshop, 9, 6, [](CWorkshopEntity&) {});
+    ASSERT_NE(workshop, nullptr);
+    workshop->HandleBonus();
+    EXPECT_EQ(workshop->GetOwnPreviewBonus(), 15);
+}
+
+// A 40 x 20 patch whose stored rectangle covers it, centred on its anchor.
+const char* const kPatchSprite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 40, "height": 20}],
+  "frameModules": [{"module": 0, "x": -20, "y": -10}],
+  "frameRects": [{"x": -20, "y": -10, "width": 40, "height": 20}],
+  "frames": [{"count": 1, "rects": 1}],
+  "animationFrames": [{"frame": 0, "time": 1}],
+  "animations": [{"count": 1}]
+})";
+
+TEST(PlantTest, ThePatchAroundThePlantTakesTaps) {
+    CPlant::ResetForTests();
+    EXPECT_TRUE(CPlant::GetPatchHitArea().rects.empty());
+    Json::Value json;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(kPatchSprite, json, error)) << error;
+    kesto::Pellis::SpriteFile file;
+    ASSERT_TRUE(larktool::SpriteFromJson(json, file, error)) << error;
+    kesto::stream::MemoryStream bytes;
+    ASSERT_TRUE(file.Write(bytes));
+    auto files = std::make_shared<kestotest::MemoryFiles>();
+    files->files[kesto::String("iso_map/elements/plants/patch.bsprite")] =
+        std::vector<std::uint8_t>(bytes.GetData(), bytes.GetData() + bytes.Size());
+    // Earlier plots may have left the patch's name failed in the cache.
+    game::SpriteCache::ResetForTests();
+    kesto::stream::StreamManager::ResetForTests();
+    kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
+                                                           files);
+    WorkerTown town;
+    const game::CIsoRenderer& iso = *town.Map().GetIsoRenderer();
+    CPlant* carrot = PlaceCarrot(town, 0, 0);
+    ASSERT_NE(carrot, nullptr);
+    ASSERT_FALSE(CPlant::GetPatchHitArea().rects.empty()) << "built from the patch's stored rectangles";
+    const kesto::core::Recti patch = CPlant::GetPatchHitArea().rects.back();
+    const kesto::core::Vector2f s = carrot->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+    const float z = iso.GetZoom();
+    const auto at = [&](int x, int y) {
+        return kesto::core::Vector2f(s.x + static_cast<float>(x) * z, s.y + static_cast<float>(y) * z);
+    };
+    EXPECT_TRUE(carrot->HitTest(at(patch.min.x, patch.min.y), iso.GetOrigin(), z)) << "bounds are inclusive";
+    EXPECT_TRUE(carrot->HitTest(at(patch.max.x, patch.max.y), iso.GetOrigin(), z));
+    EXPECT_FALSE(carrot->HitTest(at(patch.max.x + 2, patch.max.y + 2), iso.GetOrigin(), z));
+    carrot->Unload();
+    CPlant::ResetForTests();
+    game::SpriteCache::ResetForTests();
+    kesto::stream::StreamManager::ResetForTests();
+}
+
+}  // namespace
+
+namespace {
+
+class TutorialQuests : public game::IQuestEvents {
+public:
+    TutorialQuests() { game::SetQuestEvents(this); }
+    ~TutorialQuests() override { game::SetQuestEvents(nullptr); }
+    void NotifyEvent(int, int, int) override {}
+    bool IsFirstQuestSlotFlagged() const override { return slotFlag; }
+    bool GetOpenQuestProgress(int questId, int& firstTask) const override {
+        if (questId != CPlant::kTutorialQuest || !open) return false;
+        firstTask = task;
+        return true;
+    }
+    bool slotFlag = true;
+    bool open = true;
+    int task = 0;
+};
+
+TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
+    struct Case {
+        const char* name;
+        bool slotFlag;
+        bool open;
+        int task;
+        int state;
+        std::size_t pointers;
+    };
+    const Case cases[] = {
+        {"planting quest waiting", true, true, 0, 0, 1}, {"no quest at the first slot", false, true, 0, 0, 0},
+        {"quest not open", true, false, 0, 0, 0},        {"first task done", true, true, 1, 0, 0},
+        {"plot already seeded", true, true, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerTown town;
+        TutorialQuests quests;
+        quests.slotFlag = c.slotFlag;
+        quests.open = c.open;
+        quests.task = c.task;
+        maptest::RecordingBackend backend;
+        town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
+        CPlant* plot = PlaceCarrot(town, c.state, 0, c.state == 0 ? CPlant::kEmptyPlot : workertest::kCarrot);
+        ASSERT_NE(plot, nullptr);
+        town.Map().Draw();
+        backend.highlights.clear();
+        plot->Draw(100.0f, 50.0f, 1.0f, 3);
+        ASSERT_EQ(backend.highlights.size(), c.pointers);
+        if (c.pointers == 1) {
+            const kesto::core::Vector2f at = plot->GetScreenPositionAt(100.0f, 50.0f, 1.0f);
+            EXPECT_EQ(backend.highlights[0], std::make_pair(at.x, at.y));
+        }
+        town.Map().GetIsoRenderer()->SetDrawBackend(nullptr);
+    }
+
+    // Two empty plots: one pointer a frame.
+    WorkerTown town;
+    TutorialQuests quests;
+    maptest::RecordingBackend backend;
+    town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
+    CPlant* first = PlaceCarrot(town, 0, 0, CPlant::kEmptyPlot);
+    CPlant* second = dynamic_cast<CPlant*>(
+        town.PlaceEdited<CPlantEntity>(kPlanCode, CPlant::kEmptyPlot, 14, 14, [](CPlantEntity&) {}));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        town.Map().Draw();
+        backend.highlights.clear();
+        first->Draw(0.0f, 0.0f, 1.0f, 3);
+        second->Draw(0.0f, 0.0f, 1.0f, 3);
+        EXPECT_EQ(backend.highlights.size(), 1u) << frame;
+    }
+    town.Map().GetIsoRenderer()->SetDrawBackend(nullptr);
 }
 
 }  // namespace

@@ -209,6 +209,12 @@ public:
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override { ++tutorials; }
     void TrackEvent(int eventId, int value1, int) override { tracked.emplace_back(eventId, value1); }
+    bool IsTablet() const override { return tablet; }
+    bool IsLargeScreen() const override { return largeScreen; }
+    bool IsPopupStateCurrent() const override { return popup; }
+    bool tablet = false;
+    bool largeScreen = false;
+    bool popup = false;
     int saves = 0;
     int tutorials = 0;
     std::vector<std::pair<int, int>> tracked;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/FairyManager.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -69,19 +70,34 @@ TEST(WorkerRegistryTest, RemoveHomeWorkersTakesAtLeastOne) {
     }
 }
 
-TEST(WorkerRegistryTest, FairiesLeaveTheirTargetBeforeGoing) {
+class CountedFairies : public game::IFairyManager {
+public:
+    CountedFairies() { game::SetFairyManager(this); }
+    ~CountedFairies() override { game::SetFairyManager(nullptr); }
+    void AddFairies(int n, bool blond) override { calls.emplace_back(n, blond); }
+    std::vector<std::pair<int, bool>> calls;
+};
+
+TEST(WorkerRegistryTest, FairiesLeaveTheirTargetAndTheCountBeforeGoing) {
     TownFixture town;
+    CountedFairies fairies;
     int abandoned = 0;
     struct Counting : FakeWorker {
-        Counting(game::CIsoRenderer* r, int* count)
-            : FakeWorker(r, game::CWorker::kFairy, 5), m_count(count) {}
+        Counting(game::CIsoRenderer* r, int* count, bool blond)
+            : FakeWorker(r, game::CWorker::kFairy, 5), m_count(count) {
+            m_blond = blond;
+        }
         void AbandonTarget() override { ++*m_count; }
         int* m_count;
     };
-    town.Map().AddWorker(std::make_unique<Counting>(town.Map().GetIsoRenderer(), &abandoned));
-    town.Map().AddWorker(std::make_unique<Counting>(town.Map().GetIsoRenderer(), &abandoned));
+    town.Map().AddWorker(std::make_unique<Counting>(town.Map().GetIsoRenderer(), &abandoned, false));
+    town.Map().AddWorker(std::make_unique<Counting>(town.Map().GetIsoRenderer(), &abandoned, true));
+    AddWorker(town, 1, 5);
+    town.Map().RemoveHomeWorkers(1, 1, 5);
+    EXPECT_TRUE(fairies.calls.empty()) << "other kinds leave the fairy count alone";
     town.Map().RemoveHomeWorkers(game::CWorker::kFairy, 5, 5);
     EXPECT_EQ(abandoned, 2);
+    EXPECT_EQ(fairies.calls, (std::vector<std::pair<int, bool>>{{-1, false}, {-1, true}}));
     EXPECT_TRUE(town.Map().GetWorkers().empty());
 }
 

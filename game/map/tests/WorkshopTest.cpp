@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "datarecords/entities/gen/CWorkshopEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/WonderManager.h"
 #include "game/map/Workshop.h"
 #include "game/map/tests/WorkerBuildingSupport.h"
 
@@ -37,8 +42,15 @@ TEST(WorkshopTest, TheThirdVisitMakesTheWorkshopReady) {
     }
     EXPECT_EQ(workshop->Record().GetState(), 1);
     EXPECT_EQ(workshop->GetStatusIconAnimation(), CWorkshop::kStatusReady);
+    ASSERT_EQ(town.effects.shown.size(), 3u) << "every visit shows its effect";
+    for (const auto& fx : town.effects.shown) {
+        EXPECT_EQ(fx.kind, CWorkshop::kVisitFx);
+        EXPECT_EQ(fx.column, 8) << "at the 2 x 2 workshop's far corner";
+        EXPECT_EQ(fx.row, 8);
+    }
     workshop->OnWorkerVisit(1);
     EXPECT_EQ(workshop->Record().GetVisitCount(), 0) << "visits while ready are ignored";
+    EXPECT_EQ(town.effects.shown.size(), 3u);
 }
 
 TEST(WorkshopTest, VisitsAreIgnoredWhereTheyDoNotCount) {
@@ -56,6 +68,7 @@ TEST(WorkshopTest, VisitsAreIgnoredWhereTheyDoNotCount) {
         workshop->OnWorkerVisit(1);
         EXPECT_EQ(workshop->Record().GetVisitCount(), 0);
         EXPECT_EQ(workshop->GetState(), c.state);
+        EXPECT_TRUE(town.effects.shown.empty());
     }
 }
 
@@ -93,6 +106,9 @@ TEST(WorkshopTest, ATapCollectsTheBonusedAmount) {
     workshop->SetBonusPercent(15);
     workshop->OnClick();
     EXPECT_EQ(town.wallet.energy, 4);
+    ASSERT_EQ(town.effects.shown.size(), 1u) << "the collect effect with the tap";
+    EXPECT_EQ(town.effects.shown[0].kind, CWorkshop::kCollectFx);
+    EXPECT_EQ(town.effects.shown[0].amount, -1);
     workshop->Update(1000);
     EXPECT_EQ(town.icons.Total(IFlyingIconManager::kCoins), 23) << "20 x 115 / 100";
     EXPECT_EQ(town.icons.Total(IFlyingIconManager::kExperience), 4);
@@ -105,6 +121,38 @@ TEST(WorkshopTest, ATapCollectsTheBonusedAmount) {
 
     workshop->OnClick();
     EXPECT_EQ(town.actions.opened, (std::vector<std::string>{"info"})) << "producing: the information window";
+}
+
+class Wonders : public game::IWonderManager {
+public:
+    Wonders() { game::SetWonderManager(this); }
+    ~Wonders() override { game::SetWonderManager(nullptr); }
+    void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity>) override {}
+    void UpdateTotalBonus() override {}
+    void CheckUnlockedWonders(bool tracking) override {
+        calls.push_back(tracking ? "check tracked" : "check");
+    }
+    void OnBuildingFinished(int templateId) override {
+        calls.push_back("finished " + std::to_string(templateId));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(WorkshopTest, AFinishedWorkshopTellsTheWonders) {
+    const struct {
+        int visitMode;
+        std::vector<std::string> calls;
+    } cases[] = {{0, {"finished 652", "check tracked"}}, {1, {"finished 652"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visitMode);
+        WorkerTown town;
+        Wonders wonders;
+        CWorkshop* workshop = PlaceWorkshop(town, 0);
+        ASSERT_NE(workshop, nullptr);
+        town.visit.Set(c.visitMode);
+        workshop->OnConstructionFinished(true);
+        EXPECT_EQ(wonders.calls, c.calls) << "the unlocked wonders are checked in the own town only";
+    }
 }
 
 TEST(WorkshopTest, ProgressInfoAndCashBoost) {

@@ -9,6 +9,7 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestText.h"
+#include "game/quests/QuestTownProgress.h"
 #include "game/quests/tests/QuestTestSupport.h"
 
 namespace {
@@ -174,6 +175,32 @@ TEST_F(QuestEventTest, WithoutAStateTheNextQuestComesAtOnce) {
     EXPECT_EQ(m_quests->GetCompletionCount(1), 1);
     EXPECT_TRUE(m_host.congratulations.empty());
     EXPECT_NE(m_quests->FindQuestStatus(2), nullptr) << "the quest waiting for quest 1";
+}
+
+TEST_F(QuestEventTest, TheTownScreenChecksQuestsThroughItsProgressSeam) {
+    m_host.state = false;
+    AddTask(1, 2, 3, 100);
+    AddQuest(1, {1});
+    MakeAvailable();
+    // Done without an event (a recount or a skip): only the periodic check finds it.
+    SetProgress(1, {3});
+    game::CQuestTownProgress progress;
+    game::SetTownProgress(&progress);
+    game::ITownProgress& town = game::GetTownProgress();
+    EXPECT_TRUE(town.HasQuestManager());
+    const int refreshes = m_host.sideBarRefreshes;
+    town.OnTownEntered();
+    EXPECT_GT(m_host.sideBarRefreshes, refreshes);
+    EXPECT_EQ(m_quests->GetCompletionCount(1), 0);
+    town.CheckQuests();
+    EXPECT_EQ(m_quests->GetCompletionCount(1), 1);
+    // Without a manager the calls find nothing to do.
+    m_quests.reset();
+    EXPECT_FALSE(town.HasQuestManager());
+    town.CheckQuests();
+    town.UpdateQuestTimers(16);
+    game::SetTownProgress(nullptr);
+    EXPECT_FALSE(game::GetTownProgress().HasQuestManager());
 }
 
 TEST_F(QuestEventTest, ChildProtectionCountsSocialTasksDoneOnly) {

@@ -1,0 +1,49 @@
+#pragma once
+// The progress bar a map element shows over itself while it builds, produces
+// or runs a timed tap. The window library draws the real bar and registers
+// its maker; without one no bar is made and elements show none.
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+class IElementBar {
+public:
+    virtual ~IElementBar() = default;
+    // The background and fill animations (each the first of three pieces).
+    virtual void SetFrames(int backgroundAnimation, int fillAnimation) = 0;
+    virtual void SetMaxValue(float maximum) = 0;
+    // The shown value jumps to `value` / eases toward it.
+    virtual void SetValue(float value) = 0;
+    virtual void SetTarget(float value) = 0;
+    virtual void ResetDisplayedValue() = 0;
+    virtual void StartFadeOut() = 0;
+    virtual void StopFadeOut() = 0;
+    virtual void Update(int elapsedMs) = 0;
+    // 0 (invisible) to 255.
+    virtual int GetAlpha() const = 0;
+    virtual float GetWidth() const = 0;
+    virtual float GetHeight() const = 0;
+    // Where it was last drawn.
+    virtual float GetX() const = 0;
+    virtual float GetY() const = 0;
+    // Paints the bar with its top-left corner at (x, y) on screen.
+    virtual void Draw(float x, float y) = 0;
+};
+
+struct SElementBarSpec {
+    std::string file;  // sprite file of the main group
+    int backgroundAnimation = 0;
+    int fillAnimation = 0;
+    float maximum = 100.0f;
+};
+
+// A loaded bar fading in; null when it cannot be made.
+using ElementBarMaker = std::unique_ptr<IElementBar> (*)(const SElementBarSpec& spec);
+// Null restores "no bars".
+void SetElementBarMaker(ElementBarMaker maker);
+// Null without a maker.
+std::unique_ptr<IElementBar> MakeElementBar(const SElementBarSpec& spec);
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+// The town screen's quest calls answered by the quest manager that exists at
+// the time of the call: timers, the completion check and the HUD's quest
+// slot indicator. Gifts, downloaded quests and the daily rewards keep the
+// null form's answers until their subsystems register.
+
+#include "game/player/TownProgress.h"
+
+namespace game {
+
+class CQuestTownProgress : public NullTownProgress {
+public:
+    bool HasQuestManager() const override;
+    // The quest templates carry no announcement of their own: entering the
+    // town refreshes the quest side bar the player sees.
+    void OnTownEntered() override;
+    // Quest time runs on the game clock, so the step length is not needed.
+    void UpdateQuestTimers(int elapsedMs) override;
+    void CheckQuests() override;
+    void RefreshQuestSlotIndicator() override;
+};
+
+}  // namespace game
