@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
             return free == 0 || free > bytes;
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
+        services.isNetworkReachable = [] { return app::IsNetworkReachable(); };
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -48,6 +48,7 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
@@ -88,12 +89,14 @@
 #include "game/quests/QuestTownProgress.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -615,13 +618,30 @@ private:
     Game& m_game;
 };
 
-// What the player profile asks of the game object; the town map, windows
-// and network answer through their null forms until they exist.
+// What the player profile asks of the game object: its save, flags and
+// times, the town map, the windows (through the shop's and the online
+// layer's services where those are not here yet) and the device's network.
 class GamePlayerHost final : public game::NullPlayerHost {
 public:
     explicit GamePlayerHost(Game& game) : m_game(game) {}
     void SaveGame() override { m_game.SaveGame(); }
+    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
+    // The loading screen is up, or a connecting state locks the touches.
+    bool IsLoadingTown() const override { return m_game.loadingScreenActive || m_game.IsTouchLocked(); }
+    int GetVisitMode() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetVisitMode() : 2;
+    }
+    bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
+    void OpenEnergyPopup(std::int32_t energy) override { game::CPopupGui::ShowEnergyPopup(energy); }
+    void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
+                              std::function<void()> onConfirm) override {
+        game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
+    }
+    void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
+    void SetTutorialFinished() override { m_game.tutorialFinished = true; }
     void ClearSessionStartFlag() override { m_game.profileLoading = false; }
+    void SetNewPlayerFlag() override { m_game.newPlayer = true; }
     bool GetPlaySeconds(std::int64_t& seconds) const override {
         const std::uint64_t now = NowMs();
         std::uint64_t paused = m_game.pausedMs;
@@ -634,9 +654,25 @@ public:
         seconds = std::max<std::int64_t>(played, 0) / 1000;
         return true;
     }
+    int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
+    void SpawnMinigameGivers() override {
+        if (game::CGameMap::HasInstance()) m_game.SpawnMinigameGivers();
+    }
 
 private:
     Game& m_game;
+};
+
+// The profile's pointcuts go where the game's own go.
+class ClientPointcuts final : public zephra::ICrmPointcuts {
+public:
+    explicit ClientPointcuts(zephra::IOnlineClient& client) : m_client(client) {}
+    void TriggerPointcut(const std::string& name, const std::string& data) override {
+        m_client.TriggerPointcut(name, data);
+    }
+
+private:
+    zephra::IOnlineClient& m_client;
 };
 
 // The resource folders of the data, in the order the stream manager asks them.
@@ -1123,11 +1159,28 @@ void Game::SaveGame() {
     CQuestManager* quests = CQuestManager::GetInstance();
     if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
     // Only the player's own loaded town is written; the others refuse.
-    if (game::CGameMap* town = game::CGameMap::GetInstance()) town->SaveMap();
+    if (game::CGameMap* town = game::CGameMap::GetInstance())
+        town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
     SaveSessions();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
         if (world->IsLoaded()) world->Save();
     }
+}
+
+bool Game::IsNetworkReachable() const {
+    return m_services.isNetworkReachable && m_services.isNetworkReachable();
+}
+
+void Game::ShowBlockWarning() {
+    Online().ShowBlockWarning();
+}
+
+int Game::GetGuidedItemId() {
+    return Gui().GetGuidedItemId();
+}
+
+void Game::SpawnMinigameGivers() {
+    Map().SpawnMinigameGivers();
 }
 
 CPlayer* Game::LoadPlayer() {
@@ -1137,6 +1190,8 @@ CPlayer* Game::LoadPlayer() {
     quests->SetServices({m_questHost.get(), m_services.tracking});
     CPlayer::Services services;
     services.host = m_playerHost.get();
+    if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
+    services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);

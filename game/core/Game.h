@@ -44,8 +44,9 @@ class ISocialLibrary;
 }
 
 namespace zephra {
+class ICrmPointcuts;
 class IOnlineClient;
-}
+}  // namespace zephra
 
 class CPlayer;
 
@@ -112,6 +113,8 @@ public:
         std::function<std::string()> preferredLanguage;
         std::function<bool(std::uint64_t bytes)> hasFreeStorage;
         std::function<bool(std::uint64_t& bytes)> physicalMemory;
+        // Whether the device reaches the network; unset, it does not.
+        std::function<bool()> isNetworkReachable;
         // The shell's screen scale factor (1 or 2).
         float screenScale = 1.0f;
         // Makes the language selection state (the game pushes it); unset or
@@ -206,13 +209,22 @@ public:
     bool IsRefreshOnResume() const { return refreshOnResume; }
     // SaveGame while `saveOnBackground` is set.
     void SaveOnBackground();
-    // The player blocks (once the profile is loaded), the player's own town,
-    // the world and the session file; the quest blocks belong to a subsystem
-    // not present yet.
+    // The player blocks (once the profile is loaded), the quest block (after
+    // the tutorial), the player's own town (with the guided house the
+    // profile's save names back at its first step), the world and the
+    // session file.
     void SaveGame() override;
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking.
     CPlayer* LoadPlayer();
+    // The device's network, through the shell's hook.
+    bool IsNetworkReachable() const;
+    // The block warning of a player banned from the game (the online layer's).
+    void ShowBlockWarning();
+    // The shop item the tutorial guides the player to now; -1 for none.
+    int GetGuidedItemId();
+    // The town state places the minigame givers whose unlocking task is done.
+    void SpawnMinigameGivers();
     // The session tracker into "sessions" in the user folder; false (the old
     // file kept) when there is no tracker or the file could not be written.
     bool SaveSessions();
@@ -345,6 +357,10 @@ public:
     std::uint32_t lastGameTime = 0;
     uint8_t sessionFlags[3] = {0, 0, 0};
     bool profileLoading = false;
+    // Set by the profile: the tutorial was finished in this run; a new
+    // player started (the town state reads it once).
+    bool tutorialFinished = false;
+    bool newPlayer = false;
     bool paused = false;
     bool touchLocked = false;
     bool refreshOnResume = false;
@@ -469,6 +485,8 @@ private:
     Services m_services;
     // What the player profile asks of the game.
     std::unique_ptr<game::IPlayerHost> m_playerHost;
+    // The profile's pointcuts, through the online client as the game's own go.
+    std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.

@@ -8,5 +8,8 @@ void NullGuiServices::CreateNativePopupManager() {}
 void NullGuiServices::SetScreenLayouts(bool) {}
 void NullGuiServices::StartExternalQuestDownloads(int) {}
 void NullGuiServices::CatchUpExternalQuests(int) {}
+int NullGuiServices::GetGuidedItemId() const {
+    return -1;
+}
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // What the game object asks of the windows: the flying reward icons (cleared
 // on pause, their manager deleted first at teardown), the queue of platform
 // alerts, the layouts of the HUD menu and the quest-complete popup for the
-// screen class, and the downloaded quests. The null form stands in until the
-// windows exist.
+// screen class, the downloaded quests and the shop's tutorial guidance. The
+// null form stands in until the windows exist.
 
 namespace game {
 
@@ -22,6 +22,9 @@ public:
     // up on the time spent away (`quest` -1: every quest).
     virtual void StartExternalQuestDownloads(int quest) = 0;
     virtual void CatchUpExternalQuests(int quest) = 0;
+    // The shop's tutorial guidance: the template id of the item the tutorial
+    // or the guiding quest points at now; -1 for none.
+    virtual int GetGuidedItemId() const = 0;
 };
 
 // Does nothing: the subsystem does not exist yet.
@@ -33,6 +36,8 @@ public:
     void SetScreenLayouts(bool tablet) override;
     void StartExternalQuestDownloads(int quest) override;
     void CatchUpExternalQuests(int quest) override;
+    // None: there is no shop to guide to.
+    int GetGuidedItemId() const override;
 };
 
 }  // namespace game

@@ -156,8 +156,11 @@ public:
     void BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records);
     // Writes the player's own loaded town as a whole (temporary file and
     // rename). False, writing nothing, for a town not loaded, read-only,
-    // shipped or a friend's, and when the write failed.
-    bool SaveMap();
+    // shipped or a friend's, and when the write failed. Houses of
+    // `resetTemplateId` still under construction are written back at their
+    // first construction step (an interrupted tutorial builds its guided
+    // house again); the town on the map keeps its steps. -1 resets none.
+    bool SaveMap(int resetTemplateId = -1);
     // The town, its elements (copies) and expansions into an online save.
     void FillSaveGame(COSPSaveGameEntity& save) const;
     const std::vector<std::unique_ptr<CMapElementEntity>>& GetKeptRecords() const { return m_keptRecords; }

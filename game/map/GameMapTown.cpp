@@ -7,6 +7,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationEntity.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
@@ -24,6 +25,7 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/features/NameFilter.h"
 #include "game/map/GameMap.h"
+#include "game/map/House.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/OccupancyGrid.h"
@@ -380,14 +382,26 @@ void CGameMap::EnterIsland() {
     StartCloudCurtain();
 }
 
-bool CGameMap::SaveMap() {
+bool CGameMap::SaveMap(int resetTemplateId) {
     if (!m_loaded || IsReadOnly() || m_shipped || m_visitedSave != nullptr || m_townFile.empty())
         return false;
     CRecordBufferOutput out;
     const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
     if (!registry.Write(out, *m_townRecord, kTownHead)) return false;
     for (const std::unique_ptr<CMapElement>& element : GetElements()) {
-        if (element->MustSave() && !element->WriteRecord(out)) return false;
+        if (!element->MustSave()) continue;
+        const auto* house = resetTemplateId >= 0 && element->GetTemplateId() == resetTemplateId
+                                ? dynamic_cast<const CHouse*>(element.get())
+                                : nullptr;
+        if (house != nullptr && house->IsInConstruction()) {
+            std::unique_ptr<CMapElementEntity> copy = CMapElement::CloneRecord(house->GetEntity());
+            auto* record = dynamic_cast<CHouseEntity*>(copy.get());
+            if (record == nullptr) return false;
+            record->SetConstructionStep(0);
+            if (!registry.Write(out, *record, kElementHead)) return false;
+            continue;
+        }
+        if (!element->WriteRecord(out)) return false;
     }
     for (const std::unique_ptr<CMapElementEntity>& kept : m_keptRecords) {
         if (!registry.Write(out, *kept, kElementHead)) return false;

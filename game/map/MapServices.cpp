@@ -37,4 +37,6 @@ CGui* NullMapServices::GetCountdownWindow() {
     return nullptr;
 }
 
+void NullMapServices::SpawnMinigameGivers() {}
+
 }  // namespace game

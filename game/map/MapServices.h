@@ -1,10 +1,11 @@
 #pragma once
 // What the game object asks of the town map and its state: the wonder and
 // worker-fairy managers, the pending element clicks, the population figures
-// tracking reports, the idle check's once-shown flag, and the town state's
+// tracking reports, the idle check's once-shown flag, the town state's
 // sub-state, minigame window and the window it shows when the game object's
-// countdown runs out. The null form stands in until the map exists: no town
-// state, no windows, populations of 0.
+// countdown runs out, and the minigame givers placed on the town. The null
+// form stands in until the map exists: no town state, no windows, no
+// givers, populations of 0.
 
 namespace game {
 
@@ -37,6 +38,8 @@ public:
     virtual void OfferMinigameResume() = 0;
     // The window the town state keeps for the game's window countdown (null for none).
     virtual CGui* GetCountdownWindow() = 0;
+    // Places on the town map the minigame givers whose unlocking task is done.
+    virtual void SpawnMinigameGivers() = 0;
 };
 
 // Does nothing and holds nothing: the subsystem does not exist yet.
@@ -55,6 +58,7 @@ public:
     CGui* GetMinigameWindow() override;
     void OfferMinigameResume() override;
     CGui* GetCountdownWindow() override;
+    void SpawnMinigameGivers() override;
 };
 
 }  // namespace game

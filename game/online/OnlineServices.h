@@ -2,8 +2,9 @@
 // What the game object asks of the online game layer: the social manager's
 // texts and the social-network manager, the online-services worker and the
 // operation queues, the local notifications, the purchase manager, the
-// server-reward dispatcher and the update notice. The null form stands in
-// until that layer exists: it makes and runs nothing and has no manager.
+// server-reward dispatcher, the update notice and the block warning. The
+// null form stands in until that layer exists: it makes, runs and opens
+// nothing and has no manager.
 
 #include <string>
 
@@ -49,6 +50,8 @@ public:
     virtual void CreateServerRewardDispatcher() = 0;
     // The update-notification manager builds and saves its notice.
     virtual void BuildUpdateNotice() = 0;
+    // Opens the block warning of a player banned from the game; it opens once.
+    virtual void ShowBlockWarning() = 0;
 };
 
 class NullOnlineServices : public IOnlineServices {
@@ -72,6 +75,7 @@ public:
     void DestroySNSManager() override {}
     void CreateServerRewardDispatcher() override {}
     void BuildUpdateNotice() override {}
+    void ShowBlockWarning() override {}
 };
 
 }  // namespace game

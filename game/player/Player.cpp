@@ -19,12 +19,20 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/PlayerHost.h"
+#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
+#include "game/player/SaveBlocks.h"
+#include "game/player/SupplyWallet.h"
+#include "game/player/TownPantry.h"
 #include "game/player/TownPlayer.h"
+#include "game/player/TownWallet.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -70,17 +78,71 @@ int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+constexpr const char* kFriendCountFile = "friendnumber";
+constexpr const char* kFriendCountRecord = "friends";
+constexpr const char* kItemSound = "sfx_rewards_collect_special_items.mpc";
+
 }  // namespace
 
-CPlayer::CPlayer() : m_townView(std::make_unique<TownView>(*this)) {
+namespace game {
+
+// The profile as the town's buildings, the windows and the bakery spend it.
+class PlayerPurse final : public ITownWallet, public IPlayerWallet, public ISupplyWallet, public ITownPantry {
+public:
+    explicit PlayerPurse(CPlayer& player) : m_player(player) {}
+
+    bool HasEnoughEnergy(int amount) override { return m_player.HasEnoughEnergy(amount); }
+    void AddEnergy(int amount, int silent) override { m_player.AddEnergy(amount, silent != 0); }
+    void AddInventoryItem(int templateId, int count) override {
+        m_player.AddInventoryItem(templateId, count);
+    }
+    void SetTownName(const std::string& name) override { m_player.SetTownName(name); }
+    int GetLevel() const override { return m_player.GetLevel(); }
+
+    std::int32_t GetMoney(std::int32_t moneyType) const override { return m_player.GetMoney(moneyType); }
+    void AddMoney(std::int32_t amount, std::int32_t moneyType, bool silent) override {
+        m_player.AddMoney(amount, moneyType, silent);
+    }
+
+    bool HasEnoughMana(int amount) const override { return m_player.HasEnoughMana(amount); }
+    void AddMana(int amount) override { m_player.AddMana(amount); }
+
+    void AddPetFood(int foodId, int count) override { m_player.AddPetFood(foodId, count); }
+    int GetPetFoodCount(int foodId) const override { return m_player.GetPetFoodCount(foodId); }
+    bool IsPetTutorialStep() const override { return m_player.IsPetTutorialStep(); }
+
+    void Register() {
+        SetTownWallet(this);
+        SetPlayerWallet(this);
+        SetSupplyWallet(this);
+        SetTownPantry(this);
+    }
+    // Back to the null forms, where this purse still answers.
+    void Unregister() {
+        if (&GetTownWallet() == this) SetTownWallet(nullptr);
+        if (&GetPlayerWallet() == this) SetPlayerWallet(nullptr);
+        if (&GetSupplyWallet() == this) SetSupplyWallet(nullptr);
+        if (&GetTownPantry() == this) SetTownPantry(nullptr);
+    }
+
+private:
+    CPlayer& m_player;
+};
+
+}  // namespace game
+
+CPlayer::CPlayer()
+    : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
     SetServices(Services{});
     game::SetPlayerQueries(this);
     game::SetTownPlayer(m_townView.get());
+    m_purse->Register();
 }
 
 CPlayer::~CPlayer() {
     if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
     if (&game::GetTownPlayer() == m_townView.get()) game::SetTownPlayer(nullptr);
+    m_purse->Unregister();
 }
 
 void CPlayer::SetServices(const Services& services) {
@@ -98,6 +160,7 @@ void CPlayer::SetServices(const Services& services) {
 void CPlayer::ResetForTests() {
     s_lastTownPopulation = 0;
     s_launchSent = false;
+    s_friendCounts.clear();
 }
 
 std::string CPlayer::GetBlockPath(const char* file) const {
@@ -410,4 +473,65 @@ float CPlayer::GetItemMoneyValue(int templateId) {
     const std::shared_ptr<CMarketPriceEntity> price = CMarketPricing::FindPriceEntity(templateId);
     if (price == nullptr) return 1000.0f;
     return GetMoneyValue(price->GetRegularCurrency() != CMarketPricing::kCoins, price->GetRegularPrice());
+}
+
+// Items and pet food.
+
+void CPlayer::AddInventoryItem(int32_t itemId, int32_t count) {
+    std::unique_ptr<CInventoryItemEntity>& entry = m_inventory[itemId];
+    if (entry == nullptr) entry = std::make_unique<CInventoryItemEntity>();
+    entry->SetCount(Saturate(static_cast<int64_t>(entry->GetCount()) + count));
+    entry->SetItemId(itemId);
+    PlaySound(kItemSound);
+}
+
+int32_t CPlayer::GetInventoryItemCount(int32_t itemId) const {
+    auto it = m_inventory.find(itemId);
+    return it != m_inventory.end() && it->second != nullptr ? it->second->GetCount() : 0;
+}
+
+int32_t CPlayer::GetPetFoodCount(int32_t foodId) const {
+    auto it = m_petFood.find(foodId);
+    return it != m_petFood.end() ? it->second : 0;
+}
+
+void CPlayer::AddPetFood(int32_t foodId, int32_t amount) {
+    int32_t& stored = m_petFood[foodId];
+    stored = Saturate(static_cast<int64_t>(stored) + amount);
+    if (amount > 0) PlaySound(kItemSound);
+}
+
+bool CPlayer::IsPetTutorialStep() const {
+    const int32_t step = GetPetTutorialStep();
+    return step >= 17 && step <= 22 && step != 20;
+}
+
+// Friend counts.
+
+int32_t CPlayer::GetFriendCount(const std::string& network) {
+    auto it = s_friendCounts.find(network);
+    return it != s_friendCounts.end() && it->second > 0 ? it->second : 0;
+}
+
+void CPlayer::SetFriendCount(const std::string& network, int32_t count) {
+    s_friendCounts[network] = count;
+}
+
+bool CPlayer::LoadFriendCounts() {
+    std::vector<uint8_t> blob;
+    const std::string path = kesto::System::GetUserFolder(kFriendCountFile);
+    if (game::save::ReadBlockFile(path, kFriendCountRecord, blob) != game::save::BlockRead::kLoaded)
+        return false;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    return game::save::ReadMap(reader, s_friendCounts);
+}
+
+bool CPlayer::SaveFriendCounts() {
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteMap(writer, s_friendCounts);
+    std::vector<uint8_t> file;
+    if (!game::save::MakeBlockFile(kFriendCountRecord, &blob, file)) return false;
+    return kesto::stream::WriteFileAtomically(kesto::System::GetUserFolder(kFriendCountFile), file.data(),
+                                              file.size());
 }

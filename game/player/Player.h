@@ -40,6 +40,7 @@ class IQuestProgress;
 class IRateGamePrompt;
 class ITownPlayer;
 class ITrackingServices;
+class PlayerPurse;
 namespace common {
 class TrackingSession;
 }
@@ -85,8 +86,9 @@ public:
         int32_t kind = 0;
     };
 
-    // Registers the instance, the player queries and the town map's view of
-    // the player (TownPlayer.h). The block files live in the user folder
+    // Registers the instance, the player queries, the town map's view of the
+    // player (TownPlayer.h) and its purse: the town wallet, player wallet,
+    // supply wallet and pantry the map and windows spend through. The block files live in the user folder
     // (kesto::System::GetUserFolder).
     CPlayer();
     ~CPlayer() override;
@@ -113,6 +115,11 @@ public:
     // Writes the player blocks, all or none; nothing before Load. False
     // when a block could not be written (the previous files stay).
     bool Save();
+    // The template whose houses still under construction the town written
+    // with this save goes back to their first construction step (the guided
+    // house of a tutorial saved at step 5, as the host names it); -1 for
+    // none, and before Load.
+    int GetTownSaveReset() const { return m_townSaveReset; }
     void InitNewPlayer();
     void LoadInventory();
     void LoadPetFood();
@@ -146,6 +153,32 @@ public:
     void Update(int32_t elapsedMs);
     void RedeemOfferWallBalance();
     void RemoveCurrentGiftedValue();
+
+    // Items and pet food. Adds `count` to the item's entry (made with count 0
+    // when missing; no limit, no sign check) and plays the item sound.
+    void AddInventoryItem(int32_t itemId, int32_t count);
+    // 0 for an item or food the player does not hold.
+    int32_t GetInventoryItemCount(int32_t itemId) const;
+    int32_t GetPetFoodCount(int32_t foodId) const;
+    // Adds (or, negative, takes); a positive amount plays the item sound.
+    void AddPetFood(int32_t foodId, int32_t amount);
+    int32_t GetPetTutorialStep() const { return m_record.GetPetTutorialStep(); }
+    void SetPetTutorialStep(int32_t step) { m_record.SetPetTutorialStep(step); }
+    // True at the pet tutorial's guided steps 17, 18, 19, 21 and 22.
+    bool IsPetTutorialStep() const;
+
+    // The last known friend count of each social network, process-wide and
+    // kept in the block "friendnumber"; no profile is needed.
+    // 0 for a network without a count or with a negative one.
+    static int32_t GetFriendCount(const std::string& network);
+    // In memory only, until SaveFriendCounts.
+    static void SetFriendCount(const std::string& network, int32_t count);
+    // Replaces the counts with the stored ones; false, the counts unchanged,
+    // when the block is missing, damaged or ends before its entries.
+    static bool LoadFriendCounts();
+    // Writes every count, replacing the block; false when it could not be
+    // written (the previous file stays).
+    static bool SaveFriendCounts();
 
     // Stores a customer-care credit under its message text, replacing an
     // earlier one of that text. Only the online layer's customer-care path
@@ -215,7 +248,7 @@ public:
     int GetExploredZoneCount() const override { return m_record.GetExpansionCount(); }
 
     // Forgets the process-wide flags (the "launch" pointcut, the last
-    // population), so each test starts clean.
+    // population) and the friend counts, so each test starts clean.
     static void ResetForTests();
 
 private:
@@ -241,6 +274,7 @@ private:
     std::vector<CPlayerObserver*> m_observers;
     bool m_loaded = false;
     bool m_saving = false;
+    int m_townSaveReset = -1;
     std::string m_townName = "Error";
     std::map<int32_t, std::unique_ptr<CCollectionItemEntity>> m_collections;
     std::map<int32_t, std::unique_ptr<CInventoryItemEntity>> m_inventory;
@@ -264,7 +298,9 @@ private:
     // What the town map asks; achievements answer as the null form does
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
+    std::unique_ptr<game::PlayerPurse> m_purse;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;
+    static inline std::map<std::string, int32_t> s_friendCounts;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // What the player profile asks of the game around it: the game object
-// (saving, its flags and times), the town map (whether it exists and whose
-// town it shows), the windows it opens (the out-of-energy popup, the popup
-// of a customer-care credit, the block warning) and the device's network.
+// (saving, its flags and times), the town map (whether it exists, whose
+// town it shows), the shop's tutorial guidance, the windows it
+// opens (the out-of-energy popup, the popup of a customer-care credit, the
+// block warning) and the device's network.
 // The game registers its answer; the null form is a game without a town
 // map, windows or network that saves nothing.
 
@@ -40,6 +41,9 @@ public:
     virtual bool GetPlaySeconds(int64_t& seconds) const = 0;
     // Places the minigame givers whose unlocking task is done on the town map.
     virtual void SpawnMinigameGivers() = 0;
+    // The template id of the shop item the tutorial guides the player to at
+    // the profile's current tutorial step; -1 for none.
+    virtual int GetGuidedItemId() const = 0;
 };
 
 class NullPlayerHost : public IPlayerHost {
@@ -57,6 +61,7 @@ public:
     void SetNewPlayerFlag() override {}
     bool GetPlaySeconds(int64_t&) const override { return false; }
     void SpawnMinigameGivers() override {}
+    int GetGuidedItemId() const override { return -1; }
 };
 
 }  // namespace game

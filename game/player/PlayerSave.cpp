@@ -225,11 +225,23 @@ bool CPlayer::SaveUnlockedToys() {
 
 bool CPlayer::Save() {
     // A level-up during the top-up saves again: the outer save writes it.
-    if (!m_loaded || m_saving) return false;
+    if (m_saving) return false;
+    if (!m_loaded) {
+        m_townSaveReset = -1;
+        return false;
+    }
     m_saving = true;
     const int16_t step = m_record.GetTutorialStep();
-    // An interrupted tutorial is saved at a step it can resume from.
-    if (step == 5) m_record.SetTutorialStep(4);
+    // An interrupted tutorial is saved at a step it can resume from. From
+    // step 4 the guided house is built again, so the town written with this
+    // save holds it at its first construction step (the town on the map
+    // keeps its own).
+    m_townSaveReset = -1;
+    if (step == 5) {
+        m_record.SetTutorialStep(1);
+        m_townSaveReset = m_services.host->GetGuidedItemId();
+        m_record.SetTutorialStep(4);
+    }
     if (step == 3) m_record.SetTutorialStep(1);
     TopUpXp();
     const bool written = WriteBlocks();

@@ -7,7 +7,7 @@ namespace {
 class NullTownWallet : public ITownWallet {
 public:
     bool HasEnoughEnergy(int /*amount*/) override { return false; }
-    void AddEnergy(int /*amount*/, int /*reason*/) override {}
+    void AddEnergy(int /*amount*/, int /*silent*/) override {}
     void AddInventoryItem(int /*templateId*/, int /*count*/) override {}
     void SetTownName(const std::string& /*name*/) override {}
     int GetLevel() const override { return 0; }

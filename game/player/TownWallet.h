@@ -15,8 +15,9 @@ public:
     // Whether the player has `amount` energy; without it the profile opens
     // its out-of-energy offer.
     virtual bool HasEnoughEnergy(int amount) = 0;
-    // Adds (or with a negative amount spends) energy.
-    virtual void AddEnergy(int amount, int reason) = 0;
+    // Adds (or with a negative amount spends) energy; a credit plays the
+    // energy sound unless `silent` is non-zero. A spend saves the game.
+    virtual void AddEnergy(int amount, int silent) = 0;
     virtual void AddInventoryItem(int templateId, int count) = 0;
     virtual void SetTownName(const std::string& name) = 0;
     virtual int GetLevel() const = 0;

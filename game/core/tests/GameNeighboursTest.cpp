@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
@@ -31,6 +33,8 @@
 #include "game/gui/Gui.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/GameMap.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
@@ -39,6 +43,7 @@
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
+#include "game/player/Player.h"
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
@@ -105,6 +110,7 @@ struct Map : Recorder, game::IMapServices {
     game::CGui* GetMinigameWindow() override { return minigameWindow; }
     void OfferMinigameResume() override { Note("map: offer minigame"); }
     game::CGui* GetCountdownWindow() override { return countdownWindow; }
+    void SpawnMinigameGivers() override { Note("map: minigame givers"); }
 
     int population = 0;
     int lastPopulation = 0;
@@ -122,6 +128,9 @@ struct Gui : Recorder, game::IGuiServices {
     void SetScreenLayouts(bool tablet) override { Note(tablet ? "gui: tablet" : "gui: phone"); }
     void StartExternalQuestDownloads(int q) override { Note("gui: quest downloads " + std::to_string(q)); }
     void CatchUpExternalQuests(int q) override { Note("gui: quest catch-up " + std::to_string(q)); }
+    int GetGuidedItemId() const override { return guidedItem; }
+
+    int guidedItem = -1;
 };
 
 struct Online : Recorder, game::IOnlineServices {
@@ -147,6 +156,7 @@ struct Online : Recorder, game::IOnlineServices {
     void DestroySNSManager() override { Note("online: delete sns"); }
     void CreateServerRewardDispatcher() override { Note("online: make rewards"); }
     void BuildUpdateNotice() override { Note("online: update notice"); }
+    void ShowBlockWarning() override { Note("online: block warning"); }
 
     bool snsManager = false;
 };
@@ -302,6 +312,7 @@ protected:
         s.fonts = &m_fonts;
         s.soundEngine = &m_sound;
         s.preferredLanguage = [this] { return m_language; };
+        s.isNetworkReachable = [this] { return m_network; };
         s.createKeyboard = [this] { m_log.push_back("shell: make keyboard"); };
         s.hideKeyboardForPause = [this] { m_log.push_back("shell: hide keyboard"); };
         s.setTrophyText = [this](const std::string& text) {
@@ -344,6 +355,7 @@ protected:
     PausedMusic m_sound;
     std::string m_language = "en";
     bool m_welcomeScreenUp = false;
+    bool m_network = false;
     bool m_openedFromNotification = false;
     int m_notificationKind = 0;
     Game* m_game = nullptr;
@@ -737,6 +749,68 @@ TEST_F(GameNeighboursTest, AFirstStartInAnUnknownLanguageSelectsOneAndGoesOnToTh
     m_fonts.switches.clear();
     EXPECT_TRUE(m_alerts.PressButton(0));
     EXPECT_TRUE(m_fonts.switches.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughItsHost) {
+    CEntityRWRegistry::ResetForTests();
+    RegisterGameEntityReaders();
+    game::CPopupGui::ResetEnergyOffer();
+    CPlayer::ResetForTests();
+    CPlayer* player = m_game->LoadPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(m_game->newPlayer);
+    EXPECT_FALSE(m_game->tutorialFinished);
+
+    EXPECT_FALSE(player->IsNetworkAvailable());
+    m_network = true;
+    EXPECT_TRUE(player->IsNetworkAvailable()) << "the device's network";
+
+    m_log.clear();
+    player->Update(17);
+    player->SetBannedFromGame(true);
+    player->Update(17);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "online: block warning"), 1);
+
+    m_log.clear();
+    player->SetTutorialStep(12);
+    EXPECT_TRUE(m_game->tutorialFinished);
+    EXPECT_NE(std::find(m_log.begin(), m_log.end(),
+                        R"(client: pointcut launch {"first_time":true,"resumed":false})"),
+              m_log.end())
+        << "the profile's pointcuts reach the online client";
+    auto givers = [this] { return std::count(m_log.begin(), m_log.end(), "map: minigame givers"); };
+    EXPECT_EQ(givers(), 0) << "no town map to place them on";
+
+    // A save at step 5 names the guided house for the town written with it.
+    m_gui.guidedItem = 644;
+    player->GetRecord().SetTutorialStep(5);
+    m_game->SaveGame();
+    EXPECT_EQ(player->GetTownSaveReset(), 644);
+    EXPECT_EQ(player->GetTutorialStep(), 5);
+
+    // The out-of-energy offer opens on the town map, unless a town loads.
+    player->GetRecord().SetCurrency2(0);
+    EXPECT_FALSE(player->HasEnoughEnergy(1));
+    EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "no town map";
+    {
+        game::CGameMap map(960.0f, 640.0f);
+        for (bool* loading : {&m_game->touchLocked, &m_game->loadingScreenActive}) {
+            *loading = true;
+            EXPECT_FALSE(player->HasEnoughEnergy(1));
+            EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "a town is loading";
+            *loading = false;
+        }
+        EXPECT_FALSE(player->HasEnoughEnergy(1));
+        EXPECT_TRUE(game::CPopupGui::IsEnergyOfferOpen());
+        player->SetTutorialStep(12);
+        EXPECT_EQ(givers(), 1);
+    }
+    game::CPopupGui::ResetEnergyOffer();
+    CEntityRWRegistry::ResetForTests();
 }
 
 }  // namespace

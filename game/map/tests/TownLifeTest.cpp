@@ -351,6 +351,43 @@ TEST_F(TownLifeTest, SavingRestoresTheTownAndTwoSavesGiveTheSameBlobs) {
     EXPECT_EQ(Blob("gamemap"), gamemap) << "a reload changes nothing";
 }
 
+TEST_F(TownLifeTest, ASaveResetsTheHousesOfATemplateInTheWrittenTownOnly) {
+    const struct {
+        const char* name;
+        int reset;
+        int writtenStep;
+    } cases[] = {
+        {"no reset", -1, 1}, {"another template", 1001, 1}, {"the house's template", kHouseTemplate, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(kesto::System::GetUserFolder("gamemap1").c_str());
+        CGameMap& map = Load();
+        for (const auto& [x, step] : {std::pair<int, std::int8_t>{4, 1}, {12, 2}}) {
+            CHouseEntity record;
+            record.SetTemplateId(kHouseTemplate);
+            record.SetTileX(x);
+            record.SetTileY(6);
+            record.SetConstructionStep(step);
+            ASSERT_NE(map.AddElement(CMapElement::Create(record, &map), true), nullptr);
+        }
+        ASSERT_TRUE(map.SaveMap(c.reset));
+        std::map<int, int> steps;  // column -> construction step
+        for (const auto& element : map.GetElements()) {
+            if (const auto* house = dynamic_cast<const CHouse*>(element.get()))
+                steps[house->GetHouseRecord().GetTileX()] = house->GetConstructionStep();
+        }
+        EXPECT_EQ(steps, (std::map<int, int>{{4, 1}, {12, 2}})) << "the town on the map keeps its steps";
+
+        steps.clear();
+        for (const auto& element : Load().GetElements()) {
+            if (const auto* house = dynamic_cast<const CHouse*>(element.get()))
+                steps[house->GetHouseRecord().GetTileX()] = house->GetConstructionStep();
+        }
+        // A finished house is never reset.
+        EXPECT_EQ(steps, (std::map<int, int>{{4, c.writtenStep}, {12, 2}}));
+    }
+}
+
 TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
     m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
     m_map->SetTownFile("defaultisomap", true);

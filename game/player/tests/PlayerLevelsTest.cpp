@@ -118,12 +118,18 @@ TEST_F(PlayerTest, TheTutorialStepIsRewrittenOnLoadAndSave) {
         int16_t saved;
         int16_t loaded;
         bool fresh;
-    } cases[] = {{3, 1, 1, true}, {5, 4, 4, true}, {10, 10, 8, true}, {12, 12, 13, false}, {7, 7, 7, true}};
+        int townReset;  // the guided house goes back to its first step in the written town
+    } cases[] = {{3, 1, 1, true, -1},
+                 {5, 4, 4, true, 644},
+                 {10, 10, 8, true, -1},
+                 {12, 12, 13, false, -1},
+                 {7, 7, 7, true, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inMemory);
         m_player->GetRecord().SetTutorialStep(c.inMemory);
         ASSERT_TRUE(m_player->Save());
         EXPECT_EQ(m_player->GetTutorialStep(), c.inMemory);
+        EXPECT_EQ(m_player->GetTownSaveReset(), c.townReset);
         std::vector<uint8_t> blob;
         ASSERT_EQ(game::save::ReadBlockFile(Path("gameplayer"), "gameplayer", blob),
                   game::save::BlockRead::kLoaded);

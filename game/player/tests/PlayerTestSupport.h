@@ -65,6 +65,12 @@ struct FakeHost : game::NullPlayerHost {
         popups.push_back({key, amount, rubies, std::move(confirm)});
     }
     void SetNewPlayerFlag() override { newPlayer = true; }
+    // As the shop guides: its house while the tutorial step is 1 to 3.
+    int GetGuidedItemId() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        const int step = player != nullptr ? player->GetTutorialStep() : 13;
+        return step >= 1 && step <= 3 ? guidedItem : -1;
+    }
 
     int saves = 0;
     bool townMap = false;
@@ -72,6 +78,7 @@ struct FakeHost : game::NullPlayerHost {
     int visitMode = 0;
     bool network = false;
     bool newPlayer = false;
+    int guidedItem = 644;
     std::vector<int32_t> energyPopups;
     std::vector<Popup> popups;
 };
