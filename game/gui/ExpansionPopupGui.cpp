@@ -12,10 +12,8 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/LayoutScreen.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/ExpansionFx.h"
@@ -108,12 +106,7 @@ void CExpansionPopupGui::Show() {
 }
 
 void CExpansionPopupGui::RenderBackground() {
-    GUIMgr* mgr = GUIMgr::GetInstance();
-    if (mgr == nullptr) return;
-    const LayoutScreen& screen = LayoutScreen::Current();
-    const kesto::core::Vector2f corners[4] = {
-        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
-    mgr->GetCanvas().DrawColourQuad(corners, ApplyFade(kDimColour));
+    DimScreen(kDimColour);
 }
 
 void CExpansionPopupGui::RenderOverlay() {

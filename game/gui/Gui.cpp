@@ -6,6 +6,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/LayoutCanvas.h"
+#include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/player/TutorialTarget.h"
@@ -127,6 +129,15 @@ void CGui::SetBackgroundSprite(kesto::Pellis::ASprite* sprite, int frame, float 
 
 void CGui::SetFlyingIcons(std::unique_ptr<IGuiFlyingIcons> icons) {
     m_flyingIcons = std::move(icons);
+}
+
+void CGui::DimScreen(std::uint32_t argb) const {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr) return;
+    const LayoutScreen& screen = LayoutScreen::Current();
+    const kesto::core::Vector2f corners[4] = {
+        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
+    mgr->GetCanvas().DrawColourQuad(corners, ApplyFade(argb));
 }
 
 std::uint32_t CGui::ApplyFade(std::uint32_t argb) const {

@@ -96,6 +96,8 @@ public:
     bool IsInsideZone(kesto::core::TVector2D<float> pos, int zone) const;
     // `argb` with its alpha multiplied by the fade.
     std::uint32_t ApplyFade(std::uint32_t argb) const;
+    // Covers the whole layout screen with `argb`, faded with the window.
+    void DimScreen(std::uint32_t argb) const;
     void ClearTutorialHighlight() { m_highlightOn = false; }
     WindowOwnership GetOwnership() const { return m_ownership; }
     void SetOwnership(WindowOwnership ownership) { m_ownership = ownership; }

@@ -9,10 +9,8 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/LayoutScreen.h"
 #include "game/gui/PopupServices.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
@@ -84,15 +82,6 @@ void SetShown(GUILayout& layout, int element, bool shown) {
         default:
             break;
     }
-}
-
-void DimScreen(const CGui& window) {
-    GUIMgr* mgr = GUIMgr::GetInstance();
-    if (mgr == nullptr) return;
-    const LayoutScreen& screen = LayoutScreen::Current();
-    const kesto::core::Vector2f corners[4] = {
-        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
-    mgr->GetCanvas().DrawColourQuad(corners, window.ApplyFade(kDimColour));
 }
 
 // The factories' window: on the stack, the stack's.
@@ -346,7 +335,7 @@ void CPopupGui::OnClose() {
 }
 
 void CPopupGui::RenderBackground() {
-    DimScreen(*this);
+    DimScreen(kDimColour);
 }
 
 void CPopupGui::RenderOverlay() {

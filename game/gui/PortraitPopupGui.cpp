@@ -5,10 +5,8 @@
 #include "game/features/QuestGiverVoices.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/LayoutScreen.h"
 #include "game/gui/ShareBubble.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -70,12 +68,7 @@ void CPortraitPopupGui::Update(int elapsedMs) {
 }
 
 void CPortraitPopupGui::RenderBackground() {
-    GUIMgr* mgr = GUIMgr::GetInstance();
-    if (mgr == nullptr) return;
-    const LayoutScreen& screen = LayoutScreen::Current();
-    const kesto::core::Vector2f corners[4] = {
-        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
-    mgr->GetCanvas().DrawColourQuad(corners, ApplyFade(kDimColour));
+    DimScreen(kDimColour);
 }
 
 void CPortraitPopupGui::SetUpButtons() {

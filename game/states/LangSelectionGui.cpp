@@ -9,6 +9,7 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
+#include "game/states/CoverPicture.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -57,17 +58,11 @@ CLangSelectionGui::CLangSelectionGui(LanguageCallback callback, IFontServices& f
     m_pictureFrame = host.GetScreenType();
     if (m_picture != nullptr) {
         m_picture->Grab();
-        // Cover the screen; wide screens keep the bottom edge in view.
-        kesto::core::Rectf frame;
-        m_picture->GetFrameRect(frame, m_pictureFrame, 0.0f, 0.0f, 0, 0.0f, 0.0f);
-        const float width = frame.GetWidth();
-        const float height = frame.max.y - frame.min.y;
-        if (width > 0.0f && height > 0.0f) {
-            m_scale = std::max(screenWidth / width, screenHeight / height);
-            m_x = (screenWidth - width * m_scale) / 2.0f;
-            m_y = host.IsWideScreen() ? screenHeight - height * m_scale
-                                      : (screenHeight - height * m_scale) / 2.0f;
-        }
+        const CoverPlacement placement =
+            PlaceToCover(*m_picture, m_pictureFrame, screenWidth, screenHeight, host.IsWideScreen());
+        m_scale = placement.scale;
+        m_x = placement.x;
+        m_y = placement.y;
     }
     m_download = std::make_unique<SpritePlayer>(kesto::String(kDownloadFile), 0.0f, 0.0f);
     m_download->SetAnim(0, true);

@@ -8,6 +8,7 @@
 #include "game/core/input/TouchManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
+#include "game/states/CoverPicture.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
@@ -49,17 +50,11 @@ LoadingScreenState::LoadingScreenState(const std::string& pictureFile, std::int3
     m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(pictureFile.c_str()));
     if (m_picture != nullptr) {
         m_picture->Grab();
-        // Cover the screen; wide screens keep the bottom edge in view.
-        kesto::core::Rectf frame;
-        m_picture->GetFrameRect(frame, m_pictureFrame, 0.0f, 0.0f, 0, 0.0f, 0.0f);
-        const float width = frame.GetWidth();
-        const float height = frame.max.y - frame.min.y;
-        if (width > 0.0f && height > 0.0f) {
-            m_scale = std::max(screenWidth / width, screenHeight / height);
-            m_x = (screenWidth - width * m_scale) / 2.0f;
-            m_y = host.IsWideScreen() ? screenHeight - height * m_scale
-                                      : (screenHeight - height * m_scale) / 2.0f;
-        }
+        const CoverPlacement placement =
+            PlaceToCover(*m_picture, m_pictureFrame, screenWidth, screenHeight, host.IsWideScreen());
+        m_scale = placement.scale;
+        m_x = placement.x;
+        m_y = placement.y;
     }
 
     m_progressBar = std::make_unique<CProgressBar>(BarOptions(screenWidth));
