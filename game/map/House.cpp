@@ -132,6 +132,7 @@ void CHouse::SetState(int state) {
             m_state = 0;
         } else {
             ShowStatusIcon(kStatusReady);
+            FadeOutProgressBar();
             m_state = 1;
         }
     } else if (state == 0) {

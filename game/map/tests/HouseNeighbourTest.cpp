@@ -13,6 +13,7 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/House.h"
@@ -226,6 +227,57 @@ TEST_F(HouseNeighbourTest, ABuiltHouseAtRestShowsItsInformation) {
     house->OnDefaultClick(game::CVisualMapObject::kClickStart);
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"info 100"}));
     EXPECT_EQ(wallet.energy, 10) << "no energy for a look";
+}
+
+// Records only whether its fade-out runs.
+class FadingBar : public game::IElementBar {
+public:
+    void SetFrames(int, int) override {}
+    void SetMaxValue(float) override {}
+    void SetValue(float) override {}
+    void SetTarget(float) override {}
+    void ResetDisplayedValue() override {}
+    void StartFadeOut() override { fading = true; }
+    void StopFadeOut() override { fading = false; }
+    void Update(int) override {}
+    int GetAlpha() const override { return fading ? 0 : 255; }
+    float GetWidth() const override { return 10.0f; }
+    float GetHeight() const override { return 2.0f; }
+    float GetX() const override { return 0.0f; }
+    float GetY() const override { return 0.0f; }
+    void Draw(float, float) override {}
+    bool fading = false;
+};
+
+FadingBar* g_fadingBar = nullptr;
+
+std::unique_ptr<game::IElementBar> MakeFadingBar(const game::SElementBarSpec&) {
+    auto bar = std::make_unique<FadingBar>();
+    g_fadingBar = bar.get();
+    return bar;
+}
+
+TEST_F(HouseNeighbourTest, BecomingReadyFadesTheProductionBarOnlyWhereTheHouseCanBeReady) {
+    game::SetElementBarMaker(&MakeFadingBar);
+    CHouse* house = Place(towntest::kHouse, 4, 4, 3);
+    ASSERT_NE(house, nullptr);
+    house->ShowProgressBar(5, 10, 0, nullptr, nullptr);
+    ASSERT_NE(g_fadingBar, nullptr);
+    EXPECT_FALSE(g_fadingBar->fading);
+    house->SetState(1);
+    EXPECT_EQ(house->GetState(), 1);
+    EXPECT_TRUE(g_fadingBar->fading) << "the production bar goes when the house is ready";
+
+    // A friend's town never makes a house ready: its bar stays.
+    house->SetState(0);
+    house->ShowProgressBar(6, 10, 0, nullptr, nullptr);
+    ASSERT_FALSE(g_fadingBar->fading);
+    town.visit.Set(1);
+    house->SetState(1);
+    EXPECT_EQ(house->GetState(), 0);
+    EXPECT_FALSE(g_fadingBar->fading);
+    game::SetElementBarMaker(nullptr);
+    g_fadingBar = nullptr;
 }
 
 TEST_F(HouseNeighbourTest, FinishingAHouseTellsTheWondersAndChecksThemInTheOwnTown) {
