@@ -77,10 +77,6 @@ const CBakeryEntity& CBakery::Record() const {
     return static_cast<const CBakeryEntity&>(GetEntity());
 }
 
-bool CBakery::IsInConstruction() const {
-    return GetConstructionStep() < GetBuildClicks();
-}
-
 int CBakery::GetConstructionStep() const {
     return Record().GetByte1();
 }

@@ -60,7 +60,6 @@ public:
     void CashBoost() override { SetState(kStateReady); }
     // Nothing while in construction; outside a tap the bakery becomes idle.
     void CollectMeInstantly(ECollectSpecialAction action) override;
-    bool IsInConstruction() const override;
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;

@@ -45,7 +45,7 @@ public:
     void SetPlacementMode(bool placing) override;
 
     // While the step is below the number of build clicks.
-    virtual bool IsInConstruction() const = 0;
+    virtual bool IsInConstruction() const { return GetConstructionStep() < GetBuildClicks(); }
     virtual int GetConstructionStep() const = 0;
     virtual void IncreaseCostructionStep() = 0;
     virtual int GetBuildClicks() const = 0;

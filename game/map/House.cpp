@@ -153,10 +153,6 @@ void CHouse::SetConstructionStep(std::int8_t step) {
     Record().SetConstructionStep(step);
 }
 
-bool CHouse::IsInConstruction() const {
-    return GetConstructionStep() < GetBuildClicks();
-}
-
 int CHouse::GetConstructionStep() const {
     return GetHouseRecord().GetConstructionStep();
 }

@@ -64,7 +64,6 @@ public:
     int GetWorkerType() const override;
     void ResetTimeStampsToNow() override;
     _ProgressInfo GetProgressInfo() const override;
-    bool IsInConstruction() const override;
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;

@@ -120,10 +120,6 @@ void CMineralSource::SetState(int state) {
     m_ready = state;
 }
 
-bool CMineralSource::IsInConstruction() const {
-    return GetConstructionStep() < GetBuildClicks();
-}
-
 int CMineralSource::GetConstructionStep() const {
     return Record().GetByte1();
 }

@@ -54,7 +54,6 @@ public:
     void LoadSprite() override;
     void CollectMeInstantly(ECollectSpecialAction action) override;
 
-    bool IsInConstruction() const override;
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;

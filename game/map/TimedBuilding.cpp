@@ -136,10 +136,6 @@ void CTimedBuilding::WriteState(int state) {
     m_state = state;
 }
 
-bool CTimedBuilding::IsInConstruction() const {
-    return GetConstructionStep() < GetBuildClicks();
-}
-
 int CTimedBuilding::GetConstructionStep() const {
     return Record().GetConstructionStep();
 }

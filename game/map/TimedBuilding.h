@@ -40,7 +40,6 @@ public:
     void CollectMeInstantly(ECollectSpecialAction action) override;
     int GetTemplateType() const override;
     void ResetTimeStampsToNow() override;
-    bool IsInConstruction() const override;
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;

@@ -80,10 +80,6 @@ void CWorkshop::SetState(int state) {
     m_state = state;
 }
 
-bool CWorkshop::IsInConstruction() const {
-    return GetConstructionStep() < GetBuildClicks();
-}
-
 int CWorkshop::GetConstructionStep() const {
     return Record().GetConstructionStep();
 }

@@ -45,7 +45,6 @@ public:
     void CollectMeInstantly(ECollectSpecialAction action) override;
     void HandleBonus() override { PreviewOwnBonus(); }
 
-    bool IsInConstruction() const override;
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;

@@ -99,7 +99,6 @@ private:
 class StepHouse : public game::CConstructable {
 public:
     StepHouse(const CMapElementEntity& record, game::CGameMap* map, bool minigame);
-    bool IsInConstruction() const override { return GetConstructionStep() < GetBuildClicks(); }
     int GetConstructionStep() const override;
     void IncreaseCostructionStep() override;
     int GetBuildClicks() const override;
