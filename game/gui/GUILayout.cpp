@@ -391,6 +391,21 @@ void GUILayout::GetScreenRect(float x, float y, float width, float height, int a
     out[3] = m_scale * height;
 }
 
+bool GUILayout::GetElementRect(int element, float out[4]) const {
+    const int type = GetType(element);
+    const bool sized =
+        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+    if (!IsElement(element) || !sized) return false;
+    // Width and height are the first two parameter words of all four types.
+    const int width = GetWord(element, w::kBoxWidth);
+    const int height = GetWord(element, w::kBoxHeight);
+    if (width <= 0 || height <= 0) return false;
+    GetScreenRect(m_offsetX + static_cast<float>(GetWord(element, kLayoutWordX)),
+                  m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY)), static_cast<float>(width),
+                  static_cast<float>(height), GetWord(element, AnchorWordOf(type)), out);
+    return true;
+}
+
 void GUILayout::ScaleRectToScreen(float left, float top, float right, float bottom, int anchor,
                                   float out[4]) const {
     const kesto::core::Vector2f a = LayoutScreen::Current().GetAnchor(anchor);

@@ -130,6 +130,10 @@ public:
     static void GetScreenPoint(float x, float y, int anchor, float scale, float& outX, float& outY);
     void GetScreenPosition(float x, float y, int anchor, float& outX, float& outY) const;
     void GetScreenRect(float x, float y, float w, float h, int anchor, float out[4]) const;
+    // The screen rectangle (x, y, width, height) of a text box, box, colour
+    // box or touch zone, moved by the layout's offset; false for other
+    // elements and for one without a size.
+    bool GetElementRect(int element, float out[4]) const;
     void ScaleRectToScreen(float left, float top, float right, float bottom, int anchor, float out[4]) const;
     int GetElementSpriteSlot(int element) const { return GetWord(element, layout_word::kSpriteSlot); }
     int GetElementFrame(int element) const { return GetWord(element, layout_word::kSpriteFrame); }

@@ -2,18 +2,54 @@
 
 #include <utility>
 
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/LayoutCanvas.h"
 
 namespace game {
 
 namespace {
 
 using L = TownWindowLayouts;
+using C = PlainWindowColours;
+
+// The demo layouts hold no pictures or texts yet: the outlines show the window.
+class PlainWindow : public CGui {
+public:
+    PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour)
+        : CGui(layout, modal, opaque, blocksBackground, order), m_colour(colour) {}
+
+    void RenderBackground() override {
+        const GUILayout* layout = GetLayout();
+        GUIMgr* layouts = GUIMgr::GetInstance();
+        if (layout == nullptr || layouts == nullptr) return;
+        ILayoutCanvas& canvas = layouts->GetCanvas();
+        const std::uint32_t colour = ApplyFade(m_colour);
+        const float t = C::kOutline;
+        for (int e = 0; e < layout->GetElementCount(); ++e) {
+            float r[4];
+            if (!layout->GetElementRect(e, r)) continue;
+            const float x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
+            const float edges[4][4] = {
+                {x0, y0, x1, y0 + t}, {x0, y1 - t, x1, y1}, {x0, y0, x0 + t, y1}, {x1 - t, y0, x1, y1}};
+            for (const auto& q : edges) {
+                const kesto::core::Vector2f corners[4] = {
+                    {q[0], q[1]}, {q[2], q[1]}, {q[2], q[3]}, {q[0], q[3]}};
+                canvas.DrawColourQuad(corners, colour);
+            }
+        }
+    }
+
+private:
+    std::uint32_t m_colour;
+};
 
 // A window the town state keeps: the stack never deletes it.
-std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order) {
-    auto window = std::make_unique<CGui>(layout, modal, opaque, blocksBackground, order);
+std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order,
+                                      std::uint32_t colour) {
+    auto window = std::make_unique<PlainWindow>(layout, modal, opaque, blocksBackground, order, colour);
     window->SetOwnership(WindowOwnership::kOwner);
     return window;
 }
@@ -22,7 +58,7 @@ class PlainPlayerStatus : public IPlayerStatusWindow {
 public:
     explicit PlainPlayerStatus(bool tablet)
         : m_window(MakeOwnedWindow(tablet ? L::kPlayerStatusTablet : L::kPlayerStatusPhone, false, false,
-                                   false, 3)) {}
+                                   false, 3, C::kPlayerStatus)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetInTown(bool) override {}
 
@@ -33,7 +69,7 @@ private:
 class PlainHud : public ITownHudWindow {
 public:
     explicit PlainHud(bool tablet)
-        : m_window(MakeOwnedWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2)) {}
+        : m_window(MakeOwnedWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2, C::kHud)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetMenuOpen(bool open) override { m_menuOpen = open; }
     bool IsMenuOpen() const override { return m_menuOpen; }
@@ -61,7 +97,8 @@ public:
 
 private:
     static std::unique_ptr<CGui> Make(bool sample) {
-        return MakeOwnedWindow(sample ? L::kSampleTown : L::kFriendTown, false, false, false, 3);
+        return MakeOwnedWindow(sample ? L::kSampleTown : L::kFriendTown, false, false, false, 3,
+                               C::kFriendTown);
     }
     bool m_sample;
     std::unique_ptr<CGui> m_window;
@@ -71,7 +108,7 @@ class PlainMinigamePanel : public IMinigamePanelWindow {
 public:
     PlainMinigamePanel(bool tablet, MinigamePanelCallbacks callbacks)
         : m_window(MakeOwnedWindow(tablet ? L::kMinigamePanelTablet : L::kMinigamePanelPhone, false, false,
-                                   false, 2)),
+                                   false, 2, C::kMinigamePanel)),
           m_callbacks(std::move(callbacks)) {}
     CGui* GetWindow() override { return m_window.get(); }
     bool IsMenuShown() const override { return m_menuShown; }
@@ -104,11 +141,12 @@ std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(boo
 }
 
 std::unique_ptr<CGui> PlainTownWindowFactory::MakeOptionsMenu() {
-    return MakeOwnedWindow(L::kOptions, true, true, true, 5);
+    return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
 }
 
 std::unique_ptr<CGui> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {
-    return MakeOwnedWindow(tablet ? L::kShortcutTablet : L::kShortcutPhone, false, false, false, 1);
+    return MakeOwnedWindow(tablet ? L::kShortcutTablet : L::kShortcutPhone, false, false, false, 1,
+                           C::kShortcut);
 }
 
 std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(

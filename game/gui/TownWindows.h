@@ -7,6 +7,7 @@
 // and the tutorial message is shown nowhere. The town state owns what it
 // is handed: a window it made never goes with its Close.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,19 @@ struct TownWindowLayouts {
     static constexpr int kShortcutPhone = 15;
     static constexpr int kMinigamePanelTablet = 55;
     static constexpr int kMinigamePanelPhone = 54;
+};
+
+// A plain window draws its layout over an outline, in its own colour (ARGB),
+// of every sized element, so that it shows where it stands on the screen.
+struct PlainWindowColours {
+    static constexpr std::uint32_t kPlayerStatus = 0xFFFFE000u;
+    static constexpr std::uint32_t kHud = 0xFF00E0FFu;
+    static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
+    static constexpr std::uint32_t kOptions = 0xFF0000FFu;
+    static constexpr std::uint32_t kShortcut = 0xFFFF8000u;
+    static constexpr std::uint32_t kMinigamePanel = 0xFF8000FFu;
+    // Thickness of the outline in screen pixels.
+    static constexpr float kOutline = 3.0f;
 };
 
 // The player's name, level, experience and money.

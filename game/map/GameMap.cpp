@@ -95,6 +95,8 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_grid->SetPresetSpots(&m_presetSpots);
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
                                            CMapElement::kTileWidth, CMapElement::kTileHeight);
+    // The screen the layer culls against, and the terrain through it.
+    m_iso->SetScreenSize(m_camera->GetViewportWidth(), m_camera->GetViewportHeight());
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
     // The terrain draws under the iso layer.

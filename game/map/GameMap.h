@@ -352,6 +352,9 @@ private:
     void LoadVisitedSave();
     void LoadTownFile();
     void MakeTerrain(const CMapStateEntity& record, bool isTown);
+    // The camera over the middle of the town's land (its expansions, else
+    // the whole town).
+    void CentreCameraOnLand();
     // Collects the jewel towers (building the ones the town lacks), hands
     // the wonder templates to the wonder manager and, on the home town,
     // refunds the elements standing on a tower's site.

@@ -26,6 +26,7 @@
 #include "game/features/NameFilter.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/OccupancyGrid.h"
@@ -175,8 +176,34 @@ void CGameMap::LoadTown() {
         LoadTownFile();
     }
     GetCamera()->SetZoom(InitialZoom());
+    CentreCameraOnLand();
     m_loaded = true;
     RemoveElementsByTemplateId(kPurgedTemplate);
+}
+
+void CGameMap::CentreCameraOnLand() {
+    if (m_iso == nullptr) return;
+    int left = 0;
+    int top = 0;
+    int right = m_townRecord->GetMapWidth();
+    int bottom = m_townRecord->GetMapHeight();
+    const std::vector<const CLandExpansionEntity*> land = m_townGround != nullptr
+                                                              ? m_townGround->GetExpansionRecords()
+                                                              : std::vector<const CLandExpansionEntity*>();
+    bool first = true;
+    for (const CLandExpansionEntity* e : land) {
+        if (e == nullptr || e->GetSizeX() <= 0 || e->GetSizeY() <= 0) continue;
+        const int r = e->GetStartX() + e->GetSizeX();
+        const int b = e->GetStartY() + e->GetSizeY();
+        left = first ? e->GetStartX() : std::min(left, e->GetStartX());
+        top = first ? e->GetStartY() : std::min(top, e->GetStartY());
+        right = first ? r : std::max(right, r);
+        bottom = first ? b : std::max(bottom, b);
+        first = false;
+    }
+    const float column = 0.5f * static_cast<float>(left + right);
+    const float row = 0.5f * static_cast<float>(top + bottom);
+    GetCamera()->SetPosition(m_iso->TileToIso(column, row));
 }
 
 void CGameMap::LoadVisitedSave() {

@@ -71,6 +71,8 @@ public:
     const kesto::core::Vector2f& GetPosition() const { return m_position; }
     float GetZoom() const { return m_zoom; }
     kesto::core::Vector2f GetCentre() const { return kesto::core::Vector2f(m_halfWidth, m_halfHeight); }
+    float GetViewportWidth() const { return m_width; }
+    float GetViewportHeight() const { return m_height; }
     kesto::core::Vector2f GetVelocity() const { return m_velocity; }
     bool IsScrolling() const { return m_scrollRunning; }
     bool IsZooming() const { return m_zoomRunning; }

@@ -167,15 +167,14 @@ protected:
             std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // The player's home island with no saved town: the demo town, loaded,
-    // its camera centred on the house.
+    // The player's home island with no saved town: the demo town, loaded
+    // (its draw layer culls against the map's own screen).
     CGameMap& LoadHome() {
         m_map = std::make_unique<CGameMap>(static_cast<float>(kSize), static_cast<float>(kSize));
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
         m_map->Load();
-        m_map->GetIsoRenderer()->SetScreenSize(static_cast<float>(kSize), static_cast<float>(kSize));
         return *m_map;
     }
 
@@ -223,6 +222,22 @@ TEST_F(TownDrawTest, TheDemoTownPaintsItsTerrainUnderItsObjectsAndTheIconsOverTh
     EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2] && ground[3] == 255)
         << "owned grass beside the house: " << ground[0] << " " << ground[1] << " " << ground[2];
     EXPECT_EQ(At(0, 0)[3], 255) << "the terrain covers the frame";
+}
+
+// A loaded town opens over the middle of its land (the demo town's one
+// expansion, tiles 0 to 20 each way), where its house stands on screen.
+TEST_F(TownDrawTest, ALoadedTownOpensOverTheMiddleOfItsLand) {
+    CGameMap& map = LoadHome();
+    ASSERT_NE(House(), nullptr);
+    const Vector2f middle = map.GetIsoRenderer()->TileToIso(10.0f, 10.0f);
+    EXPECT_FLOAT_EQ(map.GetCamera()->GetPosition().x, middle.x);
+    EXPECT_FLOAT_EQ(map.GetCamera()->GetPosition().y, middle.y);
+    EXPECT_EQ(map.GetIsoRenderer()->GetScreenWidth(), static_cast<float>(kSize));
+    DrawFrame();
+    const Rectf house = HouseRect();
+    const Vector2f centre((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
+    ASSERT_TRUE(centre.x >= 0.0f && centre.x < kSize && centre.y >= 0.0f && centre.y < kSize);
+    EXPECT_EQ(PixelAt(centre), kHouse) << "the house is drawn where the camera opens";
 }
 
 TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything) {
