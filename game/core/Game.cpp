@@ -50,22 +50,15 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
-#include "game/map/Bakery.h"
-#include "game/map/CommunityBuilding.h"
-#include "game/map/Creature.h"
 #include "game/map/GameMap.h"
-#include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
+#include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
-#include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
-#include "game/map/TimeBasedBuilding.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TownGroundMap.h"
+#include "game/map/TownElementKinds.h"
 #include "game/map/Treasure.h"
-#include "game/map/WildElement.h"
-#include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
@@ -87,9 +80,11 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/states/CompositeGameState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -663,6 +658,34 @@ private:
     Game& m_game;
 };
 
+// What the town map and its elements ask of the game object: its save, the
+// tutorial message of the current step, their tracking events with the
+// player's level value, the device class, and whether a tool or popup was
+// pushed over the current map state (its push flag).
+class GameMapHost final : public game::IMapHost {
+public:
+    GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
+        : m_game(game), m_tracking(std::move(tracking)) {}
+    void SaveGame() override { m_game.SaveGame(); }
+    void ShowTutorialForCurrentLevel() override { game::ShowTutorialForCurrentLevel(); }
+    void TrackEvent(int eventId, int value1, int value2) override {
+        m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
+    }
+    bool IsTablet() const override { return m_game.IsTablet(); }
+    bool IsLargeScreen() const override { return m_game.isLargeScreen; }
+    bool IsPopupStateCurrent() const override {
+        const game::GameStateMachine* machine = m_game.stateMachine.get();
+        const auto* state = machine != nullptr
+                                ? dynamic_cast<const game::CompositeGameState*>(machine->GetCurrentState())
+                                : nullptr;
+        return state != nullptr && state->GetPushFlag() != 0;
+    }
+
+private:
+    Game& m_game;
+    std::function<game::ITrackingServices&()> m_tracking;
+};
+
 // The profile's pointcuts go where the game's own go.
 class ClientPointcuts final : public zephra::ICrmPointcuts {
 public:
@@ -748,6 +771,7 @@ void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
     if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
+    if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
     if (stateMachine != nullptr) {
         stateMachine->DiscardAllStates();
         stateMachine.reset();
@@ -878,26 +902,11 @@ void Game::CreateStateMachine() {
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
+    if (m_mapHost == nullptr)
+        m_mapHost =
+            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
+    game::SetMapHost(m_mapHost.get());
 }
-
-namespace {
-
-// Every element kind a town record may hold, and the town's terrain. A kind
-// registered before keeps its maker.
-void RegisterTownKinds() {
-    game::CHouse::Register();
-    game::CBakery::Register();
-    game::CCommunityBuilding::Register();
-    game::TimeBasedBuilding::Register();
-    game::RegisterWorkerBuildingKinds();
-    game::CCreature::Register();
-    game::CTreasure::Register();
-    game::CWildElement::Register();
-    game::CSpecialElement::Register();
-    game::CTownGroundMap::Register();
-}
-
-}  // namespace
 
 void Game::Init() {
     m_initialised = true;
@@ -948,7 +957,7 @@ void Game::Init() {
     if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
     StateDatabase::CreateInstance();
     RegisterGameEntityReaders();
-    RegisterTownKinds();
+    game::RegisterTownElementKinds();
     game::LoadLevelRecord();
     LoadGameData();
     ReadEventParameters();

@@ -57,6 +57,7 @@ class IAdServices;
 class IFeatureServices;
 class IFontServices;
 class IGuiServices;
+class IMapHost;
 class IMapServices;
 class InGameAlert;
 class IOnlineServices;
@@ -234,7 +235,8 @@ public:
     // more step runs for the new top before it is drawn.
     void OnStateChanged();
 
-    // Makes the state machine unless it exists and becomes the states' game host.
+    // Makes the state machine unless it exists and becomes the states' game
+    // host and the town map's.
     void CreateStateMachine();
     // Adds the sixteen resource folders of the data to the main group.
     void RegisterResourceFolders();
@@ -477,7 +479,7 @@ private:
     void LoadCommonParticles();
     void StartGameplaySession();
     // Suspends and deletes every state, resuming none, deletes the machine and
-    // stops being the states' game host.
+    // stops being the states' game host and the town map's.
     void DiscardStates();
     // The states, then every service Init made (also from the destructor).
     void TearDown();
@@ -488,6 +490,8 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
+    // What the town map asks of the game (registered with the states).
+    std::unique_ptr<game::IMapHost> m_mapHost;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

@@ -14,20 +14,10 @@
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/gui/TownWindows.h"
-#include "game/map/Bakery.h"
-#include "game/map/CommunityBuilding.h"
-#include "game/map/Creature.h"
 #include "game/map/GameMap.h"
-#include "game/map/House.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/SpecialElement.h"
-#include "game/map/TimeBasedBuilding.h"
 #include "game/map/TownActors.h"
-#include "game/map/TownGroundMap.h"
-#include "game/map/Treasure.h"
-#include "game/map/WildElement.h"
 #include "game/map/Worker.h"
-#include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
@@ -124,22 +114,8 @@ bool PushLoading(const GameState& from, LoadingRequest request) {
 
 }  // namespace
 
-void GS_Shire::RegisterMapMakers() {
-    CHouse::Register();
-    TimeBasedBuilding::Register();
-    CCommunityBuilding::Register();
-    CBakery::Register();
-    RegisterWorkerBuildingKinds();
-    CCreature::Register();
-    CTreasure::Register();
-    CWildElement::Register();
-    CSpecialElement::Register();
-    CTownGroundMap::Register();
-}
-
 GS_Shire::GS_Shire(std::int32_t introMode)
     : TouchReceiver(false), m_popups(std::make_unique<CPopupManager<CPopupGui>>()), m_introMode(introMode) {
-    RegisterMapMakers();
     CGameMap* map = Map();
     if (map != nullptr) AttachToMap(*map);
     if (IsIntroMode()) {

@@ -56,17 +56,12 @@ public:
     static constexpr int kCollectionLayout = 39;
     static constexpr int kTutorialPopupLayout = 89;
 
-    // `introMode` nonzero: the intro story. Registers the map's makers,
-    // attaches to the town map when it exists; in town mode makes the owned
-    // windows (none is shown yet).
+    // `introMode` nonzero: the intro story. Attaches to the town map when it
+    // exists; in town mode makes the owned windows (none is shown yet).
     explicit GS_Shire(std::int32_t introMode);
     // Deletes the owned windows, closes the tutorial popup, removes and
     // deletes the minigame panel and detaches from the town map.
     ~GS_Shire() override;
-
-    // The element kinds and the terrain the town map builds a town from, in
-    // the map's factory (a kind already registered keeps its maker).
-    static void RegisterMapMakers();
 
     // 2 a sample town, 1 a friend's town; the friend-town window follows.
     void SetVisitMode(std::int32_t mode);

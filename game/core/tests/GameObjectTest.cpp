@@ -21,10 +21,14 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
+#include "game/map/MapHost.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
+#include "game/player/TownPlayer.h"
+#include "game/states/CompositeGameState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
@@ -590,6 +594,73 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
     EXPECT_EQ(nullptr, CPlayer::GetInstance());
     MakeGame();
     EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
+}
+
+// The tutorial messages the town's windows are asked to show.
+class TutorialRecorder : public game::PlainTownWindowFactory {
+public:
+    TutorialRecorder() { game::SetTownWindowFactory(this); }
+    ~TutorialRecorder() override { game::SetTownWindowFactory(nullptr); }
+    void ShowTutorial(int step, int pages) override { shown.push_back({step, pages}); }
+    std::vector<std::pair<int, int>> shown;
+};
+
+// What the town map asks of the game: the save, the tutorial message of the
+// player's step, its tracking events with the level value, the screen class,
+// and whether a map state has a tool or popup pushed; the game stops
+// answering when its states go.
+TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
+    game::IMapHost& host = game::GetMapHost();
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    ASSERT_NE(nullptr, m_game->LoadPlayer());
+
+    m_tracking.events.clear();
+    host.TrackEvent(13050, 7, -9);
+    ASSERT_EQ(1u, m_tracking.events.size());
+    EXPECT_EQ(13050, m_tracking.events[0].first);
+    EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
+
+    const TutorialRecorder tutorials;
+    game::GetTownPlayer().SetTutorialStep(7);
+    host.ShowTutorialForCurrentLevel();
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
+
+    ASSERT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
+    host.SaveGame();
+    EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
+
+    const struct {
+        float width, height;
+        bool tablet, large;
+    } screens[] = {{1024, 768, true, false},
+                   {960, 640, false, false},
+                   {2048, 1536, true, true},
+                   {2272, 1280, false, true}};
+    for (const auto& screen : screens) {
+        m_game->ClassifyScreen(screen.width, screen.height);
+        EXPECT_EQ(screen.tablet, host.IsTablet()) << screen.width;
+        EXPECT_EQ(screen.large, host.IsLargeScreen()) << screen.width;
+    }
+
+    // Only a map state with its push flag set counts.
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    auto* town = new game::CompositeGameState();
+    m_game->stateMachine->PushState(town);
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 1, true);
+    EXPECT_TRUE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 0, true);
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 1, true);
+    PushCounter();
+    EXPECT_FALSE(host.IsPopupStateCurrent()) << "another state over the map state";
+
+    Game::DestroyInstance();
+    m_tracking.events.clear();
+    game::GetMapHost().TrackEvent(13050, 1, 2);
+    EXPECT_TRUE(m_tracking.events.empty());
+    EXPECT_FALSE(game::GetMapHost().IsTablet());
 }
 
 // What the loading state reads and sets through the game: the reload byte,

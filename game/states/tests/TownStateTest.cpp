@@ -23,6 +23,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TownActors.h"
+#include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
 #include "game/player/QuestEvents.h"
@@ -328,7 +329,7 @@ protected:
     game::CGameMap& LoadTown(int islandKind = 3) {
         if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
         m_map.reset();
-        GS_Shire::RegisterMapMakers();
+        game::RegisterTownElementKinds();
         m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
         m_map->SetTownFile("defaultisomap", true);
         m_map->SetIsland(1, islandKind);

@@ -1,0 +1,29 @@
+#include "game/map/TownElementKinds.h"
+
+#include "game/map/Bakery.h"
+#include "game/map/CommunityBuilding.h"
+#include "game/map/Creature.h"
+#include "game/map/House.h"
+#include "game/map/SpecialElement.h"
+#include "game/map/TimeBasedBuilding.h"
+#include "game/map/TownGroundMap.h"
+#include "game/map/Treasure.h"
+#include "game/map/WildElement.h"
+#include "game/map/WorkerBuildingKinds.h"
+
+namespace game {
+
+void RegisterTownElementKinds() {
+    CHouse::Register();
+    CBakery::Register();
+    CCommunityBuilding::Register();
+    TimeBasedBuilding::Register();
+    RegisterWorkerBuildingKinds();
+    CCreature::Register();
+    CTreasure::Register();
+    CWildElement::Register();
+    CSpecialElement::Register();
+    CTownGroundMap::Register();
+}
+
+}  // namespace game
