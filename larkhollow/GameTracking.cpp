@@ -11,4 +11,12 @@ void GameTracking::SendEvent(int eventId, const std::vector<std::int64_t>& value
     TrackingManager::GetInstance()->AddEvent(eventId, converted);
 }
 
+void GameTracking::SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) {
+    std::vector<EventValue> converted;
+    for (const game::TrackingValue& value : values) {
+        converted.push_back(value.isText ? EventValue(value.text) : EventValue(value.integer));
+    }
+    TrackingManager::GetInstance()->AddEvent(eventId, converted);
+}
+
 }  // namespace ovot

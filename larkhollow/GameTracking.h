@@ -10,6 +10,7 @@ public:
     // The client keeps no parameter set yet: the text is not used.
     void SetupEventParameters(const std::string& json) override;
     void SendEvent(int eventId, const std::vector<std::int64_t>& values) override;
+    void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override;
     // The client keeps its events in memory and uploads nothing yet: neither
     // the frame nor the application's end has work for it.
     void Update() override {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -468,9 +469,9 @@ void Game::DestroyGameManagers(bool full) {
         ReleasePackWorker();
         bool finished = true;
         if (m_packWorker) {
-            for (int i = 0; i < kWorkerPolls && !m_packWorker->IsFinished(); ++i)
+            for (int i = 0; i < kWorkerPolls && m_packWorker->IsRunning(); ++i)
                 std::this_thread::sleep_for(kWorkerPollStep);
-            finished = m_packWorker->IsFinished();
+            finished = !m_packWorker->IsRunning();
         }
         if (finished) {
             m_packWorker.reset();
@@ -910,6 +911,7 @@ void Game::CreateStateMachine() {
 
 void Game::Init() {
     m_initialised = true;
+    launchReportPending = true;
     profileLoading = true;
     sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
     RegisterResourceFolders();
@@ -976,6 +978,65 @@ void Game::Init() {
     LoadTrophies();
     Pets().CreatePetNotificationManager();
     if (m_services.initWelcomeScreen) m_services.initWelcomeScreen();
+}
+
+game::TownPlayerValues Game::GetPlayerValues() const {
+    game::TownPlayerValues values;
+    values.networkAvailable = IsNetworkReachable();
+    const CPlayer* player = CPlayer::GetInstance();
+    if (player == nullptr) return values;
+    values.coins = player->GetMoney(CPlayer::MONEY_COINS);
+    values.rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
+    values.energy = player->GetEnergy();
+    values.level = player->GetLevel();
+    values.networkAvailable = player->IsNetworkAvailable();
+    return values;
+}
+
+bool Game::GetLaunchNotification(int& type) {
+    return m_services.openedFromNotification && m_services.openedFromNotification(type);
+}
+
+void Game::ClearLaunchNotification() {
+    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+}
+
+bool Game::GetLaunchTimes(game::LaunchTimes& out) const {
+    out.startMs = createdMs;
+    out.lastPauseMs = pausedMs;
+    out.lastResumeMs = resumedMs;
+    out.nowMs = NowMs();
+    return true;
+}
+
+std::string Game::GetDeviceLocaleName() const {
+    const char* lang = std::getenv("LANG");
+    return lang != nullptr ? std::string(lang) : std::string();
+}
+
+void Game::GetQuestCounts(std::int32_t& running, std::int32_t& total) const {
+    running = total = 0;
+    const CQuestManager* quests = CQuestManager::GetInstance();
+    if (quests == nullptr) return;
+    running = static_cast<std::int32_t>(quests->GetActiveQuests().size());
+    total = static_cast<std::int32_t>(quests->GetStatuses().size());
+}
+
+std::int32_t Game::CountAvailableShopItems() const {
+    const CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? market->CountUnlockedElements() : 0;
+}
+
+void Game::SendTrackingEvent(int eventId, const std::vector<game::TrackingValue>& values) {
+    Tracking().SendEventValues(eventId, values);
+}
+
+void Game::TriggerLaunchPointcut() {
+    OnlineClient().TriggerPointcut("launch", R"({"first_time":false,"resumed":false})");
+}
+
+void Game::RequestServerTime() {
+    ::RequestServerTime();
 }
 
 void Game::LoadTrophies() {

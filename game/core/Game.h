@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
@@ -363,6 +364,8 @@ public:
     // player started (the town state reads it once).
     bool tutorialFinished = false;
     bool newPlayer = false;
+    // Set by Init; the town's first own-town update reports the launch.
+    bool launchReportPending = false;
     bool paused = false;
     bool touchLocked = false;
     bool refreshOnResume = false;
@@ -412,6 +415,25 @@ private:
     void AdvanceClocks(std::int32_t elapsedMs) override {
         gameClockMs += static_cast<std::uint64_t>(elapsedMs);
     }
+    // The town's content-pack prompts and launch report.
+    bool IsFirstGameSession() const override { return sessionFlags[0] != 0; }
+    void ClearFirstGameSession() override { sessionFlags[0] = 0; }
+    void SetNewContent() override { newContent = true; }
+    game::TownPlayerValues GetPlayerValues() const override;
+    bool IsLaunchReportPending() const override { return launchReportPending; }
+    void ClearLaunchReport() override { launchReportPending = false; }
+    std::int32_t TakePlaySeconds() override { return std::exchange(sessionSeconds, 0); }
+    bool TakeNewPlayer() override { return std::exchange(newPlayer, false); }
+    bool GetLaunchNotification(int& type) override;
+    void ClearLaunchNotification() override;
+    bool GetLaunchTimes(game::LaunchTimes& out) const override;
+    std::string GetDeviceLocaleName() const override;
+    void GetQuestCounts(std::int32_t& running, std::int32_t& total) const override;
+    std::int32_t CountAvailableShopItems() const override;
+    void SendTrackingEvent(int eventId, const std::vector<game::TrackingValue>& values) override;
+    // No marketing engine yet: never ready, so "launch" waits.
+    void TriggerLaunchPointcut() override;
+    void RequestServerTime() override;
     void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
     // What the market asks of the game (registered from Init to TearDown).
     bool IsLargeScreen() const override { return isLargeScreen; }

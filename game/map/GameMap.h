@@ -165,6 +165,10 @@ public:
     void FillSaveGame(COSPSaveGameEntity& save) const;
     const std::vector<std::unique_ptr<CMapElementEntity>>& GetKeptRecords() const { return m_keptRecords; }
     bool ArePlaceholdersBuilt() const { return m_placeholdersBuilt; }
+    // The placeholders wait for their packs (true after the load) or are
+    // given up (the packs cannot come now).
+    void SetPlaceholdersActive(bool active) { m_placeholdersActive = active; }
+    bool ArePlaceholdersActive() const { return m_placeholdersActive; }
     int GetVisitedPlayerLevel() const { return m_visitedLevel; }
     // A name from outside made safe: control characters dropped, cut to
     // kMaxTownNameBytes on a character boundary.
@@ -398,6 +402,7 @@ private:
     std::vector<std::unique_ptr<CMapElementEntity>> m_keptRecords;
     std::vector<CMapElement*> m_placeholders;
     bool m_placeholdersBuilt = false;
+    bool m_placeholdersActive = true;
     int m_visitedLevel = 0;
 
     ITownInput* m_townInput = nullptr;

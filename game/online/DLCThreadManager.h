@@ -1,41 +1,79 @@
 #pragma once
 // game::DLC::DLCThreadManager: the content-pack worker. The game makes it with
-// the pack managers and keeps it in one process-wide shared pointer; its job
-// comes with the online layer, so a worker that never ran counts as finished.
+// the pack managers and keeps it in one process-wide shared pointer. Its job
+// runs elsewhere (the engine's worker thread, through the job runner the
+// online layer registers; none registered: nothing is ever started) and
+// reports to the main loop through a message queue; the town reads the
+// messages and the finished flag.
+//
+// Threads: Post, TakeMessage and the flags may be called from any thread; the
+// queue is locked on every access, the flags are atomic.
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 namespace game {
 namespace DLC {
 
+// One message of the worker: its kind (2 and 5 the network failed, 6 not
+// enough free space for a pack, 7 every pack installed; 3 and 4 carry
+// nothing for the town) and a value.
+struct PackWorkerMessage {
+    std::int32_t kind = 0;
+    std::int32_t value = 0;
+};
+
+class DLCThreadManager;
+
+// Runs the worker's job: Launch returns at once; the job posts its messages
+// and calls MarkFinished when its run ends.
+class IPackJobRunner {
+public:
+    virtual ~IPackJobRunner() = default;
+    virtual void Launch(DLCThreadManager& worker) = 0;
+};
+
 class DLCThreadManager {
 public:
+    // The queue keeps at most this many messages; a full queue drops the oldest.
+    static constexpr std::size_t kMaxMessages = 64;
+
     // Makes a worker and stores it as the process-wide one, replacing an
     // earlier one; the worker is not started.
     static std::shared_ptr<DLCThreadManager> Create();
     static std::shared_ptr<DLCThreadManager>& GetShared();
+    // `runner` (not owned) runs the job from now on; null: nothing starts.
+    static void SetJobRunner(IPackJobRunner* runner);
+    // Starts a run of the process-wide worker; nothing when there is no
+    // worker or job runner, or while a run goes on.
+    static void Start();
 
     // Asks a running job to stop at its next step.
     void RequestStop() { m_stopRequested = true; }
     bool IsStopRequested() const { return m_stopRequested; }
-    // Set when the job ended, or while none was ever started.
+    // False before any run and while a run goes on; set when a run ended.
     bool IsFinished() const { return m_finished; }
+    // A run started and has not ended.
+    bool IsRunning() const { return m_running; }
+    // The job: its run ended.
+    void MarkFinished();
+
+    void Post(const PackWorkerMessage& message);
+    // The oldest message; false when there is none.
+    bool TakeMessage(PackWorkerMessage& message);
 
 private:
+    bool StartRun();
+
     std::atomic<bool> m_stopRequested{false};
-    std::atomic<bool> m_finished{true};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::deque<PackWorkerMessage> m_messages;
 };
-
-inline std::shared_ptr<DLCThreadManager>& DLCThreadManager::GetShared() {
-    static std::shared_ptr<DLCThreadManager> worker;
-    return worker;
-}
-
-inline std::shared_ptr<DLCThreadManager> DLCThreadManager::Create() {
-    GetShared() = std::make_shared<DLCThreadManager>();
-    return GetShared();
-}
 
 }  // namespace DLC
 }  // namespace game

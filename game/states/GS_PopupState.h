@@ -52,6 +52,7 @@ public:
     void OnCancel();
 
     int GetKind() const { return m_kind; }
+    const std::string& GetText() const { return m_text; }
     // The popup last opened while it is open; else null.
     CPopupGui* GetOpenPopup() const;
 

@@ -368,7 +368,7 @@ void GS_Shire::UpdateState() {
         const bool covered = states.size() >= 2 && states[states.size() - 2] != nullptr;
         GameState* top = GetCurrentSubState();
         if (!covered && top != nullptr && top->GetType() == kStateTypeIdleTool) {
-            GetTownSessionHooks().TrackDeparture();
+            GetTownSessionHooks().TrackDeparture(*this);
             if (map != nullptr) map->ProcessPendingClicks();
             PushLoadingState();
             // The loading state is current now; the town would only put its windows back.
@@ -379,13 +379,13 @@ void GS_Shire::UpdateState() {
         !IsShown(m_optionsMenu.get())) {
         map->UpdateMusic();
     }
-    GetTownSessionHooks().CheckContentPacks();
+    GetTownSessionHooks().CheckContentPacks(*this);
     host.AdvanceClocks(dt);
     if (CPlayer* player = CPlayer::GetInstance()) player->Update(dt);
     if (map != nullptr) map->Update(dt);
     GUIStack::GetInstance()->Update(dt);
     CompositeGameState::UpdateState();
-    GetTownSessionHooks().TrackUpdate();
+    GetTownSessionHooks().TrackUpdate(*this);
     if (IsIntroMode()) {
         UpdateIntro(dt);
         if (m_introScript == nullptr) return;
@@ -504,7 +504,7 @@ void GS_Shire::UpdateShortcutButton() {
 }
 
 void GS_Shire::RenderState() {
-    GetTownSessionHooks().TrackRender();
+    GetTownSessionHooks().TrackRender(*this);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
         driver->SetCrtRenderTarget(nullptr);

@@ -114,6 +114,11 @@ public:
     CGui* GetShortcutWindow() const { return m_shortcutButton.get(); }
     CGui* GetMinigamePanelWindow() const;
     ITownHudWindow* GetHud() const { return m_hud.get(); }
+    // The popups the town shows itself (the pack worker's messages).
+    CPopupManager<CPopupGui>* GetPopups() const { return m_popups.get(); }
+    // The content-pack prompt of this town state was decided.
+    bool IsPackPromptDone() const { return m_packPromptDone; }
+    void SetPackPromptDone() { m_packPromptDone = true; }
 
     // The gift postman accepted: the inventory on the gift tab.
     void OnGiftPostmanAccepted();
@@ -183,6 +188,7 @@ private:
     std::int32_t m_questCheckTimer = kQuestCheckMillis;
     std::shared_ptr<IStoryScript> m_introScript;
     bool m_visitEventSent = false;
+    bool m_packPromptDone = false;
 };
 
 // Shows the tutorial message of the player's tutorial step (nothing on a

@@ -1,6 +1,7 @@
 #include "game/states/TownNeighbours.h"
 
 #include "game/states/GS_DefaultToolState.h"
+#include "game/states/TownSessions.h"
 
 namespace game {
 
@@ -14,7 +15,6 @@ public:
 
 DefaultTownStateMakers g_nullMakers;
 ITownStateMakers* g_makers = nullptr;
-NullTownSessionHooks g_nullHooks;
 ITownSessionHooks* g_hooks = nullptr;
 
 }  // namespace
@@ -28,7 +28,7 @@ void SetTownStateMakers(ITownStateMakers* makers) {
 }
 
 ITownSessionHooks& GetTownSessionHooks() {
-    return g_hooks != nullptr ? *g_hooks : g_nullHooks;
+    return g_hooks != nullptr ? *g_hooks : GetTownSessions();
 }
 
 void SetTownSessionHooks(ITownSessionHooks* hooks) {

@@ -4,8 +4,8 @@
 // connection to a friend's town), and the hooks of its content-pack prompts
 // and its launch and session tracking. Each state registers its maker as it
 // comes; a maker not registered makes nothing (null), except the idle tool:
-// without registered makers the town gets its GS_DefaultToolState. The null
-// hooks do nothing.
+// without registered makers the town gets its GS_DefaultToolState. Without
+// registered hooks the town runs TownSessions.
 //
 // A tool or popup over the town goes on the town state's sub-state stack:
 // `PushSubState(state, true, 0, false)` on the town state (normally
@@ -19,6 +19,7 @@
 namespace game {
 
 class GameState;
+class GS_Shire;
 
 class ITownStateMakers {
 public:
@@ -45,26 +46,27 @@ public:
     GameState* MakeConnection(const std::string&) override { return nullptr; }
 };
 
-// The content-pack prompts and the launch and session tracking of the town.
+// The content-pack prompts and the launch and session tracking of the town
+// (TownSessions unless others are registered).
 class ITownSessionHooks {
 public:
     virtual ~ITownSessionHooks() = default;
     // Every update: the content-pack check.
-    virtual void CheckContentPacks() = 0;
+    virtual void CheckContentPacks(GS_Shire& town) = 0;
     // Every update, after the sub-state: launch and resume tracking.
-    virtual void TrackUpdate() = 0;
+    virtual void TrackUpdate(GS_Shire& town) = 0;
     // A departure for the world map is carried out after it waited.
-    virtual void TrackDeparture() = 0;
+    virtual void TrackDeparture(GS_Shire& town) = 0;
     // Every render, first: the one-time loading-time event.
-    virtual void TrackRender() = 0;
+    virtual void TrackRender(GS_Shire& town) = 0;
 };
 
 class NullTownSessionHooks : public ITownSessionHooks {
 public:
-    void CheckContentPacks() override {}
-    void TrackUpdate() override {}
-    void TrackDeparture() override {}
-    void TrackRender() override {}
+    void CheckContentPacks(GS_Shire&) override {}
+    void TrackUpdate(GS_Shire&) override {}
+    void TrackDeparture(GS_Shire&) override {}
+    void TrackRender(GS_Shire&) override {}
 };
 
 // The registered makers, or the null form with the town's own idle tool.

@@ -301,6 +301,8 @@ protected:
     void SetUp() override {
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
+        // The pack prompts and launch tracking have tests of their own.
+        game::SetTownSessionHooks(&m_sessionHooks);
         WriteDemoTown();
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
@@ -308,6 +310,7 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
+        game::SetTownSessionHooks(nullptr);
         game::CElementFactory::ResetForTests();
         game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
@@ -363,6 +366,7 @@ protected:
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
+    game::NullTownSessionHooks m_sessionHooks;
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -1,0 +1,62 @@
+#include "game/online/DLCThreadManager.h"
+
+namespace game {
+namespace DLC {
+
+namespace {
+
+std::atomic<IPackJobRunner*> g_runner{nullptr};
+
+}  // namespace
+
+std::shared_ptr<DLCThreadManager>& DLCThreadManager::GetShared() {
+    static std::shared_ptr<DLCThreadManager> worker;
+    return worker;
+}
+
+std::shared_ptr<DLCThreadManager> DLCThreadManager::Create() {
+    GetShared() = std::make_shared<DLCThreadManager>();
+    return GetShared();
+}
+
+void DLCThreadManager::SetJobRunner(IPackJobRunner* runner) {
+    g_runner = runner;
+}
+
+void DLCThreadManager::Start() {
+    const std::shared_ptr<DLCThreadManager> worker = GetShared();
+    if (worker != nullptr) worker->StartRun();
+}
+
+bool DLCThreadManager::StartRun() {
+    IPackJobRunner* runner = g_runner;
+    if (runner == nullptr) return false;
+    bool idle = false;
+    if (!m_running.compare_exchange_strong(idle, true)) return false;
+    m_finished = false;
+    m_stopRequested = false;
+    runner->Launch(*this);
+    return true;
+}
+
+void DLCThreadManager::MarkFinished() {
+    m_finished = true;
+    m_running = false;
+}
+
+void DLCThreadManager::Post(const PackWorkerMessage& message) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_messages.size() >= kMaxMessages) m_messages.pop_front();
+    m_messages.push_back(message);
+}
+
+bool DLCThreadManager::TakeMessage(PackWorkerMessage& message) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_messages.empty()) return false;
+    message = m_messages.front();
+    m_messages.pop_front();
+    return true;
+}
+
+}  // namespace DLC
+}  // namespace game

@@ -1,0 +1,94 @@
+// The content-pack worker's side the town reads: a run starts only through a
+// registered job runner and only once at a time; its finished flag is false
+// before any run; the message queue hands messages out oldest first, also
+// while the job posts from its own thread.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "game/online/DLCThreadManager.h"
+
+namespace {
+
+using game::DLC::DLCThreadManager;
+using game::DLC::PackWorkerMessage;
+
+// A job that posts `count` messages from a thread of its own, then ends.
+class ThreadedJob : public game::DLC::IPackJobRunner {
+public:
+    explicit ThreadedJob(int count) : m_count(count) { DLCThreadManager::SetJobRunner(this); }
+    ~ThreadedJob() override {
+        if (m_thread.joinable()) m_thread.join();
+        DLCThreadManager::SetJobRunner(nullptr);
+    }
+    void Launch(DLCThreadManager& worker) override {
+        ++launches;
+        m_thread = std::thread([&worker, n = m_count] {
+            for (int i = 0; i < n; ++i) worker.Post({7, i});
+            worker.MarkFinished();
+        });
+    }
+    void Join() { m_thread.join(); }
+    int launches = 0;
+
+private:
+    int m_count;
+    std::thread m_thread;
+};
+
+class DLCThreadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { DLCThreadManager::Create(); }
+    void TearDown() override { DLCThreadManager::GetShared().reset(); }
+    DLCThreadManager& Worker() { return *DLCThreadManager::GetShared(); }
+};
+
+TEST_F(DLCThreadManagerTest, WithoutAJobRunnerNothingStartsOrIsPosted) {
+    DLCThreadManager::Start();
+    EXPECT_FALSE(Worker().IsRunning());
+    EXPECT_FALSE(Worker().IsFinished()) << "no run ever ended";
+    PackWorkerMessage message;
+    EXPECT_FALSE(Worker().TakeMessage(message));
+    DLCThreadManager::GetShared().reset();
+    DLCThreadManager::Start();  // no worker: nothing to start
+}
+
+TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullQueueDropsTheOldest) {
+    for (int i = 0; i < static_cast<int>(DLCThreadManager::kMaxMessages) + 3; ++i) Worker().Post({2, i});
+    PackWorkerMessage message;
+    std::vector<int> values;
+    while (Worker().TakeMessage(message)) values.push_back(message.value);
+    ASSERT_EQ(DLCThreadManager::kMaxMessages, values.size());
+    EXPECT_EQ(3, values.front());
+    EXPECT_EQ(static_cast<int>(DLCThreadManager::kMaxMessages) + 2, values.back());
+}
+
+// The job posts from its thread while the main loop takes; one run at a time.
+TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
+    ThreadedJob job(40);
+    DLCThreadManager::Start();
+    DLCThreadManager::Start();
+    std::vector<int> values;
+    PackWorkerMessage message;
+    for (;;) {
+        const bool finished = Worker().IsFinished();
+        while (Worker().TakeMessage(message)) values.push_back(message.value);
+        if (finished) break;
+    }
+    job.Join();
+    EXPECT_EQ(1, job.launches) << "a running worker is not started again";
+    ASSERT_EQ(40u, values.size());
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(i, values[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(Worker().IsRunning());
+
+    // A finished worker may run again.
+    ThreadedJob again(0);
+    DLCThreadManager::Start();
+    again.Join();
+    EXPECT_EQ(1, again.launches);
+    EXPECT_TRUE(Worker().IsFinished());
+}
+
+}  // namespace
