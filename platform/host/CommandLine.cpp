@@ -59,6 +59,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
         } else if (flag == "--frames") {
             if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
+        } else if (flag == "--start-time") {
+            long start = 0;
+            if (!ParseCount(value, start)) return needsValue("the clock's start in milliseconds (0 or more)");
+            options.startMillis = start;
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
                    flag == "--audio-out") {
             if (value == nullptr || *value == 0) return needsValue("a path");
@@ -94,10 +98,12 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 }
 
 const char* Usage() {
-    return "usage: larkhollow [--headless [--realtime]] [--size WxH] [--frames N] [--screenshot PATH]\n"
-           "                  [--input SCRIPT] [--data DIR] [--user-dir DIR] [--audio-out FILE]\n"
+    return "usage: larkhollow [--headless [--realtime]] [--size WxH] [--frames N] [--start-time MS]\n"
+           "                  [--screenshot PATH] [--input SCRIPT] [--data DIR] [--user-dir DIR]\n"
+           "                  [--audio-out FILE]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
-           "--realtime paces them at 60 per second of real time instead.\n";
+           "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
+           "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n";
 }
 
 }  // namespace app

@@ -13,6 +13,9 @@ struct HostOptions {
     int width = 1024;  // screen size in points (one pixel each)
     int height = 768;
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
+    // The headless virtual clock's start in milliseconds since the epoch; -1
+    // starts it at the wall clock's reading.
+    long long startMillis = -1;
     std::string screenshotPath;
     std::string inputPath;
     std::string dataDir;       // shipped data
@@ -21,8 +24,8 @@ struct HostOptions {
 };
 
 // Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
-// --screenshot PATH, --input SCRIPT, --data DIR, --user-dir DIR, --audio-out
-// FILE. On a bad or
+// --start-time MS, --screenshot PATH, --input SCRIPT, --data DIR, --user-dir
+// DIR, --audio-out FILE. On a bad or
 // unknown flag answers false with the reason in `error`. Folders not given
 // stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);

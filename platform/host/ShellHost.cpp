@@ -149,6 +149,8 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::PushTokenFailed:
             controller.DidFailToRegisterForRemoteNotifications(event.text);
             break;
+        case InputEventType::Screenshot:
+            break;  // the host's: kept after the frame is drawn
     }
     return false;
 }
@@ -174,7 +176,10 @@ int ShellHost::Run(std::string& message) {
         message = "input script: " + error;
         return 2;
     }
-    m_platform.SetKeepFrames(!m_options.screenshotPath.empty());
+    bool scriptShots = false;
+    for (const platform::ScriptedEvent& scripted : script.GetEvents())
+        scriptShots = scriptShots || scripted.event.type == InputEventType::Screenshot;
+    m_platform.SetKeepFrames(!m_options.screenshotPath.empty() || scriptShots);
     m_framesRun = 0;
     // Installed before launch, so the application's first reading is virtual too.
     struct ClockInstall {
@@ -209,6 +214,7 @@ int ShellHost::Run(std::string& message) {
         controller.DidBecomeActive();
 
         std::vector<InputEvent> events;
+        std::vector<std::string> shots;
         auto nextRefresh = std::chrono::steady_clock::now();
         for (long frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame) {
             MainQueue().RunPending();
@@ -216,7 +222,9 @@ int ShellHost::Run(std::string& message) {
             m_platform.PollEvents(events);
             script.TakeDue(frame, events);
             bool terminated = false;
+            shots.clear();
             for (const InputEvent& event : events) {
+                if (event.type == InputEventType::Screenshot) shots.push_back(event.text);
                 if (Deliver(event, controller, m_platform, m_services)) {
                     terminated = true;
                     break;
@@ -228,6 +236,13 @@ int ShellHost::Run(std::string& message) {
             // The display link does not fire in the background.
             if (!m_platform.IsInBackground()) controller.DrawView();
             ++m_framesRun;
+            for (const std::string& name : shots) {
+                if (!KeepShot(name)) {
+                    message = "cannot write the screenshot " + ShotPath(name);
+                    code = 1;
+                }
+            }
+            if (code != 0) break;
 
             const FrameState& state = driver.GetState();
             if (state.setupFailed) {
@@ -273,6 +288,22 @@ int ShellHost::Run(std::string& message) {
     return code;
 }
 
+std::string ShellHost::ShotPath(const std::string& name) const {
+    const std::size_t slash = m_options.screenshotPath.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : m_options.screenshotPath.substr(0, slash);
+    return folder + "/" + name + ".png";
+}
+
+bool ShellHost::KeepShot(const std::string& name) {
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    // The frame just shown; the next one is kept anew.
+    m_platform.FetchKeptFrame();
+    if (!m_platform.GetLastFrame(pixels, width, height)) return false;
+    return WritePng(ShotPath(name), pixels, width, height);
+}
+
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
                   const ShellServices& neighbours) {
     HostOptions options;
@@ -308,7 +339,8 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     std::unique_ptr<HostPlatform> platform;
     // A headless session's time is the virtual clock's, from the wall clock's
     // reading at launch, unless it is asked to run in real time.
-    kesto::VirtualClock clock(kesto::SystemImpl::CurrentTimeMillis());
+    kesto::VirtualClock clock(options.startMillis >= 0 ? options.startMillis
+                                                       : kesto::SystemImpl::CurrentTimeMillis());
     bool virtualTime = false;
     if (!options.headless && platform::SdlWindow::DisplayAvailable()) {
         platform = WindowedPlatform::Create(folders, options.width, options.height, &error);

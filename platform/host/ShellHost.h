@@ -26,8 +26,10 @@ public:
               ApplicationFactory factory);
 
     // Runs the session; 0 when it ended normally, 1 when the game could not
-    // start (the reason in `message`, unless an alert told it already), 2 for
-    // a bad input script.
+    // start or a screenshot could not be written (the reason in `message`,
+    // unless an alert told it already), 2 for a bad input script. A script's
+    // "shot NAME" keeps the frame drawn after it as NAME.png in the folder of
+    // the screenshot path (the current folder without one).
     int Run(std::string& message);
     long GetFramesRun() const { return m_framesRun; }
     // Frames follow the phone's refresh rate (on by default); tests run them back to back.
@@ -39,6 +41,10 @@ public:
     void SetVirtualClock(kesto::VirtualClock* clock) { m_clock = clock; }
 
 private:
+    std::string ShotPath(const std::string& name) const;
+    // The frame just shown, as NAME.png; false when it cannot be written.
+    bool KeepShot(const std::string& name);
+
     HostPlatform& m_platform;
     ShellServices& m_services;
     HostOptions m_options;

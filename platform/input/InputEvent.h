@@ -27,6 +27,7 @@ enum class InputEventType {
     Orientation,         // value: device orientation (1 to 6)
     PushToken,           // bytes: the device token of a successful push registration
     PushTokenFailed,     // text: the registration error
+    Screenshot,          // text: the name the host keeps the frame under (the host's, not the device's)
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

@@ -156,6 +156,21 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         if (!ParseHex(rest, event.bytes)) reason = "\"token\" needs the device token as hex digits";
         return reason.empty();
     }
+    if (word == "pause") {
+        event.type = InputEventType::EnterBackground;
+        if (!rest.empty()) reason = "\"pause\" takes no arguments";
+        return rest.empty();
+    }
+    if (word == "shot") {
+        event.type = InputEventType::Screenshot;
+        event.text = rest;
+        const bool plain =
+            !rest.empty() && rest.size() <= 64 &&
+            rest.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+                std::string::npos;
+        if (!plain) reason = "\"shot\" needs a name of letters, digits, - and _";
+        return plain;
+    }
     if (word == "token-fail") {
         event.type = InputEventType::PushTokenFailed;
         event.text = rest;
@@ -173,6 +188,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    // Where "+N" lines count from: the previous line's frame or a wait's end.
+    long cursor = 0;
     while (std::getline(lines, line)) {
         ++number;
         line = Trim(line);
@@ -187,11 +204,25 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
 
         ScriptedEvent scripted;
         std::string reason;
-        if (!ParseLong(frameWord, scripted.frame) || scripted.frame < 0) {
-            reason = "the line must start with a frame number (0 or more)";
-        } else if (word.empty()) {
+        long offset = 0;
+        if (frameWord == "wait") {
+            long ms = 0;
+            if (!ParseLong(word, ms) || ms < 0 || ms > 86'400'000 || !rest.empty()) {
+                reason = "\"wait\" needs the game milliseconds (0 to 86400000)";
+            } else {
+                // Whole refreshes: the wait ends at the first refresh at or past it.
+                cursor += (ms * kRefreshesPerSecond + 999) / 1000;
+                continue;
+            }
+        } else if (frameWord.size() > 1 && frameWord[0] == '+' && ParseLong(frameWord.substr(1), offset) &&
+                   offset >= 0 && offset <= 100'000'000) {
+            scripted.frame = cursor + offset;
+        } else if (!ParseLong(frameWord, scripted.frame) || scripted.frame < 0) {
+            reason = "the line must start with a frame number (0 or more) or +N";
+        }
+        if (reason.empty() && word.empty()) {
             reason = "the event is missing";
-        } else {
+        } else if (reason.empty()) {
             ParseEvent(word, rest, scripted.event, reason);
         }
         if (!reason.empty()) {
@@ -199,6 +230,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
             m_events.clear();
             return false;
         }
+        cursor = scripted.frame;
         m_events.push_back(std::move(scripted));
     }
     std::stable_sort(m_events.begin(), m_events.end(),

@@ -11,10 +11,15 @@
 //   FRAME rotate ORIENTATION         device orientation 1 to 6
 //   FRAME token HEX                  push registration gave this device token
 //   FRAME token-fail WORDS...        push registration failed
+//   FRAME pause                      the user leaves the game (resign, then background)
+//   FRAME shot NAME                  keep this refresh's frame as NAME.png
+//   wait MS                          the next "+N" lines count from MS game
+//                                    milliseconds (60 refreshes a second) later
 //
 // FRAME is the display refresh (0 = before the first) before which the event
-// is delivered; events keep their file order within a frame. Touch
-// coordinates are view points.
+// is delivered, or "+N": N refreshes after the previous line's (or the wait's
+// end); events keep their file order within a frame. Touch coordinates are
+// view points. A shot's NAME is letters, digits, "-" and "_" only.
 
 #include <string>
 #include <vector>
@@ -30,6 +35,9 @@ struct ScriptedEvent {
 
 class InputScript {
 public:
+    // Display refreshes per second of game time, for "wait".
+    static constexpr long kRefreshesPerSecond = 60;
+
     // Parses `text`; on the first bad line returns false with "line N: reason" in `error`.
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);

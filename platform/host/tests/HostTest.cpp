@@ -139,6 +139,57 @@ TEST_F(HostTest, HeadlessSessionsReplayToByteIdenticalScreenshots) {
     EXPECT_EQ(pixels[2], 500 / 256);
 }
 
+// The virtual clock starts where it is asked to (so a second run can go on
+// after the first), and the frames a script names are kept beside the
+// screenshot, each as drawn after its events.
+TEST_F(HostTest, TheVirtualClockStartsWhereAskedAndNamedFramesAreKept) {
+    struct Times {
+        std::int64_t first = -1;
+        std::int64_t last = -1;
+    } times;
+    class TimedApp : public ClockPaintApp {
+    public:
+        explicit TimedApp(Times& times) : m_times(times) {}
+        void Frame() override {
+            const std::int64_t now = kesto::SystemImpl::CurrentTimeMillis();
+            if (m_times.first < 0) m_times.first = now;
+            m_times.last = now;
+            ClockPaintApp::Frame();
+        }
+
+    private:
+        Times& m_times;
+    };
+    const std::string script = Script("1 down 1 3 4\n+1 shot touched\nwait 500\n+0 shot later\n");
+    const std::string end = scratch / "end.png";
+    const std::vector<std::string> args = {
+        "larkhollow",   "--headless",      "--size",     "24x16",         "--frames",     "40",
+        "--start-time", "1700000000000",   "--input",    script,          "--screenshot", end,
+        "--data",       folders.resources, "--user-dir", scratch / "user"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    ASSERT_EQ(app::RunLarkhollow(
+                  static_cast<int>(argv.size()), argv.data(),
+                  [&times] { return std::make_unique<TimedApp>(times); }, app::ShellServices()),
+              0);
+    EXPECT_EQ(times.first, 1700000000000LL);
+    EXPECT_EQ(times.last, 1700000000000LL + 39 * 1000 / 60);
+
+    // Frame 2 (33 ms after the first) and frame 32 (533 ms), each after the touch.
+    const struct {
+        const char* name;
+        int ms;
+    } shots[] = {{"touched", 33}, {"later", 533}};
+    for (const auto& shot : shots) {
+        std::vector<unsigned char> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(LoadPng(scratch / (std::string(shot.name) + ".png"), pixels, width, height)) << shot.name;
+        EXPECT_EQ(pixels[0], shot.ms % 256) << shot.name;
+        EXPECT_EQ(pixels[1], 4 * 40 % 256) << shot.name;
+        EXPECT_EQ(pixels[2], shot.ms / 256) << shot.name;
+    }
+}
+
 TEST_F(HostTest, ScreenshotKeepsTheTopOfTheFrameAtTheTop) {
     // The application paints the top half red and the bottom half blue.
     auto paint = [](RecordingApp&) {

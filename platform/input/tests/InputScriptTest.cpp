@@ -51,6 +51,59 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
     EXPECT_EQ(events[14].event.type, InputEventType::Terminate);
 }
 
+// "+N" counts from the previous line or from the end of a wait in game
+// milliseconds (whole refreshes at 60 a second); "pause" leaves the game and
+// "shot" names a frame to keep.
+TEST(InputScript, WaitsAndRelativeFramesAndTheHostsShots) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("10 down 1 5 5\n"
+                     "+2 up 1 5 5\n"
+                     "wait 1000\n"
+                     "+0 shot after_wait\n"
+                     "wait 10\n"
+                     "+1 pause\n"
+                     "+0 terminate\n"
+                     "3 memory\n",
+                     &error))
+        << error;
+    const auto& events = script.GetEvents();
+    ASSERT_EQ(events.size(), 6u);
+    const struct {
+        long frame;
+        InputEventType type;
+    } expected[] = {{3, InputEventType::MemoryWarning},    {10, InputEventType::TouchDown},
+                    {12, InputEventType::TouchUp},         {72, InputEventType::Screenshot},
+                    {74, InputEventType::EnterBackground}, {74, InputEventType::Terminate}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].event.type, expected[i].type) << i;
+    }
+    EXPECT_EQ(events[3].event.text, "after_wait");
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"wait\n", "line 1: \"wait\" needs the game milliseconds (0 to 86400000)"},
+        {"wait -4\n", "line 1: \"wait\" needs the game milliseconds (0 to 86400000)"},
+        {"wait 5 more\n", "line 1: \"wait\" needs the game milliseconds (0 to 86400000)"},
+        {"+x memory\n", "line 1: the line must start with a frame number (0 or more) or +N"},
+        {"+-1 memory\n", "line 1: the line must start with a frame number (0 or more) or +N"},
+        {"1 shot\n", "line 1: \"shot\" needs a name of letters, digits, - and _"},
+        {"1 shot ../up\n", "line 1: \"shot\" needs a name of letters, digits, - and _"},
+        {"1 shot a b\n", "line 1: \"shot\" needs a name of letters, digits, - and _"},
+        {"1 pause now\n", "line 1: \"pause\" takes no arguments"},
+    };
+    for (const auto& c : bad) {
+        InputScript refused;
+        std::string why;
+        EXPECT_FALSE(refused.Parse(c.text, &why)) << c.text;
+        EXPECT_EQ(why, c.error);
+    }
+}
+
 TEST(InputScript, HandsOutEventsWhenTheirFrameIsDue) {
     InputScript script;
     ASSERT_TRUE(script.Parse("0 memory\n2 resign\n2 active\n4 terminate\n", nullptr));
