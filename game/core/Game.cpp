@@ -89,6 +89,7 @@
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -778,6 +779,7 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
@@ -907,6 +909,7 @@ void Game::CreateStateMachine() {
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     game::SetMapHost(m_mapHost.get());
+    game::RegisterItemExplanationPopup();
 }
 
 void Game::Init() {
