@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/Game.h"
 #include "game/core/fonts/FontMgr.h"
+#include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/StbImage.h"
 #include "game/core/input/SoundMgr.h"
@@ -40,15 +42,18 @@ struct Seen {
     float layoutTextWidth = 0.0f;
     float width = 0.0f;
     int frames = 0;
+    std::int64_t gameTime = 0;
+    std::int64_t timeRatio = 0;
 };
 
 TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     const kesto_test::TempDir dir;
     const std::string shot = dir / "shot.png";
     const std::string user = dir / "user";
-    const char* const argv[] = {"larkhollow", "--headless", "--frames",     "20",
-                                "--size",     "512x384",    "--screenshot", shot.c_str(),
-                                "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
+    // The virtual clock starts at a given time, and the game's clock reads it.
+    const char* const argv[] = {"larkhollow", "--headless",   "--frames",     "20",           "--size",
+                                "512x384",    "--screenshot", shot.c_str(),   "--user-dir",   user.c_str(),
+                                "--data",     LARK_DATA_DIR,  "--start-time", "1700000000000"};
 
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     Seen seen;
@@ -69,6 +74,8 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
                 game::GetFontText().GetStringWidthScaled(seen.layoutFont, "Larkhollow", 0xFFFF, 1.0f);
             seen.width = running->screenWidth;
             seen.frames = running->renderCount;
+            seen.gameTime = GetGameTime();
+            seen.timeRatio = GetTimeRatio();
         };
         game->SetServices(services);
         return game;
@@ -88,6 +95,7 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_EQ("", game::GetFontText().GetFontName(0, 1));
     EXPECT_EQ(512.0f, seen.width);
     EXPECT_EQ(1, seen.frames);
+    EXPECT_EQ(1700000000 * seen.timeRatio, seen.gameTime) << "the game's clock is the virtual one";
     EXPECT_EQ(nullptr, Game::GetInstance());
     EXPECT_FALSE(game::TouchManager::HasInstance());
 
