@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -15,26 +16,39 @@ namespace {
 using game::DLC::DLCThreadManager;
 using game::DLC::PackWorkerMessage;
 
-// A job that posts `count` messages from a thread of its own, then ends.
+// A job that, once let go, posts `count` messages from a thread of its own,
+// then ends.
 class ThreadedJob : public game::DLC::IPackJobRunner {
 public:
     explicit ThreadedJob(int count) : m_count(count) { DLCThreadManager::SetJobRunner(this); }
     ~ThreadedJob() override {
+        Go();
         if (m_thread.joinable()) m_thread.join();
         DLCThreadManager::SetJobRunner(nullptr);
     }
     void Launch(DLCThreadManager& worker) override {
         ++launches;
-        m_thread = std::thread([&worker, n = m_count] {
+        m_thread = std::thread([&worker, n = m_count, gate = m_gate] {
+            gate.wait();
             for (int i = 0; i < n; ++i) worker.Post({7, i});
             worker.MarkFinished();
         });
     }
-    void Join() { m_thread.join(); }
+    void Go() {
+        if (!m_let) m_go.set_value();
+        m_let = true;
+    }
+    void Join() {
+        Go();
+        m_thread.join();
+    }
     int launches = 0;
 
 private:
     int m_count;
+    std::promise<void> m_go;
+    std::shared_future<void> m_gate = m_go.get_future().share();
+    bool m_let = false;
     std::thread m_thread;
 };
 
@@ -69,7 +83,8 @@ TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullQueueDropsTheOlde
 TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
     ThreadedJob job(40);
     DLCThreadManager::Start();
-    DLCThreadManager::Start();
+    DLCThreadManager::Start();  // still running: not started again
+    job.Go();
     std::vector<int> values;
     PackWorkerMessage message;
     for (;;) {
