@@ -80,6 +80,10 @@ void CFxList::ShowCollectFx(int kind, int amount, int column, int row, float off
     Add(std::make_unique<CCollectFx>(kind, amount, m_renderer, column, row, offsetX, offsetY, std::string()));
 }
 
+void CFxList::ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX, float mapY) {
+    Add(std::make_unique<CCollectFx>(labelFrame, amount, m_renderer, mapX, mapY, text));
+}
+
 void CFxList::CreateFx(int kind, int column, int row, float offsetX, float offsetY) {
     const float offset[2] = {offsetX, offsetY};
     CreateFx(kind, column, row, offset);

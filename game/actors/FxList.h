@@ -7,6 +7,7 @@
 // makes it with its iso renderer and deletes it before the renderer.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/map/MapEffects.h"
@@ -48,6 +49,8 @@ public:
     // IMapEffects.
     void SpawnParticleFx(const char* name, int column, int row) override;
     void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override;
+    // The label at the map point, `text` after the amount.
+    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX, float mapY) override;
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override;
 
 private:

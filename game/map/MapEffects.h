@@ -5,7 +5,6 @@
 // registers it while it lives; the null form shows nothing.
 
 #include <memory>
-
 #include <string>
 
 namespace game {
