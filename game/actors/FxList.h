@@ -50,7 +50,8 @@ public:
     void SpawnParticleFx(const char* name, int column, int row) override;
     void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override;
     // The label at the map point, `text` after the amount.
-    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX, float mapY) override;
+    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
+                          float mapY) override;
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override;
 
 private:
