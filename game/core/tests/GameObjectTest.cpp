@@ -632,15 +632,17 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
 
     const struct {
         float width, height;
-        bool tablet, large;
-    } screens[] = {{1024, 768, true, false},
-                   {960, 640, false, false},
-                   {2048, 1536, true, true},
-                   {2272, 1280, false, true}};
+        bool tablet, large, highRes;
+    } screens[] = {{1024, 768, true, false, true},
+                   {960, 640, false, false, true},
+                   {2048, 1536, true, true, true},
+                   {2272, 1280, false, true, true},
+                   {480, 320, false, false, false}};
     for (const auto& screen : screens) {
         m_game->ClassifyScreen(screen.width, screen.height);
         EXPECT_EQ(screen.tablet, host.IsTablet()) << screen.width;
         EXPECT_EQ(screen.large, host.IsLargeScreen()) << screen.width;
+        EXPECT_EQ(screen.highRes, host.IsHighRes()) << screen.width;
     }
 
     // Only a map state with its push flag set counts.
