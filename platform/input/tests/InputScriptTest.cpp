@@ -125,8 +125,8 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"1 memory\nx resign\n", "line 2: the line must start with a frame number (0 or more)"},
-        {"-1 resign\n", "line 1: the line must start with a frame number (0 or more)"},
+        {"1 memory\nx resign\n", "line 2: the line must start with a frame number (0 or more) or +N"},
+        {"-1 resign\n", "line 1: the line must start with a frame number (0 or more) or +N"},
         {"1\n", "line 1: the event is missing"},
         {"1 jump\n", "line 1: unknown event \"jump\""},
         {"1 down 1 2\n", "line 1: a touch event needs one or more ID X Y triples"},
