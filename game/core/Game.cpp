@@ -53,6 +53,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/Decoration.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -894,6 +895,7 @@ void RegisterTownKinds() {
     game::CTreasure::Register();
     game::CWildElement::Register();
     game::CSpecialElement::Register();
+    game::CDecoration::Register();
     game::CTownGroundMap::Register();
 }
 
