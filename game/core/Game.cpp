@@ -66,6 +66,8 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
@@ -444,6 +446,7 @@ void Game::LoadGameData() {
     CPetLevelStatsManager::CreateInstance();
     CTowerManager::CreateInstance();
     map.CreateWonderManager();
+    game::CWonderManager::CreateInstance();
 
     for (const TableLoad& row : GetTableCatalogue()) {
         row.load(*PackManager::GetInstance(), std::string(row.file));
@@ -541,6 +544,7 @@ void Game::DestroyGameManagers(bool full) {
     map.DestroyWorkerFairyManager();
     CTowerManager::DestroyInstance();
     map.DestroyWonderManager();
+    game::CWonderManager::DestroyInstance();
     // Emptied like every other table, so a reload holds no stale prices or popups.
     CExpansionPriceEntityManager::DestroyInstance();
     CDLCPopupManager::DestroyInstance();
@@ -896,6 +900,7 @@ void RegisterTownKinds() {
     game::CWildElement::Register();
     game::CSpecialElement::Register();
     game::CDecoration::Register();
+    game::CWonder::Register();
     game::CTownGroundMap::Register();
 }
 
