@@ -14,7 +14,9 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/LayoutCanvas.h"
 #include "game/online/FriendCache.h"
+#include "game/player/GameConfig.h"
 #include "game/world/WorldGrid.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -204,6 +206,9 @@ void CHexDrawableTile::Draw(const HexDrawView& view) {
         const float centre = left + 0.5f * z * m_geometry.hexWidth;
         if (m_labelSprite != nullptr && m_labelShown) DrawLabel(centre, y, m_name, m_level, view);
         if (m_friend != nullptr) DrawPortrait(centre, y, view.screenWidth >= 500.0f ? 1.0f : 0.5f);
+        if (const CGameConfig* config = CGameConfig::GetInstance();
+            config != nullptr && config->IsDebugMode())
+            DrawCellDebug(left, view);
     }
     if (CWorldGrid::GetHighlightedIsland() == m_islandId) {
         DrawMarker(x + 0.7f * m_geometry.hexWidth * z, y - 0.75f * m_geometry.hexHeight * z, z);
@@ -289,6 +294,25 @@ void CHexDrawableTile::DrawPortrait(float centreX, float y, float plateScale) {
                                     y + plateScale * (place.y + module.height));
     portrait->FitToRect(target, 100.0f);
     portrait->Draw();
+}
+
+void CHexDrawableTile::DrawCellDebug(float left, const HexDrawView& view) const {
+    const float top = view.originY + view.zoom * static_cast<float>(m_row) * m_geometry.hexHeight;
+    const float width = view.zoom * m_geometry.hexWidth;
+    const float height = view.zoom * m_geometry.hexHeight;
+    TextDraw draw;
+    draw.x = left + 0.5f * width;
+    draw.y = top + 0.5f * height;
+    draw.flags = kTextCentre | kTextMiddle;
+    draw.colour = kDebugTextColour;
+    GetFontText().DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
+    GUIMgr* layouts = GUIMgr::GetInstance();
+    if (layouts == nullptr) return;
+    const std::uint32_t colour =
+        0x64000080u | (m_column % 2 != 0 ? 0x00FF0000u : 0u) | (m_row % 2 != 0 ? 0x0000FF00u : 0u);
+    const kesto::core::Vector2f corners[4] = {
+        {left, top}, {left + width, top}, {left + width, top + height}, {left, top + height}};
+    layouts->GetCanvas().DrawColourQuad(corners, colour);
 }
 
 void CHexDrawableTile::DrawMarker(float x, float y, float /*zoom*/) const {

@@ -91,6 +91,7 @@ public:
     static constexpr int kNameElement = 6;
     static constexpr int kLevelElement = 9;
     static constexpr int kFriendTemplate = 409;
+    static constexpr std::uint32_t kDebugTextColour = 0xFF1B528Au;
 
     // A friend's island: template 409, the friend's name and level.
     static std::unique_ptr<CHexDrawableTile> MakeFriendIsland(
@@ -153,6 +154,9 @@ private:
     void LoadIsland(int templateId, float screenWidth);
     void DrawPortrait(float centreX, float y, float plateScale);
     void DrawMarker(float x, float y, float zoom) const;
+    // In debug mode: the cell's row and column, and the cell tinted by the
+    // oddness of its column and row.
+    void DrawCellDebug(float left, const HexDrawView& view) const;
 
     int m_animation = 0;
     int m_column = 0;

@@ -6,11 +6,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/LayoutCanvas.h"
+#include "game/player/GameConfig.h"
 #include "game/world/HexDrawableTile.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 
 namespace {
 
@@ -129,6 +136,97 @@ TEST(HexDrawableTile, KindsCarryTheirIdsClassesNamesAndLevels) {
     // The friend's level is read live.
     entry->SetLevel(24);
     EXPECT_EQ(friendIsland->GetFriendLevel(), 24);
+}
+
+// Colour quads as the window layouts' canvas receives them.
+class QuadCanvas : public game::ILayoutCanvas {
+public:
+    struct Quad {
+        kesto::core::Vector2f corners[4];
+        std::uint32_t colour;
+    };
+    bool HasSprite(int) override { return false; }
+    int GetFrameCount(int) override { return 0; }
+    int GetAFrameCount(int, int) override { return 0; }
+    int GetAFrameTime(int, int, int) override { return 0; }
+    bool IsHalfScaleSprite(int) override { return false; }
+    void PaintSprite(const game::LayoutSpritePaint&) override {}
+    void SetClip(float, float, float, float, int) override {}
+    void ResetClip() override {}
+    void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) override {
+        Quad quad{{corners[0], corners[1], corners[2], corners[3]}, colour};
+        quads.push_back(quad);
+    }
+    std::vector<Quad> quads;
+};
+
+class TextLog : public game::NullFontText {
+public:
+    void DrawString(const std::string&, const std::string& text, const game::TextDraw& draw) override {
+        texts.push_back(text);
+        at.push_back({draw.x, draw.y});
+        colours.push_back(draw.colour);
+    }
+    std::vector<std::string> texts;
+    std::vector<kesto::core::Vector2f> at;
+    std::vector<std::uint32_t> colours;
+};
+
+TEST(HexDrawableTile, DebugModeMarksEachVisibleCell) {
+    kesto::stream::StreamManager::ResetForTests();
+    auto files = std::make_shared<kestotest::MemoryFiles>();
+    kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
+                                                           files);
+    game::GUIMgr layouts;
+    QuadCanvas canvas;
+    layouts.SetCanvas(&canvas);
+    TextLog fonts;
+    game::SetFontText(&fonts);
+    const game::HexDrawView view = {10.0f, 20.0f, 0.5f, 960.0f, 640.0f};
+
+    // Without debug mode no cell is marked.
+    auto tile = Special(3);
+    tile->SetCell(3, 2, 0);
+    tile->Draw(view);
+    EXPECT_TRUE(canvas.quads.empty());
+    EXPECT_TRUE(fonts.texts.empty());
+
+    const std::string config = "<?xml version=\"1.0\"?>\n<config debugmode=\"1\"/>\n";
+    files->files[kesto::String("gameconfig.xml")] = std::vector<uint8_t>(config.begin(), config.end());
+    {
+        CGameConfig debug;
+        ASSERT_TRUE(debug.IsDebugMode());
+        // The fill is blue, red on odd columns and green on odd rows.
+        const struct {
+            int column, row;
+            std::uint32_t colour;
+        } cells[] = {{3, 2, 0x64FF0080u}, {4, 3, 0x6400FF80u}, {5, 1, 0x64FFFF80u}, {2, 2, 0x64000080u}};
+        for (const auto& c : cells) {
+            canvas.quads.clear();
+            fonts.texts.clear();
+            fonts.at.clear();
+            fonts.colours.clear();
+            tile->SetCell(c.column, c.row, 0);
+            tile->Draw(view);
+            ASSERT_EQ(canvas.quads.size(), 1u) << c.column << ", " << c.row;
+            const float left = 10.0f + 0.5f * (194.0f * static_cast<float>(c.column) + 38.8f);
+            const float top = 20.0f + 0.5f * 160.0f * static_cast<float>(c.row);
+            EXPECT_EQ(canvas.quads[0].colour, c.colour);
+            EXPECT_EQ(canvas.quads[0].corners[0], kesto::core::Vector2f(left, top));
+            EXPECT_EQ(canvas.quads[0].corners[2], kesto::core::Vector2f(left + 97.0f, top + 80.0f));
+            ASSERT_EQ(fonts.texts.size(), 1u);
+            EXPECT_EQ(fonts.texts[0], std::to_string(c.row) + ", " + std::to_string(c.column));
+            EXPECT_EQ(fonts.at[0], kesto::core::Vector2f(left + 48.5f, top + 40.0f));
+            EXPECT_EQ(fonts.colours[0], CHexDrawableTile::kDebugTextColour);
+        }
+        // A tile off the screen is not marked.
+        canvas.quads.clear();
+        tile->SetCell(3, 20, 0);
+        tile->Draw(view);
+        EXPECT_TRUE(canvas.quads.empty());
+    }
+    game::SetFontText(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
 }
 
 }  // namespace
