@@ -56,6 +56,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/Decoration.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -68,6 +69,8 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
@@ -448,6 +451,7 @@ void Game::LoadGameData() {
     CPetLevelStatsManager::CreateInstance();
     CTowerManager::CreateInstance();
     map.CreateWonderManager();
+    game::CWonderManager::CreateInstance();
 
     for (const TableLoad& row : GetTableCatalogue()) {
         row.load(*PackManager::GetInstance(), std::string(row.file));
@@ -545,6 +549,7 @@ void Game::DestroyGameManagers(bool full) {
     map.DestroyWorkerFairyManager();
     CTowerManager::DestroyInstance();
     map.DestroyWonderManager();
+    game::CWonderManager::DestroyInstance();
     // Emptied like every other table, so a reload holds no stale prices or popups.
     CExpansionPriceEntityManager::DestroyInstance();
     CDLCPopupManager::DestroyInstance();
@@ -902,6 +907,8 @@ void RegisterTownKinds() {
     game::CTreasure::Register();
     game::CWildElement::Register();
     game::CSpecialElement::Register();
+    game::CDecoration::Register();
+    game::CWonder::Register();
     game::CTownGroundMap::Register();
 }
 
