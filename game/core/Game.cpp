@@ -48,6 +48,7 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/Bakery.h"
@@ -77,6 +78,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/player/AvatarItems.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -94,6 +96,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -164,6 +167,21 @@ public:
     game::ITrackingServices* tracking = nullptr;
 };
 GamePopupServices g_popupServices;
+
+// The avatar items of the item table, in table order.
+class TableAvatarItems : public game::IAvatarItems {
+public:
+    void GetAvatarItems(game::AvatarItemList& out) const override {
+        const CInventoryItemsTemplateManager* items = CInventoryItemsTemplateManager::GetInstance();
+        if (items == nullptr) return;
+        for (const auto& entry : items->GetItems()) {
+            if (entry.second != nullptr && entry.second->IsAvatar()) out.push_back(entry.second);
+        }
+    }
+};
+TableAvatarItems g_avatarItems;
+// What the player info bar asks of the states.
+game::PlayerInfoActions g_playerInfoActions;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -783,6 +801,8 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    if (&game::GetAvatarItemSource() == &g_avatarItems) game::SetAvatarItemSource(nullptr);
+    if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
@@ -915,6 +935,8 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::SetAvatarItemSource(&g_avatarItems);
+    game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
