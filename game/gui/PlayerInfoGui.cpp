@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "game/core/framework/GameClock.h"
@@ -58,10 +59,12 @@ void DrawAmount(GUILayout& layout, int element, int kind) {
                     kNoColourMask);
 }
 
-// The bar element back to its loaded record: its width is then the full one.
-int FullWidth(GUILayout& layout, int element) {
-    layout.ResetElement(element);
-    return layout.GetWord(element, w::kBoxWidth);
+// Sets the bar's window to `width` of the window's loaded width (its full
+// one) and draws the bar clipped to it.
+void DrawBar(GUILayout& layout, int bar, int window, const std::function<int(int full)>& width) {
+    layout.ResetElement(window);
+    layout.SetWord(window, w::kBoxWidth, width(layout.GetWord(window, w::kBoxWidth)));
+    layout.RenderSpriteElement(bar, 0.0f, 0.0f, kOpaqueWhite);
 }
 
 }  // namespace
@@ -108,16 +111,6 @@ int CPlayerInfoGui::ExperienceBarWidth(std::int64_t xp, std::int64_t current, st
     return BarWidth(xp - current, span, fullWidth);
 }
 
-void CPlayerInfoGui::SetBarWidths(GUILayout& layout, const CPlayer& player) {
-    const int experienceWidth = FullWidth(layout, kExperienceBar);
-    layout.SetWord(kExperienceBar, w::kBoxWidth,
-                   ExperienceBarWidth(player.GetXp(), player.GetCurrentLevelXp(), player.GetNextLevelXp(),
-                                      experienceWidth));
-    const int energyWidth = FullWidth(layout, kEnergyBar);
-    layout.SetWord(kEnergyBar, w::kBoxWidth,
-                   BarWidth(player.GetEnergy(), player.GetMaxEnergy(), energyWidth));
-}
-
 void CPlayerInfoGui::DrawAvatar(GUILayout& layout) {
     SpritePlayer* avatar = GetAvatarSprite();
     if (avatar == nullptr) {
@@ -152,11 +145,16 @@ void CPlayerInfoGui::RenderOverlay() {
         }
         DrawPopulationText(*layout, kPopulationText);
     }
-    SetBarWidths(*layout, *player);
+    DrawBar(*layout, kExperienceBar, kExperienceWindow, [player](int full) {
+        return ExperienceBarWidth(player->GetXp(), player->GetCurrentLevelXp(), player->GetNextLevelXp(),
+                                  full);
+    });
     DrawAvatar(*layout);
     layout->RenderSpriteElement(kExperiencePart1, 0.0f, 0.0f, kOpaqueWhite);
     layout->RenderSpriteElement(kExperiencePart2, 0.0f, 0.0f, kOpaqueWhite);
     layout->DrawText(std::to_string(player->GetLevel()), kLevelText, 0.0f, 0.0f, false, kNoColourMask);
+    DrawBar(*layout, kEnergyBar, kEnergyWindow,
+            [player](int full) { return BarWidth(player->GetEnergy(), player->GetMaxEnergy(), full); });
     layout->RenderSpriteElement(kEnergyPart1, 0.0f, 0.0f, kOpaqueWhite);
     layout->RenderSpriteElement(kEnergyPart2, 0.0f, 0.0f, kOpaqueWhite);
     layout->RenderButtonSprites(kEnergyButton, 0.0f, 0.0f, kOpaqueWhite);

@@ -32,9 +32,10 @@ public:
     static constexpr int kExperiencePart1 = 8, kExperiencePart2 = 9;
     static constexpr int kEnergyPart1 = 10, kEnergyPart2 = 11;
     static constexpr int kCoinsText = 23, kRubiesText = 24, kPopulationText = 25, kTownNameText = 26;
-    // Boxes whose width is the filled length of the bar; the bar sprites
-    // (8 and 10) clip to them.
+    // The bars, clipped to their windows: boxes whose width is the filled
+    // length (the loaded width is the full one).
     static constexpr int kExperienceBar = 27, kEnergyBar = 28;
+    static constexpr int kExperienceWindow = 29, kEnergyWindow = 30;
     static constexpr int kLevelText = 31;
     static constexpr int kAvatarRect = 32;
     static constexpr int kAvatarButton = 33, kCoinButton = 34, kRubyButton = 35, kEnergyButton = 37;
@@ -80,7 +81,6 @@ public:
     static void ResetForTests();
 
 private:
-    void SetBarWidths(GUILayout& layout, const CPlayer& player);
     void DrawAvatar(GUILayout& layout);
     void OpenTownNameEntry();
 

@@ -213,7 +213,7 @@ TEST_F(PlayerInfoTest, BarWidthsFollowTheirShareAndTheLastLevelRule) {
 }
 
 TEST_F(PlayerInfoTest, RenderedBarsClipTheirFillsToThePlayersShare) {
-    const int full = BarLayout().GetWord(CPlayerInfoGui::kExperienceBar, game::layout_word::kBoxWidth);
+    const int full = BarLayout().GetWord(CPlayerInfoGui::kExperienceWindow, game::layout_word::kBoxWidth);
     ASSERT_GT(full, 0) << "the layout gives the bar a width";
     const struct {
         int level, xp, energy, cap;
@@ -232,8 +232,10 @@ TEST_F(PlayerInfoTest, RenderedBarsClipTheirFillsToThePlayersShare) {
         const int xpWidth = CPlayerInfoGui::ExperienceBarWidth(c.xp, m_player->GetCurrentLevelXp(),
                                                                m_player->GetNextLevelXp(), full);
         const int energyWidth = CPlayerInfoGui::BarWidth(c.energy, cap, full);
-        EXPECT_EQ(BarLayout().GetWord(CPlayerInfoGui::kExperienceBar, game::layout_word::kBoxWidth), xpWidth);
-        EXPECT_EQ(BarLayout().GetWord(CPlayerInfoGui::kEnergyBar, game::layout_word::kBoxWidth), energyWidth);
+        EXPECT_EQ(BarLayout().GetWord(CPlayerInfoGui::kExperienceWindow, game::layout_word::kBoxWidth),
+                  xpWidth);
+        EXPECT_EQ(BarLayout().GetWord(CPlayerInfoGui::kEnergyWindow, game::layout_word::kBoxWidth),
+                  energyWidth);
         // The fills are drawn clipped to those widths, experience first.
         ASSERT_EQ(m_canvas.clips.size(), 2u);
         EXPECT_FLOAT_EQ(m_canvas.clips[0].w, static_cast<float>(xpWidth));
