@@ -78,7 +78,6 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
-#include "game/player/AvatarItems.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -95,6 +94,7 @@
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
@@ -168,18 +168,6 @@ public:
 };
 GamePopupServices g_popupServices;
 
-// The avatar items of the item table, in table order.
-class TableAvatarItems : public game::IAvatarItems {
-public:
-    void GetAvatarItems(game::AvatarItemList& out) const override {
-        const CInventoryItemsTemplateManager* items = CInventoryItemsTemplateManager::GetInstance();
-        if (items == nullptr) return;
-        for (const auto& entry : items->GetItems()) {
-            if (entry.second != nullptr && entry.second->IsAvatar()) out.push_back(entry.second);
-        }
-    }
-};
-TableAvatarItems g_avatarItems;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
 
@@ -771,6 +759,7 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
@@ -801,7 +790,6 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
-    if (&game::GetAvatarItemSource() == &g_avatarItems) game::SetAvatarItemSource(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
     StringMgr::DestroyInstance();
@@ -898,6 +886,7 @@ void Game::CreateStateMachine() {
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
+    game::RegisterItemExplanationPopup();
 }
 
 namespace {
@@ -935,7 +924,6 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
-    game::SetAvatarItemSource(&g_avatarItems);
     game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
     game::SetMarketHost(this);

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -14,7 +15,6 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/AvatarItems.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Pellis/Sprite.h"
 
@@ -42,8 +42,10 @@ void HideDefaultPicture() {
 }  // namespace
 
 bool SelectAvatar(std::int32_t avatarId) {
-    AvatarItemList items;
-    GetAvatarItemSource().GetAvatarItems(items);
+    const CInventoryItemsTemplateManager* table = CInventoryItemsTemplateManager::GetInstance();
+    if (table == nullptr) return false;
+    std::vector<CInventoryItemsTemplateManager::Item> items;
+    table->GetAvatarItems(items);
     for (const auto& item : items) {
         if (item == nullptr) continue;
         const bool match = avatarId >= 0 ? item->GetId() == avatarId

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/gen/CAvatarItemsTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
@@ -22,7 +23,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapQueries.h"
 #include "game/market/prices/MarketPriceManager.h"
-#include "game/player/AvatarItems.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "master_libs/Kesto/System.h"
@@ -39,14 +39,6 @@ using Log = std::vector<std::string>;
 const char* const kTexts =
     "STR_UI_FILLS_IN#$#+1 in \n#$#STR_UI_HUD_ENERGY_FULL#$#Energy full\n#$#"
     "STR_POPUP_DEFAULT_NAME#$#My Town\n";
-
-// The avatar items a test lists, in table order.
-struct FakeAvatarItems : game::IAvatarItems {
-    void GetAvatarItems(game::AvatarItemList& out) const override {
-        out.insert(out.end(), items.begin(), items.end());
-    }
-    game::AvatarItemList items;
-};
 
 // What the bar asked of the states.
 struct RecordingServices : game::IPlayerInfoServices {
@@ -94,7 +86,7 @@ protected:
         m_player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
         m_player->SetTownName("Larkton");
         m_player->SetPopulationText("42");
-        game::SetAvatarItemSource(&m_items);
+        CInventoryItemsTemplateManager::CreateInstance();
         game::SetPlayerInfoServices(&m_services);
         game::ResetAvatarForTests();
         CPlayerInfoGui::ResetForTests();
@@ -104,7 +96,7 @@ protected:
         m_map.reset();
         game::ResetAvatarForTests();
         game::SetPlayerInfoServices(nullptr);
-        game::SetAvatarItemSource(nullptr);
+        CInventoryItemsTemplateManager::DestroyInstance();
         TMarketPriceManager::DestroyInstance();
         m_player.reset();
         CLevelUpEntityManager::DestroyInstance();
@@ -128,7 +120,7 @@ protected:
         item->SetId(id);
         item->SetSprite("sprites/icons/avatars.sprite");
         item->SetAnimation(animation);
-        m_items.items.push_back(item);
+        CInventoryItemsTemplateManager::GetInstance()->Insert(id, item);
         if (!sold) return;
         auto price = std::make_shared<CMarketPriceEntity>();
         price->SetId(id + 7);
@@ -178,7 +170,6 @@ protected:
     kesto_test::TempDir m_dir;
     std::unique_ptr<kesto_test::UserFolderShell> m_shell;
     std::unique_ptr<CPlayer> m_player;
-    FakeAvatarItems m_items;
     RecordingServices m_services;
     TownQueries m_town;
     TownUp m_playerHost;
@@ -311,7 +302,7 @@ TEST_F(PlayerInfoTest, TheAvatarFallsBackFromTheStoredOneToTheDefaultToTheFirstU
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         game::ResetAvatarForTests();
-        m_items.items.clear();
+        CInventoryItemsTemplateManager::GetInstance()->Clear();
         TMarketPriceManager::DestroyInstance();
         std::filesystem::remove(kesto::System::GetUserFolder("avatar"));
         for (int id : c.items) AddAvatar(id, std::find(c.sold.begin(), c.sold.end(), id) != c.sold.end());
