@@ -100,7 +100,7 @@ void DeleteAvatarSprite() {
     g_sprite.reset();
 }
 
-void ResetAvatarForTests() {
+void PlayerAvatar::ResetForTests() {
     g_currentId = -1;
     g_sprite.reset();
 }

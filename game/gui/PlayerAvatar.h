@@ -19,6 +19,9 @@ struct PlayerAvatar {
     static constexpr std::int32_t kDefaultId = 50001;
     // The bar's default picture, hidden once an avatar is applied.
     static constexpr int kDefaultPictureElement = 6;
+
+    // Forgets the current id and deletes the sprite.
+    static void ResetForTests();
 };
 
 // Applies the first avatar item (in table order) with the id when it is 0 or
@@ -38,7 +41,5 @@ bool RestoreAvatar();
 // Null until the first ApplyAvatar and after DeleteAvatarSprite.
 SpritePlayer* GetAvatarSprite();
 void DeleteAvatarSprite();
-// Forgets the current id and deletes the sprite.
-void ResetAvatarForTests();
 
 }  // namespace game

@@ -88,13 +88,13 @@ protected:
         m_player->SetPopulationText("42");
         CInventoryItemsTemplateManager::CreateInstance();
         game::SetPlayerInfoServices(&m_services);
-        game::ResetAvatarForTests();
+        game::PlayerAvatar::ResetForTests();
         CPlayerInfoGui::ResetForTests();
     }
     void TearDown() override {
         m_bar.reset();
         m_map.reset();
-        game::ResetAvatarForTests();
+        game::PlayerAvatar::ResetForTests();
         game::SetPlayerInfoServices(nullptr);
         CInventoryItemsTemplateManager::DestroyInstance();
         TMarketPriceManager::DestroyInstance();
@@ -301,7 +301,7 @@ TEST_F(PlayerInfoTest, TheAvatarFallsBackFromTheStoredOneToTheDefaultToTheFirstU
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game::ResetAvatarForTests();
+        game::PlayerAvatar::ResetForTests();
         CInventoryItemsTemplateManager::GetInstance()->Clear();
         TMarketPriceManager::DestroyInstance();
         std::filesystem::remove(kesto::System::GetUserFolder("avatar"));
@@ -339,7 +339,7 @@ TEST_F(PlayerInfoTest, AnAppliedAvatarIsRestoredByTheNextBar) {
     }
     EXPECT_EQ(game::GetAvatarSprite(), nullptr) << "the sprite goes with the bar";
     EXPECT_EQ(game::GetCurrentAvatarId(), 50002) << "the id outlives it";
-    game::ResetAvatarForTests();
+    game::PlayerAvatar::ResetForTests();
     CPlayerInfoGui next(false);
     EXPECT_EQ(game::GetCurrentAvatarId(), 50002);
     EXPECT_EQ(StoredAvatar(), 50002);
