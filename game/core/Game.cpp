@@ -57,6 +57,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/Decoration.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -69,6 +70,8 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
@@ -453,6 +456,7 @@ void Game::LoadGameData() {
     CPetLevelStatsManager::CreateInstance();
     CTowerManager::CreateInstance();
     map.CreateWonderManager();
+    game::CWonderManager::CreateInstance();
 
     for (const TableLoad& row : GetTableCatalogue()) {
         row.load(*PackManager::GetInstance(), std::string(row.file));
@@ -550,6 +554,7 @@ void Game::DestroyGameManagers(bool full) {
     map.DestroyWorkerFairyManager();
     CTowerManager::DestroyInstance();
     map.DestroyWonderManager();
+    game::CWonderManager::DestroyInstance();
     // Emptied like every other table, so a reload holds no stale prices or popups.
     CExpansionPriceEntityManager::DestroyInstance();
     CDLCPopupManager::DestroyInstance();
@@ -908,6 +913,8 @@ void RegisterTownKinds() {
     game::CTreasure::Register();
     game::CWildElement::Register();
     game::CSpecialElement::Register();
+    game::CDecoration::Register();
+    game::CWonder::Register();
     game::CTownGroundMap::Register();
 }
 
