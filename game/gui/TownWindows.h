@@ -33,7 +33,6 @@ struct TownWindowLayouts {
 // A plain window draws its layout over an outline, in its own colour (ARGB),
 // of every sized element, so that it shows where it stands on the screen.
 struct PlainWindowColours {
-    static constexpr std::uint32_t kPlayerStatus = 0xFFFFE000u;
     static constexpr std::uint32_t kHud = 0xFF00E0FFu;
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
     static constexpr std::uint32_t kOptions = 0xFF0000FFu;

@@ -3,12 +3,14 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/Decoration.h"
 #include "game/map/House.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TimeBasedBuilding.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
 #include "game/map/WorkerBuildingKinds.h"
 
 namespace game {
@@ -23,6 +25,8 @@ void RegisterTownElementKinds() {
     CTreasure::Register();
     CWildElement::Register();
     CSpecialElement::Register();
+    CDecoration::Register();
+    CWonder::Register();
     CTownGroundMap::Register();
 }
 

@@ -18,11 +18,11 @@
 
 #include "app/ShellServices.h"
 #include "game/core/Game.h"
-#include "game/core/graphics/StbImage.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TownWindows.h"
 #include "game/states/GS_Loading.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -31,46 +31,8 @@
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-// A screenshot's pixels, top row first.
-class Shot {
-public:
-    explicit Shot(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
-                                             std::istreambuf_iterator<char>());
-        m_pixels = LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &m_channels);
-    }
-    ~Shot() {
-        if (m_pixels != nullptr) LarkImageFree(m_pixels);
-    }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Valid() const { return m_pixels != nullptr && m_channels >= 3; }
-    bool Near(int x, int y, Colour c, int tolerance = 12) const {
-        const unsigned char* p = m_pixels + (static_cast<std::size_t>(y) * width + x) * m_channels;
-        return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance &&
-               std::abs(p[2] - c.b) <= tolerance;
-    }
-    // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
-    int Count(int x0, int y0, int x1, int y1, Colour c, int tolerance = 12) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += Near(x, y, c, tolerance) ? 1 : 0;
-        return n;
-    }
-
-    int width = 0;
-    int height = 0;
-
-private:
-    unsigned char* m_pixels = nullptr;
-    int m_channels = 0;
-};
+using larktest::Colour;
+using larktest::Shot;
 
 // Runs the program headless for `frames` display refreshes (512 x 384 unless
 // given) from the user folder, with a screenshot of the last frame.
@@ -175,8 +137,8 @@ Colour FromArgb(std::uint32_t argb) {
 // the intro story, whose end loads the player's own town: two loadings
 // finish. The own town's frame, at 1024 x 768 (a tablet's 4:3): the camera
 // opens over the demo town's land, its elements are drawn over the terrain,
-// and the plain player status, HUD and shortcut windows stand at their
-// layouts' rectangles. The screenshot stays in the test's output folder.
+// and the plain HUD and shortcut windows stand at their layouts'
+// rectangles. The screenshot stays in the test's output folder.
 TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
     const kesto_test::TempDir dir;
     testing::internal::CaptureStdout();
@@ -214,16 +176,15 @@ TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
     const Colour grass{0x5a, 0x9a, 0x3c};
     EXPECT_GT(shot.Count(312, 234, 712, 534, grass, 24), 20000) << "no land in the middle";
 
-    // Each shown window has an element whose outline lies whole at its layout's
-    // rectangle, in the window's colour.
+    // Each shown plain window has an element whose outline lies whole at its
+    // layout's rectangle, in the window's colour (the player status is the
+    // info bar's own window).
     using L = game::TownWindowLayouts;
     using C = game::PlainWindowColours;
     const struct {
         int layout;
         std::uint32_t colour;
-    } windows[] = {{L::kPlayerStatusTablet, C::kPlayerStatus},
-                   {L::kHudTablet, C::kHud},
-                   {L::kShortcutTablet, C::kShortcut}};
+    } windows[] = {{L::kHudTablet, C::kHud}, {L::kShortcutTablet, C::kShortcut}};
     for (const auto& window : windows) {
         const std::vector<std::array<float, 4>> rects = LayoutRects(window.layout, 1024.0f, 768.0f);
         ASSERT_FALSE(rects.empty()) << "layout " << window.layout;
