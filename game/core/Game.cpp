@@ -1053,7 +1053,7 @@ std::int32_t Game::CountAvailableShopItems() const {
     return market != nullptr ? market->CountUnlockedElements() : 0;
 }
 
-void Game::SendTrackingEvent(int eventId, const std::vector<game::TrackingValue>& values) {
+void Game::TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& values) {
     Tracking().SendEventValues(eventId, values);
 }
 

@@ -423,7 +423,7 @@ private:
     std::string GetDeviceLocaleName() const override;
     void GetQuestCounts(std::int32_t& running, std::int32_t& total) const override;
     std::int32_t CountAvailableShopItems() const override;
-    void SendTrackingEvent(int eventId, const std::vector<game::TrackingValue>& values) override;
+    void TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& values) override;
     // No marketing engine yet: never ready, so "launch" waits.
     void TriggerLaunchPointcut() override;
     void RequestServerTime() override;

@@ -79,7 +79,7 @@ public:
     virtual std::string GetDeviceLocaleName() const { return std::string(); }
     virtual void GetQuestCounts(std::int32_t& running, std::int32_t& total) const { running = total = 0; }
     virtual std::int32_t CountAvailableShopItems() const { return 0; }
-    virtual void SendTrackingEvent(int /*eventId*/, const std::vector<TrackingValue>& /*values*/) {}
+    virtual void TrackTownEvent(int /*eventId*/, const std::vector<TrackingValue>& /*values*/) {}
     virtual bool IsMarketingReady() const { return false; }
     // The marketing pointcut "launch", neither a first time nor a resume.
     virtual void TriggerLaunchPointcut() {}

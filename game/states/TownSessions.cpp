@@ -220,13 +220,13 @@ void TownSessions::ReportLaunch() {
 
     int type = 0;
     if (host.GetLaunchNotification(type)) {
-        host.SendTrackingEvent(kEventLaunchFromNotification,
-                               {coins, GetNotificationTrackingCode(type), population, locale.language,
-                                locale.country, rubies, resumes, playSeconds, minutes, level});
+        host.TrackTownEvent(kEventLaunchFromNotification,
+                            {coins, GetNotificationTrackingCode(type), population, locale.language,
+                             locale.country, rubies, resumes, playSeconds, minutes, level});
         host.ClearLaunchNotification();
     } else {
-        host.SendTrackingEvent(kEventLaunch, {coins, population, locale.language, locale.country, rubies,
-                                              resumes, playSeconds, minutes, level});
+        host.TrackTownEvent(kEventLaunch, {coins, population, locale.language, locale.country, rubies,
+                                           resumes, playSeconds, minutes, level});
     }
     m_loadTimeEventPending = true;
 
@@ -234,15 +234,14 @@ void TownSessions::ReportLaunch() {
     std::int32_t questTotal = 0;
     host.GetQuestCounts(questCount, questTotal);
     const std::int64_t shopItems = host.CountAvailableShopItems();
-    host.SendTrackingEvent(kEventLaunchSnapshot, {rubies, coins, shopItems + questTotal, energy,
-                                                  std::int64_t{CountPlayerItems()}, std::int64_t{questCount},
-                                                  std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, level});
+    host.TrackTownEvent(kEventLaunchSnapshot,
+                        {rubies, coins, shopItems + questTotal, energy, std::int64_t{CountPlayerItems()},
+                         std::int64_t{questCount}, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, level});
     host.ClearLaunchReport();
 }
 
 void TownSessions::TrackDeparture(GS_Shire& /*town*/) {
-    GetTownHost().SendTrackingEvent(kEventDeparture,
-                                    {kDepartureValue, std::int64_t{GetTrackingLevelValue()}});
+    GetTownHost().TrackTownEvent(kEventDeparture, {kDepartureValue, std::int64_t{GetTrackingLevelValue()}});
 }
 
 void TownSessions::TrackRender(GS_Shire& /*town*/) {
@@ -262,8 +261,8 @@ void TownSessions::TrackRender(GS_Shire& /*town*/) {
     const std::int64_t seconds =
         (static_cast<std::int64_t>(times.nowMs) - static_cast<std::int64_t>(times.startMs) - adjustment) /
         1000;
-    host.SendTrackingEvent(kEventLoadingTime,
-                           {kLoadingTimeValue, seconds, std::int64_t{GetTrackingLevelValue()}});
+    host.TrackTownEvent(kEventLoadingTime,
+                        {kLoadingTimeValue, seconds, std::int64_t{GetTrackingLevelValue()}});
     m_loadTimeEventPending = false;
 }
 

@@ -90,7 +90,7 @@ public:
         total = 7;
     }
     std::int32_t CountAvailableShopItems() const override { return 30; }
-    void SendTrackingEvent(int id, const Values& values) override { events.push_back({id, values}); }
+    void TrackTownEvent(int id, const Values& values) override { events.push_back({id, values}); }
     bool IsMarketingReady() const override { return marketingReady; }
     void TriggerLaunchPointcut() override { ++pointcuts; }
     void RequestServerTime() override { ++serverTimeRequests; }
