@@ -53,6 +53,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -87,6 +88,7 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -487,6 +489,7 @@ void Game::DestroyGameManagers(bool full) {
     }
 
     gui.DestroyFlyingIconManager();
+    game::CFlyingIconManager::DestroyInstance();
     // Its entries sell the templates: it goes first.
     CMarket::DestroyInstance();
     CTemplateManager::DestroyInstance();
@@ -1198,6 +1201,8 @@ CPlayer* Game::LoadPlayer() {
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);
+    // The map's reward icons, made once with the profile they credit.
+    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1438,6 +1443,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1525,6 +1531,7 @@ void Game::OnEnterForeground() {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
