@@ -57,7 +57,11 @@ bool CCollectionProgressGui::HasCollection(const CCollectionItemTemplateEntity& 
 }
 
 void CCollectionProgressGui::MoveTo(const kesto::core::Vector2f& position) {
-    if (GUILayout* layout = GetLayout()) layout->RoundPosition(position.x, position.y);
+    // The position is in screen pixels; the layout's offset is scaled with its elements.
+    GUILayout* layout = GetLayout();
+    if (layout == nullptr) return;
+    const float scale = layout->GetScale() > 0.0f ? layout->GetScale() : 1.0f;
+    layout->RoundPosition(position.x / scale, position.y / scale);
 }
 
 void CCollectionProgressGui::SetVisible(int element, bool visible) {

@@ -10,6 +10,8 @@
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/CollectionProgressGui.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
@@ -43,6 +45,16 @@ CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking
 
 CFlyingIconManager::~CFlyingIconManager() {
     m_icons.clear();
+    // The panel the icons opened is the stack's, which outlives the game:
+    // it goes with the icons.
+    if (GUIStack::HasInstance()) {
+        auto* panel = dynamic_cast<CCollectionProgressGui*>(
+            GUIStack::GetInstance()->FindGuiByLayout(CCollectionProgressGui::kLayout));
+        if (panel != nullptr && panel->GetOwnership() == WindowOwnership::kStack) {
+            panel->SetOwnership(WindowOwnership::kOwner);
+            delete panel;
+        }
+    }
     m_trail.clear();
     m_panel.clear();
     m_sparkle.reset();

@@ -240,6 +240,8 @@ void CRewardIcon::OnCollect() {
             // An item without a collection has no panel to show it in.
             kesto::core::Vector2f start(LayoutScreen::Current().width, 100.0f);
             panel = new CCollectionProgressGui(item, start, CCollectionProgressGui::kDisplayMs);
+            // Nobody else keeps it: the stack deletes it whenever it leaves.
+            panel->SetOwnership(WindowOwnership::kStack);
             stack->AddGui(panel);
         }
         if (panel != nullptr && panel->GetTargetPoint() != nullptr) {

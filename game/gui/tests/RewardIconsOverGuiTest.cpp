@@ -91,10 +91,10 @@ TEST_F(CollectionPanelTest, TheThirdItemsSlotIsTheTargetOnceSlidIn) {
     EXPECT_EQ(panel.GetCountText(0), "0");
     game::GUILayout& layout = PanelLayout();
     namespace w = game::layout_word;
-    EXPECT_EQ(layout.GetWord(3 + 3 * 2, w::kColourVisible), 1) << "the owned look of slot 2";
-    EXPECT_EQ(layout.GetWord(1 + 3 * 2, w::kColourVisible), 0);
-    EXPECT_EQ(layout.GetWord(1 + 3 * 0, w::kColourVisible), 1) << "the missing look of slot 0";
-    EXPECT_EQ(layout.GetWord(3 + 3 * 0, w::kColourVisible), 0);
+    EXPECT_EQ(layout.GetWord(3 + 3 * 2, w::kSpriteVisible), 1) << "the owned look of slot 2";
+    EXPECT_EQ(layout.GetWord(1 + 3 * 2, w::kSpriteVisible), 0);
+    EXPECT_EQ(layout.GetWord(1 + 3 * 0, w::kSpriteVisible), 1) << "the missing look of slot 0";
+    EXPECT_EQ(layout.GetWord(3 + 3 * 0, w::kSpriteVisible), 0);
     // The centre of element 19, where it is once the panel slid in.
     ASSERT_NE(panel.GetTargetPoint(), nullptr);
     const float scale = layout.GetScale();
