@@ -28,8 +28,8 @@ struct ShopWindowLayouts {
     static constexpr int kTablet = 38;
     static constexpr int kWidePhone = 39;
     // Elements of the plain window.
-    static constexpr int kClose = 117;
-    static constexpr int kBackdrop = 19;
+    static constexpr int kClose = 116;
+    static constexpr int kBackdrop = 5;
     static constexpr int kTabCell = 20;
     static constexpr int kTabSelected = 21;
     static constexpr int kTabCaption = 106;
@@ -45,7 +45,7 @@ struct ShopWindowLayouts {
     static constexpr float kEntryStepX = 310.0f;
     static constexpr float kEntryStepY = 100.0f;
     static constexpr int kEntryColumns = 3;
-    static constexpr int kEntryRows = 5;
+    static constexpr int kEntryRows = 4;
 };
 
 struct ShopWindowCallbacks {
