@@ -94,6 +94,7 @@
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
@@ -767,6 +768,7 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
@@ -893,6 +895,7 @@ void Game::CreateStateMachine() {
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
+    game::RegisterItemExplanationPopup();
 }
 
 namespace {
