@@ -62,6 +62,7 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TimeBasedBuilding.h"
@@ -75,6 +76,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -795,6 +797,7 @@ void Game::TearDown() {
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -909,6 +912,7 @@ void RegisterTownKinds() {
     game::CSpecialElement::Register();
     game::CDecoration::Register();
     game::CWonder::Register();
+    game::CPathElement::Register();
     game::CTownGroundMap::Register();
 }
 
@@ -931,6 +935,7 @@ void Game::Init() {
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
     game::CElementProgressBar::Register();
+    game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
