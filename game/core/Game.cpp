@@ -51,6 +51,7 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/Bakery.h"
@@ -103,6 +104,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -174,6 +176,9 @@ public:
     game::ITrackingServices* tracking = nullptr;
 };
 GamePopupServices g_popupServices;
+
+// What the player info bar asks of the states.
+game::PlayerInfoActions g_playerInfoActions;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -796,6 +801,7 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
     game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
@@ -934,6 +940,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
     game::CWonderBanner::Register();
     game::SetMarketHost(this);
