@@ -64,6 +64,7 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TimeBasedBuilding.h"
@@ -77,6 +78,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -818,6 +820,7 @@ void Game::TearDown() {
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -932,6 +935,7 @@ void RegisterTownKinds() {
     game::CSpecialElement::Register();
     game::CDecoration::Register();
     game::CWonder::Register();
+    game::CPathElement::Register();
     game::CTownGroundMap::Register();
 }
 
@@ -955,6 +959,7 @@ void Game::Init() {
     game::SetFontText(&g_fontText);
     game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
+    game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
