@@ -59,11 +59,14 @@
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
+#include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TownElementKinds.h"
@@ -75,6 +78,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -93,7 +97,9 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -104,6 +110,7 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
+#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -164,11 +171,13 @@ game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
 
-// What the popups ask of the game: its tracking client; no buy state exists
-// yet, so no shop opens.
+// What the popups ask of the game: the buy state on the current state, and
+// its tracking client.
 class GamePopupServices : public game::IPopupServices {
 public:
-    bool OpenShop(int, int, int, int) override { return false; }
+    bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
+        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+    }
     void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
         if (tracking != nullptr) tracking->SendEvent(eventId, values);
     }
@@ -176,6 +185,15 @@ public:
 };
 GamePopupServices g_popupServices;
 
+// A purchase's pointcut, through the online client.
+class GamePurchaseServices : public game::IPurchaseServices {
+public:
+    void TriggerPointcut(const std::string& name, const std::string& json) override {
+        if (client != nullptr) client->TriggerPointcut(name, json);
+    }
+    zephra::IOnlineClient* client = nullptr;
+};
+GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
 
@@ -501,6 +519,7 @@ void Game::DestroyGameManagers(bool full) {
     }
 
     gui.DestroyFlyingIconManager();
+    game::CFlyingIconManager::DestroyInstance();
     // Its entries sell the templates: it goes first.
     CMarket::DestroyInstance();
     CTemplateManager::DestroyInstance();
@@ -821,6 +840,7 @@ void Game::TearDown() {
     game::SoundMgr::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
     if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
+    if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
     kesto::Pellis::Sprite::ReleaseBatch();
@@ -832,6 +852,7 @@ void Game::TearDown() {
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -953,6 +974,7 @@ void Game::Init() {
     game::SetFontText(&g_fontText);
     game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
+    game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
@@ -995,6 +1017,10 @@ void Game::Init() {
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
     game::SetTownProgress(&g_questProgress);
+    g_popupServices.tracking = &Tracking();
+    game::SetPopupServices(&g_popupServices);
+    g_purchaseServices.client = &OnlineClient();
+    game::SetPurchaseServices(&g_purchaseServices);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();
@@ -1277,6 +1303,8 @@ CPlayer* Game::LoadPlayer() {
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);
+    // The map's reward icons, made once with the profile they credit.
+    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1517,6 +1545,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1604,6 +1633,7 @@ void Game::OnEnterForeground() {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();

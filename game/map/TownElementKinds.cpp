@@ -5,6 +5,7 @@
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
 #include "game/map/House.h"
+#include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TimeBasedBuilding.h"
 #include "game/map/TownGroundMap.h"
@@ -27,6 +28,7 @@ void RegisterTownElementKinds() {
     CSpecialElement::Register();
     CDecoration::Register();
     CWonder::Register();
+    CPathElement::Register();
     CTownGroundMap::Register();
 }
 
