@@ -8,6 +8,7 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/player/MarketCategories.h"
@@ -150,7 +151,10 @@ public:
     // No world grid nor online manager yet.
     std::vector<NamedLoadable> PrepareWorldMap() override { return {}; }
     void PrepareFlyingIcons() override {}
-    void PrepareFairies() override {}
+    void PrepareFairies() override {
+        CWorkerFairyManager* fairies = CWorkerFairyManager::CreateInstance();
+        if (!fairies->IsLoaded()) fairies->Load();
+    }
 
     // The map first: the town state attaches itself to it.
     GameState* MakeTownState(bool intro, std::int32_t visitMode) override {
