@@ -56,6 +56,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
+#include "game/map/JewelTower.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/SpecialElement.h"
@@ -66,6 +67,7 @@
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
 #include "game/map/WorkerBuildingKinds.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
@@ -764,6 +766,7 @@ void Game::TearDown() {
     // The maps the loadings made.
     game::CGameMap::DestroyInstance();
     game::CWorldManager::DestroyInstance();
+    CWorkerFairyManager::DestroyInstance();
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
@@ -886,6 +889,7 @@ namespace {
 // registered before keeps its maker.
 void RegisterTownKinds() {
     game::CHouse::Register();
+    game::CJewelTower::Register();
     game::CBakery::Register();
     game::CCommunityBuilding::Register();
     game::TimeBasedBuilding::Register();
