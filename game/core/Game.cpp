@@ -46,6 +46,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
+#include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
@@ -787,6 +788,7 @@ void Game::TearDown() {
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CJewelTowerScreens::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -920,6 +922,7 @@ void Game::Init() {
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
     game::CElementProgressBar::Register();
+    game::CJewelTowerScreens::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
