@@ -54,6 +54,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -892,6 +893,7 @@ namespace {
 void RegisterTownKinds() {
     game::CHouse::Register();
     game::CJewelTower::Register();
+    game::CFashionHouse::Register();
     game::CBakery::Register();
     game::CCommunityBuilding::Register();
     game::TimeBasedBuilding::Register();
