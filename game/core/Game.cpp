@@ -42,6 +42,7 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/ElementProgressBar.h"
+#include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -790,6 +791,7 @@ void Game::TearDown() {
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     game::SetElementBarMaker(nullptr);
     game::CJewelTowerScreens::Unregister();
+    game::CFairyStyleGui::UnregisterOpener();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -925,6 +927,7 @@ void Game::Init() {
     game::SetFontText(&g_fontText);
     game::CElementProgressBar::Register();
     game::CJewelTowerScreens::Register();
+    game::CFairyStyleGui::RegisterOpener();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
