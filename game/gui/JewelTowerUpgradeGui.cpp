@@ -216,7 +216,15 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
             DrawPicture(row, offset.x, offset.y);
             if (CJewelTower::IsCoinLevel(row)) {
                 text(GroupDigits(tower.GetCoinPrice(row)), kCoinPrice);
+                // Japanese and Korean captions take a smaller size on a
+                // screen that is not high-resolution.
+                const StringMgr* texts = StringMgr::GetInstance();
+                const bool smaller = LayoutScreen::Current().width / 480.0f <= 1.3f && texts != nullptr &&
+                                     texts->IsJapaneseOrKorean();
+                const int size = layout.GetWord(kCoinCaption, layout_word::kTextSize);
+                if (smaller) layout.SetWord(kCoinCaption, layout_word::kTextSize, size - 2);
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kCoinCaption);
+                if (smaller) layout.SetWord(kCoinCaption, layout_word::kTextSize, size);
             } else {
                 text(GroupDigits(tower.GetRubyPrice(row)), kRubyPrice);
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kRubyCaption);

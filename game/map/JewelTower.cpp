@@ -73,7 +73,8 @@ CJewelTower::CJewelTower(const CMapElementEntity& record, CGameMap* map) : CMapE
             m_levels.push_back(std::dynamic_pointer_cast<CJewelTowerUpgradeTemplateEntity>(level));
         }
     }
-    UpdateLandFlag();
+    m_onLand = IsSiteOnGround();
+    SetOnLand(m_onLand);
 }
 
 CJewelTower::~CJewelTower() = default;
@@ -113,20 +114,24 @@ std::uint32_t CJewelTower::GetLastCollectTime() const {
     return record != nullptr ? static_cast<std::uint32_t>(record->GetUpgradeStartTime()) : 0u;
 }
 
-bool CJewelTower::UpdateLandFlag() {
+bool CJewelTower::IsSiteOnGround() const {
     const IGroundMap* ground = GetMap() != nullptr ? GetMap()->GetGround() : nullptr;
-    if (ground == nullptr || m_template == nullptr) {
-        SetOnLand(ground == nullptr);
-        return IsOnLand();
-    }
-    SetOnLand(ground->IsAreaOnGround(this, m_template->GetTowerInt2(), m_template->GetTowerInt1(),
-                                     m_template->GetSizeX(), m_template->GetSizeY()));
-    return IsOnLand();
+    if (ground == nullptr) return true;
+    if (m_template == nullptr) return false;
+    return ground->IsAreaOnGround(this, m_template->GetTowerInt2(), m_template->GetTowerInt1(),
+                                  m_template->GetSizeX(), m_template->GetSizeY());
+}
+
+bool CJewelTower::UpdateLandFlag() {
+    SetOnLand(m_onLand);
+    return m_onLand;
 }
 
 bool CJewelTower::CheckNewlyOnLand() {
-    if (IsOnLand()) return false;
-    return UpdateLandFlag();
+    if (m_onLand || !IsSiteOnGround()) return false;
+    m_onLand = true;
+    SetOnLand(true);
+    return true;
 }
 
 bool CJewelTower::IsReadyToCollect() const {

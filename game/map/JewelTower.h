@@ -63,8 +63,12 @@ public:
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     void Update(int elapsedMs) override;
     void LoadSprite() override;
-    // The template's site on the player's land.
+    // The tower's own flag: set at construction and by CheckNewlyOnLand
+    // only, so a land refresh never takes the report of a newly owned site.
     bool UpdateLandFlag() override;
+    // Whether the tower works: its site was on the player's land when it was
+    // made or when the land last grew under it.
+    bool IsOnLand() const { return m_onLand; }
 
     int GetLevel() const;
     // One below the level while a level is being built or cooling down.
@@ -118,6 +122,8 @@ private:
     void StartLevelBuild(int level);
     void FinishBuild();
     int TemplateTracking(int which) const;
+    // The template's site lies on the player's land now.
+    bool IsSiteOnGround() const;
 
     std::shared_ptr<const CJewelTowerTemplateEntity> m_template;
     std::vector<std::shared_ptr<CJewelTowerUpgradeTemplateEntity>> m_levels;
@@ -125,6 +131,7 @@ private:
     bool m_building = false;
     std::uint32_t m_buildStart = 0;
     int m_coolDown = 0;
+    bool m_onLand = true;
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/GroundMapOwner.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TowerScreens.h"
@@ -330,6 +331,9 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     CTowerManager::GetInstance()->ReportNewlyOnLand();
     EXPECT_TRUE(m_host.events.empty()) << "still off the land";
     m_land->Set(0, 0, 40, 40);
+    // The map's refresh of every element's land flag leaves the report to the manager.
+    static_cast<game::IGroundMapOwner&>(m_town.Map()).OnLandChanged();
+    EXPECT_FALSE(tower.IsOnLand());
     CTowerManager::GetInstance()->ReportNewlyOnLand();
     CTowerManager::GetInstance()->ReportNewlyOnLand();  // reported once
     EXPECT_TRUE(tower.IsOnLand());
