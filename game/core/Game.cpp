@@ -98,6 +98,7 @@
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -758,6 +759,7 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
@@ -886,6 +888,7 @@ void Game::CreateStateMachine() {
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
+    game::RegisterItemExplanationPopup();
 }
 
 namespace {

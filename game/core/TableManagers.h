@@ -6,12 +6,9 @@
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/EncounterTemplateManager.h"
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
-#include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
-#include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
-#include "datarecords/entities/gen/CInventoryItemCategoryTemplateEntity.h"
-#include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
 #include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
@@ -88,34 +85,6 @@ class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager,
 class THexaTemplateManager : public ContentManager<THexaTemplateManager, CHexaTemplateEntity> {
     friend class Singleton<THexaTemplateManager>;
     THexaTemplateManager() = default;
-};
-
-// "collectionitemtemplate.data"
-class CCollectibleItemTemplateManager
-    : public ContentManager<CCollectibleItemTemplateManager, CCollectionItemTemplateEntity> {
-    friend class Singleton<CCollectibleItemTemplateManager>;
-    CCollectibleItemTemplateManager() = default;
-};
-
-// "collectioncategorytemplate.data"
-class CCollectionCategoryTemplateManager
-    : public ContentManager<CCollectionCategoryTemplateManager, CCollectionCategoryTemplateEntity> {
-    friend class Singleton<CCollectionCategoryTemplateManager>;
-    CCollectionCategoryTemplateManager() = default;
-};
-
-// "spellinventoryitemtemplate.data" and "avataritemstemplate.data"
-class CInventoryItemsTemplateManager
-    : public ContentManager<CInventoryItemsTemplateManager, CInventoryItemsTemplateEntity> {
-    friend class Singleton<CInventoryItemsTemplateManager>;
-    CInventoryItemsTemplateManager() = default;
-};
-
-// "inventoryitemcategorytemplate.data"
-class CInventoryCategoryTemplateManager
-    : public ContentManager<CInventoryCategoryTemplateManager, CInventoryItemCategoryTemplateEntity> {
-    friend class Singleton<CInventoryCategoryTemplateManager>;
-    CInventoryCategoryTemplateManager() = default;
 };
 
 // "spell.data"

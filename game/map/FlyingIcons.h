@@ -6,6 +6,12 @@
 
 #include "master_libs/Kesto/core/Vector.h"
 
+namespace kesto {
+namespace Pellis {
+class ASprite;
+}
+}  // namespace kesto
+
 namespace game {
 
 class IFlyingIconManager {
@@ -16,6 +22,8 @@ public:
     static constexpr int kEnergy = 2;
     static constexpr int kMana = 4;
     static constexpr int kExperience = 5;
+    static constexpr int kItem = 6;
+    static constexpr int kElement = 7;
 
     virtual ~IFlyingIconManager() = default;
     // Icons for `amount` of `kind` from the iso position `start`;
@@ -30,6 +38,16 @@ public:
     virtual void Update(int /*elapsedMs*/) {}
     // Paints the icons in flight, over the town's objects; once per town frame.
     virtual void Draw() {}
+    // Paints what flies to the windows, over them; once per frame after the windows.
+    virtual void DrawOverlayParticles() {}
+    // Drops the icons still waiting (their rewards are credited); the game's
+    // pause, a loading and a trip call it.
+    virtual void ClearIcons() {}
+    // Windows covering the map hide what flies over it while they are open.
+    virtual void SetHidden(bool /*hidden*/) {}
+    // A copy of a collected icon flying from the screen point to the counters.
+    virtual void AddParticle(kesto::Pellis::ASprite* /*sprite*/, int /*animation*/, float /*x*/,
+                             float /*y*/) {}
 };
 
 // The registered icon manager, or the null form.

@@ -3,6 +3,8 @@
 // collected amount and the effects of a kind, at a tile and a pixel offset.
 // The effect list registers itself; the null form shows nothing.
 
+#include <string>
+
 namespace game {
 
 class IMapEffects {
@@ -13,6 +15,10 @@ public:
     // The collected `amount` of `kind` shown over the tile.
     virtual void ShowCollectFx(int /*kind*/, int /*amount*/, int /*column*/, int /*row*/, float /*offsetX*/,
                                float /*offsetY*/) {}
+    // The collected-amount label at a map position: the frame `labelFrame` of
+    // the production icons with the amount, or with `text` when it is not empty.
+    virtual void ShowCollectLabel(int /*labelFrame*/, int /*amount*/, const std::string& /*text*/,
+                                  float /*mapX*/, float /*mapY*/) {}
     // A map effect of `kind` (1 and 2: birds) over the tile.
     virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
     // Moves the effects on; once per town frame.

@@ -4,6 +4,8 @@
 // each picked at random by the items' drop weights. The tables register
 // themselves; the null form picks nothing.
 
+#include <memory>
+
 namespace game {
 
 class IItemDrops {
@@ -18,5 +20,8 @@ public:
 IItemDrops& GetItemDrops();
 // `drops` (not owned) pick from now on; null restores the null form.
 void SetItemDrops(IItemDrops* drops);
+// The drops picked from the item tables (null picks while they are not loaded);
+// the profile registers them.
+std::unique_ptr<IItemDrops> MakeTableItemDrops();
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/ItemDrops.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
@@ -59,10 +60,7 @@ public:
     void SetNextInstanceId(int id) override { m_player.SetNextElementId(id); }
     int GetTutorialStep() const override { return m_player.GetRecord().GetTutorialStep(); }
     void SetTutorialStep(int step) override { m_player.SetTutorialStep(static_cast<int16_t>(step)); }
-    bool IsIdRecorded(int id) const override {
-        const std::vector<int32_t>& ids = m_player.GetRecord().m_recordedElementIds;
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
-    }
+    bool IsIdRecorded(int id) const override { return m_player.IsIdRecorded(id); }
     int GetAchievementProgress(int) const override { return 0; }
     void AddAchievementProgress(int, int) override {}
     void SetAchievementProgress(int, int) override {}
@@ -80,7 +78,6 @@ int32_t Saturate(int64_t value) {
 
 constexpr const char* kFriendCountFile = "friendnumber";
 constexpr const char* kFriendCountRecord = "friends";
-constexpr const char* kItemSound = "sfx_rewards_collect_special_items.mpc";
 
 }  // namespace
 
@@ -108,6 +105,7 @@ public:
     void AddMana(int amount) override { m_player.AddMana(amount); }
 
     void AddPetFood(int foodId, int count) override { m_player.AddPetFood(foodId, count); }
+    bool SpendPetFood(int foodId, int count) override { return m_player.SpendPetFood(foodId, count); }
     int GetPetFoodCount(int foodId) const override { return m_player.GetPetFoodCount(foodId); }
     bool IsPetTutorialStep() const override { return m_player.IsPetTutorialStep(); }
 
@@ -137,12 +135,15 @@ CPlayer::CPlayer()
     game::SetPlayerQueries(this);
     game::SetTownPlayer(m_townView.get());
     m_purse->Register();
+    m_itemDrops = game::MakeTableItemDrops();
+    game::SetItemDrops(m_itemDrops.get());
 }
 
 CPlayer::~CPlayer() {
     if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
     if (&game::GetTownPlayer() == m_townView.get()) game::SetTownPlayer(nullptr);
     m_purse->Unregister();
+    if (&game::GetItemDrops() == m_itemDrops.get()) game::SetItemDrops(nullptr);
 }
 
 void CPlayer::SetServices(const Services& services) {
@@ -161,6 +162,7 @@ void CPlayer::ResetForTests() {
     s_lastTownPopulation = 0;
     s_launchSent = false;
     s_friendCounts.clear();
+    s_currentMinigameId = 0;
 }
 
 std::string CPlayer::GetBlockPath(const char* file) const {
@@ -473,37 +475,6 @@ float CPlayer::GetItemMoneyValue(int templateId) {
     const std::shared_ptr<CMarketPriceEntity> price = CMarketPricing::FindPriceEntity(templateId);
     if (price == nullptr) return 1000.0f;
     return GetMoneyValue(price->GetRegularCurrency() != CMarketPricing::kCoins, price->GetRegularPrice());
-}
-
-// Items and pet food.
-
-void CPlayer::AddInventoryItem(int32_t itemId, int32_t count) {
-    std::unique_ptr<CInventoryItemEntity>& entry = m_inventory[itemId];
-    if (entry == nullptr) entry = std::make_unique<CInventoryItemEntity>();
-    entry->SetCount(Saturate(static_cast<int64_t>(entry->GetCount()) + count));
-    entry->SetItemId(itemId);
-    PlaySound(kItemSound);
-}
-
-int32_t CPlayer::GetInventoryItemCount(int32_t itemId) const {
-    auto it = m_inventory.find(itemId);
-    return it != m_inventory.end() && it->second != nullptr ? it->second->GetCount() : 0;
-}
-
-int32_t CPlayer::GetPetFoodCount(int32_t foodId) const {
-    auto it = m_petFood.find(foodId);
-    return it != m_petFood.end() ? it->second : 0;
-}
-
-void CPlayer::AddPetFood(int32_t foodId, int32_t amount) {
-    int32_t& stored = m_petFood[foodId];
-    stored = Saturate(static_cast<int64_t>(stored) + amount);
-    if (amount > 0) PlaySound(kItemSound);
-}
-
-bool CPlayer::IsPetTutorialStep() const {
-    const int32_t step = GetPetTutorialStep();
-    return step >= 17 && step <= 22 && step != 20;
 }
 
 // Friend counts.

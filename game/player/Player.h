@@ -22,6 +22,7 @@
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CAchievementSaveEntity;
+class CCollectionCategoryTemplateEntity;
 class CCollectionItemEntity;
 class CGiftDataEntity;
 class CInventoryItemEntity;
@@ -33,6 +34,7 @@ class ICrmPointcuts;
 namespace game {
 class CustomerCarePass;
 class IAgeGate;
+class IItemDrops;
 class IOfferWall;
 class IPendingPopups;
 class IPlayerHost;
@@ -154,18 +156,56 @@ public:
     void RedeemOfferWallBalance();
     void RemoveCurrentGiftedValue();
 
-    // Items and pet food. Adds `count` to the item's entry (made with count 0
-    // when missing; no limit, no sign check) and plays the item sound.
+    // Inventory. Adds `count` (1 or more; a smaller count is refused and
+    // logged) to the item's entry, made when missing, and plays the item
+    // sound. The first item of a category with a category template shows the
+    // category's explanation once (ItemExplanation.h).
     void AddInventoryItem(int32_t itemId, int32_t count);
-    // 0 for an item or food the player does not hold.
+    // Takes `count`; the entry goes when fewer than 1 are left. No entry: nothing.
+    void RemoveInventoryItems(int32_t itemId, int32_t count);
+    // Null / 0 for an item the player does not hold.
+    CInventoryItemEntity* GetInventoryItem(int32_t itemId) const;
     int32_t GetInventoryItemCount(int32_t itemId) const;
+    // The items held of the category, counting only items whose template exists.
+    int32_t GetInventoryCountOfCategory(int32_t categoryId) const;
+    // False when the category was explained before; else records it.
+    bool MarkCategoryExplained(int32_t categoryId);
+
+    // Collections. One more of the item, unless 99 are held (then nothing,
+    // silently); `soundFlag` 1 plays the item sound.
+    static constexpr int32_t kCollectionItemCap = 99;
+    void AddCollectionItem(int32_t itemId, int soundFlag);
+    // Any count, no sound, no cap.
+    void SetCollectionItemCount(int32_t itemId, int32_t count);
+    CCollectionItemEntity* GetCollectionItem(int32_t itemId) const;
+    int32_t GetCollectionItemCount(int32_t itemId) const;
+    // Every item of the collection held at least once; false for a
+    // collection without items.
+    bool IsCollectionComplete(const CCollectionCategoryTemplateEntity& collection) const;
+    // The complete collection of the lowest id; null when none.
+    std::shared_ptr<CCollectionCategoryTemplateEntity> GetFirstCompleteCollection() const;
+
+    // Pet food, toys and markers. 0 for a food the player does not hold.
     int32_t GetPetFoodCount(int32_t foodId) const;
-    // Adds (or, negative, takes); a positive amount plays the item sound.
+    // Adds `amount` (0 or more; a negative amount is refused and logged:
+    // spending goes through SpendPetFood); a positive amount plays the item sound.
     void AddPetFood(int32_t foodId, int32_t amount);
+    // False, nothing changed, when fewer than `amount` are held; an emptied
+    // food stays stored with 0.
+    bool SpendPetFood(int32_t foodId, int32_t amount);
+    // Adds the toy and writes "unlockedtoys" at once; false when the write failed.
+    bool UnlockToy(int32_t toyId);
+    bool IsToyUnlocked(int32_t toyId) const { return m_unlockedToys.count(toyId) != 0; }
     int32_t GetPetTutorialStep() const { return m_record.GetPetTutorialStep(); }
     void SetPetTutorialStep(int32_t step) { m_record.SetPetTutorialStep(step); }
     // True at the pet tutorial's guided steps 17, 18, 19, 21 and 22.
     bool IsPetTutorialStep() const;
+    bool IsIdRecorded(int32_t id) const;
+    // False when the id was recorded before; else records it.
+    bool RecordId(int32_t id);
+    // The minigame last chosen; process-wide, never saved, 0 at start.
+    static void SetCurrentMinigameId(int32_t id) { s_currentMinigameId = id; }
+    static int32_t GetCurrentMinigameId() { return s_currentMinigameId; }
 
     // The last known friend count of each social network, process-wide and
     // kept in the block "friendnumber"; no profile is needed.
@@ -256,6 +296,8 @@ private:
     void SendEvent(int id, const std::vector<int64_t>& values) const;
     void Pointcut(const char* name, const std::string& data) const;
     void PlaySound(const char* name) const;
+    // The explanation of a category whose first item has just arrived.
+    void ExplainFirstItemOfCategory(int32_t itemId);
     void SaveGame() const;
     // The out-of-energy offer: popup and observers, when a town map is up.
     void OfferEnergy();
@@ -299,8 +341,10 @@ private:
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
     std::unique_ptr<game::PlayerPurse> m_purse;
+    std::unique_ptr<game::IItemDrops> m_itemDrops;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;
     static inline std::map<std::string, int32_t> s_friendCounts;
+    static inline int32_t s_currentMinigameId = 0;
 };

@@ -53,7 +53,7 @@ TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
 
     game::ITownPantry& pantry = game::GetTownPantry();
     pantry.AddPetFood(7, 3);
-    pantry.AddPetFood(7, -1);
+    EXPECT_TRUE(pantry.SpendPetFood(7, 1));
     EXPECT_EQ(pantry.GetPetFoodCount(7), 2);
     EXPECT_EQ(pantry.GetPetFoodCount(8), 0);
 

@@ -1,0 +1,61 @@
+#include "game/states/ItemExplanationPopup.h"
+
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/player/ItemExplanation.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_TradePopup.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
+
+namespace game {
+
+namespace {
+
+std::string Text(const std::string& key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr && !key.empty() ? texts->GetString(kesto::String(key.c_str())) : std::string();
+}
+
+class ItemExplanationPopup final : public IItemExplanations {
+public:
+    void Show(const ItemExplanation& e) override {
+        GameState* current = GetGameHost().GetCurrentState();
+        if (current == nullptr) return;
+        TradePopupContent content;
+        content.title = Text(e.titleKey);
+        content.text = Text(e.bodyKey);
+        content.firstCaption = Text("STR_BUT_OK");
+        content.secondCaption = Text("STR_BUT_SHARE");
+        content.iconSprite = e.pictureSprite;
+        content.iconNumber = e.pictureNumber;
+        auto* icon = new SpritePlayer(kesto::String(e.iconFolder.c_str()),
+                                      kesto::String(e.iconSprite.c_str()), 0.0f, 0.0f);
+        icon->SetAnim(e.iconAnimation, true);
+        content.icons.push_back(icon);
+        auto* state = new GS_TradePopup(nullptr, nullptr, content);
+        // The window takes the icon; without a window nobody would.
+        if (state->GetPopup() == nullptr) delete icon;
+        if (auto* composite = dynamic_cast<CompositeGameState*>(current)) {
+            composite->PushSubState(state, false, 0, true);
+        } else if (GameStateMachine* machine = current->GetMachine()) {
+            machine->PushState(state);
+        } else {
+            delete state;
+        }
+    }
+};
+
+ItemExplanationPopup g_popup;
+
+}  // namespace
+
+void RegisterItemExplanationPopup() {
+    SetItemExplanations(&g_popup);
+}
+
+void UnregisterItemExplanationPopup() {
+    if (&GetItemExplanations() == &g_popup) SetItemExplanations(nullptr);
+}
+
+}  // namespace game
