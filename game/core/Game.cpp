@@ -101,6 +101,7 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
+#include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/OnlineClient.h"
@@ -1177,6 +1178,7 @@ void Game::SaveGame() {
     if (game::CGameMap* town = game::CGameMap::GetInstance())
         town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
     SaveSessions();
+    if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
         if (world->IsLoaded()) world->Save();
     }

@@ -6,6 +6,7 @@
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/EncounterTemplateManager.h"
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
@@ -79,12 +80,6 @@ class CPetLevelStatsManager : public ContentManager<CPetLevelStatsManager, CPetL
 class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager, CTreasureTemplateEntity> {
     friend class Singleton<TTreasureTemplateManager>;
     TTreasureTemplateManager() = default;
-};
-
-// "hexatemplate.data"
-class THexaTemplateManager : public ContentManager<THexaTemplateManager, CHexaTemplateEntity> {
-    friend class Singleton<THexaTemplateManager>;
-    THexaTemplateManager() = default;
 };
 
 // "spell.data"

@@ -13,8 +13,10 @@
 #include "game/market/Market.h"
 #include "game/player/MarketCategories.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GS_World.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
+#include "game/world/WorldGrid.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "renderer/TextureLoader.h"
 
@@ -22,8 +24,8 @@ namespace game {
 
 namespace {
 
-// The town map is one of the map's own loadables; the loading loads it
-// through this.
+// The town map and the world grid are the maps' own loadables; the loading
+// loads them through this.
 class MapLoadable : public CLoadable {
 public:
     explicit MapLoadable(ILoadable& loadable) : m_loadable(loadable) {}
@@ -90,6 +92,8 @@ public:
 
     void ReleaseMaps() override {
         m_mapLoadable.reset();
+        m_worldLoadable.reset();
+        CWorldGrid::DestroyInstance();
         if (CGameMap* map = CGameMap::GetInstance()) {
             map->PurifyAll();
             delete map;
@@ -148,8 +152,16 @@ public:
         return entry;
     }
 
-    // No world grid nor online manager yet.
-    std::vector<NamedLoadable> PrepareWorldMap() override { return {}; }
+    // The world grid, made for the screen (no online manager yet).
+    std::vector<NamedLoadable> PrepareWorldMap() override {
+        CWorldGrid* grid = CWorldGrid::GetInstance();
+        if (grid == nullptr) {
+            IGameHost& host = GetGameHost();
+            grid = new CWorldGrid(host.GetScreenWidth(), host.GetScreenHeight());
+        }
+        m_worldLoadable = std::make_unique<MapLoadable>(*grid);
+        return {NamedLoadable{m_worldLoadable.get(), "world grid"}};
+    }
     void PrepareFlyingIcons() override {}
     void PrepareFairies() override {
         CWorkerFairyManager* fairies = CWorkerFairyManager::CreateInstance();
@@ -163,7 +175,7 @@ public:
         if (visitMode != 0) town->SetVisitMode(visitMode);
         return town;
     }
-    GameState* MakeWorldState() override { return nullptr; }
+    GameState* MakeWorldState() override { return new GS_World(); }
 
     void AnnouncePopulation() override {
         if (CGameMap* map = CGameMap::GetInstance()) map->AddPopulation(0, false);
@@ -185,6 +197,7 @@ private:
     }
 
     std::unique_ptr<MapLoadable> m_mapLoadable;
+    std::unique_ptr<MapLoadable> m_worldLoadable;
 };
 
 }  // namespace

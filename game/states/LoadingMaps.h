@@ -72,9 +72,9 @@ public:
     virtual void StartWithState(GameState* town, GameState* followUp) = 0;
 };
 
-// The game's own: the market, the town map, the world manager, the sprite
-// and texture caches, the town state; the neighbours not built yet (world
-// grid, flying icons, fairies, world map state) do nothing.
+// The game's own: the market, the town map, the world manager, the world
+// grid, the sprite and texture caches, the town and world map states; the
+// neighbours not built yet (flying icons, fairies) do nothing.
 std::unique_ptr<ILoadingMaps> MakeGameLoadingMaps();
 
 }  // namespace game
