@@ -18,6 +18,9 @@
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
+#include "game/actors/ActorServices.h"
+#include "game/actors/ParticleManager2D.h"
+#include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
@@ -802,7 +805,8 @@ void Game::TearDown() {
     Ads().DestroyAdServerManager();
     Pets().DestroyPetNotificationManager();
     // The templates pool their instances; the particle manager outlives them.
-    m_commonData.reset();
+    game::UnregisterActorServices();
+    game::ParticleManager2D::DestroyInstance();
     ps::ParticleMgr::DestroyInstance();
     StateDatabase::DestroyInstance();
     game::SpriteMgr::DestroyInstance();
@@ -978,7 +982,7 @@ void Game::Init() {
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();
     if (config == nullptr || !config->IsDebugMode()) debugOverlay = false;
-    if (m_commonData != nullptr && sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
+    if (sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
     LoadSessions();
     LoadTrophies();
     Pets().CreatePetNotificationManager();
@@ -1016,28 +1020,13 @@ void Game::ReadEventParameters() {
 
 void Game::LoadCommonParticles() {
     ps::ParticleTemplate::Install();
-    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
-    const kesto::String& main = kesto::stream::StreamManager::GetMainGroup();
-    kesto::stream::IStream* stream = streams.Open(main, kesto::String("common.btamsa"));
-    if (stream == nullptr) {
-        Log("Game: no \"common.btamsa\": the game runs without its particle effects");
-        return;
-    }
-    auto data = std::make_unique<tamsa::TamsaFile>();
-    const bool loaded = data->Load(*stream);
-    streams.Close(main, stream);
-    if (!loaded) {
-        Log("Game: \"common.btamsa\" is damaged: the game runs without its particle effects");
-        return;
-    }
-    m_commonData = std::move(data);
-    tamsa::NameSpace* space = m_commonData->GetDefaultNameSpace();
-    tamsa::PSTemplate* found =
-        space != nullptr ? space->particleTemplates.FindByName(kesto::String(kSparks)) : nullptr;
-    if (auto* sparksTemplate = dynamic_cast<ps::ParticleTemplate*>(found)) {
-        sparks = sparksTemplate->CreateInstance();
-        sparks->Restart();
-    }
+    // A missing or damaged file leaves the game without its particle effects.
+    auto* manager = new game::ParticleManager2D("common.btamsa", m_services.screenScale);
+    game::RegisterActorServices();
+    sparks = manager->CreateParticleSystem(kSparks);
+    if (sparks == nullptr) return;
+    sparks->SetTransformFlag(false);
+    sparks->Play();
 }
 
 void Game::LoadSessions() {

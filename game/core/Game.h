@@ -31,14 +31,6 @@ class Painter;
 }
 }  // namespace kesto
 
-namespace tamsa {
-class TamsaFile;
-}
-
-namespace ps {
-class ParticleSystem;
-}
-
 namespace sociallib {
 class ISocialLibrary;
 }
@@ -53,6 +45,7 @@ class CPlayer;
 namespace game {
 class GameState;
 class GameStateMachine;
+class ParticleSystem2D;
 class IAdServices;
 class IFeatureServices;
 class IFontServices;
@@ -350,7 +343,7 @@ public:
     bool isLowMemory = false;
     // Owned objects and state.
     std::unique_ptr<game::GameStateMachine> stateMachine;
-    std::shared_ptr<ps::ParticleSystem> sparks;
+    std::unique_ptr<game::ParticleSystem2D> sparks;
     tamsa::RecordDB settings;
     game::common::TrackingSession* gameplaySession = nullptr;
     std::int32_t sessionSeconds = 0;
@@ -473,7 +466,8 @@ private:
     void LoadLayouts();
     // Reads "eventParameters.json" for the tracking set-up; logs when missing.
     void ReadEventParameters();
-    // The particle templates of "common.btamsa" and the background sparks.
+    // The screen particle manager over "common.btamsa", the effects'
+    // services, and the background sparks.
     void LoadCommonParticles();
     void StartGameplaySession();
     // Suspends and deletes every state, resuming none, deletes the machine and
@@ -491,7 +485,6 @@ private:
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;
-    std::unique_ptr<tamsa::TamsaFile> m_commonData;
     std::int32_t m_socialStepMs = 0;
     std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;
     bool m_initialised = false;

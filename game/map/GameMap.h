@@ -46,6 +46,7 @@ class CWorker;
 class CMapPathFinder;
 class COccupancyGrid;
 class IGroundMap;
+class IMapEffects;
 class IMapQueries;
 class ITownGround;
 class ITownInput;
@@ -418,6 +419,8 @@ private:
     bool m_explorationEnded = false;
     std::unique_ptr<CDangerAreaFx> m_dangerArea;
     std::unique_ptr<CCloudCurtain> m_curtain;
+    // The town's effect list, registered as the map effects while it lives.
+    std::unique_ptr<IMapEffects> m_effects;
 };
 
 }  // namespace game

@@ -34,6 +34,12 @@ public:
     void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override {
         if (g_painter != nullptr) game::DrawSolidQuad(*g_painter, points, colour);
     }
+    void DrawGlowRing(const kesto::core::Vector2f& centre, float outerX, float outerY, float innerX,
+                      float innerY, std::uint32_t middle, std::uint32_t edge) override {
+        if (g_painter != nullptr) {
+            game::DrawSolidRing(*g_painter, centre, innerX, innerY, outerX, outerY, middle, edge);
+        }
+    }
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override {
         IFontText& fonts = GetFontText();

@@ -40,6 +40,12 @@ public:
     // placed by the text flags (FontText.h), at the map's text scale.
     virtual void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                           std::uint32_t colour) = 0;
+    // An elliptic ring around `centre` in 100 steps: from the outer ellipse
+    // (edge colour) to the middle line (middle colour) and in to the inner
+    // ellipse (edge colour).
+    virtual void DrawGlowRing(const kesto::core::Vector2f& /*centre*/, float /*outerX*/, float /*outerY*/,
+                              float /*innerX*/, float /*innerY*/, std::uint32_t /*middle*/,
+                              std::uint32_t /*edge*/) {}
 };
 
 // Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim,

@@ -14,6 +14,7 @@ public:
 
 NullMapEffects g_nullEffects;
 IMapEffects* g_effects = nullptr;
+MapEffectsMaker g_maker = nullptr;
 
 }  // namespace
 
@@ -23,6 +24,14 @@ IMapEffects& GetMapEffects() {
 
 void SetMapEffects(IMapEffects* effects) {
     g_effects = effects;
+}
+
+std::unique_ptr<IMapEffects> MakeMapEffects(CIsoRenderer* renderer) {
+    return g_maker != nullptr ? g_maker(renderer) : nullptr;
+}
+
+void SetMapEffectsMaker(MapEffectsMaker maker) {
+    g_maker = maker;
 }
 
 }  // namespace game

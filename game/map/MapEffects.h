@@ -1,11 +1,15 @@
 #pragma once
 // The map effects the map elements start: a named particle effect, the
 // collected amount and the effects of a kind, at a tile and a pixel offset.
-// The effect list registers itself; the null form shows nothing.
+// The town map makes its effect list with the registered maker and
+// registers it while it lives; the null form shows nothing.
 
+#include <memory>
 #include <string>
 
 namespace game {
+
+class CIsoRenderer;
 
 class IMapEffects {
 public:
@@ -29,5 +33,12 @@ public:
 IMapEffects& GetMapEffects();
 // `effects` (not owned) play from now on; null restores the null form.
 void SetMapEffects(IMapEffects* effects);
+
+// Makes a town map's effect list over its iso renderer; null when no maker
+// is registered (the map then has none).
+using MapEffectsMaker = std::unique_ptr<IMapEffects> (*)(CIsoRenderer* renderer);
+std::unique_ptr<IMapEffects> MakeMapEffects(CIsoRenderer* renderer);
+// `maker` makes the effect lists from now on; null: none are made.
+void SetMapEffectsMaker(MapEffectsMaker maker);
 
 }  // namespace game

@@ -25,6 +25,8 @@ public:
     // The device classes the map's texts and icons are sized for.
     virtual bool IsTablet() const { return false; }
     virtual bool IsLargeScreen() const { return false; }
+    // Screen width / 480 above 1.3.
+    virtual bool IsHighRes() const { return false; }
     // Whether the current game state is a popup (the map then draws no
     // status over its elements).
     virtual bool IsPopupStateCurrent() const { return false; }

@@ -138,6 +138,8 @@ protected:
     // Hands the sprite player over; the object has none afterwards.
     std::unique_ptr<SpritePlayer> TakeSprite();
     SpritePlayer* GetSprite() const { return m_sprite.get(); }
+    // Moves the object without re-sorting the draw list.
+    void SetPositionUnsorted(float x, float y) { m_position.Set(x, y); }
 
     int m_sizeRows = 1;
     int m_sizeColumns = 1;

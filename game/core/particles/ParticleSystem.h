@@ -65,6 +65,9 @@ public:
 
     std::uint8_t enabled = 1;
     std::uint8_t autoRelease = 1;
+    // Counts the template's hand-outs of this instance: a holder from an
+    // earlier hand-out must leave the system alone.
+    std::uint32_t generation = 0;
 
 private:
     // Every shape and influence follows the new transform.

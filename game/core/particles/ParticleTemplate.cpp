@@ -314,6 +314,7 @@ std::shared_ptr<ParticleSystem>& ParticleTemplate::CreateInstance() {
         system->enabled = 1;
     }
     system->autoRelease = 1;
+    ++system->generation;
     if (!system->IsAutoRendering()) system->SetAutoRendering(true);
     m_active[m_current].push_back(std::move(system));
     return m_active[m_current].back();
@@ -333,6 +334,14 @@ void ParticleTemplate::ReleaseInstance(const std::shared_ptr<ParticleSystem>& sy
     }
     keep->Stop(true);
     if (keep->IsAutoRendering()) keep->SetAutoRendering(false);
+}
+
+bool ParticleTemplate::Reclaim(const std::shared_ptr<ParticleSystem>& system) {
+    auto found = std::find(m_free.begin(), m_free.end(), system);
+    if (found == m_free.end()) return false;
+    m_active[m_current].push_back(*found);
+    m_free.erase(found);
+    return true;
 }
 
 void ParticleTemplate::Update() {

@@ -48,6 +48,10 @@ public:
     std::shared_ptr<ParticleSystem>& CreateInstance();
     // Back to the pool; stopped at once and taken off the manager's layer.
     void ReleaseInstance(const std::shared_ptr<ParticleSystem>& system);
+    // A system the pool took back while its holder kept it (it finished)
+    // returns to play, so a holder can restart it. False when it is not in
+    // the pool.
+    bool Reclaim(const std::shared_ptr<ParticleSystem>& system);
     // Updates every instance in play with the application's frame time.
     void Update() override;
     void Update(std::uint32_t frameMs);

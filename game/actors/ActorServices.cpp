@@ -1,0 +1,111 @@
+#include "game/actors/ActorServices.h"
+
+#include "game/actors/FxList.h"
+#include "game/actors/ParticleManager2D.h"
+#include "game/actors/ParticleSystem2D.h"
+#include "game/core/particles/ParticleSystem.h"
+#include "game/map/MapEffects.h"
+#include "game/map/MapParticles.h"
+#include "game/map/ScreenParticles.h"
+#include "game/map/TownActors.h"
+#include "game/map/Worker.h"
+
+namespace game {
+
+namespace {
+
+class ScreenParticleFactory : public IScreenParticleFactory {
+public:
+    std::unique_ptr<IScreenParticleSystem> Create(const std::string& templateName) override;
+};
+
+class MapParticleFactory : public IMapParticleFactory {
+public:
+    std::unique_ptr<IMapParticleSystem> Create(unsigned templateId) override;
+};
+
+class TownEffects : public NullTownActors {
+public:
+    void HideEffects() override;
+    void UpdateScreenParticles(int elapsedMs) override;
+    void RenderScreenParticles(int layer) override;
+};
+
+class ScreenSystem : public IScreenParticleSystem {
+public:
+    explicit ScreenSystem(std::unique_ptr<ParticleSystem2D> system) : m_system(std::move(system)) {}
+    void Play() override { m_system->Play(); }
+    void StopEmitting() override {
+        if (ps::ParticleSystem* system = m_system->GetSystem()) system->Stop(false);
+    }
+    void StopNow() override { m_system->StopNow(); }
+    void SetPosition(float x, float y) override { m_system->SetPosition(x, y); }
+    void SetTransformFlag(int flag) override { m_system->SetTransformFlag(flag != 0); }
+    void Render() override { m_system->Render(); }
+
+private:
+    std::unique_ptr<ParticleSystem2D> m_system;
+};
+
+class MapSystem : public IMapParticleSystem {
+public:
+    explicit MapSystem(std::unique_ptr<ParticleSystem2D> system) : m_system(std::move(system)) {}
+    void Play() override { m_system->Play(); }
+
+private:
+    std::unique_ptr<ParticleSystem2D> m_system;
+};
+
+ScreenParticleFactory g_screenFactory;
+MapParticleFactory g_mapFactory;
+TownEffects g_townEffects;
+
+std::unique_ptr<IMapEffects> MakeEffectList(CIsoRenderer* renderer) {
+    return std::make_unique<CFxList>(renderer);
+}
+
+std::unique_ptr<IScreenParticleSystem> ScreenParticleFactory::Create(const std::string& templateName) {
+    ParticleManager2D* manager = ParticleManager2D::GetInstance();
+    std::unique_ptr<ParticleSystem2D> system =
+        manager != nullptr ? manager->CreateParticleSystem(templateName) : nullptr;
+    if (system == nullptr) return nullptr;
+    return std::make_unique<ScreenSystem>(std::move(system));
+}
+
+std::unique_ptr<IMapParticleSystem> MapParticleFactory::Create(unsigned templateId) {
+    ParticleManager2D* manager = ParticleManager2D::GetInstance();
+    std::unique_ptr<ParticleSystem2D> system =
+        manager != nullptr ? manager->CreateParticleSystemByIndex(templateId) : nullptr;
+    if (system == nullptr) return nullptr;
+    return std::make_unique<MapSystem>(std::move(system));
+}
+
+void TownEffects::HideEffects() {
+    if (CFxList* list = CFxList::GetCurrent()) list->HideAll();
+}
+
+void TownEffects::UpdateScreenParticles(int /*elapsedMs*/) {
+    if (ParticleManager2D* manager = ParticleManager2D::GetInstance()) manager->Update();
+}
+
+void TownEffects::RenderScreenParticles(int layer) {
+    if (ParticleManager2D* manager = ParticleManager2D::GetInstance()) manager->RenderLayer(layer);
+}
+
+}  // namespace
+
+void RegisterActorServices() {
+    SetScreenParticleFactory(&g_screenFactory);
+    SetMapParticleFactory(&g_mapFactory);
+    SetTownActors(&g_townEffects);
+    SetMapEffectsMaker(&MakeEffectList);
+}
+
+void UnregisterActorServices() {
+    if (GetScreenParticleFactory() == &g_screenFactory) SetScreenParticleFactory(nullptr);
+    if (GetMapParticleFactory() == &g_mapFactory) SetMapParticleFactory(nullptr);
+    if (&GetTownActors() == &g_townEffects) SetTownActors(nullptr);
+    SetMapEffectsMaker(nullptr);
+}
+
+}  // namespace game

@@ -1,0 +1,2 @@
+// The effect kinds: birds, collected amounts, particle effects and the
+// orbiting sparks.
