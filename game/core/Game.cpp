@@ -53,11 +53,13 @@
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
+#include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
@@ -72,6 +74,8 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
@@ -103,6 +107,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -174,6 +179,9 @@ public:
     game::ITrackingServices* tracking = nullptr;
 };
 GamePopupServices g_popupServices;
+
+// What the player info bar asks of the states.
+game::PlayerInfoActions g_playerInfoActions;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -453,6 +461,7 @@ void Game::LoadGameData() {
     CPetLevelStatsManager::CreateInstance();
     CTowerManager::CreateInstance();
     map.CreateWonderManager();
+    game::CWonderManager::CreateInstance();
 
     for (const TableLoad& row : GetTableCatalogue()) {
         row.load(*PackManager::GetInstance(), std::string(row.file));
@@ -550,6 +559,7 @@ void Game::DestroyGameManagers(bool full) {
     map.DestroyWorkerFairyManager();
     CTowerManager::DestroyInstance();
     map.DestroyWonderManager();
+    game::CWonderManager::DestroyInstance();
     // Emptied like every other table, so a reload holds no stale prices or popups.
     CExpansionPriceEntityManager::DestroyInstance();
     CDLCPopupManager::DestroyInstance();
@@ -795,6 +805,7 @@ void Game::TearDown() {
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+    if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
     game::CJewelTowerScreens::Unregister();
     game::CFairyStyleGui::UnregisterOpener();
@@ -912,6 +923,8 @@ void RegisterTownKinds() {
     game::CTreasure::Register();
     game::CWildElement::Register();
     game::CSpecialElement::Register();
+    game::CDecoration::Register();
+    game::CWonder::Register();
     game::CTownGroundMap::Register();
 }
 
@@ -933,6 +946,7 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
+    game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
     game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();

@@ -4,6 +4,7 @@
 
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PlayerInfoGui.h"
 
 namespace game {
 
@@ -18,11 +19,10 @@ std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool 
     return window;
 }
 
+// The player info bar.
 class PlainPlayerStatus : public IPlayerStatusWindow {
 public:
-    explicit PlainPlayerStatus(bool tablet)
-        : m_window(MakeOwnedWindow(tablet ? L::kPlayerStatusTablet : L::kPlayerStatusPhone, false, false,
-                                   false, 3)) {}
+    explicit PlainPlayerStatus(bool tablet) : m_window(std::make_unique<CPlayerInfoGui>(tablet)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetInTown(bool) override {}
 

@@ -150,6 +150,8 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
 
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
+    // The buildings take the wonder total the manager holds from before the load.
+    SetWonderTotalBonus(GetWonderManager().GetTotalBonus());
     // Wonders last, so their area bonus reaches the buildings already there.
     std::stable_partition(records.begin(), records.end(),
                           [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
@@ -284,6 +286,7 @@ void CGameMap::SetUpTowersAndWonders() {
     }
     std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>> sites;
     IWonderManager& wonders = GetWonderManager();
+    wonders.ClearWonderTemplates();
     static const CTemplateManager::Map kNoTemplates;
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     for (const auto& [id, t] : templates != nullptr ? templates->GetItems() : kNoTemplates) {

@@ -780,6 +780,17 @@ void CMapElement::PreviewOwnBonus() {
     SetOwnBonusPreview(CollectAreaBonus());
 }
 
+void CMapElement::PreviewGiverBonus() {
+    int range = 0;
+    int percent = 0;
+    if (!GetAreaBonus(range, percent)) return;
+    for (CMapElement* b : m_workList) b->SetBonusPreview(0);
+    CollectAreaBuildings(range);
+    for (CMapElement* b : m_workList) {
+        if (!b->HostsMinigame()) b->SetBonusPreview(percent);
+    }
+}
+
 std::unique_ptr<SpritePlayer> CMapElement::ExchangeSprite(std::unique_ptr<SpritePlayer> sprite) {
     std::unique_ptr<SpritePlayer> old = TakeSprite();
     SetSprite(std::move(sprite));

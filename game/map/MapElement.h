@@ -234,6 +234,12 @@ protected:
     // A production building being placed shows what it would get there (0
     // for a minigame host).
     void PreviewOwnBonus();
+    // A decoration or wonder being dragged: the buildings of its last preview
+    // lose it, those in its area where it now stands show its percent (not
+    // the minigame hosts); they stay in the work list for the next step.
+    void PreviewGiverBonus();
+    // The buildings showing the preview of a dragged giver.
+    const std::vector<CMapElement*>& GetWorkList() const { return m_workList; }
     SpritePlayer* GetBaseSprite() const { return m_baseSprite.get(); }
     void SetBaseSpriteShown(bool shown) { m_baseSpriteShown = shown; }
     bool IsBaseSpriteShown() const { return m_baseSpriteShown; }

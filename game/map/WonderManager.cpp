@@ -1,5 +1,14 @@
 #include "game/map/WonderManager.h"
 
+#include <list>
+
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/Constructable.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapElement.h"
+#include "game/map/MapHost.h"
+
 namespace game {
 
 namespace {
@@ -12,8 +21,18 @@ public:
     void OnBuildingFinished(int /*templateId*/) override {}
 };
 
+class NullWonderBanner : public IWonderBanner {
+public:
+    bool RestartShown(const CWonderTemplateEntity& /*wonder*/) override { return false; }
+    void Show(const CWonderTemplateEntity& /*wonder*/) override {}
+};
+
 NullWonderManager g_nullWonders;
 IWonderManager* g_wonders = nullptr;
+NullWonderBanner g_nullBanner;
+IWonderBanner* g_banner = nullptr;
+
+constexpr std::uint32_t kWonderCode = MakeEntityTag("WOND");
 
 }  // namespace
 
@@ -23,6 +42,75 @@ IWonderManager& GetWonderManager() {
 
 void SetWonderManager(IWonderManager* wonders) {
     g_wonders = wonders;
+}
+
+IWonderBanner& GetWonderBanner() {
+    return g_banner != nullptr ? *g_banner : g_nullBanner;
+}
+
+void SetWonderBanner(IWonderBanner* banner) {
+    g_banner = banner;
+}
+
+CWonderManager::CWonderManager() {
+    SetWonderManager(this);
+}
+
+CWonderManager::~CWonderManager() {
+    if (g_wonders == this) SetWonderManager(nullptr);
+}
+
+void CWonderManager::AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) {
+    if (wonder != nullptr) m_templates.push_back(std::move(wonder));
+}
+
+void CWonderManager::UpdateTotalBonus() {
+    m_totalBonus = 0;
+    CGameMap* map = CGameMap::GetInstance();
+    if (map == nullptr) return;
+    std::vector<CMapElement*> wonders;
+    map->GetElementsByTypeCode(kWonderCode, wonders);
+    for (const CMapElement* element : wonders) {
+        const auto* wonder = dynamic_cast<const CConstructable*>(element);
+        const auto* t = dynamic_cast<const CWonderTemplateEntity*>(element->GetTemplateEntity());
+        if (wonder == nullptr || t == nullptr) continue;
+        if (wonder->GetBuildClicks() <= wonder->GetConstructionStep()) m_totalBonus += t->GetBonus();
+    }
+    map->SetWonderTotalBonus(m_totalBonus);
+}
+
+void CWonderManager::OnBuildingFinished(int templateId) {
+    const CGameMap* map = CGameMap::GetInstance();
+    if (map == nullptr) return;
+    for (const auto& wonder : m_templates) {
+        for (int required : wonder->m_wonderIntList1) {
+            std::list<CMapElement*> finished;
+            map->GetElementsByTemplateId(finished, templateId, true);
+            if (required != templateId || finished.size() != 1) continue;
+            IWonderBanner& banner = GetWonderBanner();
+            if (!banner.RestartShown(*wonder)) banner.Show(*wonder);
+            return;
+        }
+    }
+}
+
+void CWonderManager::CheckUnlockedWonders(bool tracking) {
+    const CGameMap* map = CGameMap::GetInstance();
+    if (map == nullptr) return;
+    for (const auto& wonder : m_templates) {
+        if (IsUnlocked(wonder->GetId())) continue;
+        bool standing = true;
+        for (int required : wonder->m_wonderIntList1) {
+            if (map->FindElementByTemplateId(required) == nullptr) {
+                standing = false;
+                break;
+            }
+        }
+        if (!standing) continue;
+        m_unlocked.insert(wonder->GetId());
+        if (tracking)
+            GetMapHost().TrackEvent(kUnlockEvent, wonder->GetTrackingItemId(), wonder->GetTrackingItemType());
+    }
 }
 
 }  // namespace game

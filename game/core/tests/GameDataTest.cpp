@@ -236,7 +236,7 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
     EXPECT_EQ(templates.GetItemById(3601)->GetName(),
               TTreasureTemplateManager::GetInstance()->GetItemById(3601)->GetName());
     EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(),
-              2u);  // spells and avatar items
+              5u);  // a spell and four avatar items
     EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5}));
     EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(), "great");
 
@@ -503,9 +503,10 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     market->LoadTemplate();
     std::vector<int> ids;
     for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());
-    // The lantern's shop-listing field is 0; the treasure (3601) has no price.
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2101, 3001, 3002, 3101, 3102, 3201, 3701, 3702,
-                                     3901, 4151, 4251, 4501, 4701, 4751, 4801}));
+    // The lantern's shop-listing field is 0; the treasure (3601) has no price,
+    // nor have the avatars but 50002.
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2101, 3001, 3002, 3101, 3102, 3201,
+                                     3701, 3702, 3901, 4151, 4251, 4501, 4701, 4751, 4801, 50002}));
     ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
     EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
     market->RemoveConditionalEntries();

@@ -87,6 +87,7 @@ class Wonders : public game::IWonderManager {
 public:
     Wonders() { game::SetWonderManager(this); }
     ~Wonders() override { game::SetWonderManager(nullptr); }
+    void ClearWonderTemplates() override { calls.emplace_back("clear"); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) override {
         calls.push_back("add " + std::to_string(wonder->GetId()));
     }
@@ -232,7 +233,7 @@ TEST_F(TownLoadTest, TheHomeTownGetsEveryTowerAndGivesBackOnlyWhatStandsOnTheirS
     EXPECT_NE(map.GetOccupancyGrid()->GetFlags(31, 9) & 0x46u, 0u)
         << "the tower's tiles stay taken after the bush on them left";
     EXPECT_EQ(map.GetTemplateCount(kBush), 4) << "two bushes and both pets";
-    EXPECT_EQ(wonders.calls, (std::vector<std::string>{"add 4001", "total", "check"}));
+    EXPECT_EQ(wonders.calls, (std::vector<std::string>{"clear", "add 4001", "total", "check"}));
 
     // Saved without them, the next load gives nothing back again.
     ASSERT_TRUE(map.SaveMap());
@@ -259,7 +260,7 @@ TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBac
          5,
          false,
          0,
-         {"add 4001", "total", "check"},
+         {"clear", "add 4001", "total", "check"},
          9},
         {"a shipped town: neither", "dreamland", 1, true, 2, {}, 8},
         {"a shipped town shown as a friend's: towers, no check",
@@ -267,7 +268,7 @@ TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBac
          1,
          true,
          1,
-         {"add 4001", "total"},
+         {"clear", "add 4001", "total"},
          9},
     };
     for (const Case& c : cases) {

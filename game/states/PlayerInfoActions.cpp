@@ -1,0 +1,90 @@
+#include "game/states/PlayerInfoActions.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupServices.h"
+#include "game/map/WorldManager.h"
+#include "game/states/BuyStateMaker.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameHost.h"
+#include "game/states/TownHost.h"
+#include "game/states/TownNeighbours.h"
+
+namespace game {
+
+namespace {
+
+int WorldVisitMode() {
+    const CWorldManager* world = CWorldManager::GetInstance();
+    const CWorldStateEntity* state = world != nullptr ? world->GetWorldState() : nullptr;
+    return state != nullptr ? state->GetVisitMode() : 0;
+}
+
+CompositeGameState* CurrentComposite() {
+    return dynamic_cast<CompositeGameState*>(GetGameHost().GetCurrentState());
+}
+
+// A friend's minigame island: its menu panel comes and goes with the shop.
+void ToggleMenuPanel() {
+    auto* town = dynamic_cast<GS_Shire*>(GetGameHost().GetCurrentState());
+    CGui* panel = town != nullptr ? town->GetMinigamePanelWindow() : nullptr;
+    if (panel == nullptr || town->IsMinigamePaused()) return;
+    GUIStack* stack = GUIStack::GetInstance();
+    if (stack->Contains(panel)) {
+        stack->RemoveGui(panel);
+    } else {
+        stack->AddGui(panel);
+    }
+}
+
+// Over the current state's sub-states; deleted when there is none to take it.
+void Push(GameState* state, bool onTop) {
+    if (state == nullptr) return;
+    CompositeGameState* current = CurrentComposite();
+    if (current == nullptr) {
+        delete state;
+        return;
+    }
+    current->PushSubState(state, true, 0, onTop);
+}
+
+}  // namespace
+
+bool PlayerInfoActions::IsMapInputActive() const {
+    return GetTownHost().IsMapInputActive();
+}
+
+void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState) {
+    CompositeGameState* current = CurrentComposite();
+    const int visitMode = WorldVisitMode();
+    const auto visiting = static_cast<std::uint8_t>((visitMode | (inputState ? 1 : 0)) & 0xFF);
+    // Made first: without a shop the minigame is not suspended for nothing.
+    GameState* shop = current != nullptr ? GetBuyStateMaker().MakeBuyState(0, category, visiting,
+                                                                           kPurchaseLocation, nullptr, 0)
+                                         : nullptr;
+    if (shop == nullptr) {
+        std::fprintf(stderr, "hud: no shop to open for category %d\n", category);
+        return;
+    }
+    if (inputState) {
+        if (GameState* top = current->GetCurrentSubState()) top->SuspendState();
+    }
+    if (visitMode == CWorldStateEntity::kVisitingFriend) ToggleMenuPanel();
+    GetPopupServices().SendTrackingEvent(kShopEvent, {trackingCode, GetTrackingLevelValue()});
+    current->PushSubState(shop, true, 0, inputState);
+}
+
+void PlayerInfoActions::OpenAvatarInventory() {
+    Push(GetTownStateMakers().MakeInventory(0), false);
+}
+
+void PlayerInfoActions::OpenTownNameEntry(const std::string&) {
+    Push(GetTownStateMakers().MakeEnterName(), false);
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// A screenshot of a headless program run read back as pixels, top row
+// first, for the program tests to check colours in.
+
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/core/graphics/StbImage.h"
+
+namespace larktest {
+
+struct Colour {
+    int r, g, b;
+};
+
+// A screenshot's pixels, top row first.
+class Shot {
+public:
+    explicit Shot(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
+                                             std::istreambuf_iterator<char>());
+        m_pixels = LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &m_channels);
+    }
+    ~Shot() {
+        if (m_pixels != nullptr) LarkImageFree(m_pixels);
+    }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    bool Valid() const { return m_pixels != nullptr && m_channels >= 3; }
+    bool Near(int x, int y, Colour c, int tolerance = 12) const {
+        const unsigned char* p = m_pixels + (static_cast<std::size_t>(y) * width + x) * m_channels;
+        return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance &&
+               std::abs(p[2] - c.b) <= tolerance;
+    }
+    // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
+    int Count(int x0, int y0, int x1, int y1, Colour c, int tolerance = 12) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += Near(x, y, c, tolerance) ? 1 : 0;
+        return n;
+    }
+
+    int width = 0;
+    int height = 0;
+
+private:
+    unsigned char* m_pixels = nullptr;
+    int m_channels = 0;
+};
+
+}  // namespace larktest
