@@ -4,7 +4,10 @@
 // closing the town's menu bar after a press, whether the current state shows
 // a popup (collections wait then) and whether the town's ambience may start.
 // Workers and flying icons under a finger are told through IMapTouchable.
+// A won exploration is kept by the town state, which then offers the way home.
 // The town state attaches itself; without one nothing is told.
+
+#include <string>
 
 #include "master_libs/Kesto/core/Vector.h"
 
@@ -25,6 +28,12 @@ public:
     virtual bool IsPopupShown() const { return false; }
     // False while the map input is active or the options window is open.
     virtual bool CanStartAmbience() const { return true; }
+    // The exploration of the island was won: no resume question for an
+    // interrupted minigame from now on.
+    virtual void SetExplorationWon() {}
+    // A popup state with `text` over the town, keeping `number`, whose OK
+    // loads the player's own town.
+    virtual void PushHomePopup(const std::string& /*text*/, int /*number*/) {}
 };
 
 // A worker or flying icon on the map as a finger reaches it.

@@ -35,6 +35,7 @@
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -586,7 +587,7 @@ void GS_Shire::LoadHomeMap() {
 void GS_Shire::AskResumeMinigame(bool paused, bool ask) {
     m_minigamePaused = paused;
     if (CGameMap* map = Map()) map->SetPaused(paused);
-    if (!(paused && ask)) return;
+    if (!(paused && ask) || m_explorationWon) return;
     CPopupGui::Callback resume = [this]() {
         if (m_minigamePanel != nullptr) m_minigamePanel->ResumeMinigame();
     };
@@ -617,6 +618,12 @@ void GS_Shire::VisitRandomFriend() {
     } else {
         delete connection;
     }
+}
+
+void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
+    GS_Shire& owner = m_owner;
+    GS_PopupState::Push(
+        text, true, [&owner]() { owner.LoadHomeMap(); }, number);
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {

@@ -101,6 +101,9 @@ public:
     // paused and ask both true also ask the player whether to resume.
     void AskResumeMinigame(bool paused, bool ask);
     bool IsMinigamePaused() const;
+    // Set by a won exploration; keeps AskResumeMinigame from asking.
+    void SetExplorationWon() { m_explorationWon = true; }
+    bool IsExplorationWon() const { return m_explorationWon; }
     // The HUD learns whether the island is a minigame island.
     void RefreshHudForIsland(int islandKind, int islandId);
     // The player status window to the top of its order group, when shown.
@@ -141,6 +144,8 @@ private:
         void OnTouchInputCancel() override { m_owner.OnTouchInputCancel(); }
         void CloseMenu() override { m_owner.OnMapPressed(); }
         bool CanStartAmbience() const override;
+        void SetExplorationWon() override { m_owner.SetExplorationWon(); }
+        void PushHomePopup(const std::string& text, int number) override;
         bool HasTownMap() const override;
         bool HasWorldGrid() const override;
         int GetVisitMode() const override { return m_owner.GetVisitMode(); }
@@ -182,6 +187,7 @@ private:
     common::TrackingSession* m_session = nullptr;
     std::unique_ptr<IMinigamePanelWindow> m_minigamePanel;
     bool m_minigamePaused = false;
+    bool m_explorationWon = false;
     bool m_reopenOptionsMenu = false;
     bool m_pendingLeave = false;
     bool m_firstUpdate = true;

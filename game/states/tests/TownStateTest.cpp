@@ -28,6 +28,7 @@
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
@@ -677,6 +678,30 @@ TEST_F(TownStateTest, MinigameIslandPausesOnEverySubStateAndAsksToResume) {
     EXPECT_EQ(std::count(GUIStack::GetInstance()->GetWindows().begin(),
                          GUIStack::GetInstance()->GetWindows().end(), panel),
               1);
+}
+
+TEST_F(TownStateTest, AWonExplorationAsksNoResumeAndItsPopupGoesHome) {
+    game::CGameMap& map = LoadTown(GS_Shire::kMinigameIslandKind);
+    GS_Shire& town = PushTown();
+    EXPECT_FALSE(town.IsExplorationWon());
+    game::ITownInput* input = map.GetTownInput();
+    ASSERT_NE(input, nullptr);
+    input->SetExplorationWon();
+    EXPECT_TRUE(town.IsExplorationWon());
+    town.AskResumeMinigame(true, true);
+    EXPECT_TRUE(map.IsPaused());
+    EXPECT_EQ(GUIStack::GetInstance()->FindGuiByLayout(game::CPopupGui::kLayout), nullptr)
+        << "no resume question after a won exploration";
+
+    input->PushHomePopup("You won", 789);
+    game::GS_PopupState* popup = nullptr;
+    for (const auto& state : town.GetSubStates().GetStates()) {
+        if (auto* found = dynamic_cast<game::GS_PopupState*>(state.get())) popup = found;
+    }
+    ASSERT_NE(popup, nullptr) << "the popup state joins the town's sub-states";
+    popup->OnOk();
+    ASSERT_EQ(m_loading.requests.size(), 1u);
+    EXPECT_NE(m_loading.requests[0].mapName, "world") << "its OK loads the own town";
 }
 
 TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {
