@@ -99,6 +99,7 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -108,6 +109,7 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
+#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -168,11 +170,13 @@ game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
 
-// What the popups ask of the game: its tracking client; no buy state exists
-// yet, so no shop opens.
+// What the popups ask of the game: the buy state on the current state, and
+// its tracking client.
 class GamePopupServices : public game::IPopupServices {
 public:
-    bool OpenShop(int, int, int, int) override { return false; }
+    bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
+        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+    }
     void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
         if (tracking != nullptr) tracking->SendEvent(eventId, values);
     }
@@ -180,6 +184,15 @@ public:
 };
 GamePopupServices g_popupServices;
 
+// A purchase's pointcut, through the online client.
+class GamePurchaseServices : public game::IPurchaseServices {
+public:
+    void TriggerPointcut(const std::string& name, const std::string& json) override {
+        if (client != nullptr) client->TriggerPointcut(name, json);
+    }
+    zephra::IOnlineClient* client = nullptr;
+};
+GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
 
@@ -796,6 +809,7 @@ void Game::TearDown() {
     game::SoundMgr::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
     if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
+    if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
     kesto::Pellis::Sprite::ReleaseBatch();
@@ -992,6 +1006,10 @@ void Game::Init() {
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
     game::SetTownProgress(&g_questProgress);
+    g_popupServices.tracking = &Tracking();
+    game::SetPopupServices(&g_popupServices);
+    g_purchaseServices.client = &OnlineClient();
+    game::SetPurchaseServices(&g_purchaseServices);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();
