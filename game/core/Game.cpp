@@ -67,6 +67,7 @@
 #include "game/map/JewelTower.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TimeBasedBuilding.h"
@@ -81,6 +82,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -823,6 +825,7 @@ void Game::TearDown() {
     game::SetElementBarMaker(nullptr);
     game::CJewelTowerScreens::Unregister();
     game::CFairyStyleGui::UnregisterOpener();
+    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -939,6 +942,7 @@ void RegisterTownKinds() {
     game::CSpecialElement::Register();
     game::CDecoration::Register();
     game::CWonder::Register();
+    game::CPathElement::Register();
     game::CTownGroundMap::Register();
 }
 
@@ -964,6 +968,7 @@ void Game::Init() {
     game::CElementProgressBar::Register();
     game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();
+    game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
