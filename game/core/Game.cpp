@@ -61,6 +61,7 @@
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
@@ -101,6 +102,7 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
@@ -520,6 +522,7 @@ void Game::DestroyGameManagers(bool full) {
     }
 
     gui.DestroyFlyingIconManager();
+    game::CFlyingIconManager::DestroyInstance();
     // Its entries sell the templates: it goes first.
     CMarket::DestroyInstance();
     CTemplateManager::DestroyInstance();
@@ -1238,6 +1241,8 @@ CPlayer* Game::LoadPlayer() {
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);
+    // The map's reward icons, made once with the profile they credit.
+    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1478,6 +1483,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1565,6 +1571,7 @@ void Game::OnEnterForeground() {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
