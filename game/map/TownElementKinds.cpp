@@ -4,7 +4,9 @@
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
+#include "game/map/FashionHouse.h"
 #include "game/map/House.h"
+#include "game/map/JewelTower.h"
 #include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TimeBasedBuilding.h"
@@ -18,6 +20,8 @@ namespace game {
 
 void RegisterTownElementKinds() {
     CHouse::Register();
+    CJewelTower::Register();
+    CFashionHouse::Register();
     CBakery::Register();
     CCommunityBuilding::Register();
     TimeBasedBuilding::Register();
