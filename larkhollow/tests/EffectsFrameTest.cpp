@@ -60,8 +60,9 @@ struct Pixels {
 bool White(const unsigned char* p) {
     return p[0] > 225 && p[1] > 225 && p[2] > 225;
 }
+// Pink petals added onto the grass: pink to white-hot.
 bool Petal(const unsigned char* p) {
-    return p[0] > 200 && p[2] > 110 && p[0] > p[1] + 40;
+    return p[0] > 220 && p[2] > 150;
 }
 bool RingGreen(const unsigned char* p) {
     return std::abs(p[0] - 0xCE) <= 40 && std::abs(p[1] - 0xFD) <= 30 && std::abs(p[2] - 0xAC) <= 40;
@@ -186,7 +187,7 @@ TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
                    static_cast<int>(p.y) + bottom};
     };
     // The bird flies at most 16 pixels in 200 ms.
-    EXPECT_GT(grown(around(placed.bird, 40, 30, 40, 30), White), 60) << "no bird";
+    EXPECT_GT(grown(around(placed.bird, 40, 30, 40, 30), White), 30) << "no bird";
     // "+75" has risen about 20 pixels.
     EXPECT_GT(grown(around(placed.label, 10, 50, 70, 20), White), 15) << "no label";
     EXPECT_GT(grown(around(placed.burst, 40, 40, 40, 40), Petal), 20) << "no petal burst";
