@@ -94,6 +94,7 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
@@ -103,6 +104,7 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
+#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -163,11 +165,13 @@ game::FontMgrServices g_fonts;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
 
-// What the popups ask of the game: its tracking client; no buy state exists
-// yet, so no shop opens.
+// What the popups ask of the game: the buy state on the current state, and
+// its tracking client.
 class GamePopupServices : public game::IPopupServices {
 public:
-    bool OpenShop(int, int, int, int) override { return false; }
+    bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
+        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+    }
     void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
         if (tracking != nullptr) tracking->SendEvent(eventId, values);
     }
@@ -175,6 +179,15 @@ public:
 };
 GamePopupServices g_popupServices;
 
+// A purchase's pointcut, through the online client.
+class GamePurchaseServices : public game::IPurchaseServices {
+public:
+    void TriggerPointcut(const std::string& name, const std::string& json) override {
+        if (client != nullptr) client->TriggerPointcut(name, json);
+    }
+    zephra::IOnlineClient* client = nullptr;
+};
+GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
 
@@ -790,6 +803,7 @@ void Game::TearDown() {
     game::SoundMgr::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
     if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
+    if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
     kesto::Pellis::Sprite::ReleaseBatch();
@@ -980,6 +994,10 @@ void Game::Init() {
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
     game::SetTownProgress(&g_questProgress);
+    g_popupServices.tracking = &Tracking();
+    game::SetPopupServices(&g_popupServices);
+    g_purchaseServices.client = &OnlineClient();
+    game::SetPurchaseServices(&g_purchaseServices);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();

@@ -77,6 +77,7 @@ public:
     bool OnKeyRelease(int key) override;
 
     int GetType() const { return m_type; }
+    const std::string& GetText() const { return m_text; }
     const std::string& GetFirstCaption() const { return m_firstCaption; }
     const std::string& GetSecondCaption() const { return m_secondCaption; }
     const std::string& GetRewardAmountText() const { return m_rewardAmountText; }

@@ -115,6 +115,14 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     if (town != nullptr && town->GetDrawable() != nullptr) m_camera->AddDrawable(town->GetDrawable());
     m_camera->AddDrawable(m_iso.get());
     m_camera->SetGroundMap(m_terrain.get());
+    // The layers cull and centre against the camera's screen.
+    const kesto::core::Vector2f centre = m_camera->GetCentre();
+    m_iso->SetScreenSize(2.0f * centre.x, 2.0f * centre.y);
+    if (town != nullptr) {
+        if (auto* layer = dynamic_cast<CIsoRenderer*>(town->GetDrawable())) {
+            layer->SetScreenSize(2.0f * centre.x, 2.0f * centre.y);
+        }
+    }
 }
 
 CMapElement* CGameMap::AddElement(std::unique_ptr<CMapElement> element, bool firstPlacement) {

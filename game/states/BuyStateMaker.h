@@ -1,8 +1,8 @@
 #pragma once
 // How the states make the buy state, the shop over the town: the guided item
 // (0: none), the shop category, the visiting byte, the purchase location, the
-// parent window (none) and a flag. The buy state registers its maker when it
-// comes; until then none is made.
+// parent window (none) and a flag. Unless another maker is registered, the
+// town's GS_BuyElementState is made (the flag marks the guided item).
 
 #include <cstdint>
 
@@ -25,7 +25,7 @@ public:
     GameState* MakeBuyState(int, int, std::uint8_t, int, CGui*, int) override { return nullptr; }
 };
 
-// The registered maker, or the null form.
+// The registered maker, or the one of GS_BuyElementState.
 IBuyStateMaker& GetBuyStateMaker();
 // `maker` (not owned) makes from now on; null restores the null form.
 void SetBuyStateMaker(IBuyStateMaker* maker);

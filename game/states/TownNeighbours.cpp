@@ -1,15 +1,17 @@
 #include "game/states/TownNeighbours.h"
 
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
 
 namespace game {
 
 namespace {
 
-// Until the other states register, the idle tool is the town's own.
+// Until the other states register, the idle tool and the shop are the town's own.
 class DefaultTownStateMakers : public NullTownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
+    GameState* MakeShop(int origin) override { return new GS_BuyElementState(0, 0, 0, origin, 0, false); }
 };
 
 DefaultTownStateMakers g_nullMakers;

@@ -3,9 +3,9 @@
 // machine (the default tool, the shop, the name entry, the inventory, the
 // connection to a friend's town), and the hooks of its content-pack prompts
 // and its launch and session tracking. Each state registers its maker as it
-// comes; a maker not registered makes nothing (null), except the idle tool:
-// without registered makers the town gets its GS_DefaultToolState. The null
-// hooks do nothing.
+// comes; a maker not registered makes nothing (null), except the idle tool
+// and the shop: without registered makers the town gets its
+// GS_DefaultToolState and GS_BuyElementState. The null hooks do nothing.
 //
 // A tool or popup over the town goes on the town state's sub-state stack:
 // `PushSubState(state, true, 0, false)` on the town state (normally

@@ -505,7 +505,7 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());
     // The lantern's shop-listing field is 0; the treasure (3601) has no price,
     // nor have the avatars but 50002.
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2101, 3001, 3002, 3101, 3102, 3201,
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002, 3101, 3102, 3201,
                                      3701, 3702, 3901, 4151, 4251, 4501, 4701, 4751, 4801, 50002}));
     ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
     EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
@@ -515,7 +515,7 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     const struct {
         int tab;
         unsigned count;
-    } tabs[] = {{3, 0}, {4, 3}, {5, 2}, {6, 2}, {9, 2}, {10, 3}, {11, 1}, {12, 1}, {13, 1}};
+    } tabs[] = {{3, 1}, {4, 3}, {5, 2}, {6, 2}, {9, 2}, {10, 3}, {11, 1}, {12, 1}, {13, 1}};
     for (const auto& t : tabs) {
         EXPECT_EQ(GetMarketCategories()[t.tab - 1]->CountElements(), t.count) << "tab " << t.tab;
     }

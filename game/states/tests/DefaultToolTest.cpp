@@ -23,6 +23,7 @@
 #include "game/player/Player.h"
 #include "game/player/TownPlayer.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PendingTownPopups.h"
@@ -244,7 +245,9 @@ TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
     std::unique_ptr<game::GameState> tool(game::GetTownStateMakers().MakeDefaultTool());
     EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
     std::unique_ptr<game::GameState> shop(game::GetTownStateMakers().MakeShop(0));
-    EXPECT_EQ(shop, nullptr) << "other makers stay null";
+    EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
+    std::unique_ptr<game::GameState> names(game::GetTownStateMakers().MakeEnterName());
+    EXPECT_EQ(names, nullptr) << "other makers stay null";
 }
 
 TEST_F(DefaultToolTest, AToolThatReplacesItTakesMarkerAndWindowAway) {

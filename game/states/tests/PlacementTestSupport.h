@@ -1,0 +1,113 @@
+#pragma once
+// What the placement and buy state tests share: a town map of 40 x 40 owned
+// tiles from (0, 0) on a ground reaching well past it, a template table
+// (houses, a decoration, a repeat-bought path-like item), price records,
+// and recording fakes of the player's money, tutorial and achievements,
+// the quest events, the map host and the tracking.
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/gui/PopupServices.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapQueries.h"
+#include "game/player/PlayerWallet.h"
+#include "game/player/QuestEvents.h"
+#include "game/player/TownPlayer.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/testing/HeadlessGame.h"
+
+class CMapElementEntity;
+
+namespace placetest {
+
+constexpr int kHouse = 100;       // 2 x 2 production building
+constexpr int kSmallHouse = 101;  // 1 x 1
+constexpr int kDecoration = 200;  // 1 x 1
+constexpr int kFence = 300;       // 1 x 1 decoration bought again and again
+constexpr int kPath = 400;        // 1 x 1 path template
+
+// The town host: its sub-states first, then the windows.
+struct TownHost : game::CompositeGameState, game::IMapQueries {
+    void UpdateState() override;
+    bool HasTownMap() const override { return true; }
+    bool HasWorldGrid() const override { return false; }
+    int GetVisitMode() const override { return 0; }
+};
+
+struct Fakes : game::ITownPlayer,
+               game::IPlayerWallet,
+               game::IQuestEvents,
+               game::IMapHost,
+               game::IPopupServices {
+    Fakes();
+    ~Fakes() override;
+    // ITownPlayer
+    int GetNextInstanceId() const override { return nextId; }
+    void SetNextInstanceId(int id) override { nextId = id; }
+    int GetTutorialStep() const override { return tutorialStep; }
+    void SetTutorialStep(int step) override { tutorialStep = step; }
+    bool IsIdRecorded(int) const override { return false; }
+    int GetAchievementProgress(int id) const override;
+    void AddAchievementProgress(int id, int amount) override { achievements[id] += amount; }
+    void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
+    void SetPopulationValue(int) override {}
+    void SetPopulationText(const std::string&) override {}
+    // IPlayerWallet
+    std::int32_t GetMoney(std::int32_t type) const override;
+    void AddMoney(std::int32_t amount, std::int32_t type, bool silent) override;
+    // IQuestEvents
+    void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
+    // IMapHost
+    void SaveGame() override { ++saves; }
+    void ShowTutorialForCurrentLevel() override { ++tutorials; }
+    void TrackEvent(int, int, int) override {}
+    // IPopupServices
+    bool OpenShop(int category, int, int, int) override {
+        shops.push_back(category);
+        return true;
+    }
+    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
+        events.emplace_back(id, values);
+    }
+
+    int nextId = 0;
+    int tutorialStep = 12;
+    std::map<int, int> achievements;
+    std::int32_t coins = 1000;
+    std::int32_t rubies = 10;
+    std::vector<std::pair<std::int32_t, std::int32_t>> payments;  // amount, type
+    std::vector<std::vector<int>> quests;
+    int saves = 0;
+    int tutorials = 0;
+    std::vector<int> shops;
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+};
+
+class TownFixture {
+public:
+    TownFixture();
+    ~TownFixture();
+    // An element of the template's kind, not on the map.
+    std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
+    // Made and added to the map.
+    game::CMapElement* Place(int templateId, int column, int row);
+    // A price record of the template (charged currency and amount, then the
+    // alternative ones).
+    static void AddPrice(int templateId, int currency, int amount, int regularCurrency, int regularAmount);
+    // The map point that puts the centre of a `size` footprint on (column, row).
+    kesto::core::Vector2f At(int column, int row, int size) const;
+    // One update step of the machine, then the window stack.
+    void Step() { game->Update(); }
+    bool IsOccupied(int column, int row) const;
+
+    Fakes fakes;
+    std::unique_ptr<game::harness::HeadlessGame> game;
+    std::unique_ptr<game::CGameMap> map;
+    TownHost* town = nullptr;
+};
+
+}  // namespace placetest

@@ -1,0 +1,217 @@
+// Buying a house in a headless run of the program with scripted input: once
+// the player's own demo town shows, the buy state opens over it; the script
+// taps the houses tab and the cottage, drags the new house onto the demo
+// town's lemonade stand (the frame then shows the red tint and the red grid
+// marker), taps free land and confirms there (the frame then shows the
+// house on the map); the coins drop by the cottage's price.
+// Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellServices.h"
+#include "game/core/Game.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
+#include "game/player/Player.h"
+#include "game/states/GS_BuyElementState.h"
+#include "game/states/GS_PutMapElement.h"
+#include "game/states/GS_Shire.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/host/ShellHost.h"
+#include "renderer/GLES20DriverFactory.h"
+#include "renderer/gl/GLCalls.h"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+// The own town shows well before this refresh on a cold start.
+constexpr int kOpenFrame = 500;
+constexpr int kDragShotFrame = 560;
+constexpr int kFrames = 640;
+constexpr int kCottage = 2003;
+constexpr int kCottagePrice = 300;
+// The camera's tile while buying: every position of the script follows from it.
+constexpr int kCameraTile = 14;
+constexpr const char* kScript =
+    "# the houses tab (the third of thirteen), then its first entry, the cottage\n"
+    "510 down 1 190 40\n"
+    "512 up 1 190 40\n"
+    "520 down 1 160 130\n"
+    "522 up 1 160 130\n"
+    "# the house starts at the camera's tile (14, 14); dragged onto the lemonade stand at (8, 8)\n"
+    "540 down 1 480 346\n"
+    "544 move 1 480 300\n"
+    "548 move 1 480 250\n"
+    "552 move 1 480 190\n"
+    "570 up 1 480 190\n"
+    "# a tap on free land at (18, 14), then the confirm button of the panel right of the house\n"
+    "580 down 1 584 398\n"
+    "582 up 1 584 398\n"
+    "600 down 1 672 326\n"
+    "602 up 1 672 326\n";
+
+struct Pixel {
+    int r, g, b;
+};
+
+// A frame read back from the driver, top row first.
+struct Shot {
+    std::vector<unsigned char> rgba;
+    bool Empty() const { return rgba.empty(); }
+    Pixel At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Pixels within `tolerance` of the colour in [x0, x1) x [y0, y1).
+    int Count(int x0, int y0, int x1, int y1, Pixel c, int tolerance) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Pixel p = At(x, y);
+                n += std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+                             std::abs(p.b - c.b) <= tolerance
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    }
+};
+
+Shot ReadFrame() {
+    Shot frame;
+    frame.rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    kesto::video::gl::ReadPixels(0, 0, kWidth, kHeight, kesto::video::gl::RGBA,
+                                 kesto::video::gl::UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
+}
+
+// The game, which opens the buy state over the own town and records what
+// the script made of it.
+class BuyingGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (frames == kOpenFrame) Open();
+        if (frames == kDragShotFrame) {
+            dragShot = ReadFrame();
+            if (const game::GS_PutMapElement* tool = Placement()) {
+                dragTint = tool->GetElement()->GetHighlightMode();
+                dragMarker = tool->GetMarkerColour();
+                dragCell = tool->GetElement()->GetColumnAndRow();
+            }
+        }
+        if (frames == kFrames) {
+            lastShot = ReadFrame();
+            if (CPlayer* player = CPlayer::GetInstance()) coinsAfter = player->GetMoney(CPlayer::MONEY_COINS);
+            if (game::CGameMap* map = game::CGameMap::GetInstance()) {
+                const game::CMapElement* placed = map->FindElementAt(18, 14);
+                placedTemplate = placed != nullptr ? placed->GetTemplateId() : -1;
+                if (placed != nullptr) placedCell = placed->GetColumnAndRow();
+            }
+            toolGone = Placement() == nullptr;
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool opened = false;
+    static inline kesto::core::Vector2f camera{0.0f, 0.0f};
+    static inline float zoom = 0.0f;
+    static inline int coinsBefore = -1;
+    static inline int coinsAfter = -1;
+    static inline int dragTint = -1;
+    static inline std::uint32_t dragMarker = 0;
+    static inline std::pair<int, int> dragCell{-1, -1};
+    static inline int placedTemplate = -1;
+    static inline std::pair<int, int> placedCell{-1, -1};
+    static inline bool toolGone = false;
+    static inline Shot dragShot;
+    static inline Shot lastShot;
+
+private:
+    void Open() {
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        CPlayer* player = CPlayer::GetInstance();
+        if (town == nullptr || town->IsIntroMode() || map == nullptr || player == nullptr) return;
+        // A returning player: past the tutorial, so the town's elements take taps.
+        player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        coinsBefore = player->GetMoney(CPlayer::MONEY_COINS);
+        game::CMapCamera& view = *map->GetCamera();
+        view.SetZoom(1.0f);
+        view.SetPosition(map->GetIsoRenderer()->TileToIso(kCameraTile, kCameraTile));
+        view.UpdateDrawables();
+        camera = view.GetPosition();
+        zoom = view.GetZoom();
+        opened = game::OpenBuyState(0, 0, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
+    }
+    game::GS_PutMapElement* Placement() {
+        auto* town = dynamic_cast<game::CompositeGameState*>(GetCurrentState());
+        auto* buy =
+            town != nullptr ? dynamic_cast<game::CompositeGameState*>(town->GetCurrentSubState()) : nullptr;
+        return buy != nullptr ? dynamic_cast<game::GS_PutMapElement*>(buy->GetCurrentSubState()) : nullptr;
+    }
+};
+
+TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = dir / "placed.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    const std::string frames = std::to_string(kFrames);
+    const char* const argv[] = {"larkhollow", "--headless",   "--frames",   frames.c_str(), "--size",
+                                "960x640",    "--screenshot", shot.c_str(), "--user-dir",   user.c_str(),
+                                "--data",     LARK_DATA_DIR,  "--input",    script.c_str()};
+    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
+    const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
+        auto game = std::make_unique<BuyingGame>();
+        Game::Services services;
+        services.preferredLanguage = [] { return std::string("en"); };
+        game->SetServices(services);
+        return game;
+    };
+    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
+    kesto::System::SetDriverFactory(nullptr);
+
+    ASSERT_TRUE(BuyingGame::opened) << "the own town did not show by frame " << kOpenFrame;
+    ASSERT_EQ(BuyingGame::zoom, 1.0f);
+
+    // Over the lemonade stand: the house pulses red and the grid marker is red.
+    EXPECT_EQ(BuyingGame::dragCell, (std::pair{8, 8}));
+    EXPECT_EQ(BuyingGame::dragTint, game::GS_PutMapElement::kTintInvalid);
+    EXPECT_EQ(BuyingGame::dragMarker, game::GS_PutMapElement::kInvalidColour);
+    ASSERT_FALSE(BuyingGame::dragShot.Empty());
+    const Pixel marker{0xe3, 0x42, 0x34};
+    EXPECT_GT(BuyingGame::dragShot.Count(280, 90, 680, 330, marker, 12), 500) << "no red grid marker";
+    int reddish = 0;
+    for (int y = 120; y < 260; ++y) {
+        for (int x = 420; x < 540; ++x) {
+            const Pixel p = BuyingGame::dragShot.At(x, y);
+            reddish += p.r > p.g + 30 && p.r > p.b + 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reddish, 800) << "no red tint over the stand";
+
+    // Confirmed on free land: the house is on the map, the tool gone, the price paid.
+    EXPECT_TRUE(BuyingGame::toolGone);
+    EXPECT_EQ(BuyingGame::placedTemplate, kCottage);
+    EXPECT_EQ(BuyingGame::placedCell, (std::pair{18, 14}));
+    EXPECT_EQ(BuyingGame::coinsAfter, BuyingGame::coinsBefore - kCottagePrice);
+    ASSERT_FALSE(BuyingGame::lastShot.Empty());
+    const Pixel cottage{0x4b, 0xac, 0xc6};  // data/sprites/prod_cottage.json
+    EXPECT_GT(BuyingGame::lastShot.Count(520, 300, 660, 440, cottage, 16), 500) << "no house at (18, 14)";
+    EXPECT_EQ(BuyingGame::lastShot.Count(0, 0, kWidth, kHeight, marker, 12), 0) << "the marker stayed";
+}
+
+}  // namespace
