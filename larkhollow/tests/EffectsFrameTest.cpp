@@ -38,8 +38,10 @@ using kesto::core::Vector2f;
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 384;
-constexpr int kFrames = 560;
-constexpr int kStartFrame = kFrames - 12;
+constexpr int kFrames = 900;
+// Frames of the own town before the effects start, and after them.
+constexpr int kSettleFrames = 30;
+constexpr int kShowFrames = 12;
 
 struct Box {
     int x0, y0, x1, y1;
@@ -73,6 +75,7 @@ struct Placed {
     bool started = false;
     Vector2f bird, label, burst, ring;
     Pixels before;
+    Pixels after;
 };
 
 // The game, starting the effects at one frame and reading the screen first.
@@ -80,13 +83,30 @@ class EffectsGame : public Game {
 public:
     explicit EffectsGame(Placed& placed) : m_placed(placed) {}
 
+    // The loadings run at their own pace: the effects start once the own
+    // town has shown for a while, and the screen is read 12 frames later.
     void Frame() override {
         Game::Frame();
-        if (++m_frames != kStartFrame) return;
+        if (m_placed.started) {
+            if (++m_shown != kShowFrames) return;
+            ReadScreen(m_placed.after);
+            // The effects live on to the teardown; the ring's end, which
+            // would leave for the home town, stays quiet.
+            if (game::CGameMap* map = game::CGameMap::GetInstance()) map->SetTownInput(nullptr);
+            return;
+        }
         auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
         game::CGameMap* map = game::CGameMap::GetInstance();
         game::CFxList* list = game::CFxList::GetCurrent();
-        if (town == nullptr || map == nullptr || !map->IsLoaded() || list == nullptr) return;
+        // The intro town comes first, then the player's own.
+        if (map != nullptr && map != m_lastMap) {
+            m_lastMap = map;
+            ++m_towns;
+        }
+        const bool own =
+            town != nullptr && map != nullptr && map->IsLoaded() && list != nullptr && m_towns >= 2;
+        m_settled = own ? m_settled + 1 : 0;
+        if (m_settled < kSettleFrames) return;
         ReadScreen(m_placed.before);
         Start(*map->GetIsoRenderer(), *list);
         m_placed.started = true;
@@ -135,7 +155,10 @@ private:
     }
 
     Placed& m_placed;
-    int m_frames = 0;
+    int m_settled = 0;
+    int m_towns = 0;
+    const game::CGameMap* m_lastMap = nullptr;
+    int m_shown = 0;
 };
 
 TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
@@ -159,26 +182,12 @@ TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
         app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices());
     kesto::System::SetDriverFactory(nullptr);
     ASSERT_EQ(0, result);
-    ASSERT_TRUE(placed.started) << "the player's own town did not show by frame " << kStartFrame;
+    ASSERT_TRUE(placed.started) << "the player's own town did not show";
 
-    std::ifstream file(shot, std::ios::binary);
-    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* decoded = LarkImageDecode(png.data(), static_cast<int>(png.size()), &w, &h, &channels);
-    ASSERT_NE(nullptr, decoded);
-    ASSERT_EQ(kWidth, w);
-    ASSERT_EQ(kHeight, h);
-    Pixels after;
-    after.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-        for (int c = 0; c < 3; ++c) after.rgba[i * 4 + c] = decoded[i * channels + c];
-        after.rgba[i * 4 + 3] = 255;
-    }
-    LarkImageFree(decoded);
-
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, placed.after.rgba.size());
+    const Pixels& after = placed.after;
+    // The run's last frame is kept as the screenshot.
+    EXPECT_TRUE(std::ifstream(shot).good());
     const auto grown = [&](const Box& box, bool (*match)(const unsigned char*)) {
         return after.Count(box, match) - placed.before.Count(box, match);
     };
