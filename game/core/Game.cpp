@@ -58,11 +58,13 @@
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TimeBasedBuilding.h"
@@ -76,6 +78,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -94,6 +97,7 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
+#include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
@@ -513,6 +517,7 @@ void Game::DestroyGameManagers(bool full) {
     }
 
     gui.DestroyFlyingIconManager();
+    game::CFlyingIconManager::DestroyInstance();
     // Its entries sell the templates: it goes first.
     CMarket::DestroyInstance();
     CTemplateManager::DestroyInstance();
@@ -815,6 +820,7 @@ void Game::TearDown() {
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -929,6 +935,7 @@ void RegisterTownKinds() {
     game::CSpecialElement::Register();
     game::CDecoration::Register();
     game::CWonder::Register();
+    game::CPathElement::Register();
     game::CTownGroundMap::Register();
 }
 
@@ -952,6 +959,7 @@ void Game::Init() {
     game::SetFontText(&g_fontText);
     game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
+    game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
@@ -1221,6 +1229,8 @@ CPlayer* Game::LoadPlayer() {
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);
+    // The map's reward icons, made once with the profile they credit.
+    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1461,6 +1471,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1548,6 +1559,7 @@ void Game::OnEnterForeground() {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
     if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();

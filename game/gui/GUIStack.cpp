@@ -5,6 +5,7 @@
 #include "game/core/input/TouchDispatcher.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/Gui.h"
+#include "game/map/FlyingIcons.h"
 
 namespace game {
 
@@ -269,6 +270,8 @@ void GUIStack::DispatchKeys() {
 void GUIStack::Render() {
     const std::vector<CGui*> walk = m_windows;
     for (std::size_t i = m_renderStart; i < walk.size(); ++i) walk[i]->Render();
+    // What flies from the map to the windows goes over them.
+    GetFlyingIcons().DrawOverlayParticles();
 }
 
 }  // namespace game

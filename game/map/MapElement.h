@@ -191,6 +191,11 @@ public:
     void RemoveBonusFromArea();
     void SetOwnBonusPreview(int percent);
 
+    // The element the placement screen starts to move, or null when the
+    // move ends (placed, cancelled or sold). Only a path keeps the
+    // selection; ending it joins the selected path's neighbours once more.
+    static void SetSelectedElement(CMapElement* element);
+
     // The base sprite's animation for a template `width` tiles wide: 7 x
     // width - 22 (6 when negative), at most the last; -1 without animations.
     static int BaseAnimation(int width, int animationCount);

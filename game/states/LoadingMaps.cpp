@@ -6,6 +6,7 @@
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
+#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
 #include "game/map/WorldManager.h"
@@ -90,6 +91,8 @@ public:
     }
 
     void ReleaseMaps() override {
+        // Waiting rewards are credited before their map goes.
+        GetFlyingIcons().ClearIcons();
         m_mapLoadable.reset();
         m_worldLoadable.reset();
         CWorldGrid::DestroyInstance();

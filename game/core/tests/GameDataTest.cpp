@@ -235,8 +235,9 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
               TTreasureTemplateManager::GetInstance()->GetItemById(3601).get());
     EXPECT_EQ(templates.GetItemById(3601)->GetName(),
               TTreasureTemplateManager::GetInstance()->GetItemById(3601)->GetName());
-    EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(),
-              5u);  // a spell and four avatar items
+    // Both files fill it: the spell file's nine items and the avatar file's four.
+    EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(), 13u);
+    EXPECT_NE(CInventoryItemsTemplateManager::GetInstance()->GetItemById(4601), nullptr);
     EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5}));
     EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(), "great");
 
