@@ -45,10 +45,12 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/ElementProgressBar.h"
+#include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
+#include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlayerInfoServices.h"
@@ -58,10 +60,12 @@
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
+#include "game/map/FashionHouse.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoDrawBackend.h"
+#include "game/map/JewelTower.h"
 #include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
@@ -75,6 +79,7 @@
 #include "game/map/Wonder.h"
 #include "game/map/WonderManager.h"
 #include "game/map/WorkerBuildingKinds.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
@@ -798,6 +803,7 @@ void Game::TearDown() {
     // The maps the loadings made.
     game::CGameMap::DestroyInstance();
     game::CWorldManager::DestroyInstance();
+    CWorkerFairyManager::DestroyInstance();
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
@@ -820,6 +826,8 @@ void Game::TearDown() {
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
+    game::CJewelTowerScreens::Unregister();
+    game::CFairyStyleGui::UnregisterOpener();
     game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
@@ -925,6 +933,8 @@ namespace {
 // registered before keeps its maker.
 void RegisterTownKinds() {
     game::CHouse::Register();
+    game::CJewelTower::Register();
+    game::CFashionHouse::Register();
     game::CBakery::Register();
     game::CCommunityBuilding::Register();
     game::TimeBasedBuilding::Register();
@@ -959,6 +969,8 @@ void Game::Init() {
     game::SetFontText(&g_fontText);
     game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
+    game::CJewelTowerScreens::Register();
+    game::CFairyStyleGui::RegisterOpener();
     game::CWonderBanner::Register();
     game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;

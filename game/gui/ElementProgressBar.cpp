@@ -68,6 +68,10 @@ int CElementProgressBar::GetAlpha() const {
     return m_bar->GetAlpha();
 }
 
+void CElementProgressBar::SetAlpha(int alpha) {
+    m_bar->SetAlpha(alpha);
+}
+
 float CElementProgressBar::GetWidth() const {
     return m_bar->GetWidth();
 }

@@ -29,6 +29,7 @@ public:
     void StopFadeOut() override;
     void Update(int elapsedMs) override;
     int GetAlpha() const override;
+    void SetAlpha(int alpha) override;
     float GetWidth() const override;
     float GetHeight() const override;
     float GetX() const override;

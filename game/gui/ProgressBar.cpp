@@ -229,4 +229,9 @@ void CProgressBar::Render() {
     }
 }
 
+void CProgressBar::SetAlpha(int alpha) {
+    m_alpha = std::clamp(alpha, 0, 255);
+    SetAllColours((static_cast<std::uint32_t>(m_alpha) << 24) | 0x00FFFFFFu);
+}
+
 }  // namespace game

@@ -76,6 +76,8 @@ public:
     float GetDisplayedValue() const { return m_displayed; }
     float GetTarget() const { return m_target; }
     int GetAlpha() const { return m_alpha; }
+    // Shows the bar at `alpha` (0 to 255) at once; a running fade goes on from it.
+    void SetAlpha(int alpha);
     float GetLength() const { return m_length; }
     float GetScale() const { return m_scale; }
     float GetLeftCapWidth() const { return m_leftCapWidth; }

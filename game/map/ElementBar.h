@@ -23,6 +23,8 @@ public:
     virtual void Update(int elapsedMs) = 0;
     // 0 (invisible) to 255.
     virtual int GetAlpha() const = 0;
+    // Shows the bar at `alpha` at once; a bar without its own alpha ignores it.
+    virtual void SetAlpha(int /*alpha*/) {}
     virtual float GetWidth() const = 0;
     virtual float GetHeight() const = 0;
     // Where it was last drawn.

@@ -71,7 +71,8 @@ public:
     // IGroundMapOwner: land changes refresh every element's land flag; the
     // revealed zones concern the jewel towers, which are not kept here.
     void OnLandChanged() override { RefreshLandFlags(); }
-    void OnZoneRevealed() override {}
+    // The jewel towers whose sites became the player's report it.
+    void OnZoneRevealed() override;
 
     // ILoadable: the flag only; Load loads the elements' sprites.
     bool IsLoaded() const override { return m_loaded; }

@@ -269,6 +269,10 @@ void CGameMap::LoadTownFile() {
     if (island >= 1) EnterIsland();
 }
 
+void CGameMap::OnZoneRevealed() {
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand();
+}
+
 void CGameMap::SetUpTowersAndWonders() {
     std::vector<CMapElement*> loaded;
     for (const auto& element : m_elements) loaded.push_back(element.get());

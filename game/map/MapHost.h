@@ -5,6 +5,8 @@
 // form saves nothing, shows nothing, records nothing and is a phone with no
 // popup state.
 
+#include <vector>
+
 namespace game {
 
 class IMapHost {
@@ -15,6 +17,11 @@ public:
     // Records tracking event `eventId` with the values and the player's
     // tracking level value.
     virtual void TrackEvent(int eventId, int value1, int value2) = 0;
+    // The same with any number of values; a host that records only two
+    // gets the first two (0 for missing ones).
+    virtual void TrackEventValues(int eventId, const std::vector<int>& values) {
+        TrackEvent(eventId, values.size() > 0 ? values[0] : 0, values.size() > 1 ? values[1] : 0);
+    }
     // The device classes the map's texts and icons are sized for.
     virtual bool IsTablet() const { return false; }
     virtual bool IsLargeScreen() const { return false; }

@@ -229,6 +229,16 @@ void CVisualMapObject::UpdatePendingClick(int elapsedMs) {
     }
 }
 
+void CVisualMapObject::StartProgressDisplay(std::int32_t totalMs) {
+    m_clickRunning = true;
+    m_waitingForActionPoint = false;
+    m_clickElapsed = 0;
+    m_clickTotal = totalMs;
+    m_clickActionPoint = totalMs;
+    m_clickText.clear();
+    m_completion = [] {};
+}
+
 void CVisualMapObject::DrawPendingClickBar() {
     if (m_clickRunning) ShowProgressBar(m_clickElapsed, m_clickTotal, 3, nullptr, nullptr);
 }

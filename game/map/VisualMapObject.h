@@ -107,6 +107,9 @@ public:
     void UpdatePendingClick(int elapsedMs);
     void DrawPendingClickBar();
     void CancelPendingClick() { m_clickRunning = false; }
+    // Runs the timed click's bar over `totalMs` as a plain progress display:
+    // no action point, and its end dispatches nothing.
+    void StartProgressDisplay(std::int32_t totalMs);
     bool IsClickRunning() const { return m_clickRunning; }
     // A timed click that has not reached its action point yet.
     bool IsWaitingForActionPoint() const { return m_clickRunning && m_waitingForActionPoint; }

@@ -9,6 +9,7 @@
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/player/MarketCategories.h"
@@ -165,7 +166,10 @@ public:
         return {NamedLoadable{m_worldLoadable.get(), "world grid"}};
     }
     void PrepareFlyingIcons() override {}
-    void PrepareFairies() override {}
+    void PrepareFairies() override {
+        CWorkerFairyManager* fairies = CWorkerFairyManager::CreateInstance();
+        if (!fairies->IsLoaded()) fairies->Load();
+    }
 
     // The map first: the town state attaches itself to it.
     GameState* MakeTownState(bool intro, std::int32_t visitMode) override {

@@ -20,6 +20,7 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/features/NameFilter.h"
 #include "game/map/ElementFactory.h"
+#include "game/map/JewelTower.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/WonderManager.h"
@@ -315,6 +316,39 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     EXPECT_EQ(dynamic_cast<const CPetBuildingEntity&>(plain.GetElementById(7)->GetEntity()).GetName(),
               "darn dog");
     game::SetNameFilter(&filter);
+}
+
+// With the jewel tower element itself: the saved tower keeps its level and
+// goes back to its site; the missing one is made unbuilt at its own.
+TEST_F(TownLoadTest, LoadedTowersAreJewelTowersOnTheirTemplateSites) {
+    game::CElementFactory::ResetForTests();
+    for (std::uint32_t tag : {MakeEntityTag("DECO"), MakeEntityTag("HOUS"), MakeEntityTag("PETS")})
+        game::CElementFactory::Register(tag, &MakePlain);
+    ASSERT_TRUE(game::CJewelTower::Register());
+    WriteTown(kesto::System::GetUserFolder("gamemap2"), R"({
+      "town": {"TownName": "Nook", "MapWidth": 40, "MapHeight": 40},
+      "elements": [{"tag": "JTTE", "fields": {"ElementId": 5, "TemplateId": 3001, "TileX": 3, "TileY": 4,
+                                              "UpgradeLevel": 1, "UpgradeStartTime": 77}}],
+      "expansions": []})");
+    CGameMap& map = Load("gamemap2", 2);
+
+    const CTowerManager& towers = *CTowerManager::GetInstance();
+    ASSERT_EQ(towers.GetTowers().size(), 2u);
+    const struct {
+        int templateId;
+        int column;
+        int row;
+        int level;
+    } expected[] = {{kNorthTower, 30, 8, 1}, {kSouthTower, 2, 30, -1}};
+    for (int i = 0; i < 2; ++i) {
+        const game::CJewelTower* tower = towers.GetTower(i);
+        ASSERT_NE(tower, nullptr) << i;
+        EXPECT_EQ(tower->GetTemplateId(), expected[i].templateId);
+        EXPECT_EQ(tower->GetColumnAndRow(), std::make_pair(expected[i].column, expected[i].row));
+        EXPECT_EQ(tower->GetLevel(), expected[i].level);
+    }
+    EXPECT_EQ(towers.GetTower(0), map.GetElementById(5));
+    EXPECT_EQ(towers.GetTower(0)->GetLastCollectTime(), 77u);
 }
 
 }  // namespace

@@ -14,18 +14,22 @@ int PopupNumber(const kesto::String& source) {
 
 }  // namespace
 
-void TMarketPriceManager::LoadData(const kesto::String& file) {
+int TMarketPriceManager::LoadData(const kesto::String& file) {
     const int number = PopupNumber("main");
-    GetLoader().Load<CMarketPriceEntity>(file, GetTable());
+    const int size = GetLoader().Load<CMarketPriceEntity>(file, GetTable());
+    if (size < 0) return size;
     for (auto& entry : GetTable()) {
         if (entry.second->GetPackId() == kUnlinked) entry.second->ResolvePackId(number);
     }
+    return size;
 }
 
-void TMarketPriceManager::LoadData(const kesto::String& pack, const kesto::String& file) {
+int TMarketPriceManager::LoadData(const kesto::String& pack, const kesto::String& file) {
     const int number = PopupNumber(pack);
-    GetLoader().Load<CMarketPriceEntity>(pack, file, GetTable());
+    const int size = GetLoader().Load<CMarketPriceEntity>(pack, file, GetTable());
+    if (size < 0) return size;
     for (auto& entry : GetTable()) {
         if (entry.second->GetPackId() == kUnlinked) entry.second->SetPackId(number);
     }
+    return size;
 }

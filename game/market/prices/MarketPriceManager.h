@@ -11,9 +11,12 @@ class TMarketPriceManager : public ContentManager<TMarketPriceManager, CMarketPr
 public:
     // The base-data form: every entry still unlinked gets -3 when its Id lies
     // outside 50324..50331 or is 50327, else the number noted for "main".
-    void LoadData(const kesto::String& file);
-    // The pack form: every entry still unlinked gets the number noted for the pack.
-    void LoadData(const kesto::String& pack, const kesto::String& file);
+    // The first entry read for an Id stays. Returns the table's size after
+    // the file, or -1 when the file cannot be opened (nothing is changed).
+    int LoadData(const kesto::String& file);
+    // The pack form: every entry still unlinked gets the number noted for the
+    // pack. Returns as the base-data form does.
+    int LoadData(const kesto::String& pack, const kesto::String& file);
 
 private:
     friend class Singleton<TMarketPriceManager>;

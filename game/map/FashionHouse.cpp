@@ -1,0 +1,97 @@
+#include "game/map/FashionHouse.h"
+
+#include <utility>
+
+#include "datarecords/entities/gen/CFashionHouseEntity.h"
+#include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/ElementScreens.h"
+#include "game/map/FairyManager.h"
+#include "game/map/FairyStyleWindow.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
+
+namespace game {
+
+namespace {
+
+std::unique_ptr<CMapElement> MakeFashionHouse(const CMapElementEntity& record, CGameMap* map,
+                                              const SElementMakeContext& /*context*/) {
+    return std::make_unique<CFashionHouse>(record, map);
+}
+
+std::function<void()> g_styleOpener;
+
+}  // namespace
+
+void OpenFairyStyleWindow() {
+    if (g_styleOpener) g_styleOpener();
+}
+
+void SetFairyStyleOpener(std::function<void()> opener) {
+    g_styleOpener = std::move(opener);
+}
+
+CFashionHouse::CFashionHouse(const CMapElementEntity& record, CGameMap* map) : CHouse(record, map) {
+    GetFairyManager().AddFashionHouse();
+}
+
+CFashionHouse::~CFashionHouse() = default;
+
+bool CFashionHouse::Register() {
+    return CElementFactory::Register(MakeEntityTag("FFHE"), &MakeFashionHouse);
+}
+
+const CFashionHouseTemplateEntity* CFashionHouse::GetFashionTemplate() const {
+    return dynamic_cast<const CFashionHouseTemplateEntity*>(GetTemplateEntity());
+}
+
+void CFashionHouse::OnDeleted() {
+    CHouse::OnDeleted();
+    GetFairyManager().RemoveFashionHouse();
+}
+
+void CFashionHouse::OpenStyleWindow() {
+    if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
+        GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);
+    OpenFairyStyleWindow();
+}
+
+void CFashionHouse::OpenMinigameLauncher() {
+    IElementScreens& screens = GetElementScreens();
+    if (!screens.CanOpenMinigameLauncher()) return;
+    if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
+        GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);
+    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
+    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetHouseRecord().GetProductionStart(),
+                                 t != nullptr ? t->GetProductionMinutes() : 0,
+                                 t != nullptr ? t->GetMinigameId() : 0, 0);
+}
+
+void CFashionHouse::OnDefaultClick(EEventScheduling stage) {
+    // Building, and the collecting stages of a ready house, go as a house's.
+    if (IsInConstruction()) {
+        CHouse::OnDefaultClick(stage);
+        return;
+    }
+    if (HostsMinigame()) {
+        pendingClickState = 3;
+        OpenMinigameLauncher();
+        return;
+    }
+    if (GetState() == 0) {
+        OpenStyleWindow();
+        return;
+    }
+    if (GetState() != 1) return;
+    const bool collecting = stage == kClickStart || (stage == kClickActionPoint && pendingClickState == 1) ||
+                            (stage == kClickEnd && pendingClickState == 2);
+    if (collecting) {
+        CHouse::OnDefaultClick(stage);
+    } else {
+        OpenStyleWindow();
+    }
+}
+
+}  // namespace game
