@@ -59,9 +59,7 @@ void PlayMapSound(const char* name) {
 CGameMap::CGameMap(float screenWidth, float screenHeight)
     : TouchReceiver(true),
       m_townRecord(std::make_unique<CMapStateEntity>()),
-      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)),
-      m_screenWidth(screenWidth),
-      m_screenHeight(screenHeight) {}
+      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
 
 CGameMap::~CGameMap() {
     m_camera.reset();
@@ -104,11 +102,7 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_effects.reset();
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
                                            CMapElement::kTileWidth, CMapElement::kTileHeight);
-    // The screen the layer culls against, and the terrain through it.
-    m_iso->SetScreenSize(m_camera->GetViewportWidth(), m_camera->GetViewportHeight());
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
-    // What the iso layer culls against: without it nothing would count as on screen.
-    m_iso->SetScreenSize(m_screenWidth, m_screenHeight);
     m_effects = MakeMapEffects(m_iso.get());
     if (m_effects != nullptr) SetMapEffects(m_effects.get());
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());

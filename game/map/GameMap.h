@@ -377,8 +377,6 @@ private:
 
     std::unique_ptr<CMapStateEntity> m_townRecord;
     std::unique_ptr<CMapCamera> m_camera;
-    float m_screenWidth;
-    float m_screenHeight;
     std::unique_ptr<COccupancyGrid> m_grid;
     std::unique_ptr<CIsoRenderer> m_iso;
     std::unique_ptr<IGroundMap> m_terrain;

@@ -147,8 +147,9 @@ private:
         m_placed.burst = fx->GetScreenPositionAt(ox + static_cast<float>(burstTile.x),
                                                  oy + static_cast<float>(burstTile.y), zoom);
 
-        // The ring in the middle.
-        const kesto::core::Vector2i middle = tileAt(kWidth / 2.0f, kHeight / 2.0f);
+        // The ring low in the middle, where its sides cross open land: the
+        // town's buildings stand over the screen's middle row.
+        const kesto::core::Vector2i middle = tileAt(kWidth / 2.0f, 330.0f);
         auto ring = std::make_unique<game::CExplorationRewardFx>(&iso, middle.x, middle.y);
         m_placed.ring = ring->GetScreenPositionAt(ox, oy, zoom);
         list.Add(std::move(ring));

@@ -19,6 +19,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/rewards/RewardIcon.h"
 #include "game/states/GS_Shire.h"
@@ -117,6 +118,18 @@ public:
         // The town's layer learns the screen from the town being made; until
         // then nothing of it counts as shown.
         if (iso.GetScreenWidth() <= 0.0f) iso.SetScreenSize(512.0f, 384.0f);
+        // A town opens over the middle of its land: the camera moves once a
+        // town so that its first house stands low on the screen, leaving the trails
+        // to the counters a long way up.
+        if (m_framed != map) {
+            m_framed = map;
+            for (const auto& element : map->GetElements()) {
+                if (dynamic_cast<const game::CHouse*>(element.get()) == nullptr) continue;
+                const kesto::core::Vector2f at = element->GetPosition();
+                map->GetCamera()->SetPosition(kesto::core::Vector2f(at.x, at.y - 100.0f / iso.GetZoom()));
+                break;
+            }
+        }
         const int frame = m_game->renderCount;
         if (++m_steps % 20 == 0) {
             const kesto::core::Vector2f start = BurstStart(*map, fromHouse);
@@ -145,6 +158,7 @@ private:
     int m_steps = 0;
     int m_lastTapFrame = -1;
     bool m_charmTapped = false;
+    const game::CGameMap* m_framed = nullptr;
 };
 
 TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelShows) {
