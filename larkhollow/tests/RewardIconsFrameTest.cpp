@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "app/ShellServices.h"
 #include "game/core/Game.h"
-#include "game/core/graphics/StbImage.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -24,6 +22,7 @@
 #include "game/rewards/RewardIcon.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/ShellHost.h"
@@ -31,47 +30,8 @@
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-class Shot {
-public:
-    explicit Shot(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
-                                             std::istreambuf_iterator<char>());
-        m_pixels = LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &m_channels);
-    }
-    ~Shot() {
-        if (m_pixels != nullptr) LarkImageFree(m_pixels);
-    }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Valid() const { return m_pixels != nullptr && m_channels >= 3; }
-    // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
-    int Count(int x0, int y0, int x1, int y1, Colour c, int tolerance) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = m_pixels + (static_cast<std::size_t>(y) * width + x) * m_channels;
-                n += std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance &&
-                             std::abs(p[2] - c.b) <= tolerance
-                         ? 1
-                         : 0;
-            }
-        }
-        return n;
-    }
-
-    int width = 0;
-    int height = 0;
-
-private:
-    unsigned char* m_pixels = nullptr;
-    int m_channels = 0;
-};
+using larktest::Colour;
+using larktest::Shot;
 
 // The player's town, once it is current and loaded; null before.
 game::CGameMap* ShownTown() {
