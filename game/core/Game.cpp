@@ -292,6 +292,9 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 Game::~Game() {
     // No state sees the managers go.
     DiscardStates();
+    // The popups the states left open are the stack's to delete; no update
+    // of the stack comes to delete them later.
+    if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->Clear();
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();

@@ -21,6 +21,8 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
@@ -742,6 +744,38 @@ TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {
         EXPECT_EQ(cut == bytes.size() ? 1u : 0u, SessionTrackingMgr::GetResumeCount()) << cut;
     }
     EXPECT_FALSE(tracker->Load(bytes.data(), bytes.size() - 13, 0));
+}
+
+// A popup its state left open, or closed but not yet deleted by the stack's
+// next update, goes with the game; a window its owner keeps only leaves.
+TEST_F(GameObjectTest, TheWindowsTheStackOwnsGoWithTheGame) {
+    class Window : public game::CGui {
+    public:
+        Window(bool& deleted, game::WindowOwnership ownership)
+            : CGui(3, false, false, false, 9), m_deleted(deleted) {
+            SetOwnership(ownership);
+        }
+        ~Window() override { m_deleted = true; }
+
+    private:
+        bool& m_deleted;
+    };
+    bool openGone = false, closedGone = false, keptGone = false;
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    stack.AddGui(new Window(openGone, game::WindowOwnership::kStack));
+    auto* closed = new Window(closedGone, game::WindowOwnership::kStack);
+    stack.AddGui(closed);
+    stack.RemoveGui(closed);
+    Window kept(keptGone, game::WindowOwnership::kOwner);
+    stack.AddGui(&kept);
+    ASSERT_FALSE(closedGone) << "the stack deletes at its next update";
+
+    Game::DestroyInstance();
+    m_game = nullptr;
+    EXPECT_TRUE(openGone);
+    EXPECT_TRUE(closedGone);
+    EXPECT_FALSE(keptGone);
+    EXPECT_FALSE(stack.Contains(&kept));
 }
 
 }  // namespace
