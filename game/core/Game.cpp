@@ -202,6 +202,20 @@ GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
 
+// What windows and map objects ask of the maps, answered by the maps the
+// loadings made: without it every town would count as a sample town and
+// its elements would ignore taps.
+class GameMapQueries final : public game::IMapQueries {
+public:
+    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
+    bool HasWorldGrid() const override { return game::CWorldGrid::HasInstance(); }
+    int GetVisitMode() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetVisitMode() : 2;
+    }
+};
+const GameMapQueries g_mapQueries;
+
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
 
@@ -826,6 +840,7 @@ void Game::DiscardStates() {
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
     game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
@@ -963,6 +978,7 @@ void Game::CreateStateMachine() {
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     game::SetMapHost(m_mapHost.get());
+    game::SetMapQueries(&g_mapQueries);
     game::RegisterItemExplanationPopup();
 }
 

@@ -33,10 +33,14 @@ public:
     Shot& operator=(const Shot&) = delete;
 
     bool Valid() const { return m_pixels != nullptr && m_channels >= 3; }
-    bool Near(int x, int y, Colour c, int tolerance = 12) const {
+    Colour At(int x, int y) const {
         const unsigned char* p = m_pixels + (static_cast<std::size_t>(y) * width + x) * m_channels;
-        return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance &&
-               std::abs(p[2] - c.b) <= tolerance;
+        return {p[0], p[1], p[2]};
+    }
+    bool Near(int x, int y, Colour c, int tolerance = 12) const {
+        const Colour p = At(x, y);
+        return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+               std::abs(p.b - c.b) <= tolerance;
     }
     // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
     int Count(int x0, int y0, int x1, int y1, Colour c, int tolerance = 12) const {

@@ -270,12 +270,13 @@ protected:
         ResetGameClock();
         SessionTrackingMgr::ResetForTests();
         kesto::System::SetShell(&m_shell);
-        game::SetMapQueries(&m_maps);
         game::SetPlayerQueries(&m_player);
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
         m_game->CreateStateMachine();
+        // In place of the maps the game registers.
+        game::SetMapQueries(&m_maps);
     }
     void TearDown() override {
         Game::DestroyInstance();

@@ -1,0 +1,260 @@
+// A player's first day in the demo town, played by the program itself from
+// the scripts beside this test (scripts/town-day.txt, town-return.txt):
+// from an empty user folder the player buys a cottage through the info bar's
+// coin button, places it, builds it with two taps, waits out its production,
+// collects it, taps the coins and lets the experience expire, then leaves;
+// the program is started again on the same folder with its clock going on.
+// The screenshots are read back, the saved files dumped with larktool, and
+// the first day is played twice to show that a run repeats to the byte.
+// Each program run is a process of its own, so the sanitizers check it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using larktest::Colour;
+using larktest::Shot;
+
+constexpr const char* kSize = "960x640";
+// The first day's clock (ms since 1970); the return starts where it stopped.
+constexpr long long kFirstDay = 1800000000000LL;
+constexpr long long kReturn = kFirstDay + 33000;
+// Caps only: both scripts end with "terminate".
+constexpr const char* kDayFrames = "2400";
+constexpr const char* kReturnFrames = "900";
+
+// A new player's coins (data/config/gameconfig.xml), the cottage's price
+// (data/tables/marketprice.json), the constructable's finishing reward of
+// three 25-coin icons and 5 + 4 + 4 experience, one experience per build
+// tap, and a collection of 40 coins and 2 experience
+// (data/tables/productionbuildingtemplate.json).
+constexpr int kStartCoins = 1450;
+constexpr int kCottagePrice = 300;
+constexpr int kConstructionCoins = 3 * 25;
+constexpr int kConstructionXp = 5 + 4 + 4;
+constexpr int kBuildTaps = 2;
+constexpr int kCollectionCoins = 40;
+constexpr int kCollectionXp = 2;
+constexpr int kCottage = 2003;
+
+// Colours: the cottage (data/sprites/prod_cottage.json), the status icons
+// over a house (productionicons: under construction, ready), the coins'
+// trail and the experience icon (jumping_icons.json), white label text.
+const Colour kCottageBlue{0x44, 0xaa, 0xcc};
+const Colour kBuilding{0x8c, 0x6a, 0xdd};
+const Colour kReady{0xdd, 0x66, 0x66};
+const Colour kCoinTrail{0xff, 0xd8, 0x4a};
+const Colour kCoinIcon{0xf2, 0xc2, 0x30};
+const Colour kXpIcon{0x4f, 0x9b, 0xe0};
+const Colour kWhite{255, 255, 255};
+
+struct ProgramRun {
+    pid_t pid = -1;
+    std::chrono::steady_clock::time_point start;
+    double seconds = 0.0;
+    int status = -1;
+};
+
+// Starts `args` with its output in `log`; false when it cannot start.
+bool Start(const std::vector<std::string>& args, const std::string& log, ProgramRun& run) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    run.start = std::chrono::steady_clock::now();
+    const int failed = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0;
+}
+
+// Waits for the run; its exit code, or -1 when it did not exit.
+int Finish(ProgramRun& run) {
+    int status = 0;
+    if (run.pid <= 0 || waitpid(run.pid, &status, 0) != run.pid) return -1;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run.status;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The program headless at the test size, from a script kept beside the
+// test, with its shots in `shots` (one folder per run).
+std::vector<std::string> Program(const std::string& script, const std::string& user, const std::string& shots,
+                                 long long startMs, const char* frames) {
+    return {LARKHOLLOW_EXE, "--headless",
+            "--size",       kSize,
+            "--frames",     frames,
+            "--start-time", std::to_string(startMs),
+            "--input",      std::string(LARK_SCRIPT_DIR) + "/" + script,
+            "--screenshot", shots + "/last.png",
+            "--user-dir",   user,
+            "--data",       LARK_DATA_DIR};
+}
+
+// A saved file as larktool dumps it ("save" or "town").
+Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const std::string& file) {
+    const std::string out = dir / ("dump-" + verb + ".json");
+    ProgramRun run;
+    Json::Value json;
+    if (!Start({LARKTOOL_EXE, verb, "dump", file}, out, run) || Finish(run) != 0) {
+        ADD_FAILURE() << "larktool " << verb << " dump " << file << ": " << ReadText(out);
+        return json;
+    }
+    std::string errors;
+    const std::string text = ReadText(out);
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
+        ADD_FAILURE() << file << ": " << errors;
+    return json;
+}
+
+// What the player's save holds that only the day's play may change: energy
+// refills with time alone, so its two fields are left out.
+Json::Value PlayerWithoutEnergy(Json::Value save) {
+    Json::Value& fields = save["player"]["fields"];
+    fields.removeMember("Currency2");
+    fields.removeMember("EnergyRestorationStart");
+    return save;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    const std::string x = ReadText(a);
+    return !x.empty() && x == ReadText(b);
+}
+
+// Whether two shots hold the same pixels in [x0, x1) x [y0, y1).
+bool SameArea(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    const Shot first(a);
+    const Shot second(b);
+    if (!first.Valid() || !second.Valid()) return false;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!second.Near(x, y, first.At(x, y), 0)) return false;
+        }
+    }
+    return true;
+}
+
+TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string again = dir / "user-again";
+    const std::string day = dir / "day";
+    const std::string dayAgain = dir / "day-again";
+    const std::string back = dir / "return";
+    for (const std::string& folder : {day, dayAgain, back}) ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+
+    // The first day, twice at once on two empty user folders.
+    ProgramRun first;
+    ProgramRun second;
+    ASSERT_TRUE(Start(Program("town-day.txt", user, day, kFirstDay, kDayFrames), dir / "day.log", first));
+    ASSERT_TRUE(Start(Program("town-day.txt", again, dayAgain, kFirstDay, kDayFrames), dir / "day-again.log",
+                      second));
+    ASSERT_EQ(0, Finish(first)) << ReadText(dir / "day.log");
+    ASSERT_EQ(0, Finish(second)) << ReadText(dir / "day-again.log");
+    const Json::Value player = Dump(dir, "save", user + "/documents/gameplayer");
+    const Json::Value quests = Dump(dir, "save", user + "/documents/questdata");
+    const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
+
+    // The return, on the first day's folder.
+    ProgramRun ret;
+    ASSERT_TRUE(
+        Start(Program("town-return.txt", user, back, kReturn, kReturnFrames), dir / "return.log", ret));
+    ASSERT_EQ(0, Finish(ret)) << ReadText(dir / "return.log");
+    std::printf("town day run: %.1f s, again (alongside): %.1f s, return: %.1f s\n", first.seconds,
+                second.seconds, ret.seconds);
+
+    {
+        SCOPED_TRACE("the first day repeats to the byte");
+        for (const char* name : {"placed", "collected", "leaving"}) {
+            EXPECT_TRUE(SameBytes(day + "/" + name + ".png", dayAgain + "/" + name + ".png")) << name;
+        }
+    }
+    {
+        SCOPED_TRACE("placed: the cottage on free land, under construction");
+        const Shot shot(day + "/placed.png");
+        ASSERT_TRUE(shot.Valid());
+        EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
+        EXPECT_GT(shot.Count(430, 330, 530, 400, kBuilding, 16), 300) << "no construction sign";
+        EXPECT_LT(shot.Count(430, 330, 530, 400, kReady, 40), 50) << "ready already";
+    }
+    {
+        SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
+        const Shot shot(day + "/collected.png");
+        ASSERT_TRUE(shot.Valid());
+        // Between where the coins rested (558, 598) and the counter at the top left.
+        EXPECT_GT(shot.Count(40, 80, 558, 590, kCoinTrail, 10), 40) << "no trail towards the counter";
+        EXPECT_EQ(shot.Count(0, 80, 960, 640, kCoinIcon, 10), 0) << "the coins still wait";
+        EXPECT_GT(shot.Count(600, 570, 720, 630, kWhite, 30), 300) << "no +40 label";
+        EXPECT_GT(shot.Count(420, 560, 500, 600, kXpIcon), 150) << "no experience icon";
+    }
+    {
+        SCOPED_TRACE("returned: the same house and balances");
+        const std::string left = day + "/leaving.png";
+        const std::string returned = back + "/returned.png";
+        const Shot shot(returned);
+        ASSERT_TRUE(shot.Valid());
+        EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
+        EXPECT_GT(shot.Count(430, 330, 530, 400, kReady, 40), 300) << "the cottage is not ready";
+        EXPECT_EQ(shot.Count(420, 560, 500, 600, kXpIcon), 0) << "the experience never expired";
+        // The info bar's coins, rubies and experience bar as the player left them.
+        EXPECT_TRUE(SameArea(left, returned, 0, 0, 265, 24)) << "other balances";
+        EXPECT_TRUE(SameArea(left, returned, 562, 4, 686, 24)) << "other experience";
+        // Residents walk by, so the house is compared by its colour alone.
+        const int before = Shot(left).Count(430, 380, 530, 475, kCottageBlue);
+        EXPECT_NEAR(shot.Count(430, 380, 530, 475, kCottageBlue), before, before / 20) << "another house";
+    }
+    {
+        SCOPED_TRACE("the saves: what the day earned, read back the same after the return");
+        const Json::Value& fields = player["player"]["fields"];
+        // No quest was completed, so none paid.
+        EXPECT_TRUE(quests["completions"].empty()) << quests.toStyledString();
+        EXPECT_EQ(fields["Coins"].asInt(),
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+        EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
+        EXPECT_EQ(fields["Level"].asInt(), 1);
+        bool cottage = false;
+        for (const Json::Value& element : town["elements"]) {
+            const Json::Value& f = element["fields"];
+            if (f["TemplateId"].asInt() != kCottage) continue;
+            cottage = true;
+            EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
+            EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
+        }
+        EXPECT_TRUE(cottage) << town.toStyledString();
+
+        EXPECT_EQ(PlayerWithoutEnergy(Dump(dir, "save", user + "/documents/gameplayer")),
+                  PlayerWithoutEnergy(player));
+        EXPECT_EQ(Dump(dir, "save", user + "/documents/questdata"), quests);
+        EXPECT_EQ(Dump(dir, "town", user + "/documents/gamemap1"), town);
+    }
+}
+
+}  // namespace
