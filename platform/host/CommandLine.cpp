@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace app {
 
@@ -94,6 +95,16 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
             base = (home.empty() ? std::string(".") : home) + "/.local/share";
         }
         options.userDir = base + "/larkhollow";
+    }
+}
+
+void MakePathsAbsolute(HostOptions& options) {
+    for (std::string* path : {&options.screenshotPath, &options.inputPath, &options.dataDir, &options.userDir,
+                              &options.audioOutPath}) {
+        if (path->empty() || (*path)[0] == '/') continue;
+        std::error_code failed;
+        const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
+        if (!failed) *path = absolute.lexically_normal().string();
     }
 }
 

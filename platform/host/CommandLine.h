@@ -32,6 +32,9 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
 // The data folder defaults to "data" beside the executable, the user folder
 // to "larkhollow" under $XDG_DATA_HOME (or ~/.local/share).
 void FillDefaultFolders(HostOptions& options, const std::string& executablePath);
+// Relative paths of the options made absolute against the current folder:
+// the shell moves into the data folder once it runs.
+void MakePathsAbsolute(HostOptions& options);
 // The usage text.
 const char* Usage();
 

@@ -321,6 +321,7 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
         }
     }
     FillDefaultFolders(options, ExecutablePath());
+    MakePathsAbsolute(options);
 
     HostFolders folders;
     folders.resources = options.dataDir;

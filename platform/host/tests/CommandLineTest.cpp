@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/host/CommandLine.h"
@@ -87,6 +88,19 @@ TEST(CommandLine, DefaultFoldersSitBesideTheProgramAndUnderTheUsersData) {
     EXPECT_EQ(given.dataDir, "/d");
     EXPECT_EQ(given.userDir, "/u");
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CommandLine, RelativePathsHoldUnderTheStartingFolder) {
+    app::HostOptions options;
+    options.userDir = "saves/./me";
+    options.screenshotPath = "shot.png";
+    options.inputPath = "/abs/input.txt";
+    app::MakePathsAbsolute(options);
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(options.userDir, here + "/saves/me");
+    EXPECT_EQ(options.screenshotPath, here + "/shot.png");
+    EXPECT_EQ(options.inputPath, "/abs/input.txt");
+    EXPECT_TRUE(options.audioOutPath.empty());
 }
 
 }  // namespace
