@@ -6,17 +6,13 @@
 
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "app/ShellServices.h"
 #include "game/core/Game.h"
-#include "master_libs/Kesto/System.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace {
@@ -57,19 +53,14 @@ TEST(GameStart, TheStorageAlertShowsInTheGamesAlertBoxAndScriptedInputPressesIt)
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << "2 down 1 100 100\n4 up 1 100 100\n9 alert 0\n";
-    const char* const argv[] = {"larkhollow", "--headless",  "--frames",   "14",
-                                "--size",     "512x384",     "--user-dir", user.c_str(),
-                                "--data",     LARK_DATA_DIR, "--input",    script.c_str()};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<WatchedGame>();
+    const app::ApplicationFactory factory = [] {
         Game::Services services;
         services.hasFreeStorage = [](std::uint64_t) { return false; };
-        game->SetServices(services);
-        return game;
+        return larktest::WithServices(std::make_unique<WatchedGame>(), services);
     };
-    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
-    kesto::System::SetDriverFactory(nullptr);
+    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", "14", "--size", "512x384", "--user-dir",
+                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                        factory));
 
     // Shown after the tap's release, gone after the scripted press.
     EXPECT_GE(WatchedGame::shownFrame, 4);

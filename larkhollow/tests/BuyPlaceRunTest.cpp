@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellServices.h"
 #include "game/core/Game.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
@@ -23,10 +22,8 @@
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
-#include "master_libs/Kesto/System.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace {
@@ -170,19 +167,11 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
     const std::string frames = std::to_string(kFrames);
-    const char* const argv[] = {"larkhollow", "--headless",   "--frames",   frames.c_str(), "--size",
-                                "960x640",    "--screenshot", shot.c_str(), "--user-dir",   user.c_str(),
-                                "--data",     LARK_DATA_DIR,  "--input",    script.c_str()};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<BuyingGame>();
-        Game::Services services;
-        services.preferredLanguage = [] { return std::string("en"); };
-        game->SetServices(services);
-        return game;
-    };
-    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
-    kesto::System::SetDriverFactory(nullptr);
+    ASSERT_EQ(
+        0, larktest::RunInProcess(
+               {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--screenshot", shot.c_str(),
+                "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+               [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
 
     ASSERT_TRUE(BuyingGame::opened) << "the own town did not show by frame " << kOpenFrame;
     ASSERT_EQ(BuyingGame::zoom, 1.0f);

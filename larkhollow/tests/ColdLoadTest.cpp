@@ -16,18 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/ShellServices.h"
 #include "game/core/Game.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TownWindows.h"
 #include "game/states/GS_Loading.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
@@ -43,19 +40,10 @@ struct HeadlessRun {
     HeadlessRun(std::string path, const std::string& user, int frames, const char* size)
         : shot(std::move(path)) {
         const std::string count = std::to_string(frames);
-        const char* const argv[] = {"larkhollow", "--headless", "--frames",     count.c_str(),
-                                    "--size",     size,         "--screenshot", shot.c_str(),
-                                    "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
-        kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-        const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
-            auto game = std::make_unique<Game>();
-            Game::Services services;
-            services.preferredLanguage = [] { return std::string("en"); };
-            game->SetServices(services);
-            return game;
-        };
-        result = app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices());
-        kesto::System::SetDriverFactory(nullptr);
+        result =
+            larktest::RunInProcess({"--headless", "--frames", count.c_str(), "--size", size, "--screenshot",
+                                    shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                                   [] { return larktest::WithServices(std::make_unique<Game>()); });
     }
     std::string shot;
     int result = -1;

@@ -9,11 +9,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "app/ShellServices.h"
 #include "game/actors/BirdFx.h"
 #include "game/actors/CollectFx.h"
 #include "game/actors/ExplorationRewardFx.h"
@@ -25,10 +23,8 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/states/GS_Shire.h"
-#include "master_libs/Kesto/System.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace {
@@ -167,22 +163,11 @@ TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
     const std::string user = dir / "user";
     const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/effects-frame.png";
     const std::string frames = std::to_string(kFrames);
-    const char* const argv[] = {"larkhollow", "--headless", "--frames",     frames.c_str(),
-                                "--size",     "512x384",    "--screenshot", shot.c_str(),
-                                "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     Placed placed;
-    const app::ApplicationFactory factory = [&placed]() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<EffectsGame>(placed);
-        Game::Services services;
-        services.preferredLanguage = [] { return std::string("en"); };
-        game->SetServices(services);
-        return game;
-    };
-    const int result =
-        app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices());
-    kesto::System::SetDriverFactory(nullptr);
-    ASSERT_EQ(0, result);
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
+                      shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                     [&placed] { return larktest::WithServices(std::make_unique<EffectsGame>(placed)); }));
     ASSERT_TRUE(placed.started) << "the player's own town did not show";
 
     ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, placed.after.rgba.size());

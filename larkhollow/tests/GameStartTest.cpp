@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellServices.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/Game.h"
@@ -22,10 +21,8 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/states/GS_Splash.h"
-#include "master_libs/Kesto/System.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
@@ -50,17 +47,9 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     const kesto_test::TempDir dir;
     const std::string shot = dir / "shot.png";
     const std::string user = dir / "user";
-    // The virtual clock starts at a given time, and the game's clock reads it.
-    const char* const argv[] = {"larkhollow", "--headless",   "--frames",     "20",           "--size",
-                                "512x384",    "--screenshot", shot.c_str(),   "--user-dir",   user.c_str(),
-                                "--data",     LARK_DATA_DIR,  "--start-time", "1700000000000"};
-
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     Seen seen;
-    const app::ApplicationFactory factory = [&seen]() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<Game>();
+    const app::ApplicationFactory factory = [&seen] {
         Game::Services services;
-        services.preferredLanguage = [] { return std::string("fr"); };
         services.onFirstFrame = [&seen] {
             Game* running = Game::GetInstance();
             seen.splash = dynamic_cast<game::GS_Splash*>(running->GetCurrentState()) != nullptr;
@@ -77,11 +66,13 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
             seen.gameTime = GetGameTime();
             seen.timeRatio = GetTimeRatio();
         };
-        game->SetServices(services);
-        return game;
+        return larktest::WithServices(std::make_unique<Game>(), services, "fr");
     };
-    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
-    kesto::System::SetDriverFactory(nullptr);
+    // The virtual clock starts at a given time, and the game's clock reads it.
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "20", "--size", "512x384", "--screenshot", shot.c_str(),
+                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--start-time", "1700000000000"},
+                     factory));
 
     EXPECT_TRUE(seen.splash);
     EXPECT_TRUE(seen.sparks);

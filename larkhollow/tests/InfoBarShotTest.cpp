@@ -11,13 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/ShellServices.h"
 #include "game/core/Game.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
@@ -40,19 +37,10 @@ TEST(InfoBarShot, TheOwnTownShowsTheBarWithItsAvatarAndTheEnergyPopup) {
     // The own town is up after about 400 frames; the level (element 36)
     // only shows the popup.
     std::ofstream(script) << "430 down 1 514 35\n432 up 1 514 35\n";
-    const char* const argv[] = {"larkhollow", "--headless",   "--frames",       "470",         "--size",
-                                "960x640",    "--screenshot", shotPath.c_str(), "--user-dir",  user.c_str(),
-                                "--data",     LARK_DATA_DIR,  "--input",        script.c_str()};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<Game>();
-        Game::Services services;
-        services.preferredLanguage = [] { return std::string("en"); };
-        game->SetServices(services);
-        return game;
-    };
-    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
-    kesto::System::SetDriverFactory(nullptr);
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "470", "--size", "960x640", "--screenshot", shotPath.c_str(),
+                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                     [] { return larktest::WithServices(std::make_unique<Game>()); }));
 
     const Shot shot(shotPath);
     ASSERT_TRUE(shot.Valid());

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app/ShellServices.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/core/Game.h"
 #include "game/core/framework/StringMgr.h"
@@ -20,11 +19,9 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
@@ -72,20 +69,11 @@ TEST(PackPromptShot, AnOwnTownThatNeedsAMissingPackSaysItCannotBeDownloadedOffli
     // Kept beside the test binary for a look.
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/pack-prompt.png";
     std::filesystem::remove(shotPath);
-    const char* const argv[] = {"larkhollow", "--headless", "--frames",     "470",
-                                "--size",     "960x640",    "--screenshot", shotPath.c_str(),
-                                "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     // No network: the device's answer is left unset.
-    const app::ApplicationFactory factory = []() -> std::unique_ptr<kesto::Application> {
-        auto game = std::make_unique<WatchedGame>();
-        Game::Services services;
-        services.preferredLanguage = [] { return std::string("en"); };
-        game->SetServices(services);
-        return game;
-    };
-    ASSERT_EQ(0, app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices()));
-    kesto::System::SetDriverFactory(nullptr);
+    ASSERT_EQ(0,
+              larktest::RunInProcess({"--headless", "--frames", "470", "--size", "960x640", "--screenshot",
+                                      shotPath.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                                     [] { return larktest::WithServices(std::make_unique<WatchedGame>()); }));
 
     ASSERT_GE(WatchedGame::townFrame, 0) << "the own town never showed";
     EXPECT_EQ("Wintergate", WatchedGame::townName) << "not the player's saved town";

@@ -9,10 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <string>
+#include <utility>
 
-#include "app/ShellServices.h"
 #include "game/core/Game.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
@@ -22,11 +21,9 @@
 #include "game/rewards/RewardIcon.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
+#include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
 
 namespace {
 
@@ -129,23 +126,18 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
     Bursts bursts(shown);
     const std::string user = dir / "user";
     const std::string frames = std::to_string(Bursts::kFrames);
-    const char* const argv[] = {"larkhollow", "--headless", "--frames",     frames.c_str(),
-                                "--size",     "512x384",    "--screenshot", shot.c_str(),
-                                "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
-    kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const app::ApplicationFactory factory = [&bursts, &shown]() -> std::unique_ptr<kesto::Application> {
+    const app::ApplicationFactory factory = [&bursts, &shown] {
         auto game = std::make_unique<Game>();
         shown = game.get();
         Game::Services services;
-        services.preferredLanguage = [] { return std::string("en"); };
         // Asked after every update step: the bursts run there.
         services.isOverlayUp = [&bursts] { return bursts.Step(); };
-        game->SetServices(services);
-        return game;
+        return larktest::WithServices(std::move(game), services);
     };
     const int result =
-        app::RunLarkhollow(static_cast<int>(std::size(argv)), argv, factory, app::ShellServices());
-    kesto::System::SetDriverFactory(nullptr);
+        larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
+                                shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                               factory);
     shown = nullptr;
     ASSERT_EQ(result, 0);
     ASSERT_GT(bursts.bursts, 3) << "the town was not shown long enough";
