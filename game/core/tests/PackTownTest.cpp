@@ -26,6 +26,7 @@
 #include "game/map/TownGround.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/PackManager.h"
+#include "game/online/testing/PackTestSupport.h"
 #include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -33,6 +34,8 @@
 #include "game/states/TownHost.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/TownPlayerStandIn.h"
+#include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -73,32 +76,6 @@ public:
     bool packsReady = false;
     int level = 3;
     bool network = false;
-};
-
-class TutorialPlayer : public game::ITownPlayer {
-public:
-    TutorialPlayer() { game::SetTownPlayer(this); }
-    ~TutorialPlayer() override { game::SetTownPlayer(nullptr); }
-    int GetNextInstanceId() const override { return 100; }
-    void SetNextInstanceId(int) override {}
-    int GetTutorialStep() const override { return tutorialStep; }
-    void SetTutorialStep(int step) override { tutorialStep = step; }
-    bool IsIdRecorded(int) const override { return false; }
-    int GetAchievementProgress(int) const override { return 0; }
-    void AddAchievementProgress(int, int) override {}
-    void SetAchievementProgress(int, int) override {}
-    void SetPopulationValue(int) override {}
-    void SetPopulationText(const std::string&) override {}
-    int tutorialStep = 12;
-};
-
-// Counts the worker's runs; a run ends when the test says so.
-class CountingJob : public game::DLC::IPackJobRunner {
-public:
-    CountingJob() { DLCThreadManager::SetJobRunner(this); }
-    ~CountingJob() override { DLCThreadManager::SetJobRunner(nullptr); }
-    void Launch(DLCThreadManager&) override { ++launches; }
-    int launches = 0;
 };
 
 class PackTownTest : public ::testing::Test {
@@ -181,15 +158,7 @@ protected:
     // The shipped town loaded on the home island and its town state current
     // in the visit mode.
     GS_Shire& Enter(const char* townName, int visitMode) {
-        m_map.reset();
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
-        m_map->SetTownFile(townName, true);
-        m_map->SetIsland(1, 3);
-        m_map->LoadTown();
-        auto* town = new GS_Shire(0);
-        if (visitMode != 0) town->SetVisitMode(visitMode);
-        m_game->Machine().PushState(town);
-        return *town;
+        return game::harness::EnterShippedTown(*m_game, m_map, townName, visitMode);
     }
     void Update() { m_game->Machine().UpdateCurrentState(); }
 
@@ -203,20 +172,12 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-    static Texts PopupStates(GS_Shire& town) {
-        Texts texts;
-        for (const auto& state : town.GetSubStates().GetStates()) {
-            if (const auto* popup = dynamic_cast<const game::GS_PopupState*>(state.get()))
-                texts.push_back(popup->GetText());
-        }
-        return texts;
-    }
 
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     PackHost m_host;
-    TutorialPlayer m_player;
-    CountingJob m_job;
+    game::harness::TownPlayerStandIn m_player;
+    packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
 };
@@ -282,7 +243,7 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         GS_Shire& town = Enter(c.town, c.visitMode);
         Update();
         Update();
-        EXPECT_EQ(c.popups, PopupStates(town));
+        EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
         EXPECT_EQ(c.newContent, m_host.newContent);
         EXPECT_EQ(c.launches, m_job.launches - launches);
         EXPECT_EQ(c.tutorialStep >= 12, town.IsPackPromptDone());

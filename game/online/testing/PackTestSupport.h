@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/online/DLCThreadManager.h"
 #include "game/online/Pack.h"
 
 class CEntity;
@@ -20,5 +21,17 @@ std::vector<uint8_t> TableBytes(const std::vector<CEntity*>& entities);
 
 // Today as the packs see it: 2027-03-15.
 game::DLC::PackDate FixedToday();
+
+// The pack worker's job while it lives: each launch is counted, and the run
+// goes on until the test finishes it.
+class CountingJobRunner : public game::DLC::IPackJobRunner {
+public:
+    CountingJobRunner() { game::DLC::DLCThreadManager::SetJobRunner(this); }
+    ~CountingJobRunner() override { game::DLC::DLCThreadManager::SetJobRunner(nullptr); }
+    CountingJobRunner(const CountingJobRunner&) = delete;
+    CountingJobRunner& operator=(const CountingJobRunner&) = delete;
+    void Launch(game::DLC::DLCThreadManager&) override { ++launches; }
+    int launches = 0;
+};
 
 }  // namespace packtest

@@ -22,6 +22,7 @@
 #include "game/map/TownGround.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/testing/PackTestSupport.h"
 #include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -30,6 +31,8 @@
 #include "game/states/TownHost.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/TownPlayerStandIn.h"
+#include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -113,33 +116,6 @@ public:
     int firedNotificationReports = 0;
 };
 
-class FakePlayer : public game::ITownPlayer {
-public:
-    FakePlayer() { game::SetTownPlayer(this); }
-    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
-    int GetNextInstanceId() const override { return 1; }
-    void SetNextInstanceId(int) override {}
-    int GetTutorialStep() const override { return tutorialStep; }
-    void SetTutorialStep(int step) override { tutorialStep = step; }
-    bool IsIdRecorded(int) const override { return false; }
-    int GetAchievementProgress(int) const override { return 0; }
-    void AddAchievementProgress(int, int) override {}
-    void SetAchievementProgress(int, int) override {}
-    void SetPopulationValue(int) override {}
-    void SetPopulationText(const std::string&) override {}
-    int tutorialStep = 12;
-};
-
-// The pack job as the tests run it: each launch is counted; the run goes on
-// until the test finishes it.
-class FakeJob : public game::DLC::IPackJobRunner {
-public:
-    FakeJob() { DLCThreadManager::SetJobRunner(this); }
-    ~FakeJob() override { DLCThreadManager::SetJobRunner(nullptr); }
-    void Launch(DLCThreadManager&) override { ++launches; }
-    int launches = 0;
-};
-
 class TownSessionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,16 +161,7 @@ protected:
 
     // The town loaded and its town state current, in the visit mode.
     GS_Shire& Enter(const std::string& townName, int visitMode = 0) {
-        // One town map at a time: the old one goes first.
-        m_map.reset();
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
-        m_map->SetTownFile(townName, true);
-        m_map->SetIsland(1, 3);
-        m_map->LoadTown();
-        auto* town = new GS_Shire(0);
-        if (visitMode != 0) town->SetVisitMode(visitMode);
-        m_game->Machine().PushState(town);
-        return *town;
+        return game::harness::EnterShippedTown(*m_game, m_map, townName, visitMode);
     }
     void Update() { m_game->Machine().UpdateCurrentState(); }
 
@@ -205,15 +172,6 @@ protected:
         Worker().MarkFinished();
     }
 
-    // The texts of the popup states on the town's sub-state stack, bottom first.
-    static std::vector<std::string> PopupStates(GS_Shire& town) {
-        std::vector<std::string> texts;
-        for (const auto& state : town.GetSubStates().GetStates()) {
-            if (const auto* popup = dynamic_cast<const game::GS_PopupState*>(state.get()))
-                texts.push_back(popup->GetText());
-        }
-        return texts;
-    }
     // The texts of the popup windows on the window stack.
     static std::vector<std::string> PopupWindows() {
         std::vector<std::string> texts;
@@ -234,8 +192,8 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeHost m_host;
-    FakePlayer m_player;
-    FakeJob m_job;
+    game::harness::TownPlayerStandIn m_player;
+    packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
 };
@@ -249,7 +207,7 @@ TEST_F(TownSessionsTest, ATownWithoutPlaceholdersStartsTheWorkerOnceWithoutAPopu
     Update();
     EXPECT_EQ(1, m_job.launches);
     EXPECT_TRUE(town.IsPackPromptDone());
-    EXPECT_TRUE(PopupStates(town).empty());
+    EXPECT_TRUE(game::harness::PopupStateTexts(town).empty());
     EXPECT_TRUE(PopupWindows().empty());
     // A running worker is not started again, even by a new town state.
     GS_Shire& next = Enter("plaintown");
@@ -298,7 +256,7 @@ TEST_F(TownSessionsTest, ATownThatNeedsPacksDecidesItsPromptOnce) {
         ASSERT_TRUE(m_map->ArePlaceholdersBuilt());
         Update();
         Update();
-        EXPECT_EQ(c.popups, PopupStates(town));
+        EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
         EXPECT_EQ(c.newContent, m_host.newContent);
         EXPECT_EQ(launches, m_job.launches) << "no worker started without the player's word";
     }
@@ -321,7 +279,7 @@ TEST_F(TownSessionsTest, ThePermissionStartsTheWorkerOrTurnsThePlaceholdersOff) 
 
     TownSessions::OnNeededPacksDeclined();
     EXPECT_FALSE(m_map->ArePlaceholdersActive());
-    Texts popups = PopupStates(town);
+    Texts popups = game::harness::PopupStateTexts(town);
     std::sort(popups.begin(), popups.end());
     EXPECT_EQ((Texts{"STR_DLC_DOWNLOAD_PERMIT", "STR_POPUP_NO_INTERNET_FOR_NEEDED_DLC"}), popups);
 }

@@ -37,6 +37,7 @@
 #include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -147,24 +148,6 @@ public:
         return new LoadingStub();
     }
     std::vector<game::LoadingRequest> requests;
-};
-
-class FakePlayer : public game::ITownPlayer {
-public:
-    FakePlayer() { game::SetTownPlayer(this); }
-    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
-    int GetNextInstanceId() const override { return nextId; }
-    void SetNextInstanceId(int id) override { nextId = id; }
-    int GetTutorialStep() const override { return tutorialStep; }
-    void SetTutorialStep(int step) override { tutorialStep = step; }
-    bool IsIdRecorded(int) const override { return false; }
-    int GetAchievementProgress(int) const override { return 0; }
-    void AddAchievementProgress(int, int) override {}
-    void SetAchievementProgress(int, int) override {}
-    void SetPopulationValue(int) override {}
-    void SetPopulationText(const std::string&) override {}
-    int nextId = 100;
-    int tutorialStep = 12;
 };
 
 // Plain windows, but the player status counts its showings; the tutorial
@@ -361,7 +344,7 @@ protected:
     std::vector<std::string> m_log;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
-    FakePlayer m_player;
+    game::harness::TownPlayerStandIn m_player;
     RecordingWindows m_windows;
     RecordingActors m_actors{m_log};
     FakeProgress m_progress;
