@@ -261,6 +261,10 @@ function(lark_gtest name)
     return()
   endif()
   lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Made in the root CMakeLists.txt when tests are built.
+  if(TARGET lark_gtest_pch)
+    target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
