@@ -65,21 +65,7 @@ void CCollectionProgressGui::MoveTo(const kesto::core::Vector2f& position) {
 }
 
 void CCollectionProgressGui::SetVisible(int element, bool visible) {
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr) return;
-    switch (layout->GetType(element)) {
-        case kLayoutSprite:
-            layout->SetWord(element, w::kSpriteVisible, visible ? 1 : 0);
-            break;
-        case kLayoutColourBox:
-            layout->SetWord(element, w::kColourVisible, visible ? 1 : 0);
-            break;
-        case kLayoutTouchZone:
-            layout->SetButtonVisible(element, visible);
-            break;
-        default:
-            break;
-    }
+    if (GUILayout* layout = GetLayout()) layout->SetElementShown(element, visible);
 }
 
 void CCollectionProgressGui::ElementRect(int element, float out[4]) const {

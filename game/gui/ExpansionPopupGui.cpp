@@ -13,6 +13,7 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/HudText.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
@@ -43,13 +44,6 @@ void PlayUiSound(const char* name) {
     if (SoundMgr* sound = SoundMgr::GetInstance()) {
         sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
     }
-}
-
-// Thousands separated by commas, until the language's number format exists.
-std::string GroupDigits(int value) {
-    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-    return value < 0 ? "-" + digits : digits;
 }
 
 int ExpansionCount() {
@@ -116,10 +110,10 @@ void CExpansionPopupGui::RenderOverlay() {
         layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     };
     draw(Text("STR_UI_EXPANSION_TITLE"), kTitle);
-    draw(GroupDigits(m_coinPrice), kCoinPrice);
+    draw(FormatGroupedNumber(m_coinPrice), kCoinPrice);
     draw(Text("STR_UI_EXPANSION_NORMAL"), kCoinCaption);
     draw(Text("STR_UI_EXPANSION_NOW"), kRubyCaption);
-    draw(GroupDigits(m_rubyPrice), kRubyPrice);
+    draw(FormatGroupedNumber(m_rubyPrice), kRubyPrice);
 }
 
 void CExpansionPopupGui::OnButtonClicked(int element) {

@@ -113,20 +113,7 @@ void CFairyStyleGui::DrawClipped(SpritePlayer* player, int element) {
 }
 
 void CFairyStyleGui::ShowElement(int element, bool shown) {
-    GUILayout* layout = GetLayout();
-    switch (layout->GetType(element)) {
-        case kLayoutSprite:
-            layout->SetWord(element, layout_word::kSpriteVisible, shown ? 1 : 0);
-            break;
-        case kLayoutColourBox:
-            layout->SetWord(element, layout_word::kColourVisible, shown ? 1 : 0);
-            break;
-        case kLayoutTouchZone:
-            layout->SetButtonVisible(element, shown);
-            break;
-        default:
-            break;
-    }
+    GetLayout()->SetElementShown(element, shown);
 }
 
 void CFairyStyleGui::RenderOverlay() {

@@ -307,6 +307,22 @@ void GUILayout::SetButtonVisible(int element, bool shown) {
     SetWord(element, w::kZoneEnabled, shown ? 1 : 0);
 }
 
+void GUILayout::SetElementShown(int element, bool shown) {
+    switch (GetType(element)) {
+        case kLayoutSprite:
+            SetWord(element, w::kSpriteVisible, shown ? 1 : 0);
+            break;
+        case kLayoutColourBox:
+            SetWord(element, w::kColourVisible, shown ? 1 : 0);
+            break;
+        case kLayoutTouchZone:
+            SetButtonVisible(element, shown);
+            break;
+        default:
+            break;
+    }
+}
+
 void GUILayout::SetElementEnabled(int element, int value) {
     SetWord(element, w::kZoneEnabled, value);
 }

@@ -114,6 +114,9 @@ public:
     void SetButtonPressed(int element, bool pressed);
     void ResetPressedButtons();
     void SetButtonVisible(int element, bool shown);
+    // Shown or hidden as its type has it: sprites and colour boxes by their
+    // visible word, touch zones as SetButtonVisible; other types stay as they are.
+    void SetElementShown(int element, bool shown);
     void SetElementEnabled(int element, int value);
     bool IsElementEnabled(int element) const;
     void SetAllZonesEnabled(int value);

@@ -10,6 +10,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
+#include "game/gui/HudText.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/format/LayoutFile.h"
@@ -26,13 +27,6 @@ using Point = kesto::core::TVector2D<float>;
 std::string Text(const std::string& key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : std::string();
-}
-
-// Thousands separated by commas, until the language's number format exists.
-std::string GroupDigits(int value) {
-    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-    return value < 0 ? "-" + digits : digits;
 }
 
 // Tablet-class screens (aspect below 1.4) have their own list cell.
@@ -215,7 +209,7 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
             layout.RenderSpriteElement(GetPriceButton(row), offset.x, offset.y, 0xFFFFFFFFu);
             DrawPicture(row, offset.x, offset.y);
             if (CJewelTower::IsCoinLevel(row)) {
-                text(GroupDigits(tower.GetCoinPrice(row)), kCoinPrice);
+                text(FormatGroupedNumber(tower.GetCoinPrice(row)), kCoinPrice);
                 // Japanese and Korean captions take a smaller size on a
                 // screen that is not high-resolution.
                 const StringMgr* texts = StringMgr::GetInstance();
@@ -226,7 +220,7 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kCoinCaption);
                 if (smaller) layout.SetWord(kCoinCaption, layout_word::kTextSize, size);
             } else {
-                text(GroupDigits(tower.GetRubyPrice(row)), kRubyPrice);
+                text(FormatGroupedNumber(tower.GetRubyPrice(row)), kRubyPrice);
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kRubyCaption);
             }
             break;

@@ -20,8 +20,6 @@
 
 namespace game {
 
-namespace w = layout_word;
-
 namespace {
 
 constexpr std::uint32_t kDimColour = 0x70000000u;
@@ -64,24 +62,6 @@ std::string FillNumbers(const std::string& text, std::initializer_list<int> valu
         out += text[i];
     }
     return out;
-}
-
-// Shown or hidden as its type has it: sprites and colour boxes by their
-// visible word, touch zones with their looks and enabled word.
-void SetShown(GUILayout& layout, int element, bool shown) {
-    switch (layout.GetType(element)) {
-        case kLayoutSprite:
-            layout.SetWord(element, w::kSpriteVisible, shown ? 1 : 0);
-            break;
-        case kLayoutColourBox:
-            layout.SetWord(element, w::kColourVisible, shown ? 1 : 0);
-            break;
-        case kLayoutTouchZone:
-            layout.SetButtonVisible(element, shown);
-            break;
-        default:
-            break;
-    }
 }
 
 // The factories' window: on the stack, the stack's.
@@ -285,36 +265,36 @@ void CPopupGui::SetUpElements() {
     GUILayout& l = *GetLayout();
     switch (m_type) {
         case kMessage:
-            SetShown(l, kCoinIcon, false);
-            SetShown(l, kRubyIcon, false);
-            SetShown(l, kSecondZone, false);
-            SetShown(l, kFirstZone, false);
-            SetShown(l, kSingleZone, true);
+            l.SetElementShown(kCoinIcon, false);
+            l.SetElementShown(kRubyIcon, false);
+            l.SetElementShown(kSecondZone, false);
+            l.SetElementShown(kFirstZone, false);
+            l.SetElementShown(kSingleZone, true);
             break;
         case kQuestion:
         case kShare:
-            SetShown(l, kRubyIcon, m_rewardKind == kRubies);
-            SetShown(l, kCoinIcon, m_rewardKind == kCoins);
-            SetShown(l, kSecondZone, true);
-            SetShown(l, kFirstZone, true);
-            SetShown(l, kSingleZone, false);
+            l.SetElementShown(kRubyIcon, m_rewardKind == kRubies);
+            l.SetElementShown(kCoinIcon, m_rewardKind == kCoins);
+            l.SetElementShown(kSecondZone, true);
+            l.SetElementShown(kFirstZone, true);
+            l.SetElementShown(kSingleZone, false);
             break;
         case kNoButtons:
-            SetShown(l, kCoinIcon, false);
-            SetShown(l, kRubyIcon, false);
-            SetShown(l, kSecondZone, false);
-            SetShown(l, kFirstZone, false);
-            SetShown(l, kSingleZone, false);
-            SetShown(l, kBackdropZone, false);
+            l.SetElementShown(kCoinIcon, false);
+            l.SetElementShown(kRubyIcon, false);
+            l.SetElementShown(kSecondZone, false);
+            l.SetElementShown(kFirstZone, false);
+            l.SetElementShown(kSingleZone, false);
+            l.SetElementShown(kBackdropZone, false);
             break;
         case kReward:
             if (m_rewardKind == kCoins || m_rewardKind == kRubies) {
-                SetShown(l, kRubyIcon, m_rewardKind == kRubies);
-                SetShown(l, kCoinIcon, m_rewardKind == kCoins);
+                l.SetElementShown(kRubyIcon, m_rewardKind == kRubies);
+                l.SetElementShown(kCoinIcon, m_rewardKind == kCoins);
             }
-            SetShown(l, kSecondZone, false);
-            SetShown(l, kFirstZone, false);
-            SetShown(l, kSingleZone, true);
+            l.SetElementShown(kSecondZone, false);
+            l.SetElementShown(kFirstZone, false);
+            l.SetElementShown(kSingleZone, true);
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/HudText.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
@@ -38,29 +39,6 @@ constexpr int kLockedMarks[] = {48, 49, 50};
 std::string Text(const char* key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
-}
-
-// Thousands separated by commas, until the language's number format exists.
-std::string GroupDigits(int value) {
-    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-    return value < 0 ? "-" + digits : digits;
-}
-
-void ShowElement(GUILayout& layout, int element, bool shown) {
-    switch (layout.GetType(element)) {
-        case kLayoutSprite:
-            layout.SetWord(element, layout_word::kSpriteVisible, shown ? 1 : 0);
-            break;
-        case kLayoutColourBox:
-            layout.SetWord(element, layout_word::kColourVisible, shown ? 1 : 0);
-            break;
-        case kLayoutTouchZone:
-            layout.SetButtonVisible(element, shown);
-            break;
-        default:
-            break;
-    }
 }
 
 kesto::core::Rectf ElementScreenRect(const GUILayout& layout, int element) {
@@ -110,23 +88,23 @@ CFashionHouseShopGui::CFashionHouseShopGui(IFashionHouseShop* shop, CMarketEleme
     static const std::vector<int> kNoIds;
     ChooseFashionHousePrices(m_template != nullptr ? m_template->m_fashionHouseIntList1 : kNoIds, towers,
                              m_prices);
-    if (m_prices.first != nullptr) m_firstPriceText = GroupDigits(m_prices.first->GetPrice());
+    if (m_prices.first != nullptr) m_firstPriceText = FormatGroupedNumber(m_prices.first->GetPrice());
     if (m_prices.first == nullptr)
         m_markList.insert(m_markList.end(), std::begin(kLockedMarks), std::end(kLockedMarks));
-    if (m_prices.second != nullptr) m_secondPriceText = GroupDigits(m_prices.second->GetPrice());
+    if (m_prices.second != nullptr) m_secondPriceText = FormatGroupedNumber(m_prices.second->GetPrice());
     if (SpriteMgr* sprites = SpriteMgr::GetInstance())
         sprites->LoadSprite(kFairySpriteId, "population/worker_fairy_blond.bsprite", "");
 
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    ShowElement(*layout, kShownAtOpening, true);
-    ShowElement(*layout, kFirstPriceButton, true);
-    for (int mark : kLockedMarks) ShowElement(*layout, mark, false);
+    layout->SetElementShown(kShownAtOpening, true);
+    layout->SetElementShown(kFirstPriceButton, true);
+    for (int mark : kLockedMarks) layout->SetElementShown(mark, false);
     layout->SetElementEnabled(kFirstPriceButton, m_prices.first != nullptr ? 1 : 0);
     if (m_prices.second == nullptr) {
         layout->SetElementEnabled(kSecondPriceButton, 0);
-        ShowElement(*layout, kSecondPriceButton, false);
-        ShowElement(*layout, kSecondPriceDecoration, false);
+        layout->SetElementShown(kSecondPriceButton, false);
+        layout->SetElementShown(kSecondPriceDecoration, false);
     }
     for (int tower = 0; tower < kTowerCount && towers != nullptr; ++tower) {
         AddPicture(towers->CreateLevelPicture(tower, kCompleteLevel), kTowerPictures[tower]);

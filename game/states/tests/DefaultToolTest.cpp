@@ -29,7 +29,7 @@
 #include "game/states/PendingTownPopups.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
-#include "master_libs/Kesto/stream/ByteWriter.h"
+#include "game/states/tests/PlacementTestSupport.h"
 
 namespace {
 
@@ -75,22 +75,6 @@ struct PendingCount : game::IPendingTownPopups {
     int runs = 0;
 };
 
-// 40 x 64 grass cells (tiles -40..99 both ways), the town's 40 x 40 owned.
-std::unique_ptr<game::CGroundMap> MakeGround() {
-    std::vector<std::uint8_t> tileMap;
-    kesto::stream::ByteWriter writer(tileMap);
-    const int width = 40;
-    const int height = 64;
-    writer.I16(width);
-    writer.I16(height);
-    for (int i = 0; i < width * height; ++i) writer.U16(0);
-    for (int i = 0; i < width * height; ++i) writer.U8(0);
-    const std::vector<std::uint8_t> masks[game::CGroundMap::kKinds];
-    auto ground = std::make_unique<game::CGroundMap>();
-    EXPECT_TRUE(ground->Load(tileMap, masks, 40, 40));
-    return ground;
-}
-
 class DefaultToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +96,7 @@ protected:
         CMapStateEntity record;
         record.SetMapWidth(40);
         record.SetMapHeight(40);
-        auto ground = MakeGround();
+        auto ground = placetest::MakeGround();
         m_ground = ground.get();
         m_map->CreateMapObjects(record, std::move(ground), true);
         m_town = new TownHost();

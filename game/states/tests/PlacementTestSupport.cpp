@@ -56,7 +56,8 @@ void FillTemplates(CTemplateManager& templates) {
     templates.Insert(kPath, MapTemplate<CPathTemplateEntity>(kPath, 1));
 }
 
-// 40 x 64 grass cells (tiles -40..99 both ways), the town's 40 x 40 owned.
+}  // namespace
+
 std::unique_ptr<game::CGroundMap> MakeGround() {
     std::vector<std::uint8_t> tileMap;
     kesto::stream::ByteWriter writer(tileMap);
@@ -71,8 +72,6 @@ std::unique_ptr<game::CGroundMap> MakeGround() {
     EXPECT_TRUE(ground->Load(tileMap, masks, 40, 40));
     return ground;
 }
-
-}  // namespace
 
 void TownHost::UpdateState() {
     CompositeGameState::UpdateState();

@@ -22,6 +22,10 @@
 
 class CMapElementEntity;
 
+namespace game {
+class CGroundMap;
+}  // namespace game
+
 namespace placetest {
 
 constexpr int kHouse = 100;       // 2 x 2 production building
@@ -29,6 +33,9 @@ constexpr int kSmallHouse = 101;  // 1 x 1
 constexpr int kDecoration = 200;  // 1 x 1
 constexpr int kFence = 300;       // 1 x 1 decoration bought again and again
 constexpr int kPath = 400;        // 1 x 1 path template
+
+// 40 x 64 grass cells (tiles -40..99 both ways), the town's 40 x 40 owned.
+std::unique_ptr<game::CGroundMap> MakeGround();
 
 // The town host: its sub-states first, then the windows.
 struct TownHost : game::CompositeGameState, game::IMapQueries {

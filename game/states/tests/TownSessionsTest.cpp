@@ -53,21 +53,10 @@ struct Event {
     Values values;
 };
 
-class FakeHost : public game::ITownHost {
+class FakeHost : public game::NullTownHost {
 public:
     FakeHost() { game::SetTownHost(this); }
     ~FakeHost() override { game::SetTownHost(nullptr); }
-    bool IsOpenShopRequested() const override { return false; }
-    bool IsReturnToWorldRequested() const override { return false; }
-    void ClearReturnToWorld() override {}
-    bool IsMapInputActive() const override { return false; }
-    bool IsUpdateNoticePending() const override { return false; }
-    void ClearUpdateNotice() override {}
-    void SetLeftOwnTown(bool) override {}
-    void MarkIntroStoryFinished() override {}
-    void SaveGame() override {}
-    void AdvanceClocks(std::int32_t) override {}
-
     bool IsFirstGameSession() const override { return firstSession; }
     void ClearFirstGameSession() override { firstSession = false; }
     void SetNewContent() override { newContent = true; }
