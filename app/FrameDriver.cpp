@@ -1,7 +1,5 @@
 #include "app/FrameDriver.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "app/ShellState.h"
 #include "lib/ovf/source/Core.h"
 #include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/gl/GLCalls.h"
 
@@ -181,18 +180,18 @@ void FrameDriver::NotifyMemoryWarning() {
 }
 
 void FrameDriver::ActivateMainContext() {
-    SetResourceFolderCurrent();
+    ResolveResourceFolder();
     if (m_state.mainContext != nullptr) m_state.mainContext->MakeCurrent();
 }
 
-void FrameDriver::SetResourceFolderCurrent() {
+void FrameDriver::ResolveResourceFolder() {
     const std::string folder = m_platform.GetResourceFolder();
     if (folder.empty()) return;
     char resolved[PATH_MAX];
     if (realpath(folder.c_str(), resolved) == nullptr) return;
     const std::string path = WithSlash(resolved);
     SetResourceFolder(path);
-    if (chdir(path.c_str()) != 0) return;
+    kesto::SetDataFolder(path);
 }
 
 void FrameDriver::CreateLoaderContext() {
@@ -203,7 +202,7 @@ void FrameDriver::CreateLoaderContext() {
 
 bool FrameDriver::SetupGraphicsContext() {
     FrameState& s = m_state;
-    SetResourceFolderCurrent();
+    ResolveResourceFolder();
 
     std::string error;
     m_mainContext = m_platform.CreateContext(nullptr, &error);
@@ -261,7 +260,7 @@ bool FrameDriver::SetupGraphicsContext() {
     gl::Flush();
     gl::Finish();
 
-    SetResourceFolderCurrent();
+    ResolveResourceFolder();
     CreateFrameworkCore();
 
     if (m_factory) m_game = m_factory();

@@ -4,7 +4,9 @@
 // context, framebuffer, application object and engine system on the first
 // frame, and otherwise runs the application's Frame. It is also the engine's
 // door to the device (kesto::ShellHooks): presenting, the loader context and
-// the writable folders.
+// the writable folders. It gives the engine the shipped data folder
+// (kesto::SetDataFolder); the working folder is the host's: the shell never
+// changes it.
 
 #include <functional>
 #include <memory>
@@ -49,7 +51,8 @@ public:
     void StopDrivingGame();
     void NotifyMemoryWarning();
     void ActivateMainContext();
-    void SetResourceFolderCurrent();
+    // Resolves the shipped data folder: the engine and the file queries name data by it.
+    void ResolveResourceFolder();
     void CreateLoaderContext();
 
     // kesto::ShellHooks

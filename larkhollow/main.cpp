@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - launched);
             std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
+            // At once, also into a file or pipe: a watcher waits for this line.
+            std::fflush(stdout);
         };
         AddShellHooks(services, keyboard);
         game->SetServices(services);

@@ -11,6 +11,7 @@
 #include "app/testing/ShellFakes.h"
 #include "lib/ovf/source/Core.h"
 #include "lib/ovf/source/FileSystem.h"
+#include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 
 namespace shell_test {
@@ -307,13 +308,16 @@ TEST_F(FrameDriverTest, RenderingDisabledSkipsTheFrame) {
     EXPECT_TRUE(log->empty());
 }
 
-TEST_F(FrameDriverTest, FoldersCarryASlashAndTheShippedDataBecomesCurrent) {
+TEST_F(FrameDriverTest, FoldersCarryASlashAndTheShippedDataIsNamedNotEntered) {
+    const std::filesystem::path working = std::filesystem::current_path();
     Launch();
     EXPECT_EQ(driver->GetDocumentsFolder(), folders.documents + "/");
     EXPECT_EQ(driver->GetCachesFolder(), folders.caches + "/");
     EXPECT_EQ(kesto::System::GetUserFolder("GamePlayer"), folders.documents + "/gameplayer");
-    // Launch made the shipped data the working folder.
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folders.resources));
+    // The engine names the shipped data by its resolved folder; the working
+    // folder stays the host's, so nothing the process leaves lands in the data.
+    EXPECT_EQ(kesto::GetDataFolder(), std::filesystem::canonical(folders.resources).string() + "/");
+    EXPECT_EQ(std::filesystem::current_path(), working);
 }
 
 // A job on the engine's worker thread makes a texture in the loader context;

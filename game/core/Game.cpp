@@ -121,6 +121,7 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/OnlineClient.h"
+#include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -906,9 +907,10 @@ void Game::Shutdown() {
 void Game::RegisterResourceFolders() {
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String& main = kesto::stream::StreamManager::GetMainGroup();
+    const std::string data = kesto::GetDataFolder();
     // A folder the data lacks is only looked up later: nothing to report.
     for (const auto& row : kResourceFolders)
-        streams.AddFolder(main, row.folder, kesto::ci_string(row.pattern));
+        streams.AddFolder(main, data + row.folder, kesto::ci_string(row.pattern));
 }
 
 void Game::CheckLowMemory() {
@@ -1136,13 +1138,13 @@ void Game::LoadLayouts() {
     game::LayoutScreen::SetCurrent(screen);
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
-    if (layouts->LoadLayouts("gui") == 0) Log("Game: no window layouts in \"gui\"");
+    if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
 }
 
 void Game::ReadEventParameters() {
-    // Bundle files are the shipped data: the program runs in its folder.
+    // Bundle files sit at the top of the shipped data.
     std::string text;
-    if (!kesto::stream::ReadWholeFile("eventParameters.json", text)) {
+    if (!kesto::stream::ReadWholeFile(kesto::GetDataFolder() + "eventParameters.json", text)) {
         Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
         return;
     }

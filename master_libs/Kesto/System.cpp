@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
@@ -25,6 +26,7 @@ struct SystemState {
     DriverFactory* driverFactory = nullptr;
     bool es2 = false;
     std::int64_t (*timeSource)() = nullptr;
+    std::string dataFolder;
 };
 
 SystemState& State() {
@@ -189,6 +191,14 @@ void System::ResetForTests() {
     SystemState& s = State();
     delete s.impl;
     s = SystemState();
+}
+
+std::string GetDataFolder() {
+    return State().dataFolder;
+}
+
+void SetDataFolder(const std::string& folder) {
+    State().dataFolder = folder;
 }
 
 void DebugPrint(const char* format, ...) {

@@ -33,7 +33,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
 // to "larkhollow" under $XDG_DATA_HOME (or ~/.local/share).
 void FillDefaultFolders(HostOptions& options, const std::string& executablePath);
 // Relative paths of the options made absolute against the current folder:
-// the shell moves into the data folder once it runs.
+// the run works in the user folder.
 void MakePathsAbsolute(HostOptions& options);
 // The usage text.
 const char* Usage();

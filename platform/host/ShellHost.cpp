@@ -337,6 +337,25 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
         }
     }
 
+    // The run's working folder is the user folder, meant for writing: what
+    // the process leaves there (a core file after a crash) never lands in
+    // the shipped data. The caller's is back once the run ends.
+    std::error_code failed;
+    const std::filesystem::path caller = std::filesystem::current_path(failed);
+    std::filesystem::current_path(options.userDir, failed);
+    if (failed) {
+        std::fprintf(stderr, "larkhollow: cannot work in the folder %s: %s\n", options.userDir.c_str(),
+                     failed.message().c_str());
+        return 1;
+    }
+    struct BackToCaller {
+        const std::filesystem::path& folder;
+        ~BackToCaller() {
+            std::error_code ignored;
+            if (!folder.empty()) std::filesystem::current_path(folder, ignored);
+        }
+    } backToCaller{caller};
+
     std::unique_ptr<HostPlatform> platform;
     // A headless session's time is the virtual clock's, from the wall clock's
     // reading at launch, unless it is asked to run in real time.

@@ -56,7 +56,8 @@ private:
 
 // The executable's whole run: reads the flags, picks the windowed or the
 // headless host (on a virtual clock unless --realtime), runs the session with
-// the application the factory makes and writes the screenshot. `neighbours` are the subsystems around the
+// the application the factory makes and writes the screenshot. The run works
+// in the user folder and gives the caller's working folder back. `neighbours` are the subsystems around the
 // shell that exist; the hosted screens stand in for the missing screens. Returns the process exit code.
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
                   const ShellServices& neighbours);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "app/ShellLinks.h"
 #include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
+#include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
@@ -362,6 +364,49 @@ TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
                   8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices()),
               0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
+}
+
+// The run works in the user folder, never in the shipped data: what the
+// process leaves in its working folder (a core file after a crash, here a
+// file the application writes by a relative name) lands with the saves.
+// Relative flags still name folders below where the program was started, the
+// data is named by its resolved folder, and the caller's folder comes back.
+TEST_F(HostTest, TheRunWorksInTheUserFolderAndLeavesTheDataAlone) {
+    const std::filesystem::path start = scratch / "start";
+    std::filesystem::create_directories(start);
+    std::filesystem::current_path(start);
+    struct Seen {
+        std::filesystem::path working;
+        std::string data;
+    } seen;
+    class WorkingFolderApp : public ClockPaintApp {
+    public:
+        explicit WorkingFolderApp(Seen& seen) : m_seen(seen) {}
+        void Frame() override {
+            if (m_seen.working.empty()) {
+                m_seen.working = std::filesystem::current_path();
+                m_seen.data = kesto::GetDataFolder();
+                std::ofstream("left-behind") << "x";
+            }
+            ClockPaintApp::Frame();
+        }
+
+    private:
+        Seen& m_seen;
+    };
+    const std::filesystem::path data = std::filesystem::relative(folders.resources, start);
+    const char* argv[] = {"larkhollow", "--headless", "--frames",   "2",    "--size",       "8x8",
+                          "--data",     data.c_str(), "--user-dir", "user", "--screenshot", "shot.png"};
+    ASSERT_EQ(
+        app::RunLarkhollow(
+            12, argv, [&seen] { return std::make_unique<WorkingFolderApp>(seen); }, app::ShellServices()),
+        0);
+    EXPECT_EQ(seen.working, std::filesystem::canonical(start / "user"));
+    EXPECT_EQ(seen.data, std::filesystem::canonical(folders.resources).string() + "/");
+    EXPECT_TRUE(std::filesystem::exists(start / "user" / "left-behind"));
+    EXPECT_TRUE(std::filesystem::is_empty(folders.resources)) << "the run wrote into the shipped data";
+    EXPECT_TRUE(std::filesystem::exists(start / "shot.png"));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(start));
 }
 
 TEST_F(HostTest, TooLittleStorageRefusesToRun) {
