@@ -31,6 +31,7 @@ void LocateKeptAlive(benchmark::State& state) {
     httplib::Client client(g_server->servicesUrl());
     client.set_ca_cert_path(g_server->caFile());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     for (auto _ : state) {
         const auto answer = client.Get("/locate/auth");
         if (!answer || answer->status != 200) {
@@ -55,6 +56,7 @@ void MemoryPerLoggedRequest(benchmark::State& state) {
             clients.emplace_back([&failed] {
                 httplib::Client client(g_server->bootstrapUrl());
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);  // else each small request waits on a delayed ACK
                 httplib::Headers headers = {{"X-Client", "bench"}};
                 for (int i = 0; i < kRequests / kClients; ++i)
                     if (!client.Get("/locate?service=auth&client_id=1234%3Agame", headers)) ++failed;
@@ -67,6 +69,7 @@ void MemoryPerLoggedRequest(benchmark::State& state) {
             break;
         }
         state.counters["bytes_per_logged_request"] = static_cast<double>(after - before) / kRequests;
+        // The log's own read is logged too: the oldest entry makes room for it.
         state.counters["logged"] = static_cast<double>(g_server->requests().size());
     }
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Encoding what was decoded and decoding it again gives the same fields.
     std::string again;
     for (const auto& [name, value] : request.queryFields)
-        again += (again.empty() ? "" : "&") + larkserver::UrlEncode(name) + "=" + larkserver::UrlEncode(value);
+        again +=
+            (again.empty() ? "" : "&") + larkserver::UrlEncode(name) + "=" + larkserver::UrlEncode(value);
     if (larkserver::ParseFields(again) != request.queryFields) std::abort();
     const std::string line = larkserver::MaskedLogLine(request);
     Json::Value parsed;
