@@ -33,7 +33,8 @@ std::unique_ptr<Decoder> Decoder::Open(DecoderKind kind, const Bytes& bytes, std
 void Decoder::Clean(float* samples, int count) {
     for (int i = 0; i < count; ++i) {
         const float v = samples[i];
-        samples[i] = std::isfinite(v) ? std::fmax(-kMaxSample, std::fmin(kMaxSample, v)) : 0.0f;
+        if (std::fabs(v) <= kMaxSample) continue;  // every real sample; false for NaN
+        samples[i] = std::isfinite(v) ? std::copysign(kMaxSample, v) : 0.0f;
     }
 }
 

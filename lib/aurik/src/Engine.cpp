@@ -370,7 +370,7 @@ bool Engine::StartVoiceLocked(Emitter& e) {
     std::unique_ptr<Decoder> decoder =
         Decoder::Open(static_cast<DecoderKind>(e.data->kind), e.data->bytes, &error);
     if (!decoder) return false;
-    e.voice = std::make_shared<Voice>(std::move(decoder));
+    e.voice = std::make_shared<Voice>(std::move(decoder), m_mixer->GetOutputRate());
     if (e.startFrame > 0) e.voice->control.seek = e.startFrame;
     e.startFrame = 0;
     std::lock_guard<std::mutex> mix(m_mixer->GetLock());

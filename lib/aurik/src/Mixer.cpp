@@ -35,7 +35,7 @@ void Mixer::Render(float* stereo, int frames) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& voice : m_pending) m_active.push_back(std::move(voice));
         m_pending.clear();
-        for (auto& voice : m_active) voice->Sync(m_rate);
+        for (auto& voice : m_active) voice->Sync();
     }
     std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
     m_endedNow.assign(m_active.size(), 0);
@@ -46,7 +46,7 @@ void Mixer::Render(float* stereo, int frames) {
             anyEnded = true;
         }
     }
-    for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
+    m_limiter.Process(stereo, frames);
     if (!anyEnded) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     std::size_t kept = 0;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/aurik/src/Limiter.h"
 #include "lib/aurik/src/OutputDevice.h"
 
 namespace aurik {
@@ -22,7 +23,10 @@ public:
     ~Mixer() override;
 
     // Set before the device starts pulling.
-    void SetOutputRate(int rate) { m_rate = rate; }
+    void SetOutputRate(int rate) {
+        m_rate = rate;
+        m_limiter.SetRate(rate);
+    }
     int GetOutputRate() const { return m_rate; }
 
     // Guards every voice's control and ended flag, and the lists below.
@@ -32,7 +36,8 @@ public:
     // Game thread, lock held: takes the voices that have ended.
     void TakeRetiredLocked(std::vector<std::shared_ptr<Voice>>* out);
 
-    // Output thread: `frames` stereo frames, each sample within -1..1.
+    // Output thread: `frames` stereo frames, the voices' sum through the
+    // limiter, so each sample is within -1..1.
     void Render(float* stereo, int frames) override;
 
 private:
@@ -42,6 +47,7 @@ private:
     std::vector<std::shared_ptr<Voice>> m_active;  // output thread only, outside the lock
     std::vector<std::shared_ptr<Voice>> m_retired;
     std::vector<char> m_endedNow;  // output thread only
+    Limiter m_limiter;             // output thread only
 };
 
 }  // namespace aurik
