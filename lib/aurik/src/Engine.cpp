@@ -370,12 +370,15 @@ bool Engine::StartVoiceLocked(Emitter& e) {
     std::unique_ptr<Decoder> decoder =
         Decoder::Open(static_cast<DecoderKind>(e.data->kind), e.data->bytes, &error);
     if (!decoder) return false;
-    e.voice = std::make_shared<Voice>(std::move(decoder), m_mixer->GetOutputRate());
+    e.voice = std::make_shared<Voice>(std::move(decoder));
     if (e.startFrame > 0) e.voice->control.seek = e.startFrame;
     e.startFrame = 0;
     std::lock_guard<std::mutex> mix(m_mixer->GetLock());
     PushLocked(e);
-    m_mixer->AddLocked(e.voice);
+    if (!m_mixer->AddLocked(e.voice)) {
+        e.voice.reset();
+        return false;
+    }
     return true;
 }
 

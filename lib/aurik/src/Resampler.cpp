@@ -1,7 +1,6 @@
 #include "lib/aurik/src/Resampler.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -16,13 +15,9 @@ namespace aurik {
 
 namespace {
 
-constexpr double kPassFraction = 0.81;  // of the lower rate's Nyquist frequency
-constexpr double kStopDecibels = 72.0;
-// Going up, the images of what lies above this in the source land above it
-// too and are not heard: the filter needs to stop only the images of what is
-// below (at 44.1 kHz, what is flat to 17.9 kHz mirrors from 24.1 kHz up).
-constexpr double kHeardHz = 20000.0;
-constexpr int kMaxExactPhases = 1024;  // more: interpolated between kPhaseBits rows
+constexpr double kPassFraction = 0.84;  // of the lower rate's Nyquist frequency
+constexpr double kStopDecibels = 80.0;  // from that Nyquist frequency up
+constexpr int kMaxExactPhases = 1024;   // more: interpolated between kPhaseBits rows
 constexpr int kPhaseBits = 8;
 constexpr int kMaxTaps = 1024;  // bounds extreme down-sampling (192 kHz to 8 kHz)
 constexpr std::size_t kCachedFilters = 16;
@@ -49,7 +44,6 @@ struct Run {
     const float* left;
     const float* right;
     int last;  // the last window start within the frames appended
-    int end;   // no window starts here or later (the source ended)
 };
 
 // Moves the position one output frame on.
@@ -100,7 +94,7 @@ void DotPlain(const float* c, const float* left, const float* right, int taps, f
 
 int RenderPlain(const Run& r, int* pos, std::uint64_t* phase, float* out, int frames) {
     int n = 0;
-    for (; n < frames && *pos <= r.last && *pos < r.end; ++n) {
+    for (; n < frames && *pos <= r.last; ++n) {
         float toNext = 0.0f;
         const float* row = Row(r, *phase, &toNext);
         const float* right = r.right + *pos;
@@ -152,7 +146,7 @@ __attribute__((target("avx2,fma"))) int RenderAvx2(const Run& r, int* posOut, st
             phases[f] = phases[f - 1];
             Step(r, &at[f], &phases[f]);
         }
-        if (at[3] > r.last || at[3] >= r.end) break;
+        if (at[3] > r.last) break;
         const float* rows[4];
         float toNext[4] = {0, 0, 0, 0};
         for (int f = 0; f < 4; ++f) rows[f] = Row(r, phases[f], &toNext[f]);
@@ -200,10 +194,9 @@ std::shared_ptr<const ResampleFilter> ResampleFilter::For(int inRate, int outRat
 ResampleFilter::ResampleFilter(int inRate, int outRate) {
     const double nyquist = 0.5 * std::min(inRate, outRate);
     const double pass = kPassFraction * nyquist;
-    const double stop = outRate > inRate ? std::max(nyquist, inRate - kHeardHz) : nyquist;
     // Cycles per source frame.
-    const double cutoff = 0.5 * (pass + stop) / inRate;
-    const double transition = (stop - pass) / inRate;
+    const double cutoff = 0.5 * (pass + nyquist) / inRate;
+    const double transition = (nyquist - pass) / inRate;
     const double beta = 0.1102 * (kStopDecibels - 8.7);
     // Kaiser's estimate of the length for that stop band and transition.
     int taps = static_cast<int>(std::ceil((kStopDecibels - 7.95) / (14.36 * transition)));
@@ -269,7 +262,6 @@ Resampler::Resampler(std::shared_ptr<const ResampleFilter> filter)
 void Resampler::Reset(int silence) {
     m_filled = m_pos = 0;
     m_phase = 0;
-    m_ended = false;
     Append(nullptr, std::clamp(silence, 0, m_taps), 1);
 }
 
@@ -280,7 +272,6 @@ int Resampler::Room() {
         std::copy(m_left.begin() + m_pos, m_left.begin() + m_pos + keep, m_left.begin());
         std::copy(m_right.begin() + m_pos, m_right.begin() + m_pos + keep, m_right.begin());
         m_filled = keep;
-        m_end -= m_pos;
         m_pos = 0;
     }
     return m_capacity - m_filled;
@@ -305,25 +296,10 @@ void Resampler::Append(const float* frames, int count, int channels) {
     m_filled += count;
 }
 
-void Resampler::MarkEnd() {
-    if (m_ended) return;
-    m_ended = true;
-    m_end = m_filled;
-}
-
 int Resampler::Render(float* stereo, int frames) {
     const ResampleFilter& f = *m_filter;
-    const Run run{f.m_rows.data(),
-                  m_taps,
-                  f.m_exact,
-                  f.m_shift,
-                  f.m_modulus,
-                  f.m_stepWhole,
-                  f.m_stepPart,
-                  m_left.data(),
-                  m_right.data(),
-                  m_filled - m_taps,
-                  m_ended ? m_end : INT_MAX};
+    const Run run{f.m_rows.data(), m_taps,       f.m_exact,     f.m_shift,      f.m_modulus,
+                  f.m_stepWhole,   f.m_stepPart, m_left.data(), m_right.data(), m_filled - m_taps};
 #if defined(__x86_64__)
     if (f.m_avx2) return RenderAvx2(run, &m_pos, &m_phase, stereo, frames);
 #endif

@@ -1,16 +1,14 @@
 #pragma once
-// A band-limited resampler for one voice: a Kaiser-windowed sinc filter in
-// polyphase form. Its pass band is flat to 81% of the lower rate's Nyquist
-// frequency; going down, everything from the output's Nyquist frequency up is
-// 72 dB down, so nothing folds back; going up, every mirror image of the
-// pass band is 72 dB down (from a 44.1 kHz source only the images of what
-// lies above 20 kHz are let through, above 20 kHz, where they are not heard).
+// A band-limited resampler: a Kaiser-windowed sinc filter in polyphase form,
+// for the mixer's bus of each source rate. Its pass band is flat to 84% of
+// the lower rate's Nyquist frequency and everything from that Nyquist
+// frequency up is 80 dB down, so neither mirror images (going up) nor
+// fold-back (going down) are heard.
 //
-// The filter of a rate pair is built once on the game thread and shared by
-// every voice at that pair; the stream state (the last frames of the source
-// and the phase) is the voice's own and runs on across mix blocks and loops.
-// Rates in a small ratio (every common pair) get one exact phase per output
-// position; any other pair interpolates between 256 phases.
+// The filter of a rate pair is built once on the game thread and shared; the
+// stream state (the last source frames and the phase) runs on across mix
+// blocks. Rates in a small ratio (every common pair) get one exact phase per
+// output position; any other pair interpolates between 256 phases.
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +38,7 @@ private:
 };
 
 // The stream state: source frames (one array per channel) from the oldest
-// the filter still needs, and the phase. The voice appends source frames in
+// the filter still needs, and the phase. The owner appends source frames in
 // chunks and renders output frames as far as they reach.
 class Resampler {
 public:
@@ -52,18 +50,14 @@ public:
     // is centred on the frame `taps / 2 - 1` from the start, of which the
     // first `silence` are silence.
     void Reset(int silence);
-    // How many frames Append takes now.
+    // How many frames Append takes now (at least 1024 once Render has
+    // rendered all it can).
     int Room();
     // Appends `count` (at most Room) source frames of 1 or 2 interleaved
     // channels; null appends silence.
     void Append(const float* frames, int count, int channels);
-    // The source has ended after the frames appended so far: rendering stops
-    // once the filter reaches past them (silence must be appended up to there).
-    void MarkEnd();
-    bool Finished() const { return m_ended && m_pos >= m_end; }
-
     // Renders up to `frames` stereo frames as far as the appended frames
-    // reach; returns how many (0: append more, or Finished).
+    // reach; returns how many (0: append more).
     int Render(float* stereo, int frames);
 
 private:
@@ -75,8 +69,6 @@ private:
     int m_filled = 0;  // frames in the arrays
     int m_pos = 0;     // the oldest frame of the filter's window
     std::uint64_t m_phase = 0;
-    bool m_ended = false;
-    int m_end = 0;  // with m_ended: the frame after the source's last
 };
 
 }  // namespace aurik

@@ -4,24 +4,18 @@
 #include <cmath>
 
 #include "lib/aurik/src/Decoder.h"
-#include "lib/aurik/src/Resampler.h"
 
 namespace aurik {
 
 namespace {
 constexpr int kChunkFrames = 1024;
-constexpr int kResampledFrames = 64;  // rendered ahead at once
 }  // namespace
 
-Voice::Voice(std::unique_ptr<Decoder> decoder, int outputRate)
+Voice::Voice(std::unique_ptr<Decoder> decoder)
     : m_decoder(std::move(decoder)),
       m_buffer(static_cast<std::size_t>(kChunkFrames) * Decoder::kMaxChannels),
-      m_channels(m_decoder->GetChannels()) {
-    if (m_decoder->GetSampleRate() != outputRate) {
-        m_resampler =
-            std::make_unique<Resampler>(ResampleFilter::For(m_decoder->GetSampleRate(), outputRate));
-        m_resampled.resize(2 * static_cast<std::size_t>(kResampledFrames));
-    }
+      m_channels(m_decoder->GetChannels()),
+      m_rate(m_decoder->GetSampleRate()) {
     m_seek = 0;  // the first Mix starts the sound, knowing whether it loops
 }
 
@@ -42,23 +36,17 @@ void Voice::Sync() {
     if (first) m_applied = m_running && !m_stop ? m_target : 0.0f;
 }
 
-int Voice::Read(int frames) {
-    if (m_drained) return 0;
-    frames = std::min(frames, kChunkFrames);
-    int got = m_decoder->Read(m_buffer.data(), frames);
-    if (got <= 0 && m_loop && m_decoder->Seek(0)) got = m_decoder->Read(m_buffer.data(), frames);
-    if (got <= 0) {
-        m_drained = true;
-        return 0;
-    }
-    return got;
-}
-
 bool Voice::Fetch(float* frame) {
     if (m_bufferUsed == m_bufferFrames) {
-        m_bufferFrames = Read(kChunkFrames);
+        if (m_drained) return false;
+        int got = m_decoder->Read(m_buffer.data(), kChunkFrames);
+        if (got <= 0 && m_loop && m_decoder->Seek(0)) got = m_decoder->Read(m_buffer.data(), kChunkFrames);
+        if (got <= 0) {
+            m_drained = true;
+            return false;
+        }
+        m_bufferFrames = got;
         m_bufferUsed = 0;
-        if (m_bufferFrames == 0) return false;
     }
     const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
     frame[0] = from[0];
@@ -67,52 +55,17 @@ bool Voice::Fetch(float* frame) {
     return true;
 }
 
-void Voice::Resample() {
-    m_resampledUsed = 0;
-    while ((m_resampledFrames = m_resampler->Render(m_resampled.data(), kResampledFrames)) == 0) {
-        if (m_resampler->Finished()) return;
-        // The resampler has used up what it was given: the next chunk of the
-        // source, or once it has ended the silence the filter rings out into.
-        const int room = m_resampler->Room();
-        const int got = Read(room);
-        if (got > 0) {
-            m_resampler->Append(m_buffer.data(), got, m_channels);
-        } else {
-            m_resampler->MarkEnd();
-            m_resampler->Append(nullptr, room, 1);
-        }
-    }
-}
-
 void Voice::MoveTo(std::int64_t frame) {
-    // The resampler's window reaches half its length before the position: it
-    // starts that far back, so a start within the sound has the frames before
-    // it, as if the sound had played up to there (silence before the start).
-    const std::int64_t back = m_resampler ? m_resampler->Taps() / 2 - 1 : 0;
-    const std::int64_t from = std::max<std::int64_t>(0, frame - back);
-    if (!m_decoder->Seek(from)) return;
+    if (!m_decoder->Seek(frame)) return;
     m_bufferFrames = m_bufferUsed = 0;
     m_drained = false;
-    if (!m_resampler) {
-        m_done = !Fetch(m_next);
-        return;
-    }
-    m_resampler->Reset(static_cast<int>(back - (frame - from)));
-    Resample();
-    m_done = m_resampledFrames == 0;
+    m_done = !Fetch(m_next);
 }
 
 bool Voice::Next(float* frame) {
-    if (!m_resampler) {
-        frame[0] = m_next[0];
-        frame[1] = m_next[1];
-        return Fetch(m_next);
-    }
-    const float* from = m_resampled.data() + 2 * static_cast<std::size_t>(m_resampledUsed);
-    frame[0] = from[0];
-    frame[1] = from[1];
-    if (++m_resampledUsed == m_resampledFrames) Resample();
-    return m_resampledFrames > 0;
+    frame[0] = m_next[0];
+    frame[1] = m_next[1];
+    return Fetch(m_next);
 }
 
 float Voice::JumpShape() {
@@ -135,16 +88,6 @@ float Voice::JumpShape() {
 
 int Voice::MixSteady(float* out, int frames, float gain) {
     m_played = true;
-    if (m_resampler) {
-        const int n = std::min(frames, m_resampledFrames - m_resampledUsed);
-        const float* from = m_resampled.data() + 2 * static_cast<std::size_t>(m_resampledUsed);
-        for (int k = 0; k < 2 * n; ++k) out[k] += from[k] * gain;
-        if ((m_resampledUsed += n) == m_resampledFrames) {
-            Resample();
-            m_done = m_resampledFrames == 0;
-        }
-        return n;
-    }
     // The frame fetched ahead, then the rest of the decoded chunk.
     out[0] += m_next[0] * gain;
     out[1] += m_next[1] * gain;

@@ -1,9 +1,10 @@
 #pragma once
-// One playing sound in the mixer: its decoder, a band-limited resampler to
-// the output rate (none when the rates agree: those frames are played as
-// decoded) and short gain ramps, so gain changes, pauses, stops and jumps
-// never click. The game thread writes `control` and reads `ended` under the
-// mixer's lock; everything else belongs to the output thread.
+// One playing sound in the mixer: its decoder and short gain ramps, so gain
+// changes, pauses, stops and jumps never click. It plays at its own rate: the
+// mixer adds it to the output as decoded when the rates agree, else to the
+// bus of its rate, which is resampled as a whole. The game thread writes
+// `control` and reads `ended` under the mixer's lock; everything else
+// belongs to the output thread.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,6 @@
 namespace aurik {
 
 class Decoder;
-class Resampler;
 
 struct VoiceControl {
     float gain = 0.0f;     // the whole gain: emitter x fade x group x master
@@ -28,30 +28,31 @@ public:
     static constexpr int kRampFrames = 128;
     // Frames of the fade out before a jump to another position and of the
     // fade in after it (and at a start within the sound): raised cosines,
-    // whose slope never exceeds that of a sine at 1/4 of the rate over them.
+    // flat at both ends, so the fades add no step of their own.
     static constexpr int kJumpFrames = 256;
 
-    // Built on the game thread, where the resampler's filter is made.
-    Voice(std::unique_ptr<Decoder> decoder, int outputRate);
+    explicit Voice(std::unique_ptr<Decoder> decoder);
     ~Voice();
 
     VoiceControl control;  // guarded by the mixer's lock
     bool ended = false;    // guarded by the mixer's lock; set once the voice is over
+    int bus = -1;          // set by the mixer as it takes the voice: the bus of its rate, or -1
+
+    int GetSampleRate() const { return m_rate; }
 
     // Output thread, under the mixer's lock: takes `control`.
     void Sync();
-    // Output thread: adds the voice to `out` (stereo). True once it has ended.
+    // Output thread: adds `frames` frames of the voice, at its own rate, to
+    // `out` (stereo). True once it has ended.
     bool Mix(float* out, int frames);
 
 private:
     enum class Jump { None, FadingOut, FadingIn };
 
     bool Fetch(float* frame);  // the next source frame; false past the end
-    int Read(int frames);      // up to `frames` source frames into m_buffer; 0 past the end
-    void Resample();           // the next resampled frames into m_resampled
     // Starts the sound again at source frame `frame`.
     void MoveTo(std::int64_t frame);
-    // The next output frame, and whether there is one after it.
+    // The next frame, and whether there is one after it.
     bool Next(float* frame);
     float JumpShape();  // the jump fade's gain for this frame
     // Adds frames at a settled gain, as many as come without a check, at
@@ -59,16 +60,13 @@ private:
     int MixSteady(float* out, int frames, float gain);
 
     std::unique_ptr<Decoder> m_decoder;
-    std::unique_ptr<Resampler> m_resampler;  // null at the output rate
     std::vector<float> m_buffer;
     int m_bufferFrames = 0;
     int m_bufferUsed = 0;
     int m_channels = 1;
-    bool m_drained = false;          // the source ran out
-    float m_next[2] = {0, 0};        // at the output rate: the frame Next gives
-    std::vector<float> m_resampled;  // resampled: the frames Next gives
-    int m_resampledFrames = 0;
-    int m_resampledUsed = 0;
+    int m_rate = 0;
+    bool m_drained = false;    // the source ran out
+    float m_next[2] = {0, 0};  // the frame Next gives, fetched ahead
     bool m_done = false;
 
     float m_applied = 0.0f;  // the gain being played now

@@ -188,7 +188,7 @@ TEST_F(SoundQualityTest, JumpsAndStartsWithinTheSoundAreNoSteeperThanTheSound) {
         EXPECT_NEAR(own[0], 2 * M_PI * 441 / rate * 0.5, 1e-4);
         EXPECT_NEAR(own[1], 2 * M_PI * 882 / rate * 0.25, 1e-4);
         engine().Stop(e, 0.0f);
-        at.Pull(aurik::Voice::kRampFrames + 1);
+        at.Pull(rate / 20);  // silent from here on
         engine().Update(0.0f);
         // A quarter second in, the left tone is at its peak and the right one at zero, falling.
         engine().SetPlayPosition(e, 0.25f);
