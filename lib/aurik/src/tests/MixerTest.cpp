@@ -6,6 +6,7 @@
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/Voice.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
+#include "lib/aurik/src/tests/EngineFixture.h"
 
 namespace {
 
@@ -15,18 +16,9 @@ using namespace aurik_test;
 constexpr int kRamp = aurik::Voice::kRampFrames;  // the mixer's gain ramp, in output frames
 constexpr int kJump = aurik::Voice::kJumpFrames;  // the fades around a jump
 
-class MixerTest : public ::testing::Test {
+class MixerTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(&device);
-        ASSERT_TRUE(engine().Initialize());
-    }
-    void TearDown() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(nullptr);
-    }
-    aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
+    MixerTest() : EngineFixture(44100) {}
 
     // A mono sound holding `level` for `seconds` at 44100 Hz.
     aurik::DataHandle Constant(float level, float seconds) {
@@ -42,8 +34,6 @@ protected:
     }
     // The left sample of the last frame of a pull of `frames`.
     float Level(int frames) { return device.Pull(frames)[2 * static_cast<std::size_t>(frames) - 2]; }
-
-    ManualDevice device{44100};
 };
 
 TEST_F(MixerTest, TheToneIsPlayedAsDecodedAndEndsOnTime) {

@@ -14,6 +14,7 @@
 #include "lib/aurik/src/Limiter.h"
 #include "lib/aurik/src/Voice.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
+#include "lib/aurik/src/tests/EngineFixture.h"
 
 namespace {
 
@@ -53,18 +54,9 @@ std::vector<std::uint8_t> FloatSine(int rate, double hz, double amplitude, doubl
     return MakeWav(3, 1, rate, 32, bytes);
 }
 
-class SoundQualityTest : public ::testing::Test {
+class SoundQualityTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(&device);
-        ASSERT_TRUE(engine().Initialize());
-    }
-    void TearDown() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(nullptr);
-    }
-    aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
+    SoundQualityTest() : EngineFixture(kOutputRate) {}
     aurik::EmitterHandle Play(const std::vector<std::uint8_t>& wav, float gain, bool loop = false) {
         const aurik::DataHandle data = Load(engine(), wav, 1);
         EXPECT_TRUE(data.IsValid()) << engine().GetLastLoadError();
@@ -73,8 +65,6 @@ protected:
         EXPECT_TRUE(engine().Play(e, loop, 0.0f));
         return e;
     }
-
-    ManualDevice device{kOutputRate};
 };
 
 // Where a source rate's mirror images of a tone land at the output rate:
@@ -125,6 +115,22 @@ TEST_F(SoundQualityTest, ResampledTonesKeepTheirLevelAndLeaveNoMirrorsOrFoldBack
         device.Pull(kOutputRate / 4);
         engine().Update(0.0f);
     }
+}
+
+// The bus's filter runs on across mix blocks and across a voice's loop: a
+// looping tone resampled is the tone itself, through every loop.
+TEST_F(SoundQualityTest, ALoopingSoundIsSeamlessThroughTheResampler) {
+    Play(ReadFile(TonePath("wav")), 1.0f, true);
+    std::vector<float> out;
+    for (int block : {1000, 37, 48000, 4096, 60000}) {
+        const std::vector<float> more = device.Pull(block);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    float worst = 0.0f;
+    for (std::size_t j = 64; j < out.size() / 2; ++j)
+        for (int ch = 0; ch < 2; ++ch)
+            worst = std::max(worst, std::fabs(out[2 * j + ch] - ToneAt(j * 44100.0 / kOutputRate, ch)));
+    EXPECT_LT(worst, 2e-4f) << "over " << out.size() / 2 / kOutputRate << " loops";
 }
 
 TEST_F(SoundQualityTest, SixteenBitSoundsAtTheOutputRateAndGainOneComeOutBitExact) {
