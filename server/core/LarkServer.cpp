@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -34,6 +35,18 @@ bool ValidHostText(const std::string& host) {
 }
 
 constexpr std::size_t kMaxHandlerThreads = 1024;
+// The library listens with a backlog of 5: a burst of clients (a test holding
+// dozens of answers) would wait on SYN retries. Listening again on the bound
+// socket sets a deeper one.
+constexpr int kListenBacklog = 1024;
+
+// The listening socket is the library's protected member.
+template <typename Base>
+class ListeningServer : public Base {
+public:
+    using Base::Base;
+    int Socket() const { return this->svr_sock_; }
+};
 constexpr std::size_t kMaxBody = 64u << 20;
 constexpr int64_t kSlowStepMillis = 50;
 
@@ -121,14 +134,15 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
     auto listening = std::make_unique<Listening>();
     listening->listener = listener;
     if (listener == Listener::Https) {
-        auto secure = std::make_unique<httplib::SSLServer>(m_certFile.c_str(), m_keyFile.c_str());
+        auto secure =
+            std::make_unique<ListeningServer<httplib::SSLServer>>(m_certFile.c_str(), m_keyFile.c_str());
         if (!secure->is_valid()) {
             error = "cannot use the certificate " + m_certFile + " with its key " + m_keyFile;
             return false;
         }
         listening->server = std::move(secure);
     } else {
-        listening->server = std::make_unique<httplib::Server>();
+        listening->server = std::make_unique<ListeningServer<httplib::Server>>();
     }
     httplib::Server& server = *listening->server;
     server.new_task_queue = [this] { return new ConnectionPool(m_nextConnection, kMaxHandlerThreads); };
@@ -160,6 +174,10 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
                 std::to_string(port);
         return false;
     }
+    const int socket = listener == Listener::Https
+                           ? static_cast<ListeningServer<httplib::SSLServer>&>(server).Socket()
+                           : static_cast<ListeningServer<httplib::Server>&>(server).Socket();
+    ::listen(socket, kListenBacklog);
     m_ports[static_cast<int>(listener)] = bound;
     m_listening.push_back(std::move(listening));
     return true;

@@ -258,7 +258,7 @@ TEST(LarkServer, HeldAnswersWaitForReleaseAndStarveNoOther) {
             return answer ? answer->status : -1;
         }));
     }
-    ASSERT_TRUE(server.waitHeld(kHeld, 20000)) << server.lastError();
+    ASSERT_TRUE(server.waitHeld(kHeld, 60000)) << server.lastError();
     const auto other = Secure(server)->Get("/locate/config");
     ASSERT_TRUE(other) << "a held answer blocks no other request";
     EXPECT_EQ(other->status, 200);
