@@ -474,8 +474,12 @@ TEST_F(LoopbackTest, TheLogNeverCarriesQueriesBodiesOrHeaderValues) {
 // Many connections at once, on the default group's workers.
 TEST_F(LoopbackTest, TwoHundredRequestsOverAHundredConnectionsFinish) {
     ASSERT_GT(server.addScript(R"({"path": "/many/*", "status": 200, "body": "fine"})"), 0);
+    // A busy machine may keep a request queued past the default second
+    // while the workers start: here only the transfers count.
+    UrlConnection::CreationSettings settings = Trusting();
+    settings.queueTimeoutMs = 0;
     std::vector<UrlConnection> connections;
-    for (int i = 0; i < 100; ++i) connections.push_back(tools.CreateUrlConnection(Trusting()));
+    for (int i = 0; i < 100; ++i) connections.push_back(tools.CreateUrlConnection(settings));
     int answered = 0;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 100; ++i) {
@@ -485,11 +489,14 @@ TEST_F(LoopbackTest, TwoHundredRequestsOverAHundredConnectionsFinish) {
         }
         for (UrlConnection& connection : connections) {
             ASSERT_TRUE(WaitWhileRunning(connection, 60));
-            if (Body(connection) == "fine") ++answered;
+            if (Body(connection) == "fine")
+                ++answered;
+            else
+                ADD_FAILURE() << std::hex << connection.GetLastError();
         }
     }
     EXPECT_EQ(answered, 200);
-    EXPECT_EQ(server.waitRequests(200, 0, 10000).size(), 200u);
+    EXPECT_EQ(server.waitRequests(200, 0, 30000).size(), 200u);
 }
 
 }  // namespace
