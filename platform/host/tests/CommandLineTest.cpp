@@ -16,15 +16,16 @@ bool Parse(std::vector<const char*> args, app::HostOptions& options, std::string
 TEST(CommandLine, ReadsEveryFlag) {
     app::HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse(
-        {"--headless", "--size", "640x480", "--frames", "30", "--start-time", "1700000000000", "--screenshot",
-         "out.png", "--input", "s.txt", "--data", "/d", "--user-dir", "/u", "--audio-out", "mix.wav"},
-        options, error))
+    ASSERT_TRUE(Parse({"--headless", "--size", "640x480", "--frames", "30", "--draw-every", "6",
+                       "--start-time", "1700000000000", "--screenshot", "out.png", "--input", "s.txt",
+                       "--data", "/d", "--user-dir", "/u", "--audio-out", "mix.wav"},
+                      options, error))
         << error;
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
     EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.drawEvery, 6);
     EXPECT_EQ(options.startMillis, 1700000000000LL);
     EXPECT_EQ(options.screenshotPath, "out.png");
     EXPECT_EQ(options.inputPath, "s.txt");
@@ -38,6 +39,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.width, 1024);
     EXPECT_EQ(defaults.height, 768);
     EXPECT_EQ(defaults.frames, -1);
+    EXPECT_EQ(defaults.drawEvery, 1) << "every frame is drawn";
     EXPECT_EQ(defaults.startMillis, -1) << "the wall clock's reading";
 }
 
@@ -54,6 +56,8 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--frames", "ten"}, "--frames needs a number of frames (0 or more)"},
         {{"--start-time", "-5"}, "--start-time needs the clock's start in milliseconds (0 or more)"},
         {{"--start-time", "soon"}, "--start-time needs the clock's start in milliseconds (0 or more)"},
+        {{"--headless", "--draw-every", "0"}, "--draw-every needs a number of frames (1 or more)"},
+        {{"--draw-every", "4"}, "--draw-every needs --headless"},
         {{"--input"}, "--input needs a path"},
         {{"--screenshot", ""}, "--screenshot needs a path"},
         {{"--audio-out"}, "--audio-out needs a path"},
