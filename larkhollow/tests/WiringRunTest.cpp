@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/core/BuildingServices.h"
 #include "game/core/Game.h"
 #include "game/map/BuildingActions.h"
