@@ -42,6 +42,8 @@
 #include "platform/sdl/SdlWindow.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
+#include "webtools/DeviceValues.h"
+#include "webtools/Memory.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
     app::InstallFrameworkHooks();
+    // Before the HTTP layer allocates anything.
+    ovwebtools::SetAllocHooks(&app::WebToolsAlloc, &app::WebToolsFree);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
 
@@ -177,6 +181,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, listSeams,
                            launched]() -> std::unique_ptr<kesto::Application> {
+        // The HTTP layer's adapter 0 is the shell's install identity, never
+        // the machine's hardware address; the user folder exists by now.
+        std::string identity;
+        if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         auto game = std::make_unique<Game>();
         Game::Services services;
         services.soundEngine = &gameSound;
