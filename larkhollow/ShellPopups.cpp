@@ -6,8 +6,9 @@
 
 namespace game {
 
-void ShellPopups::AddPopup(const std::string& message, const std::string* cancelText, const std::string& okText,
-                           bool exclusive, std::function<void()> onOk, std::function<void()> onCancel) {
+void ShellPopups::AddPopup(const std::string& message, const std::string* cancelText,
+                           const std::string& okText, bool exclusive, std::function<void()> onOk,
+                           std::function<void()> onCancel) {
     // The game's queue: a one-button alert runs its cancel callback.
     if (cancelText == nullptr) {
         game::AddNativePopup(message, nullptr, okText, exclusive, {}, std::move(onOk));

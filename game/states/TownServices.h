@@ -3,8 +3,9 @@
 // town state and the shop, answered by the real parts: TownMapServices and
 // TownExplorationHost find the town map and the town state (the topmost
 // GS_Shire on the game's state stack) when asked, so each may be made once
-// for the whole session; TownGuiServices answers the shop's guided item. Parts with no subsystem yet (the idle check, the
-// downloaded quests, the minigame sub-state) keep the null behaviour.
+// for the whole session; TownGuiServices answers the shop's guided item.
+// Parts with no subsystem yet (the idle check, the downloaded quests, the
+// minigame sub-state) keep the null behaviour.
 
 #include <functional>
 
