@@ -37,8 +37,9 @@ public:
 
     // Guards every voice's control and ended flag, and the lists below.
     std::mutex& GetLock() { return m_mutex; }
-    // The most source rates other than the output's that play together.
-    static constexpr int kMaxBuses = 16;
+    // The most source rates other than the output's a mixer plays (a bus
+    // stays once made; the common rates are 13).
+    static constexpr int kMaxBuses = 64;
 
     // Game thread, lock held: the voice is mixed from the next block on.
     // False when its rate would need a bus beyond kMaxBuses.
