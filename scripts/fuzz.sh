@@ -9,7 +9,7 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack, and one per
+#             packlist layout tilemap wav vorbis musepack headers, and one per
 #             player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -52,11 +52,14 @@ declare -A BINARY=(
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+  [headers]=webtools/fuzz/ovwebtools_headers_fuzz
 )
-#             packlist layout tilemap wav vorbis musepack, and one per
-#             player save block: gameplayer collectiondata inventorydata
-#             petfooddata achievementdata giftdata friends trackingeventsdata
-#             unlockedtoys (default: all)
+# The player save blocks, one target each, seeded from save-blocks.json.
+SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
+  trackingeventsdata unlockedtoys)
+for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
+ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
+  headers "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -110,6 +113,8 @@ seed() {
     wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
     vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
+    # Answer heads as libcurl hands them over, one line each.
+    headers) cp "$src"/headers-*.txt "$corpus/" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'
