@@ -1451,7 +1451,7 @@ void Game::Frame() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
 
     renderedThisFrame = false;
-    if (!paused) {
+    if (!paused && IsFrameDrawn()) {
         if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
         SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
         Render();
