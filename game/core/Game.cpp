@@ -1661,6 +1661,21 @@ void Game::OnEnterForeground() {
     Ads().OnEnterForeground();
 }
 
+void Game::OnKeyPressed(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kPressed);
+}
+
+void Game::OnKeyReleased(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kReleased);
+}
+
+void Game::SetTownActive(bool active) {
+    townActive = active;
+    if (active && m_services.onTownShown) m_services.onTownShown();
+}
+
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();

@@ -150,6 +150,9 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::PushTokenFailed:
             controller.DidFailToRegisterForRemoteNotifications(event.text);
             break;
+        case InputEventType::Key:
+            if (view != nullptr) view->KeyStroke(event.value);
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
     }
