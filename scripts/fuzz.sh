@@ -9,7 +9,8 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack, and one per
+#             packlist layout tilemap wav vorbis musepack, the web tools'
+#             json base64 urldecode xxtea, and one per
 #             player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -52,11 +53,17 @@ declare -A BINARY=(
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+  [json]=webtools/fuzz/ovwebtools_json_fuzz
+  [base64]=webtools/fuzz/ovwebtools_base64_fuzz
+  [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
+  [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
 )
-#             packlist layout tilemap wav vorbis musepack, and one per
-#             player save block: gameplayer collectiondata inventorydata
-#             petfooddata achievementdata giftdata friends trackingeventsdata
-#             unlockedtoys (default: all)
+# The player save blocks, one target each, seeded from save-blocks.json.
+SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
+  trackingeventsdata unlockedtoys)
+for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
+ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
+  json base64 urldecode xxtea "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -110,6 +117,13 @@ seed() {
     wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
     vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
+    # The web tools' decoders start from readable texts.
+    json) cp "$src/webtools-answer.json" "$corpus/" ;;
+    base64) cp "$src/webtools-base64.txt" "$corpus/" ;;
+    urldecode) cp "$src/webtools-url.txt" "$corpus/" ;;
+    xxtea)
+      # A key of 16 bytes, then the 16-byte text the vectors encipher.
+      printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'
