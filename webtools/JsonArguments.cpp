@@ -11,7 +11,7 @@ namespace ovwebtools {
 ResultCode CustomArgument::ToString(std::string& text) const {
     if (!IsText()) return kErrorBadArgument;
     text = m_text;
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode operator>>(const JsonReader& reader, const ExcludeItems& items) {
@@ -36,7 +36,7 @@ ResultCode operator>>(const JsonReader& reader, const ExcludeItems& items) {
             items.members[name] = CustomArgument(CustomArgument::Kind::Json, CompactJson(value));
         }
     }
-    return kSuccess;
+    return kOk;
 }
 
 }  // namespace ovwebtools

@@ -174,14 +174,14 @@ ResultCode operator>>(const JsonReader& reader, NameValuePair<T> pair) {
         if constexpr (!T::kRequired) {
             if (!reader.IsObject() || !reader[pair.name].IsValid()) {
                 pair.value.Unset();
-                return kSuccess;
+                return kOk;
             }
         }
         if (!reader.IsObject()) return kErrorWrongState;
         if (!reader.HasMember(pair.name)) return kErrorBadArgument;
         typename T::ValueType value{};
         const ResultCode code = detail::ReadValue(reader[pair.name], value);
-        if (code == kSuccess) pair.value.Set(std::move(value));
+        if (code == kOk) pair.value.Set(std::move(value));
         return code;
     } else {
         if (!reader.IsObject()) return kErrorWrongState;
@@ -202,7 +202,7 @@ ResultCode operator<<(JsonWriter& writer, NameValuePair<T> pair) {
     if (pair.name == nullptr) return kErrorBadArgument;
     writer.MakeObject();
     if constexpr (detail::Argument<std::remove_const_t<T>>) {
-        if (!pair.value.IsSet()) return std::remove_const_t<T>::kRequired ? kErrorBadArgument : kSuccess;
+        if (!pair.value.IsSet()) return std::remove_const_t<T>::kRequired ? kErrorBadArgument : kOk;
         return detail::WriteValue(writer, pair.name, pair.value.Get());
     } else {
         return detail::WriteValue(writer, pair.name, pair.value);

@@ -106,7 +106,7 @@ JsonReader& JsonReader::operator=(const JsonReader& other) = default;
 JsonReader::~JsonReader() = default;
 
 ResultCode JsonReader::parse(const std::string& text) {
-    return Load(text.data(), text.data() + text.size()) ? kSuccess : kErrorBadArgument;
+    return Load(text.data(), text.data() + text.size()) ? kOk : kErrorBadArgument;
 }
 
 ResultCode JsonReader::parse(const char* text) {
@@ -115,7 +115,7 @@ ResultCode JsonReader::parse(const char* text) {
         m_value = nullptr;
         return kErrorBadArgument;
     }
-    return Load(text, text + std::strlen(text)) ? kSuccess : kErrorBadArgument;
+    return Load(text, text + std::strlen(text)) ? kOk : kErrorBadArgument;
 }
 
 bool JsonReader::Load(const char* begin, const char* end) {
@@ -182,49 +182,49 @@ ResultCode JsonReader::read(std::string& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!m_value->isString()) return kErrorBadArgument;
     target = m_value->asString();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(int& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!IsIntegerKind(*m_value) || !m_value->isInt()) return kErrorBadArgument;
     target = m_value->asInt();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(unsigned& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!IsIntegerKind(*m_value) || !m_value->isUInt()) return kErrorBadArgument;
     target = m_value->asUInt();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(std::int64_t& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!IsIntegerKind(*m_value) || !m_value->isInt64()) return kErrorBadArgument;
     target = m_value->asInt64();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(std::uint64_t& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!IsIntegerKind(*m_value) || !m_value->isUInt64()) return kErrorBadArgument;
     target = m_value->asUInt64();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(bool& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!m_value->isBool()) return kErrorBadArgument;
     target = m_value->asBool();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(double& target) const {
     if (m_value == nullptr) return kErrorWrongState;
     if (!IsIntegerKind(*m_value) && m_value->type() != Json::realValue) return kErrorBadArgument;
     target = m_value->asDouble();
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::read(std::map<std::string, std::string>& members) const {
@@ -233,7 +233,7 @@ ResultCode JsonReader::read(std::map<std::string, std::string>& members) const {
     for (auto member = m_value->begin(); member != m_value->end(); ++member) {
         members[member.name()] = CompactJson(*member);
     }
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonReader::readMembersExcept(const char* const* begin, const char* const* end,
@@ -249,7 +249,7 @@ ResultCode JsonReader::readMembersExcept(const char* const* begin, const char* c
         for (const char* const* skip = begin; skip != end && !excluded; ++skip) excluded = name == *skip;
         if (!excluded) members.emplace_back(name, CompactJson(*member));
     }
-    return kSuccess;
+    return kOk;
 }
 
 std::string JsonReader::ToString() const {
@@ -258,7 +258,7 @@ std::string JsonReader::ToString() const {
 
 ResultCode JsonReader::ToString(std::string& text) const {
     text = ToString();
-    return kSuccess;
+    return kOk;
 }
 
 const Json::Value& JsonReader::GetValue() const {

@@ -35,92 +35,92 @@ void JsonWriter::MakeObject() {
 
 ResultCode JsonWriter::write(const std::string& text) {
     *m_value = Json::Value(text);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(const char* text) {
     if (text == nullptr) return kErrorBadArgument;
     *m_value = Json::Value(text);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(int value) {
     *m_value = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(unsigned value) {
     *m_value = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(std::int64_t value) {
     *m_value = Json::Value(static_cast<Json::Int64>(value));
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(std::uint64_t value) {
     *m_value = Json::Value(static_cast<Json::UInt64>(value));
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(double value) {
     *m_value = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::write(bool value) {
     *m_value = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const std::string& text) {
     MakeObject();
     (*m_value)[name] = Json::Value(text);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const char* text) {
     if (text == nullptr) return kErrorBadArgument;
     MakeObject();
     (*m_value)[name] = Json::Value(text);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, int value) {
     MakeObject();
     (*m_value)[name] = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, unsigned value) {
     MakeObject();
     (*m_value)[name] = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, std::int64_t value) {
     MakeObject();
     (*m_value)[name] = Json::Value(static_cast<Json::Int64>(value));
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, std::uint64_t value) {
     MakeObject();
     (*m_value)[name] = Json::Value(static_cast<Json::UInt64>(value));
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, double value) {
     MakeObject();
     (*m_value)[name] = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, bool value) {
     MakeObject();
     (*m_value)[name] = Json::Value(value);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const JsonWriter& value) {
@@ -128,7 +128,7 @@ ResultCode JsonWriter::insert(const std::string& name, const JsonWriter& value) 
     Json::Value copy = *value.m_value;
     MakeObject();
     (*m_value)[name] = std::move(copy);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insertAll(const std::map<std::string, CustomArgument>& members) {
@@ -145,7 +145,7 @@ ResultCode JsonWriter::insertAll(const std::map<std::string, CustomArgument>& me
             return kErrorBadArgument;
         (*m_value)[name] = std::move(value);
     }
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::insertRawList(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -155,19 +155,19 @@ ResultCode JsonWriter::insertRawList(const std::vector<std::pair<std::string, st
         if (!ParseJson(text.data(), text.data() + text.size(), value)) return kErrorBadArgument;
         (*m_value)[name] = std::move(value);
     }
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::makeArray() {
     if (!m_value->isArray()) *m_value = Json::Value(Json::arrayValue);
-    return kSuccess;
+    return kOk;
 }
 
 ResultCode JsonWriter::append(const JsonWriter& element) {
     Json::Value copy = *element.m_value;
     makeArray();
     m_value->append(std::move(copy));
-    return kSuccess;
+    return kOk;
 }
 
 bool JsonWriter::IsObject() const {
@@ -185,7 +185,7 @@ std::string JsonWriter::ToString() const {
 ResultCode JsonWriter::ToString(std::string& text) const {
     text = CompactJson(*m_value);
     text += '\n';
-    return kSuccess;
+    return kOk;
 }
 
 }  // namespace ovwebtools

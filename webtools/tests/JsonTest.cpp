@@ -23,7 +23,7 @@ using ovwebtools::JsonReader;
 using ovwebtools::JsonWriter;
 using ovwebtools::kErrorBadArgument;
 using ovwebtools::kErrorWrongState;
-using ovwebtools::kSuccess;
+using ovwebtools::kOk;
 using ovwebtools::OptionalArgument;
 using ovwebtools::RequiredArgument;
 using ovwebtools::ResultCode;
@@ -35,7 +35,7 @@ std::string Nested(int depth) {
 TEST(JsonReaderTest, ParsesOrHoldsNull) {
     JsonReader reader;
     EXPECT_FALSE(reader.IsValid());
-    EXPECT_EQ(reader.parse(R"({"a":[1,2,{"b":null}]})"), kSuccess);
+    EXPECT_EQ(reader.parse(R"({"a":[1,2,{"b":null}]})"), kOk);
     EXPECT_TRUE(reader.IsObject());
     EXPECT_EQ(reader.size(), 1u);
     EXPECT_EQ(reader["a"].size(), 3u);
@@ -52,7 +52,7 @@ TEST(JsonReaderTest, ParsesOrHoldsNull) {
     EXPECT_EQ(JsonReader("17").size(), 0u);
 
     // Deeper than the nesting limit is refused, not a crash; within it parses.
-    EXPECT_EQ(reader.parse(Nested(200)), kSuccess);
+    EXPECT_EQ(reader.parse(Nested(200)), kOk);
     EXPECT_EQ(reader.parse(Nested(300)), kErrorBadArgument);
     EXPECT_EQ(reader.parse(Nested(100000)), kErrorBadArgument);
     EXPECT_FALSE(reader.IsValid());
@@ -88,7 +88,7 @@ TEST(JsonReaderTest, TypedReadCodes) {
         const char* member;
         ResultCode text, integer, unsignedInteger, boolean, number;
     };
-    const ResultCode ok = kSuccess, bad = kErrorBadArgument, none = kErrorWrongState;
+    const ResultCode ok = kOk, bad = kErrorBadArgument, none = kErrorWrongState;
     const Row rows[] = {
         {"text", ok, bad, bad, bad, bad},
         {"int", bad, ok, bad, bad, ok},
@@ -116,10 +116,10 @@ TEST(JsonReaderTest, TypedReadCodes) {
         EXPECT_EQ(member.read(number), row.number) << row.member;
     }
     std::int64_t wide = 0;
-    EXPECT_EQ(values["big"].read(wide), kSuccess);
+    EXPECT_EQ(values["big"].read(wide), kOk);
     EXPECT_EQ(wide, 4294967296);
     double number = 0;
-    EXPECT_EQ(values["int"].read(number), kSuccess);
+    EXPECT_EQ(values["int"].read(number), kOk);
     EXPECT_EQ(number, -5.0);
 }
 
@@ -134,10 +134,10 @@ TEST(JsonReaderTest, NamedReadCodes) {
     EXPECT_EQ(object.read("nothing", text), kErrorWrongState);
     EXPECT_EQ(object.read("count", text), kErrorBadArgument);
     EXPECT_EQ(text, "kept");
-    EXPECT_EQ(object.read("name", text), kSuccess);
+    EXPECT_EQ(object.read("name", text), kOk);
     EXPECT_EQ(text, "n");
     EXPECT_EQ(object.read("name", flag), kErrorBadArgument);
-    EXPECT_EQ(object.read("flag", flag), kSuccess);
+    EXPECT_EQ(object.read("flag", flag), kOk);
     EXPECT_TRUE(flag);
 }
 
@@ -148,7 +148,7 @@ TEST(JsonReaderTest, IteratesElementsInOrderAndMembersByName) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         names.push_back(it.key());
         int value = 0;
-        EXPECT_EQ((*it).read(value), kSuccess);
+        EXPECT_EQ((*it).read(value), kOk);
         values.push_back(value);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "aa", "b"}));
@@ -166,14 +166,14 @@ TEST(JsonReaderTest, IteratesElementsInOrderAndMembersByName) {
 TEST(JsonReaderTest, MembersAsTextAndExceptions) {
     const JsonReader object(R"({"z":[1, 2],"a":"t","m":{"k":null}})");
     std::map<std::string, std::string> members{{"stale", "x"}};
-    ASSERT_EQ(object.read(members), kSuccess);
+    ASSERT_EQ(object.read(members), kOk);
     EXPECT_EQ(members,
               (std::map<std::string, std::string>{{"a", "\"t\""}, {"m", R"({"k":null})"}, {"z", "[1,2]"}}));
     EXPECT_EQ(JsonReader("[1]").read(members), kErrorWrongState);
 
     std::vector<std::pair<std::string, std::string>> kept;
     const char* const excluded[] = {"a", "q"};
-    ASSERT_EQ(object.readMembersExcept(excluded, excluded + 2, kept), kSuccess);
+    ASSERT_EQ(object.readMembersExcept(excluded, excluded + 2, kept), kOk);
     EXPECT_EQ(kept,
               (std::vector<std::pair<std::string, std::string>>{{"m", R"({"k":null})"}, {"z", "[1,2]"}}));
     const char* const withNull[] = {"a", nullptr};
@@ -187,7 +187,7 @@ TEST(JsonTextTest, CompactFormsOfReaderAndWriter) {
     const JsonReader reader("{ \"b\" : [ 1 , 2.5 ] , \"a\" : \"\xc3\xa9\" }");
     EXPECT_EQ(reader.ToString(), "{\"a\":\"\xc3\xa9\",\"b\":[1,2.5]}");
     std::string text = "old";
-    EXPECT_EQ(reader.ToString(text), kSuccess);
+    EXPECT_EQ(reader.ToString(text), kOk);
     EXPECT_EQ(text, reader.ToString());
     EXPECT_EQ(JsonReader().ToString(), "null");
 
@@ -196,24 +196,24 @@ TEST(JsonTextTest, CompactFormsOfReaderAndWriter) {
     writer.insert("b", 1);
     writer.insert("a", "x");
     EXPECT_EQ(writer.ToString(), R"({"a":"x","b":1})");
-    EXPECT_EQ(writer.ToString(text), kSuccess);
+    EXPECT_EQ(writer.ToString(text), kOk);
     EXPECT_EQ(text, "{\"a\":\"x\",\"b\":1}\n");
 }
 
 TEST(JsonWriterTest, WritesInsertsAndChildren) {
     JsonWriter root;
-    EXPECT_EQ(root.write(7), kSuccess);
+    EXPECT_EQ(root.write(7), kOk);
     EXPECT_EQ(root.ToString(), "7");
-    EXPECT_EQ(root.write("text"), kSuccess);
+    EXPECT_EQ(root.write("text"), kOk);
     EXPECT_EQ(root.ToString(), "\"text\"");
     EXPECT_EQ(root.write(static_cast<const char*>(nullptr)), kErrorBadArgument);
-    EXPECT_EQ(root.write(true), kSuccess);
+    EXPECT_EQ(root.write(true), kOk);
     EXPECT_EQ(root.ToString(), "true");
     EXPECT_FALSE(root.IsObject());
 
     // Inserting turns the value into an object; a member is replaced.
-    EXPECT_EQ(root.insert("n", 1), kSuccess);
-    EXPECT_EQ(root.insert("n", std::string("two")), kSuccess);
+    EXPECT_EQ(root.insert("n", 1), kOk);
+    EXPECT_EQ(root.insert("n", std::string("two")), kOk);
     EXPECT_EQ(root.insert("t", static_cast<const char*>(nullptr)), kErrorBadArgument);
     EXPECT_TRUE(root.IsObject());
     {
@@ -226,7 +226,7 @@ TEST(JsonWriterTest, WritesInsertsAndChildren) {
     EXPECT_EQ(root.ToString(), R"({"child":{"deep":"d","x":false},"n":"two"})");
 
     JsonWriter list;
-    EXPECT_EQ(list.makeArray(), kSuccess);
+    EXPECT_EQ(list.makeArray(), kOk);
     EXPECT_EQ(list.ToString(), "[]");
     EXPECT_TRUE(list.IsArray());
     list.append(root);
@@ -240,7 +240,7 @@ TEST(JsonWriterTest, InsertAllAndRawListStopAtTheFirstError) {
     members["b_int"] = CustomArgument(CustomArgument::Kind::Integer, "-12");
     members["c_json"] = CustomArgument(CustomArgument::Kind::Json, R"({"k":[true]})");
     JsonWriter writer;
-    ASSERT_EQ(writer.insertAll(members), kSuccess);
+    ASSERT_EQ(writer.insertAll(members), kOk);
     EXPECT_EQ(writer.ToString(), R"({"a_text":"t","b_int":-12,"c_json":{"k":[true]}})");
 
     members["b_int"] = CustomArgument(CustomArgument::Kind::Integer, "1.5");
@@ -254,7 +254,7 @@ TEST(JsonWriterTest, InsertAllAndRawListStopAtTheFirstError) {
     EXPECT_EQ(raw.insertRawList({{"b", "[2]"}, {"a", "\"x\""}, {"c", "nope"}, {"d", "4"}}),
               kErrorBadArgument);
     EXPECT_EQ(raw.ToString(), R"({"a":"x","b":[2]})");
-    EXPECT_EQ(raw.insertRawList({{"d", " 4 "}}), kSuccess);
+    EXPECT_EQ(raw.insertRawList({{"d", " 4 "}}), kOk);
     EXPECT_EQ(raw.ToString(), R"({"a":"x","b":[2],"d":4})");
 }
 
@@ -271,29 +271,29 @@ TEST(ArgumentTest, ByNameReadRules) {
     };
     const JsonReader none;
     const Row rows[] = {
-        {"null reader", &none, "text", kErrorWrongState, kSuccess, false},
-        {"not an object", &notObject, "text", kErrorWrongState, kSuccess, false},
-        {"absent", &object, "absent", kErrorBadArgument, kSuccess, false},
-        {"null member", &object, "nothing", kErrorWrongState, kSuccess, false},
+        {"null reader", &none, "text", kErrorWrongState, kOk, false},
+        {"not an object", &notObject, "text", kErrorWrongState, kOk, false},
+        {"absent", &object, "absent", kErrorBadArgument, kOk, false},
+        {"null member", &object, "nothing", kErrorWrongState, kOk, false},
         {"wrong type", &object, "count", kErrorBadArgument, kErrorBadArgument, false},
-        {"text", &object, "text", kSuccess, kSuccess, true},
+        {"text", &object, "text", kOk, kOk, true},
     };
     for (const Row& row : rows) {
         RequiredArgument<std::string> required;
         OptionalArgument<std::string> optional;
         EXPECT_EQ(*row.reader >> JsonReader::ByName(row.member, required), row.required) << row.what;
-        EXPECT_EQ(required.IsSet(), row.required == kSuccess) << row.what;
+        EXPECT_EQ(required.IsSet(), row.required == kOk) << row.what;
         EXPECT_EQ(*row.reader >> ByName(row.member, optional), row.optional) << row.what;
         EXPECT_EQ(optional.IsSet(), row.set) << row.what;
     }
     RequiredArgument<int> count;
-    ASSERT_EQ(object >> ByName("count", count), kSuccess);
+    ASSERT_EQ(object >> ByName("count", count), kOk);
     EXPECT_EQ(count.Get(), 3);
     EXPECT_EQ(count.ToString(), "3");
     // A plain value follows the required rule.
     std::string plain;
     EXPECT_EQ(object >> ByName("nothing", plain), kErrorWrongState);
-    EXPECT_EQ(object >> ByName("text", plain), kSuccess);
+    EXPECT_EQ(object >> ByName("text", plain), kOk);
     EXPECT_EQ(plain, "t");
 }
 
@@ -302,16 +302,16 @@ TEST(ArgumentTest, ByNameWriteRules) {
     OptionalArgument<int> optional;
     JsonWriter writer;
     EXPECT_EQ(writer << JsonWriter::ByName("r", required), kErrorBadArgument);
-    EXPECT_EQ(writer << JsonWriter::ByName("o", optional), kSuccess);
+    EXPECT_EQ(writer << JsonWriter::ByName("o", optional), kOk);
     EXPECT_EQ(writer.ToString(), "{}");
     required.Set("v");
     optional.Set(-4);
     const OptionalArgument<double> price(2.5);
     const OptionalArgument<unsigned> big(4000000000u);
-    EXPECT_EQ(writer << ByName("r", required), kSuccess);
-    EXPECT_EQ(writer << ByName("o", optional), kSuccess);
-    EXPECT_EQ(writer << ByName("p", price), kSuccess);
-    EXPECT_EQ(writer << ByName("u", big), kSuccess);
+    EXPECT_EQ(writer << ByName("r", required), kOk);
+    EXPECT_EQ(writer << ByName("o", optional), kOk);
+    EXPECT_EQ(writer << ByName("p", price), kOk);
+    EXPECT_EQ(writer << ByName("u", big), kOk);
     EXPECT_EQ(writer << ByName(static_cast<const char*>(nullptr), required), kErrorBadArgument);
     EXPECT_EQ(writer.ToString(), R"({"o":-4,"p":2.5,"r":"v","u":4000000000})");
     EXPECT_EQ(required.ToString(), "v");
@@ -322,7 +322,7 @@ TEST(ArgumentTest, ValidatorsAreTheRecordsToAsk) {
     RequiredArgument<std::string, ovwebtools::StringValidator> name;
     const JsonReader object(R"({"name":""})");
     // No validator runs inside the read: an empty text is read and set.
-    EXPECT_EQ(object >> ByName("name", name), kSuccess);
+    EXPECT_EQ(object >> ByName("name", name), kOk);
     EXPECT_TRUE(name.IsSet());
     EXPECT_FALSE(name.IsValid());
     name.Set("n");
@@ -332,13 +332,13 @@ TEST(ArgumentTest, ValidatorsAreTheRecordsToAsk) {
 // A list of records that reads itself from an array member.
 struct CodeList {
     std::vector<int> codes;
-    ResultCode readResult = kSuccess;  // what the list's own read answers
+    ResultCode readResult = kOk;  // what the list's own read answers
 
     ResultCode read(const JsonReader& reader) {
         if (!reader.IsArray()) return kErrorWrongState;
         for (auto it = reader.begin(); it != reader.end(); ++it) {
             int code = 0;
-            if ((*it).read(code) != kSuccess) return kErrorBadArgument;
+            if ((*it).read(code) != kOk) return kErrorBadArgument;
             codes.push_back(code);
         }
         return readResult;
@@ -358,19 +358,19 @@ TEST(ArgumentTest, RecordListAndIndexedValue) {
         {object, "absent", kErrorBadArgument},
         {object, "nothing", kErrorWrongState},
         {object, "bad", kErrorBadArgument},  // the list's own code
-        {object, "list", kSuccess},
+        {object, "list", kOk},
     };
     for (const Row& row : rows) {
         CodeList list;
         EXPECT_EQ(row.reader >> ByName(row.member, list), row.code) << row.member;
     }
     CodeList list;
-    ASSERT_EQ(object >> ByName("list", list), kSuccess);
+    ASSERT_EQ(object >> ByName("list", list), kOk);
     EXPECT_EQ(list.codes, (std::vector<int>{1, 2}));
 
     const JsonReader texts = object["texts"];
     std::string text;
-    EXPECT_EQ(texts >> ovwebtools::IndexedValue(1, text), kSuccess);
+    EXPECT_EQ(texts >> ovwebtools::IndexedValue(1, text), kOk);
     EXPECT_EQ(text, "b");
     EXPECT_EQ(texts >> ovwebtools::IndexedValue(2, text), kErrorBadArgument);
     EXPECT_EQ(texts >> ovwebtools::IndexedValue(-1, text), kErrorBadArgument);
@@ -390,12 +390,12 @@ TEST(ArgumentTest, ExcludeItemsKeepsTheRestAndStopsAtNull) {
     EXPECT_EQ(members["c"], CustomArgument(CustomArgument::Kind::Json, "1.5"));
     EXPECT_EQ(members["d"], CustomArgument(CustomArgument::Kind::Json, "[1]"));
     std::string text;
-    EXPECT_EQ(members["b"].ToString(text), kSuccess);
+    EXPECT_EQ(members["b"].ToString(text), kOk);
     EXPECT_EQ(text, "7");
     EXPECT_EQ(members["d"].ToString(text), kErrorBadArgument);
     EXPECT_EQ(text, "7");
     // A lookup of a new name inserts an empty text.
-    EXPECT_EQ(members["new"].ToString(text), kSuccess);
+    EXPECT_EQ(members["new"].ToString(text), kOk);
     EXPECT_EQ(text, "");
 
     const std::vector<const char*> withNull = {"a", nullptr};
@@ -437,7 +437,7 @@ struct MethodList {
             if (ResultCode code = method.read(*it)) return code;
             methods.push_back(method);
         }
-        return kSuccess;
+        return kOk;
     }
     ResultCode write(JsonWriter& writer) const {
         writer.makeArray();
@@ -446,7 +446,7 @@ struct MethodList {
             if (ResultCode code = method.write(element)) return code;
             writer.append(element);
         }
-        return kSuccess;
+        return kOk;
     }
 };
 
@@ -486,19 +486,19 @@ TEST(ArgumentTest, PurchaseShapedRecordWritesBackIdentically) {
     };
     for (const std::string& text : texts) {
         PurchaseRecord record;
-        ASSERT_EQ(record.read(JsonReader(text)), kSuccess) << text;
+        ASSERT_EQ(record.read(JsonReader(text)), kOk) << text;
         JsonWriter writer;
-        ASSERT_EQ(record.write(writer), kSuccess);
+        ASSERT_EQ(record.write(writer), kOk);
         // The writer keeps UTF-8 as it is; compare with the text's own compact form.
         EXPECT_EQ(writer.ToString(), JsonReader(text).ToString());
         PurchaseRecord again;
-        ASSERT_EQ(again.read(JsonReader(writer.ToString())), kSuccess);
+        ASSERT_EQ(again.read(JsonReader(writer.ToString())), kOk);
         JsonWriter second;
         again.write(second);
         EXPECT_EQ(second.ToString(), writer.ToString());
     }
     PurchaseRecord first;
-    ASSERT_EQ(first.read(JsonReader(texts[0])), kSuccess);
+    ASSERT_EQ(first.read(JsonReader(texts[0])), kOk);
     EXPECT_EQ(first.methods.methods.size(), 2u);
     EXPECT_FALSE(first.methods.methods[1].display.IsSet());
     EXPECT_EQ(first.extended.size(), 3u);
