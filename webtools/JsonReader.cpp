@@ -185,32 +185,34 @@ ResultCode JsonReader::read(std::string& target) const {
     return kOk;
 }
 
-ResultCode JsonReader::read(int& target) const {
-    if (m_value == nullptr) return kErrorWrongState;
-    if (!IsIntegerKind(*m_value) || !m_value->isInt()) return kErrorBadArgument;
-    target = m_value->asInt();
+namespace {
+
+// An integer read: the value must be a JSON integer that `fits` the target.
+template <class T>
+ResultCode ReadInteger(const Json::Value* value, bool (Json::Value::*fits)() const,
+                       T (Json::Value::*get)() const, T& target) {
+    if (value == nullptr) return kErrorWrongState;
+    if (!IsIntegerKind(*value) || !(value->*fits)()) return kErrorBadArgument;
+    target = (value->*get)();
     return kOk;
+}
+
+}  // namespace
+
+ResultCode JsonReader::read(int& target) const {
+    return ReadInteger<int>(m_value, &Json::Value::isInt, &Json::Value::asInt, target);
 }
 
 ResultCode JsonReader::read(unsigned& target) const {
-    if (m_value == nullptr) return kErrorWrongState;
-    if (!IsIntegerKind(*m_value) || !m_value->isUInt()) return kErrorBadArgument;
-    target = m_value->asUInt();
-    return kOk;
+    return ReadInteger<unsigned>(m_value, &Json::Value::isUInt, &Json::Value::asUInt, target);
 }
 
 ResultCode JsonReader::read(std::int64_t& target) const {
-    if (m_value == nullptr) return kErrorWrongState;
-    if (!IsIntegerKind(*m_value) || !m_value->isInt64()) return kErrorBadArgument;
-    target = m_value->asInt64();
-    return kOk;
+    return ReadInteger<std::int64_t>(m_value, &Json::Value::isInt64, &Json::Value::asInt64, target);
 }
 
 ResultCode JsonReader::read(std::uint64_t& target) const {
-    if (m_value == nullptr) return kErrorWrongState;
-    if (!IsIntegerKind(*m_value) || !m_value->isUInt64()) return kErrorBadArgument;
-    target = m_value->asUInt64();
-    return kOk;
+    return ReadInteger<std::uint64_t>(m_value, &Json::Value::isUInt64, &Json::Value::asUInt64, target);
 }
 
 ResultCode JsonReader::read(bool& target) const {

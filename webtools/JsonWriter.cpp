@@ -33,102 +33,87 @@ void JsonWriter::MakeObject() {
     if (!m_value->isObject()) *m_value = Json::Value(Json::objectValue);
 }
 
-ResultCode JsonWriter::write(const std::string& text) {
-    *m_value = Json::Value(text);
+namespace {
+
+ResultCode Assign(Json::Value& target, Json::Value value) {
+    target = std::move(value);
     return kOk;
+}
+
+}  // namespace
+
+ResultCode JsonWriter::write(const std::string& text) {
+    return Assign(*m_value, Json::Value(text));
 }
 
 ResultCode JsonWriter::write(const char* text) {
-    if (text == nullptr) return kErrorBadArgument;
-    *m_value = Json::Value(text);
-    return kOk;
+    return text != nullptr ? Assign(*m_value, Json::Value(text)) : kErrorBadArgument;
 }
 
 ResultCode JsonWriter::write(int value) {
-    *m_value = Json::Value(value);
-    return kOk;
+    return Assign(*m_value, Json::Value(value));
 }
 
 ResultCode JsonWriter::write(unsigned value) {
-    *m_value = Json::Value(value);
-    return kOk;
+    return Assign(*m_value, Json::Value(value));
 }
 
 ResultCode JsonWriter::write(std::int64_t value) {
-    *m_value = Json::Value(static_cast<Json::Int64>(value));
-    return kOk;
+    return Assign(*m_value, Json::Value(static_cast<Json::Int64>(value)));
 }
 
 ResultCode JsonWriter::write(std::uint64_t value) {
-    *m_value = Json::Value(static_cast<Json::UInt64>(value));
-    return kOk;
+    return Assign(*m_value, Json::Value(static_cast<Json::UInt64>(value)));
 }
 
 ResultCode JsonWriter::write(double value) {
-    *m_value = Json::Value(value);
-    return kOk;
+    return Assign(*m_value, Json::Value(value));
 }
 
 ResultCode JsonWriter::write(bool value) {
-    *m_value = Json::Value(value);
-    return kOk;
+    return Assign(*m_value, Json::Value(value));
+}
+
+ResultCode JsonWriter::InsertValue(const std::string& name, Json::Value value) {
+    MakeObject();
+    return Assign((*m_value)[name], std::move(value));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const std::string& text) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(text);
-    return kOk;
+    return InsertValue(name, Json::Value(text));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const char* text) {
-    if (text == nullptr) return kErrorBadArgument;
-    MakeObject();
-    (*m_value)[name] = Json::Value(text);
-    return kOk;
+    return text != nullptr ? InsertValue(name, Json::Value(text)) : kErrorBadArgument;
 }
 
 ResultCode JsonWriter::insert(const std::string& name, int value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(value);
-    return kOk;
+    return InsertValue(name, Json::Value(value));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, unsigned value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(value);
-    return kOk;
+    return InsertValue(name, Json::Value(value));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, std::int64_t value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(static_cast<Json::Int64>(value));
-    return kOk;
+    return InsertValue(name, Json::Value(static_cast<Json::Int64>(value)));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, std::uint64_t value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(static_cast<Json::UInt64>(value));
-    return kOk;
+    return InsertValue(name, Json::Value(static_cast<Json::UInt64>(value)));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, double value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(value);
-    return kOk;
+    return InsertValue(name, Json::Value(value));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, bool value) {
-    MakeObject();
-    (*m_value)[name] = Json::Value(value);
-    return kOk;
+    return InsertValue(name, Json::Value(value));
 }
 
 ResultCode JsonWriter::insert(const std::string& name, const JsonWriter& value) {
     // Copied first: `value` may be a child of this writer.
-    Json::Value copy = *value.m_value;
-    MakeObject();
-    (*m_value)[name] = std::move(copy);
-    return kOk;
+    return InsertValue(name, Json::Value(*value.m_value));
 }
 
 ResultCode JsonWriter::insertAll(const std::map<std::string, CustomArgument>& members) {

@@ -88,6 +88,8 @@ public:
     void MakeObject();
 
 private:
+    ResultCode InsertValue(const std::string& name, Json::Value value);
+
     std::unique_ptr<Json::Value> m_own;
     Json::Value* m_value = nullptr;
 };
