@@ -34,6 +34,8 @@
 #include "platform/sdl/SdlWindow.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
+#include "webtools/DeviceValues.h"
+#include "webtools/Memory.h"
 
 namespace {
 
@@ -88,6 +90,8 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
     app::InstallFrameworkHooks();
+    // Before the HTTP layer allocates anything.
+    ovwebtools::SetAllocHooks(&app::WebToolsAlloc, &app::WebToolsFree);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
 
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     const auto makeGame = [&gameSound, &gameTracking, &keyboard,
                            launched]() -> std::unique_ptr<kesto::Application> {
+        // The HTTP layer's adapter 0 is the shell's install identity, never
+        // the machine's hardware address; the user folder exists by now.
+        std::string identity;
+        if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         auto game = std::make_unique<Game>();
         Game::Services services;
         services.soundEngine = &gameSound;
