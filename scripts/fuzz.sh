@@ -10,7 +10,7 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             json base64 urldecode xxtea, and one per
+#             headers json base64 urldecode xxtea, and one per
 #             player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -53,6 +53,7 @@ declare -A BINARY=(
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+  [headers]=webtools/fuzz/ovwebtools_headers_fuzz
   [json]=webtools/fuzz/ovwebtools_json_fuzz
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
@@ -63,7 +64,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  json base64 urldecode xxtea "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -117,6 +118,8 @@ seed() {
     wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
     vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
+    # Answer heads as libcurl hands them over, one line each.
+    headers) cp "$src"/headers-*.txt "$corpus/" ;;
     # The web tools' decoders start from readable texts.
     json) cp "$src/webtools-answer.json" "$corpus/" ;;
     base64) cp "$src/webtools-base64.txt" "$corpus/" ;;

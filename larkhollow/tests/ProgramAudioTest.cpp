@@ -87,7 +87,7 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
     const std::size_t start = 2 * kRate / 10;
     for (std::size_t i = 0; i < mix.size(); ++i) {
         const float want = i >= start && i - start < played.size() ? played[i - start] : 0.0f;
-        ASSERT_NEAR(mix[i], want, 2.0f / 32767) << "sample " << i;
+        ASSERT_EQ(mix[i], want) << "sample " << i << ": 16-bit sound at gain 1 comes out unchanged";
     }
 }
 

@@ -60,10 +60,12 @@ bool WavFileWriter::Write(const float* stereo, int frames) {
     if (static_cast<std::uint64_t>(frames) > room) frames = static_cast<int>(room);
     std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(frames));
     for (int i = 0; i < 2 * frames; ++i) {
-        float v = stereo[i];
-        v = std::isfinite(v) ? std::fmin(1.0f, std::fmax(-1.0f, v)) : 0.0f;
+        // The decoders read 16-bit samples as s / 32768, so scaling by 32768
+        // gives every 16-bit sample played at gain 1 back unchanged.
+        const float v = stereo[i];
+        const long s = std::isfinite(v) ? std::lround(static_cast<double>(v) * 32768.0) : 0;
         Put16(&bytes[2 * static_cast<std::size_t>(i)],
-              static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))));
+              static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(s, -32768L, 32767L))));
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_failed = true;
     m_frames += static_cast<std::uint64_t>(frames);

@@ -18,7 +18,8 @@ public:
 
     // Creates (or replaces) `path`; false when it cannot be written.
     bool Open(const std::string& path, int rate);
-    // Appends frames, each sample clamped to -1..1; false after a write error
+    // Appends frames, each sample scaled by 32768 and clamped to the 16-bit
+    // range; false after a write error
     // (the file is then left as far as it got).
     bool Write(const float* stereo, int frames);
     // Writes the sizes into the header and closes; false on a write error.

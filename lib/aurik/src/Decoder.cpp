@@ -1,5 +1,7 @@
 #include "lib/aurik/src/Decoder.h"
 
+#include <cmath>
+
 #include "lib/aurik/src/MusepackDecoder.h"
 #include "lib/aurik/src/VorbisDecoder.h"
 #include "lib/aurik/src/WavDecoder.h"
@@ -26,6 +28,14 @@ std::unique_ptr<Decoder> Decoder::Open(DecoderKind kind, const Bytes& bytes, std
     }
     *error = "unknown decoder kind";
     return nullptr;
+}
+
+void Decoder::Clean(float* samples, int count) {
+    for (int i = 0; i < count; ++i) {
+        const float v = samples[i];
+        if (std::fabs(v) <= kMaxSample) continue;  // every real sample; false for NaN
+        samples[i] = std::isfinite(v) ? std::copysign(kMaxSample, v) : 0.0f;
+    }
 }
 
 bool Decoder::SetFormat(int channels, long long rate, long long frames, std::string* error) {

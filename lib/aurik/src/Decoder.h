@@ -1,8 +1,13 @@
 #pragma once
 // A sound decoder reading encoded bytes it shares with the data source and
-// handing out float frames (interleaved, -1..1) as the voice plays, so a long
-// track is never decoded whole. Decoders check everything they read: a
-// damaged file is refused by Open or ends the sound early, never more.
+// handing out float frames (interleaved) as the voice plays, so a long track
+// is never decoded whole. Decoders check everything they read: a damaged file
+// is refused by Open or ends the sound early, never more.
+//
+// One rule for sample values in every format: integer samples of n bits are
+// s / 2^(n-1) (16-bit s / 32768, so they go back to 16 bits unchanged);
+// float samples are kept as they are, above 1.0 too, since gains may bring
+// them down again and the mix bus limits what is left (Clean below).
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +44,13 @@ public:
     virtual int Read(float* out, int frames) = 0;
     // Moves to `frame` (clamped to the length); false when the decoder cannot.
     virtual bool Seek(std::int64_t frame) = 0;
+
+    // The largest sample value a decoder hands out (+24 dBFS): far above any
+    // real sound's overs, low enough that no mix of them overflows.
+    static constexpr float kMaxSample = 16.0f;
+    // Makes decoded samples safe for the mix: NaN and infinities become 0
+    // (they would poison the whole mix), values are bounded by kMaxSample.
+    static void Clean(float* samples, int count);
 
 protected:
     // Shared checks of what a decoder found in its headers.

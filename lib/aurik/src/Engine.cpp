@@ -375,7 +375,10 @@ bool Engine::StartVoiceLocked(Emitter& e) {
     e.startFrame = 0;
     std::lock_guard<std::mutex> mix(m_mixer->GetLock());
     PushLocked(e);
-    m_mixer->AddLocked(e.voice);
+    if (!m_mixer->AddLocked(e.voice)) {
+        e.voice.reset();
+        return false;
+    }
     return true;
 }
 

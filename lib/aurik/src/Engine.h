@@ -160,12 +160,14 @@ public:
     int GetGroup(const EmitterHandle& emitter) const;
     // Plays from the play position (the start after it has stopped), fading
     // in from silence; a paused emitter resumes. False for an invalid handle
-    // or when the data cannot be decoded.
+    // or when the data cannot be decoded (or its rate would be a 65th the
+    // mixer resamples from).
     bool Play(const EmitterHandle& emitter, bool loop, float fadeInSeconds);
     // Fades out and stops (at once for 0 or less).
     void Stop(const EmitterHandle& emitter, float fadeOutSeconds);
     // Where the next Play starts, or where a playing emitter jumps to, in
-    // seconds within the data's length.
+    // seconds within the data's length. A jump fades out and in again, and a
+    // start there fades in, over Voice::kJumpFrames frames each.
     void SetPlayPosition(const EmitterHandle& emitter, float seconds);
     // The emitter's gain (at least 0), reached from its current value over the fade.
     void SetGain(const EmitterHandle& emitter, float gain, float fadeSeconds);

@@ -2,6 +2,7 @@
 
 #include <mpc/mpcdec.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -100,10 +101,9 @@ int MusepackDecoder::Read(float* out, int frames) {
         if (count > frames - written) count = frames - written;
         if (count > m_frames - m_position) count = static_cast<int>(m_frames - m_position);
         const float* from = m_frame.data() + static_cast<std::size_t>(m_frameUsed) * m_channels;
-        for (int i = 0; i < count * m_channels; ++i) {
-            const float v = from[i];
-            out[static_cast<std::size_t>(written) * m_channels + i] = std::isfinite(v) ? v : 0.0f;
-        }
+        float* to = out + static_cast<std::size_t>(written) * m_channels;
+        std::copy(from, from + count * m_channels, to);
+        Clean(to, count * m_channels);
         m_frameUsed += count;
         written += count;
         m_position += count;

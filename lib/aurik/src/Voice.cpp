@@ -9,18 +9,19 @@ namespace aurik {
 
 namespace {
 constexpr int kChunkFrames = 1024;
-}
+}  // namespace
 
 Voice::Voice(std::unique_ptr<Decoder> decoder)
     : m_decoder(std::move(decoder)),
       m_buffer(static_cast<std::size_t>(kChunkFrames) * Decoder::kMaxChannels),
-      m_channels(m_decoder->GetChannels()) {
-    Prime();
+      m_channels(m_decoder->GetChannels()),
+      m_rate(m_decoder->GetSampleRate()) {
+    m_seek = 0;  // the first Mix starts the sound, knowing whether it loops
 }
 
 Voice::~Voice() = default;
 
-void Voice::Sync(int outputRate) {
+void Voice::Sync() {
     const bool first = !m_synced;
     m_synced = true;
     m_target = control.gain;
@@ -31,16 +32,19 @@ void Voice::Sync(int outputRate) {
         m_seek = control.seek;  // done outside the lock, in Mix
         control.seek = -1;
     }
-    m_step = static_cast<double>(m_decoder->GetSampleRate()) / outputRate;
     // A sound starts at its gain: its first samples are played as they are.
     if (first) m_applied = m_running && !m_stop ? m_target : 0.0f;
 }
 
 bool Voice::Fetch(float* frame) {
     if (m_bufferUsed == m_bufferFrames) {
+        if (m_drained) return false;
         int got = m_decoder->Read(m_buffer.data(), kChunkFrames);
         if (got <= 0 && m_loop && m_decoder->Seek(0)) got = m_decoder->Read(m_buffer.data(), kChunkFrames);
-        if (got <= 0) return false;
+        if (got <= 0) {
+            m_drained = true;
+            return false;
+        }
         m_bufferFrames = got;
         m_bufferUsed = 0;
     }
@@ -51,28 +55,79 @@ bool Voice::Fetch(float* frame) {
     return true;
 }
 
-void Voice::Prime() {
+void Voice::MoveTo(std::int64_t frame) {
+    if (!m_decoder->Seek(frame)) return;
     m_bufferFrames = m_bufferUsed = 0;
-    m_frac = 0.0;
     m_drained = false;
-    m_done = false;
-    if (!Fetch(m_a)) {
-        m_done = true;
-        return;
+    m_done = !Fetch(m_next);
+}
+
+bool Voice::Next(float* frame) {
+    frame[0] = m_next[0];
+    frame[1] = m_next[1];
+    return Fetch(m_next);
+}
+
+float Voice::JumpShape() {
+    if (m_jump == Jump::None) return 1.0f;
+    const float t = static_cast<float>(++m_jumpFrame) / kJumpFrames;
+    const float falling = 0.5f + 0.5f * std::cos(static_cast<float>(M_PI) * t);
+    if (m_jump == Jump::FadingIn) {
+        if (m_jumpFrame >= kJumpFrames) m_jump = Jump::None;
+        return 1.0f - falling;
     }
-    if (!Fetch(m_b)) {
-        m_b[0] = m_b[1] = 0.0f;
-        m_drained = true;
+    if (m_jumpFrame >= kJumpFrames) {
+        // Silent now: the jump itself, then the fade in.
+        MoveTo(m_seek);
+        m_seek = -1;
+        m_jump = Jump::FadingIn;
+        m_jumpFrame = 0;
     }
+    return falling;
+}
+
+int Voice::MixSteady(float* out, int frames, float gain) {
+    m_played = true;
+    // The frame fetched ahead, then the rest of the decoded chunk.
+    out[0] += m_next[0] * gain;
+    out[1] += m_next[1] * gain;
+    const int n = std::min(frames - 1, m_bufferFrames - m_bufferUsed);
+    const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+    if (m_channels == 2) {
+        for (int k = 0; k < 2 * n; ++k) out[2 + k] += from[k] * gain;
+    } else {
+        for (int k = 0; k < n; ++k) {
+            out[2 + 2 * k] += from[k] * gain;
+            out[3 + 2 * k] += from[k] * gain;
+        }
+    }
+    m_bufferUsed += n;
+    m_done = !Fetch(m_next);
+    return 1 + n;
 }
 
 bool Voice::Mix(float* out, int frames) {
     if (m_seek >= 0) {
-        if (m_decoder->Seek(m_seek)) Prime();
-        m_seek = -1;
+        if (!m_played || m_applied == 0.0f) {
+            // Nothing audible to fade out: a start within the sound, or a jump while silent.
+            const bool within = m_seek > 0 || m_played;
+            MoveTo(m_seek);
+            m_seek = -1;
+            m_jump = within ? Jump::FadingIn : Jump::None;
+            m_jumpFrame = 0;
+        } else if (m_jump != Jump::FadingOut) {
+            // Fade out from where a fade in has got to (the shapes mirror each other).
+            m_jumpFrame = m_jump == Jump::FadingIn ? kJumpFrames - m_jumpFrame : 0;
+            m_jump = Jump::FadingOut;
+        }
     }
-    for (int i = 0; i < frames && !m_done; ++i) {
+    int i = 0;
+    while (i < frames && !m_done) {
         const float target = m_running && !m_stop ? m_target : 0.0f;
+        if (m_jump == Jump::None && m_applied == target && m_rampTarget == target && target > 0.0f) {
+            i += MixSteady(out + 2 * i, frames - i, target);
+            continue;
+        }
         if (target != m_rampTarget) {
             m_rampTarget = target;
             m_rampStep = std::fabs(target - m_applied) / kRampFrames;
@@ -85,23 +140,14 @@ bool Voice::Mix(float* out, int frames) {
             if (m_stop) m_done = true;
             if (!m_running || m_stop) break;  // held where it is, silent
         }
-        const float f = static_cast<float>(m_frac);
-        out[2 * i] += (m_a[0] + (m_b[0] - m_a[0]) * f) * m_applied;
-        out[2 * i + 1] += (m_a[1] + (m_b[1] - m_a[1]) * f) * m_applied;
-        m_frac += m_step;
-        while (m_frac >= 1.0) {
-            m_frac -= 1.0;
-            if (m_drained) {
-                m_done = true;
-                break;
-            }
-            m_a[0] = m_b[0];
-            m_a[1] = m_b[1];
-            if (!Fetch(m_b)) {
-                m_b[0] = m_b[1] = 0.0f;
-                m_drained = true;
-            }
-        }
+        const float gain = m_applied * JumpShape();
+        float frame[2];
+        const bool more = Next(frame);
+        out[2 * i] += frame[0] * gain;
+        out[2 * i + 1] += frame[1] * gain;
+        ++i;
+        m_played = true;
+        if (!more) m_done = true;
     }
     return m_done;
 }

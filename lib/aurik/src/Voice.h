@@ -1,8 +1,10 @@
 #pragma once
-// One playing sound in the mixer: its decoder, a linear resampler to the
-// output rate and a short gain ramp, so gain changes, pauses and stops never
-// click. The game thread writes `control` and reads `ended` under the
-// mixer's lock; everything else belongs to the output thread.
+// One playing sound in the mixer: its decoder and short gain ramps, so gain
+// changes, pauses, stops and jumps never click. It plays at its own rate: the
+// mixer adds it to the output as decoded when the rates agree, else to the
+// bus of its rate, which is resampled as a whole. The game thread writes
+// `control` and reads `ended` under the mixer's lock; everything else
+// belongs to the output thread.
 
 #include <cstdint>
 #include <memory>
@@ -24,33 +26,47 @@ class Voice {
 public:
     // Frames over which a gain change is reached.
     static constexpr int kRampFrames = 128;
+    // Frames of the fade out before a jump to another position and of the
+    // fade in after it (and at a start within the sound): raised cosines,
+    // flat at both ends, so the fades add no step of their own.
+    static constexpr int kJumpFrames = 256;
 
     explicit Voice(std::unique_ptr<Decoder> decoder);
     ~Voice();
 
     VoiceControl control;  // guarded by the mixer's lock
     bool ended = false;    // guarded by the mixer's lock; set once the voice is over
+    int bus = -1;          // set by the mixer as it takes the voice: the bus of its rate, or -1
+
+    int GetSampleRate() const { return m_rate; }
 
     // Output thread, under the mixer's lock: takes `control`.
-    void Sync(int outputRate);
-    // Output thread: adds the voice to `out` (stereo). True once it has ended.
+    void Sync();
+    // Output thread: adds `frames` frames of the voice, at its own rate, to
+    // `out` (stereo). True once it has ended.
     bool Mix(float* out, int frames);
 
 private:
+    enum class Jump { None, FadingOut, FadingIn };
+
     bool Fetch(float* frame);  // the next source frame; false past the end
-    void Prime();
+    // Starts the sound again at source frame `frame`.
+    void MoveTo(std::int64_t frame);
+    // The next frame, and whether there is one after it.
+    bool Next(float* frame);
+    float JumpShape();  // the jump fade's gain for this frame
+    // Adds frames at a settled gain, as many as come without a check, at
+    // least one; returns how many.
+    int MixSteady(float* out, int frames, float gain);
 
     std::unique_ptr<Decoder> m_decoder;
     std::vector<float> m_buffer;
     int m_bufferFrames = 0;
     int m_bufferUsed = 0;
     int m_channels = 1;
-
-    double m_step = 1.0;  // source frames per output frame
-    double m_frac = 0.0;
-    float m_a[2] = {0, 0};
-    float m_b[2] = {0, 0};
-    bool m_drained = false;  // the source ran out; m_b is silence
+    int m_rate = 0;
+    bool m_drained = false;    // the source ran out
+    float m_next[2] = {0, 0};  // the frame Next gives, fetched ahead
     bool m_done = false;
 
     float m_applied = 0.0f;  // the gain being played now
@@ -58,6 +74,9 @@ private:
     float m_rampTarget = -1.0f;
     float m_rampStep = 0.0f;
     std::int64_t m_seek = -1;
+    Jump m_jump = Jump::None;
+    int m_jumpFrame = 0;
+    bool m_played = false;  // a frame has been mixed
     bool m_synced = false;
     bool m_running = false;
     bool m_loop = false;

@@ -142,9 +142,8 @@ int VorbisDecoder::Read(float* out, int frames) {
     const int want = static_cast<int>(left < frames ? left : frames);
     const int got = stb_vorbis_get_samples_float_interleaved(m_vorbis, m_channels, out, want * m_channels);
     if (got <= 0) return 0;
-    // A damaged packet can decode to infinities or NaN, which would poison the whole mix.
-    for (int i = 0; i < got * m_channels; ++i)
-        if (!std::isfinite(out[i])) out[i] = 0.0f;
+    // A damaged packet can decode to infinities or NaN.
+    Clean(out, got * m_channels);
     m_position += got;
     return got;
 }

@@ -34,12 +34,13 @@ bool WavDecoder::Parse(std::string* error) {
         *error = "not a RIFF WAVE file";
         return false;
     }
-    const std::uint32_t riffSize = U32(base + 4);
-    if (riffSize < 4 || riffSize > size - 8) {
-        *error = "RIFF size runs past the end of the file";
+    // The RIFF size is often wrong (left unset by a writer that stopped, or
+    // off by a few bytes); the chunks are read up to the end of the file.
+    if (U32(base + 4) < 4) {
+        *error = "RIFF size too small for a WAVE file";
         return false;
     }
-    const std::size_t end = 8 + static_cast<std::size_t>(riffSize);
+    const std::size_t end = size;
     std::size_t at = 12;
     bool haveFormat = false;
     int channels = 0;
@@ -51,8 +52,11 @@ bool WavDecoder::Parse(std::string* error) {
             return false;
         }
         const std::uint8_t* id = base + at;
-        const std::uint32_t chunkSize = U32(base + at + 4);
+        std::uint32_t chunkSize = U32(base + at + 4);
         at += 8;
+        const bool isData = std::memcmp(id, "data", 4) == 0;
+        // A file cut short plays the whole frames that are there.
+        if (isData && chunkSize > end - at) chunkSize = static_cast<std::uint32_t>(end - at);
         if (chunkSize > end - at) {
             *error = "chunk size runs past the end of the file";
             return false;
@@ -90,7 +94,7 @@ bool WavDecoder::Parse(std::string* error) {
                 return false;
             }
             haveFormat = true;
-        } else if (std::memcmp(id, "data", 4) == 0) {
+        } else if (isData) {
             if (!haveFormat) {
                 *error = "data chunk before the format chunk";
                 return false;
@@ -120,8 +124,6 @@ int WavDecoder::Read(float* out, int frames) {
         float v;
         if (m_float) {
             std::memcpy(&v, p, 4);
-            if (!(v == v)) v = 0.0f;  // NaN would poison the whole mix
-            v = v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
         } else if (m_bits == 8) {
             v = (static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
         } else if (m_bits == 16) {
@@ -137,6 +139,7 @@ int WavDecoder::Read(float* out, int frames) {
         }
         out[i] = v;
     }
+    if (m_float) Clean(out, samples);
     m_position += count;
     return count;
 }

@@ -56,8 +56,25 @@ TEST(WavFileWriterTest, WritesSixteenBitStereoWithTheSizesInItsHeader) {
     EXPECT_EQ(b[22], 2);
     EXPECT_EQ(b[34], 16);
     EXPECT_EQ(U32(b, 40), 16u);
-    const std::int16_t want[] = {0, 16384, -16384, 32767, 32767, -32767, 0, -32767};
+    const std::int16_t want[] = {0, 16384, -16384, 32767, 32767, -32768, 0, -32768};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(S16(b, 44 + 2 * i), want[i]) << i;
+    std::remove(path.c_str());
+}
+
+// What the decoders make of 16-bit samples (s / 32768) is written back as the
+// same samples: a 16-bit sound played at gain 1 comes out unchanged.
+TEST(WavFileWriterTest, SixteenBitSamplesComeBackExactly) {
+    const std::string path = Scratch("exact.wav");
+    platform::WavFileWriter writer;
+    ASSERT_TRUE(writer.Open(path, 48000));
+    std::vector<float> samples;
+    for (int s = -32768; s <= 32767; ++s) samples.push_back(static_cast<float>(s) / 32768.0f);
+    ASSERT_TRUE(writer.Write(samples.data(), static_cast<int>(samples.size() / 2)));
+    ASSERT_TRUE(writer.Close());
+    const std::vector<std::uint8_t> b = ReadAll(path);
+    ASSERT_EQ(b.size(), 44u + 2 * samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(S16(b, 44 + 2 * i), static_cast<int>(i) - 32768) << i;
     std::remove(path.c_str());
 }
 

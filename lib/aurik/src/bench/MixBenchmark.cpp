@@ -1,7 +1,9 @@
-// Mixes 32 looping voices (WAV, Ogg Vorbis and Musepack in turn, all
-// resampled from 44100 to 48000 Hz) with their gains fading all the time,
-// and reports the real-time factor: seconds of sound mixed per second of
-// wall time. Run it on one core: taskset -c 2 ./aurik_mix_benchmark
+// Mixes 32 looping voices (WAV, Ogg Vorbis and Musepack in turn, all at
+// 44100 Hz) with their gains fading all the time, and reports the real-time
+// factor: seconds of sound mixed per second of wall time. The argument is the
+// output rate: 48000 resamples every voice (the game's case), 44100 plays
+// them as decoded, so the difference is what resampling costs. Run it on one
+// core: taskset -c 2 ./aurik_mix_benchmark
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +23,12 @@ public:
         source = s;
         return true;
     }
-    int GetSampleRate() const override { return 48000; }
+    int GetSampleRate() const override { return rate; }
     void Start() override {}
     void Stop() override {}
     void Close() override { source = nullptr; }
     aurik::FrameSource* source = nullptr;
+    int rate = 48000;
 };
 
 std::vector<std::uint8_t> ReadTone(const char* extension) {
@@ -35,6 +38,7 @@ std::vector<std::uint8_t> ReadTone(const char* extension) {
 
 void MixThirtyTwoVoices(benchmark::State& state) {
     PulledDevice device;
+    device.rate = static_cast<int>(state.range(0));
     aurik::Engine::SetOutputDevice(&device);
     aurik::Engine& engine = *aurik::Engine::GetInstance();
     engine.Initialize();
@@ -61,17 +65,17 @@ void MixThirtyTwoVoices(benchmark::State& state) {
     }
 
     constexpr int kBlock = 512;
-    constexpr int kFramesPerUpdate = 4800;  // a 0.1 s game frame
+    const int framesPerUpdate = device.rate / 10;  // a 0.1 s game frame
     std::vector<float> out(2 * kBlock);
     long frames = 0;
     int step = 0;
     for (auto _ : state) {
         // One second of sound per iteration; every 0.1 s the fades move and new ones start.
-        for (int mixed = 0; mixed < 48000; mixed += kBlock) {
+        for (int mixed = 0; mixed < device.rate; mixed += kBlock) {
             device.source->Render(out.data(), kBlock);
             benchmark::DoNotOptimize(out.data());
-            if ((frames += kBlock) >= kFramesPerUpdate) {
-                frames -= kFramesPerUpdate;
+            if ((frames += kBlock) >= framesPerUpdate) {
+                frames -= framesPerUpdate;
                 ++step;
                 engine.Update(0.1f);
                 engine.SetGain(voices[step % 32], (step % 5) * 0.2f, 0.25f);
@@ -85,7 +89,12 @@ void MixThirtyTwoVoices(benchmark::State& state) {
     aurik::Engine::SetOutputDevice(nullptr);
 }
 
-BENCHMARK(MixThirtyTwoVoices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(MixThirtyTwoVoices)
+    ->Arg(48000)
+    ->Arg(44100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

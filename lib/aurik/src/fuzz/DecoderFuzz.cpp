@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     decoder = aurik::Decoder::Open(kind, bytes, &error);
     if (!decoder) std::abort();  // the same bytes opened once already
+    constexpr int kOutputRate = 32000;
     auto voice = std::make_shared<aurik::Voice>(std::move(decoder));
     voice->control.gain = 1.0f;
     voice->control.running = true;
     aurik::Mixer mixer;
-    mixer.SetOutputRate(32000);
+    mixer.SetOutputRate(kOutputRate);
     {
         std::lock_guard<std::mutex> lock(mixer.GetLock());
         mixer.AddLocked(voice);

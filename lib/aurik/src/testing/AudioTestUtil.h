@@ -49,11 +49,14 @@ inline std::string TonePath(const char* extension) {
 }
 
 constexpr int kToneRate = 44100;
-// The tone of testsounds/make_tone.py at frame i, channel 0 or 1.
-inline float Tone(long i, int channel) {
-    const double t = static_cast<double>(i) / kToneRate;
+// The tone of testsounds/make_tone.py at a (fractional) frame, channel 0 or 1.
+inline float ToneAt(double frame, int channel) {
+    const double t = frame / kToneRate;
     return channel == 0 ? static_cast<float>(0.5 * std::sin(2 * M_PI * 441 * t))
                         : static_cast<float>(0.25 * std::sin(2 * M_PI * 882 * t));
+}
+inline float Tone(long i, int channel) {
+    return ToneAt(static_cast<double>(i), channel);
 }
 
 // A WAVE file: `format` 1 (PCM) or 3 (float), samples interleaved as raw

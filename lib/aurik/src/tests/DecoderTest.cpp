@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
@@ -96,27 +98,74 @@ TEST(DecoderTest, EveryWaveEncodingDecodesToTheSameSamples) {
     }
 }
 
-TEST(DecoderTest, DamagedWaveFilesAreRefused) {
-    const std::vector<std::uint8_t> good = MakeWav(1, 2, 8000, 16, Pcm16({0.1f, 0.2f, 0.3f, 0.4f}));
+// Offsets in MakeWav's layout of a 16-bit stereo file of 2 frames: RIFF size
+// 4, fmt size 16, channels 22, rate 24, block size 32, bits 34, LIST size 40,
+// data size 54, samples from 58 to the end (66).
+constexpr std::size_t kDataSizeAt = 54;
+constexpr std::size_t kSamplesAt = 58;
+const std::vector<float> kTwoFrames = {0.1f, 0.2f, 0.3f, 0.4f};
+
+std::vector<std::uint8_t> With(std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t value,
+                               int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+TEST(DecoderTest, WaveFilesWithSizesOffOrCutShortPlayTheFramesThatAreThere) {
+    const std::vector<std::uint8_t> good = MakeWav(1, 2, 8000, 16, Pcm16(kTwoFrames));
+    ASSERT_EQ(good.size(), kSamplesAt + 8);
+    // A cut anywhere before the first whole frame leaves nothing to play.
     std::string error;
-    ASSERT_TRUE(Decoder::Open(DecoderKind::Wav, Share(good), &error)) << error;
-    // Every cut is refused: the RIFF size then runs past the end.
-    for (std::size_t cut = 0; cut < good.size(); ++cut)
+    for (std::size_t cut = 0; cut < kSamplesAt + 4; ++cut)
         EXPECT_FALSE(Decoder::Open(DecoderKind::Wav, Share({good.begin(), good.begin() + cut}), &error))
             << cut;
-
-    // Offsets in MakeWav's layout: RIFF size 4, fmt size 16, channels 22,
-    // rate 24, block size 32, bits 34, LIST size 40, data size 54.
-    auto with = [&](std::size_t at, std::uint32_t value, int width) {
-        std::vector<std::uint8_t> bad = good;
-        for (int i = 0; i < width; ++i) bad[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        return bad;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        long frames;
+    } cases[] = {
+        {"as written", good, 2},
+        {"RIFF size 8 too large", With(good, 4, static_cast<std::uint32_t>(good.size()), 4), 2},
+        {"RIFF size never set", With(good, 4, 0xFFFFFFFFu, 4), 2},
+        {"RIFF size too small for the data", With(good, 4, 20, 4), 2},
+        {"data size 1 too large", With(good, kDataSizeAt, 9, 4), 2},
+        {"data size never set", With(good, kDataSizeAt, 0xFFFFFFFFu, 4), 2},
+        {"cut inside the second frame", {good.begin(), good.end() - 1}, 1},
+        {"cut after the first frame", {good.begin(), good.end() - 4}, 1},
     };
+    for (const auto& c : cases) {
+        auto d = Decoder::Open(DecoderKind::Wav, Share(c.bytes), &error);
+        ASSERT_TRUE(d) << c.what << ": " << error;
+        EXPECT_EQ(d->GetFrameCount(), c.frames) << c.what;
+        const std::vector<float> got = DecodeAll(*d, 100);
+        ASSERT_EQ(got.size(), 2u * c.frames) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], kTwoFrames[i], 1.0f / 32768) << c.what << " sample " << i;
+    }
+}
+
+// Float samples beyond full scale keep their value (a gain may bring them
+// down again before the mix bus); what cannot be mixed is made safe.
+TEST(DecoderTest, FloatWaveSamplesAreKeptAboveFullScale) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> in = {1.5f, -2.0f, 0.25f, std::numeric_limits<float>::quiet_NaN(), inf, -1e30f};
+    const std::vector<float> want = {1.5f, -2.0f, 0.25f, 0.0f, 0.0f, -Decoder::kMaxSample};
+    std::vector<std::uint8_t> bytes(4 * in.size());
+    std::memcpy(bytes.data(), in.data(), bytes.size());
+    std::string error;
+    auto d = Decoder::Open(DecoderKind::Wav, Share(MakeWav(3, 1, 48000, 32, bytes)), &error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(DecodeAll(*d, 100), want);
+}
+
+TEST(DecoderTest, DamagedWaveFilesAreRefused) {
+    const std::vector<std::uint8_t> good = MakeWav(1, 2, 8000, 16, Pcm16(kTwoFrames));
+    auto with = [&](std::size_t at, std::uint32_t value, int width) { return With(good, at, value, width); };
+    std::string error;
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"RIFF size past the end", with(4, 0xFFFFFFF0u, 4)},
         {"RIFF size too small", with(4, 2, 4)},
         {"format chunk past the end", with(16, 0x7FFFFFFFu, 4)},
         {"format chunk too short", with(16, 8, 4)},
@@ -126,8 +175,7 @@ TEST(DecoderTest, DamagedWaveFilesAreRefused) {
         {"block size mismatch", with(32, 3, 2)},
         {"12-bit samples", with(34, 12, 2)},
         {"list chunk past the end", with(40, 0xFFFFFFFFu, 4)},
-        {"data past the end", with(54, 9, 4)},
-        {"no whole frame", with(54, 3, 4)},
+        {"no whole frame", with(kDataSizeAt, 3, 4)},
         {"not WAVE", with(8, 0x45564157u + 1, 4)},
     };
     for (const auto& c : cases)

@@ -4,27 +4,21 @@
 #include <cmath>
 
 #include "lib/aurik/src/Engine.h"
+#include "lib/aurik/src/Voice.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
+#include "lib/aurik/src/tests/EngineFixture.h"
 
 namespace {
 
 using aurik::EmitterState;
 using namespace aurik_test;
 
-constexpr int kRamp = 128;  // the mixer's gain ramp, in output frames
+constexpr int kRamp = aurik::Voice::kRampFrames;  // the mixer's gain ramp, in output frames
+constexpr int kJump = aurik::Voice::kJumpFrames;  // the fades around a jump
 
-class MixerTest : public ::testing::Test {
+class MixerTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(&device);
-        ASSERT_TRUE(engine().Initialize());
-    }
-    void TearDown() override {
-        aurik::Engine::DestroyInstance();
-        aurik::Engine::SetOutputDevice(nullptr);
-    }
-    aurik::Engine& engine() { return *aurik::Engine::GetInstance(); }
+    MixerTest() : EngineFixture(44100) {}
 
     // A mono sound holding `level` for `seconds` at 44100 Hz.
     aurik::DataHandle Constant(float level, float seconds) {
@@ -40,8 +34,6 @@ protected:
     }
     // The left sample of the last frame of a pull of `frames`.
     float Level(int frames) { return device.Pull(frames)[2 * static_cast<std::size_t>(frames) - 2]; }
-
-    ManualDevice device{44100};
 };
 
 TEST_F(MixerTest, TheToneIsPlayedAsDecodedAndEndsOnTime) {
@@ -76,17 +68,13 @@ TEST_F(MixerTest, SoundsAreResampledToTheOutputRateAndMonoReachesBothSides) {
     ASSERT_TRUE(engine().Initialize());
     Start(Load(engine(), ReadFile(TonePath("wav")), 1), 1, false);
     const std::vector<float> out = fast.Pull(48100);
+    // Between the source's frames the tone itself: the filter's pass band is
+    // flat and its start and end ring for less than 64 frames.
     float worst = 0.0f;
-    for (long j = 0; j < 47990; ++j) {
-        const double at = j * 44100.0 / 48000.0;
-        const long i = static_cast<long>(at);
-        const float t = static_cast<float>(at - i);
-        for (int ch = 0; ch < 2; ++ch) {
-            const float want = Tone(i, ch) + (Tone(i + 1, ch) - Tone(i, ch)) * t;
-            worst = std::max(worst, std::fabs(out[2 * j + ch] - want));
-        }
-    }
-    EXPECT_LT(worst, 1e-3f);
+    for (long j = 64; j < 47936; ++j)
+        for (int ch = 0; ch < 2; ++ch)
+            worst = std::max(worst, std::fabs(out[2 * j + ch] - ToneAt(j * 44100.0 / 48000.0, ch)));
+    EXPECT_LT(worst, 2e-4f);
     EXPECT_EQ(out[2 * 48050], 0.0f) << "one second of source is 48000 output frames";
 
     std::vector<float> half(2205, 0.25f);
@@ -176,12 +164,16 @@ TEST_F(MixerTest, PlayStartsAtThePlayPositionAndAStoppedEmitterPlaysAgainFromThe
     aurik::EmitterHandle e = engine().CreateEmitter(tone, 0, 0);
     engine().SetPlayPosition(e, 0.5f);
     engine().Play(e, false, 0.0f);
-    std::vector<float> out = device.Pull(10);
-    for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(kToneRate / 2 + i, 0), 1e-4f);
+    // A start within the sound fades in over kJump frames, then plays on from there.
+    std::vector<float> out = device.Pull(kJump + 10);
+    for (long i = kJump; i < kJump + 10; ++i) EXPECT_NEAR(out[2 * i], Tone(kToneRate / 2 + i, 0), 1e-4f);
 
-    engine().SetPlayPosition(e, 0.25f);  // while playing: a jump
-    out = device.Pull(10);
-    for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(kToneRate / 4 + i, 0), 1e-4f);
+    // While playing, a jump: fades out where it was, jumps (its first frame
+    // silent) and fades in.
+    engine().SetPlayPosition(e, 0.25f);
+    out = device.Pull(2 * kJump + 10);
+    for (long i = 0; i < 10; ++i)
+        EXPECT_NEAR(out[2 * (2 * kJump + i)], Tone(kToneRate / 4 + kJump + 1 + i, 0), 1e-4f);
 
     engine().Stop(e, 0.0f);
     EXPECT_TRUE(engine().IsDone(e));

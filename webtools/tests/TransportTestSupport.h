@@ -1,0 +1,55 @@
+#pragma once
+// What the transport's tests share: waiting for a connection, a port nothing
+// listens on.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "webtools/UrlConnection.h"
+
+namespace webtools_test {
+
+// Waits (at most 20 s) while the connection runs; false when it still does.
+inline bool WaitWhileRunning(const ovwebtools::UrlConnection& connection, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (connection.IsRunning()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A loopback port that refuses connections: bound once, then closed.
+inline int ClosedPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// The threads of this process now.
+inline std::size_t CountThreads() {
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+inline std::string ClosedPortUrl() {
+    return "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed";
+}
+
+}  // namespace webtools_test
