@@ -10,8 +10,9 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, and one per
-#             player save block: gameplayer collectiondata inventorydata
+#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             query and form decoder), serverscript (its script reader), and
+#             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
 #   --jobs N  libFuzzer jobs per target (default 1)
@@ -58,13 +59,15 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [serverquery]=server/fuzz/larkserver_query_fuzz
+  [serverscript]=server/fuzz/larkserver_script_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea serverquery serverscript "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -127,6 +130,9 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # A form body as a client sends it, and a script as a test writes it.
+    serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
+    serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'

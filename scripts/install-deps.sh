@@ -13,6 +13,8 @@ PACKAGES=(
   libboost-dev liblua5.1-0-dev libssl-dev libcurl4-openssl-dev libjsoncpp-dev
   libtinyxml-dev libprotobuf-dev protobuf-compiler zlib1g-dev libstb-dev
   libmpcdec-dev liblzma-dev
+  # the loopback server (server/): HTTP(S) with TLS, its data file
+  libcpp-httplib-dev libsqlite3-dev
   # platform layer: window, GL ES, headless EGL on Mesa
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   # an X server of its own for the window host's test

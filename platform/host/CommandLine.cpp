@@ -32,6 +32,58 @@ bool ParseSize(const char* text, int& width, int& height) {
     return true;
 }
 
+// 127.x.x.x in dotted digits, localhost or [::1].
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 1;
+    int digits = 0;
+    for (const char c : host) {
+        if (c == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 4 && digits > 0;
+}
+
+// "https://HOST[:PORT]" or, for a loopback host, "http://HOST[:PORT]"; no
+// path, no user part.
+bool ValidServerUrl(const std::string& url) {
+    const bool plain = url.rfind("http://", 0) == 0;
+    if (!plain && url.rfind("https://", 0) != 0) return false;
+    const std::string rest = url.substr(plain ? 7 : 8);
+    if (rest.empty() || rest.find_first_of("/?#@ ") != std::string::npos) return false;
+    std::string host = rest;
+    std::string port;
+    if (rest[0] == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(0, close + 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':') return false;
+            port = rest.substr(close + 2);
+            if (port.empty()) return false;
+        }
+    } else if (const std::size_t colon = rest.find(':'); colon != std::string::npos) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    if (host.empty()) return false;
+    if (!port.empty()) {
+        long number = 0;
+        if (!ParseCount(port.c_str(), number) || number < 1 || number > 65535) return false;
+    }
+    if (!plain) return true;
+    return IsLoopbackHost(host);
+}
+
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
@@ -64,13 +116,18 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             long start = 0;
             if (!ParseCount(value, start)) return needsValue("the clock's start in milliseconds (0 or more)");
             options.startMillis = start;
+        } else if (flag == "--server") {
+            if (value == nullptr || !ValidServerUrl(value))
+                return needsValue("an address https://HOST[:PORT] (http:// only for a loopback host)");
+            options.serverUrl = value;
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
-                   flag == "--audio-out") {
+                   flag == "--audio-out" || flag == "--ca-file") {
             if (value == nullptr || *value == 0) return needsValue("a path");
             std::string& target = flag == "--screenshot"  ? options.screenshotPath
                                   : flag == "--input"     ? options.inputPath
                                   : flag == "--data"      ? options.dataDir
                                   : flag == "--audio-out" ? options.audioOutPath
+                                  : flag == "--ca-file"   ? options.caFile
                                                           : options.userDir;
             target = value;
         } else {
@@ -100,7 +157,7 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 
 void MakePathsAbsolute(HostOptions& options) {
     for (std::string* path : {&options.screenshotPath, &options.inputPath, &options.dataDir, &options.userDir,
-                              &options.audioOutPath}) {
+                              &options.audioOutPath, &options.caFile}) {
         if (path->empty() || (*path)[0] == '/') continue;
         std::error_code failed;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
@@ -111,10 +168,12 @@ void MakePathsAbsolute(HostOptions& options) {
 const char* Usage() {
     return "usage: larkhollow [--headless [--realtime]] [--size WxH] [--frames N] [--start-time MS]\n"
            "                  [--screenshot PATH] [--input SCRIPT] [--data DIR] [--user-dir DIR]\n"
-           "                  [--audio-out FILE]\n"
+           "                  [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
-           "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n";
+           "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
+           "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
+           "this machine; http:// only for a loopback host); --ca-file the certificate to trust.\n";
 }
 
 }  // namespace app

@@ -21,11 +21,18 @@ struct HostOptions {
     std::string dataDir;       // shipped data
     std::string userDir;       // saves: documents/ and caches/ below it
     std::string audioOutPath;  // the mix goes to this WAVE file instead of the sound card
+    // The online services' address, from which every online client derives
+    // its own (the bootstrap is "/config/{client}" there); the default is a
+    // larkserver's services address on this machine.
+    std::string serverUrl = "https://127.0.0.1:20443";
+    std::string caFile;  // the certificate to trust for TLS; empty: the system's
 };
 
 // Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
 // --start-time MS, --screenshot PATH, --input SCRIPT, --data DIR, --user-dir
-// DIR, --audio-out FILE. On a bad or
+// DIR, --audio-out FILE, --server URL, --ca-file PATH. A server address is
+// "https://HOST[:PORT]", or "http://" for a loopback host only (127.x.x.x,
+// localhost, [::1]), so nothing leaves the machine in clear. On a bad or
 // unknown flag answers false with the reason in `error`. Folders not given
 // stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);

@@ -16,10 +16,28 @@ bool Parse(std::vector<const char*> args, app::HostOptions& options, std::string
 TEST(CommandLine, ReadsEveryFlag) {
     app::HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse(
-        {"--headless", "--size", "640x480", "--frames", "30", "--start-time", "1700000000000", "--screenshot",
-         "out.png", "--input", "s.txt", "--data", "/d", "--user-dir", "/u", "--audio-out", "mix.wav"},
-        options, error))
+    ASSERT_TRUE(Parse({"--headless",
+                       "--size",
+                       "640x480",
+                       "--frames",
+                       "30",
+                       "--start-time",
+                       "1700000000000",
+                       "--screenshot",
+                       "out.png",
+                       "--input",
+                       "s.txt",
+                       "--data",
+                       "/d",
+                       "--user-dir",
+                       "/u",
+                       "--audio-out",
+                       "mix.wav",
+                       "--server",
+                       "https://10.0.0.5:8443",
+                       "--ca-file",
+                       "ca.pem"},
+                      options, error))
         << error;
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.width, 640);
@@ -31,6 +49,8 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.userDir, "/u");
     EXPECT_EQ(options.audioOutPath, "mix.wav");
+    EXPECT_EQ(options.serverUrl, "https://10.0.0.5:8443");
+    EXPECT_EQ(options.caFile, "ca.pem");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -39,9 +59,21 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.height, 768);
     EXPECT_EQ(defaults.frames, -1);
     EXPECT_EQ(defaults.startMillis, -1) << "the wall clock's reading";
+    EXPECT_EQ(defaults.serverUrl, "https://127.0.0.1:20443") << "a larkserver's services address";
+    EXPECT_EQ(defaults.caFile, "");
+
+    // Plain HTTP stays on this machine.
+    for (const char* url :
+         {"http://127.0.0.1:20001", "http://localhost:8080", "http://[::1]:9", "https://host"}) {
+        app::HostOptions loopback;
+        EXPECT_TRUE(Parse({"--server", url}, loopback, error)) << url << ": " << error;
+        EXPECT_EQ(loopback.serverUrl, url);
+    }
 }
 
 TEST(CommandLine, RefusesBadFlags) {
+    const char* kServerNeeds =
+        "--server needs an address https://HOST[:PORT] (http:// only for a loopback host)";
     const struct {
         std::vector<const char*> args;
         const char* error;
@@ -57,6 +89,17 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--input"}, "--input needs a path"},
         {{"--screenshot", ""}, "--screenshot needs a path"},
         {{"--audio-out"}, "--audio-out needs a path"},
+        {{"--ca-file"}, "--ca-file needs a path"},
+        {{"--server"}, kServerNeeds},
+        {{"--server", "127.0.0.1:20443"}, kServerNeeds},
+        {{"--server", "http://example.org"}, kServerNeeds},
+        {{"--server", "http://127.0.0.1.example.org"}, kServerNeeds},
+        {{"--server", "ftp://127.0.0.1"}, kServerNeeds},
+        {{"--server", "https://"}, kServerNeeds},
+        {{"--server", "https://host:"}, kServerNeeds},
+        {{"--server", "https://host:70000"}, kServerNeeds},
+        {{"--server", "https://host/path"}, kServerNeeds},
+        {{"--server", "https://user@host"}, kServerNeeds},
         {{"--fullscreen"}, "unknown flag --fullscreen"},
     };
     for (const auto& c : cases) {

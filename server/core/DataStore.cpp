@@ -1,0 +1,165 @@
+#include "server/core/DataStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace larkserver {
+
+DataStore::~DataStore() {
+    Close();
+}
+
+void DataStore::Close() {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_db != nullptr) sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool DataStore::ExecScript(const std::string& sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message != nullptr ? message : sqlite3_errmsg(m_db);
+    sqlite3_free(message);
+    return false;
+}
+
+bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& steps, std::string& error) {
+    Close();
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!ExecScript(
+            "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"
+            "CREATE TABLE IF NOT EXISTS schema_steps(number INTEGER PRIMARY KEY, name TEXT NOT NULL);",
+            error))
+        return false;
+
+    std::vector<SchemaStep> ordered = steps;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
+    for (const SchemaStep& step : ordered) {
+        sqlite3_stmt* seen = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT 1 FROM schema_steps WHERE number = ?1", -1, &seen, nullptr);
+        sqlite3_bind_int(seen, 1, step.number);
+        const bool done = sqlite3_step(seen) == SQLITE_ROW;
+        sqlite3_finalize(seen);
+        if (done) continue;
+        std::string failure;
+        if (!ExecScript("BEGIN IMMEDIATE;", failure) || !ExecScript(step.sql, failure)) {
+            ExecScript("ROLLBACK;", error);
+            error = "schema step " + std::to_string(step.number) + " (" + step.name + "): " + failure;
+            return false;
+        }
+        sqlite3_stmt* record = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT INTO schema_steps(number, name) VALUES (?1, ?2)", -1, &record,
+                           nullptr);
+        sqlite3_bind_int(record, 1, step.number);
+        sqlite3_bind_text(record, 2, step.name.c_str(), -1, SQLITE_TRANSIENT);
+        const bool recorded = sqlite3_step(record) == SQLITE_DONE;
+        sqlite3_finalize(record);
+        if (!recorded || !ExecScript("COMMIT;", failure)) {
+            ExecScript("ROLLBACK;", error);
+            error = "schema step " + std::to_string(step.number) + ": " + failure;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataStore::OpenReadOnly(const std::string& path, std::string& error) {
+    Close();
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    return true;
+}
+
+bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows,
+                    std::string& error) {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_db == nullptr) {
+        error = "no data file open";
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        error = sqlite3_errmsg(m_db);
+        return false;
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int slot = static_cast<int>(i + 1);
+        const SqlValue& value = params[i];
+        if (const auto* number = std::get_if<int64_t>(&value))
+            sqlite3_bind_int64(statement, slot, *number);
+        else if (const auto* real = std::get_if<double>(&value))
+            sqlite3_bind_double(statement, slot, *real);
+        else if (const auto* text = std::get_if<std::string>(&value))
+            sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()),
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(statement, slot);
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (rows == nullptr) continue;
+        SqlRow row;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.emplace_back(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_NULL:
+                    row.emplace_back(nullptr);
+                    break;
+                default: {
+                    const void* bytes = sqlite3_column_blob(statement, c);
+                    const int size = sqlite3_column_bytes(statement, c);
+                    row.emplace_back(bytes != nullptr ? std::string(static_cast<const char*>(bytes), size)
+                                                      : std::string());
+                }
+            }
+        }
+        rows->push_back(std::move(row));
+    }
+    const bool ok = step == SQLITE_DONE;
+    if (!ok) error = sqlite3_errmsg(m_db);
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool DataStore::Transaction(const std::function<bool(std::string& error)>& work, std::string& error) {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!Run("BEGIN IMMEDIATE", {}, nullptr, error)) return false;
+    if (work(error) && Run("COMMIT", {}, nullptr, error)) return true;
+    std::string ignored;
+    Run("ROLLBACK", {}, nullptr, ignored);
+    return false;
+}
+
+std::string SqlText(const SqlValue& value) {
+    if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return {};
+}
+
+}  // namespace larkserver

@@ -1,0 +1,63 @@
+#pragma once
+// The server's data: one SQLite file in write-ahead-log mode. Its schema is a
+// numbered list of steps (each routes file adds its own); opening runs the
+// steps the file has not seen yet, each in its own transaction, and records
+// them, so a restart on the same folder keeps everything. Every statement
+// binds its values: no text from a request is ever pasted into SQL.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace larkserver {
+
+struct SchemaStep {
+    int number = 0;    // steps run in increasing number; a number is never reused
+    std::string name;  // for the record and the error texts
+    std::string sql;   // one or more statements
+};
+
+// A value bound to or read from a statement: NULL, integer, real or text
+// (bound as text of any bytes; blobs read back as text too).
+using SqlValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
+using SqlRow = std::vector<SqlValue>;
+
+class DataStore {
+public:
+    DataStore() = default;
+    ~DataStore();
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
+
+    // Opens (making it when missing) the file and brings its schema up to
+    // `steps`. False with the reason in `error`.
+    bool Open(const std::string& path, const std::vector<SchemaStep>& steps, std::string& error);
+    // Opens an existing file for reading only (tests look into a running
+    // server's data this way).
+    bool OpenReadOnly(const std::string& path, std::string& error);
+    void Close();
+
+    // Runs one statement with `params` bound to ?1, ?2, ...; the rows it gives
+    // go to `rows` when not null. False with the reason in `error`.
+    bool Run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows,
+             std::string& error);
+    // Runs `work` (its Run calls) as one transaction that no other thread's
+    // statement enters; rolled back when `work` answers false.
+    bool Transaction(const std::function<bool(std::string& error)>& work, std::string& error);
+
+private:
+    bool ExecScript(const std::string& sql, std::string& error);
+
+    std::recursive_mutex m_lock;  // one connection: one statement, or one transaction, at a time
+    sqlite3* m_db = nullptr;
+};
+
+// The value as text: NULL is empty, numbers in decimal.
+std::string SqlText(const SqlValue& value);
+
+}  // namespace larkserver

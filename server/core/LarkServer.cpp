@@ -1,0 +1,337 @@
+#include "server/core/LarkServer.h"
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "server/core/Certificates.h"
+#include "server/core/Connections.h"
+
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#error "larkserver needs cpp-httplib with TLS (OpenSSL): take it through pkg-config cpp-httplib"
+#endif
+
+namespace larkserver {
+
+namespace {
+
+// Headers the HTTP library adds to a request itself: not the client's.
+bool AddedByLibrary(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+bool ValidHostText(const std::string& host) {
+    if (host.empty() || host.size() > 255) return false;
+    for (const char c : host)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+              c == ']'))
+            return false;
+    return true;
+}
+
+constexpr std::size_t kMaxHandlerThreads = 1024;
+// The library listens with a backlog of 5: a burst of clients (a test holding
+// dozens of answers) would wait on SYN retries. Listening again on the bound
+// socket sets a deeper one.
+constexpr int kListenBacklog = 1024;
+
+// The listening socket is the library's protected member.
+template <typename Base>
+class ListeningServer : public Base {
+public:
+    using Base::Base;
+    int Socket() const { return this->svr_sock_; }
+};
+constexpr std::size_t kMaxBody = 64u << 20;
+constexpr int64_t kSlowStepMillis = 50;
+
+}  // namespace
+
+struct LarkServer::Listening {
+    Listener listener;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+LarkServer::LarkServer(ServerOptions options, std::vector<SchemaStep> schema, RouteSetup routes)
+    : m_options(std::move(options)), m_schema(std::move(schema)), m_routeSetup(std::move(routes)) {}
+
+LarkServer::~LarkServer() {
+    Stop();
+    if (m_logFile != nullptr) std::fclose(m_logFile);
+}
+
+bool LarkServer::Start(std::string& error) {
+    std::error_code failed;
+    std::filesystem::create_directories(m_options.dataDir, failed);
+    if (failed) {
+        error = "cannot make " + m_options.dataDir + ": " + failed.message();
+        return false;
+    }
+    if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error)) return false;
+
+    m_certFile = m_options.certFile;
+    m_keyFile = m_options.keyFile;
+    if (m_certFile.empty()) {
+        // Made once per data folder and kept, so a client keeps trusting it.
+        m_certFile = m_options.dataDir + "/cert.pem";
+        m_keyFile = m_options.dataDir + "/key.pem";
+        if (!std::filesystem::exists(m_certFile) || !std::filesystem::exists(m_keyFile)) {
+            CertificateSpec spec;
+            if (!WriteSelfSigned(spec, m_certFile, m_keyFile, error)) return false;
+        }
+    }
+    m_certFile = std::filesystem::absolute(m_certFile).string();
+
+    if (!m_options.logFile.empty()) {
+        m_logFile = std::fopen(m_options.logFile.c_str(), "ae");
+        if (m_logFile == nullptr) {
+            error = "cannot write the log file " + m_options.logFile;
+            return false;
+        }
+    }
+
+    if (!StartListener(Listener::Http, m_options.httpPort, m_options.bindAddress, error) ||
+        !StartListener(Listener::Https, m_options.httpsPort, m_options.bindAddress, error) ||
+        !StartListener(Listener::Control, m_options.controlPort, "127.0.0.1", error)) {
+        Stop();
+        return false;
+    }
+    m_context.httpPort = m_ports[0];
+    m_context.httpsPort = m_ports[1];
+    m_context.bindAddress = m_options.bindAddress;
+    AddControlRoutes();
+    if (m_routeSetup) m_routeSetup(m_router, m_context);
+
+    // Serving starts only now that every route is there.
+    for (auto& listening : m_listening) {
+        Listening* l = listening.get();
+        l->thread = std::thread([l] {
+            l->server->listen_after_bind();
+            l->done = true;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto& listening : m_listening) {
+        while (!listening->server->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!listening->server->is_running()) {
+            error = std::string("the ") + ListenerName(listening->listener) + " listener did not start";
+            Stop();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LarkServer::StartListener(Listener listener, int port, const std::string& address, std::string& error) {
+    auto listening = std::make_unique<Listening>();
+    listening->listener = listener;
+    if (listener == Listener::Https) {
+        auto secure =
+            std::make_unique<ListeningServer<httplib::SSLServer>>(m_certFile.c_str(), m_keyFile.c_str());
+        if (!secure->is_valid()) {
+            error = "cannot use the certificate " + m_certFile + " with its key " + m_keyFile;
+            return false;
+        }
+        listening->server = std::move(secure);
+    } else {
+        listening->server = std::make_unique<ListeningServer<httplib::Server>>();
+    }
+    httplib::Server& server = *listening->server;
+    server.new_task_queue = [this] { return new ConnectionPool(m_nextConnection, kMaxHandlerThreads); };
+    server.set_keep_alive_max_count(100000);
+    server.set_keep_alive_timeout(5);
+    server.set_read_timeout(10);
+    server.set_write_timeout(10);
+    server.set_payload_max_length(kMaxBody);
+    server.set_tcp_nodelay(true);
+    const auto handler = [this, listener](const httplib::Request& request, httplib::Response& response) {
+        Handle(listener, request, response);
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Patch(".*", handler);
+    server.Delete(".*", handler);
+    server.Options(".*", handler);
+
+    int bound = port;
+    if (port == 0) {
+        bound = server.bind_to_any_port(address);
+        if (bound <= 0) bound = -1;
+    } else if (!server.bind_to_port(address, port)) {
+        bound = -1;
+    }
+    if (bound < 0) {
+        error = std::string("cannot listen for ") + ListenerName(listener) + " on " + address + ":" +
+                std::to_string(port);
+        return false;
+    }
+    const int socket = listener == Listener::Https
+                           ? static_cast<ListeningServer<httplib::SSLServer>&>(server).Socket()
+                           : static_cast<ListeningServer<httplib::Server>&>(server).Socket();
+    ::listen(socket, kListenBacklog);
+    m_ports[static_cast<int>(listener)] = bound;
+    m_listening.push_back(std::move(listening));
+    return true;
+}
+
+std::string LarkServer::PortsLine() const {
+    // Written by hand to keep the documented order of the members.
+    return "{\"http\":" + std::to_string(m_ports[0]) + ",\"https\":" + std::to_string(m_ports[1]) +
+           ",\"control\":" + std::to_string(m_ports[2]) + ",\"ca\":" + WriteJson(Json::Value(m_certFile)) +
+           "}";
+}
+
+void LarkServer::Stop() {
+    if (m_stopped.exchange(true)) return;
+    m_holds.Stop();
+    m_log.Wake();
+    for (auto& listening : m_listening)
+        if (listening->thread.joinable()) listening->server->stop();
+    // Idle kept-alive connections would each keep a handler waiting for their
+    // next request: they are dropped until every listener has wound down.
+    for (auto& listening : m_listening) {
+        if (!listening->thread.joinable()) continue;
+        while (!listening->done) {
+            DropAllConnections();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        listening->thread.join();
+    }
+    m_listening.clear();
+    m_store.Close();
+}
+
+std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httplib::Request& request) {
+    auto logged = std::make_shared<LoggedRequest>();
+    logged->listener = listener;
+    logged->connection = ConnectionPool::CurrentConnection();
+    logged->method = request.method;
+    logged->path = request.path;
+    logged->target = request.target;
+    const std::size_t question = request.target.find('?');
+    if (question != std::string::npos) logged->query = request.target.substr(question + 1);
+    logged->queryFields = ParseFields(logged->query);
+    bool form = false;
+    for (const auto& [name, value] : request.headers) {
+        if (AddedByLibrary(name)) continue;
+        logged->headers.emplace_back(name, value);
+        if (strcasecmp(name.c_str(), "Content-Type") == 0)
+            form = value.rfind("application/x-www-form-urlencoded", 0) == 0;
+    }
+    logged->body = request.body;
+    if (form) logged->formFields = ParseFields(logged->body);
+    logged->tls = listener == Listener::Https;
+    logged->arrivalMillis = m_clock.NowMillis();
+    m_log.Add(logged);
+    if (m_logFile != nullptr) {
+        const std::string line = MaskedLogLine(*logged);
+        std::lock_guard<std::mutex> hold(m_logFileLock);
+        std::fprintf(m_logFile, "%s\n", line.c_str());
+        std::fflush(m_logFile);
+    }
+    return logged;
+}
+
+std::string LarkServer::HostFor(const LoggedRequest& logged) const {
+    for (const auto& [name, value] : logged.headers) {
+        if (strcasecmp(name.c_str(), "Host") != 0) continue;
+        std::string host = value;
+        if (!host.empty() && host[0] == '[') {
+            host = host.substr(0, host.find(']') == std::string::npos ? 0 : host.find(']') + 1);
+        } else if (const std::size_t colon = host.find(':'); colon != std::string::npos) {
+            host = host.substr(0, colon);
+        }
+        if (ValidHostText(host)) return host;
+    }
+    const std::string& bind = m_options.bindAddress;
+    return bind == "0.0.0.0" || bind == "::" ? std::string("127.0.0.1") : bind;
+}
+
+void LarkServer::RouteAnswer(const LoggedRequest& logged, const std::string& host, Answer& answer) const {
+    if (!m_router.Dispatch(logged, host, answer)) answer.Text(404, "no such path");
+}
+
+void LarkServer::Handle(Listener listener, const httplib::Request& request, httplib::Response& response) {
+    const std::shared_ptr<LoggedRequest> logged = Record(listener, request);
+    // The routes serve ranges and encodings themselves: the library must not
+    // cut or compress what they answer. The request object is the library's
+    // own non-const one, handed over as const.
+    auto& own = const_cast<httplib::Request&>(request);
+    own.ranges.clear();
+    own.headers.erase("Accept-Encoding");
+
+    const std::string host = HostFor(*logged);
+    Answer answer;
+    std::optional<Script> script;
+    if (listener != Listener::Control) script = m_scripts.Take(*logged);
+    if (script) {
+        auto connection = [&] {
+            return request.ssl != nullptr
+                       ? SSL_get_fd(request.ssl)
+                       : FindConnection(request.local_port, request.remote_addr, request.remote_port);
+        };
+        bool drop = false;
+        if (script->delayMillis > 0 && !m_holds.Sleep(script->delayMillis)) drop = true;
+        if (!drop && script->hold && !m_holds.Hold(connection())) drop = true;
+        if (drop || script->close) {
+            DropConnection(connection());
+            response.status = 500;  // never reaches the client: the connection is gone
+            return;
+        }
+        if (script->answers) {
+            answer.status = script->status;
+            answer.headers = script->headers;
+            answer.body = script->body;
+        } else {
+            RouteAnswer(*logged, host, answer);
+        }
+    } else {
+        RouteAnswer(*logged, host, answer);
+    }
+
+    response.status = answer.status;
+    std::string contentType;
+    for (const auto& [name, value] : answer.headers) {
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) continue;  // the library counts the body
+        if (strcasecmp(name.c_str(), "Content-Type") == 0) contentType = value;
+        response.set_header(name, value);
+    }
+    if (answer.Header("Date") == nullptr) response.set_header("Date", HttpDate(m_clock.NowMillis()));
+
+    const int64_t cut = script ? script->cutAfter : -1;
+    const int64_t speed = script ? script->bytesPerSecond : 0;
+    if (cut < 0 && speed == 0) {
+        response.body = std::move(answer.body);
+        return;
+    }
+    // A faulted body goes out piece by piece: cut after `cut` bytes (the
+    // connection then closes under a Content-Length that promised more), or
+    // paced at `speed` bytes per second.
+    response.headers.erase("Content-Type");
+    auto body = std::make_shared<std::string>(std::move(answer.body));
+    const std::size_t total = body->size();
+    response.set_content_provider(
+        total, contentType.empty() ? "application/octet-stream" : contentType,
+        [this, body, cut, speed](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (cut >= 0 && offset >= static_cast<size_t>(cut)) return false;
+            size_t piece = length;
+            if (cut >= 0) piece = std::min(piece, static_cast<size_t>(cut) - offset);
+            if (speed > 0) {
+                piece = std::min<size_t>(piece, std::max<int64_t>(1, speed * kSlowStepMillis / 1000));
+                if (!m_holds.Sleep(static_cast<int64_t>(piece) * 1000 / speed)) return false;
+            }
+            if (piece == 0) return false;
+            return sink.write(body->data() + offset, piece);
+        });
+}
+
+}  // namespace larkserver

@@ -1,0 +1,87 @@
+#include "server/core/Router.h"
+
+#include <strings.h>
+
+#include "server/core/Codec.h"
+
+namespace larkserver {
+
+namespace {
+
+const std::string* FindHeader(const Fields& headers, const std::string& name) {
+    for (const auto& [key, value] : headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return &value;
+    return nullptr;
+}
+
+bool IsParam(const std::string& segment) {
+    return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
+}
+
+}  // namespace
+
+const std::string* RouteRequest::Header(const std::string& name) const {
+    return FindHeader(logged.headers, name);
+}
+
+void Answer::SetHeader(const std::string& name, const std::string& value) {
+    for (auto it = headers.begin(); it != headers.end();)
+        it = strcasecmp(it->first.c_str(), name.c_str()) == 0 ? headers.erase(it) : it + 1;
+    headers.emplace_back(name, value);
+}
+
+const std::string* Answer::Header(const std::string& name) const {
+    return FindHeader(headers, name);
+}
+
+void Answer::Text(int code, std::string text, const std::string& type) {
+    status = code;
+    body = std::move(text);
+    SetHeader("Content-Type", type);
+}
+
+void Answer::Json(int code, const Json::Value& value) {
+    Text(code, WriteJson(value), "application/json");
+}
+
+std::vector<std::string> PathSegments(const std::string& path) {
+    std::vector<std::string> segments;
+    std::size_t start = path.empty() || path[0] != '/' ? 0 : 1;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        segments.push_back(
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return segments;
+}
+
+void Router::Add(const std::string& method, const std::string& pattern, unsigned listeners,
+                 RouteHandler handler) {
+    m_routes.push_back({method, PathSegments(pattern), listeners, std::move(handler)});
+}
+
+bool Router::Dispatch(const LoggedRequest& request, const std::string& host, Answer& answer) const {
+    const std::vector<std::string> segments = PathSegments(request.path);
+    const unsigned listener = 1u << static_cast<unsigned>(request.listener);
+    for (const Route& route : m_routes) {
+        if (!(route.listeners & listener)) continue;
+        if (route.method != request.method && !(route.method == "GET" && request.method == "HEAD")) continue;
+        if (route.segments.size() != segments.size()) continue;
+        RouteRequest routed{request, {}, host};
+        bool matches = true;
+        for (std::size_t i = 0; i < segments.size() && matches; ++i) {
+            if (IsParam(route.segments[i]) && !segments[i].empty())
+                routed.params[route.segments[i].substr(1, route.segments[i].size() - 2)] = segments[i];
+            else
+                matches = route.segments[i] == segments[i];
+        }
+        if (!matches) continue;
+        route.handler(routed, answer);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace larkserver

@@ -1,0 +1,65 @@
+#pragma once
+// Routes: what each service answers. A route has a method, a path pattern
+// whose "{name}" parts match one path segment each, and the listeners it
+// serves; a GET route answers HEAD too. Routes see the logged request and
+// fill an Answer; they never touch sockets.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server/core/RequestLog.h"
+
+namespace larkserver {
+
+constexpr unsigned kHttpListener = 1u << static_cast<unsigned>(Listener::Http);
+constexpr unsigned kHttpsListener = 1u << static_cast<unsigned>(Listener::Https);
+constexpr unsigned kServiceListeners = kHttpListener | kHttpsListener;
+constexpr unsigned kControlListener = 1u << static_cast<unsigned>(Listener::Control);
+
+struct RouteRequest {
+    const LoggedRequest& logged;
+    std::map<std::string, std::string> params;  // the pattern's "{name}" parts
+    std::string host;  // the host the client named (Host header), or the listener's address
+
+    const std::string* Query(const std::string& name) const { return FindField(logged.queryFields, name); }
+    const std::string* Form(const std::string& name) const { return FindField(logged.formFields, name); }
+    // The first header of that name, any case.
+    const std::string* Header(const std::string& name) const;
+};
+
+struct Answer {
+    int status = 200;
+    Fields headers;
+    std::string body;
+
+    // Replaces every header of that name (any case).
+    void SetHeader(const std::string& name, const std::string& value);
+    const std::string* Header(const std::string& name) const;
+    void Text(int code, std::string text, const std::string& type = "text/plain");
+    void Json(int code, const Json::Value& value);
+};
+
+using RouteHandler = std::function<void(const RouteRequest&, Answer&)>;
+
+class Router {
+public:
+    void Add(const std::string& method, const std::string& pattern, unsigned listeners, RouteHandler handler);
+    // Answers through the first matching route; false when none matches.
+    bool Dispatch(const LoggedRequest& request, const std::string& host, Answer& answer) const;
+
+private:
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;
+        unsigned listeners = 0;
+        RouteHandler handler;
+    };
+    std::vector<Route> m_routes;
+};
+
+// Splits "/a/b/" into "a", "b", "" (the empty last segment kept).
+std::vector<std::string> PathSegments(const std::string& path);
+
+}  // namespace larkserver

@@ -1,0 +1,41 @@
+// larkserver: the online services on loopback, for tests and development.
+// Usage and the ports line: server/core/ServerOptions.h; the control
+// interface: server/core/LarkServer.h.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "server/core/LarkServer.h"
+#include "server/core/ServerOptions.h"
+#include "server/routes/Routes.h"
+
+int main(int argc, char** argv) {
+    larkserver::ServerOptions options;
+    std::string error;
+    if (!larkserver::ParseServerOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "larkserver: %s\n%s", error.c_str(), larkserver::ServerUsage());
+        return 2;
+    }
+    // A client that goes away mid-answer must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
+    // SIGTERM and SIGINT are taken by sigwait below: every thread started
+    // from here on inherits them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    larkserver::LarkServer server(options, larkserver::SchemaSteps(), larkserver::AddRoutes);
+    if (!server.Start(error)) {
+        std::fprintf(stderr, "larkserver: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", server.PortsLine().c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,17 @@
+#include "server/routes/Routes.h"
+
+namespace larkserver {
+
+std::vector<SchemaStep> SchemaSteps() {
+    std::vector<SchemaStep> steps;
+    for (const auto& part : {LocatorSchema(), BlobSchema()})
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+void AddRoutes(Router& router, ServerContext& context) {
+    AddLocatorRoutes(router, context);
+    AddBlobRoutes(router, context);
+}
+
+}  // namespace larkserver

@@ -1,0 +1,36 @@
+#pragma once
+// Every service's routes, one file each: its schema steps, its service routes
+// and its control routes (the seeding of its data). An online issue adds its
+// file here and lists it in SchemaSteps and AddRoutes.
+
+#include <vector>
+
+#include "server/core/DataStore.h"
+#include "server/core/ServerContext.h"
+
+namespace larkserver {
+
+// The schema steps of every routes file, numbered apart from each other.
+std::vector<SchemaStep> SchemaSteps();
+void AddRoutes(Router& router, ServerContext& context);
+
+// Bootstrap and locator (Locator.cpp). Steps 1-99 are theirs.
+//   GET /config/{client}  (both listeners) {"quorrel":"https://HOST:HTTPS_PORT"} and the members set below
+//   GET /locate?service=KEY, GET /locate/KEY  "HOST:PORT" as plain text, no line end; 404 for an unknown key
+// Control:
+//   GET /bootstrap -> {"members":{...}};  PUT /bootstrap {"members":{...}} replaces them
+//   GET /locator -> {"keys":[...],"moved":{KEY:"HOST:PORT"}}
+//   PUT /locator {"entries":{KEY:"HOST:PORT" or null}} moves keys (a new key becomes known;
+//     null moves one back);  DELETE /locator moves every key back
+std::vector<SchemaStep> LocatorSchema();
+void AddLocatorRoutes(Router& router, ServerContext& context);
+
+// Stored blobs (Blobs.cpp), served with ranges and ETags. Steps 100-199.
+//   GET /blobs/{name}  (both listeners) the bytes (ServeBytes: Range, If-None-Match, HEAD)
+// Control:
+//   PUT /blobs/{name}  the body becomes the blob, served with the request's Content-Type
+//   DELETE /blobs/{name}
+std::vector<SchemaStep> BlobSchema();
+void AddBlobRoutes(Router& router, ServerContext& context);
+
+}  // namespace larkserver

@@ -1,0 +1,424 @@
+#include "server/testing/ServerFixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/core/Certificates.h"
+#include "server/core/Codec.h"
+#include "server/core/DataStore.h"
+
+namespace larkserver_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPortsLineSeconds = 10;
+constexpr int kStopSeconds = 5;
+
+const std::string* Find(const Fields& fields, const std::string& name, bool anyCase) {
+    for (const auto& [key, value] : fields)
+        if (anyCase ? strcasecmp(key.c_str(), name.c_str()) == 0 : key == name) return &value;
+    return nullptr;
+}
+
+Fields ReadFields(const Json::Value& list) {
+    Fields fields;
+    if (!list.isArray()) return fields;
+    for (const Json::Value& pair : list)
+        if (pair.isArray() && pair.size() == 2 && pair[0].isString() && pair[1].isString())
+            fields.emplace_back(pair[0].asString(), pair[1].asString());
+    return fields;
+}
+
+LoggedRequest ReadRequest(const Json::Value& entry) {
+    LoggedRequest request;
+    request.seq = entry["seq"].asUInt64();
+    request.listener = entry["listener"].asString();
+    request.connection = entry["connection"].asUInt64();
+    request.method = entry["method"].asString();
+    request.path = entry["path"].asString();
+    request.target = entry["target"].asString();
+    request.query = entry["query"].asString();
+    request.queryFields = ReadFields(entry["query_fields"]);
+    request.headers = ReadFields(entry["headers"]);
+    request.body = entry["body"].asString();
+    request.formFields = ReadFields(entry["form_fields"]);
+    request.tls = entry["tls"].asBool();
+    request.arrivalMillis = entry["arrival_ms"].asInt64();
+    return request;
+}
+
+bool SanitizerReport(const std::string& text) {
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             "runtime error:", "WARNING: ThreadSanitizer", "ERROR: ThreadSanitizer"})
+        if (text.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string LoggedRequest::header(const std::string& name) const {
+    const std::string* value = Find(headers, name, true);
+    return value != nullptr ? *value : std::string();
+}
+
+std::string LoggedRequest::queryField(const std::string& name) const {
+    const std::string* value = Find(queryFields, name, false);
+    return value != nullptr ? *value : std::string();
+}
+
+std::string LoggedRequest::formField(const std::string& name) const {
+    const std::string* value = Find(formFields, name, false);
+    return value != nullptr ? *value : std::string();
+}
+
+ServerFixture::ServerFixture() : m_folder(std::make_unique<kesto_test::TempDir>()) {}
+
+ServerFixture::~ServerFixture() {
+    if (running() && !stop()) ADD_FAILURE() << "larkserver did not stop cleanly: " << m_error;
+}
+
+std::string ServerFixture::serverPath() {
+    return LARKSERVER_PATH;
+}
+
+bool ServerFixture::fail(const std::string& why) {
+    m_error = why;
+    return false;
+}
+
+bool ServerFixture::makeCertificates() {
+    if (!m_caFile.empty()) return true;
+    if (m_folder->Path().empty()) return fail("no temporary folder");
+    larkserver::CertificateSpec spec;
+    spec.commonName = "larkserver test";
+    spec.validDays = 1;
+    larkserver::CertificateSpec other = spec;
+    other.commonName = "unrelated authority";
+    std::string error;
+    if (!larkserver::WriteSelfSigned(spec, *m_folder / "ca.pem", *m_folder / "ca-key.pem", error) ||
+        !larkserver::WriteSelfSigned(other, *m_folder / "other.pem", *m_folder / "other-key.pem", error))
+        return fail("certificates: " + error);
+    m_caFile = *m_folder / "ca.pem";
+    m_keyFile = *m_folder / "ca-key.pem";
+    m_otherCaFile = *m_folder / "other.pem";
+    m_otherKeyFile = *m_folder / "other-key.pem";
+    return true;
+}
+
+bool ServerFixture::start() {
+    return start(StartOptions());
+}
+
+bool ServerFixture::start(const StartOptions& options) {
+    if (running()) return fail("already running");
+    if (!makeCertificates()) return false;
+    m_lastOptions = options;
+    m_dataDir = options.dataDir.empty() ? *m_folder / "data" : options.dataDir;
+
+    std::vector<std::string> args = {serverPath(),   "--data", m_dataDir,        "--port", "0",
+                                     "--https-port", "0",      "--control-port", "0",      "--cert",
+                                     m_caFile,       "--key",  m_keyFile};
+    if (options.logFile) {
+        args.push_back("--log-file");
+        args.push_back(logFile());
+    }
+    args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return fail("pipe");
+    const std::string errorPath = *m_folder / "stderr.txt";
+    const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (err < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return fail("cannot write " + errorPath);
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes when the test process goes, whatever ends it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    ::close(err);
+    if (pid < 0) {
+        ::close(out[0]);
+        return fail("fork");
+    }
+    m_pid = pid;
+    m_stdout = out[0];
+
+    // The first line is the ports line.
+    std::string line;
+    const auto deadline = Clock::now() + std::chrono::seconds(kPortsLineSeconds);
+    while (line.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd watch{m_stdout, POLLIN, 0};
+        if (left <= 0 || poll(&watch, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[512];
+        const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = line.find('\n');
+    Json::Value ports;
+    std::string error;
+    if (end == std::string::npos || !larkserver::ReadJson(line.substr(0, end), ports, error) ||
+        !ports.isObject() || !ports["http"].isInt() || !ports["https"].isInt() || !ports["control"].isInt()) {
+        stop();
+        return fail("no ports line from larkserver (got \"" + line + "\"): " + errorOutput());
+    }
+    m_portsLine = line.substr(0, end);
+    m_httpPort = ports["http"].asInt();
+    m_httpsPort = ports["https"].asInt();
+    m_controlPort = ports["control"].asInt();
+    return true;
+}
+
+bool ServerFixture::stop() {
+    if (!running()) return true;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    bool exited = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(kStopSeconds);
+    while (Clock::now() < deadline) {
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!exited) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    ::close(m_stdout);
+    m_stdout = -1;
+    const std::string errors = errorOutput();
+    if (!exited) return fail("larkserver did not stop within 5 s of SIGTERM; killed. " + errors);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail("larkserver ended with status " + std::to_string(status) + ": " + errors);
+    if (SanitizerReport(errors)) return fail("larkserver's sanitizers reported: " + errors);
+    return true;
+}
+
+bool ServerFixture::restart() {
+    if (!stop()) return false;
+    StartOptions options = m_lastOptions;
+    options.dataDir = m_dataDir;
+    return start(options);
+}
+
+std::string ServerFixture::bootstrapUrl() const {
+    return "http://127.0.0.1:" + std::to_string(m_httpPort);
+}
+std::string ServerFixture::servicesUrl() const {
+    return "https://127.0.0.1:" + std::to_string(m_httpsPort);
+}
+std::string ServerFixture::servicesAddress() const {
+    return "127.0.0.1:" + std::to_string(m_httpsPort);
+}
+std::string ServerFixture::logFile() const {
+    return *m_folder / "requests.log";
+}
+std::string ServerFixture::errorOutput() const {
+    return kesto_test::TempDir::Slurp(*m_folder / "stderr.txt");
+}
+
+bool ServerFixture::control(const std::string& method, const std::string& path, const Json::Value& body,
+                            Json::Value* reply) {
+    if (!running()) return fail("the server is not running");
+    httplib::Client client("127.0.0.1", m_controlPort);
+    client.set_read_timeout(75, 0);  // past the longest log wait
+    const std::string text = body.isNull() ? std::string() : larkserver::WriteJson(body);
+    if (method != "GET" && method != "POST" && method != "PUT" && method != "DELETE")
+        return fail("control: no method " + method);
+    httplib::Result result = method == "GET"    ? client.Get(path)
+                             : method == "POST" ? client.Post(path, text, "application/json")
+                             : method == "PUT"  ? client.Put(path, text, "application/json")
+                                                : client.Delete(path);
+    if (!result) return fail("control " + method + " " + path + ": " + httplib::to_string(result.error()));
+    Json::Value parsed;
+    std::string error;
+    if (!larkserver::ReadJson(result->body, parsed, error)) parsed = Json::Value();
+    if (reply != nullptr) *reply = parsed;
+    if (result->status < 200 || result->status > 299)
+        return fail("control " + method + " " + path + ": " + std::to_string(result->status) + " " +
+                    result->body);
+    return true;
+}
+
+int ServerFixture::addScript(const std::string& json) {
+    Json::Value script;
+    std::string error;
+    if (!larkserver::ReadJson(json, script, error)) {
+        fail("script JSON: " + error);
+        return -1;
+    }
+    return addScript(script);
+}
+
+int ServerFixture::addScript(const Json::Value& script) {
+    Json::Value reply;
+    return control("POST", "/scripts", script, &reply) ? reply["id"].asInt() : -1;
+}
+
+Json::Value ServerFixture::scripts() {
+    Json::Value reply;
+    return control("GET", "/scripts", Json::Value(), &reply) ? reply["scripts"] : Json::Value();
+}
+
+bool ServerFixture::removeScript(int id) {
+    return control("DELETE", "/scripts/" + std::to_string(id), Json::Value());
+}
+bool ServerFixture::clearScripts() {
+    return control("DELETE", "/scripts", Json::Value());
+}
+
+int ServerFixture::held() {
+    Json::Value reply;
+    return control("GET", "/held", Json::Value(), &reply) ? reply["held"].asInt() : -1;
+}
+
+bool ServerFixture::waitHeld(int count, int timeoutMillis) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
+    while (true) {
+        const int now = held();
+        if (now >= count) return true;
+        if (now < 0) return false;
+        if (Clock::now() >= deadline)
+            return fail(std::to_string(now) + " answers held, not " + std::to_string(count));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int ServerFixture::release(int count) {
+    Json::Value body(Json::objectValue), reply;
+    if (count >= 0) body["count"] = count;
+    return control("POST", "/release", body, &reply) ? reply["released"].asInt() : -1;
+}
+
+std::vector<LoggedRequest> ServerFixture::requests(uint64_t since, const std::string& listeners) {
+    return waitRequests(0, since, 0, listeners);
+}
+
+std::vector<LoggedRequest> ServerFixture::waitRequests(std::size_t count, uint64_t since, int timeoutMillis,
+                                                       const std::string& listeners) {
+    Json::Value reply;
+    std::vector<LoggedRequest> found;
+    const std::string path = "/log?since=" + std::to_string(since) + "&count=" + std::to_string(count) +
+                             "&wait_ms=" + std::to_string(timeoutMillis) + "&listener=" + listeners;
+    if (!control("GET", path, Json::Value(), &reply)) return found;
+    for (const Json::Value& entry : reply["entries"]) found.push_back(ReadRequest(entry));
+    if (found.size() < count)
+        fail(std::to_string(found.size()) + " requests logged, not " + std::to_string(count));
+    return found;
+}
+
+uint64_t ServerFixture::lastSeq() {
+    Json::Value reply;
+    return control("GET", "/log?since=9223372036854775807", Json::Value(), &reply) ? reply["last"].asUInt64()
+                                                                                   : 0;
+}
+
+bool ServerFixture::clearLog() {
+    return control("DELETE", "/log", Json::Value());
+}
+
+uint64_t ServerFixture::dropped() {
+    Json::Value reply;
+    return control("GET", "/log?since=9223372036854775807", Json::Value(), &reply)
+               ? reply["dropped"].asUInt64()
+               : 0;
+}
+
+int64_t ServerFixture::clockNow() {
+    Json::Value reply;
+    return control("GET", "/clock", Json::Value(), &reply) ? reply["now_ms"].asInt64() : -1;
+}
+
+bool ServerFixture::setClock(int64_t millis) {
+    Json::Value body(Json::objectValue);
+    body["set_ms"] = Json::Int64(millis);
+    return control("POST", "/clock", body);
+}
+
+bool ServerFixture::shiftClock(int64_t millis) {
+    Json::Value body(Json::objectValue);
+    body["shift_ms"] = Json::Int64(millis);
+    return control("POST", "/clock", body);
+}
+
+bool ServerFixture::setBootstrap(const Json::Value& members) {
+    Json::Value body(Json::objectValue);
+    body["members"] = members;
+    return control("PUT", "/bootstrap", body);
+}
+
+bool ServerFixture::moveService(const std::string& key, const std::string& address) {
+    Json::Value body(Json::objectValue);
+    body["entries"][key] = address;
+    return control("PUT", "/locator", body);
+}
+
+bool ServerFixture::resetLocator() {
+    return control("DELETE", "/locator", Json::Value());
+}
+
+bool ServerFixture::putBlob(const std::string& name, const std::string& bytes,
+                            const std::string& contentType) {
+    if (!running()) return fail("the server is not running");
+    httplib::Client client("127.0.0.1", m_controlPort);
+    const httplib::Result result = client.Put("/blobs/" + larkserver::UrlEncode(name), bytes, contentType);
+    if (!result) return fail("putBlob: " + httplib::to_string(result.error()));
+    if (result->status != 200) return fail("putBlob: " + std::to_string(result->status) + " " + result->body);
+    return true;
+}
+
+std::vector<std::vector<std::string>> ServerFixture::sql(const std::string& query,
+                                                         const std::vector<std::string>& params) {
+    std::vector<std::vector<std::string>> rows;
+    larkserver::DataStore store;
+    std::string error;
+    if (!store.OpenReadOnly(databaseFile(), error)) {
+        fail("sql: " + error);
+        return rows;
+    }
+    std::vector<larkserver::SqlValue> values(params.begin(), params.end());
+    std::vector<larkserver::SqlRow> found;
+    if (!store.Run(query, values, &found, error)) {
+        fail("sql: " + error);
+        return rows;
+    }
+    for (const larkserver::SqlRow& row : found) {
+        std::vector<std::string>& texts = rows.emplace_back();
+        for (const larkserver::SqlValue& value : row) texts.push_back(larkserver::SqlText(value));
+    }
+    return rows;
+}
+
+}  // namespace larkserver_test

@@ -1,0 +1,226 @@
+// The server's pieces on their own: decoding, patterns, byte ranges, script
+// reading, masking, the log's bounds, the command line.
+#include <gtest/gtest.h>
+
+#include "server/core/ByteServing.h"
+#include "server/core/Clock.h"
+#include "server/core/Codec.h"
+#include "server/core/RequestLog.h"
+#include "server/core/Scripts.h"
+#include "server/core/ServerOptions.h"
+
+namespace {
+
+using namespace larkserver;
+
+TEST(ServerCodec, DecodesQueriesAndForms) {
+    EXPECT_EQ(UrlDecode("a%20b+c%2Fd%zz%4", true), "a b c/d%zz%4") << "malformed escapes stay as they are";
+    EXPECT_EQ(UrlDecode("a+b", false), "a+b");
+    EXPECT_EQ(UrlDecode("%00%ff", true), std::string("\0\xff", 2));
+    const Fields fields = ParseFields("a=1&&b=x%3Dy&c&=v&d=");
+    const Fields expected = {{"a", "1"}, {"b", "x=y"}, {"c", ""}, {"", "v"}, {"d", ""}};
+    EXPECT_EQ(fields, expected);
+    EXPECT_EQ(UrlEncode(std::string("a b/\xff~", 6)), "a%20b%2F%FF~");
+    EXPECT_EQ(ParseFields(UrlEncode("k&=") + "=" + UrlEncode(std::string("\0v", 2)))[0].second,
+              std::string("\0v", 2));
+}
+
+TEST(ServerCodec, GlobPatterns) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"/locate", "/locate", true},
+        {"/locate", "/locate/auth", false},
+        {"/locate*", "/locate/auth", true},
+        {"/a/*/c", "/a/b/c", true},
+        {"/a/*/c", "/a/b/d", false},
+        {"*", "", true},
+        {"*x*y", "axbxy", true},
+        {"*x*y", "axbx", false},
+        {"/a**", "/a", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlobMatch(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
+}
+
+TEST(ServerCodec, JsonIsStrictAndKeepsBytes) {
+    Json::Value value;
+    std::string error;
+    EXPECT_FALSE(ReadJson("// note\n{}", value, error));
+    EXPECT_FALSE(ReadJson("42", value, error));
+    EXPECT_FALSE(ReadJson(std::string(200, '[') + std::string(200, ']'), value, error))
+        << "nesting is bounded";
+    Json::Value bytes(std::string("\0\xff\x80z", 4));
+    ASSERT_TRUE(ReadJson("[" + WriteJson(bytes) + "]", value, error)) << error;
+    EXPECT_EQ(value[0].asString(), std::string("\0\xff\x80z", 4));
+}
+
+TEST(ServerClock, DatesInHttpForm) {
+    EXPECT_EQ(HttpDate(784111777000LL), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(HttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+    ServerClock clock;
+    clock.Set(1000);
+    EXPECT_NEAR(static_cast<double>(clock.NowMillis()), 1000.0, 5000.0);
+    clock.Shift(86400000);
+    EXPECT_NEAR(static_cast<double>(clock.NowMillis()), 86401000.0, 5000.0);
+}
+
+// Ranges the HTTP library passes on to the routes are tested over the wire;
+// these are the ones it refuses itself before any route sees them.
+TEST(ServerBytes, IgnoresRangesItCannotRead) {
+    const LoggedRequest logged;
+    for (const char* range :
+         {"bytes=abc", "items=0-1", "bytes=5-2", "bytes=", "bytes=1-2-3", "bytes=99999999999999999999-"}) {
+        LoggedRequest request = logged;
+        request.headers = {{"Range", range}};
+        Answer answer;
+        ServeBytes(RouteRequest{request, {}, "127.0.0.1"}, "0123456789", "text/plain", "\"e\"", answer);
+        EXPECT_EQ(answer.status, 200) << range;
+        EXPECT_EQ(answer.body, "0123456789") << range;
+    }
+    LoggedRequest empty;
+    empty.headers = {{"Range", "bytes=0-"}};
+    Answer answer;
+    ServeBytes(RouteRequest{empty, {}, "h"}, "", "text/plain", MakeETag(""), answer);
+    EXPECT_EQ(answer.status, 416) << "nothing to give";
+    empty.headers = {{"If-None-Match", "W/\"a\", " + MakeETag("x")}};
+    ServeBytes(RouteRequest{empty, {}, "h"}, "x", "text/plain", MakeETag("x"), answer);
+    EXPECT_EQ(answer.status, 304);
+    EXPECT_NE(MakeETag("x"), MakeETag("y"));
+}
+
+TEST(ServerScripts, ReadsEveryMemberAndRefusesMistakes) {
+    Json::Value json;
+    std::string error;
+    ASSERT_TRUE(
+        ReadJson(R"({"listener": "http", "method": "POST", "path": "/a*", "match": {"k": "v"}, "times": 2,
+        "status": 201, "headers": {"X": "y"}, "body": "b", "delay_ms": 5, "hold": true, "cut_after": 1,
+        "bytes_per_second": 9})",
+                 json, error));
+    Script script;
+    ASSERT_TRUE(ReadScript(json, script, error)) << error;
+    EXPECT_EQ(script.listenerMask, 1u << static_cast<unsigned>(Listener::Http));
+    EXPECT_EQ(script.method, "POST");
+    EXPECT_EQ(script.match, (Fields{{"k", "v"}}));
+    EXPECT_EQ(script.times, 2);
+    EXPECT_TRUE(script.answers);
+    EXPECT_EQ(script.status, 201);
+    EXPECT_EQ(script.cutAfter, 1);
+    EXPECT_EQ(script.bytesPerSecond, 9);
+    Script again;
+    Json::Value written = ScriptToJson(script);
+    written.removeMember("id");
+    written.removeMember("used");
+    ASSERT_TRUE(ReadScript(written, again, error)) << error;
+    EXPECT_EQ(ScriptToJson(again), ScriptToJson(script));
+
+    for (const char* bad :
+         {R"({})", R"({"path": "x"})", R"({"path": "/x", "listener": "control"})",
+          R"({"path": "/x", "status": 99})", R"({"path": "/x", "body": "b"})",
+          R"({"path": "/x", "delay_ms": -1})", R"({"path": "/x", "times": 1.5})",
+          R"({"path": "/x", "hold": 1})", R"({"path": "/x", "match": {"k": 1}})",
+          R"({"path": "/x", "times": 18446744073709551615})", R"({"path": "/x", "bogus": 1})"}) {
+        ASSERT_TRUE(ReadJson(bad, json, error)) << bad;
+        EXPECT_FALSE(ReadScript(json, script, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ServerScripts, OldestMatchingScriptAnswersUntilUsedUp) {
+    ScriptBook book;
+    Script once, always;
+    once.listenerMask = always.listenerMask = 1u << static_cast<unsigned>(Listener::Https);
+    once.path = "/a";
+    once.times = 1;
+    once.match = {{"k", "v"}};
+    always.path = "/*";
+    const int first = book.Add(once);
+    const int second = book.Add(always);
+    LoggedRequest request;
+    request.listener = Listener::Https;
+    request.path = "/a";
+    request.formFields = {{"k", "v"}};
+    EXPECT_EQ(book.Take(request)->id, first);
+    EXPECT_EQ(book.Take(request)->id, second);
+    request.listener = Listener::Http;
+    EXPECT_FALSE(book.Take(request)) << "not its listener";
+    EXPECT_EQ(book.List()[0].used, 1);
+    EXPECT_TRUE(book.Remove(second));
+    EXPECT_FALSE(book.Remove(second));
+}
+
+TEST(ServerLog, KeepsTheNewestAndCountsTheDropped) {
+    RequestLog log(3);
+    for (int i = 0; i < 5; ++i) {
+        auto request = std::make_shared<LoggedRequest>();
+        request->listener = i == 4 ? Listener::Control : Listener::Https;
+        log.Add(request);
+    }
+    uint64_t last = 0;
+    const auto kept = log.Since(0, 1u << static_cast<unsigned>(Listener::Https), 0, 0, last);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0]->seq, 3u);
+    EXPECT_EQ(last, 5u);
+    EXPECT_EQ(log.Dropped(), 2u);
+    EXPECT_EQ(log.Since(3, ~0u, 0, 0, last).size(), 2u);
+}
+
+TEST(ServerLog, MasksSecretsInTheFileLine) {
+    LoggedRequest request;
+    request.path = "/p";
+    request.query = "token=q1&a=1";
+    request.queryFields = ParseFields(request.query);
+    request.target = "/p?" + request.query;
+    request.headers = {{"authorization", "Basic c2VjcmV0"},
+                       {"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = "password=p1&b=%26";
+    request.formFields = ParseFields(request.body);
+    const std::string line = MaskedLogLine(request);
+    for (const char* secret : {"q1", "c2VjcmV0", "p1"})
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_NE(line.find("\"body\":\"password=***&b=%26\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"target\":\"/p?token=***&a=1\""), std::string::npos) << line;
+}
+
+TEST(ServerOptions, ReadsTheCommandLine) {
+    ServerOptions options;
+    std::string error;
+    const char* all[] = {"larkserver", "--data",         "/d",    "--port",     "0",       "--https-port",
+                         "8443",       "--control-port", "9",     "--bind",     "0.0.0.0", "--cert",
+                         "c.pem",      "--key",          "k.pem", "--log-file", "l.log"};
+    ASSERT_TRUE(ParseServerOptions(17, all, options, error)) << error;
+    EXPECT_EQ(options.dataDir, "/d");
+    EXPECT_EQ(options.httpPort, 0);
+    EXPECT_EQ(options.httpsPort, 8443);
+    EXPECT_EQ(options.controlPort, 9);
+    EXPECT_EQ(options.bindAddress, "0.0.0.0");
+    EXPECT_EQ(options.logFile, "l.log");
+    ServerOptions defaults;
+    const char* least[] = {"larkserver", "--data", "/d"};
+    ASSERT_TRUE(ParseServerOptions(3, least, defaults, error));
+    EXPECT_EQ(defaults.httpPort, 20001);
+    EXPECT_EQ(defaults.httpsPort, 20443);
+    EXPECT_EQ(defaults.controlPort, 0);
+    EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
+
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } bad[] = {
+        {{"larkserver"}, "--data DIR is required"},
+        {{"larkserver", "--data", "/d", "--port", "65536"},
+         "--port needs a port from 0 (any free one) to 65535"},
+        {{"larkserver", "--data", "/d", "--cert", "c"}, "--cert and --key go together"},
+        {{"larkserver", "--data"}, "--data needs a value"},
+        {{"larkserver", "--data", "/d", "--tls"}, "unknown flag --tls"},
+    };
+    for (const auto& c : bad) {
+        ServerOptions o;
+        EXPECT_FALSE(ParseServerOptions(static_cast<int>(c.args.size()), c.args.data(), o, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
