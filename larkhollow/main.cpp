@@ -36,6 +36,7 @@
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
 #include "webtools/Memory.h"
+#include "webtools/OvWebTools.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     app::HostOptions options;
     std::string error;
     if (app::ParseCommandLine(argc, argv, options, error)) {
+        // The certificate --ca-file names is the HTTP layer's trust for every
+        // connection that names none of its own.
+        if (!options.caFile.empty()) ovwebtools::SetCAFile(options.caFile);
         const bool windowed = !options.headless && platform::SdlWindow::DisplayAvailable();
         if (!output.Start(windowed, options.audioOutPath, &error)) {
             std::fprintf(stderr, "larkhollow: %s\n", error.c_str());

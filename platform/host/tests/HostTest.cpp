@@ -16,12 +16,12 @@
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
 #include "platform/host/tests/ScreenPixel.h"
+#include "server/testing/ServerFixture.h"
 
 extern char** environ;
 
@@ -321,8 +321,13 @@ TEST_F(HostTest, TheSessionEndsWhenTheApplicationAsksToExit) {
 }
 
 TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
-    LoopbackServer server("https://store.example/slow", true);
-    app::SetRedirectHost(server.Host());
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_GT(server.addScript(R"({"path": "/redir/*", "hold": true, "status": 200,
+        "body": "https://store.example/slow"})"),
+              0);
+    app::SetRedirectHost(server.bootstrapUrl());
+    bool held = false;
     app::HeadlessPlatform platform(folders, 8, 8);
     app::HostOptions options;
     int frames = 0;
@@ -331,8 +336,8 @@ TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
     app::ShellHost host(platform, services, options, Recording([&](RecordingApp& self) {
                             if (++frames == 1) app::OpenRateLink();
                             // The server has the request and holds the answer.
-                            if (server.Requests() > 0 && device.opened.empty() && ++framesWhileHeld == 20)
-                                server.Release();
+                            if (!held) held = server.held() > 0;
+                            if (held && device.opened.empty() && ++framesWhileHeld == 20) server.release();
                             if (!device.opened.empty() || std::chrono::steady_clock::now() > until)
                                 self.RequestExit();
                         }));
