@@ -30,7 +30,6 @@ class LoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.lastError();
-        threadsBefore = CountThreads();
         ASSERT_EQ(tools.Initialize(instanceSettings), kOk);
     }
     void TearDown() override {
@@ -71,7 +70,6 @@ protected:
     }
 
     larkserver_test::ServerFixture server;
-    std::size_t threadsBefore = 0;
     OvWebTools::CreationSettings instanceSettings;
     OvWebTools tools;
 };
@@ -424,11 +422,12 @@ TEST_F(LoopbackTest, CancelAndShutdownEndHeldTransfersAtOnce) {
     UrlConnection last = tools.CreateUrlConnection(Trusting());
     ASSERT_EQ(last.StartRequest(Request(server.bootstrapUrl() + "/held-last")), kOk);
     ASSERT_EQ(server.waitRequests(1, since).size(), 1u);
+    EXPECT_GT(CountThreadsNamed("OvWebTools"), 1u) << "the update thread and the workers run";
     started = std::chrono::steady_clock::now();
     EXPECT_EQ(tools.Shutdown(), kOk);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_FALSE(tools.IsInitialized());
-    EXPECT_EQ(CountThreads(), threadsBefore) << "the update thread and every worker ended";
+    EXPECT_EQ(CountThreadsNamed("OvWebTools"), 0u) << "the update thread and every worker ended";
     EXPECT_EQ(last.GetLastError(), kErrorCancelled);
     EXPECT_FALSE(last.IsRunning());
 }
