@@ -72,6 +72,14 @@ void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
     }
 }
 
+void EAGLView::KeyStroke(int key) {
+    if (IsGated()) return;
+    kesto::Application* game = m_driver.GetState().game;
+    if (game == nullptr) return;
+    game->OnKeyPressed(key);
+    game->OnKeyReleased(key);
+}
+
 void EAGLView::CancelOpenTouches() {
     if (m_open.empty()) return;
     std::map<std::int32_t, Point> open;

@@ -42,6 +42,9 @@ public:
     void TouchesCancelled(const std::vector<Touch>& touches);
     // Forwards each touch by its phase.
     void TouchesChangedWithEvent(const std::vector<Touch>& touches);
+    // A device key (4 back, 82 menu) pressed and released: the application
+    // gets both, unless touches are dropped (the same overlays take the keys).
+    void KeyStroke(int key);
 
     // Touches are dropped while the community or cross-promotion screen or a
     // limitation screen is up.

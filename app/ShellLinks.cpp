@@ -1,11 +1,11 @@
 #include "app/ShellLinks.h"
 
-#include <curl/curl.h>
-
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 #include "app/AppController.h"
 #include "app/DeviceQueries.h"
@@ -13,6 +13,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/core/StringUtil.h"
+#include "webtools/OvWebTools.h"
 
 namespace app {
 
@@ -102,111 +103,100 @@ bool IsAllowedServerLink(const std::string& link) {
 
 namespace {
 
-struct CurlCalls {
-    const std::atomic<bool>* stop;
-    const std::function<void(const std::string&)>* onData;
-};
-
-size_t WriteChunk(char* data, size_t size, size_t count, void* user) {
-    const auto* calls = static_cast<const CurlCalls*>(user);
-    (*calls->onData)(std::string(data, size * count));
-    return size * count;
-}
-
-// Called while the transfer runs (also while it waits); non-zero ends it.
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const CurlCalls*>(user)->stop->load() ? 1 : 0;
+// The shell-wide instance of the HTTP layer, started on first use with its
+// own update thread.
+ovwebtools::OvWebTools& ShellWebTools() {
+    static ovwebtools::OvWebTools tools;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The game version the User-Agent names, when the shell knows it.
+        AppController* controller = AppController::SharedInstance();
+        if (controller != nullptr && controller->Services().gameConfig != nullptr)
+            ovwebtools::OvWebTools::SetGameVersion(controller->Services().gameConfig->GetGameVersion());
+        tools.Initialize(ovwebtools::OvWebTools::CreationSettings());
+    });
+    return tools;
 }
 
 }  // namespace
-
-bool CurlLinkClient::Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
-                         const std::function<void(const std::string& chunk)>& onData) {
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) return false;
-    CurlCalls calls{&stop, &onData};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteChunk);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &calls);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &calls);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return result == CURLE_OK;
-}
 
 // What the answers need on the main thread; it outlives the links object
 // while an answer waits in the main loop's queue.
 struct PromotionLinks::Shared {
     std::atomic<int> pending{0};
+    std::mutex mutex;
+    unsigned nextId = 0;                                    // under mutex
+    std::map<unsigned, ovwebtools::UrlConnection> running;  // under mutex; cancelled when the links go
     // Main thread only.
     std::function<void()> yes;
     std::function<void()> no;
     unsigned check = 0;  // the latest check; older answers are ignored
 };
 
-struct PromotionLinks::Request {
-    std::thread thread;
-    std::atomic<bool> finished{false};
-};
-
-PromotionLinks::PromotionLinks(LinkClient& client) : mClient(client), mShared(std::make_shared<Shared>()) {
-    // Once, before any request thread could start libcurl.
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)initialised;
-}
+PromotionLinks::PromotionLinks() : mShared(std::make_shared<Shared>()) {}
 
 PromotionLinks::~PromotionLinks() {
-    mStop = true;
-    JoinFinished(true);
+    // Cancelling only asks: the transfers end on the workers, and their
+    // answers find the links gone.
+    std::lock_guard<std::mutex> lock(mShared->mutex);
+    for (auto& entry : mShared->running) entry.second.CancelRequest();
+    mShared->running.clear();
 }
 
 bool PromotionLinks::HasPending() const {
     return mShared->pending.load() > 0;
 }
 
-void PromotionLinks::JoinFinished(bool all) {
-    for (auto it = mRequests.begin(); it != mRequests.end();) {
-        if (all || (*it)->finished.load()) {
-            (*it)->thread.join();
-            it = mRequests.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void PromotionLinks::Start(const std::string& url, double timeoutSeconds,
                            std::function<void(bool ok, std::string& body)> handle) {
-    JoinFinished(false);
     ++mShared->pending;
-    auto request = std::make_unique<Request>();
-    Request* made = request.get();
     std::weak_ptr<Shared> shared = mShared;
-    made->thread =
-        std::thread([this, made, url, timeoutSeconds, shared, handle = std::move(handle)]() mutable {
-            std::string body;
-            const bool ok =
-                mClient.Get(url, timeoutSeconds, mStop, [&body](const std::string& chunk) { body += chunk; });
-            // The answer is handled on the main thread; dropped when the links are gone.
-            const bool queued =
-                MainQueue().Post([shared, ok, body = std::move(body), handle = std::move(handle)]() mutable {
-                    std::shared_ptr<Shared> alive = shared.lock();
-                    if (!alive) return;
-                    --alive->pending;
-                    handle(ok, body);
-                });
-            if (!queued) {
-                if (std::shared_ptr<Shared> alive = shared.lock()) --alive->pending;
-            }
-            made->finished = true;
+    // Hands the answer to the main loop; dropped when the links are gone by then.
+    const auto post = [shared, handle = std::move(handle)](bool ok, std::string body) {
+        const bool queued = MainQueue().Post([shared, ok, body = std::move(body), handle]() mutable {
+            std::shared_ptr<Shared> alive = shared.lock();
+            if (!alive) return;
+            --alive->pending;
+            handle(ok, body);
         });
-    mRequests.push_back(std::move(request));
+        if (!queued) {
+            if (std::shared_ptr<Shared> alive = shared.lock()) --alive->pending;
+        }
+    };
+    unsigned id = 0;
+    {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        id = ++mShared->nextId;
+    }
+    ovwebtools::UrlConnection::CreationSettings settings;
+    settings.transferTimeoutMs = static_cast<int>(timeoutSeconds * 1000);
+    // On the HTTP layer's update thread when the request ended.
+    settings.onEnded = [shared, id, post](const ovwebtools::UrlConnection& ended) {
+        if (std::shared_ptr<Shared> alive = shared.lock()) {
+            std::lock_guard<std::mutex> lock(alive->mutex);
+            alive->running.erase(id);
+        }
+        const ovwebtools::UrlResponse response = ended.GetUrlResponse();
+        // An HTTP error counts as a failed request.
+        const bool ok = ended.IsReady() && !response.IsHTTPError();
+        std::string body;
+        if (ok) response.GetDataAsString(body);
+        post(ok, std::move(body));
+    };
+    ovwebtools::OvWebTools& tools = ShellWebTools();
+    ovwebtools::UrlConnection connection = tools.CreateUrlConnection(settings);
+    ovwebtools::UrlRequest request = tools.CreateUrlRequest();
+    {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        mShared->running[id] = connection;
+    }
+    if (request.SetUrl(url.c_str(), 0) != 0 || connection.StartRequest(request) != 0) {
+        {
+            std::lock_guard<std::mutex> lock(mShared->mutex);
+            mShared->running.erase(id);
+        }
+        post(false, std::string());
+    }
 }
 
 void PromotionLinks::OpenRedirect(const std::string& redirectLink, std::function<void(bool ok)> done) {
@@ -242,27 +232,15 @@ void PromotionLinks::StartCrossPromoCheck(const std::string& checkLink, std::fun
 
 namespace {
 
-LinkClient* g_client = nullptr;
 std::string g_host;
-
-LinkClient& Client() {
-    static CurlLinkClient curl;
-    return g_client != nullptr ? *g_client : curl;
-}
 
 std::string Host() {
     return g_host.empty() ? kDefaultRedirectHost : g_host;
 }
 
 PromotionLinks& Links() {
-    // Remade when the client changes, so a test's client never outlives its use.
-    static LinkClient* made = nullptr;
-    static std::unique_ptr<PromotionLinks> links;
-    if (!links || made != &Client()) {
-        made = &Client();
-        links = std::make_unique<PromotionLinks>(Client());
-    }
-    return *links;
+    static PromotionLinks links;
+    return links;
 }
 
 const char* LanguageTag(int index) {
@@ -271,10 +249,6 @@ const char* LanguageTag(int index) {
 }
 
 }  // namespace
-
-void SetLinkClient(LinkClient* client) {
-    g_client = client;
-}
 
 bool HasPendingLinkRequests() {
     return Links().HasPending();

@@ -6,7 +6,6 @@
 // another placeholder. A link that comes back from the server is opened only
 // when it is https or a store scheme. Identifiers are never logged.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,33 +45,15 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
 // https, or one of the store schemes.
 bool IsAllowedServerLink(const std::string& link);
 
-// One GET of a link, its body handed over chunk by chunk as it arrives. Runs
-// on a request thread, never the main thread.
-class LinkClient {
-public:
-    virtual ~LinkClient() = default;
-    // False when the request could not be made or failed (no answer, HTTP
-    // error), or was stopped: `stop` turns true when the answer is no longer
-    // wanted, and the request then ends early.
-    virtual bool Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
-                     const std::function<void(const std::string& chunk)>& onData) = 0;
-};
-
-// libcurl, TLS verified, no local cache.
-class CurlLinkClient : public LinkClient {
-public:
-    bool Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>& stop,
-             const std::function<void(const std::string& chunk)>& onData) override;
-};
-
-// The requests run on threads of their own, so a frame never waits for the
-// network; their answers are handled on the main thread when the main loop
-// drains its queue (MainQueue).
+// The requests run on the HTTP layer's workers (one shell-wide instance with
+// its own update thread), so a frame never waits for the network; their
+// answers are handled on the main thread when the main loop drains its queue
+// (MainQueue).
 class PromotionLinks {
 public:
-    explicit PromotionLinks(LinkClient& client);
-    // Stops the running requests and waits for them; answers not yet handled
-    // are dropped.
+    PromotionLinks();
+    // Cancels the running requests and returns at once; answers not yet
+    // handled are dropped.
     ~PromotionLinks();
     PromotionLinks(const PromotionLinks&) = delete;
     PromotionLinks& operator=(const PromotionLinks&) = delete;
@@ -92,20 +73,14 @@ public:
 
 private:
     struct Shared;
-    struct Request;
     void Start(const std::string& url, double timeoutSeconds,
                std::function<void(bool ok, std::string& body)> handle);
-    void JoinFinished(bool all);
 
-    LinkClient& mClient;
     std::shared_ptr<Shared> mShared;
-    std::atomic<bool> mStop{false};
-    std::vector<std::unique_ptr<Request>> mRequests;
 };
 
-// The redirect client and host the plain functions below use; null and
-// empty restore libcurl and kDefaultRedirectHost.
-void SetLinkClient(LinkClient* client);
+// The redirect host the plain functions below use; empty restores
+// kDefaultRedirectHost.
 void SetRedirectHost(const std::string& host);
 
 // Over the shared AppController (nothing without one). Requests return at

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AllocHooks.h"
 #include "app/AppController.h"
@@ -21,11 +23,17 @@
 #include "app/ShellCalls.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "game/core/BuildingServices.h"
 #include "game/core/Game.h"
+#include "game/map/BuildingActions.h"
+#include "game/map/ElementScreens.h"
+#include "game/map/ExplorationHost.h"
+#include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
+#include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/device/PhysicalMemory.h"
@@ -36,6 +44,7 @@
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
 #include "webtools/Memory.h"
+#include "webtools/OvWebTools.h"
 
 namespace {
 
@@ -85,6 +94,52 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     };
 }
 
+// --list-seams: once the first town is shown, every contract of the session
+// is printed as "NAME real" or "NAME null" and the program ends. Takes the
+// flag out of the arguments (the shell does not know it); true when it was there.
+bool TakeListSeams(std::vector<char*>& args) {
+    bool found = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (std::string(*it) == "--list-seams") {
+            it = args.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& shell) {
+    for (const Game::Seam& seam : seams)
+        std::printf("%s %s\n", seam.name.c_str(), seam.real ? "real" : "null");
+    const std::pair<const char*, const void*> neighbours[] = {
+        {"shell.texts", shell.texts},
+        {"shell.popups", shell.popups},
+        {"shell.gameConfig", shell.gameConfig},
+        {"shell.audio", shell.audio},
+        {"shell.sound", shell.sound},
+        {"shell.tracking", shell.tracking},
+        {"shell.progress", shell.progress},
+        {"shell.facebookGraph", shell.facebookGraph},
+        {"shell.facebookResponses", shell.facebookResponses},
+        {"shell.facebook", shell.facebook},
+        {"shell.sinaWeibo", shell.sinaWeibo},
+        {"shell.online", shell.online},
+        {"shell.welcomeScreen", shell.welcomeScreen},
+        {"shell.adServer", shell.adServer},
+        {"shell.crossPromotion", shell.crossPromotion},
+        {"shell.crossPromotionTracking", shell.crossPromotionTracking},
+        {"shell.pushStore", shell.pushStore},
+        {"shell.community", shell.community},
+        {"shell.screens", shell.screens},
+        {"shell.textInput", shell.textInput},
+    };
+    for (const auto& [name, given] : neighbours)
+        std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,10 +152,18 @@ int main(int argc, char** argv) {
 
     // The sound card when the shell will open a window, a WAVE file for
     // --audio-out. Bad flags are the shell's to report.
+    std::vector<char*> args(argv, argv + argc);
+    const bool listSeams = TakeListSeams(args);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+
     app::ProgramAudio output;
     app::HostOptions options;
     std::string error;
     if (app::ParseCommandLine(argc, argv, options, error)) {
+        // The certificate --ca-file names is the HTTP layer's trust for every
+        // connection that names none of its own.
+        if (!options.caFile.empty()) ovwebtools::SetCAFile(options.caFile);
         const bool windowed = !options.headless && platform::SdlWindow::DisplayAvailable();
         if (!output.Start(windowed, options.audioOutPath, &error)) {
             std::fprintf(stderr, "larkhollow: %s\n", error.c_str());
@@ -113,10 +176,14 @@ int main(int argc, char** argv) {
     app::ShellServices neighbours;
     neighbours.audio = &audio;
     neighbours.tracking = &tracking;
+    game::ShellPopups popups;
+    neighbours.popups = &popups;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
+    game::TownMapServices townMap;
+    game::TownGuiServices townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
-    const auto makeGame = [&gameSound, &gameTracking, &keyboard,
+    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, listSeams,
                            launched]() -> std::unique_ptr<kesto::Application> {
         // The HTTP layer's adapter 0 is the shell's install identity, never
         // the machine's hardware address; the user folder exists by now.
@@ -126,6 +193,8 @@ int main(int argc, char** argv) {
         Game::Services services;
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
+        services.map = &townMap;
+        services.gui = &townGui;
         services.preferredLanguage = [] {
             char code[256] = {};
             app::GetPreferredLanguage(code, sizeof code);
@@ -145,10 +214,27 @@ int main(int argc, char** argv) {
             std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
         };
         AddShellHooks(services, keyboard);
+        if (listSeams) {
+            services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
+                if (std::exchange(listed, true)) return;
+                PrintSeams(made->ListSeams(), neighbours);
+                made->RequestExit();
+            };
+        }
         game->SetServices(services);
         return game;
     };
+    // What the town's buildings and its island exploration ask, for the whole run.
+    game::GameBuildingActions buildingActions;
+    game::GameElementScreens elementScreens;
+    game::TownExplorationHost exploration;
+    game::SetBuildingActions(&buildingActions);
+    game::SetElementScreens(&elementScreens);
+    game::SetExplorationHost(&exploration);
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    game::SetExplorationHost(nullptr);
+    game::SetElementScreens(nullptr);
+    game::SetBuildingActions(nullptr);
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

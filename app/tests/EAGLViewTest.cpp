@@ -74,6 +74,19 @@ TEST_F(EAGLViewTest, GatedTouchesAreDroppedAndOpenOnesCancelled) {
     }
 }
 
+// A device key is pressed and released on the application; the overlays that
+// take the touches take the keys too.
+TEST_F(EAGLViewTest, AKeyStrokeReachesTheApplicationUnlessGated) {
+    neighbours.Install(services);
+    LaunchAndStart();
+    app::EAGLView& view = *controller->GetView();
+    view.KeyStroke(4);
+    EXPECT_THAT(Take(), ElementsAre("OnKeyPressed", "OnKeyReleased"));
+    driver->GetState().communityOverlayActive = true;
+    view.KeyStroke(4);
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(EAGLViewTest, ATouchInProgressWhenAnOverlayOpensIsCancelledAtTheNextTick) {
     neighbours.Install(services);
     LaunchAndStart();

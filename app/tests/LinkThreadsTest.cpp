@@ -1,11 +1,13 @@
-// The promotion links on their request threads: answers reach the main
-// loop's queue, frames keep coming while a server holds its answer, and a
-// check decides once on the whole answer. Also run under ThreadSanitizer.
+// The promotion links on the HTTP layer against a larkserver the test starts:
+// answers reach the main loop's queue, frames keep coming while the server
+// holds its answer, going away cancels, and a check decides once on the
+// whole answer. Also run under ThreadSanitizer.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,151 +16,164 @@
 #include "app/ShellLinks.h"
 #include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
+#include "server/testing/ServerFixture.h"
 
 namespace shell_test {
 namespace {
 
-// The links' request threads and the main loop, without the shell: the
-// device records what is opened; the test thread is the main thread.
+// The links and the main loop, without the shell: the device records what
+// is opened; the test thread is the main thread.
 class PromotionLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
         app::SetDeviceInfo(&device);
         app::MainQueue().BindToCurrentThread();
     }
     void TearDown() override {
         app::MainQueue().Stop();
         app::SetDeviceInfo(nullptr);
+        EXPECT_TRUE(server.stop()) << server.lastError();
     }
     FakeDevice device;
+    larkserver_test::ServerFixture server;
 };
 
-TEST_F(PromotionLinksTest, RedirectAnsweredByALoopbackServerOpensOnlyAnAllowedLink) {
-    app::CurlLinkClient client;
-    app::PromotionLinks links(client);
+TEST_F(PromotionLinksTest, RedirectAnsweredByTheServerOpensOnlyAnAllowedLink) {
+    ASSERT_GT(server.addScript(R"({"path": "/redir/*", "times": 1, "body": "https://store.example/app/42\n",
+        "status": 200})"),
+              0);
+    ASSERT_GT(
+        server.addScript(R"({"path": "/redir/*", "times": 1, "body": "file:///etc/passwd", "status": 200})"),
+        0);
+    app::PromotionLinks links;
     std::vector<bool> done;
     const auto record = [&done](bool ok) { done.push_back(ok); };
     const auto pending = [&links] { return links.HasPending(); };
-    {
-        LoopbackServer server("https://store.example/app/42\n");
-        links.OpenRedirect(app::BuildPrivacyLink(server.Host(), "BRMR"), record);
-        RunLoopUntilAnswered(pending);
-        EXPECT_EQ(server.LastRequest(), "GET /redir/?from=BRMR&op=IPHO&ctg=PRIVACY HTTP/1.1");
-    }
+    links.OpenRedirect(app::BuildPrivacyLink(server.bootstrapUrl(), "BRMR"), record);
+    RunLoopUntilAnswered(pending);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/redir/?from=BRMR&op=IPHO&ctg=PRIVACY");
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/app/42"});
-    {
-        LoopbackServer server("file:///etc/passwd");
-        links.OpenRedirect(server.Host() + "/redir/", record);
-        RunLoopUntilAnswered(pending);
-    }
-    EXPECT_EQ(device.opened.size(), 1u);
-    // No server: the request fails and nothing opens.
-    int port = 0;
-    {
-        LoopbackServer gone("x");
-        port = std::stoi(gone.Host().substr(gone.Host().rfind(':') + 1));
-    }
-    links.OpenRedirect("http://127.0.0.1:" + std::to_string(port) + "/redir/", record);
+    links.OpenRedirect(server.bootstrapUrl() + "/redir/", record);
+    RunLoopUntilAnswered(pending);
+    EXPECT_EQ(device.opened.size(), 1u) << "a file link is not opened";
+    // An HTTP error, and no server at all: the request fails and nothing opens.
+    ASSERT_GT(
+        server.addScript(R"({"path": "/redir/*", "times": 1, "status": 500, "body": "https://a.example"})"),
+        0);
+    links.OpenRedirect(server.bootstrapUrl() + "/redir/", record);
+    RunLoopUntilAnswered(pending);
+    const std::string gone = server.bootstrapUrl();
+    ASSERT_TRUE(server.stop());
+    links.OpenRedirect(gone + "/redir/", record);
     RunLoopUntilAnswered(pending);
     EXPECT_EQ(device.opened.size(), 1u);
-    EXPECT_EQ(done, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(done, (std::vector<bool>{true, true, false, false}));
+    ASSERT_TRUE(server.start());
 }
 
 TEST_F(PromotionLinksTest, FramesKeepComingWhileTheServerHoldsItsAnswer) {
-    app::CurlLinkClient client;
-    app::PromotionLinks links(client);
-    LoopbackServer server("https://store.example/slow", true);
+    ASSERT_GT(server.addScript(
+                  R"({"path": "/*", "hold": true, "status": 200, "body": "https://store.example/slow"})"),
+              0);
+    app::PromotionLinks links;
     bool answered = false;
     int yes = 0;
-    links.OpenRedirect(server.Host() + "/redir/", [&answered](bool) { answered = true; });
+    links.OpenRedirect(server.bootstrapUrl() + "/redir/", [&answered](bool) { answered = true; });
     links.StartCrossPromoCheck(
-        server.Host() + "/check", [&yes] { ++yes; }, nullptr);
+        server.bootstrapUrl() + "/check", [&yes] { ++yes; }, nullptr);
     // Both calls returned at once; the loop keeps turning while the server
     // has the requests and holds its answers.
     int frames = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((server.Requests() < 1 || frames < 20) && std::chrono::steady_clock::now() < until) {
+    while ((server.held() < 2 || frames < 20) && std::chrono::steady_clock::now() < until) {
         app::MainQueue().RunPending();
         ++frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(frames, 20);
-    EXPECT_GE(server.Requests(), 1);
+    EXPECT_EQ(server.held(), 2);
     EXPECT_FALSE(answered);
     EXPECT_TRUE(links.HasPending());
-    server.Release();
-    frames += RunLoopUntilAnswered([&links] { return links.HasPending(); });
+    EXPECT_EQ(server.release(), 2);
+    RunLoopUntilAnswered([&links] { return links.HasPending(); });
     EXPECT_TRUE(answered);
     EXPECT_EQ(yes, 0) << "an https link does not begin with O";
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/slow"});
 }
 
-TEST_F(PromotionLinksTest, GoingAwayStopsARequestTheServerHolds) {
-    LoopbackServer server("https://store.example/late", true);
+TEST_F(PromotionLinksTest, GoingAwayReturnsAtOnceAndDropsAHeldAnswer) {
+    ASSERT_GT(server.addScript(
+                  R"({"path": "/*", "hold": true, "status": 200, "body": "https://store.example/late"})"),
+              0);
     bool answered = false;
-    {
-        app::CurlLinkClient client;
-        app::PromotionLinks links(client);
-        links.OpenRedirect(server.Host() + "/redir/", [&answered](bool) { answered = true; });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (server.Requests() < 1 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // The held answer is dropped, not handled after the links are gone.
+    std::chrono::steady_clock::duration destroying{};
+    std::optional<app::PromotionLinks> links;
+    links.emplace();
+    links->OpenRedirect(server.bootstrapUrl() + "/redir/", [&answered](bool) { answered = true; });
+    ASSERT_TRUE(server.waitHeld(1));
+    const auto started = std::chrono::steady_clock::now();
+    links.reset();
+    destroying = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(destroying, std::chrono::milliseconds(200));
+    // The cancelled request's end is dropped, not handled after the links are gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     app::MainQueue().RunPending();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(device.opened.empty());
 }
 
-TEST_F(PromotionLinksTest, TheWholeAnswerCallsOneCallbackHoweverItIsSplit) {
-    ChunkClient client;
-    app::PromotionLinks links(client);
+TEST_F(PromotionLinksTest, TheWholeAnswerCallsOneCallbackHoweverItArrives) {
+    app::PromotionLinks links;
     const auto pending = [&links] { return links.HasPending(); };
     int yes = 0;
     int no = 0;
     const struct {
-        std::vector<std::string> chunks;
-        bool ok;
+        const char* script;
         int yes;
         int no;
     } cases[] = {
-        {{"OK"}, true, 1, 0},     {{"O", "K"}, true, 1, 0}, {{"N", "O"}, true, 0, 1},
-        {{"", "OK"}, true, 1, 0}, {{}, true, 0, 0},         {{"OK"}, false, 0, 0},
+        {R"("status": 200, "body": "OK")", 1, 0},
+        {R"("status": 200, "body": "OK, in pieces", "bytes_per_second": 20)", 1, 0},
+        {R"("status": 200, "body": "NO")", 0, 1},
+        {R"("status": 200, "body": "")", 0, 0},
+        {R"("status": 503, "body": "OK")", 0, 0},
+        {R"("close": true)", 0, 0},
     };
     for (const auto& c : cases) {
         yes = no = 0;
-        client.chunks = c.chunks;
-        client.ok = c.ok;
+        ASSERT_GT(server.addScript(std::string(R"({"path": "/check", "times": 1, )") + c.script + "}"), 0);
         links.StartCrossPromoCheck(
-            "https://h/c", [&] { ++yes; }, [&] { ++no; });
+            server.bootstrapUrl() + "/check", [&] { ++yes; }, [&] { ++no; });
         RunLoopUntilAnswered(pending);
-        EXPECT_EQ(yes, c.yes) << testing::PrintToString(c.chunks) << c.ok;
-        EXPECT_EQ(no, c.no) << testing::PrintToString(c.chunks) << c.ok;
+        EXPECT_EQ(yes, c.yes) << c.script;
+        EXPECT_EQ(no, c.no) << c.script;
     }
     // An empty callback is skipped.
     yes = no = 0;
-    client.ok = true;
-    client.chunks = {"N"};
+    ASSERT_GT(server.addScript(R"({"path": "/check", "times": 1, "status": 200, "body": "N"})"), 0);
     links.StartCrossPromoCheck(
-        "https://h/c", [&] { ++yes; }, nullptr);
+        server.bootstrapUrl() + "/check", [&] { ++yes; }, nullptr);
     RunLoopUntilAnswered(pending);
     EXPECT_EQ(yes + no, 0);
 }
 
 TEST_F(PromotionLinksTest, ANewCheckReplacesThePairAndTheOlderAnswerIsIgnored) {
-    ChunkClient client;
-    client.chunks = {"OK"};
-    app::PromotionLinks links(client);
+    ASSERT_GT(server.addScript(R"({"path": "/c/*", "status": 200, "body": "OK"})"), 0);
+    app::PromotionLinks links;
     int first = 0;
     int second = 0;
     links.StartCrossPromoCheck(
-        "https://h/1", [&] { ++first; }, [&] { ++first; });
+        server.bootstrapUrl() + "/c/1", [&] { ++first; }, [&] { ++first; });
     links.StartCrossPromoCheck(
-        "https://h/2", [&] { ++second; }, nullptr);
+        server.bootstrapUrl() + "/c/2", [&] { ++second; }, nullptr);
     RunLoopUntilAnswered([&links] { return links.HasPending(); });
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(client.Asked().size(), 2u);
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 }  // namespace

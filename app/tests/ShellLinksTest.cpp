@@ -9,6 +9,7 @@
 #include "app/ShellLinks.h"
 #include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
+#include "server/testing/ServerFixture.h"
 
 namespace shell_test {
 namespace {
@@ -64,55 +65,60 @@ class ShellLinkFunctionsTest : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
+        ASSERT_TRUE(server.start()) << server.lastError();
         neighbours.Install(services);
         device.freeBytes = 1ull << 30;
         Launch();
-        app::SetLinkClient(&client);
-        app::SetRedirectHost("https://h");
+        app::SetRedirectHost(server.bootstrapUrl());
     }
     void TearDown() override {
-        app::SetLinkClient(nullptr);
         app::SetRedirectHost(std::string());
+        EXPECT_TRUE(server.stop()) << server.lastError();
         ShellFixture::TearDown();
     }
     void Answer() {
         RunLoopUntilAnswered([] { return app::HasPendingLinkRequests(); });
     }
-    ChunkClient client;
+    // The request the server saw last.
+    std::string LastTarget() {
+        const auto seen = server.requests();
+        return seen.empty() ? std::string() : seen.back().target;
+    }
+    larkserver_test::ServerFixture server;
 };
 
 TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShowsTheAlert) {
+    ASSERT_GT(server.addScript(R"({"path": "/redir/*", "status": 200, "body": "https://store.example/a"})"),
+              0);
     shell.deviceModel = "Box 1";
     neighbours.languageIndex = 2;
     device.locale = "C";
-    client.chunks = {"https://store.example/a"};
     shell.promoGameCode = "OTHR";
     shell.promoCategory = "PUSH_R";
     app::OpenPromoLinkFromPush();
     Answer();
-    ASSERT_EQ(client.Asked().size(), 1u);
-    const std::string link = client.Asked()[0];
-    EXPECT_EQ(link.rfind("https://h/redir/?from=BRMR&op=IPHO&game=OTHR&ctg=PUSH_R&pp=1&ver=1.2.3a&lg=SP&", 0),
-              0u)
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string link = LastTarget();
+    EXPECT_EQ(link.rfind("/redir/?from=BRMR&op=IPHO&game=OTHR&ctg=PUSH_R&pp=1&ver=1.2.3a&lg=SP&", 0), 0u)
         << link;
     EXPECT_NE(link.find("&d=Box%201&f=6.1.0-18-amd64&udid="), std::string::npos) << link;
     EXPECT_EQ(device.opened, std::vector<std::string>{"https://store.example/a"});
 
     app::OpenOwnGamePromoLink();
     Answer();
-    EXPECT_NE(client.Asked()[1].find("game=BRMR&ctg=PUSH&"), std::string::npos);
+    EXPECT_NE(LastTarget().find("game=BRMR&ctg=PUSH&"), std::string::npos);
     app::OpenRateLink();
     Answer();
-    EXPECT_NE(client.Asked()[2].find("&t=review&game=BRMR&"), std::string::npos);
+    EXPECT_NE(LastTarget().find("&t=review&game=BRMR&"), std::string::npos);
 
     log->clear();
-    client.ok = false;
-    client.chunks.clear();
+    ASSERT_TRUE(server.clearScripts());
+    ASSERT_GT(server.addScript(R"({"path": "/redir/*", "status": 503, "body": ""})"), 0);
     app::OpenGamePromoLink("G&x");
     // The alert waits for the answer, on the main thread.
     EXPECT_TRUE(log->empty());
     Answer();
-    EXPECT_NE(client.Asked()[3].find("game=G%26x&ctg=PUSH&"), std::string::npos);
+    EXPECT_NE(LastTarget().find("game=G%26x&ctg=PUSH&"), std::string::npos);
     EXPECT_EQ(*log, Log{"AddPopup text of STR_ERROR_NO_CONN | text of STR_OK | "});
     EXPECT_EQ(device.opened.size(), 3u);
 
@@ -123,7 +129,7 @@ TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShow
     // The privacy link is opened directly.
     shell.isTablet = true;
     app::OpenPrivacyPolicyURL();
-    EXPECT_EQ(device.opened.back(), "https://h/redir/?from=BRMI&op=IPHO&ctg=PRIVACY");
+    EXPECT_EQ(device.opened.back(), server.bootstrapUrl() + "/redir/?from=BRMI&op=IPHO&ctg=PRIVACY");
 }
 
 }  // namespace

@@ -1451,7 +1451,7 @@ void Game::Frame() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
 
     renderedThisFrame = false;
-    if (!paused) {
+    if (!paused && IsFrameDrawn()) {
         if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
         SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
         Render();
@@ -1657,6 +1657,21 @@ void Game::OnEnterForeground() {
     OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
     RequestServerTime();
     Ads().OnEnterForeground();
+}
+
+void Game::OnKeyPressed(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kPressed);
+}
+
+void Game::OnKeyReleased(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kReleased);
+}
+
+void Game::SetTownActive(bool active) {
+    townActive = active;
+    if (active && m_services.onTownShown) m_services.onTownShown();
 }
 
 void Game::OnTerminate() {

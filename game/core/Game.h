@@ -117,6 +117,9 @@ public:
         std::function<game::GameState*()> makeLanguageSelection;
         // Called once, when the first frame has rendered (the program times its start).
         std::function<void()> onFirstFrame;
+        // Called each time the player's own or a visited town is shown (not
+        // the intro story's town).
+        std::function<void()> onTownShown;
         // Runs work on the main loop's next pass (the device alerts are shown
         // so); unset: at once.
         std::function<void(std::function<void()>)> postToMainLoop;
@@ -161,6 +164,16 @@ public:
 
     void SetServices(const Services& services);
 
+    // One contract of the session and whether the running program answers it
+    // with a real form (false: the null form, or a hook nobody set).
+    struct Seam {
+        std::string name;
+        bool real = false;
+    };
+    // Every contract of the session as it stands now: the neighbours and
+    // hooks of Services, then the process-wide slots of the game libraries.
+    std::vector<Seam> ListSeams() const;
+
     // The start-up: every service and manager, the resource folders, the
     // screen class, the level record, the tables, the particle templates of
     // "common.btamsa", the state machine, the settings (which push the first
@@ -183,8 +196,10 @@ public:
     void OnMemoryWarning() override { cleanupCounter = 1000; }
     // SaveOnBackground.
     void SaveState() override { SaveOnBackground(); }
-    void OnKeyPressed(int) override {}
-    void OnKeyReleased(int) override {}
+    // The device's keys (4 back, 82 menu): queued in KeyEventManager for the
+    // window stack's next update.
+    void OnKeyPressed(int key) override;
+    void OnKeyReleased(int key) override;
     // The shell's touches, in framebuffer pixels: queued in TouchManager (when
     // it exists) for the next update step.
     void OnTouchMoved(int id, int x, int y) override;
@@ -307,7 +322,7 @@ public:
     bool IsWideScreen() const override { return isWide; }
     bool HasFreeSpace(std::uint64_t bytes) override;
     bool WasIntroStoryFinished() override { return WasIntroStoryFinishedSetting(); }
-    void SetTownActive(bool active) override { townActive = active; }
+    void SetTownActive(bool active) override;
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
     void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 

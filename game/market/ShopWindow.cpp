@@ -7,9 +7,11 @@
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
+#include "game/map/FlyingIcons.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
@@ -46,6 +48,16 @@ public:
 
     CGui* GetWindow() override { return this; }
 
+    // The shop covers the town: the map's flying reward icons are not drawn under it.
+    void Show() override {
+        GetFlyingIcons().SetHidden(true);
+        CGui::Show();
+    }
+    void OnClose() override {
+        CGui::OnClose();
+        GetFlyingIcons().SetHidden(false);
+    }
+
     void GuideToItem(int templateId) override {
         g_guidedItem = templateId;
         const CMarket* market = CMarket::GetInstance();
@@ -61,9 +73,14 @@ public:
     }
 
     void OnButtonClicked(int element) override {
-        if (element != L::kClose) return;
-        SetLastShopCategory(CurrentCategory());
-        if (m_callbacks.closed) m_callbacks.closed();
+        if (element == L::kClose) Leave();
+    }
+
+    // The device's back key closes the shop as its close button does.
+    bool OnKeyRelease(int key) override {
+        if (key != KeyEventManager::kKeyBack) return false;
+        Leave();
+        return true;
     }
 
     TouchReceiver* OnTouchPress(int id, kesto::core::TVector2D<float> pos) override {
@@ -118,6 +135,11 @@ public:
     std::size_t GetTab() const { return m_tab; }
 
 private:
+    void Leave() {
+        SetLastShopCategory(CurrentCategory());
+        if (m_callbacks.closed) m_callbacks.closed();
+    }
+
     static constexpr std::size_t kPageSize = static_cast<std::size_t>(L::kEntryColumns * L::kEntryRows);
 
     int CurrentCategory() const {

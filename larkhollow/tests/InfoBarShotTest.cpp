@@ -37,10 +37,11 @@ TEST(InfoBarShot, TheOwnTownShowsTheBarWithItsAvatarAndTheEnergyPopup) {
     // The own town is up after about 400 frames; the level (element 36)
     // only shows the popup.
     std::ofstream(script) << "430 down 1 514 35\n432 up 1 514 35\n";
-    ASSERT_EQ(0, larktest::RunInProcess(
-                     {"--headless", "--frames", "470", "--size", "960x640", "--screenshot", shotPath.c_str(),
-                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                     [] { return larktest::WithServices(std::make_unique<Game>()); }));
+    // Only the screenshot is read: the run draws every 8th frame and the last two.
+    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", "470", "--draw-every", "8", "--size",
+                                         "960x640", "--screenshot", shotPath.c_str(), "--user-dir",
+                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                        [] { return larktest::WithServices(std::make_unique<Game>()); }));
 
     const Shot shot(shotPath);
     ASSERT_TRUE(shot.Valid());

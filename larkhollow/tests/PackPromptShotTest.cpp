@@ -69,11 +69,12 @@ TEST(PackPromptShot, AnOwnTownThatNeedsAMissingPackSaysItCannotBeDownloadedOffli
     // Kept beside the test binary for a look.
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/pack-prompt.png";
     std::filesystem::remove(shotPath);
-    // No network: the device's answer is left unset.
-    ASSERT_EQ(0,
-              larktest::RunInProcess({"--headless", "--frames", "470", "--size", "960x640", "--screenshot",
-                                      shotPath.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                                     [] { return larktest::WithServices(std::make_unique<WatchedGame>()); }));
+    // No network: the device's answer is left unset. Only the screenshot is
+    // read: the run draws every 8th frame and the last two.
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "470", "--draw-every", "8", "--size", "960x640",
+                      "--screenshot", shotPath.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                     [] { return larktest::WithServices(std::make_unique<WatchedGame>()); }));
 
     ASSERT_GE(WatchedGame::townFrame, 0) << "the own town never showed";
     EXPECT_EQ("Wintergate", WatchedGame::townName) << "not the player's saved town";

@@ -258,3 +258,54 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
 }
 
 }  // namespace
+
+// The same day left at once after the collect tap (scripts/town-pause.txt):
+// the pause finishes the tap's collection before it saves, so the saves
+// hold the collected coins and experience and the cottage producing again.
+// Before that the shop, opened from the info bar, is closed by the back key.
+TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shots = dir / "shots";
+    ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
+    ProgramRun run;
+    ASSERT_TRUE(Start(Program("town-pause.txt", user, shots, kFirstDay, kDayFrames), dir / "pause.log", run));
+    ASSERT_EQ(0, Finish(run)) << ReadText(dir / "pause.log");
+    std::printf("town pause run: %.1f s\n", run.seconds);
+
+    // The colour of the shop's tabs, and the demo's time ratio: game seconds run
+    // 12 times the clock's.
+    const Colour kShopTab{0x3a, 0x6e, 0xa5};
+    constexpr long long kTimeRatio = 12;
+    {
+        SCOPED_TRACE("the back key closed the shop");
+        const Shot open(shots + "/shop.png");
+        const Shot closed(shots + "/closed.png");
+        ASSERT_TRUE(open.Valid() && closed.Valid());
+        // The shop's tabs cover the town's top left; without them the town shows again.
+        EXPECT_GT(open.Count(0, 24, 480, 200, kShopTab, 10), 2000) << "no shop";
+        EXPECT_LT(closed.Count(0, 24, 480, 200, kShopTab, 10), 50) << "the shop stayed";
+    }
+    {
+        SCOPED_TRACE("the saves hold the collection");
+        const Json::Value player = Dump(dir, "save", user + "/documents/gameplayer");
+        const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
+        const Json::Value& fields = player["player"]["fields"];
+        EXPECT_EQ(fields["Coins"].asInt(),
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+        EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
+        bool cottage = false;
+        for (const Json::Value& element : town["elements"]) {
+            const Json::Value& f = element["fields"];
+            if (f["TemplateId"].asInt() != kCottage) continue;
+            cottage = true;
+            EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
+            // Its production first started when the construction ended, about
+            // 17 s into the day; the collect tap, 23 s in, started it again.
+            EXPECT_GE(f["ProductionStart"].asDouble(),
+                      static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
+                << "the cottage was saved ready: its collection was lost";
+        }
+        EXPECT_TRUE(cottage) << town.toStyledString();
+    }
+}

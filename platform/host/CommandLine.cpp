@@ -112,6 +112,9 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
         } else if (flag == "--frames") {
             if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
+        } else if (flag == "--draw-every") {
+            if (!ParseCount(value, options.drawEvery) || options.drawEvery < 1)
+                return needsValue("a number of frames (1 or more)");
         } else if (flag == "--start-time") {
             long start = 0;
             if (!ParseCount(value, start)) return needsValue("the clock's start in milliseconds (0 or more)");
@@ -135,6 +138,11 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
         ++i;
+    }
+    // A window shows every frame it is given.
+    if (options.drawEvery > 1 && !options.headless) {
+        error = "--draw-every needs --headless";
+        return false;
     }
     return true;
 }
@@ -166,12 +174,14 @@ void MakePathsAbsolute(HostOptions& options) {
 }
 
 const char* Usage() {
-    return "usage: larkhollow [--headless [--realtime]] [--size WxH] [--frames N] [--start-time MS]\n"
-           "                  [--screenshot PATH] [--input SCRIPT] [--data DIR] [--user-dir DIR]\n"
-           "                  [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
+    return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
+           "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
+           "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
+           "--draw-every N draws only every Nth frame and those a script's shot or the screenshot\n"
+           "reads (every frame still updates), for scripted runs that only look at a few frames.\n"
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust.\n";
 }

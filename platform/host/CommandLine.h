@@ -13,6 +13,9 @@ struct HostOptions {
     int width = 1024;  // screen size in points (one pixel each)
     int height = 768;
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
+    // Headless: draw only every Nth refresh and those a picture is read from
+    // (a script's shots, the screenshot at the end); the others only update.
+    long drawEvery = 1;
     // The headless virtual clock's start in milliseconds since the epoch; -1
     // starts it at the wall clock's reading.
     long long startMillis = -1;
@@ -29,11 +32,12 @@ struct HostOptions {
 };
 
 // Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
-// --start-time MS, --screenshot PATH, --input SCRIPT, --data DIR, --user-dir
-// DIR, --audio-out FILE, --server URL, --ca-file PATH. A server address is
-// "https://HOST[:PORT]", or "http://" for a loopback host only (127.x.x.x,
-// localhost, [::1]), so nothing leaves the machine in clear. On a bad or
-// unknown flag answers false with the reason in `error`. Folders not given
+// --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
+// DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH. A
+// server address is "https://HOST[:PORT]", or "http://" for a loopback host
+// only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
+// On a bad or unknown flag (or --draw-every in a window) answers false with
+// the reason in `error`. Folders not given
 // stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
 // The data folder defaults to "data" beside the executable, the user folder

@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -149,10 +150,43 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::PushTokenFailed:
             controller.DidFailToRegisterForRemoteNotifications(event.text);
             break;
+        case InputEventType::Key:
+            if (view != nullptr) view->KeyStroke(event.value);
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
     }
     return false;
+}
+
+// The refreshes a run drawing every Nth only (--draw-every) draws besides
+// those: a frame is kept when it is shown, and a game shows a picture on the
+// refresh after the one that drew it, so a shot at refresh F needs F - 1 and
+// F drawn, and the screenshot at the end the two refreshes before the script
+// or the frame count stops the drawing.
+std::set<long> FramesRead(const platform::InputScript& script, const HostOptions& options) {
+    std::set<long> read;
+    const auto upTo = [&read](long frame) {
+        read.insert(frame - 1);
+        read.insert(frame);
+    };
+    const bool screenshot = !options.screenshotPath.empty();
+    for (const platform::ScriptedEvent& scripted : script.GetEvents()) {
+        switch (scripted.event.type) {
+            case InputEventType::Screenshot:
+                upTo(scripted.frame);
+                break;
+            case InputEventType::Terminate:
+            case InputEventType::ResignActive:
+            case InputEventType::EnterBackground:
+                if (screenshot) upTo(scripted.frame - 1);
+                break;
+            default:
+                break;
+        }
+    }
+    if (screenshot && options.frames > 0) upTo(options.frames - 1);
+    return read;
 }
 
 std::string ExecutablePath() {
@@ -180,6 +214,7 @@ int ShellHost::Run(std::string& message) {
     for (const platform::ScriptedEvent& scripted : script.GetEvents())
         scriptShots = scriptShots || scripted.event.type == InputEventType::Screenshot;
     m_platform.SetKeepFrames(!m_options.screenshotPath.empty() || scriptShots);
+    const std::set<long> framesRead = FramesRead(script, m_options);
     m_framesRun = 0;
     // Installed before launch, so the application's first reading is virtual too.
     struct ClockInstall {
@@ -233,6 +268,10 @@ int ShellHost::Run(std::string& message) {
             if (terminated) break;
 
             m_platform.RecordedScreens().Tick();
+            if (kesto::Application* game = driver.GetState().game) {
+                game->SetFrameDrawn(m_options.drawEvery <= 1 || frame % m_options.drawEvery == 0 ||
+                                    framesRead.count(frame) != 0);
+            }
             // The display link does not fire in the background.
             if (!m_platform.IsInBackground()) controller.DrawView();
             ++m_framesRun;

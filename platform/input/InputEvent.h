@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The device's keys as the game knows them.
+constexpr int kKeyBack = 4;
+constexpr int kKeyMenu = 82;
+
 enum class InputEventType {
     TouchDown,
     TouchMove,
@@ -28,6 +32,7 @@ enum class InputEventType {
     PushToken,           // bytes: the device token of a successful push registration
     PushTokenFailed,     // text: the registration error
     Screenshot,          // text: the name the host keeps the frame under (the host's, not the device's)
+    Key,                 // value: the device key pressed and released (4 back, 82 menu)
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

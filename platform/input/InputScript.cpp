@@ -151,6 +151,21 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         event.value = static_cast<int>(value);
         return true;
     }
+    if (word == "key") {
+        event.type = InputEventType::Key;
+        long code = 0;
+        if (rest == "back") {
+            event.value = kKeyBack;
+        } else if (rest == "menu") {
+            event.value = kKeyMenu;
+        } else if (ParseLong(rest, code) && code >= 0 && code <= 1000) {
+            event.value = static_cast<int>(code);
+        } else {
+            reason = "\"key\" needs back, menu or a small key code";
+            return false;
+        }
+        return true;
+    }
     if (word == "token") {
         event.type = InputEventType::PushToken;
         if (!ParseHex(rest, event.bytes)) reason = "\"token\" needs the device token as hex digits";

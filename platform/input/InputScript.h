@@ -9,6 +9,7 @@
 //   FRAME remote JSON                remote notification payload
 //   FRAME alert INDEX                press a button of the latest alert
 //   FRAME rotate ORIENTATION         device orientation 1 to 6
+//   FRAME key back | menu | CODE     a device key pressed and released
 //   FRAME token HEX                  push registration gave this device token
 //   FRAME token-fail WORDS...        push registration failed
 //   FRAME pause                      the user leaves the game (resign, then background)

@@ -30,6 +30,21 @@ InputEvent PlainEvent(InputEventType type) {
     return event;
 }
 
+// The phone's back key is Escape (or the keyboard's back key), its menu key
+// the menu key; other keys have no device key (0).
+int DeviceKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return kKeyBack;
+        case SDLK_MENU:
+        case SDLK_APPLICATION:
+            return kKeyMenu;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 bool SdlWindow::DisplayAvailable() {
@@ -121,6 +136,14 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out) {
                                          e.tfinger.y * m_height));
                 break;
             }
+            case SDL_KEYUP:
+                // The device's keys are acted on when released: one event for the stroke.
+                if (const int key = DeviceKey(e.key.keysym.sym); key != 0) {
+                    InputEvent stroke = PlainEvent(InputEventType::Key);
+                    stroke.value = key;
+                    out.push_back(stroke);
+                }
+                break;
             case SDL_TEXTINPUT: {
                 InputEvent text = PlainEvent(InputEventType::Text);
                 text.text = e.text.text;

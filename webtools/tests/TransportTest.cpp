@@ -154,7 +154,12 @@ TEST(TransportPumpTest, AnInstanceWithoutAnUpdateThreadChangesStatesOnlyInUpdate
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateAttached);
     EXPECT_TRUE(connection.IsRunning());
-    EXPECT_EQ(tools.Update(), kOk);
+    // Pumped, the refusal shows (a busy machine may take longer than the wait).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        EXPECT_EQ(tools.Update(), kOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (connection.IsRunning() && std::chrono::steady_clock::now() < until);
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateError);
     EXPECT_EQ(connection.GetLastError(), kErrorConnectFailed);
     // A connection in error takes the next request.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -38,13 +39,18 @@ inline int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-// The threads of this process now.
-inline std::size_t CountThreads() {
+// The threads of this process whose name begins with `prefix` (the system
+// keeps 15 bytes of a name).
+inline std::size_t CountThreadsNamed(const std::string& prefix) {
     std::size_t count = 0;
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
-         it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
+         it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(prefix, 0) == 0) ++count;
+    }
     return count;
 }
 

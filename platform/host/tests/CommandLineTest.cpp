@@ -21,6 +21,8 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "640x480",
                        "--frames",
                        "30",
+                       "--draw-every",
+                       "6",
                        "--start-time",
                        "1700000000000",
                        "--screenshot",
@@ -43,6 +45,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
     EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.drawEvery, 6);
     EXPECT_EQ(options.startMillis, 1700000000000LL);
     EXPECT_EQ(options.screenshotPath, "out.png");
     EXPECT_EQ(options.inputPath, "s.txt");
@@ -58,6 +61,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.width, 1024);
     EXPECT_EQ(defaults.height, 768);
     EXPECT_EQ(defaults.frames, -1);
+    EXPECT_EQ(defaults.drawEvery, 1) << "every frame is drawn";
     EXPECT_EQ(defaults.startMillis, -1) << "the wall clock's reading";
     EXPECT_EQ(defaults.serverUrl, "https://127.0.0.1:20443") << "a larkserver's services address";
     EXPECT_EQ(defaults.caFile, "");
@@ -86,6 +90,8 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--frames", "ten"}, "--frames needs a number of frames (0 or more)"},
         {{"--start-time", "-5"}, "--start-time needs the clock's start in milliseconds (0 or more)"},
         {{"--start-time", "soon"}, "--start-time needs the clock's start in milliseconds (0 or more)"},
+        {{"--headless", "--draw-every", "0"}, "--draw-every needs a number of frames (1 or more)"},
+        {{"--draw-every", "4"}, "--draw-every needs --headless"},
         {{"--input"}, "--input needs a path"},
         {{"--screenshot", ""}, "--screenshot needs a path"},
         {{"--audio-out"}, "--audio-out needs a path"},

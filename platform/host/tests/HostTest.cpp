@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -16,12 +17,12 @@
 #include "app/EmptyApplication.h"
 #include "app/MainThread.h"
 #include "app/ShellLinks.h"
-#include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
 #include "platform/host/tests/ScreenPixel.h"
+#include "server/testing/ServerFixture.h"
 
 extern char** environ;
 
@@ -92,6 +93,7 @@ class ClockPaintApp : public kesto::NullApplication {
 public:
     void Frame() override {
         m_total += AdvanceClock(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()));
+        if (!IsFrameDrawn()) return;
         glClearColor(static_cast<float>(m_total % 256) / 255.0f,
                      static_cast<float>(m_touches * 40 % 256) / 255.0f,
                      static_cast<float>(m_total / 256 % 256) / 255.0f, 1.0f);
@@ -187,6 +189,56 @@ TEST_F(HostTest, TheVirtualClockStartsWhereAskedAndNamedFramesAreKept) {
         EXPECT_EQ(pixels[0], shot.ms % 256) << shot.name;
         EXPECT_EQ(pixels[1], 4 * 40 % 256) << shot.name;
         EXPECT_EQ(pixels[2], shot.ms / 256) << shot.name;
+    }
+}
+
+// --draw-every: every frame updates, only every Nth and those a picture is
+// read from are drawn, and the pictures kept are those of a run drawing every
+// frame, byte for byte.
+TEST_F(HostTest, DrawingEveryNthFrameDrawsTheFramesReadAndKeepsTheSamePictures) {
+    class NotingApp : public ClockPaintApp {
+    public:
+        explicit NotingApp(std::vector<long>& drawn) : m_drawn(drawn) {}
+        void Frame() override {
+            if (IsFrameDrawn()) m_drawn.push_back(m_frame);
+            ++m_frame;
+            ClockPaintApp::Frame();
+        }
+
+    private:
+        std::vector<long>& m_drawn;
+        long m_frame = 0;
+    };
+    const std::string script = Script("1 down 1 3 4\n2 up 1 3 4\n11 shot eleven\n");
+    const auto run = [&](const std::string& folder, const char* every, std::vector<long>& drawn) {
+        std::filesystem::create_directories(folder);
+        const std::vector<std::string> args = {"larkhollow",   "--headless",
+                                               "--size",       "24x16",
+                                               "--frames",     "25",
+                                               "--input",      script,
+                                               "--data",       folders.resources,
+                                               "--user-dir",   scratch / "user",
+                                               "--draw-every", every,
+                                               "--screenshot", folder + "/end.png"};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return app::RunLarkhollow(
+            static_cast<int>(argv.size()), argv.data(),
+            [&drawn] { return std::make_unique<NotingApp>(drawn); }, app::ShellServices());
+    };
+    std::vector<long> all, some;
+    ASSERT_EQ(run(scratch / "all", "1", all), 0);
+    ASSERT_EQ(run(scratch / "some", "8", some), 0);
+    EXPECT_EQ(all.size(), 25u);
+    // Every 8th; the shot's frame and the one before; the last two of 25.
+    EXPECT_THAT(some, ElementsAre(0, 8, 10, 11, 16, 23, 24));
+    for (const char* name : {"eleven.png", "end.png"}) {
+        std::ifstream a(scratch / "all/" + name, std::ios::binary),
+            b(scratch / "some/" + name, std::ios::binary);
+        const std::string allBytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string someBytes((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(allBytes.empty()) << name;
+        EXPECT_TRUE(allBytes == someBytes) << name << " differs";
     }
 }
 
@@ -321,8 +373,13 @@ TEST_F(HostTest, TheSessionEndsWhenTheApplicationAsksToExit) {
 }
 
 TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
-    LoopbackServer server("https://store.example/slow", true);
-    app::SetRedirectHost(server.Host());
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_GT(server.addScript(R"({"path": "/redir/*", "hold": true, "status": 200,
+        "body": "https://store.example/slow"})"),
+              0);
+    app::SetRedirectHost(server.bootstrapUrl());
+    bool held = false;
     app::HeadlessPlatform platform(folders, 8, 8);
     app::HostOptions options;
     int frames = 0;
@@ -331,8 +388,8 @@ TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
     app::ShellHost host(platform, services, options, Recording([&](RecordingApp& self) {
                             if (++frames == 1) app::OpenRateLink();
                             // The server has the request and holds the answer.
-                            if (server.Requests() > 0 && device.opened.empty() && ++framesWhileHeld == 20)
-                                server.Release();
+                            if (!held) held = server.held() > 0;
+                            if (held && device.opened.empty() && ++framesWhileHeld == 20) server.release();
                             if (!device.opened.empty() || std::chrono::steady_clock::now() > until)
                                 self.RequestExit();
                         }));

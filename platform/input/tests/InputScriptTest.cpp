@@ -154,6 +154,23 @@ TEST(InputScript, ReportsTheFirstBadLine) {
     EXPECT_EQ(error, "line 1: the payload must be a JSON object");
 }
 
+// A device key by its name or its code: one event, pressed and released.
+TEST(InputScript, ReadsTheDeviceKeysByNameOrCode) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 key back\n2 key menu\n3 key 24\n", &error)) << error;
+    const auto& events = script.GetEvents();
+    ASSERT_EQ(events.size(), 3u);
+    for (const auto& e : events) EXPECT_EQ(e.event.type, InputEventType::Key);
+    EXPECT_EQ(events[0].event.value, platform::kKeyBack);
+    EXPECT_EQ(events[1].event.value, platform::kKeyMenu);
+    EXPECT_EQ(events[2].event.value, 24);
+    for (const char* bad : {"1 key\n", "1 key home\n", "1 key 1001\n", "1 key -4\n"}) {
+        EXPECT_FALSE(script.Parse(bad, &error)) << bad;
+        EXPECT_EQ(error, "line 1: \"key\" needs back, menu or a small key code") << bad;
+    }
+}
+
 TEST(InputScript, LoadReportsAMissingFile) {
     InputScript script;
     std::string error;

@@ -1,0 +1,40 @@
+#pragma once
+// What the town's buildings ask of the game, answered by the parts that
+// exist: the game clock, the spell table, a popup, the sound manager and the
+// element's random collectible and item drops. Windows that do not exist yet
+// (element information, mine upgrade, plant shop, minigame launcher, the
+// inauguration, pet-food and pond screens, the spell effect) open nothing,
+// as in the null forms.
+
+#include "game/map/BuildingActions.h"
+#include "game/map/ElementScreens.h"
+
+namespace game {
+
+class GameBuildingActions : public IBuildingActions {
+public:
+    std::int64_t Now() const override;
+    bool FindSpell(int spellId, SSpellInfo& out) const override;
+    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
+    void OpenMineUpgrade(CMapElement&) override {}
+    void OpenElementInfo(CMapElement&) override {}
+    // A one-button message popup of that text key, over the town.
+    void ShowPopup(const char* textKey) override;
+    void OpenPlantMarket(CMapElement&) override {}
+    bool OpenMinigame(CMapElement&) override { return false; }
+    void PlaySound(const char* name) override;
+    void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
+    bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+};
+
+class GameElementScreens : public IElementScreens {
+public:
+    void ShowInfoWindow(CMapElement&) override {}
+    bool CanOpenMinigameLauncher() const override { return false; }
+    void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
+    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
+    void OpenPetFoodWindow(CBakery&, int) override {}
+    bool FindSpell(int spellId, int& kind, int& targetType) const override;
+};
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "game/states/TownServices.h"
+
+#include <string>
+#include <utility>
+
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/gui/PopupGui.h"
+#include "game/gui/PopupManager.h"
+#include "game/map/GameMap.h"
+#include "game/map/TownActors.h"
+#include "game/map/WonderManager.h"
+#include "game/map/Worker.h"
+#include "game/map/WorkerFairyManager.h"
+#include "game/market/ShopWindow.h"
+#include "game/player/Player.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
+
+namespace game {
+
+namespace {
+
+GS_Shire* TownState() {
+    return FindTownState(GetGameHost().GetStateMachine());
+}
+
+}  // namespace
+
+GS_Shire* FindTownState(const GameStateMachine* machine) {
+    if (machine == nullptr) return nullptr;
+    const auto& states = machine->GetStates();
+    for (auto it = states.rbegin(); it != states.rend(); ++it) {
+        if (auto* town = dynamic_cast<GS_Shire*>(it->get())) return town;
+    }
+    return nullptr;
+}
+
+void TownMapServices::CreateWonderManager() {
+    CWonderManager::CreateInstance();
+}
+
+void TownMapServices::DestroyWonderManager() {
+    CWonderManager::DestroyInstance();
+}
+
+void TownMapServices::DestroyWorkerFairyManager() {
+    CWorkerFairyManager::DestroyInstance();
+}
+
+void TownMapServices::ProcessPendingClicks() {
+    if (CGameMap* map = CGameMap::GetInstance()) map->ProcessPendingClicks();
+}
+
+int TownMapServices::GetPopulation() const {
+    const CGameMap* map = CGameMap::GetInstance();
+    return map != nullptr ? map->GetTownRecord().GetPopulation() : 0;
+}
+
+int TownMapServices::GetLastReportedPopulation() const {
+    return CPlayer::GetLastTownPopulation();
+}
+
+bool TownMapServices::HasTownState() const {
+    return TownState() != nullptr;
+}
+
+int TownMapServices::GetTownSubStateType() const {
+    const GS_Shire* town = TownState();
+    const GameState* top = town != nullptr ? town->GetCurrentSubState() : nullptr;
+    return top != nullptr ? top->GetType() : -1;
+}
+
+CGui* TownMapServices::GetMinigameWindow() {
+    GS_Shire* town = TownState();
+    return town != nullptr ? town->GetMinigamePanelWindow() : nullptr;
+}
+
+void TownMapServices::OfferMinigameResume() {
+    GS_Shire* town = TownState();
+    if (town != nullptr && town->GetMinigamePanelWindow() != nullptr) town->AskResumeMinigame(true, true);
+}
+
+void TownMapServices::SpawnMinigameGivers() {
+    if (CGameMap* map = CGameMap::GetInstance()) GetTownActors().SpawnMinigameGivers(*map);
+}
+
+int TownGuiServices::GetGuidedItemId() const {
+    return GetShopGuidedItemId();
+}
+
+void TownExplorationHost::LoadHomeMap() {
+    if (GS_Shire* town = TownState()) town->LoadHomeMap();
+}
+
+void TownExplorationHost::ShowPopup(const char* textKey, std::function<void()> onOk) {
+    GS_Shire* town = TownState();
+    CPopupGui* popup = CPopupGui::ShowPopup(
+        CPopupGui::kMessage, textKey, town != nullptr ? town->GetPopups() : nullptr, std::move(onOk), nullptr,
+        false, false, 5, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
+    if (popup != nullptr) popup->SetTextIsKey(true);
+}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#pragma once
+// What the game object and the island exploration ask of the town map, its
+// town state and the shop, answered by the real parts: TownMapServices and
+// TownExplorationHost find the town map and the town state (the topmost
+// GS_Shire on the game's state stack) when asked, so each may be made once
+// for the whole session; TownGuiServices answers the shop's guided item.
+// Parts with no subsystem yet (the idle check, the downloaded quests, the
+// minigame sub-state) keep the null behaviour.
+
+#include <functional>
+
+#include "game/gui/GuiServices.h"
+#include "game/map/ExplorationHost.h"
+#include "game/map/MapServices.h"
+
+namespace game {
+
+class GS_Shire;
+class GameStateMachine;
+
+// The topmost town state on `machine` (null for none, or a null machine).
+GS_Shire* FindTownState(const GameStateMachine* machine);
+
+class TownMapServices : public IMapServices {
+public:
+    void CreateWonderManager() override;
+    void DestroyWonderManager() override;
+    // The next load makes a fresh one that counts the new town's fairies.
+    void DestroyWorkerFairyManager() override;
+    void ProcessPendingClicks() override;
+    // The shown town's record; 0 without a town map.
+    int GetPopulation() const override;
+    // The value the map last gave the player's profile.
+    int GetLastReportedPopulation() const override;
+    // No idle check exists yet: nothing to clear.
+    void ClearOnceShownFlag() override {}
+    bool HasTownState() const override;
+    int GetTownSubStateType() const override;
+    // No sub-state has the two-flag operation yet.
+    void SetTownSubStateFlags(bool, bool) override {}
+    CGui* GetMinigameWindow() override;
+    // Only where the town state has a minigame panel: elsewhere there is no
+    // minigame to resume, and the question would stop an ordinary town.
+    void OfferMinigameResume() override;
+    CGui* GetCountdownWindow() override { return nullptr; }
+    void SpawnMinigameGivers() override;
+};
+
+class TownGuiServices : public NullGuiServices {
+public:
+    int GetGuidedItemId() const override;
+};
+
+// The town state's side of the island exploration: the way home and the
+// popups. The HUD's island views and the outcome's tracking keep the null
+// behaviour until the HUD has them.
+class TownExplorationHost : public IExplorationHost {
+public:
+    void LoadHomeMap() override;
+    void ShowPopup(const char* textKey, std::function<void()> onOk) override;
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+# Runs the program with --list-seams and compares the contracts it lists
+# ("NAME real" or "NAME null", one a line) with the list kept in LIST: a
+# part connected, or a null form added, shows as a difference to mend here.
+# cmake -DEXE=... -DLIST=... -DUSER=... -DDATA=... -P CheckSeams.cmake
+cmake_minimum_required(VERSION 3.16)
+file(REMOVE_RECURSE "${USER}")
+execute_process(
+  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --user-dir "${USER}" --data "${DATA}"
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "larkhollow --list-seams failed (${result}):\n${out}\n${err}")
+endif()
+string(REGEX MATCHALL "[A-Za-z.]+ (real|null)\n" listed "${out}")
+string(REPLACE "\n;" "\n" listed "${listed}")
+file(READ "${LIST}" kept)
+string(REGEX REPLACE "#[^\n]*\n" "" kept "${kept}")
+if(listed STREQUAL "")
+  message(FATAL_ERROR "larkhollow listed no contracts (the town never showed?):\n${out}\n${err}")
+endif()
+if(NOT listed STREQUAL kept)
+  string(REPLACE "\n" ";" listedLines "${listed}")
+  string(REPLACE "\n" ";" keptLines "${kept}")
+  set(report "")
+  foreach(line IN LISTS listedLines)
+    if(NOT line STREQUAL "" AND NOT line IN_LIST keptLines)
+      string(APPEND report "  listed, not kept: ${line}\n")
+    endif()
+  endforeach()
+  foreach(line IN LISTS keptLines)
+    if(NOT line STREQUAL "" AND NOT line IN_LIST listedLines)
+      string(APPEND report "  kept, not listed: ${line}\n")
+    endif()
+  endforeach()
+  message(FATAL_ERROR "the program's contracts differ from ${LIST}:\n${report}")
+endif()
