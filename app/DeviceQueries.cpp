@@ -1,7 +1,5 @@
 #include "app/DeviceQueries.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "platform/device/DeviceInfo.h"
+#include "webtools/Codecs.h"
 
 namespace app {
 
@@ -152,17 +151,10 @@ std::string GetMacAddressCString() {
 }
 
 bool Md5Hex(const std::string& text, std::string& hex) {
-    const std::size_t length = std::strlen(text.c_str());
-    if (length == 0) return false;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (EVP_Digest(text.data(), length, digest, &digestLength, EVP_md5(), nullptr) != 1) return false;
-    char pair[3];
-    hex.clear();
-    for (unsigned int i = 0; i < digestLength; ++i) {
-        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
-        hex += pair;
-    }
+    char digest[33];
+    if (ovwebtools::Md5HexDigest(text.data(), std::strlen(text.c_str()), digest) == 0) return false;
+    hex = digest;
+    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return true;
 }
 

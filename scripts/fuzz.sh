@@ -9,9 +9,10 @@
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack headers, serverquery
-#             (larkserver's query and form decoder), serverscript (its script
-#             reader), and one per player save block: gameplayer collectiondata inventorydata
+#             packlist layout tilemap wav vorbis musepack, the web tools'
+#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             query and form decoder), serverscript (its script reader), and
+#             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
 #   --jobs N  libFuzzer jobs per target (default 1)
@@ -54,6 +55,10 @@ declare -A BINARY=(
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
   [headers]=webtools/fuzz/ovwebtools_headers_fuzz
+  [json]=webtools/fuzz/ovwebtools_json_fuzz
+  [base64]=webtools/fuzz/ovwebtools_base64_fuzz
+  [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
+  [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
 )
@@ -62,7 +67,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea serverquery serverscript "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -118,6 +123,13 @@ seed() {
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
     # Answer heads as libcurl hands them over, one line each.
     headers) cp "$src"/headers-*.txt "$corpus/" ;;
+    # The web tools' decoders start from readable texts.
+    json) cp "$src/webtools-answer.json" "$corpus/" ;;
+    base64) cp "$src/webtools-base64.txt" "$corpus/" ;;
+    urldecode) cp "$src/webtools-url.txt" "$corpus/" ;;
+    xxtea)
+      # A key of 16 bytes, then the 16-byte text the vectors encipher.
+      printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
