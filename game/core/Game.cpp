@@ -23,6 +23,7 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
+#include "game/contracts/Session.h"
 #include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -309,7 +310,10 @@ Game::~Game() {
     DiscardStates();
     // The popups the states left open are the stack's to delete; no update
     // of the stack comes to delete them later.
-    if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->Clear();
+    if (game::GUIStack::HasInstance()) {
+        game::GUIStack::GetInstance()->Clear();
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
+    }
     DestroyGameManagers(true);
     TearDown();
     game::GUIMgr::DestroyInstance();
@@ -730,7 +734,9 @@ public:
     GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
         : m_game(game), m_tracking(std::move(tracking)) {}
     void SaveGame() override { m_game.SaveGame(); }
-    void ShowTutorialForCurrentLevel() override { game::ShowTutorialForCurrentLevel(); }
+    void ShowTutorialForCurrentLevel() override {
+        if (m_game.session != nullptr) game::ShowTutorialForCurrentLevel(*m_game.session);
+    }
     void TrackEvent(int eventId, int value1, int value2) override {
         m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
     }
@@ -971,8 +977,16 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
     return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
 }
 
+game::Session Game::MakeSession() {
+    // Nothing answers the name filter, the quest givers' voices or the town
+    // features yet: their members keep the null forms.
+    return game::Session{};
+}
+
 void Game::CreateStateMachine() {
-    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>();
+    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
+    game::GUIStack::GetInstance()->UseSession(*session);
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);

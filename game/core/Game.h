@@ -47,6 +47,7 @@ namespace game {
 class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
+struct Session;
 class IAdServices;
 class IFeatureServices;
 class IFontServices;
@@ -171,7 +172,8 @@ public:
         bool real = false;
     };
     // Every contract of the session as it stands now: the neighbours and
-    // hooks of Services, then the process-wide slots of the game libraries.
+    // hooks of Services, the members of the session, then the process-wide
+    // slots of the game libraries.
     std::vector<Seam> ListSeams() const;
 
     // The start-up: every service and manager, the resource folders, the
@@ -244,8 +246,9 @@ public:
     // more step runs for the new top before it is drawn.
     void OnStateChanged();
 
-    // Makes the state machine unless it exists and becomes the states' game
-    // host and the town map's.
+    // Makes the session (the contracts the map, states and windows call)
+    // and the state machine over it unless they exist, gives the window stack
+    // the session and becomes the states' game host and the town map's.
     void CreateStateMachine();
     // Adds the sixteen resource folders of the data to the main group.
     void RegisterResourceFolders();
@@ -359,7 +362,9 @@ public:
     bool isIntegerScale = false;
     kesto::core::Vector2f anchorOffsets[9];
     bool isLowMemory = false;
-    // Owned objects and state.
+    // Owned objects and state. The session goes after the state machine and
+    // the map that reach it.
+    std::unique_ptr<game::Session> session;
     std::unique_ptr<game::GameStateMachine> stateMachine;
     std::unique_ptr<game::ParticleSystem2D> sparks;
     tamsa::RecordDB settings;
@@ -514,6 +519,9 @@ private:
     void DiscardStates();
     // The states, then every service Init made (also from the destructor).
     void TearDown();
+    // The session of what answers now: each member the part that answers
+    // it, the null form where none does.
+    game::Session MakeSession();
 
     Services m_services;
     // What the player profile asks of the game.

@@ -1,6 +1,6 @@
 // The session's contracts as the running program answers them: what the
-// shell gave the game (Services) and what is registered in the process-wide
-// slots of the game libraries.
+// shell gave the game (Services), the members of the game's session, and
+// what is registered in the process-wide slots of the game libraries.
 
 #include <string>
 #include <utility>
@@ -8,14 +8,12 @@
 
 #include "game/ads/AdBanner.h"
 #include "game/ads/CoppaAccessor.h"
+#include "game/contracts/Session.h"
 #include "game/core/Game.h"
 #include "game/core/fonts/FontHost.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/features/NameFilter.h"
-#include "game/features/QuestGiverVoices.h"
-#include "game/features/TownFeatures.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupServices.h"
@@ -134,14 +132,19 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
     };
     using namespace game;
+    // A session member answers for real when it is not its null form.
+    const Session& ctx = session != nullptr ? *session : NullSession();
+    const std::pair<const char*, bool> members[] = {
+        {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
+        {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+    };
+    for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
         {"AdBanner", Registered(&GetAdBanner, &SetAdBanner)},
         {"CoppaAccessor", Registered(&GetCoppaAccessor, &SetCoppaAccessor)},
         {"FontHost", Registered(&GetFontHost, &SetFontHost)},
         {"FontText", Registered(&GetFontText, &SetFontText)},
-        {"NameFilter", Registered(&GetNameFilter, &SetNameFilter)},
-        {"QuestGiverVoices", Registered(&GetQuestGiverVoices, &SetQuestGiverVoices)},
-        {"TownFeatures", Registered(&GetTownFeatures, &SetTownFeatures)},
         {"PlacementWindowFactory", WithRealDefault(&GetPlacementWindowFactory, &SetPlacementWindowFactory)},
         {"PlayerInfoServices", Registered(&GetPlayerInfoServices, &SetPlayerInfoServices)},
         {"PopupServices", Registered(&GetPopupServices, &SetPopupServices)},

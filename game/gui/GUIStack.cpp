@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/contracts/Session.h"
 #include "game/core/input/TouchDispatcher.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/Gui.h"
@@ -41,7 +42,10 @@ bool GUIStack::IsMapCovered() {
     return g_mapCovered;
 }
 
-GUIStack::GUIStack() : TouchReceiver(false), m_dispatcher(std::make_unique<TouchDispatcher>(this)) {}
+GUIStack::GUIStack()
+    : TouchReceiver(false),
+      m_session(&NullSession()),
+      m_dispatcher(std::make_unique<TouchDispatcher>(this)) {}
 
 GUIStack::~GUIStack() = default;
 

@@ -22,6 +22,7 @@ namespace game {
 
 class CGui;
 class TouchDispatcher;
+struct Session;
 
 class GUIStack : public TouchReceiver {
 public:
@@ -82,6 +83,11 @@ public:
 
     // The windows, bottom first.
     const std::vector<CGui*>& GetWindows() const { return m_windows; }
+    // The contracts the windows call: the session the game gave the stack
+    // (it outlives the stack), else the null session.
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
+
     std::size_t GetRenderStart() const { return m_renderStart; }
     std::size_t GetTouchStop() const { return m_touchStop; }
     bool IsBackgroundAllowed() const { return m_backgroundAllowed; }
@@ -102,6 +108,7 @@ private:
     void DeleteIfStackOwned(CGui* window);
     void DeleteDoomed();
 
+    Session* m_session;
     std::vector<CGui*> m_windows;
     std::vector<CGui*> m_doomed;
     std::unique_ptr<TouchDispatcher> m_dispatcher;

@@ -178,9 +178,9 @@ CGui* CPopupGui::ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool
         GetPopupServices().SendTrackingEvent(kOfferEvent, {kOfferDeclined, GetTrackingLevelValue()});
         if (no) no();
     };
-    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
-                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
-                                          Text("STR_BUT_NO")));
+    return AddOwned(new CPortraitPopupGui(GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel,
+                                          std::move(accepted), std::move(declined), Text(title), Text(text),
+                                          Text("STR_BUT_YES"), Text("STR_BUT_NO")));
 }
 
 CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool openShop, int price, bool viaShop,
@@ -212,9 +212,9 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool open
     Callback declined = [no] {
         if (no) no();
     };
-    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
-                                          std::move(declined), Text("STR_POP_NO_COINS_TITLE"), text,
-                                          Text("STR_BUT_YES"), Text("STR_BUT_NO")));
+    return AddOwned(new CPortraitPopupGui(
+        GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel, std::move(accepted),
+        std::move(declined), Text("STR_POP_NO_COINS_TITLE"), text, Text("STR_BUT_YES"), Text("STR_BUT_NO")));
 }
 
 CGui* CPopupGui::ShowEnergyPopup(int energy) {
@@ -239,9 +239,9 @@ CGui* CPopupGui::ShowEnergyPopup(int energy) {
         g_energyOfferOpen = false;
     };
     Callback declined = [] { g_energyOfferOpen = false; };
-    return AddOwned(new CPortraitPopupGui(CPortraitPopupGui::kOkCancel, std::move(accepted),
-                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
-                                          Text(cancel)));
+    return AddOwned(new CPortraitPopupGui(GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel,
+                                          std::move(accepted), std::move(declined), Text(title), Text(text),
+                                          Text("STR_BUT_YES"), Text(cancel)));
 }
 
 void CPopupGui::ResetEnergyOffer() {

@@ -1,8 +1,8 @@
 #include "game/gui/PortraitPopupGui.h"
 
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
-#include "game/features/QuestGiverVoices.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
@@ -24,8 +24,9 @@ void PlayUiSound(const std::string& name) {
 
 }  // namespace
 
-CPortraitPopupGui::CPortraitPopupGui(int type, Callback ok, Callback cancel, std::string title,
-                                     std::string text, std::string firstCaption, std::string secondCaption)
+CPortraitPopupGui::CPortraitPopupGui(const Session& session, int type, Callback ok, Callback cancel,
+                                     std::string title, std::string text, std::string firstCaption,
+                                     std::string secondCaption)
     : CGui(kLayout, true, true, true, kOrder),
       m_ok(std::move(ok)),
       m_cancel(std::move(cancel)),
@@ -36,7 +37,7 @@ CPortraitPopupGui::CPortraitPopupGui(int type, Callback ok, Callback cancel, std
       m_secondCaption(std::move(secondCaption)),
       m_type(type),
       m_shareBubble(MakeShareBubble([this] { OnShared(); }, 0, 0)) {
-    if (!GetQuestGiverVoices().FindVoiceByPortrait(m_portrait->GetAnimation(), m_voice))
+    if (!session.questGiverVoices.FindVoiceByPortrait(m_portrait->GetAnimation(), m_voice))
         m_voice = kDefaultVoice;
 }
 

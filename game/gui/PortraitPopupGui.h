@@ -15,6 +15,7 @@ namespace game {
 
 class GUIAnimatedSprite;
 class IShareBubble;
+struct Session;
 
 class CPortraitPopupGui : public CGui {
 public:
@@ -30,8 +31,9 @@ public:
     static constexpr const char* kOpenSound = "sfx_bubble_opens.mpc";
     static constexpr const char* kDefaultVoice = "vfx_female_quest_proposal_5.mpc";
 
-    CPortraitPopupGui(int type, Callback ok, Callback cancel, std::string title, std::string text,
-                      std::string firstCaption, std::string secondCaption);
+    // The voice is the one `session`'s quest givers give the portrait shown.
+    CPortraitPopupGui(const Session& session, int type, Callback ok, Callback cancel, std::string title,
+                      std::string text, std::string firstCaption, std::string secondCaption);
     // Takes the share bubble off the stack.
     ~CPortraitPopupGui() override;
 

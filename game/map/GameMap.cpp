@@ -56,8 +56,9 @@ void PlayMapSound(const char* name) {
 
 }  // namespace
 
-CGameMap::CGameMap(float screenWidth, float screenHeight)
+CGameMap::CGameMap(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
+      m_session(session),
       m_townRecord(std::make_unique<CMapStateEntity>()),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
 

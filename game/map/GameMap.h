@@ -48,6 +48,7 @@ class COccupancyGrid;
 class IGroundMap;
 class IMapEffects;
 class IMapQueries;
+struct Session;
 class ITownGround;
 class ITownInput;
 
@@ -63,8 +64,9 @@ public:
     static constexpr std::size_t kMaxVisitedExpansions = 1024;
     static constexpr std::size_t kMaxTownNameBytes = 64;
 
-    // Becomes the instance; makes the camera for the screen.
-    CGameMap(float screenWidth, float screenHeight);
+    // Becomes the instance; makes the camera for the screen. The map and its
+    // elements answer their contracts through `session`, which outlives it.
+    CGameMap(Session& session, float screenWidth, float screenHeight);
     // Deletes the elements, then what it owns; clears the instance.
     ~CGameMap() override;
 
@@ -84,6 +86,7 @@ public:
     // ground; a CGroundMap reports its land changes here). A town that is
     // not the player's (`isTown` false) is read-only.
     void CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<IGroundMap> terrain, bool isTown);
+    Session& GetSession() const { return m_session; }
     CMapCamera* GetCamera() const { return m_camera.get(); }
     COccupancyGrid* GetOccupancyGrid() const { return m_grid.get(); }
     CIsoRenderer* GetIsoRenderer() const { return m_iso.get(); }
@@ -375,6 +378,7 @@ private:
     void Flyover(int elapsedMs);
     std::unique_ptr<CMapElement> Detach(CMapElement* element);
 
+    Session& m_session;
     std::unique_ptr<CMapStateEntity> m_townRecord;
     std::unique_ptr<CMapCamera> m_camera;
     std::unique_ptr<COccupancyGrid> m_grid;

@@ -20,10 +20,10 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/features/NameFilter.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -83,8 +83,8 @@ int ClampTile(int value) {
 
 // The name through the name filter: its starred form when a listed word
 // occurs, else the name itself.
-std::string FilterName(const std::string& name) {
-    std::string filtered = GetNameFilter().CheckText(name);
+std::string FilterName(const INameFilter& filter, const std::string& name) {
+    std::string filtered = filter.CheckText(name);
     return filtered.empty() ? name : filtered;
 }
 
@@ -243,7 +243,7 @@ void CGameMap::LoadVisitedSave() {
     }
     BuildElements(records);
     SetReadOnly(true);
-    SetTownName(FilterName(CleanName(save.GetString1())));
+    SetTownName(FilterName(m_session.nameFilter, CleanName(save.GetString1())));
     FilterPetNames();
     m_visitedLevel = save.GetInt1();
 }
@@ -379,7 +379,7 @@ void CGameMap::FilterPetNames() {
         if (element->GetTypeCode() != kPetTag) continue;
         auto* pet = dynamic_cast<CPetBuildingEntity*>(&element->GetEntityForEdit());
         if (pet == nullptr || pet->GetName().empty()) continue;
-        pet->SetName(FilterName(pet->GetName()));
+        pet->SetName(FilterName(m_session.nameFilter, pet->GetName()));
     }
 }
 
@@ -403,7 +403,7 @@ void CGameMap::EnterIsland() {
     if (m_islandKind == kTownIslandKind) {
         SetOnTownIsland(m_islandIndex <= 255);
         if (!m_shipped) {
-            const std::string name = FilterName(CleanName(GetTownName()));
+            const std::string name = FilterName(m_session.nameFilter, CleanName(GetTownName()));
             if (!name.empty()) SetTownName(name);
             GetTownWallet().SetTownName(GetTownName());
         }

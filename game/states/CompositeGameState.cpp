@@ -4,7 +4,8 @@
 
 namespace game {
 
-CompositeGameState::CompositeGameState() : m_subStates(std::make_unique<GameStateMachine>()) {}
+CompositeGameState::CompositeGameState()
+    : m_subStates(std::make_unique<GameStateMachine>(static_cast<const GameState&>(*this))) {}
 
 CompositeGameState::~CompositeGameState() {
     // Each sub-state takes its windows off the window stack before it goes.

@@ -207,7 +207,7 @@ void GS_Loading::TownMapStep() {
         visitMode = 1;
     }
     delete m_nextState;
-    m_nextState = m_maps->MakeTownState(m_introPending, visitMode);
+    m_nextState = m_maps->MakeTownState(GetSession(), m_introPending, visitMode);
     m_introPending = false;
 
     TownMapRequest request;
@@ -219,7 +219,7 @@ void GS_Loading::TownMapStep() {
             m_mapName == "dreamland" || Contains(m_mapName, "fake_friend") || m_mapName == "minigamecenter";
     }
     Log("Add Map");
-    if (std::unique_ptr<NamedLoadable> map = m_maps->PrepareTownMap(request)) {
+    if (std::unique_ptr<NamedLoadable> map = m_maps->PrepareTownMap(GetSession(), request)) {
         AddLoadable(*map);
         m_ownedEntries.push_back(std::move(map));
     }

@@ -9,9 +9,11 @@ GS_PortraitPopup::GS_PortraitPopup(int type, Callback first, Callback second, co
                                    const std::string& text, const std::string& firstCaption,
                                    const std::string& secondCaption)
     : m_firstCallback(std::move(first)), m_secondCallback(std::move(second)) {
+    // Made before the state is pushed: the window answers through the stack
+    // it goes on.
     m_popup = std::make_unique<CPortraitPopupGui>(
-        type, [this] { OnFirstButton(); }, [this] { OnSecondButton(); }, title, text, firstCaption,
-        secondCaption);
+        GUIStack::GetInstance()->GetSession(), type, [this] { OnFirstButton(); },
+        [this] { OnSecondButton(); }, title, text, firstCaption, secondCaption);
     // Its buttons close it; the state deletes it.
     m_popup->SetOwnership(WindowOwnership::kOwner);
 }

@@ -5,10 +5,10 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/ads/AdBanner.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
-#include "game/features/TownFeatures.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
@@ -115,12 +115,12 @@ bool PushLoading(const GameState& from, LoadingRequest request) {
 
 }  // namespace
 
-GS_Shire::GS_Shire(std::int32_t introMode)
+GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
     : TouchReceiver(false), m_popups(std::make_unique<CPopupManager<CPopupGui>>()), m_introMode(introMode) {
     CGameMap* map = Map();
     if (map != nullptr) AttachToMap(*map);
     if (IsIntroMode()) {
-        m_introScript = GetTownFeatures().LoadStoryScript(kIntroScript);
+        m_introScript = session.townFeatures.LoadStoryScript(kIntroScript);
         return;
     }
     const bool tablet = IsTablet();
@@ -294,11 +294,11 @@ void GS_Shire::ResumeState() {
     AttachToMap(*map);
     CompositeGameState::ResumeState();
     map->WarmUp();
-    GetTownFeatures().SetPendingPopupsEnabled(true);
+    GetSession().townFeatures.SetPendingPopupsEnabled(true);
     m_justResumed = true;
     if (!IsIntroMode()) {
         PushDefaultToolState();
-        ShowTutorialForCurrentLevel();
+        ShowTutorialForCurrentLevel(GetSession());
         ITownProgress& progress = GetTownProgress();
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
@@ -449,7 +449,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         if (progress.HasQuestManager()) progress.CheckQuests();
     }
     GetAdBanner().Update();
-    ITownFeatures& features = GetTownFeatures();
+    ITownFeatures& features = GetSession().townFeatures;
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();
     if (!m_visitEventSent) {
@@ -584,7 +584,7 @@ void GS_Shire::BringPlayerStatusToFront() {
 }
 
 void GS_Shire::VisitRandomFriend() {
-    GetTownFeatures().SetPendingPopupsEnabled(false);
+    GetSession().townFeatures.SetPendingPopupsEnabled(false);
     std::string friendId;
     if (!GetTownOnline().GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
     GameStateMachine* machine = MainMachine(*this);
@@ -614,7 +614,7 @@ bool GS_Shire::MapListener::HasWorldGrid() const {
     return GetMapQueries().HasWorldGrid();
 }
 
-void ShowTutorialForCurrentLevel() {
+void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
     const int step = static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
@@ -638,7 +638,7 @@ void ShowTutorialForCurrentLevel() {
         case -5:
         case -4:
         case -3:
-            GetTownFeatures().ShowStoryWindow(step);
+            session.townFeatures.ShowStoryWindow(step);
             break;
         default:
             break;

@@ -23,6 +23,7 @@
 namespace game {
 
 class CGameMap;
+struct Session;
 class CGui;
 class CPopupGui;
 template <class TPopup>
@@ -57,8 +58,10 @@ public:
     static constexpr int kTutorialPopupLayout = 89;
 
     // `introMode` nonzero: the intro story. Attaches to the town map when it
-    // exists; in town mode makes the owned windows (none is shown yet).
-    explicit GS_Shire(std::int32_t introMode);
+    // exists; in town mode makes the owned windows (none is shown yet). The
+    // intro's story script comes from `session`; once pushed, the state
+    // answers through its machine's.
+    GS_Shire(Session& session, std::int32_t introMode);
     // Deletes the owned windows, closes the tutorial popup, removes and
     // deletes the minigame panel and detaches from the town map.
     ~GS_Shire() override;
@@ -198,7 +201,7 @@ private:
 };
 
 // Shows the tutorial message of the player's tutorial step (nothing on a
-// minigame island).
-void ShowTutorialForCurrentLevel();
+// minigame island); the story steps' windows come from `session`.
+void ShowTutorialForCurrentLevel(Session& session);
 
 }  // namespace game

@@ -9,6 +9,7 @@
 namespace game {
 
 class GameStateMachine;
+struct Session;
 
 // What GetType answers; the game tests these numbers.
 enum GameStateType : std::int32_t {
@@ -42,6 +43,10 @@ public:
     // nothing while the state was never pushed. Deferred: carried out at the
     // machine's next update or render, and several requests pop one state.
     void PopState(bool deferred);
+
+    // The contracts the state calls: its machine's session; the null session
+    // until the state is first pushed.
+    Session& GetSession() const;
 
     // The machine that holds the state; null until it is first pushed.
     GameStateMachine* GetMachine() const { return m_machine; }

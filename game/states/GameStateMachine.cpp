@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/contracts/Session.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 
@@ -14,6 +15,11 @@ void ResetFrameTime() {
 }
 
 }  // namespace
+
+Session& GameStateMachine::GetSession() const {
+    if (m_owner != nullptr) return m_owner->GetSession();
+    return *m_session;
+}
 
 GameStateMachine::~GameStateMachine() {
     // Top first, as the states were stacked.

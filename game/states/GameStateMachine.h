@@ -12,12 +12,19 @@
 namespace game {
 
 class GameState;
+struct Session;
 
 class GameStateMachine {
 public:
     using StatePtr = std::shared_ptr<GameState>;
 
-    GameStateMachine() = default;
+    // The game's machine: its states answer their contracts through
+    // `session`, which outlives the machine.
+    explicit GameStateMachine(Session& session) : m_session(&session) {}
+    // The sub-state machine of a composite state: its states answer through
+    // the session of the machine that holds `owner` (the null session while
+    // `owner` is on none).
+    explicit GameStateMachine(const GameState& owner) : m_owner(&owner) {}
     // Releases the states, top first, without suspending them.
     ~GameStateMachine();
     GameStateMachine(const GameStateMachine&) = delete;
@@ -55,6 +62,13 @@ public:
     void UpdateCurrentState();
     void RenderCurrentState();
 
+    Session& GetSession() const;
+    // `session` answers from now on (a test's session of fakes).
+    void UseSession(Session& session) {
+        m_session = &session;
+        m_owner = nullptr;
+    }
+
     // The top state; null on an empty stack.
     GameState* GetCurrentState() const;
     std::size_t GetStateCount() const { return m_states.size(); }
@@ -70,6 +84,8 @@ private:
     void PopTopAndResume();
     void Adopt(GameState* state);
 
+    Session* m_session = nullptr;
+    const GameState* m_owner = nullptr;
     std::deque<StatePtr> m_states;  // back = top
     bool m_popAllPending = false;
     bool m_popPending = false;

@@ -133,8 +133,8 @@ public:
 
     void PreloadCommonSprites() override { LoadSlots(kCommonSprites, std::size(kCommonSprites)); }
 
-    std::unique_ptr<NamedLoadable> PrepareTownMap(const TownMapRequest& request) override {
-        CGameMap* map = EnsureMap();
+    std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session, const TownMapRequest& request) override {
+        CGameMap* map = EnsureMap(session);
         if (request.save != nullptr) {
             map->SetVisitedSave(request.save);
         } else {
@@ -172,9 +172,9 @@ public:
     }
 
     // The map first: the town state attaches itself to it.
-    GameState* MakeTownState(bool intro, std::int32_t visitMode) override {
-        EnsureMap();
-        auto* town = new GS_Shire(intro ? 1 : 0);
+    GameState* MakeTownState(Session& session, bool intro, std::int32_t visitMode) override {
+        EnsureMap(session);
+        auto* town = new GS_Shire(session, intro ? 1 : 0);
         if (visitMode != 0) town->SetVisitMode(visitMode);
         return town;
     }
@@ -193,10 +193,10 @@ public:
     }
 
 private:
-    static CGameMap* EnsureMap() {
+    static CGameMap* EnsureMap(Session& session) {
         if (CGameMap* map = CGameMap::GetInstance()) return map;
         IGameHost& host = GetGameHost();
-        return new CGameMap(host.GetScreenWidth(), host.GetScreenHeight());
+        return new CGameMap(session, host.GetScreenWidth(), host.GetScreenHeight());
     }
 
     std::unique_ptr<MapLoadable> m_mapLoadable;

@@ -17,6 +17,7 @@ namespace game {
 
 class CLoadable;
 class GameState;
+struct Session;
 
 // A loadable of a loading, with the name the log gives it.
 struct NamedLoadable {
@@ -52,9 +53,10 @@ public:
     virtual void PrepareWorld() = 0;
     // The sprites every map uses, into their sprite slots.
     virtual void PreloadCommonSprites() = 0;
-    // The town map made when missing and given its town; its loadable, or
-    // null when there is no map.
-    virtual std::unique_ptr<NamedLoadable> PrepareTownMap(const TownMapRequest& request) = 0;
+    // The town map made when missing (over `session`) and given its town;
+    // its loadable, or null when there is no map.
+    virtual std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session,
+                                                          const TownMapRequest& request) = 0;
     // The loadables of the world map (the online manager, the world grid).
     virtual std::vector<NamedLoadable> PrepareWorldMap() = 0;
     virtual void PrepareFlyingIcons() = 0;
@@ -63,7 +65,7 @@ public:
 
     // The town state of the new map (intro: the story plays), or null when
     // none can be made. `visitMode` 0 own town, 1 a friend's, 2 a sample town.
-    virtual GameState* MakeTownState(bool intro, std::int32_t visitMode) = 0;
+    virtual GameState* MakeTownState(Session& session, bool intro, std::int32_t visitMode) = 0;
     // The world map state, or null when none can be made.
     virtual GameState* MakeWorldState() = 0;
     // After the town state was pushed: the population is announced again.

@@ -20,6 +20,7 @@
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleFx.h"
 #include "game/actors/tests/ActorsTestSupport.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -87,7 +88,8 @@ protected:
         decoration->SetSizeY(1);
         templates->Insert(kDecoration, decoration);
         game::RegisterActorServices();
-        m_map = std::make_unique<game::CGameMap>(static_cast<float>(kSize), static_cast<float>(kSize));
+        m_map = std::make_unique<game::CGameMap>(game::NullSession(), static_cast<float>(kSize),
+                                                 static_cast<float>(kSize));
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);

@@ -19,6 +19,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
+#include "game/contracts/Session.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -798,7 +799,7 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
     EXPECT_FALSE(player->HasEnoughEnergy(1));
     EXPECT_FALSE(game::CPopupGui::IsEnergyOfferOpen()) << "no town map";
     {
-        game::CGameMap map(960.0f, 640.0f);
+        game::CGameMap map(game::NullSession(), 960.0f, 640.0f);
         for (bool* loading : {&m_game->touchLocked, &m_game->loadingScreenActive}) {
             *loading = true;
             EXPECT_FALSE(player->HasEnoughEnergy(1));

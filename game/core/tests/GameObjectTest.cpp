@@ -15,6 +15,7 @@
 
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/contracts/Session.h"
 #include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -703,7 +704,7 @@ TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
     } towns[] = {{"gamemap1", false, true}, {"dreamland", true, false}};
     for (const auto& t : towns) {
         SCOPED_TRACE(t.town);
-        auto* map = new game::CGameMap(960.0f, 640.0f);
+        auto* map = new game::CGameMap(game::NullSession(), 960.0f, 640.0f);
         map->SetTownFile(t.town, t.shipped);
         map->LoadTown();
         m_game->SaveGame();

@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CAvatarItemsTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
@@ -152,7 +153,7 @@ protected:
     }
     // The own town's map, on its town island.
     void ShowTown(bool onTownIsland = true) {
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
         m_map->SetTownState(&m_town);
         m_map->SetOnTownIsland(onTownIsland);
     }

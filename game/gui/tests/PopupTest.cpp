@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/features/QuestGiverVoices.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
@@ -87,7 +87,6 @@ protected:
     }
     void TearDown() override {
         game::SetShareBubbleMaker({});
-        game::SetQuestGiverVoices(nullptr);
         game::SetPopupServices(nullptr);
         game::SetPlayerWallet(nullptr);
         CPopupGui::ResetEnergyOffer();
@@ -386,8 +385,8 @@ TEST_F(PopupTest, TheCharacterPopupsButtonsCaptionsAndVoice) {
         SCOPED_TRACE(std::to_string(c.type) + c.action + std::to_string(c.element));
         m_calls.clear();
         auto* popup = new CPortraitPopupGui(
-            c.type, [this] { m_calls.push_back("ok"); }, [this] { m_calls.push_back("cancel"); }, "Title",
-            "Text", "One", "Two");
+            game::NullSession(), c.type, [this] { m_calls.push_back("ok"); },
+            [this] { m_calls.push_back("cancel"); }, "Title", "Text", "One", "Two");
         GUIStack::GetInstance()->AddGui(popup);
         Steps(10);
         m_fonts.draws.clear();
@@ -408,11 +407,11 @@ TEST_F(PopupTest, TheCharacterPopupsButtonsCaptionsAndVoice) {
 
     // The voice: the quest giver of the portrait shown, else the default.
     Voices voices;
-    game::SetQuestGiverVoices(&voices);
+    const game::Session session{.questGiverVoices = voices};
     int found = 0;
     for (std::int64_t seed = 1; seed < 40; ++seed) {
         kesto::core::RandomSeedWith(seed);
-        CPortraitPopupGui popup(CPortraitPopupGui::kOkOnly, {}, {}, "", "", "", "");
+        CPortraitPopupGui popup(session, CPortraitPopupGui::kOkOnly, {}, {}, "", "", "", "");
         const bool three = popup.GetPortrait().GetAnimation() == 3;
         found += three ? 1 : 0;
         EXPECT_EQ(popup.GetVoice(),

@@ -28,6 +28,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
@@ -188,7 +189,7 @@ protected:
     CGameMap& Enter(int island, int kind) {
         m_map.reset();
         m_world.GetOrCreateTileEntity(island)->SetKind(static_cast<int8_t>(kind));
-        m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(island), false);
         m_map->SetIsland(island, kind);
         m_map->LoadTown();
@@ -483,7 +484,7 @@ TEST_F(ExplorationTest, AWildElementFallsToItsHitsAndKeepsThemInItsRecord) {
 }
 
 TEST_F(ExplorationTest, ASpecialElementLeavesTheMapOnceWhenItsFootprintIsLand) {
-    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

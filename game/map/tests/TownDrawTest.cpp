@@ -19,6 +19,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -170,7 +171,8 @@ protected:
     // The player's home island with no saved town: the demo town, loaded
     // (its draw layer culls against the map's own screen).
     CGameMap& LoadHome() {
-        m_map = std::make_unique<CGameMap>(static_cast<float>(kSize), static_cast<float>(kSize));
+        m_map = std::make_unique<CGameMap>(game::NullSession(), static_cast<float>(kSize),
+                                           static_cast<float>(kSize));
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();

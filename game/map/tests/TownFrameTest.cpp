@@ -12,6 +12,7 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -193,7 +194,7 @@ protected:
         block->SetMapSprite("sprites/block.sprite");
         templates->Insert(kBlock, block);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakeLogElement);
-        m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);

@@ -17,8 +17,8 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/features/NameFilter.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/JewelTower.h"
 #include "game/map/OccupancyGrid.h"
@@ -72,8 +72,6 @@ const char* const kHomeTown = R"({
 // Stars out "darn"; answers empty when it does not occur.
 class Filter : public game::INameFilter {
 public:
-    Filter() { game::SetNameFilter(this); }
-    ~Filter() override { game::SetNameFilter(nullptr); }
     std::string CheckText(const std::string& text) const override {
         const std::size_t at = text.find("darn");
         if (at == std::string::npos) return std::string();
@@ -182,7 +180,7 @@ protected:
     // A new town map of `file`, the town state attached before the load.
     CGameMap& Load(const std::string& file, int island, bool shipped = false) {
         m_map.reset();
-        m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(*session, 800.0f, 600.0f);
         m_map->SetTownState(&visit);
         m_map->SetTownFile(file, shipped);
         m_map->SetIsland(island, 3);
@@ -204,6 +202,9 @@ protected:
     Wallet wallet;
     Wonders wonders;
     Filter filter;
+    game::Session filtered{.nameFilter = filter};
+    // What the maps Load makes answer through.
+    game::Session* session = &filtered;
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -300,7 +301,7 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     for (std::size_t i = 0; i < save->m_mapElements.size(); ++i) {
         if (auto* pet = dynamic_cast<CPetBuildingEntity*>(save->m_mapElements[i])) pet->SetName("darn cat");
     }
-    m_map = std::make_unique<CGameMap>(800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(*session, 800.0f, 600.0f);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
     EXPECT_EQ(m_map->GetTownName(), "**** friend");
@@ -308,14 +309,13 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     ASSERT_NE(cat, nullptr);
     EXPECT_EQ(cat->GetName(), "**** cat");
 
-    // Without a registered filter every name stays.
-    game::SetNameFilter(nullptr);
+    // Without a filter in the session every name stays.
+    session = &game::NullSession();
     CGameMap& plain = Load("gamemap1", 1);
     EXPECT_EQ(plain.GetTownName(), "darn hollow");
     EXPECT_EQ(wallet.townName, "darn hollow");
     EXPECT_EQ(dynamic_cast<const CPetBuildingEntity&>(plain.GetElementById(7)->GetEntity()).GetName(),
               "darn dog");
-    game::SetNameFilter(&filter);
 }
 
 // With the jewel tower element itself: the saved tower keeps its level and

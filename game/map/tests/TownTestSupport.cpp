@@ -9,6 +9,7 @@
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/map/ElementFactory.h"
 
 namespace towntest {
@@ -135,7 +136,7 @@ TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground) {
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    m_map = std::make_unique<game::CGameMap>(800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -13,6 +13,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -105,7 +106,7 @@ protected:
     void MakeTown(int population) {
         const std::uint32_t code = MakeEntityTag("DECO");
         game::CElementFactory::Register(code, &MakePlain);
-        m_map = std::make_unique<game::CGameMap>(800.0f, 600.0f);
+        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);

@@ -17,6 +17,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -125,7 +126,7 @@ protected:
         AddPrice(kWonder, kWonder, kSubcategoryWonders, 1, 300);
         for (std::uint32_t code : {kHous, kWork, kComm})
             ASSERT_TRUE(game::CElementFactory::Register(code, &MakeBuilding));
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);

@@ -10,6 +10,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/GameConfigServices.h"
 #include "game/map/ElementFactory.h"
@@ -179,7 +180,7 @@ void QuestTest::MakeTown(int visitMode) {
         templates->Insert(id, decoration);
     }
     game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-    m_map = std::make_unique<game::CGameMap>(800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

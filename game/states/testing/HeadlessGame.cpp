@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
@@ -33,8 +34,13 @@ std::int64_t Clock() {
 
 HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
 
+void HeadlessGame::UseSession(Session& session) {
+    m_machine->UseSession(session);
+    GUIStack::GetInstance()->UseSession(session);
+}
+
 HeadlessGame::HeadlessGame(const Options& options)
-    : m_machine(std::make_unique<GameStateMachine>()),
+    : m_machine(std::make_unique<GameStateMachine>(NullSession())),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {
     if (g_alive) {

@@ -25,6 +25,7 @@ namespace game {
 
 class GameStateMachine;
 class ISoundEngine;
+struct Session;
 
 namespace harness {
 
@@ -73,6 +74,9 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     GameStateMachine& Machine() { return *m_machine; }
+    // The states and windows answer through `session` (a test's fakes; it
+    // outlives the game) instead of the null session they start with.
+    void UseSession(Session& session);
 
     // The clock every timer reads.
     std::int64_t NowMillis() const;

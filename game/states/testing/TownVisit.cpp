@@ -1,5 +1,6 @@
 #include "game/states/testing/TownVisit.h"
 
+#include "game/contracts/Session.h"
 #include "game/map/GameMap.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -11,11 +12,11 @@ namespace game::harness {
 GS_Shire& EnterShippedTown(HeadlessGame& game, std::unique_ptr<CGameMap>& map, const std::string& townName,
                            int visitMode) {
     map.reset();
-    map = std::make_unique<CGameMap>(960.0f, 640.0f);
+    map = std::make_unique<CGameMap>(game.Machine().GetSession(), 960.0f, 640.0f);
     map->SetTownFile(townName, true);
     map->SetIsland(1, 3);
     map->LoadTown();
-    auto* town = new GS_Shire(0);
+    auto* town = new GS_Shire(game.Machine().GetSession(), 0);
     if (visitMode != 0) town->SetVisitMode(visitMode);
     game.Machine().PushState(town);
     return *town;

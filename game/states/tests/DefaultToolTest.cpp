@@ -11,6 +11,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -92,7 +93,7 @@ protected:
         entry->SetKind(GS_DefaultToolState::kExpansionAchievementKind);
         achievements->Insert(kAchievement, entry);
 
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
         CMapStateEntity record;
         record.SetMapWidth(40);
         record.SetMapHeight(40);

@@ -96,7 +96,8 @@ struct FakeMaps : game::ILoadingMaps {
     }
     void PrepareWorld() override { journal.Add("world"); }
     void PreloadCommonSprites() override { journal.Add("common sprites"); }
-    std::unique_ptr<NamedLoadable> PrepareTownMap(const game::TownMapRequest& request) override {
+    std::unique_ptr<NamedLoadable> PrepareTownMap(game::Session& /*session*/,
+                                                  const game::TownMapRequest& request) override {
         journal.Add("town map " + request.mapName + (request.save != nullptr ? " save" : "") +
                     (request.noSave ? " nosave" : ""));
         // The town's loadables: the first through the map entry, the others
@@ -115,7 +116,7 @@ struct FakeMaps : game::ILoadingMaps {
     }
     void PrepareFlyingIcons() override { journal.Add("flying icons"); }
     void PrepareFairies() override { journal.Add("fairies"); }
-    GameState* MakeTownState(bool intro, std::int32_t visitMode) override {
+    GameState* MakeTownState(game::Session& /*session*/, bool intro, std::int32_t visitMode) override {
         journal.Add("town state intro " + std::to_string(intro) + " visit " + std::to_string(visitMode));
         return new FakeMapState(journal, "town");
     }

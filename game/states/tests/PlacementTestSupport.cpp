@@ -11,6 +11,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/ElementFactory.h"
@@ -117,7 +118,7 @@ TownFixture::TownFixture() {
     for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
+    map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);
     record.SetMapHeight(40);

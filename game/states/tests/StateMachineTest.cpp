@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/core/input/Touch.h"
 #include "game/core/input/TouchManager.h"
 #include "game/states/CompositeGameState.h"
@@ -221,7 +222,7 @@ TEST(StateMachineTest, ScriptTable) {
         std::map<std::string, Probe*> probes;
         std::string log;
         {
-            GameStateMachine machine;
+            GameStateMachine machine(game::NullSession());
             if (script.setup) script.setup(machine, probes);
             g_log = &log;
             script.act(machine, probes);
@@ -241,7 +242,7 @@ TEST(StateMachineTest, ScriptTable) {
 
 TEST(StateMachineTest, DeferredPopOnAnEmptyMachineIsNotKept) {
     LoggingGame game;
-    GameStateMachine machine;
+    GameStateMachine machine(game::NullSession());
     machine.PopState(true);
     EXPECT_FALSE(machine.IsPopPending());
     Probe never("never");

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
-#include "game/features/TownFeatures.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
@@ -254,8 +254,6 @@ private:
 
 class FakeFeatures : public game::PlainTownFeatures {
 public:
-    FakeFeatures() { game::SetTownFeatures(this); }
-    ~FakeFeatures() override { game::SetTownFeatures(nullptr); }
     std::shared_ptr<game::IStoryScript> LoadStoryScript(const std::string& file) override {
         scripts.push_back(file);
         return script;
@@ -317,7 +315,7 @@ protected:
         if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
         m_map.reset();
         game::RegisterTownElementKinds();
-        m_map = std::make_unique<game::CGameMap>(960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(m_game->Machine().GetSession(), 960.0f, 640.0f);
         m_map->SetTownFile("defaultisomap", true);
         m_map->SetIsland(1, islandKind);
         m_map->LoadTown();
@@ -327,7 +325,7 @@ protected:
     // A town state pushed as the loading state would: made, visit mode set,
     // pushed, started.
     GS_Shire& PushTown(int introMode = 0, int visitMode = 0) {
-        auto* town = new GS_Shire(introMode);
+        auto* town = new GS_Shire(m_game->Machine().GetSession(), introMode);
         if (visitMode != 0) town->SetVisitMode(visitMode);
         m_game->Machine().PushState(town);
         return *town;
@@ -337,8 +335,17 @@ protected:
         return window != nullptr && GUIStack::GetInstance()->Contains(window);
     }
 
+    // The fake features answer the town state and its windows from now on.
+    FakeFeatures& UseFakeFeatures() {
+        if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
+        m_game->UseSession(m_featuresSession);
+        return m_features;
+    }
+
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
+    FakeFeatures m_features;
+    game::Session m_featuresSession{.townFeatures = m_features};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     std::vector<std::string> m_log;
@@ -406,7 +413,7 @@ TEST_F(TownStateTest, TouchesGoToTheSubStateThenToTheMap) {
 
 TEST_F(TownStateTest, IntroModeHasNoWindowsDrawsTheScriptLastAndLoadsTheOwnTown) {
     LoadTown();
-    FakeFeatures features;
+    FakeFeatures& features = UseFakeFeatures();
     auto script = std::make_shared<FakeScript>(100, m_log);
     features.script = script;
     LoggingWindow window(m_log);
@@ -461,7 +468,7 @@ TEST_F(TownStateTest, TutorialMessageFollowsTheStep) {
         {10, {}, {}, 10},     {11, {}, {}, 12},     {12, {}, {}, 12},     {-5, {}, {-5}, -5},
         {-3, {}, {-3}, -3},   {-2, {}, {}, -2},     {-6, {}, {}, -6},
     };
-    FakeFeatures features;
+    FakeFeatures& features = UseFakeFeatures();
     for (int islandKind : {3, 1}) {
         LoadTown(islandKind);
         for (const Case& c : cases) {
@@ -469,7 +476,7 @@ TEST_F(TownStateTest, TutorialMessageFollowsTheStep) {
             m_windows.tutorials.clear();
             features.storyWindows.clear();
             m_player.tutorialStep = c.step;
-            game::ShowTutorialForCurrentLevel();
+            game::ShowTutorialForCurrentLevel(m_game->Machine().GetSession());
             if (islandKind == 1) {
                 EXPECT_TRUE(m_windows.tutorials.empty()) << "nothing on a minigame island";
                 EXPECT_TRUE(features.storyWindows.empty());
@@ -696,7 +703,7 @@ TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {
     LoadTown();
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {1000, 0}};
     for (const auto& [stored, read] : cases) {
-        GS_Shire town(0);
+        GS_Shire town(game::NullSession(), 0);
         town.SetVisitMode(stored);
         EXPECT_EQ(town.GetVisitMode(), read) << "stored " << stored;
         EXPECT_EQ(m_map->GetVisitMode(), read) << "the map asks the state";

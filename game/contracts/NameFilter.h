@@ -1,8 +1,8 @@
 #pragma once
 // The name filter that player-made names (town names, pet names) pass
 // through: it answers the text with a listed word starred out, or an empty
-// text when no listed word occurs. The filter registers itself; the null
-// form knows no word and answers empty, so every name stays as it is.
+// text when no listed word occurs. The session holds it; the null form knows
+// no word and answers empty, so every name stays as it is.
 
 #include <string>
 
@@ -14,9 +14,7 @@ public:
     virtual std::string CheckText(const std::string& text) const = 0;
 };
 
-// The registered filter, or the null form.
-const INameFilter& GetNameFilter();
-// `filter` (not owned) answers from now on; null restores the null form.
-void SetNameFilter(const INameFilter* filter);
+// The null form.
+const INameFilter& NullNameFilter();
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // What the town screen asks of the game features: the story (its scripts and
 // the story windows of the tutorial's story steps) and the queue of pending
-// popups (whether it may show, and showing the next one). The features
-// register their answer; until then the plain form loads an empty script,
+// popups (whether it may show, and showing the next one). The session holds
+// the features' answer; until they exist the plain form loads an empty script,
 // finished at once (the load is logged), shows no window and keeps only the
 // queue's may-show flag (there is no queue to show from).
 
@@ -38,9 +38,7 @@ private:
     bool m_popupsEnabled = true;
 };
 
-// The registered answer, or the plain form.
-ITownFeatures& GetTownFeatures();
-// `features` (not owned) answer from now on; null restores the plain form.
-void SetTownFeatures(ITownFeatures* features);
+// The plain form of a session that was given none.
+ITownFeatures& PlainFeatures();
 
 }  // namespace game

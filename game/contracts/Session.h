@@ -1,0 +1,35 @@
+#pragma once
+// Session: the contracts of one running game, as one plain struct of
+// references. The game makes it once, when the managers that answer exist,
+// and passes it by reference to the town map (its elements reach it through
+// their map), the state machine (states reach it through theirs) and the
+// window stack (windows through theirs). Every member defaults to its null
+// form, so a session made with only some members set answers the rest with
+// nothing; a test builds one of fakes:
+//
+//   FakeVoices voices;
+//   game::Session session{.questGiverVoices = voices};
+//
+// Members are named after their contract and listed in the order of their
+// headers' names; designated initializers follow that order.
+
+#include "game/contracts/NameFilter.h"
+#include "game/contracts/QuestGiverVoices.h"
+#include "game/contracts/TownFeatures.h"
+
+namespace game {
+
+struct Session {
+    // Player-made names (town and pet names) pass through it.
+    const INameFilter& nameFilter = NullNameFilter();
+    // The character popup's voice lines.
+    const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
+    // The town screen's story scripts and pending popups.
+    ITownFeatures& townFeatures = PlainFeatures();
+};
+
+// A session of null forms only: what a map, machine or window stack made
+// outside a game answers. Its members cannot be changed.
+Session& NullSession();
+
+}  // namespace game
