@@ -996,7 +996,7 @@ game::Session Game::MakeSession() {
 void Game::CreateStateMachine() {
     if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
-    game::GUIStack::GetInstance()->UseSession(*session);
+    GiveWindowsTheSession();
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
@@ -1504,7 +1504,15 @@ void Game::BuildUpdateNotice() {
     updateNoticePending = false;
 }
 
+void Game::GiveWindowsTheSession() {
+    if (session != nullptr && game::GUIStack::HasInstance())
+        game::GUIStack::GetInstance()->UseSession(*session);
+}
+
 void Game::UpdateStep() {
+    // A window stack made since the last step answers through the session
+    // before any state or window runs in this one.
+    GiveWindowsTheSession();
     windowCountdown = windowCountdown >= 0 ? windowCountdown - 1 : -1;
     if (sessionFlags[0] != 0) {
         ReloadHomeMap();

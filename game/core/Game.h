@@ -248,7 +248,8 @@ public:
 
     // Makes the session (the contracts the map, states and windows call)
     // and the state machine over it unless they exist, gives the window stack
-    // the session and becomes the states' game host and the town map's.
+    // the session (when there is one) and becomes the states' game host and
+    // the town map's.
     void CreateStateMachine();
     // Adds the sixteen resource folders of the data to the main group.
     void RegisterResourceFolders();
@@ -522,6 +523,9 @@ private:
     // The session of what answers now: each member the part that answers
     // it, the null form where none does.
     game::Session MakeSession();
+    // The window stack, once it exists, answers through the session; the
+    // stack is made on first use, so each update step checks.
+    void GiveWindowsTheSession();
 
     Services m_services;
     // What the player profile asks of the game.
