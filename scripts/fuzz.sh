@@ -10,7 +10,8 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, the online client's
+#             bootstrap locate messages httpdate, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
@@ -59,6 +60,10 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
+  [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
+  [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
+  [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
 )
@@ -67,7 +72,8 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea bootstrap locate messages httpdate serverquery serverscript
+  "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -130,6 +136,12 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # The online client's answers: a bootstrap answer, a located address,
+    # items, a date.
+    bootstrap) printf '{"quorrel":"https://127.0.0.1:8443","auth":"127.0.0.1:8443" /* kept */}' > "$corpus/seed.json" ;;
+    locate) printf '127.0.0.1:8443' > "$corpus/seed.txt" ;;
+    messages) printf '[{"id":1,"text":"a"},{"id":2,"list":[1,2.5,null,true]}]' > "$corpus/seed.json" ;;
+    httpdate) printf 'Sun, 06 Nov 1994 08:49:37 GMT' > "$corpus/seed.txt" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;

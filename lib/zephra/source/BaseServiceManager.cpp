@@ -1,5 +1,6 @@
 #include "lib/zephra/source/BaseServiceManager.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -93,7 +94,7 @@ void BaseServiceManager::Update() {
     }
     for (Slot& slot : m_slots) {
         if (slot.running == nullptr) continue;
-        if (slot.running->cancelRequested || slot.running->IsCancelled()) {
+        if (slot.running->IsCancelled()) {
             AbortRunning(slot);
         } else if (GetConnectionState(slot) != kConnectionRunning) {
             ServiceRequest* done = std::exchange(slot.running, nullptr);
@@ -266,6 +267,7 @@ bool BaseServiceManager::StartRequest(Slot& slot, ServiceRequest* request) {
     if (!built || slot.connection.StartRequest(http) != ovwebtools::kOk) return false;
     request->completion.Lock();
     request->state = ServiceRequest::kRunning;
+    request->startedAt = std::chrono::steady_clock::now();
     request->completion.Unlock();
     Log(4, "request %d: %s %s", request->operationCode, MethodName(request->method),
         UrlForLog(request->url).c_str());
@@ -317,6 +319,7 @@ int BaseServiceManager::Send(ServiceRequest* request) {
         return kStatusCancelled;
     }
     request->AddRef();
+    request->queuedAt = std::chrono::steady_clock::now();
     m_queue.push_back(request);
     m_lock.Unlock();
     request->WaitDone();

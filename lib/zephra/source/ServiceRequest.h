@@ -5,6 +5,7 @@
 // creator holds one reference, the manager's queue another while it owns the
 // request; Release deletes it at 0.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,8 +76,9 @@ public:
     ConnectionSettings connectionSettings;
     bool collected = false;
     int httpStatus = 0;
-    // Set by a cancel of the manager while the request runs.
-    bool cancelRequested = false;
+    // When the caller queued it and when a tick started it (the benchmark's
+    // measure of the wait for the tick).
+    std::chrono::steady_clock::time_point queuedAt, startedAt;
 
 private:
     ~ServiceRequest();
