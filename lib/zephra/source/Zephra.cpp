@@ -391,15 +391,16 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
         result = quorrel->GetServerTime(time, request);
         request->SetResponse(static_cast<std::int32_t>(time));
     } else if (code == Quorrel::kLocateCode) {
-        const Json::Value name = request->GetParameter("serviceName");
-        const Json::Value type = request->GetParameter("accountType");
         std::string address;
-        if (!name.isString()) {
+        // A text name, and a signed credential type when there is one.
+        if (request->ValidateMandatoryParam("serviceName", Json::stringValue) != 0 ||
+            request->ValidateOptionalParam("accountType", Json::intValue) != 0) {
             result = ZephraRequest::kInvalidParameter;
-        } else if (type.isInt()) {
-            result = quorrel->GetServiceUrlForAccount(type.asInt(), name.asString(), address, request);
         } else {
-            result = quorrel->GetServiceUrl(name.asString(), address, request);
+            const std::string name = request->GetParameter("serviceName").asString();
+            const Json::Value type = request->GetParameter("accountType");
+            result = type.isNull() ? quorrel->GetServiceUrl(name, address, request)
+                                   : quorrel->GetServiceUrlForAccount(type.asInt(), name, address, request);
         }
         request->SetResponse(address);
     }

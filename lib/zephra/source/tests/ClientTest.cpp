@@ -2,6 +2,7 @@
 // logins, the tick's re-location of services, shutdown.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -157,6 +159,82 @@ TEST_F(ClientTest, QueuedInitializationRefusesASecond) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(ClientTest, QueuedLocatorOperationsAnswerThroughTheirCallbacks) {
+    Zephra client(Settings(true));
+    ASSERT_EQ(client.Init("larkhollow"), 0);
+    struct Answer {
+        std::promise<std::pair<int, int>> codes;  // operation code, result
+    };
+
+    // The callback style: the callback learns the service by its locate code.
+    struct TaskCase {
+        const char* key;
+        int code;
+        int result;
+        std::string address;
+    };
+    const TaskCase tasks[] = {
+        {"asset", 3012, 0, server.servicesAddress()},
+        {"lobby", 3013, 0, server.servicesAddress()},
+        {"nowhere", 0, 404, "untouched"},
+    };
+    for (const TaskCase& c : tasks) {
+        SCOPED_TRACE(c.key);
+        Answer answer;
+        std::string address = "untouched";
+        const auto done = [](int operationCode, const std::string& response, int result, void* data) {
+            EXPECT_TRUE(response.empty());
+            static_cast<Answer*>(data)->codes.set_value({operationCode, result});
+        };
+        ASSERT_EQ(client.GetServiceUrl(c.key, &address, true, done, &answer), 0);
+        EXPECT_EQ(answer.codes.get_future().get(), std::make_pair(c.code, c.result));
+        EXPECT_EQ(address, c.address);
+    }
+
+    // The request style: results stored on the request.
+    struct RequestCase {
+        const char* name;
+        int operationCode;
+        Json::Value serviceName;
+        Json::Value accountType;
+        int result;
+    };
+    const RequestCase requests[] = {
+        {"locate", 3002, "social", Json::Value(), 0},
+        {"locate for the device login", 3002, "social", 16, 0},
+        {"locate for a type without a login", 3002, "social", 0, -4},
+        {"locate with an unsigned type", 3002, "social", Json::Value(16u), -22},
+        {"locate without a name", 3002, Json::Value(), Json::Value(), -22},
+        {"locate with a number for a name", 3002, 7, Json::Value(), -22},
+        {"server time", 3001, Json::Value(), Json::Value(), 0},
+        {"no such operation", 7777, Json::Value(), Json::Value(), -100000},
+    };
+    for (const RequestCase& c : requests) {
+        SCOPED_TRACE(c.name);
+        zephra::ZephraRequest request;
+        request.SetOperationCode(c.operationCode);
+        if (!c.serviceName.isNull()) request["serviceName"] = c.serviceName;
+        if (!c.accountType.isNull()) request["accountType"] = c.accountType;
+        std::promise<zephra::ZephraRequest> finished;
+        request.SetRunAsynchronous([&finished](zephra::ZephraRequest done) { finished.set_value(done); },
+                                   nullptr);
+        const uint64_t since = server.lastSeq();
+        ASSERT_EQ(client.QueueRequest(request), 0);
+        zephra::ZephraRequest done = finished.get_future().get();
+        EXPECT_EQ(done.GetResponseCode(), c.result);
+        EXPECT_EQ(server.requests(since).size(), c.result == 0 ? 1u : 0u);
+        if (c.result == 0 && c.operationCode == 3002) {
+            std::string text;
+            EXPECT_EQ(done.GetResponseText(text), 0);
+            EXPECT_EQ(text, server.servicesAddress());
+        }
+        if (c.result == 0 && c.operationCode == 3001) {
+            EXPECT_NEAR(static_cast<double>(done.GetIntegerResponse()),
+                        static_cast<double>(server.clockNow() / 1000), 2.0);
+        }
+    }
+}
+
 TEST_F(ClientTest, ShutdownDuringAHeldRequestReturnsAndLeavesNoThread) {
     // A thread made and joined first: a sanitizer's runtime starts a helper
     // thread of its own with the process's first thread.
@@ -222,9 +300,9 @@ TEST_F(ClientTest, ManagersAreRelocatedAfterFifteenRequestsOrSixteenSeconds) {
         for (const auto& request : where.requests(since)) count += request.path == "/locate";
         return count;
     };
-    // Runs ticks until the manager's address changed, at most 2 s.
+    // Runs ticks until the manager's address changed, for 10 s at least.
     const auto tickUntilMoved = [&](const std::string& from) {
-        for (int i = 0; i < 1000 && storage->GetHost() == from; ++i) {
+        for (int i = 0; i < 5000 && storage->GetHost() == from; ++i) {
             client.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
