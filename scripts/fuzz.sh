@@ -10,8 +10,9 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, the online client's
-#             bootstrap locate messages httpdate, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, vonderslot (the file
+#             download's slot choice), the online client's bootstrap locate
+#             messages httpdate, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
@@ -60,6 +61,7 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -72,7 +74,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea bootstrap locate messages httpdate serverquery serverscript
+  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate serverquery serverscript
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -136,6 +138,11 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # Outcomes: a 206 with its headers, a 301 with Location, a cut after 7 bytes.
+    vonderslot)
+      printf '\x00\x00\xce\x01\x00\x04Content-Range: bytes 0-3/10\nETag: "e"' > "$corpus/partial.bin"
+      printf '\x00\x01\x2d\x00\x00\x00\x00\x00Location: https://127.0.0.1/next' > "$corpus/redirect.bin"
+      printf '\x06\x00\xc8\x02\x00\x00\x00\x07' > "$corpus/cut.bin" ;;
     # The online client's answers: a bootstrap answer, a located address,
     # items, a date.
     bootstrap) printf '{"quorrel":"https://127.0.0.1:8443","auth":"127.0.0.1:8443" /* kept */}' > "$corpus/seed.json" ;;
