@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "iap/Fields.h"
 #include "iap/RecordLog.h"
+#include "iap/Redact.h"
 #include "webtools/Codecs.h"
 #include "webtools/Log.h"
 
@@ -15,14 +17,6 @@ using ovwebtools::JsonReader;
 constexpr const char* kKnownMembers[] = {
     "type",  "name",          "currency",       "currency_symbol",
     "price", "display_price", "replaced_price", "replaced_display_price"};
-
-const char* TextOrNull(const ovwebtools::ArgumentWrapper<std::string>& field) {
-    return field.IsSet() && !field.Get().empty() ? field.Get().c_str() : nullptr;
-}
-
-bool SetAndNotEmpty(const ovwebtools::ArgumentWrapper<std::string>& field) {
-    return field.IsSet() && !field.Get().empty();
-}
 
 bool SetAndPositive(const ovwebtools::ArgumentWrapper<double>& field) {
     return field.IsSet() && field.Get() > 0;
@@ -91,7 +85,7 @@ Code BillingMethod::read(const JsonReader& reader) {
     for (auto& [name, json] : others) m_extendedFields.insert_or_assign(std::move(name), std::move(json));
 
     m_display_price_iso = IsoText(m_display_price.Get(), m_currency_symbol.Get(), m_currency.Get());
-    if (SetAndNotEmpty(m_replaced_display_price)) {
+    if (IsSetText(m_replaced_display_price)) {
         m_replaced_display_price_iso =
             IsoText(m_replaced_display_price.Get(), m_currency_symbol.Get(), m_currency.Get());
     }
@@ -106,12 +100,12 @@ Code BillingMethod::write(ovwebtools::JsonWriter& writer) const {
         {"currency", &m_currency},
         {"currency_symbol", &m_currency_symbol}};
     for (const auto& [key, field] : texts) {
-        if (SetAndNotEmpty(*field)) writer.insert(key, field->Get());
+        if (IsSetText(*field)) writer.insert(key, field->Get());
     }
     if (SetAndPositive(m_price)) writer.insert("price", m_price.Get());
-    if (SetAndNotEmpty(m_display_price)) writer.insert("display_price", m_display_price.Get());
+    if (IsSetText(m_display_price)) writer.insert("display_price", m_display_price.Get());
     if (SetAndPositive(m_replaced_price)) writer.insert("replaced_price", m_replaced_price.Get());
-    if (SetAndNotEmpty(m_replaced_display_price)) {
+    if (IsSetText(m_replaced_display_price)) {
         writer.insert("replaced_display_price", m_replaced_display_price.Get());
     }
     // One at a time: a field GetExtendedField added empty is skipped alone.
@@ -120,12 +114,11 @@ Code BillingMethod::write(ovwebtools::JsonWriter& writer) const {
 }
 
 void BillingMethod::Clear() {
-    for (auto* field : {&m_type, &m_name, &m_currency, &m_currency_symbol, &m_display_price}) {
-        field->Get().clear();
-        field->Unset();
-    }
-    m_replaced_display_price.Get().clear();
-    m_replaced_display_price.Unset();
+    for (TextField* field :
+         {static_cast<TextField*>(&m_type), static_cast<TextField*>(&m_name),
+          static_cast<TextField*>(&m_currency), static_cast<TextField*>(&m_currency_symbol),
+          static_cast<TextField*>(&m_display_price), static_cast<TextField*>(&m_replaced_display_price)})
+        ClearText(*field);
     m_price.Get() = 0.0;
     m_price.Unset();
     m_replaced_price.Get() = 0.0;
@@ -170,7 +163,7 @@ const char* BillingMethod::GetReplacedDisplayPrice() const {
 }
 
 bool BillingMethod::IsDiscounted() const {
-    return SetAndNotEmpty(m_replaced_display_price) && SetAndPositive(m_replaced_price) &&
+    return IsSetText(m_replaced_display_price) && SetAndPositive(m_replaced_price) &&
            m_replaced_price.Get() > m_price.Get();
 }
 
@@ -196,23 +189,25 @@ void BillingMethod::Dump() const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     for (const auto& [format, field] : texts) {
-        if (SetAndNotEmpty(*field)) Log(level, format, field->Get().c_str());
+        if (IsSetText(*field)) Log(level, format, field->Get().c_str());
     }
 #pragma GCC diagnostic pop
     if (SetAndPositive(m_price)) Log(level, "price : %s", ovwebtools::ToString(m_price.Get(), 2).c_str());
-    if (SetAndNotEmpty(m_display_price)) Log(level, "display_price : %s", m_display_price.Get().c_str());
+    if (IsSetText(m_display_price)) Log(level, "display_price : %s", m_display_price.Get().c_str());
     if (!m_display_price_iso.empty()) Log(level, "display_price ISO : %s", m_display_price_iso.c_str());
     if (SetAndPositive(m_replaced_price)) {
         Log(level, "replaced_price : %s", ovwebtools::ToString(m_replaced_price.Get(), 2).c_str());
     }
-    if (SetAndNotEmpty(m_replaced_display_price)) {
+    if (IsSetText(m_replaced_display_price)) {
         Log(level, "replaced_display_price : %s", m_replaced_display_price.Get().c_str());
     }
     if (!m_replaced_display_price_iso.empty()) {
         Log(level, "replaced_display_price ISO : %s", m_replaced_display_price_iso.c_str());
     }
     Log(level, "== Extended Fields [%d]==", static_cast<int>(m_extendedFields.size()));
-    for (const auto& [name, json] : m_extendedFields) Log(level, "\t%s : %s", name.c_str(), json.c_str());
+    for (const auto& [name, json] : m_extendedFields) {
+        Log(level, "\t%s : %s", name.c_str(), ShownValue(name, json).c_str());
+    }
 }
 
 Code BillingMethodArray::read(const JsonReader& reader) {

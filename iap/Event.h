@@ -4,6 +4,7 @@
 // owned by one EventHandle at a time and handed on by swapping or cloning.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "iap/HookAllocated.h"

@@ -118,4 +118,15 @@ std::string RedactSecrets(std::string_view text) {
     return out;
 }
 
+bool IsSecretName(std::string_view name) {
+    for (std::string_view secret : kSecretNames) {
+        if (name == secret) return true;
+    }
+    return false;
+}
+
+std::string ShownValue(std::string_view name, std::string_view value) {
+    return IsSecretName(name) ? std::string("***") : RedactSecrets(value);
+}
+
 }  // namespace iap

@@ -14,4 +14,10 @@ namespace iap {
 // and "name=value" pairs of a form.
 std::string RedactSecrets(std::string_view text);
 
+// One of the names above: a dump shows such a member's value as "***".
+bool IsSecretName(std::string_view name);
+
+// What a dump shows of the member `name` holding `value`.
+std::string ShownValue(std::string_view name, std::string_view value);
+
 }  // namespace iap

@@ -37,6 +37,30 @@ Code ReadList(const ovwebtools::JsonReader& reader, const char* name, List& targ
     return kOk;
 }
 
+// A name, then the list of its parts: the read of a rule and of a rule set.
+// The first failing member is logged with the record's name and returned.
+template <class Element, class List, class Add>
+Code ReadNamed(const ovwebtools::JsonReader& reader, const char* record, std::string& name,
+               const char* listName, List& list, Add add, const char* listStep) {
+    Code code = ReadText(reader, "name", name);
+    if (code != kOk) {
+        LogParseFailure(record, code, "reader >> ovwebtools::ByName(\"name\", m_name)");
+        return code;
+    }
+    code = ReadList<Element>(reader, listName, list, add);
+    if (code != kOk) LogParseFailure(record, code, listStep);
+    return code;
+}
+
+// A named object's name; a null one stays empty and is logged.
+void TakeName(const char* name, std::string& target, const char* invalid) {
+    if (name == nullptr) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "%s", invalid);
+        return;
+    }
+    target = name;
+}
+
 }  // namespace
 
 bool ByName::NameLess(const std::string& a, const std::string& b) {
@@ -57,11 +81,7 @@ Code Rule::Action::read(const ovwebtools::JsonReader& reader) {
 }
 
 Rule::Rule(const char* name) {
-    if (name == nullptr) {
-        ovwebtools::Log(ovwebtools::kLogMinor, "Invalid name for Rule");
-        return;
-    }
-    m_name = name;
+    TakeName(name, m_name, "Invalid name for Rule");
 }
 
 bool Rule::IsValid() const {
@@ -83,23 +103,14 @@ Code Rule::GetAction(std::uint32_t index, Action& out) const {
 }
 
 Code Rule::read(const ovwebtools::JsonReader& reader) {
-    Code code = ReadText(reader, "name", m_name);
-    if (code != kOk) {
-        LogParseFailure("Rule", code, "reader >> ovwebtools::ByName(\"name\", m_name)");
-        return code;
-    }
-    code = ReadList<Action>(reader, "actions", m_actions,
-                            [this](const Action& action) { m_actions.push_back(action); });
-    if (code != kOk) LogParseFailure("Rule", code, "reader >> ovwebtools::ByName(\"actions\", m_actions)");
-    return code;
+    return ReadNamed<Action>(
+        reader, "Rule", m_name, "actions", m_actions,
+        [this](const Action& action) { m_actions.push_back(action); },
+        "reader >> ovwebtools::ByName(\"actions\", m_actions)");
 }
 
 RuleSet::RuleSet(const char* name) {
-    if (name == nullptr) {
-        ovwebtools::Log(ovwebtools::kLogMinor, "Invalid name for RuleSet");
-        return;
-    }
-    m_name = name;
+    TakeName(name, m_name, "Invalid name for RuleSet");
 }
 
 bool RuleSet::IsValid() const {
@@ -124,14 +135,9 @@ Code RuleSet::GetRule(const char* name, Rule& out) const {
 }
 
 Code RuleSet::read(const ovwebtools::JsonReader& reader) {
-    Code code = ReadText(reader, "name", m_name);
-    if (code != kOk) {
-        LogParseFailure("RuleSet", code, "reader >> ovwebtools::ByName(\"name\", m_name)");
-        return code;
-    }
-    code = ReadList<Rule>(reader, "rules", m_rules, [this](const Rule& rule) { AddRule(rule); });
-    if (code != kOk) LogParseFailure("RuleSet", code, "reader >> ovwebtools::ByName(\"rules\", m_rules)");
-    return code;
+    return ReadNamed<Rule>(
+        reader, "RuleSet", m_name, "rules", m_rules, [this](const Rule& rule) { AddRule(rule); },
+        "reader >> ovwebtools::ByName(\"rules\", m_rules)");
 }
 
 }  // namespace iap

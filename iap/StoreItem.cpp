@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "iap/Fields.h"
 #include "iap/RecordLog.h"
+#include "iap/Redact.h"
 #include "webtools/Codecs.h"
 #include "webtools/Log.h"
 
@@ -22,14 +24,6 @@ constexpr const char* kOwnMembers[] = {"entry_id",       "item", "hidden",   "na
 // The process-wide counter of generated entry ids; not locked (the records
 // are read on the game's main thread).
 std::uint32_t g_generatedIds = 0;
-
-const char* TextOrNull(const ovwebtools::ArgumentWrapper<std::string>& field) {
-    return field.IsSet() && !field.Get().empty() ? field.Get().c_str() : nullptr;
-}
-
-bool NotEmpty(const ovwebtools::ArgumentWrapper<std::string>& field) {
-    return field.IsSet() && !field.Get().empty();
-}
 
 // An icon name joins a folder into a file path: plain names only.
 bool IsPlainFileName(const std::string& name) {
@@ -55,20 +49,19 @@ Code StoreItemCRM::read(const JsonReader& reader) {
     };
     if ((code = reader >> JsonReader::ByName("item", m_item)) != kOk)
         return failed("reader >> ovwebtools::JsonReader::ByName(\"item\", m_item)");
-    if (!NotEmpty(m_item)) return kBadArgument;
+    if (!IsSetText(m_item)) return kBadArgument;
     if ((code = reader >> JsonReader::ByName("name", m_name)) != kOk)
         return failed("reader >> ovwebtools::JsonReader::ByName(\"name\", m_name)");
-    if (!NotEmpty(m_name)) return kBadArgument;
+    if (!IsSetText(m_name)) return kBadArgument;
     if ((code = reader >> JsonReader::ByName("description", m_description)) != kOk)
         return failed("reader >> ovwebtools::JsonReader::ByName(\"description\", m_description)");
-    if (!NotEmpty(m_description)) return kBadArgument;
+    if (!IsSetText(m_description)) return kBadArgument;
     if ((code = reader >> JsonReader::ByName("icon", m_icon)) != kOk)
         return failed("reader >> ovwebtools::JsonReader::ByName(\"icon\", m_icon)");
     if (m_icon.IsSet() && !IsPlainFileName(m_icon.Get())) {
         ovwebtools::Log(ovwebtools::kLogMinor, "StoreItemCRM icon [%s] refused: not a plain file name",
                         m_icon.Get().c_str());
-        m_icon.Get().clear();
-        m_icon.Unset();
+        ClearText(m_icon);
     }
     if (!m_icon.IsSet() || m_icon.Get() != kIconNotAvailable) {
         m_iconPath = m_iconFolder;
@@ -89,7 +82,7 @@ Code StoreItemCRM::read(const JsonReader& reader) {
     if ((reader >> JsonReader::ByName("entry_id", m_entryId)) != kOk) {
         m_entryId.Set(m_name.Get() + "_" + std::to_string(g_generatedIds++));
     }
-    if (!NotEmpty(m_entryId)) return kBadArgument;
+    if (!IsSetText(m_entryId)) return kBadArgument;
     if ((reader >> JsonReader::ByName("hidden", m_hidden)) != kOk) m_hidden.Set(false);
     if ((code = reader >> ovwebtools::ExcludeItems(kOwnMembers, m_extendedFields)) != kOk)
         return failed("reader >> ovwebtools::ExcludeItems(excludeMembers, m_extendedFields)");
@@ -120,14 +113,10 @@ std::string StoreItemCRM::ToString() const {
 }
 
 void StoreItemCRM::Clear() {
-    for (auto* field : {&m_entryId, &m_item, &m_name, &m_description}) {
-        field->Get().clear();
-        field->Unset();
-    }
-    for (auto* field : {&m_icon, &m_locale}) {
-        field->Get().clear();
-        field->Unset();
-    }
+    for (TextField* field : {static_cast<TextField*>(&m_entryId), static_cast<TextField*>(&m_item),
+                             static_cast<TextField*>(&m_name), static_cast<TextField*>(&m_description),
+                             static_cast<TextField*>(&m_icon), static_cast<TextField*>(&m_locale)})
+        ClearText(*field);
     m_hidden.Get() = false;
     m_hidden.Unset();
     m_quantity.Get() = 0;
@@ -140,21 +129,22 @@ void StoreItemCRM::Dump() const {
     using ovwebtools::Log;
     const int level = ovwebtools::kLogInfo;
     Log(level, "%s", "======");
-    if (NotEmpty(m_entryId)) Log(level, "entry_id : %s", m_entryId.Get().c_str());
-    if (NotEmpty(m_item)) Log(level, "item : %s", m_item.Get().c_str());
+    if (IsSetText(m_entryId)) Log(level, "entry_id : %s", m_entryId.Get().c_str());
+    if (IsSetText(m_item)) Log(level, "item : %s", m_item.Get().c_str());
     if (m_hidden.IsSet()) Log(level, "hidden : %s", ovwebtools::ToString(m_hidden.Get()).c_str());
-    if (NotEmpty(m_name)) Log(level, "name : %s", m_name.Get().c_str());
-    if (NotEmpty(m_description)) Log(level, "description : %s", m_description.Get().c_str());
-    if (NotEmpty(m_icon)) Log(level, "icon : %s", m_icon.Get().c_str());
+    if (IsSetText(m_name)) Log(level, "name : %s", m_name.Get().c_str());
+    if (IsSetText(m_description)) Log(level, "description : %s", m_description.Get().c_str());
+    if (IsSetText(m_icon)) Log(level, "icon : %s", m_icon.Get().c_str());
     if (m_quantity.IsSet() && m_quantity.Get() > 0)
         Log(level, "quantity : %s", m_quantity.ToString().c_str());
     if (m_replaced_quantity.IsSet() && m_replaced_quantity.Get() > 0) {
         Log(level, "replaced_quantity : %s", m_replaced_quantity.ToString().c_str());
     }
-    if (NotEmpty(m_locale)) Log(level, "locale : %s", m_locale.Get().c_str());
+    if (IsSetText(m_locale)) Log(level, "locale : %s", m_locale.Get().c_str());
     Log(level, "== Extended Fields [%d]==", static_cast<int>(m_extendedFields.size()));
-    for (const auto& [name, value] : m_extendedFields)
-        Log(level, "\t%s : %s", name.c_str(), value.GetText().c_str());
+    for (const auto& [name, value] : m_extendedFields) {
+        Log(level, "\t%s : %s", name.c_str(), ShownValue(name, value.GetText()).c_str());
+    }
     for (std::size_t i = 0; i < m_billingMethodArray.GetCount(); ++i) m_billingMethodArray.GetAt(i)->Dump();
 }
 
@@ -286,10 +276,8 @@ Code StorePromotionCRM::parse(const std::string& text) {
 }
 
 void StorePromotionCRM::Clear() {
-    for (auto* field : {&m_endDate, &m_description}) {
-        field->Get().clear();
-        field->Unset();
-    }
+    ClearText(m_endDate);
+    ClearText(m_description);
 }
 
 const char* StorePromotionCRM::GetEndDate() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "iap/StoreItem.h"
@@ -22,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (std::string(path).rfind("cache/", 0) != 0 || std::string(path).find("..") != std::string::npos ||
              std::string(path).find('/', 6) != std::string::npos))
             __builtin_trap();
-        if (list.find(item->GetEntryId()) == nullptr) __builtin_trap();
+        // An id holding a zero byte cannot be asked for by text.
+        const char* id = item->GetEntryId();
+        if (std::strlen(id) == item->m_entryId.Get().size() && list.find(id) == nullptr) __builtin_trap();
         item->ToString();
     }
     iap::StorePromotionCRM promotion;

@@ -440,6 +440,18 @@ TEST(RuleSetRead, ANestedFailureLogsEachLevelAndKeepsWhatWasRead) {
     EXPECT_EQ(action.m_requestName, "y");
 }
 
+TEST(RuleSetRead, NullNamesStayEmptyAndAreLogged) {
+    LogCapture log;
+    const iap::Rule rule(nullptr);
+    const iap::RuleSet ruleSet(nullptr);
+    EXPECT_TRUE(rule.m_name.empty());
+    EXPECT_TRUE(ruleSet.m_name.empty());
+    EXPECT_FALSE(rule.IsValid());
+    EXPECT_FALSE(ruleSet.IsValid());
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Invalid name for Rule", "Invalid name for RuleSet"}));
+    EXPECT_EQ(iap::Rule("r").m_name, "r");
+}
+
 TEST_F(ControllerTest, SecretsInCommandDataAreLoggedRedacted) {
     LogCapture log;
     const std::string data =

@@ -255,6 +255,30 @@ TEST(Records, BillingMethodExtendedFields) {
     EXPECT_EQ(method.m_extendedFields.size(), 3u) << "Clear keeps the extended fields";
 }
 
+TEST(Records, BillingMethodDumpShowsSecretsAsStars) {
+    const iap::BillingMethod method = Method(
+        R"({"type":"ios","name":"apple","currency":"EUR","currency_symbol":"€","price":0.99,"display_price":"0,99 €",)"
+        R"("replaced_price":1.99,"replaced_display_price":"1,99 €","receipt":"abc","content_id":"x"})");
+    LogCapture log;
+    method.Dump();
+    const std::vector<std::string> expected = {"======",
+                                               "type : ios",
+                                               "name : apple",
+                                               "currency : EUR",
+                                               "currency_symbol : €",
+                                               "price : 0.99",
+                                               "display_price : 0,99 €",
+                                               "display_price ISO : 0,99 EUR",
+                                               "replaced_price : 1.99",
+                                               "replaced_display_price : 1,99 €",
+                                               "replaced_display_price ISO : 1,99 EUR",
+                                               "== Extended Fields [2]==",
+                                               "\tcontent_id : \"x\"",
+                                               "\treceipt : ***"};
+    EXPECT_EQ(log.Texts(), expected);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.first, ovwebtools::kLogInfo);
+}
+
 TEST(Events, CreateByExactTypeText) {
     const std::pair<const char*, const char*> cases[] = {
         {"result", "result"}, {"command", "command"}, {"command_result", "command_result"},

@@ -161,6 +161,39 @@ TEST(StoreItem, WritesBackWhatItRead) {
     EXPECT_FALSE(item.IsPriceDiscounted());
 }
 
+TEST(StoreItem, DumpListsItsMembersThenItsBillingMethods) {
+    iap::StoreItemCRM item;
+    ASSERT_EQ(
+        item.read(ovwebtools::JsonReader(Item(
+            R"("entry_id":"e","quantity":120,"replaced_quantity":100,"icon":"g.png","locale":"fr","token":"t")"))),
+        iap::kOk);
+    LogCapture log;
+    item.Dump();
+    const std::vector<std::string> expected = {"======",
+                                               "entry_id : e",
+                                               "item : gems",
+                                               "hidden : 0",
+                                               "name : Gems",
+                                               "description : A pile",
+                                               "icon : g.png",
+                                               "quantity : 120",
+                                               "replaced_quantity : 100",
+                                               "locale : fr",
+                                               "== Extended Fields [2]==",
+                                               "\tlocale : fr",
+                                               "\ttoken : ***",
+                                               "======",
+                                               "type : ios",
+                                               "name : apple",
+                                               "currency : USD",
+                                               "currency_symbol : $",
+                                               "price : 1.50",
+                                               "display_price : $1.50",
+                                               "display_price ISO : USD1.50",
+                                               "== Extended Fields [0]=="};
+    EXPECT_EQ(log.Texts(), expected);
+}
+
 // Items of the list: item text, quantity, replaced quantity (0: none).
 std::string ListOf(const std::vector<std::string>& items) {
     std::string text = R"({"items":[)";
