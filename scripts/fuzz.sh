@@ -10,7 +10,8 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, vonderslot (the file
+#             download's slot choice), serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
 #             purchase library's iaprecords iapruleset iapstoreitems, and
 #             one per player save block: gameplayer collectiondata inventorydata
@@ -60,6 +61,7 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [iaprecords]=iap/fuzz/iap_records_fuzz
@@ -71,7 +73,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea serverquery serverscript iaprecords iapruleset iapstoreitems
+  headers json base64 urldecode xxtea vonderslot serverquery serverscript iaprecords iapruleset iapstoreitems
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -135,6 +137,11 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # Outcomes: a 206 with its headers, a 301 with Location, a cut after 7 bytes.
+    vonderslot)
+      printf '\x00\x00\xce\x01\x00\x04Content-Range: bytes 0-3/10\nETag: "e"' > "$corpus/partial.bin"
+      printf '\x00\x01\x2d\x00\x00\x00\x00\x00Location: https://127.0.0.1/next' > "$corpus/redirect.bin"
+      printf '\x06\x00\xc8\x02\x00\x00\x00\x07' > "$corpus/cut.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
