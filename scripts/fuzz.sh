@@ -11,7 +11,9 @@
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
 #             headers json base64 urldecode xxtea, serverquery (larkserver's
-#             query and form decoder), serverscript (its script reader), and
+#             query and form decoder), serverscript (its script reader), the
+#             social library's snsconfig (its configuration) and paramstream
+#             (request parameters), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -61,13 +63,15 @@ declare -A BINARY=(
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
+  [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
+  [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea serverquery serverscript snsconfig paramstream "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -133,6 +137,11 @@ seed() {
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
+    # The shipped social configuration, and a FRIENDS request's parameters.
+    snsconfig)
+      printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \
+        > "$corpus/seed.json" ;;
+    paramstream) printf '\x02\0\0\0\x03\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\0\0\x02\0id' > "$corpus/seed.bin" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'
