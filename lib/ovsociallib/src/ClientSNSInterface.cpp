@@ -263,8 +263,9 @@ bool ClientSNSInterface::isSNSSupported(int network) const {
     return m_supported.count(network) != 0;
 }
 
-bool ClientSNSInterface::isSNSInitialized(int network) {
-    return m_initialized[network];
+bool ClientSNSInterface::isSNSInitialized(int network) const {
+    const auto flag = m_initialized.find(network);
+    return flag != m_initialized.end() && flag->second;
 }
 
 void ClientSNSInterface::setSNSInitialized(int network) {

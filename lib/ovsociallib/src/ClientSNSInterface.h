@@ -86,7 +86,7 @@ public:
 
     // Support and initialisation.
     bool isSNSSupported(int network) const;
-    bool isSNSInitialized(int network);
+    bool isSNSInitialized(int network) const;
     void setSNSInitialized(int network);
     bool hasAdapter(int network) const;
     std::string getAccessToken(int network);

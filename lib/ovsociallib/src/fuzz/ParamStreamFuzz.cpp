@@ -15,11 +15,20 @@ void ReadAll(sociallib::SNSRequestState& request) {
     const int count = request.getParamCount();
     for (int i = 0; i < count && i < 64; ++i) {
         switch (request.getParamType()) {
-            case sociallib::SNS_PARAM_STRING: request.getStringParam(); break;
-            case sociallib::SNS_PARAM_STRING_LIST: request.getStringArrayParam(); break;
-            case sociallib::SNS_PARAM_INT: request.getIntParam(); break;
-            case sociallib::SNS_PARAM_BOOL: request.getBoolParam(); break;
-            default: break;
+            case sociallib::SNS_PARAM_STRING:
+                request.getStringParam();
+                break;
+            case sociallib::SNS_PARAM_STRING_LIST:
+                request.getStringArrayParam();
+                break;
+            case sociallib::SNS_PARAM_INT:
+                request.getIntParam();
+                break;
+            case sociallib::SNS_PARAM_BOOL:
+                request.getBoolParam();
+                break;
+            default:
+                break;
         }
     }
 }

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t handed = 0;
     const auto count = [&handed](const std::string& value) { handed += value.size() + 1; };
     sociallib::PlatformSetters& s = settings.setters;
-    for (auto* setter : {&s.vkAppId, &s.vkClientId, &s.twitterApiKey, &s.twitterConsumerKey, &s.twitterConsumerSecret,
-                         &s.sinaWeiboAppKey, &s.sinaWeiboAppSecret, &s.kakaoAppId, &s.kakaoAppSecret, &s.renrenApiKey,
-                         &s.renrenSecretKey, &s.renrenAppId})
+    for (auto* setter : {&s.vkAppId, &s.vkClientId, &s.twitterApiKey, &s.twitterConsumerKey,
+                         &s.twitterConsumerSecret, &s.sinaWeiboAppKey, &s.sinaWeiboAppSecret, &s.kakaoAppId,
+                         &s.kakaoAppSecret, &s.renrenApiKey, &s.renrenSecretKey, &s.renrenAppId})
         *setter = count;
     settings.device.gameCenterAvailable = [] { return true; };
     settings.device.canSendMail = [] { return true; };
