@@ -10,9 +10,11 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, vonderslot (the file
+#             download's slot choice), serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
-#             social library's snsconfig (its configuration) and paramstream
+#             purchase library's iaprecords iapruleset iapstoreitems, the social
+#             library's snsconfig (its configuration) and paramstream
 #             (request parameters), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
@@ -61,8 +63,12 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
+  [iaprecords]=iap/fuzz/iap_records_fuzz
+  [iapruleset]=iap/fuzz/iap_ruleset_fuzz
+  [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
   [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
 )
@@ -71,7 +77,9 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea serverquery serverscript snsconfig paramstream "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea vonderslot serverquery serverscript iaprecords iapruleset iapstoreitems
+  snsconfig paramstream
+  "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -134,9 +142,22 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # Outcomes: a 206 with its headers, a 301 with Location, a cut after 7 bytes.
+    vonderslot)
+      printf '\x00\x00\xce\x01\x00\x04Content-Range: bytes 0-3/10\nETag: "e"' > "$corpus/partial.bin"
+      printf '\x00\x01\x2d\x00\x00\x00\x00\x00Location: https://127.0.0.1/next' > "$corpus/redirect.bin"
+      printf '\x06\x00\xc8\x02\x00\x00\x00\x07' > "$corpus/cut.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
+    # The purchase records: the first byte picks the record (0 billing method,
+    # 2 transaction, 5 catalogue item, 6 transaction with its item).
+    iaprecords)
+      printf '\x00{"type":"ios","name":"apple","currency":"EUR","currency_symbol":"\xe2\x82\xac","price":0.99,"display_price":"0,99 \xe2\x82\xac","content_id":"x"}' > "$corpus/method.json"
+      printf '\x02{"payment_state":1,"transaction_state":1,"process_count":2,"timestamp":"1700000000","receipt":"r"}' > "$corpus/transaction.json"
+      printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
+    iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
+    iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
     # The shipped social configuration, and a FRIENDS request's parameters.
     snsconfig)
       printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \
