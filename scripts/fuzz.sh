@@ -10,7 +10,8 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, the tracking client's state
+#             files timedata sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
@@ -59,6 +60,9 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
+  [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
+  [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
 )
@@ -67,7 +71,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea timedata sessioninfo markers serverquery serverscript "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -130,6 +134,14 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
+    timedata)
+      printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
+      printf '\x10\x27\0\0\x80\x96\x98\x00\x05\0\0\0\x10\x27\0\0' > "$corpus/seed16.bin" ;;
+    sessioninfo) printf '\x03\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed.bin" ;;
+    markers)
+      printf '\x07\0\0\0\x01\xe8\x03\0\0\x20\0\0\0\x20\0\0\0\x20\0\0\0' > "$corpus/seed21.bin"
+      printf '\x07\0\0\0\x01\xe8\x03\0\0' > "$corpus/seed9.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
