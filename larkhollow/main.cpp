@@ -35,6 +35,8 @@
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
+#include "larkhollow/TrackingIdentity.h"
+#include "lib/ovot/src/TrackingManager.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/device/PhysicalMemory.h"
 #include "platform/host/CommandLine.h"
@@ -140,6 +142,17 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
     std::fflush(stdout);
 }
 
+// The tracking client starts with the user folder and the device's identity;
+// its time files and markers live in the user folder from now on.
+void StartTracking() {
+    if (ovot::TrackingManager::GetExisting() != nullptr) return;
+    ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
+    const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
+    std::printf("larkhollow: tracking session %u, launch type %d\n", tracking->GetSessionNumber(),
+                tracking->GetLaunchType());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +202,7 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
+        StartTracking();
         auto game = std::make_unique<Game>();
         Game::Services services;
         services.soundEngine = &gameSound;
