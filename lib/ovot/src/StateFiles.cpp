@@ -131,8 +131,14 @@ bool SaveStateFile(const std::string& folder, const std::string& name, const voi
     const std::string path = PathOf(folder, name);
     if (path.empty() || name.empty() || data == nullptr || length == 0) return false;
     const std::string fresh = path + ".new";
+    // A save cut off before its rename left the only whole copy in the ".new"
+    // file: it becomes the file before a new ".new" is begun.
+    if (::access(path.c_str(), F_OK) != 0 && ::access(fresh.c_str(), F_OK) == 0) {
+        std::rename(fresh.c_str(), path.c_str());
+    }
     if (!WriteNewFile(fresh, data, length)) return false;
-    if (::access(path.c_str(), F_OK) == 0 && std::remove(path.c_str()) != 0) return false;
+    // The rename replaces the old file in one step: there is no instant
+    // without a whole file.
     return std::rename(fresh.c_str(), path.c_str()) == 0;
 }
 

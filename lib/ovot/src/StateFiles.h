@@ -5,7 +5,8 @@
 //   "aux_file_data.dat" (28 bytes; an older 16-byte form is still read): the
 //     time values, written to a temporary file and renamed over the old one;
 //   "ses_info.dat" (12 bytes): the session number and start, written to a
-//     ".new" file that replaces the old one (read instead when the old is gone);
+//     ".new" file renamed over the old one in one step (a ".new" file without
+//     its file is read instead, and made the file by the next save);
 //   "tracking_markers.dat" (21 bytes): the markers, one positioned write of
 //     the whole record into the file kept open between saves.
 
