@@ -9,8 +9,8 @@ int64_t WallClockMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-uint32_t WallClockSeconds() {
-    return static_cast<uint32_t>(WallClockMs() / 1000);
+int64_t WallClockSeconds() {
+    return WallClockMs() / 1000;
 }
 double WallClockMilliseconds() {
     return static_cast<double>(WallClockMs());
@@ -26,7 +26,7 @@ void CEntityGameClock::Install(SecondsFn seconds, MillisecondsFn milliseconds) {
     g_milliseconds = milliseconds != nullptr ? milliseconds : &WallClockMilliseconds;
 }
 
-uint32_t CEntityGameClock::GetGameTime() {
+int64_t CEntityGameClock::GetGameTime() {
     return g_seconds();
 }
 

@@ -7,13 +7,13 @@
 
 class CEntityGameClock {
 public:
-    using SecondsFn = uint32_t (*)();
+    using SecondsFn = int64_t (*)();
     using MillisecondsFn = double (*)();
 
     // Installs the game's clock; a null function restores the wall clock.
     static void Install(SecondsFn seconds, MillisecondsFn milliseconds);
     // The game clock in whole seconds.
-    static uint32_t GetGameTime();
+    static int64_t GetGameTime();
     // The game clock in milliseconds.
     static double GetGameTimeMs();
 };

@@ -10,6 +10,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
@@ -655,6 +656,14 @@ std::uint32_t GameSeconds() {
     return static_cast<std::uint32_t>(::GetGameTime());
 }
 
+std::int64_t GameTimeSeconds() {
+    return ::GetGameTime();
+}
+
+double GameMilliseconds() {
+    return ::GetGameTimeMs();
+}
+
 void Log(const char* text) {
     SystemImpl::Print(text);
 }
@@ -892,6 +901,7 @@ void Game::TearDown() {
     ps::ParticleMgr::DestroyInstance();
     StateDatabase::DestroyInstance();
     game::SpriteMgr::DestroyInstance();
+    CEntityGameClock::Install(nullptr, nullptr);
     SetClockGameConfig(nullptr);
     CGameConfig::DestroyInstance();
     game::QuadBatch::ResetForTests();
@@ -992,6 +1002,9 @@ void Game::Init() {
     RegisterResourceFolders();
     // Before anything reads game time: the clock takes its ratio from it.
     SetClockGameConfig(CGameConfig::CreateInstance());
+    // Records made from templates (new elements, messages) are stamped with the
+    // game's clock, not the wall clock: a scripted run replays to the same saves.
+    CEntityGameClock::Install(&GameTimeSeconds, &GameMilliseconds);
     game::IOnlineServices& online = Online();
     online.CreateLocalNotificationManager();
     game::TouchManager::CreateInstance();

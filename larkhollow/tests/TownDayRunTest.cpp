@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ using larktest::Shot;
 constexpr const char* kSize = "960x640";
 // The first day's clock (ms since 1970); the return starts where it stopped.
 constexpr long long kFirstDay = 1800000000000LL;
+// data/config/gameconfig.xml: game seconds per second.
+constexpr long long kTimeRatio = 12;
 constexpr long long kReturn = kFirstDay + 33000;
 // Caps only: both scripts end with "terminate".
 constexpr const char* kDayFrames = "2400";
@@ -182,6 +185,9 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const Json::Value player = Dump(dir, "save", user + "/documents/gameplayer");
     const Json::Value quests = Dump(dir, "save", user + "/documents/questdata");
     const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
+    std::map<std::string, std::string> dayEndSaves;
+    for (const char* name : {"gameplayer", "questdata", "gamemap1", "sessions", "inventorydata"})
+        dayEndSaves[name] = ReadText(user + "/documents/" + name);
 
     // The return, on the first day's folder.
     ProgramRun ret;
@@ -196,6 +202,8 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         for (const char* name : {"placed", "collected", "leaving"}) {
             EXPECT_TRUE(SameBytes(day + "/" + name + ".png", dayAgain + "/" + name + ".png")) << name;
         }
+        for (const auto& [name, saved] : dayEndSaves)
+            EXPECT_TRUE(!saved.empty() && saved == ReadText(again + "/documents/" + name)) << name;
     }
     {
         SCOPED_TRACE("placed: the cottage on free land, under construction");
@@ -247,6 +255,9 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
             cottage = true;
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
+            // Stamped by the game's clock (the run's virtual time, scaled), not the wall clock.
+            EXPECT_GE(f["CreationTime"].asDouble(), static_cast<double>(kFirstDay / 1000 * kTimeRatio));
+            EXPECT_LE(f["CreationTime"].asDouble(), f["ProductionStart"].asDouble());
         }
         EXPECT_TRUE(cottage) << town.toStyledString();
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t FixedSeconds() {
+int64_t FixedSeconds() {
     return 123456;
 }
 double FixedMilliseconds() {

@@ -33,7 +33,7 @@
 namespace {
 
 double g_nowMs = 0.0;
-uint32_t NowSeconds() {
+int64_t NowSeconds() {
     return static_cast<uint32_t>(g_nowMs / 1000.0);
 }
 double NowMilliseconds() {

@@ -18,7 +18,7 @@
 
 namespace {
 
-uint32_t ZeroSeconds() {
+int64_t ZeroSeconds() {
     return 0;
 }
 double ZeroMilliseconds() {
