@@ -46,7 +46,7 @@ set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan-larkserver.supp"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
   "LP_NUM_THREADS=0"

@@ -10,8 +10,9 @@
 #             --each, the time of every target
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, the tracking client's state
-#             files timedata sessioninfo markers, serverquery (larkserver's
+#             headers json base64 urldecode xxtea, vonderslot (the file
+#             download's slot choice), the tracking client's state files
+#             timedata sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
@@ -60,6 +61,7 @@ declare -A BINARY=(
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
@@ -71,7 +73,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea timedata sessioninfo markers serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea vonderslot timedata sessioninfo markers serverquery serverscript "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -134,6 +136,11 @@ seed() {
     xxtea)
       # A key of 16 bytes, then the 16-byte text the vectors encipher.
       printf '0123456789abcdef%s' 'sixteen byte txt' > "$corpus/seed.bin" ;;
+    # Outcomes: a 206 with its headers, a 301 with Location, a cut after 7 bytes.
+    vonderslot)
+      printf '\x00\x00\xce\x01\x00\x04Content-Range: bytes 0-3/10\nETag: "e"' > "$corpus/partial.bin"
+      printf '\x00\x01\x2d\x00\x00\x00\x00\x00Location: https://127.0.0.1/next' > "$corpus/redirect.bin"
+      printf '\x06\x00\xc8\x02\x00\x00\x00\x07' > "$corpus/cut.bin" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

@@ -166,6 +166,8 @@ std::uint32_t UrlConnection::StartRequest(const UrlRequest& request) {
     m_core->lastError = kOk;
     m_core->hasResponse = false;
     m_core->response = TransferResult();
+    m_core->brokenStatus = 0;
+    m_core->brokenBodyBytes = 0;
     return kOk;
 }
 
@@ -195,6 +197,17 @@ std::uint32_t UrlConnection::CancelRequest() {
         return kOk;
     }
     return kErrorWrongState;
+}
+
+void UrlConnection::GetBrokenAnswer(int& status, std::size_t& bodyBytes) const {
+    status = 0;
+    bodyBytes = 0;
+    if (!m_core) return;
+    std::shared_ptr<InstanceCore> instance = m_core->instance.lock();
+    std::unique_lock<std::mutex> lock;
+    if (instance) lock = std::unique_lock<std::mutex>(instance->mutex);
+    status = m_core->brokenStatus;
+    bodyBytes = m_core->brokenBodyBytes;
 }
 
 UrlResponse UrlConnection::GetUrlResponse() const {
@@ -251,6 +264,12 @@ std::uint32_t UrlResponse::GetDataAsString(std::string& text) const {
     const std::uint32_t code = GetData(data, size);
     if (code == kOk) text.append(data, size);
     return code;
+}
+
+std::vector<std::pair<std::string, std::string>> UrlResponse::GetHeaders() const {
+    std::vector<std::pair<std::string, std::string>> headers;
+    WithAnswer(m_core, [&](const TransferResult& answer) { headers = answer.head.headers; });
+    return headers;
 }
 
 bool UrlResponse::GetHeader(const std::string& name, std::string& value) const {

@@ -244,6 +244,8 @@ void InstanceCore::Pump(PumpOutput& output) {
             TransferResult result = std::move(connection->pending);
             connection->pending = TransferResult();
             if (connection->cancel.load()) result.error = kErrorCancelled;
+            connection->brokenStatus = result.error != kOk ? result.brokenStatus : 0;
+            connection->brokenBodyBytes = result.error != kOk ? result.brokenBodyBytes : 0;
             if (result.error != kOk) {
                 EndInError(*connection, result.error);
             } else {

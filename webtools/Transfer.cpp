@@ -44,6 +44,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto* calls = static_cast<Calls*>(user);
     const std::size_t bytes = size * count;
     std::string& body = calls->result->body;
+    calls->result->bodyReceived += bytes;
     if (body.size() + bytes > calls->connection->settings.bodyLimit) {
         calls->tooLarge = true;
         return 0;  // ends the transfer with a write error
@@ -297,6 +298,8 @@ TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& reques
         url = next;
     }
     if (result.error != kOk) {
+        result.brokenStatus = result.head.complete ? result.head.status : 0;
+        result.brokenBodyBytes = result.bodyReceived;
         result.head = ResponseHead();
         result.body.clear();
     }

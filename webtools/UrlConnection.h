@@ -70,6 +70,11 @@ public:
     // turn; either way in error with 0x80000012. 0x80000003 when nothing runs.
     std::uint32_t CancelRequest();
     UrlResponse GetUrlResponse() const;
+    // What the last request's answer carried before its transfer broke (cut,
+    // body limit, time-out): its status once its head had come (0 when it
+    // never did) and the body bytes that came. Both 0 after a complete
+    // answer, and for an invalid handle.
+    void GetBrokenAnswer(int& status, std::size_t& bodyBytes) const;
 
 private:
     friend class OvWebTools;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ovwebtools {
 
@@ -30,6 +32,8 @@ public:
     // The value of a header of the answer, by name in any letter case; false
     // (and the value empty) when there is no answer or no such header.
     bool GetHeader(const std::string& name, std::string& value) const;
+    // Every header of the answer, in order; empty when there is no answer.
+    std::vector<std::pair<std::string, std::string>> GetHeaders() const;
 
 private:
     friend class UrlConnection;

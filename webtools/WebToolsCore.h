@@ -37,6 +37,11 @@ struct TransferResult {
     std::uint32_t error = 0;
     ResponseHead head;
     std::string body;
+    std::size_t bodyReceived = 0;  // every body byte that came, kept or not
+    // Of a transfer that broke after its answer began: that answer's status
+    // (0 when its head never completed) and the body bytes that came.
+    int brokenStatus = 0;
+    std::size_t brokenBodyBytes = 0;
 };
 
 struct ConnectionCore {
@@ -56,6 +61,8 @@ struct ConnectionCore {
     bool taken = false;     // a worker runs the transfer
     bool finished = false;  // the worker's result waits for the pump
     bool ended = false;     // the request ended since the last pump: onEnded is due
+    int brokenStatus = 0;   // of the last request's broken answer (TransferResult)
+    std::size_t brokenBodyBytes = 0;
     TransferResult pending;
     std::int64_t enqueuedAt = 0;
     std::uint64_t sequence = 0;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "server/core/Connections.h"
-
 namespace larkserver {
 
-bool HoldBoard::Hold(int fd) {
+bool HoldBoard::Hold(const std::function<bool()>& peerGone) {
     auto released = std::make_shared<bool>(false);
     std::unique_lock<std::mutex> hold(m_lock);
     m_held.push_back(released);
@@ -16,7 +14,7 @@ bool HoldBoard::Hold(int fd) {
         m_changed.wait_for(hold, std::chrono::milliseconds(20));
         if (*released || m_stopping) break;
         hold.unlock();
-        const bool gone = PeerGone(fd);
+        const bool gone = peerGone();
         hold.lock();
         if (gone) break;
     }

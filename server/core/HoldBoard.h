@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -13,9 +14,9 @@ namespace larkserver {
 
 class HoldBoard {
 public:
-    // True when released; false when the server stops or the client on `fd`
-    // closed its side first.
-    bool Hold(int fd);
+    // True when released; false when the server stops or `peerGone` (asked
+    // every 20 ms) says the client closed its side first.
+    bool Hold(const std::function<bool()>& peerGone);
     // Releases the `count` oldest held answers (all with -1); returns how many.
     int Release(int count);
     int Held() const;

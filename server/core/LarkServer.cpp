@@ -1,11 +1,13 @@
 #include "server/core/LarkServer.h"
 
 #include <httplib.h>
-#include <openssl/ssl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -35,18 +37,42 @@ bool ValidHostText(const std::string& host) {
 }
 
 constexpr std::size_t kMaxHandlerThreads = 1024;
+constexpr int kReadTimeoutSeconds = 10;
 // The library listens with a backlog of 5: a burst of clients (a test holding
 // dozens of answers) would wait on SYN retries. Listening again on the bound
 // socket sets a deeper one.
 constexpr int kListenBacklog = 1024;
 
-// The listening socket is the library's protected member.
+// The listening socket is the library's protected member; the server takes
+// it back on stop, which also ends every kept-alive loop of the library.
 template <typename Base>
 class ListeningServer : public Base {
 public:
     using Base::Base;
     int Socket() const { return this->svr_sock_; }
+    int TakeSocket() { return this->svr_sock_.exchange(INVALID_SOCKET); }
 };
+
+// The library serves an accepted socket through a private virtual function
+// that only its own accept loop calls, and that loop never shows the socket.
+// The server runs the accept loop itself, so each connection enters the
+// connection table as it is accepted, and names that function through an
+// explicit instantiation (which the language exempts from access checks).
+// A call through it dispatches to the TLS listener's own version.
+using ServeSocket = bool (httplib::Server::*)(socket_t);
+struct ServeSocketTag {};
+ServeSocket ServeSocketMember(ServeSocketTag);
+template <ServeSocket Member>
+struct ExposeServeSocket {
+    friend ServeSocket ServeSocketMember(ServeSocketTag) { return Member; }
+};
+template struct ExposeServeSocket<&httplib::Server::process_and_close_socket>;
+
+int64_t MillisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 constexpr std::size_t kMaxBody = 64u << 20;
 constexpr int64_t kSlowStepMillis = 50;
 
@@ -55,8 +81,9 @@ constexpr int64_t kSlowStepMillis = 50;
 struct LarkServer::Listening {
     Listener listener;
     std::unique_ptr<httplib::Server> server;
+    int socket = -1;  // the listening socket, closed by the accept loop as it ends
     std::thread thread;
-    std::atomic<bool> done{false};
+    std::atomic<bool> accepting{true};
 };
 
 LarkServer::LarkServer(ServerOptions options, std::vector<SchemaStep> schema, RouteSetup routes)
@@ -109,25 +136,46 @@ bool LarkServer::Start(std::string& error) {
     AddControlRoutes();
     if (m_routeSetup) m_routeSetup(m_router, m_context);
 
-    // Serving starts only now that every route is there.
+    // Serving starts only now that every route is there; the sockets already
+    // listen, so no client is refused meanwhile.
     for (auto& listening : m_listening) {
         Listening* l = listening.get();
-        l->thread = std::thread([l] {
-            l->server->listen_after_bind();
-            l->done = true;
-        });
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (auto& listening : m_listening) {
-        while (!listening->server->is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!listening->server->is_running()) {
-            error = std::string("the ") + ListenerName(listening->listener) + " listener did not start";
-            Stop();
-            return false;
-        }
+        l->thread = std::thread([this, l] { Accept(*l); });
     }
     return true;
+}
+
+void LarkServer::Accept(Listening& listening) {
+    ConnectionPool pool(kMaxHandlerThreads);
+    const ServeSocket serve = ServeSocketMember(ServeSocketTag{});
+    const timeval readTimeout{kReadTimeoutSeconds, 0};
+    while (!m_stopping.load()) {
+        pollfd watch{listening.socket, POLLIN, 0};
+        const int ready = poll(&watch, 1, 100);
+        if (m_stopping.load()) break;
+        if (ready <= 0) continue;
+        const int socket = accept4(listening.socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            // Out of descriptors: the waiting client stays in the backlog a moment.
+            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof readTimeout);
+        setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &readTimeout, sizeof readTimeout);
+        const uint64_t id = ++m_nextConnection;
+        if (!m_connections.Add(id, socket)) {
+            ::close(socket);
+            continue;
+        }
+        httplib::Server* server = listening.server.get();
+        pool.Enqueue(id, [this, server, serve, socket, id] {
+            (server->*serve)(socket);  // closes the library's descriptor
+            m_connections.Remove(id);
+        });
+    }
+    listening.accepting = false;
+    pool.Shutdown();
+    ::close(listening.socket);
 }
 
 bool LarkServer::StartListener(Listener listener, int port, const std::string& address, std::string& error) {
@@ -145,11 +193,10 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
         listening->server = std::make_unique<ListeningServer<httplib::Server>>();
     }
     httplib::Server& server = *listening->server;
-    server.new_task_queue = [this] { return new ConnectionPool(m_nextConnection, kMaxHandlerThreads); };
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(5);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
+    server.set_read_timeout(kReadTimeoutSeconds);
+    server.set_write_timeout(kReadTimeoutSeconds);
     server.set_payload_max_length(kMaxBody);
     server.set_tcp_nodelay(true);
     const auto handler = [this, listener](const httplib::Request& request, httplib::Response& response) {
@@ -178,6 +225,7 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
                            ? static_cast<ListeningServer<httplib::SSLServer>&>(server).Socket()
                            : static_cast<ListeningServer<httplib::Server>&>(server).Socket();
     ::listen(socket, kListenBacklog);
+    listening->socket = socket;
     m_ports[static_cast<int>(listener)] = bound;
     m_listening.push_back(std::move(listening));
     return true;
@@ -192,22 +240,42 @@ std::string LarkServer::PortsLine() const {
 
 void LarkServer::Stop() {
     if (m_stopped.exchange(true)) return;
+    const auto start = std::chrono::steady_clock::now();
     m_holds.Stop();
     m_log.Wake();
-    for (auto& listening : m_listening)
-        if (listening->thread.joinable()) listening->server->stop();
-    // Idle kept-alive connections would each keep a handler waiting for their
-    // next request: they are dropped until every listener has wound down.
+    m_stopping = true;
     for (auto& listening : m_listening) {
-        if (!listening->thread.joinable()) continue;
-        while (!listening->done) {
-            DropAllConnections();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!listening->thread.joinable()) {
+            ::close(listening->socket);  // bound, never served: Start failed
+            continue;
         }
-        listening->thread.join();
+        if (listening->listener == Listener::Https)
+            static_cast<ListeningServer<httplib::SSLServer>&>(*listening->server).TakeSocket();
+        else
+            static_cast<ListeningServer<httplib::Server>&>(*listening->server).TakeSocket();
+        ::shutdown(listening->socket, SHUT_RDWR);  // wakes the accept loop
     }
+    for (auto& listening : m_listening)
+        while (listening->thread.joinable() && listening->accepting.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int64_t acceptMillis = MillisSince(start);
+    // No connection comes any more. Idle kept-alive ones would keep their
+    // handlers waiting for a next request: dropped.
+    const std::size_t open = m_connections.Open();
+    m_connections.DropAll();
+    for (auto& listening : m_listening)
+        if (listening->thread.joinable()) listening->thread.join();
+    const int64_t handlerMillis = MillisSince(start) - acceptMillis;
     m_listening.clear();
     m_store.Close();
+    const int64_t totalMillis = MillisSince(start);
+    // One line on standard error: how long each phase of the stop took.
+    std::fprintf(stderr,
+                 "larkserver: stopped in %lld ms (listeners %lld, handlers of %zu connections %lld, data "
+                 "%lld)\n",
+                 static_cast<long long>(totalMillis), static_cast<long long>(acceptMillis), open,
+                 static_cast<long long>(handlerMillis),
+                 static_cast<long long>(totalMillis - acceptMillis - handlerMillis));
 }
 
 std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httplib::Request& request) {
@@ -274,16 +342,13 @@ void LarkServer::Handle(Listener listener, const httplib::Request& request, http
     std::optional<Script> script;
     if (listener != Listener::Control) script = m_scripts.Take(*logged);
     if (script) {
-        auto connection = [&] {
-            return request.ssl != nullptr
-                       ? SSL_get_fd(request.ssl)
-                       : FindConnection(request.local_port, request.remote_addr, request.remote_port);
-        };
+        const uint64_t connection = ConnectionPool::CurrentConnection();
         bool drop = false;
         if (script->delayMillis > 0 && !m_holds.Sleep(script->delayMillis)) drop = true;
-        if (!drop && script->hold && !m_holds.Hold(connection())) drop = true;
+        if (!drop && script->hold && !m_holds.Hold([&] { return m_connections.PeerGone(connection); }))
+            drop = true;
         if (drop || script->close) {
-            DropConnection(connection());
+            m_connections.Drop(connection);
             response.status = 500;  // never reaches the client: the connection is gone
             return;
         }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "server/core/Clock.h"
+#include "server/core/Connections.h"
 #include "server/core/DataStore.h"
 #include "server/core/HoldBoard.h"
 #include "server/core/RequestLog.h"
@@ -76,6 +77,8 @@ private:
     std::string HostFor(const LoggedRequest& logged) const;
     void AddControlRoutes();
     bool StartListener(Listener listener, int port, const std::string& address, std::string& error);
+    // A listener's accept loop: each connection enters the table, then a handler thread serves it.
+    void Accept(Listening& listening);
 
     ServerOptions m_options;
     std::vector<SchemaStep> m_schema;
@@ -94,6 +97,8 @@ private:
     FILE* m_logFile = nullptr;
 
     std::atomic<uint64_t> m_nextConnection{0};
+    ConnectionTable m_connections;
+    std::atomic<bool> m_stopping{false};
     std::vector<std::unique_ptr<Listening>> m_listening;
     int m_ports[3] = {0, 0, 0};
     std::atomic<bool> m_stopped{false};

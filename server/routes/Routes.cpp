@@ -4,7 +4,7 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema()})
+    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -12,6 +12,7 @@ std::vector<SchemaStep> SchemaSteps() {
 void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
+    AddFileRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -3,6 +3,7 @@
 // and its control routes (the seeding of its data). An online issue adds its
 // file here and lists it in SchemaSteps and AddRoutes.
 
+#include <string>
 #include <vector>
 
 #include "server/core/DataStore.h"
@@ -25,12 +26,25 @@ void AddRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> LocatorSchema();
 void AddLocatorRoutes(Router& router, ServerContext& context);
 
-// Stored blobs (Blobs.cpp), served with ranges and ETags. Steps 100-199.
+// A named byte store over its own table (Blobs.cpp): the schema step that
+// makes the table, and its routes:
+//   GET /{table}/{name}  (both listeners) the bytes (ServeBytes: Range, If-None-Match, HEAD)
+// Control:
+//   PUT /{table}/{name}  the body becomes the stored bytes, served with the request's Content-Type
+//   DELETE /{table}/{name}
+SchemaStep ByteStoreSchema(int step, const std::string& table);
+void AddByteStoreRoutes(Router& router, ServerContext& context, const std::string& table);
+
+// Stored blobs (Blobs.cpp), a byte store. Steps 100-199.
 //   GET /blobs/{name}  (both listeners) the bytes (ServeBytes: Range, If-None-Match, HEAD)
 // Control:
 //   PUT /blobs/{name}  the body becomes the blob, served with the request's Content-Type
 //   DELETE /blobs/{name}
 std::vector<SchemaStep> BlobSchema();
 void AddBlobRoutes(Router& router, ServerContext& context);
+
+// Downloadable files (Files.cpp), a byte store at /files/{name}. Steps 200-299.
+std::vector<SchemaStep> FileSchema();
+void AddFileRoutes(Router& router, ServerContext& context);
 
 }  // namespace larkserver

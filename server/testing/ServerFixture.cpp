@@ -391,11 +391,23 @@ bool ServerFixture::resetLocator() {
 
 bool ServerFixture::putBlob(const std::string& name, const std::string& bytes,
                             const std::string& contentType) {
+    return putBytes("blobs", name, bytes, contentType);
+}
+
+bool ServerFixture::putFile(const std::string& name, const std::string& bytes,
+                            const std::string& contentType) {
+    return putBytes("files", name, bytes, contentType);
+}
+
+bool ServerFixture::putBytes(const std::string& store, const std::string& name, const std::string& bytes,
+                             const std::string& contentType) {
     if (!running()) return fail("the server is not running");
     httplib::Client client("127.0.0.1", m_controlPort);
-    const httplib::Result result = client.Put("/blobs/" + larkserver::UrlEncode(name), bytes, contentType);
-    if (!result) return fail("putBlob: " + httplib::to_string(result.error()));
-    if (result->status != 200) return fail("putBlob: " + std::to_string(result->status) + " " + result->body);
+    const httplib::Result result =
+        client.Put("/" + store + "/" + larkserver::UrlEncode(name), bytes, contentType);
+    const std::string what = "storing " + store + "/" + name + ": ";
+    if (!result) return fail(what + httplib::to_string(result.error()));
+    if (result->status != 200) return fail(what + std::to_string(result->status) + " " + result->body);
     return true;
 }
 

@@ -26,8 +26,8 @@
 // scripts, removeScript, clearScripts), held answers (held, waitHeld,
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
-// and locator entries (setBootstrap, moveService, resetLocator), blobs to
-// download (putBlob), any other
+// and locator entries (setBootstrap, moveService, resetLocator), blobs and
+// files to download (putBlob, putFile), any other
 // control route (control), and read-only SQL on the data file (sql).
 // Every call answers false, -1 or empty on failure, with the reason in
 // lastError().
@@ -146,6 +146,9 @@ public:
     // Stores `bytes` as the blob served at "/blobs/{name}" (ranges, ETag, HEAD).
     bool putBlob(const std::string& name, const std::string& bytes,
                  const std::string& contentType = "application/octet-stream");
+    // Stores `bytes` as the file served at "/files/{name}" (ranges, ETag, HEAD).
+    bool putFile(const std::string& name, const std::string& bytes,
+                 const std::string& contentType = "application/octet-stream");
 
     // Read-only SQL on the data file with ?1, ?2, ... bound to `params`; the
     // rows as texts (NULL empty). Empty on failure (see lastError()).
@@ -156,6 +159,8 @@ public:
 
 private:
     bool makeCertificates();
+    bool putBytes(const std::string& store, const std::string& name, const std::string& bytes,
+                  const std::string& contentType);
     bool fail(const std::string& why);
 
     std::unique_ptr<kesto_test::TempDir> m_folder;

@@ -1,10 +1,13 @@
 // The server's pieces on their own: decoding, patterns, byte ranges, script
-// reading, masking, the log's bounds, the command line.
+// reading, masking, the log's bounds, the command line, the connection table.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "server/core/ByteServing.h"
 #include "server/core/Clock.h"
 #include "server/core/Codec.h"
+#include "server/core/Connections.h"
 #include "server/core/RequestLog.h"
 #include "server/core/Scripts.h"
 #include "server/core/ServerOptions.h"
@@ -221,6 +224,71 @@ TEST(ServerOptions, ReadsTheCommandLine) {
         EXPECT_FALSE(ParseServerOptions(static_cast<int>(c.args.size()), c.args.data(), o, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A connected pair of sockets: [0] the server's end, [1] the client's.
+struct SocketPair {
+    int fd[2] = {-1, -1};
+    SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
+    ~SocketPair() {
+        for (const int f : fd)
+            if (f >= 0) ::close(f);
+    }
+    // What the client's end reads now: the bytes, "EOF" when the other side
+    // shut down, "" when nothing is there yet.
+    std::string ClientReads() const {
+        char buffer[16];
+        const ssize_t got = recv(fd[1], buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0) return "EOF";
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+};
+
+TEST(ServerConnections, ActOnlyOnConnectionsStillInTheTable) {
+    ConnectionTable table;
+    SocketPair first;
+    ASSERT_TRUE(table.Add(1, first.fd[0]));
+    EXPECT_FALSE(table.PeerGone(1));
+    // The library closes its descriptor before the connection leaves the
+    // table, and the system may give that number to the next socket at once:
+    // a drop must still reach the first connection, never the new socket.
+    ::close(first.fd[0]);
+    first.fd[0] = -1;
+    SocketPair second;
+    EXPECT_TRUE(table.Drop(1));
+    EXPECT_EQ(first.ClientReads(), "EOF");
+    EXPECT_TRUE(table.PeerGone(1));
+    ASSERT_EQ(write(second.fd[0], "ok", 2), 2) << "the new socket is untouched";
+    EXPECT_EQ(second.ClientReads(), "ok");
+
+    table.Remove(1);
+    EXPECT_EQ(table.Open(), 0u);
+    EXPECT_FALSE(table.Drop(1)) << "a removed connection is never acted on";
+    EXPECT_TRUE(table.PeerGone(1));
+    // A socket opened after the removal may take the freed number: the old
+    // id still reaches nothing, and the new socket works.
+    SocketPair third;
+    EXPECT_FALSE(table.Drop(1));
+    ASSERT_EQ(write(third.fd[0], "ok", 2), 2);
+    EXPECT_EQ(third.ClientReads(), "ok");
+}
+
+TEST(ServerConnections, PeerGoneAndDropAllSeeEachConnection) {
+    ConnectionTable table;
+    SocketPair a, b, c;
+    ASSERT_TRUE(table.Add(1, a.fd[0]));
+    ASSERT_TRUE(table.Add(2, b.fd[0]));
+    EXPECT_EQ(table.Open(), 2u);
+    // The client of b gives up.
+    ::close(b.fd[1]);
+    b.fd[1] = -1;
+    EXPECT_FALSE(table.PeerGone(1));
+    EXPECT_TRUE(table.PeerGone(2));
+    table.DropAll();
+    EXPECT_EQ(a.ClientReads(), "EOF");
+    // c was never registered: untouched.
+    ASSERT_EQ(write(c.fd[0], "ok", 2), 2);
+    EXPECT_EQ(c.ClientReads(), "ok");
 }
 
 }  // namespace

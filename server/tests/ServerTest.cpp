@@ -398,44 +398,52 @@ struct RangeCase {
     const char* contentRange;
 };
 
+// Blobs and files are two stores served by the same routes.
 TEST(LarkServer, ServesBytesWithRangesAndETags) {
     ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     ASSERT_TRUE(server.putBlob("digits", "0123456789", "text/plain")) << server.lastError();
+    ASSERT_TRUE(server.putFile("digits", "0123456789", "text/plain")) << server.lastError();
+    ASSERT_TRUE(server.putFile("only-a-file", "abc")) << server.lastError();
     auto client = Secure(server);
-    const auto whole = client->Get("/blobs/digits");
-    ASSERT_TRUE(whole);
-    const std::string etag = whole->get_header_value("ETag");
-    ASSERT_FALSE(etag.empty());
-    EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes");
+    for (const std::string store : {"/blobs/", "/files/"}) {
+        SCOPED_TRACE(store);
+        const auto whole = client->Get(store + "digits");
+        ASSERT_TRUE(whole);
+        const std::string etag = whole->get_header_value("ETag");
+        ASSERT_FALSE(etag.empty());
+        EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes");
 
-    const RangeCase cases[] = {
-        {"inside", {{"Range", "bytes=2-5"}}, 206, "2345", "bytes 2-5/10"},
-        {"past the end is clipped", {{"Range", "bytes=7-20"}}, 206, "789", "bytes 7-9/10"},
-        {"open end", {{"Range", "bytes=6-"}}, 206, "6789", "bytes 6-9/10"},
-        {"last bytes", {{"Range", "bytes=-3"}}, 206, "789", "bytes 7-9/10"},
-        {"beyond the end", {{"Range", "bytes=10-"}}, 416, "", "bytes */10"},
-        {"malformed", {{"Range", "bytes=-"}}, 200, "0123456789", ""},
-        {"several ranges", {{"Range", "bytes=0-1,4-5"}}, 200, "0123456789", ""},
-        {"If-None-Match", {{"If-None-Match", etag}}, 304, "", ""},
-        {"If-None-Match of another", {{"If-None-Match", "\"other\""}}, 200, "0123456789", ""},
-    };
-    for (const RangeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto answer = client->Get("/blobs/digits", c.headers);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->status, c.status);
-        EXPECT_EQ(answer->body, c.body);
-        EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
-        EXPECT_EQ(answer->get_header_value("ETag"), etag);
+        const RangeCase cases[] = {
+            {"inside", {{"Range", "bytes=2-5"}}, 206, "2345", "bytes 2-5/10"},
+            {"past the end is clipped", {{"Range", "bytes=7-20"}}, 206, "789", "bytes 7-9/10"},
+            {"open end", {{"Range", "bytes=6-"}}, 206, "6789", "bytes 6-9/10"},
+            {"last bytes", {{"Range", "bytes=-3"}}, 206, "789", "bytes 7-9/10"},
+            {"beyond the end", {{"Range", "bytes=10-"}}, 416, "", "bytes */10"},
+            {"malformed", {{"Range", "bytes=-"}}, 200, "0123456789", ""},
+            {"several ranges", {{"Range", "bytes=0-1,4-5"}}, 200, "0123456789", ""},
+            {"If-None-Match", {{"If-None-Match", etag}}, 304, "", ""},
+            {"If-None-Match of another", {{"If-None-Match", "\"other\""}}, 200, "0123456789", ""},
+        };
+        for (const RangeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto answer = client->Get(store + "digits", c.headers);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, c.status);
+            EXPECT_EQ(answer->body, c.body);
+            EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
+            EXPECT_EQ(answer->get_header_value("ETag"), etag);
+        }
+        const auto head = client->Head(store + "digits");
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->status, 200);
+        EXPECT_EQ(head->get_header_value("Content-Length"), "10");
+        EXPECT_EQ(head->get_header_value("Content-Type"), "text/plain");
+        EXPECT_TRUE(head->body.empty());
+        EXPECT_EQ(client->Get(store + "none")->status, 404);
     }
-    const auto head = client->Head("/blobs/digits");
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->status, 200);
-    EXPECT_EQ(head->get_header_value("Content-Length"), "10");
-    EXPECT_EQ(head->get_header_value("Content-Type"), "text/plain");
-    EXPECT_TRUE(head->body.empty());
-    EXPECT_EQ(client->Get("/blobs/none")->status, 404);
+    EXPECT_EQ(client->Get("/files/only-a-file")->body, "abc");
+    EXPECT_EQ(client->Get("/blobs/only-a-file")->status, 404) << "each store keeps its own names";
     EXPECT_TRUE(server.stop()) << server.lastError();
 }
 

@@ -291,14 +291,18 @@ TEST_F(LoopbackTest, TransferFailuresEndWithTheirCode) {
     impatient.noProgressTimeoutMs = 1000;
     UrlConnection::CreationSettings small = Trusting();
     small.bodyLimit = 1999;
+    // What came of the broken answer: its status once its head came, and
+    // every body byte that came (the refused one over the limit too).
     const struct {
         const char* path;
         UrlConnection::CreationSettings settings;
         std::uint32_t code;
+        int brokenStatus;
+        std::size_t brokenBytes;
     } cases[] = {
-        {"/cut", Trusting(), kErrorConnectionClosed},
-        {"/held", impatient, kErrorTimeout},
-        {"/big", small, kErrorBodyTooLarge},
+        {"/cut", Trusting(), kErrorConnectionClosed, 200, 5},
+        {"/held", impatient, kErrorTimeout, 0, 0},
+        {"/big", small, kErrorBodyTooLarge, 200, 2000},
     };
     for (const auto& c : cases) {
         const auto started = std::chrono::steady_clock::now();
@@ -306,11 +310,21 @@ TEST_F(LoopbackTest, TransferFailuresEndWithTheirCode) {
         EXPECT_EQ(connection.GetLastError(), c.code)
             << c.path << std::hex << " got " << connection.GetLastError();
         EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 0) << c.path;
+        int brokenStatus = -1;
+        std::size_t brokenBytes = 1;
+        connection.GetBrokenAnswer(brokenStatus, brokenBytes);
+        EXPECT_EQ(brokenStatus, c.brokenStatus) << c.path;
+        EXPECT_EQ(brokenBytes, c.brokenBytes) << c.path;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.path;
     }
     small.bodyLimit = 2000;
-    EXPECT_EQ(Body(Get(server.bootstrapUrl() + "/big", small)).size(), 2000u)
-        << "a body at the limit is whole";
+    const UrlConnection whole = Get(server.bootstrapUrl() + "/big", small);
+    EXPECT_EQ(Body(whole).size(), 2000u) << "a body at the limit is whole";
+    int brokenStatus = -1;
+    std::size_t brokenBytes = 1;
+    whole.GetBrokenAnswer(brokenStatus, brokenBytes);
+    EXPECT_EQ(brokenStatus, 0) << "nothing broke";
+    EXPECT_EQ(brokenBytes, 0u);
     server.release();
 }
 
