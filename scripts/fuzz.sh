@@ -13,7 +13,8 @@
 #             headers json base64 urldecode xxtea, vonderslot (the file
 #             download's slot choice), the tracking client's state files
 #             timedata sessioninfo markers, serverquery (larkserver's
-#             query and form decoder), serverscript (its script reader), and
+#             query and form decoder), serverscript (its script reader), the
+#             purchase library's iaprecords iapruleset iapstoreitems, and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -67,13 +68,17 @@ declare -A BINARY=(
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
+  [iaprecords]=iap/fuzz/iap_records_fuzz
+  [iapruleset]=iap/fuzz/iap_ruleset_fuzz
+  [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot timedata sessioninfo markers serverquery serverscript "${SAVE_BLOCKS[@]}")
+  headers json base64 urldecode xxtea vonderslot timedata sessioninfo markers serverquery serverscript
+  iaprecords iapruleset iapstoreitems "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -152,6 +157,14 @@ seed() {
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
+    # The purchase records: the first byte picks the record (0 billing method,
+    # 2 transaction, 5 catalogue item, 6 transaction with its item).
+    iaprecords)
+      printf '\x00{"type":"ios","name":"apple","currency":"EUR","currency_symbol":"\xe2\x82\xac","price":0.99,"display_price":"0,99 \xe2\x82\xac","content_id":"x"}' > "$corpus/method.json"
+      printf '\x02{"payment_state":1,"transaction_state":1,"process_count":2,"timestamp":"1700000000","receipt":"r"}' > "$corpus/transaction.json"
+      printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
+    iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
+    iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'

@@ -1,0 +1,95 @@
+#include "iap/TransactionInfo.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+#include "iap/Logger.h"
+
+namespace iap {
+
+const char* const TransactionInfoExtended::kOwnKeys[8] = {
+    "payment_state", "transaction_state", "billing_type",  "billing_name",
+    "error",         "error_string",      "process_count", "timestamp"};
+
+namespace {
+
+// A member of the record's type, kept when it does not read.
+template <class T>
+void ReadMember(const ovwebtools::JsonReader& reader, const char* name, T& field) {
+    T value{};
+    if (reader.read(name, value) == kOk) field = std::move(value);
+}
+
+std::int64_t NowSeconds() {
+    return Logger::GetInstance().GetTimeMs() / 1000;
+}
+
+}  // namespace
+
+Code TransactionInfo::read(const ovwebtools::JsonReader& reader) {
+    ReadMember(reader, "payment_state", payment_state);
+    ReadMember(reader, "transaction_state", transaction_state);
+    ReadMember(reader, "billing_type", billing_type);
+    ReadMember(reader, "billing_name", billing_name);
+    ReadMember(reader, "error", error);
+    ReadMember(reader, "error_string", error_string);
+    ReadMember(reader, "error_message", error_message);
+    ReadMember(reader, "transaction_time", transaction_time);
+    ReadMember(reader, "seconds_before_transaction", seconds_before_transaction);
+    ReadMember(reader, "process_count", process_count);
+    ReadMember(reader, "timestamp", timestamp);
+    return kOk;
+}
+
+Code TransactionInfo::write(ovwebtools::JsonWriter& writer) const {
+    writer.insert("payment_state", payment_state);
+    writer.insert("transaction_state", transaction_state);
+    writer.insert("billing_type", billing_type);
+    writer.insert("billing_name", billing_name);
+    writer.insert("error", error);
+    writer.insert("error_string", error_string);
+    writer.insert("error_message", error_message);
+    writer.insert("transaction_time", transaction_time);
+    writer.insert("seconds_before_transaction", seconds_before_transaction);
+    writer.insert("process_count", process_count);
+    writer.insert("timestamp", timestamp);
+    return kOk;
+}
+
+void TransactionInfo::Stamp() {
+    timestamp = std::to_string(NowSeconds());
+}
+
+int TransactionInfo::Age() const {
+    std::int64_t stamped = 0;
+    const char* end = timestamp.data() + timestamp.size();
+    const auto [rest, failure] = std::from_chars(timestamp.data(), end, stamped);
+    if (timestamp.empty() || failure != std::errc() || rest != end) return 0;
+    const std::int64_t age = NowSeconds() - stamped;
+    if (age > INT_MAX) return INT_MAX;
+    if (age < INT_MIN) return INT_MIN;
+    return static_cast<int>(age);
+}
+
+Code TransactionInfoExtended::read(const ovwebtools::JsonReader& reader) {
+    TransactionInfo::read(reader);
+    std::vector<std::pair<std::string, std::string>> others;
+    reader.readMembersExcept(std::begin(kOwnKeys), std::end(kOwnKeys), others);
+    for (auto& member : others) m_extendedFields.push_back(std::move(member));
+    return kOk;
+}
+
+Code TransactionInfoExtended::write(ovwebtools::JsonWriter& writer) const {
+    TransactionInfo::write(writer);
+    writer.insertRawList({m_extendedFields.begin(), m_extendedFields.end()});
+    return kOk;
+}
+
+Code TransactionInfoExtended::ToString(std::string& text) const {
+    ovwebtools::JsonWriter writer;
+    write(writer);
+    return writer.ToString(text);
+}
+
+}  // namespace iap
