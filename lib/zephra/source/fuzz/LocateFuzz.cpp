@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An https address is always used; the check must not read past it.
     if (!address.empty() && !zephra::BaseServiceManager::IsUrlAllowed(url)) __builtin_trap();
     // The same text where a scheme is written by the server ("quorrel").
-    const bool plain = zephra::BaseServiceManager::IsUrlAllowed(address + "/locate");
-    if (plain && address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0) __builtin_trap();
+    const std::string locate = address + "/locate";
+    const bool used = zephra::BaseServiceManager::IsUrlAllowed(locate);
+    if (used && locate.rfind("https://", 0) != 0 && locate.rfind("http://", 0) != 0) __builtin_trap();
     const std::string logged = zephra::BaseServiceManager::UrlForLog(url + "?token=secret");
     if (logged.find("secret") != std::string::npos && address.find("secret") == std::string::npos) {
         __builtin_trap();  // the query is never logged
