@@ -36,6 +36,8 @@
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
+#include "larkhollow/TrackingIdentity.h"
+#include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
@@ -154,6 +156,17 @@ std::string ReadShippedText(const char* name) {
     return text;
 }
 
+// The tracking client starts with the user folder and the device's identity;
+// its time files and markers live in the user folder from now on.
+void StartTracking() {
+    if (ovot::TrackingManager::GetExisting() != nullptr) return;
+    ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
+    const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
+    std::printf("larkhollow: tracking session %u, launch type %d\n", tracking->GetSessionNumber(),
+                tracking->GetLaunchType());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +229,7 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
+        StartTracking();
         auto game = std::make_unique<Game>();
         Game::Services services;
         if (social == nullptr) {

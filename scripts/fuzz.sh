@@ -11,7 +11,9 @@
 #   TARGET    any of: stream sprite animation model pvr recorddb scene entity
 #             packlist layout tilemap wav vorbis musepack, the web tools'
 #             headers json base64 urldecode xxtea, vonderslot (the file
-#             download's slot choice), serverquery (larkserver's
+#             download's slot choice), the online client's bootstrap locate
+#             messages httpdate, the tracking client's state files timedata
+#             sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
 #             purchase library's iaprecords iapruleset iapstoreitems, the social
 #             library's snsconfig (its configuration) and paramstream
@@ -64,6 +66,13 @@ declare -A BINARY=(
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
+  [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
+  [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
+  [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
+  [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
+  [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
+  [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
+  [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [iaprecords]=iap/fuzz/iap_records_fuzz
@@ -77,7 +86,8 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot serverquery serverscript iaprecords iapruleset iapstoreitems
+  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate timedata sessioninfo
+  markers serverquery serverscript iaprecords iapruleset iapstoreitems
   snsconfig paramstream
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
@@ -147,6 +157,20 @@ seed() {
       printf '\x00\x00\xce\x01\x00\x04Content-Range: bytes 0-3/10\nETag: "e"' > "$corpus/partial.bin"
       printf '\x00\x01\x2d\x00\x00\x00\x00\x00Location: https://127.0.0.1/next' > "$corpus/redirect.bin"
       printf '\x06\x00\xc8\x02\x00\x00\x00\x07' > "$corpus/cut.bin" ;;
+    # The online client's answers: a bootstrap answer, a located address,
+    # items, a date.
+    bootstrap) printf '{"quorrel":"https://127.0.0.1:8443","auth":"127.0.0.1:8443" /* kept */}' > "$corpus/seed.json" ;;
+    locate) printf '127.0.0.1:8443' > "$corpus/seed.txt" ;;
+    messages) printf '[{"id":1,"text":"a"},{"id":2,"list":[1,2.5,null,true]}]' > "$corpus/seed.json" ;;
+    httpdate) printf 'Sun, 06 Nov 1994 08:49:37 GMT' > "$corpus/seed.txt" ;;
+    # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
+    timedata)
+      printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
+      printf '\x10\x27\0\0\x80\x96\x98\x00\x05\0\0\0\x10\x27\0\0' > "$corpus/seed16.bin" ;;
+    sessioninfo) printf '\x03\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed.bin" ;;
+    markers)
+      printf '\x07\0\0\0\x01\xe8\x03\0\0\x20\0\0\0\x20\0\0\0\x20\0\0\0' > "$corpus/seed21.bin"
+      printf '\x07\0\0\0\x01\xe8\x03\0\0' > "$corpus/seed9.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;

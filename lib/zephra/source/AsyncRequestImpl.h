@@ -6,6 +6,9 @@
 
 #include <json/value.h>
 
+#include <cstdint>
+#include <string>
+
 #include "lib/zephra/source/OperationCallback.h"
 
 namespace zephra {
@@ -15,6 +18,10 @@ struct AsyncRequestImpl {
     OperationCallback callback = nullptr;  // none: the result reaches nobody
     void* callerData = nullptr;
     Json::Value parameters;
+    // The operation's single output, when it has one: the caller's object,
+    // which must outlive the callback.
+    std::string* outputText = nullptr;
+    std::int64_t* outputInteger = nullptr;
 };
 
 }  // namespace zephra

@@ -1,0 +1,41 @@
+#include "lib/zephra/source/JsonAnswer.h"
+
+#include <json/reader.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace zephra {
+
+namespace {
+
+// Deep enough for every answer of the services, shallow enough for the
+// reader's recursion on a worker thread's stack.
+constexpr int kMaxNesting = 256;
+
+}  // namespace
+
+bool ReadJsonAnswer(const char* text, std::size_t length, JsonStrictness strictness, Json::Value& value) {
+    value = Json::Value();
+    if (text == nullptr) return false;
+    Json::CharReaderBuilder builder;
+    const bool strict = strictness == JsonStrictness::kStrict;
+    builder["allowComments"] = !strict;
+    builder["strictRoot"] = strict;
+    builder["failIfExtra"] = strict;
+    builder["allowDroppedNullPlaceholders"] = false;
+    builder["allowNumericKeys"] = false;
+    builder["stackLimit"] = kMaxNesting;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (reader->parse(text, text + length, &value, &errors)) return true;
+    } catch (const std::exception&) {
+        // jsoncpp throws past its nesting limit: an answer that does not parse.
+    }
+    value = Json::Value();
+    return false;
+}
+
+}  // namespace zephra
