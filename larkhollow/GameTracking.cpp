@@ -6,6 +6,10 @@ namespace ovot {
 
 void GameTracking::SetupEventParameters(const std::string&) {}
 
+void GameTracking::OnApplicationPause() {
+    TrackingManager::GetInstance()->OnPause();
+}
+
 void GameTracking::SendEvent(int eventId, const std::vector<std::int64_t>& values) {
     std::vector<EventValue> converted(values.begin(), values.end());
     TrackingManager::GetInstance()->AddEvent(eventId, converted);

@@ -11,10 +11,11 @@ public:
     void SetupEventParameters(const std::string& json) override;
     void SendEvent(int eventId, const std::vector<std::int64_t>& values) override;
     void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override;
-    // The client keeps its events in memory and uploads nothing yet: neither
-    // the frame nor the application's end has work for it.
+    // The client keeps its events in memory and uploads nothing yet: the
+    // frame has no work for it.
     void Update() override {}
-    void OnApplicationPause() override {}
+    // The application's end is the client's pause: the markers keep it.
+    void OnApplicationPause() override;
 };
 
 }  // namespace ovot

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,7 +36,12 @@
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
+#include "larkhollow/TrackingIdentity.h"
+#include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Memory.h"
 #include "platform/device/PhysicalMemory.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
@@ -140,6 +146,27 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
     std::fflush(stdout);
 }
 
+// A shipped file as text, "" when the shell cannot read it.
+std::string ReadShippedText(const char* name) {
+    std::size_t size = 0;
+    std::uint8_t* bytes = app::ReadFileToBuffer(name, &size);
+    if (bytes == nullptr) return {};
+    std::string text(reinterpret_cast<const char*>(bytes), size);
+    kesto::Free(bytes);
+    return text;
+}
+
+// The tracking client starts with the user folder and the device's identity;
+// its time files and markers live in the user folder from now on.
+void StartTracking() {
+    if (ovot::TrackingManager::GetExisting() != nullptr) return;
+    ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
+    const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
+    std::printf("larkhollow: tracking session %u, launch type %d\n", tracking->GetSessionNumber(),
+                tracking->GetLaunchType());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +187,12 @@ int main(int argc, char** argv) {
     app::ProgramAudio output;
     app::HostOptions options;
     std::string error;
-    if (app::ParseCommandLine(argc, argv, options, error)) {
+    const bool parsed = app::ParseCommandLine(argc, argv, options, error);
+    // The social library asks for a route to the network: the device's, or
+    // the loopback when the game plays against a server on this machine.
+    const bool loopbackServer = parsed && app::IsLoopbackServerUrl(options.serverUrl);
+    vonder_setNetworkProbe([loopbackServer] { return loopbackServer || app::IsNetworkReachable(); });
+    if (parsed) {
         // The certificate --ca-file names is the HTTP layer's trust for every
         // connection that names none of its own.
         if (!options.caFile.empty()) ovwebtools::SetCAFile(options.caFile);
@@ -183,14 +215,30 @@ int main(int argc, char** argv) {
     game::TownMapServices townMap;
     game::TownGuiServices townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, listSeams,
-                           launched]() -> std::unique_ptr<kesto::Application> {
+    // The social library, made once the shell reads shipped data, and its
+    // queue served once a main-loop pass (until the game's social layer
+    // serves it in its own update).
+    std::unique_ptr<sociallib::ClientSocialLibrary> social;
+    std::function<void()> pumpSocial = [&social, &pumpSocial] {
+        social->Pump();
+        app::MainQueue().Post(pumpSocial);
+    };
+    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, &social,
+                           &pumpSocial, listSeams, launched]() -> std::unique_ptr<kesto::Application> {
         // The HTTP layer's adapter 0 is the shell's install identity, never
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
+        StartTracking();
         auto game = std::make_unique<Game>();
         Game::Services services;
+        if (social == nullptr) {
+            sociallib::ClientSNSInterface::Settings settings;
+            settings.readFile = &ReadShippedText;
+            social = std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings));
+            app::MainQueue().Post(pumpSocial);
+        }
+        services.social = social.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
         services.map = &townMap;

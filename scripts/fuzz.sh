@@ -12,9 +12,12 @@
 #             packlist layout tilemap wav vorbis musepack, the web tools'
 #             headers json base64 urldecode xxtea, vonderslot (the file
 #             download's slot choice), the online client's bootstrap locate
-#             messages httpdate, serverquery (larkserver's
+#             messages httpdate, the tracking client's state files timedata
+#             sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
-#             purchase library's iaprecords iapruleset iapstoreitems, and
+#             purchase library's iaprecords iapruleset iapstoreitems, the social
+#             library's snsconfig (its configuration) and paramstream
+#             (request parameters), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -67,19 +70,25 @@ declare -A BINARY=(
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
   [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
+  [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
+  [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
+  [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
+  [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate serverquery serverscript
-  iaprecords iapruleset iapstoreitems
+  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate timedata sessioninfo
+  markers serverquery serverscript iaprecords iapruleset iapstoreitems
+  snsconfig paramstream
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -154,6 +163,14 @@ seed() {
     locate) printf '127.0.0.1:8443' > "$corpus/seed.txt" ;;
     messages) printf '[{"id":1,"text":"a"},{"id":2,"list":[1,2.5,null,true]}]' > "$corpus/seed.json" ;;
     httpdate) printf 'Sun, 06 Nov 1994 08:49:37 GMT' > "$corpus/seed.txt" ;;
+    # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
+    timedata)
+      printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
+      printf '\x10\x27\0\0\x80\x96\x98\x00\x05\0\0\0\x10\x27\0\0' > "$corpus/seed16.bin" ;;
+    sessioninfo) printf '\x03\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed.bin" ;;
+    markers)
+      printf '\x07\0\0\0\x01\xe8\x03\0\0\x20\0\0\0\x20\0\0\0\x20\0\0\0' > "$corpus/seed21.bin"
+      printf '\x07\0\0\0\x01\xe8\x03\0\0' > "$corpus/seed9.bin" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
@@ -165,6 +182,11 @@ seed() {
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # The shipped social configuration, and a FRIENDS request's parameters.
+    snsconfig)
+      printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \
+        > "$corpus/seed.json" ;;
+    paramstream) printf '\x02\0\0\0\x03\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\0\0\x02\0id' > "$corpus/seed.bin" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'

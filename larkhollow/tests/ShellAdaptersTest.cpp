@@ -10,7 +10,10 @@
 #include "larkhollow/ShellTracking.h"
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
+#include "lib/ovot/src/DeviceHelpers.h"
+#include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -67,6 +70,24 @@ TEST(GameTrackingTest, TheGamesEventsKeepTheirValuesInOrderUnsignedOnesWhole) {
     EXPECT_EQ(events[0].eventId, 13035);
     EXPECT_EQ(events[0].values, (std::vector<ovot::EventValue>{ovot::EventValue(std::int64_t{13067}),
                                                                ovot::EventValue(std::int64_t{4000000000})}));
+    ovot::TrackingManager::ResetForTests();
+}
+
+TEST(GameTrackingTest, TheApplicationsEndIsTheClientsPause) {
+    ovot::TrackingManager::ResetForTests();
+    kesto_test::TempDir user;
+    ovot::TrackingHost host;
+    host.userFolder = user.Path();
+    ovot::SetTrackingHost(host);
+    ovot::TrackingManager::GetInstance();
+    const std::string markers = user.Path() + "/" + ovot::kMarkersFile;
+    ovot::Markers stored;
+    ASSERT_EQ(ovot::LoadMarkersFile(markers, stored).result, 0);
+    EXPECT_EQ(stored.pM, 0);
+    ovot::GameTracking tracking;
+    tracking.OnApplicationPause();
+    ASSERT_EQ(ovot::LoadMarkersFile(markers, stored).result, 0);
+    EXPECT_EQ(stored.pM, 1);
     ovot::TrackingManager::ResetForTests();
 }
 

@@ -52,14 +52,14 @@ bool IsLoopbackHost(const std::string& host) {
     return parts == 4 && digits > 0;
 }
 
-// "https://HOST[:PORT]" or, for a loopback host, "http://HOST[:PORT]"; no
-// path, no user part.
-bool ValidServerUrl(const std::string& url) {
-    const bool plain = url.rfind("http://", 0) == 0;
+// "https://HOST[:PORT]" or "http://HOST[:PORT]", no path, no user part:
+// its host and whether it is plain http.
+bool SplitServerUrl(const std::string& url, std::string& host, bool& plain) {
+    plain = url.rfind("http://", 0) == 0;
     if (!plain && url.rfind("https://", 0) != 0) return false;
     const std::string rest = url.substr(plain ? 7 : 8);
     if (rest.empty() || rest.find_first_of("/?#@ ") != std::string::npos) return false;
-    std::string host = rest;
+    host = rest;
     std::string port;
     if (rest[0] == '[') {
         const std::size_t close = rest.find(']');
@@ -80,8 +80,15 @@ bool ValidServerUrl(const std::string& url) {
         long number = 0;
         if (!ParseCount(port.c_str(), number) || number < 1 || number > 65535) return false;
     }
-    if (!plain) return true;
-    return IsLoopbackHost(host);
+    return true;
+}
+
+// Plain http only for a loopback host.
+bool ValidServerUrl(const std::string& url) {
+    std::string host;
+    bool plain = false;
+    if (!SplitServerUrl(url, host, plain)) return false;
+    return !plain || IsLoopbackHost(host);
 }
 
 std::string Env(const char* name) {
@@ -90,6 +97,12 @@ std::string Env(const char* name) {
 }
 
 }  // namespace
+
+bool IsLoopbackServerUrl(const std::string& url) {
+    std::string host;
+    bool plain = false;
+    return SplitServerUrl(url, host, plain) && IsLoopbackHost(host);
+}
 
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {

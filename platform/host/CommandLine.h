@@ -40,6 +40,8 @@ struct HostOptions {
 // the reason in `error`. Folders not given
 // stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
+// True for a well-formed server address whose host is a loopback one.
+bool IsLoopbackServerUrl(const std::string& url);
 // The data folder defaults to "data" beside the executable, the user folder
 // to "larkhollow" under $XDG_DATA_HOME (or ~/.local/share).
 void FillDefaultFolders(HostOptions& options, const std::string& executablePath);

@@ -75,6 +75,22 @@ TEST(CommandLine, ReadsEveryFlag) {
     }
 }
 
+TEST(CommandLine, TellsLoopbackServers) {
+    const struct {
+        const char* url;
+        bool loopback;
+    } cases[] = {{"https://127.0.0.1:20443", true},
+                 {"http://localhost:8080", true},
+                 {"https://[::1]", true},
+                 {"http://127.1.2.3", true},
+                 {"https://example.org", false},
+                 {"https://128.0.0.1", false},
+                 {"https://127.0.0.1/path", false},
+                 {"127.0.0.1:20443", false},
+                 {"https://localhost.example", false}};
+    for (const auto& c : cases) EXPECT_EQ(app::IsLoopbackServerUrl(c.url), c.loopback) << c.url;
+}
+
 TEST(CommandLine, RefusesBadFlags) {
     const char* kServerNeeds =
         "--server needs an address https://HOST[:PORT] (http:// only for a loopback host)";

@@ -42,6 +42,7 @@
 #include "game/map/format/TileMapFile.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
+#include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -333,6 +334,23 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 EXPECT_TRUE(events[id]["name"].isString()) << id;
                 ASSERT_TRUE(events[id]["params"].isArray()) << id;
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
+            }
+        } else if (rel == "snsconfig.json") {
+            // The social networks the build supports: every one the device
+            // section names has its adapter.
+            Json::Value root;
+            std::string error;
+            ASSERT_TRUE(larktool::ReadJsonFile(entry.path(), root, error)) << error;
+            ASSERT_TRUE(root["snsConfig"]["iPhone"].isObject());
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            sociallib::ClientSNSInterface::Settings settings;
+            settings.readFile = [&text](const char*) { return text; };
+            sociallib::ClientSNSInterface social(settings);
+            for (int network = 0; network < sociallib::kNetworkCount; ++network) {
+                if (social.isSNSSupported(network)) {
+                    EXPECT_TRUE(social.hasAdapter(network)) << network;
+                }
             }
         } else if (folder == "gui" && ext == ".layers") {
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());

@@ -1,0 +1,41 @@
+#include "larkhollow/TrackingIdentity.h"
+
+#include "app/DeviceQueries.h"
+#include "platform/device/DeviceInfo.h"
+
+namespace ovot {
+
+namespace {
+
+constexpr const char* kZeroUuid = "00000000-0000-0000-0000-000000000000";
+
+}  // namespace
+
+DeviceIdentity ProgramDeviceIdentity() {
+    DeviceIdentity identity;
+    // One per user folder; the zero UUID (no install id could be kept) would
+    // make every such installation one client at the tracking server.
+    app::GetVendorIdentifier(identity.udid);
+    if (identity.udid == kZeroUuid) identity.udid.clear();
+    identity.idfv = identity.udid;
+    identity.model = app::GetDeviceModel();
+    identity.osVersion = app::GetSystemVersion();
+    platform::LinuxDeviceInfo device;
+    const std::string locale = device.GetLocaleName();
+    identity.language = platform::LocaleLanguage(locale);
+    identity.country = platform::LocaleCountry(locale);
+    return identity;
+}
+
+TrackingHost MakeProgramTrackingHost(const std::string& userFolder) {
+    TrackingHost host;
+    host.userFolder = userFolder;
+    host.identity = &ProgramDeviceIdentity;
+    host.connectivity = [](bool& fresh) {
+        fresh = true;
+        return app::IsNetworkReachable();
+    };
+    return host;
+}
+
+}  // namespace ovot

@@ -1,0 +1,47 @@
+# Runs the program twice over a new user folder and checks the tracking
+# client's files and the launch each run logged.
+# cmake -DEXE=... -DUSER=... -P CheckTracking.cmake
+cmake_minimum_required(VERSION 3.16)
+file(REMOVE_RECURSE "${USER}")
+# The second run ends as the system ends an application.
+file(WRITE "${USER}-terminate.txt" "3 terminate\n")
+set(args1 --frames 3)
+set(args2 --frames 6 --input "${USER}-terminate.txt")
+foreach(run 1 2)
+  execute_process(
+    COMMAND "${EXE}" --headless ${args${run}} --size 32x24 --user-dir "${USER}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed (${result}):\n${out}\n${err}")
+  endif()
+  set(out${run} "${out}")
+endforeach()
+if(NOT out1 MATCHES "tracking session 1, launch type 100002\n")
+  message(FATAL_ERROR "the first run is not a first launch:\n${out1}")
+endif()
+if(NOT out2 MATCHES "tracking session 2, launch type 100003\n")
+  message(FATAL_ERROR "the second run is not a launch in the same boot:\n${out2}")
+endif()
+set(folder "${USER}/documents")
+foreach(pair "aux_file_data.dat:28" "ses_info.dat:12" "tracking_markers.dat:21")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 size)
+  if(NOT EXISTS "${folder}/${name}")
+    message(FATAL_ERROR "${name} is not in the user folder ${folder}")
+  endif()
+  file(SIZE "${folder}/${name}" found)
+  if(NOT found EQUAL size)
+    message(FATAL_ERROR "${name} holds ${found} bytes, not ${size}")
+  endif()
+endforeach()
+# The session number (little-endian) is 2.
+file(READ "${folder}/ses_info.dat" session HEX LIMIT 4)
+if(NOT session STREQUAL "02000000")
+  message(FATAL_ERROR "ses_info.dat starts with ${session}, not session 2")
+endif()
+# The application's end paused the client: the pause marker is stored.
+file(READ "${folder}/tracking_markers.dat" paused HEX OFFSET 4 LIMIT 1)
+if(NOT paused STREQUAL "01")
+  message(FATAL_ERROR "the pause marker is ${paused} after the application's end")
+endif()

@@ -1,0 +1,33 @@
+#pragma once
+// Compact JSON text of a value, token after token with no spaces, as the JSON
+// library's compact form writes it, except for reals: those are written in
+// fixed-point with the caller's precision, trailing zeros trimmed to one.
+
+#include <string>
+
+namespace Json {
+
+class Value;
+
+class OVOTWriter {
+public:
+    // The value's text followed by one line break; reals with `precision` digits.
+    std::string write(const Value& value, int precision);
+    // The same with 16 digits.
+    std::string write(const Value& value) { return write(value, 16); }
+
+private:
+    void WriteValue(const Value& value, int precision);
+    std::string mDocument;
+};
+
+}  // namespace Json
+
+namespace ovot {
+
+// `text` quoted and escaped as the JSON library quotes strings (non-ASCII as \u escapes).
+std::string QuoteJsonString(const std::string& text);
+// A real in fixed point: "%#.<precision>f", trailing zeros trimmed to one ("1.500" gives "1.50").
+std::string FormatFixedReal(double value, int precision);
+
+}  // namespace ovot
