@@ -128,19 +128,11 @@ std::string GetSystemVersion() {
 
 bool GetMacAddress(std::string& address) {
     std::string id;
-    if (!InstallId(id)) {
+    if (!InstallId(id) || !platform::InstallIdAddress(id, address)) {
         kesto::SystemImpl::Print("Error: no install id");
         address.clear();
         return false;
     }
-    unsigned bytes[6] = {};
-    for (int i = 0; i < 6; ++i) std::sscanf(id.c_str() + i * 2, "%2x", &bytes[i]);
-    // A locally administered, single-station address: never a real one.
-    bytes[0] = (bytes[0] & 0xFCu) | 0x02u;
-    char text[18];
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                  bytes[4], bytes[5]);
-    address = text;
     return true;
 }
 
@@ -170,15 +162,8 @@ void GetAdvertisingIdentifier(std::string& out) {
 
 void GetVendorIdentifier(std::string& out) {
     std::string id;
-    if (!InstallId(id)) {
-        out = kZeroUuid;
-        return;
-    }
-    out.clear();
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(id[i]))));
-    }
+    out = InstallId(id) ? platform::InstallIdUuid(id) : std::string();
+    if (out.empty()) out = kZeroUuid;
 }
 
 void GetLanguageCode(std::string& out) {

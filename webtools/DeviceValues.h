@@ -1,7 +1,8 @@
 #pragma once
 // The device values the web tools answer: the adapter addresses the program
 // sets at its start. Adapter 0 is the shell's install identity in the shape of
-// a link-layer address, never a hardware address of the machine.
+// a link-layer address (platform::InstallIdAddress, the text the online
+// client's device id hashes too), never a hardware address of the machine.
 
 #include <string>
 #include <vector>

@@ -33,6 +33,22 @@ std::string LocaleBase(const std::string& localeName) {
     return localeName.substr(0, end);
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// 32 hex digits of either case.
+bool IsHexId(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text) {
+        if (HexValue(c) < 0) return false;
+    }
+    return true;
+}
+
 bool IsHex32(const std::string& text) {
     if (text.size() != 32) return false;
     for (char c : text) {
@@ -168,6 +184,30 @@ bool LoadOrCreateInstallId(const std::string& path, std::string& id) {
     }
     id = made;
     return true;
+}
+
+bool InstallIdAddress(const std::string& installId, std::string& address) {
+    address.clear();
+    if (!IsHexId(installId)) return false;
+    unsigned bytes[6];
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = static_cast<unsigned>(HexValue(installId[2 * i]) * 16 + HexValue(installId[2 * i + 1]));
+    bytes[0] = (bytes[0] & 0xFCu) | 0x02u;
+    char text[18];
+    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                  bytes[4], bytes[5]);
+    address = text;
+    return true;
+}
+
+std::string InstallIdUuid(const std::string& installId) {
+    if (!IsHexId(installId)) return std::string();
+    std::string uuid;
+    for (std::size_t i = 0; i < installId.size(); ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) uuid.push_back('-');
+        uuid.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(installId[i]))));
+    }
+    return uuid;
 }
 
 }  // namespace platform

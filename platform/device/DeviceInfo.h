@@ -54,4 +54,14 @@ std::string PreferredLanguageCode(const std::string& localeName);
 // address. False when it can be neither read nor made.
 bool LoadOrCreateInstallId(const std::string& path, std::string& id);
 
+// The install id in the shape of a link-layer address: its first six bytes as
+// "%02X:%02X:%02X:%02X:%02X:%02X", the first marked locally administered and
+// single-station, so it is never a real adapter's. The shell's device
+// queries, the web tools' adapter 0 and the online client's device id all
+// use this one text. False (address empty) unless the id is 32 hex digits.
+bool InstallIdAddress(const std::string& installId, std::string& address);
+// The install id as an upper-case UUID text (8-4-4-4-12 digits); empty unless
+// the id is 32 hex digits.
+std::string InstallIdUuid(const std::string& installId);
+
 }  // namespace platform

@@ -71,6 +71,32 @@ TEST(DeviceInfo, InstallIdFailsWhereNothingCanBeWritten) {
     EXPECT_EQ(id, "unchanged");
 }
 
+TEST(DeviceInfo, InstallIdGivesOneAddressAndOneUuid) {
+    struct Case {
+        const char* id;
+        const char* address;  // empty: refused
+        const char* uuid;
+    };
+    const Case cases[] = {
+        // The first byte is marked locally administered (bit 1) and single-station (bit 0 clear).
+        {"00112233445566778899aabbccddeeff", "02:11:22:33:44:55", "00112233-4455-6677-8899-AABBCCDDEEFF"},
+        {"ffeeddccbbaa99887766554433221100", "FE:EE:DD:CC:BB:AA", "FFEEDDCC-BBAA-9988-7766-554433221100"},
+        {"0300000000000000000000000000000a", "02:00:00:00:00:00", "03000000-0000-0000-0000-00000000000A"},
+        {"A1B2C3D4E5F60718293A4B5C6D7E8F90", "A2:B2:C3:D4:E5:F6", "A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"},
+        {"00112233445566778899aabbccddeef", "", ""},
+        {"00112233445566778899aabbccddeeff0", "", ""},
+        {"00112233445566778899aabbccddeefg", "", ""},
+        {"0011-233445566778899aabbccddeeff", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string address = "stale";
+        EXPECT_EQ(platform::InstallIdAddress(c.id, address), c.address[0] != '\0') << c.id;
+        EXPECT_EQ(address, c.address) << c.id;
+        EXPECT_EQ(platform::InstallIdUuid(c.id), c.uuid) << c.id;
+    }
+}
+
 TEST(DeviceInfo, LinuxAnswersFromTheMachine) {
     platform::LinuxDeviceInfo device;
     TempDir folder;
