@@ -164,8 +164,11 @@ int Zephra::RunInit(const std::string& clientId) {
         DestroyManagers();
         return status != 0 ? status : kStatusNoAddress;
     }
+    DeviceTexts device;
+    GetDeviceInfo(device);
     m_initLock.Lock();
     m_initialized = true;
+    m_deviceTexts = device;
     m_initLock.Unlock();
     Log(4, "initialised");
     return status;
@@ -306,6 +309,13 @@ int Zephra::IsLoggedIn(int credentialType) {
     const bool loggedIn = m_logins.count(credentialType) != 0;
     m_initLock.Unlock();
     return loggedIn ? 0 : kNotLoggedIn;
+}
+
+DeviceTexts Zephra::GetDeviceTexts() {
+    m_initLock.Lock();
+    const DeviceTexts texts = m_deviceTexts;
+    m_initLock.Unlock();
+    return texts;
 }
 
 int Zephra::GetCredentialDetails(int credentialType, int mode, std::string& out) {

@@ -9,7 +9,7 @@
 // Initialisation (Init, or Initialize queued as operation 501) makes the
 // anonymous device login from the identity provider, then asks the bootstrap
 // server for its configuration through the locator's manager; the client is
-// initialised once that answered 0. Every facade operation answers -21
+// initialised once that answered 0, and keeps the device texts then. Every facade operation answers -21
 // before.
 //
 // The clock, the tick's thread and the identity are injectable: tests tick
@@ -28,6 +28,7 @@
 #include <string>
 
 #include "lib/zephra/source/BaseServiceManager.h"
+#include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/OpCodes.h"
 #include "lib/zephra/source/OperationCallback.h"
@@ -56,7 +57,8 @@ struct ClientSettings {
     bool ownTickThread = true;
     // Seconds for the link refresh; empty: the wall clock.
     std::function<std::int64_t()> clockSeconds;
-    // The device identity; none: the initialisation fails with -21.
+    // The device identity (the program's: StoredDeviceIdentity); none: the
+    // initialisation fails with -21.
     std::shared_ptr<IDeviceIdentityProvider> identity;
 };
 
@@ -124,6 +126,8 @@ public:
     int IsLoggedIn(int credentialType);
     // Mode 0 user name, 1 password, 2 "name:user", 3 the name, else "ERROR".
     int GetCredentialDetails(int credentialType, int mode, std::string& out);
+    // The device's six texts (GetDeviceInfo) as the initialisation read them; all empty before.
+    DeviceTexts GetDeviceTexts();
 
     // Every queued and running request of every service answers 606.
     void CancelAllRequests();
@@ -164,6 +168,7 @@ private:
     bool m_shutDown = false;
     std::string m_clientId;
     std::map<int, LoginCredentials_struct> m_logins;
+    DeviceTexts m_deviceTexts;
 
     std::mutex m_tickLock;
     std::condition_variable m_tickWake;

@@ -12,11 +12,16 @@
 #include <string>
 #include <thread>
 
+#include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/keystore/PreferenceStore.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -106,6 +111,64 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
     EXPECT_EQ(client.GetServerTime(&time, false, nullptr, nullptr), 0);
     EXPECT_NEAR(static_cast<double>(time), static_cast<double>(server.clockNow() / 1000), 2.0);
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(ClientTest, InitLogsInWithTheStoredDeviceIdentity) {
+    kesto_test::TempDir folder;
+    ASSERT_FALSE(folder.Path().empty());
+    struct Stores {
+        explicit Stores(const std::string& path) {
+            zephra::SetDeviceStoreFolder(path, "org.larkhollow.test");
+            OrvelleID::ResetDeviceOVUIDCache();
+        }
+        ~Stores() {
+            zephra::SetDeviceProvider({});
+            zephra::SetDeviceStoreFolder("");
+            OrvelleID::ResetDeviceOVUIDCache();
+        }
+    } stores(folder.Path());
+    zephra::ClientSettings settings = Settings(true);
+    settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
+
+    zephra::DeviceProvider provider;
+    provider.installId = [](std::string& id) {
+        id = "00112233445566778899aabbccddeeff";
+        return true;
+    };
+    zephra::SetDeviceProvider(provider);
+    std::string login;
+    std::string password;
+    {
+        Zephra client(settings);
+        EXPECT_EQ(client.GetDeviceTexts(), zephra::DeviceTexts{});
+        ASSERT_EQ(client.Init("larkhollow"), 0);
+        // Kept by the initialisation: the device id is the MD5 of "02:11:22:33:44:55".
+        const zephra::DeviceTexts texts = client.GetDeviceTexts();
+        EXPECT_EQ(texts[zephra::kDeviceId], "5e7e452561acd4ade4111d4ee8f4ec56");
+        EXPECT_EQ(texts[zephra::kDeviceDescription],
+                  "md5mac=5e7e452561acd4ade4111d4ee8f4ec56 idfv=00112233-4455-6677-8899-AABBCCDDEEFF ");
+        EXPECT_EQ(texts[zephra::kDeviceCarrier], "N/A");
+        ASSERT_EQ(client.GetCredentialDetails(16, 2, login), 0);
+        ASSERT_EQ(client.GetCredentialDetails(16, 1, password), 0);
+    }
+    // "iphone:" and the Base64 text of the 16 identifier bytes kept in the stores.
+    ASSERT_EQ(login.size(), 7u + 24u) << login;
+    EXPECT_EQ(login.substr(0, 7), "iphone:");
+    const std::optional<std::string> kept =
+        OrvelleID::DecodeAndDecrypt(platform::PreferenceStore(folder / "preferences").GetText("OV_OVUN"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(ovwebtools::Base64EncodeText(*kept), login.substr(7));
+    EXPECT_EQ(password.size(), 16u);
+
+    // The next run reads the same identity back.
+    OrvelleID::ResetDeviceOVUIDCache();
+    Zephra again(settings);
+    ASSERT_EQ(again.Init("larkhollow"), 0);
+    std::string next;
+    ASSERT_EQ(again.GetCredentialDetails(16, 2, next), 0);
+    EXPECT_EQ(next, login);
+    ASSERT_EQ(again.GetCredentialDetails(16, 1, next), 0);
+    EXPECT_EQ(next, password);
 }
 
 TEST_F(ClientTest, FailedBootstrapLeavesTheClientUninitialised) {
