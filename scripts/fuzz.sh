@@ -12,7 +12,7 @@
 #             packlist layout tilemap wav vorbis musepack, the web tools'
 #             headers json base64 urldecode xxtea, vonderslot (the file
 #             download's slot choice), the online client's bootstrap locate
-#             messages httpdate, the tracking client's state files timedata
+#             messages httpdate storedtext propertylist, the tracking client's state files timedata
 #             sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
 #             purchase library's iaprecords iapruleset iapstoreitems, the social
@@ -70,6 +70,8 @@ declare -A BINARY=(
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
   [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
+  [storedtext]=lib/zephra/source/fuzz/zephra_storedtext_fuzz
+  [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
@@ -86,7 +88,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate timedata sessioninfo
+  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
   markers serverquery serverscript iaprecords iapruleset iapstoreitems
   snsconfig paramstream
   "${SAVE_BLOCKS[@]}")
@@ -163,6 +165,11 @@ seed() {
     locate) printf '127.0.0.1:8443' > "$corpus/seed.txt" ;;
     messages) printf '[{"id":1,"text":"a"},{"id":2,"list":[1,2.5,null,true]}]' > "$corpus/seed.json" ;;
     httpdate) printf 'Sun, 06 Nov 1994 08:49:37 GMT' > "$corpus/seed.txt" ;;
+    # Texts of a user name's 16 bytes and a password's 8.
+    storedtext)
+      printf 'c2l4dGVlbiBieXRlcyBvaw==' > "$corpus/seed16.txt"
+      printf 'YWJjZCAgICA=' > "$corpus/seed8.txt" ;;
+    propertylist) printf '<00112233 44556677 8899aabb ccddeeff>' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

@@ -23,6 +23,7 @@ const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ12
 constexpr std::size_t kPasswordLength = 16;
 
 struct IdentityState {
+    std::mutex retrieval;  // one retrieval at a time, so two never make two identities
     std::mutex lock;
     OrvelleID::IdentityKey key = OrvelleID::DefaultIdentityKey();
     std::optional<OVUID> cache;
@@ -170,6 +171,7 @@ void ResetDeviceOVUIDCache() {
 
 std::optional<OVUID> RetrieveDeviceOVUID() {
     IdentityState& state = State();
+    std::lock_guard<std::mutex> retrieving(state.retrieval);
     {
         std::lock_guard<std::mutex> hold(state.lock);
         if (state.cache) return state.cache;
@@ -206,7 +208,7 @@ std::optional<OVUID> RetrieveDeviceOVUID() {
             Trace("OrvelleID:: RetrieveDeviceOVUID NEW OVUID data saved");
     }
     std::lock_guard<std::mutex> hold(state.lock);
-    if (!state.cache) state.cache = ovuid;  // a retrieval running beside this one may have been first
+    state.cache = ovuid;
     return state.cache;
 }
 

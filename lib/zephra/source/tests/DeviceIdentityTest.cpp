@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -273,6 +274,19 @@ TEST_F(DeviceIdentityTest, IdentitiesMadeOneAfterTheOtherDiffer) {
     ASSERT_TRUE(stored.has_value() && again.has_value());
     EXPECT_NE(Identifier(*stored), Identifier(*again));
     EXPECT_NE(stored->password, again->password);
+}
+
+TEST_F(DeviceIdentityTest, RetrievalsAtTheSameTimeAgreeOnOneIdentity) {
+    std::vector<std::optional<zephra::OVUID>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&slot] { slot = OrvelleID::RetrieveDeviceOVUID(); });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& ovuid : seen) {
+        ASSERT_TRUE(ovuid.has_value());
+        EXPECT_EQ(Identifier(*ovuid), Identifier(*seen[0]));
+        EXPECT_EQ(ovuid->password, seen[0]->password);
+    }
+    EXPECT_EQ(Decipher(Defaults().GetText("OV_OVUN"), kDefaultKey), Identifier(*seen[0])) << "the one kept";
 }
 
 TEST(DeviceIdentityTexts, StoredTextsAndPropertyListData) {
