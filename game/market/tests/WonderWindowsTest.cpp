@@ -29,6 +29,7 @@
 #include "game/market/WonderRequirementsGui.h"
 #include "game/market/tests/MarketTestSupport.h"
 #include "game/player/PlayerWallet.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
@@ -88,7 +89,7 @@ public:
 
 // The shipped description of layout `index` (file number index + 1).
 std::vector<game::LayoutRecord> ShippedLayout(int index) {
-    std::ifstream in(std::string(LARK_SOURCE_DIR) + "/data/gui/level" + std::to_string(index + 1) + ".json");
+    std::ifstream in(kesto_test::DataPath("gui/level" + std::to_string(index + 1) + ".json"));
     std::stringstream text;
     text << in.rdbuf();
     Json::Value json;

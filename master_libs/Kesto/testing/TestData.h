@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "kesto_test/SourceRoot.h"
+
 namespace kesto_test {
 
 // `sub` is a path below data/, e.g. "tables" or "gui/level3.json".
