@@ -167,8 +167,9 @@ void AddControlRoutes(Router& router, ServerContext* ctx) {
         });
     router.Add(
         "POST", "/community/scripts", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-            Json::Value body;
-            if (!ReadObject(request, body, answer)) return;
+            Json::Value parsed;
+            if (!ReadObject(request, parsed, answer)) return;
+            const Json::Value& body = parsed;  // const lookups add no members
             for (const std::string& name : body.getMemberNames())
                 if (name != "function" && name != "reply" && name != "delay_ms" && name != "no_answer" &&
                     name != "close" && name != "times")
