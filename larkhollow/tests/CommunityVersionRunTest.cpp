@@ -4,36 +4,21 @@
 // update notice "latest", as the social library logs. Saved for another
 // host than --server names, the file steers nothing and nothing is read.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "larkhollow/tests/ProgramRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
-
-extern char** environ;
 
 namespace {
 
 // Runs the program with `args` and its output in `log`; its exit code, or -1.
 int RunProgram(const std::vector<std::string>& args, const std::string& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    larktest::ProgramRun run;
+    return larktest::Start(args, log, run) ? larktest::Finish(run) : -1;
 }
 
 // The saved configuration of an earlier run, for the community route at `host`.

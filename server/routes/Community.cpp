@@ -137,34 +137,10 @@ void AddControlRoutes(Router& router, ServerContext* ctx) {
                        reply["entries"][key] = value;
                    answer.Json(200, reply);
                });
-    router.Add(
-        "PUT", "/community/config", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-            Json::Value body;
-            if (!ReadObject(request, body, answer)) return;
-            const Json::Value& entries = body["entries"];
-            if (!entries.isObject()) return (void)Refused(answer, "the body must be {\"entries\":{...}}");
-            for (const std::string& key : entries.getMemberNames())
-                if (key.empty() || !(entries[key].isString() || entries[key].isNull()))
-                    return (void)Refused(answer, "each entry is KEY: \"value\" or null");
-            std::string error;
-            const bool ok = ctx->store.Transaction(
-                [&](std::string& failure) {
-                    for (const std::string& key : entries.getMemberNames()) {
-                        const bool done =
-                            entries[key].isNull()
-                                ? ctx->store.Run("DELETE FROM community_config WHERE key = ?1", {key},
-                                                 nullptr, failure)
-                                : ctx->store.Run(
-                                      "INSERT OR REPLACE INTO community_config(key, value) VALUES (?1, ?2)",
-                                      {key, entries[key].asString()}, nullptr, failure);
-                        if (!done) return false;
-                    }
-                    return true;
-                },
-                error);
-            if (!ok) return answer.Text(500, error);
-            answer.Json(200, Json::Value(Json::objectValue));
-        });
+    router.Add("PUT", "/community/config", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   PutKeyedEntries(ctx->store, request, "community_config", "value", "value", answer);
+               });
     router.Add(
         "POST", "/community/scripts", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
             Json::Value parsed;

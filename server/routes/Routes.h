@@ -11,6 +11,13 @@
 
 namespace larkserver {
 
+// A control route's {"entries":{KEY:"value" or null}} applied to `table`
+// (columns "key" and `valueColumn`) in one transaction: a text sets its
+// key, null removes it. 400 for another body (naming `valueName`), 500
+// when the store fails, else 200 {}.
+void PutKeyedEntries(DataStore& store, const RouteRequest& request, const std::string& table,
+                     const std::string& valueColumn, const std::string& valueName, Answer& answer);
+
 // The schema steps of every routes file, numbered apart from each other.
 std::vector<SchemaStep> SchemaSteps();
 void AddRoutes(Router& router, ServerContext& context);

@@ -68,32 +68,21 @@ public:
     std::vector<std::string> hooks;
 };
 
-class CommunityComponentTest : public ::testing::Test {
+class CommunityComponentTest : public CommunityFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.server.lastError();
-        OVWTManager::Settings settings;
-        settings.caFile = server.server.caFile();
-        manager = std::make_unique<OVWTManager>(settings);
+        CommunityFixture::SetUp();
         config.table["VonderURL"] = server.communityUrl();
         config.table["VonderPHPVerNo"] = "3";
         config.gameId = 7;
-        context = std::make_unique<CommunityContext>(CommunityContext{*manager, client, config, settings_});
         component = std::make_unique<HookRecorder>(*context);
         vonder_setLogSink([this](const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
         vonder_setLogSink(nullptr);
-        manager.reset();
-        EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
+        CommunityFixture::TearDown();
     }
 
-    CommunityServer server;
-    RecordingClient client;
-    CommunityConfig config;
-    CommunitySettings settings_;
-    std::unique_ptr<OVWTManager> manager;
-    std::unique_ptr<CommunityContext> context;
     std::unique_ptr<HookRecorder> component;
     std::vector<std::string> log;
 };
@@ -190,7 +179,7 @@ TEST_F(CommunityComponentTest, RefusedSendsQueueNothingAndReachNoServer) {
     manager.reset();
     OVWTManager idle;
     CommunityConfig empty;
-    CommunityContext bare{idle, client, empty, settings_};
+    CommunityContext bare{idle, client, empty, communitySettings};
     HookRecorder unconfigured(bare);
     client.events.clear();
     EXPECT_EQ(unconfigured.SendByGet(16, &unconfigured, keepAlive, 1), 0);

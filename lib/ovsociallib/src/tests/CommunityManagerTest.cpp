@@ -54,21 +54,11 @@ std::string Query(const std::string& text, const std::string& version = "1") {
     return query;
 }
 
-class CommunityManagerTest : public ::testing::Test {
+class CommunityManagerTest : public CommunityFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.server.lastError();
-        OVWTManager::Settings settings;
-        settings.monotonicMs = [this] { return nowMs.load(); };
-        settings.caFile = server.server.caFile();
-        manager = std::make_unique<OVWTManager>(settings);
-        context =
-            std::make_unique<CommunityContext>(CommunityContext{*manager, client, config, communitySettings});
+        CommunityFixture::SetUp();
         component = std::make_unique<RecordingComponent>(*context);
-    }
-    void TearDown() override {
-        manager.reset();
-        EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
     }
 
     void Update() { manager->Update(); }
@@ -82,14 +72,7 @@ protected:
         return manager->SendRequest(functionId, component.get(), server.communityUrl(), payload, true);
     }
 
-    CommunityServer server;
-    RecordingClient client;
-    CommunityConfig config;
-    CommunitySettings communitySettings;
-    std::atomic<std::int64_t> nowMs{1000};
     RecordingVK vk;
-    std::unique_ptr<OVWTManager> manager;
-    std::unique_ptr<CommunityContext> context;
     std::unique_ptr<RecordingComponent> component;
 };
 

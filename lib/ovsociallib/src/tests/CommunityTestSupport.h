@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,5 +81,33 @@ inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<boo
     }
     return true;
 }
+
+// A test's server, and a request manager on an injected clock that trusts
+// the server's certificate, with what components need around it. The
+// manager goes first at the end, so components still waiting hear "606".
+class CommunityFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.server.lastError();
+        sociallib::OVWTManager::Settings settings;
+        settings.monotonicMs = [this] { return nowMs.load(); };
+        settings.caFile = server.server.caFile();
+        manager = std::make_unique<sociallib::OVWTManager>(settings);
+        context = std::make_unique<sociallib::CommunityContext>(
+            sociallib::CommunityContext{*manager, client, config, communitySettings});
+    }
+    void TearDown() override {
+        manager.reset();
+        EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
+    }
+
+    CommunityServer server;
+    RecordingClient client;
+    sociallib::CommunityConfig config;
+    sociallib::CommunitySettings communitySettings;
+    std::atomic<std::int64_t> nowMs{5000};
+    std::unique_ptr<sociallib::OVWTManager> manager;
+    std::unique_ptr<sociallib::CommunityContext> context;
+};
 
 }  // namespace sociallib_test

@@ -38,14 +38,10 @@ std::string ReadFile(const std::string& path) {
     return text;
 }
 
-class ServerConfigTest : public ::testing::Test {
+class ServerConfigTest : public CommunityFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.server.lastError();
-        OVWTManager::Settings managed;
-        managed.monotonicMs = [this] { return nowMs.load(); };
-        managed.caFile = server.server.caFile();
-        manager = std::make_unique<OVWTManager>(managed);
+        CommunityFixture::SetUp();
         settings.serverUrl = server.configBase();
         settings.readFile = [this](const char* name) {
             return std::string(name) == "oconf.bar" ? shipped : "";
@@ -56,15 +52,9 @@ protected:
             day = 182;
         };
     }
-    void TearDown() override {
-        component.reset();
-        manager.reset();
-        EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
-    }
 
     std::string saved() const { return dir / "serverConfig.sav"; }
     OVWTServerConfig& Make(const char* version = "1.0.0a") {
-        context = std::make_unique<CommunityContext>(CommunityContext{*manager, client, config, settings});
         component = std::make_unique<OVWTServerConfig>(*context, version, 0);
         return *component;
     }
@@ -77,14 +67,8 @@ protected:
     std::string OwnCommunityUrl() const { return server.communityUrl(); }
 
     kesto_test::TempDir dir;
-    CommunityServer server;
-    RecordingClient client;
-    CommunityConfig config;
-    CommunitySettings settings;
+    sociallib::CommunitySettings& settings = communitySettings;
     std::string shipped = kShipped;
-    std::atomic<std::int64_t> nowMs{5000};
-    std::unique_ptr<OVWTManager> manager;
-    std::unique_ptr<CommunityContext> context;
     std::unique_ptr<OVWTServerConfig> component;
 };
 
