@@ -200,6 +200,11 @@ TEST_F(CommunityManagerTest, ARequestQueuedBehindOneInFlightStartsWithoutAFurthe
 }
 
 TEST_F(CommunityManagerTest, DestructionHandsEveryWaitingObserverTheCancellation) {
+    // The connection's last answer was a 200: the cancellation is still no success.
+    ASSERT_TRUE(server.script(49, "f|49|r|s|"));
+    ASSERT_TRUE(Send(49));
+    ASSERT_TRUE(UpdateUntilHeard(1));
+    ASSERT_TRUE(component->heard[0].success);
     ASSERT_TRUE(server.script(50, "", true));
     ASSERT_TRUE(Send(50));
     Update();
@@ -207,13 +212,13 @@ TEST_F(CommunityManagerTest, DestructionHandsEveryWaitingObserverTheCancellation
     ASSERT_TRUE(Send(51));
     ASSERT_TRUE(manager->SendRequest(52, &vk, server.communityUrl(), "", true));
     manager.reset();
-    ASSERT_EQ(component->heard.size(), 2u);
-    for (const Heard& heard : component->heard) {
-        EXPECT_EQ(heard.text, "606");
-        EXPECT_FALSE(heard.success);
+    ASSERT_EQ(component->heard.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(component->heard[i].text, "606");
+        EXPECT_FALSE(component->heard[i].success);
     }
-    EXPECT_EQ(component->heard[0].functionId, 50);
-    EXPECT_EQ(component->heard[1].functionId, 51);
+    EXPECT_EQ(component->heard[1].functionId, 50);
+    EXPECT_EQ(component->heard[2].functionId, 51);
     ASSERT_EQ(vk.heard.size(), 1u);
     EXPECT_EQ(vk.heard[0].functionId, 52);
     EXPECT_EQ(vk.heard[0].text, "606");
