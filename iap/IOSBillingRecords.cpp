@@ -5,16 +5,6 @@
 
 namespace iap::ios_billing {
 
-namespace {
-
-template <class T>
-void ReadIfTyped(const ovwebtools::JsonReader& reader, const char* name, T& field) {
-    T value{};
-    if (reader.read(name, value) == kOk) field = std::move(value);
-}
-
-}  // namespace
-
 Code TransactionInfo::read(const ovwebtools::JsonReader& reader) {
     const Code base = iap::TransactionInfo::read(reader);
     if (base != kOk) return base;
@@ -38,11 +28,7 @@ Code TransactionInfo::write(ovwebtools::JsonWriter& writer) const {
 }
 
 std::string TransactionInfo::ToText() const {
-    ovwebtools::JsonWriter writer;
-    write(writer);
-    std::string text;
-    writer.ToString(text);
-    return text;
+    return RecordText(*this);
 }
 
 Code BillingMethod::read(const ovwebtools::JsonReader& reader) {

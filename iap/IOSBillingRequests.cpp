@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "iap/Fields.h"
 #include "iap/IOSBillingRecords.h"
 #include "iap/Logger.h"
 #include "iap/StoreDelegate.h"
@@ -75,9 +76,7 @@ void BuyProductRequest::Update() {
         if (refused != kOk) {
             TransactionInfo refusal;
             refusal.error = static_cast<int>(refused);
-            ovwebtools::JsonWriter writer;
-            refusal.write(writer);
-            writer.ToString(m_outputData);
+            m_outputData = RecordText(refusal);
             m_result.m_errorString.Set("[buy_product] Could not get item id from queue");
             current = refused;
             continue;

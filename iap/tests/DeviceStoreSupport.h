@@ -3,7 +3,11 @@
 // a simulated device store with a small product table, a fixed clock and
 // counted transaction ids, installed as the default store while it lives.
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +44,22 @@ public:
 private:
     int m_lastId = 1000000000;
 };
+
+// One row of a table of cases: its name and what it does to a subject.
+template <class Subject>
+struct Case {
+    const char* name;
+    std::function<void(Subject&)> run;
+};
+
+// Runs each case on a fresh subject of its own.
+template <class Subject, std::size_t N>
+void RunEach(const Case<Subject> (&cases)[N]) {
+    for (const Case<Subject>& c : cases) {
+        SCOPED_TRACE(c.name);
+        Subject subject;
+        c.run(subject);
+    }
+}
 
 }  // namespace iap_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "iap/Controller.h"
+#include "iap/Fields.h"
 #include "iap/IOSBilling.h"
 #include "iap/IOSBillingRecords.h"
 #include "iap/Result.h"
@@ -81,13 +82,8 @@ struct Billing {
     IOSBilling service;
 };
 
-struct BillingCase {
-    const char* name;
-    std::function<void(Billing&)> run;
-};
-
 TEST(IOSBilling, EachCaseOfTheService) {
-    const BillingCase cases[] = {
+    const iap_test::Case<Billing> cases[] = {
         {"ids start at 1 and count accepted requests of any name only",
          [](Billing& b) {
              EXPECT_EQ(b.Run("get_transaction", nullptr, 5), 1u);
@@ -189,11 +185,7 @@ TEST(IOSBilling, EachCaseOfTheService) {
              EXPECT_FALSE(b.service.IsRequestSupported(nullptr));
          }},
     };
-    for (const BillingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Billing billing;
-        c.run(billing);
-    }
+    iap_test::RunEach(cases);
 }
 
 constexpr const char* kTestRules = R"({"name":"ios_test","rules":[
@@ -218,11 +210,7 @@ std::string Item(const std::vector<std::string>& methods) {
 std::string Refusal(Code code) {
     iap::TransactionInfo refusal;
     refusal.error = AsInt(code);
-    ovwebtools::JsonWriter writer;
-    refusal.write(writer);
-    std::string text;
-    writer.ToString(text);
-    return text;
+    return iap::RecordText(refusal);
 }
 
 // The controller with the billing service and the test rules, over a store
@@ -267,15 +255,10 @@ struct Purchases {
     IOSBilling* billing = nullptr;
 };
 
-struct PurchaseCase {
-    const char* name;
-    std::function<void(Purchases&)> run;
-};
-
 const Reported kOkEmpty{0, 1, 0, "-", ""};
 
 TEST(IOSBillingPurchases, EachCaseOfAPurchase) {
-    const PurchaseCase cases[] = {
+    const iap_test::Case<Purchases> cases[] = {
         {"which billing methods buy through the device store",
          [](Purchases&) {
              const std::string incompatible =
@@ -409,11 +392,7 @@ TEST(IOSBillingPurchases, EachCaseOfAPurchase) {
                        iap::TransactionObserver::kRestoreFinished);
          }},
     };
-    for (const PurchaseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Purchases purchases;
-        c.run(purchases);
-    }
+    iap_test::RunEach(cases);
 }
 
 TEST(IOSBillingPurchases, APurchasedReceiptIsSignedWithTheServersStoreKey) {

@@ -69,13 +69,8 @@ struct Adapters {
     TransactionObserver observer;
 };
 
-struct AdapterCase {
-    const char* name;
-    std::function<void(Adapters&)> run;
-};
-
 TEST(StoreAdapters, EachCaseOfTheAdapters) {
-    const AdapterCase cases[] = {
+    const iap_test::Case<Adapters> cases[] = {
         {"a second product request while one runs is ignored; after a cancel one starts",
          [](Adapters& t) {
              t.delegate.requestProductData({"gems_100"});
@@ -284,11 +279,7 @@ TEST(StoreAdapters, EachCaseOfTheAdapters) {
              EXPECT_TRUE(log.Has("[ios_billing] SKPaymentTransaction : 1 with no valid payment info"));
          }},
     };
-    for (const AdapterCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Adapters adapters;
-        c.run(adapters);
-    }
+    iap_test::RunEach(cases);
 }
 
 }  // namespace
