@@ -14,6 +14,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
     AddCommunityRoutes(router, context);
+    AddStoreReceiptRoutes(router, context);
 }
 
 }  // namespace larkserver
