@@ -237,11 +237,7 @@ int OVWTServerConfig::OnUpdateSuccess(int functionId, std::string& payload) {
 
 int OVWTServerConfig::OnUpdateError(int functionId, std::string& payload) {
     std::int32_t code = 0;
-    if (!NextReplyFieldInt(payload, code)) {
-        Client().OnNetworkError();
-        return 1;
-    }
-    if (functionId != kFunctionId) return 1;
+    if (!ReadErrorCode(payload, code) || functionId != kFunctionId) return 1;
     if (code == 101 && !EnterPairs(payload, false)) {
         Client().OnNetworkError();
         return 1;

@@ -113,12 +113,14 @@ int OVWTWebComponent::OnUpdateSuccess(int, std::string&) {
 
 int OVWTWebComponent::OnUpdateError(int functionId, std::string& payload) {
     std::int32_t code = 0;
-    if (!NextReplyFieldInt(payload, code)) {
-        Client().OnNetworkError();
-        return 1;
-    }
-    Client().OnRequestFailure(functionId, code);
+    if (ReadErrorCode(payload, code)) Client().OnRequestFailure(functionId, code);
     return 1;
+}
+
+bool OVWTWebComponent::ReadErrorCode(std::string& payload, std::int32_t& code) {
+    if (NextReplyFieldInt(payload, code)) return true;
+    Client().OnNetworkError();
+    return false;
 }
 
 bool OVWTWebComponent::NextReplyField(std::string& reply, std::string& field, std::size_t capacity) {

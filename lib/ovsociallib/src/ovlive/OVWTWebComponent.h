@@ -68,6 +68,9 @@ protected:
     // The next field's decimal value (0 without digits); false when the field
     // did not fit the short buffer.
     static bool NextReplyFieldInt(std::string& reply, std::int32_t& value);
+    // An error payload's code (its next field); a code too long for the
+    // short buffer is a malformed reply: the client hears a network error (false).
+    bool ReadErrorCode(std::string& payload, std::int32_t& code);
     // Whether the next field is `text`; false when it did not fit the short buffer.
     static bool ReplyFieldEquals(std::string& reply, const char* text, bool& equal);
 

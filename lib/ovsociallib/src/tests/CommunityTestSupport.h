@@ -71,15 +71,20 @@ public:
     std::vector<std::string> events;
 };
 
-// Runs the manager's updates (2 ms apart, 20 s at most) until `done`.
-inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<bool()>& done) {
+// Runs `step` (2 ms apart, 20 s at most) until `done`.
+inline bool StepUntil(const std::function<void()>& step, const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        manager.Update();
+        step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Runs the manager's updates until `done`.
+inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<bool()>& done) {
+    return StepUntil([&manager] { manager.Update(); }, done);
 }
 
 // A test's server, and a request manager on an injected clock that trusts

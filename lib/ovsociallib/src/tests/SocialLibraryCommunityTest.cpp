@@ -42,13 +42,7 @@ ClientSNSInterface::Settings Shipped(const std::string& oconf) {
 }
 
 bool PumpUntil(ClientSocialLibrary& social, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        social.Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return StepUntil([&social] { social.Pump(); }, done);
 }
 
 TEST(SocialLibraryCommunity, TheQueuesManagerTrustsTheShippedCaFileAndHoldsTheQueueBack) {
