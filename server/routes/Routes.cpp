@@ -4,7 +4,7 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), CommunitySchema()})
+    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), CommunitySchema(), SimNetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -15,6 +15,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddFileRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
+    AddSimNetRoutes(router, context);
+    AddSimFacebookRoutes(router, context);
 }
 
 }  // namespace larkserver

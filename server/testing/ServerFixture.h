@@ -27,7 +27,8 @@
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
 // and locator entries (setBootstrap, moveService, resetLocator), blobs and
-// files to download (putBlob, putFile), the device store's receipt key and
+// files to download (putBlob, putFile), the simulated networks' pictures
+// (putPicture), the device store's receipt key and
 // a receipt's check with it (storeKeyFile, checkReceipt), any other
 // control route (control), and read-only SQL on the data file (sql).
 // Every call answers false, -1 or empty on failure, with the reason in
@@ -150,6 +151,9 @@ public:
     // Stores `bytes` as the file served at "/files/{name}" (ranges, ETag, HEAD).
     bool putFile(const std::string& name, const std::string& bytes,
                  const std::string& contentType = "application/octet-stream");
+    // Stores `bytes` as the picture of account `id` of a simulated network
+    // (server/routes/SimNet.h), served at the network's picture address.
+    bool putPicture(const std::string& network, const std::string& id, const std::string& bytes);
 
     // The key file the server checks the device store's receipts with: hand
     // it to the simulated store (DeviceStore::LoadKey). Empty on failure.
