@@ -22,7 +22,9 @@
 #             library's snsconfig (its configuration), paramstream
 #             (request parameters), communityreply (the community
 #             configuration's reply), oconfbar and serverconfigsav (the
-#             community settings files), and
+#             community settings files), facebookreplies (the Facebook
+#             replies' nine parsers) and dialogquery (a web dialog's result
+#             query), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -93,6 +95,8 @@ declare -A BINARY=(
   [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
   [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
   [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
+  [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
+  [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
@@ -101,7 +105,7 @@ for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuz
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
   markers serverquery serverscript servercommunitytext iaprecords iapruleset iapstoreitems storeproducts storestate
-  snsconfig paramstream communityreply oconfbar serverconfigsav
+  snsconfig paramstream communityreply oconfbar serverconfigsav facebookreplies dialogquery
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -219,6 +223,14 @@ seed() {
     oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
     serverconfigsav)
       printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    # The Facebook replies: an FQL row list, a Graph data list, an object
+    # keyed by id, the wrapped plain true; a dialog's result query.
+    facebookreplies)
+      printf '[{"uid":12345678901234567,"name":"Ann","sex":"female","profile_update_time":1700000000,"pic":{"data":{"url":"https://p/1"}}}]' > "$corpus/rows.json"
+      printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
+      printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
+      printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     servercommunitytext)
       printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
       printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;

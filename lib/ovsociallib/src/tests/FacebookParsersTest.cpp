@@ -132,6 +132,10 @@ TEST(FacebookParsers, OneTableOfReplies) {
         {"application: three entries, the array skipped", ParseAppResponse,
          R"({"id": "77", "name": "Larkhollow", "daily_active_users": 10, "categories": ["a"], "x": {"y": 1}})",
          true, Names, "daily_active_users=10;id=77;name=Larkhollow;"},
+        {"application and user names: member names holding a zero byte", ParseAppResponse,
+         R"({"a\u0000b": "x", "a": "y"})", true, Names, std::string("a=y;a\0b=x;", 10)},
+        {"user names: a key holding a zero byte", ParseUserNamesResponse,
+         R"({"1\u0000": {"id": "1", "name": "Ann"}})", true, Names, "1=Ann;"},
         {"scores: items with missing members skipped", ParseScoreResponse,
          std::string(R"({"data": [)") + kScoreItem +
              R"(, {"score": 5, "application": {"name": "L", "id": "7"}},

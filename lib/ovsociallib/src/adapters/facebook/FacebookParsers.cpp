@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/social/FacebookPackage.h"
 #include "webtools/Log.h"
@@ -22,17 +23,18 @@ const char* const kErrorPictureNotDownloaded =
 
 namespace {
 
-const Json::Value* Member(const Json::Value* object, const char* key) {
+// Member names are bytes: one may hold a zero byte.
+const Json::Value* Member(const Json::Value* object, std::string_view key) {
     if (object == nullptr || !object->isObject()) return nullptr;
-    return object->find(key, key + std::char_traits<char>::length(key));
+    return object->find(key.data(), key.data() + key.size());
 }
 
-const Json::Value* Text(const Json::Value* object, const char* key) {
+const Json::Value* Text(const Json::Value* object, std::string_view key) {
     const Json::Value* value = Member(object, key);
     return value != nullptr && value->isString() ? value : nullptr;
 }
 
-const Json::Value* Object(const Json::Value* object, const char* key) {
+const Json::Value* Object(const Json::Value* object, std::string_view key) {
     const Json::Value* value = Member(object, key);
     return value != nullptr && value->isObject() ? value : nullptr;
 }
@@ -262,7 +264,7 @@ bool ParseUserData(const Json::Value* reply, SNSRequestState& request) {
     request.m_userData.clear();
     if (reply == nullptr || !reply->isObject()) return Fail(request, kErrorOnParsing);
     for (const std::string& key : reply->getMemberNames()) {
-        const Json::Value* entry = Object(reply, key.c_str());
+        const Json::Value* entry = Object(reply, key);
         const Json::Value* id = Text(entry, "id");
         const Json::Value* name = Text(entry, "name");
         if (id == nullptr || name == nullptr) continue;
@@ -280,7 +282,7 @@ bool ParseUserData(const Json::Value* reply, SNSRequestState& request) {
 bool ParseUserNamesResponse(const Json::Value* reply, SNSRequestState& request) {
     if (reply == nullptr || !reply->isObject()) return true;
     for (const std::string& key : reply->getMemberNames()) {
-        const Json::Value* entry = Object(reply, key.c_str());
+        const Json::Value* entry = Object(reply, key);
         const Json::Value* id = Text(entry, "id");
         const Json::Value* name = Text(entry, "name");
         if (id != nullptr && name != nullptr) request.m_userNames.emplace(id->asString(), name->asString());
@@ -303,7 +305,7 @@ bool ParseAppResponse(const Json::Value* reply, SNSRequestState& request) {
     request.m_userNames.clear();
     if (reply == nullptr || !reply->isObject()) return true;
     for (const std::string& key : reply->getMemberNames()) {
-        const Json::Value* value = Member(reply, key.c_str());
+        const Json::Value* value = Member(reply, key);
         if (value->isString())
             request.m_userNames.emplace(key, value->asString());
         else if (IsNumber(value))
