@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ShellServices.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
