@@ -9,7 +9,6 @@
 
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/FileBytes.h"
-#include "lib/ovot/src/Hold.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/ProtocolBuffers/OvotEvents.pb.h"
 #include "lib/ovot/src/TrackingManager.h"
@@ -91,7 +90,7 @@ void OvotEventWrapper::SetReadFinished(bool flag) {
 }
 
 Json::Value OvotEventWrapper::GetLastReadEvent() const {
-    Hold read(m_readLock);
+    ovwebtools::MutexHold read(m_readLock);
     return m_lastReadEvent;
 }
 
@@ -103,7 +102,7 @@ bool OvotEventWrapper::StopReading() {
 }
 
 bool OvotEventWrapper::Deserialize(const std::string& version, RecordFile& stream) {
-    Hold read(m_readLock);
+    ovwebtools::MutexHold read(m_readLock);
     m_readFailed = false;
     m_readFinished = false;
     TrackingManager* manager = Manager();

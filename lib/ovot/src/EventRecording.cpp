@@ -4,6 +4,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "lib/ovot/src/DeviceHelpers.h"
-#include "lib/ovot/src/Hold.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/TrackingManager.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t kShortestClientId = 18;
 constexpr std::size_t kLongestText = 2147483646;
-// jsoncpp's own limit is 1000 levels; a configuration nests four deep.
+// jsoncpp's own limit is 1000 levels; a configuration nests five deep.
 constexpr int kNestingLimit = 256;
 
 // The automatic members every stored event carries: no parameter may take their names.
@@ -87,7 +87,7 @@ Json::Value SingleAggregate(const Json::Value& params, const EventValue* values)
 }  // namespace
 
 bool TrackingManager::TakeClientId(const std::string& clientId) {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     m_clientId = clientId;
     const std::size_t idStart = clientId.find(':');
     std::string idText;
@@ -109,7 +109,7 @@ bool TrackingManager::TakeClientId(const std::string& clientId) {
 }
 
 int TrackingManager::Init(const std::string& clientId, const char* text, std::size_t length) {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     if (m_initialised) return 0;
     if (clientId.size() < kShortestClientId || !TakeClientId(clientId)) {
         Log(11, "[TM]Failed to validate clientId(%s).", clientId.c_str());
@@ -142,7 +142,7 @@ int TrackingManager::ParseEventParameters(const char* text, std::size_t length) 
     if (!ParseConfiguration(copy.get(), copy.get() + length, root, errors)) {
         ReportError(57228, 1, "%s", errors.c_str());
         Log(11, "[TM] NO eventParameters attached. Please add the setup file or tracking WILL NOT WORK \n");
-        Hold config(m_configMutex);
+        ovwebtools::MutexHold config(m_configMutex);
         *m_eventConfiguration = Json::Value();
         return 3;
     }
@@ -151,24 +151,24 @@ int TrackingManager::ParseEventParameters(const char* text, std::size_t length) 
         Log(11,
             "[TM] eventParameters in incorrect format. Please add the correct setup file or tracking WILL "
             "NOT WORK \n");
-        Hold config(m_configMutex);
+        ovwebtools::MutexHold config(m_configMutex);
         *m_eventConfiguration = Json::Value();
         return 4;
     }
     {
-        Hold config(m_configMutex);
+        ovwebtools::MutexHold config(m_configMutex);
         *m_eventConfiguration = root["events"];
     }
     const int validated = ValidateEventParameters();
     if (validated != 0) {
-        Hold config(m_configMutex);
+        ovwebtools::MutexHold config(m_configMutex);
         *m_eventConfiguration = Json::Value();
     }
     return validated;
 }
 
 int TrackingManager::ValidateEventParameters() {
-    Hold config(m_configMutex);
+    ovwebtools::MutexHold config(m_configMutex);
     Json::Value& events = *m_eventConfiguration;
     // A configuration that is not an object holds no event a lookup could find.
     if (!events.isObject() || events.empty()) return 5;
@@ -180,7 +180,7 @@ int TrackingManager::ValidateEventParameters() {
 }
 
 Json::Value TrackingManager::GetEventConfiguration(const std::string& name) const {
-    Hold config(m_configMutex);
+    ovwebtools::MutexHold config(m_configMutex);
     const Json::Value& events = *m_eventConfiguration;
     // Looked up without inserting: a name read from a record never becomes
     // a (null) definition that recording would then accept.
@@ -190,7 +190,7 @@ Json::Value TrackingManager::GetEventConfiguration(const std::string& name) cons
 }
 
 int TrackingManager::RecordEvent(int eventId, const EventValue* values, int count) {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     if (!m_initialised) {
         ReportError(57256, 0, "event:%d", eventId);
         return -1;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "lib/ovot/src/DeviceHelpers.h"
-#include "lib/ovot/src/Hold.h"
 #include "lib/ovot/src/OvotWriter.h"
 #include "lib/ovot/src/ProtocolBuffers/OvotEvents.pb.h"
 #include "lib/ovot/src/TrackingManager.h"
@@ -217,6 +216,18 @@ std::string EventLine(const std::string& data, int eventId, const Stamp& stamp, 
            QuoteJsonString(version) + "]}";
 }
 
+// Fields 2 to 6, 9 and 10 always, the version only when there is one.
+void SetAutomaticFields(const Stamp& stamp, OvotEvents::Event& event) {
+    event.set_token(static_cast<std::int32_t>(stamp.token));
+    event.set_ts(stamp.ts);
+    event.set_offline(stamp.offline);
+    event.set_gt(static_cast<std::int32_t>(stamp.gt));
+    event.set_sts(static_cast<std::int32_t>(stamp.sts));
+    if (!stamp.version.empty()) event.set_ver(stamp.version);
+    event.set_ses_id(stamp.sessionNr);
+    event.set_ses_t(stamp.sessionTime);
+}
+
 void CloseDataText(std::string& data) {
     if (data == "[") {
         data += "]";
@@ -235,7 +246,7 @@ OvotEventWrapper* OvotEventWrapper::GetInstance() {
 
 void OvotEventWrapper::ResetForTests() {
     OvotEventWrapper* wrapper = GetInstance();
-    Hold read(wrapper->m_readLock);
+    ovwebtools::MutexHold read(wrapper->m_readLock);
     wrapper->m_manager = nullptr;
     wrapper->m_readOffset = 0;
     wrapper->m_readFailed = false;
@@ -266,7 +277,7 @@ int OvotEventWrapper::Write(int eventId, RecordFile& stream, bool reports, Build
     bool written = false;
     std::string line;
     {
-        Hold writer(stream.WriterLock());
+        ovwebtools::MutexHold writer(stream.WriterLock());
         if (!stream.IsOpen() && reports) manager->ReopenWriteFile(stream);
         if (!stream.IsOpen()) {
             report = 57257;
@@ -278,14 +289,7 @@ int OvotEventWrapper::Write(int eventId, RecordFile& stream, bool reports, Build
             build(event, data, stamp);
             CloseDataText(data);
             event.set_type(eventId);
-            event.set_token(static_cast<std::int32_t>(stamp.token));
-            event.set_ts(stamp.ts);
-            event.set_offline(stamp.offline);
-            event.set_gt(static_cast<std::int32_t>(stamp.gt));
-            event.set_sts(static_cast<std::int32_t>(stamp.sts));
-            if (!stamp.version.empty()) event.set_ver(stamp.version);
-            event.set_ses_id(stamp.sessionNr);
-            event.set_ses_t(stamp.sessionTime);
+            SetAutomaticFields(stamp, event);
             const std::string message = event.SerializeAsString();
             // A larger record would stop the reader, and every record after it would be lost.
             if (message.size() <= static_cast<std::size_t>(kMaxRecordMessage))

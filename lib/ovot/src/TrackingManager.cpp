@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "lib/ovot/src/DeviceHelpers.h"
-#include "lib/ovot/src/Hold.h"
 #include "lib/ovot/src/OnlineServices.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
@@ -78,7 +77,7 @@ TrackingManager* TrackingManager::GetExisting() {
 }
 
 void TrackingManager::ResetForTests() {
-    Hold creation(CreationMutex());
+    ovwebtools::MutexHold creation(CreationMutex());
     OvotEventWrapper::ResetForTests();
     delete g_instance.exchange(nullptr);
     SetTrackingHost(TrackingHost{});
@@ -111,7 +110,7 @@ void TrackingManager::StartUp() {
     std::int64_t newUpTime = 0;
     std::uint32_t loadedSession = 0;
     {
-        Hold state(m_stateMutex);
+        ovwebtools::MutexHold state(m_stateMutex);
         m_clock.Start(host.userFolder, GetUpTimeMs());
         loaded = m_clock.Loaded();
         newUpTime = m_clock.Values().lastUpTime;
@@ -140,7 +139,7 @@ void TrackingManager::StartUp() {
     // The launch's bookkeeping: a stored pause tells a clean end from a crash.
     const std::int32_t launchType = GetLaunchType();
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         m_crashDetection = m_markers.pM != 0 ? kCrashAfterPause : kCrashInForeground;
         m_markers.pM = 0;
         if (m_startupResult == -100) {
@@ -153,7 +152,7 @@ void TrackingManager::StartUp() {
     }
     bool timeDataMissing = false;
     {
-        Hold state(m_stateMutex);
+        ovwebtools::MutexHold state(m_stateMutex);
         timeDataMissing = m_startupResult != -100 && m_clock.LaunchType() == kLaunchFirst;
         if (timeDataMissing) m_clock.SetLaunchType(kLaunchSameBoot);
     }
@@ -164,7 +163,7 @@ void TrackingManager::StartUp() {
 
 void TrackingManager::OpenEventFiles() {
     {
-        Hold writer(m_writeEventsFile.WriterLock());
+        ovwebtools::MutexHold writer(m_writeEventsFile.WriterLock());
         if (!m_writeEventsFile.IsOpen()) ReopenWriteFile(m_writeEventsFile);
     }
     if (m_readEventsFile.IsOpen()) return;
@@ -191,14 +190,14 @@ RecordContext TrackingManager::GetRecordContext() const {
     RecordContext context;
     context.offline = m_offline.load();
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         context.gtMs = m_markers.gt;
     }
     {
-        Hold serverTime(m_serverTimeMutex);
+        ovwebtools::MutexHold serverTime(m_serverTimeMutex);
         context.previousServerTime = m_previousServerTime;
     }
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     context.time = m_clock.Values();
     context.sessionNr = m_clock.SessionNumber();
     context.timeBetweenSessions = m_clock.TimeBetweenSessions();
@@ -216,11 +215,11 @@ int TrackingManager::AddEvent(int eventId, const std::vector<EventValue>& values
 }
 
 void TrackingManager::OnPause() {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     LogText(12, "[TM]OVOT OnPause() called.");
     bool paused = false;
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         paused = m_markers.pM != 0;
         m_markers.pM = 1;
     }
@@ -229,7 +228,7 @@ void TrackingManager::OnPause() {
 }
 
 void TrackingManager::OnResume() {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     const std::int64_t now = GetUpTimeMs();
     LogText(12, "[TM]OVOT OnResume() called.");
     const RecordContext before = GetRecordContext();
@@ -239,13 +238,13 @@ void TrackingManager::OnResume() {
         static_cast<long long>(now), before.sessionNr);
     bool paused = false;
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         paused = m_markers.pM != 0;
         m_markers.pM = 0;
     }
     if (!paused) return;
     {
-        Hold state(m_stateMutex);
+        ovwebtools::MutexHold state(m_stateMutex);
         m_clock.Resume(GetTrackingHost().userFolder, now);
     }
     m_crashDetection = kCrashAfterPause;
@@ -257,7 +256,7 @@ std::uint32_t TrackingManager::NextToken() {
     bool wrapped = false;
     std::uint32_t token = 0;
     {
-        Hold hold(m_tokenMutex);
+        ovwebtools::MutexHold hold(m_tokenMutex);
         wrapped = m_markers.token == 0xFFFFFFFFu;
         m_markers.token = wrapped ? 1 : m_markers.token + 1;
         token = m_markers.token;
@@ -271,11 +270,11 @@ int TrackingManager::SaveMarkers() {
     const std::string path = GetDocumentsPath(kMarkersFile);
     int saved = 0;
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         Markers record;
         {
             // The token changes under its own mutex alone.
-            Hold token(m_tokenMutex);
+            ovwebtools::MutexHold token(m_tokenMutex);
             record = m_markers;
         }
         saved = m_markersFile.Save(path, record);
@@ -293,14 +292,14 @@ int TrackingManager::LoadMarkers() {
     MarkersLoad load;
     Markers loaded;
     {
-        Hold markers(m_markersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         {
-            Hold token(m_tokenMutex);
+            ovwebtools::MutexHold token(m_tokenMutex);
             loaded = m_markers;
         }
         load = LoadMarkersFile(GetDocumentsPath(kMarkersFile), loaded);
         {
-            Hold token(m_tokenMutex);
+            ovwebtools::MutexHold token(m_tokenMutex);
             m_markers = loaded;
         }
     }
@@ -323,13 +322,13 @@ int TrackingManager::LoadMarkers() {
 }
 
 Markers TrackingManager::GetMarkers() {
-    Hold markers(m_markersMutex);
-    Hold token(m_tokenMutex);
+    ovwebtools::MutexHold markers(m_markersMutex);
+    ovwebtools::MutexHold token(m_tokenMutex);
     return m_markers;
 }
 
 int TrackingManager::UpdateConnectivity() {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return UpdateConnectivityLocked();
 }
 
@@ -353,7 +352,7 @@ int TrackingManager::UpdateConnectivityLocked() {
 }
 
 int TrackingManager::ConnectToServer() {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return ConnectToServerLocked();
 }
 
@@ -383,7 +382,7 @@ bool TrackingManager::SyncServerTime() {
     switch (m_serverTimeState) {
         case 0: {
             {
-                Hold state(m_stateMutex);
+                ovwebtools::MutexHold state(m_stateMutex);
                 m_previousServerTime = m_clock.Values().lastServerTime;
             }
             m_serverTimeState = 1;
@@ -396,7 +395,7 @@ bool TrackingManager::SyncServerTime() {
                       })
                     : -21;
             if (queued != 0) {
-                Hold again(m_serverTimeMutex);
+                ovwebtools::MutexHold again(m_serverTimeMutex);
                 if (m_serverTimeState == 1) m_serverTimeState = 0;
             }
             return false;
@@ -412,7 +411,7 @@ bool TrackingManager::SyncServerTime() {
             m_serverTimeMutex.Unlock();
             std::int32_t correction = 0;
             {
-                Hold state(m_stateMutex);
+                ovwebtools::MutexHold state(m_stateMutex);
                 m_clock.TakeServerTime(received, previous);
                 correction = m_clock.ClockCorrection();
             }
@@ -439,7 +438,7 @@ bool TrackingManager::OnCrmLogEvent(void* manager, bool, const Json::Value& data
     const TrackingHost& host = GetTrackingHost();
     if (self == nullptr || !host.log) return true;
     static Json::OVOTWriter writer;
-    Hold main(self->m_mainMutex);
+    ovwebtools::MutexHold main(self->m_mainMutex);
     host.log("CRM", 3, 10, "\"Data\":" + writer.write(data, 3));
     return true;
 }
@@ -447,7 +446,7 @@ bool TrackingManager::OnCrmLogEvent(void* manager, bool, const Json::Value& data
 void TrackingManager::OnServerTimeReceived(int operation, int result, std::int32_t serverTime) {
     if (operation != kServerTimeOperation) return;
     {
-        Hold hold(m_serverTimeMutex);
+        ovwebtools::MutexHold hold(m_serverTimeMutex);
         if (result != 0) {
             m_serverTimeState = 0;
         } else {
@@ -460,57 +459,57 @@ void TrackingManager::OnServerTimeReceived(int operation, int result, std::int32
         return;
     }
     // The next update step acts at once.
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     m_internalTimer = 0;
 }
 
 std::int32_t TrackingManager::GetLaunchType() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clock.LaunchType();
 }
 
 std::uint32_t TrackingManager::GetSessionNumber() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clock.SessionNumber();
 }
 
 std::int32_t TrackingManager::GetTimeBetweenSessions() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clock.TimeBetweenSessions();
 }
 
 std::int32_t TrackingManager::GetTimeSpent() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clock.TimeSpent();
 }
 
 std::int64_t TrackingManager::GetServerTime() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clock.Values().lastServerTime;
 }
 
 std::string TrackingManager::GetGameVersion() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_gameVersion;
 }
 
 int TrackingManager::GetOgid() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_ogid;
 }
 
 std::string TrackingManager::GetClientId() const {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     return m_clientId;
 }
 
 std::string TrackingManager::GetServerAddress() const {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return m_serverAddress;
 }
 
 std::string TrackingManager::GetAnonymousId() const {
-    Hold main(m_mainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return m_anonymousId;
 }
 
@@ -557,7 +556,7 @@ void TrackingManager::ReportErrorText(int code, int severity, std::string text) 
 }
 
 void TrackingManager::WriteLogHeader() {
-    Hold state(m_stateMutex);
+    ovwebtools::MutexHold state(m_stateMutex);
     std::string header =
         "\"GAME_VERSION\":" + QuoteJsonString(m_gameVersion) + ",\"OGI\":" + std::to_string(m_ogid) +
         ",\"OVOT_PROTOCOL_VERSION\":\"3\",\"OVOT_LOG_VERSION\":\"0.0.4\",\"IDFV\":" + QuoteJsonString(m_idfv);

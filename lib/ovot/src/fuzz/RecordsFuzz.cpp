@@ -14,6 +14,7 @@
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/RecordFile.h"
 #include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovot/src/fuzz/ScratchFiles.h"
 
 namespace {
 
@@ -26,25 +27,15 @@ constexpr const char* kConfiguration = R"({"events": {
 
 const std::string& Path() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/ovot-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr) std::abort();
         // No user folder: the client keeps no file of its own.
         ovot::SetTrackingHost(ovot::TrackingHost{});
         const std::string text = kConfiguration;
         if (ovot::TrackingManager::GetInstance()->Init("2000:7:1.0.0:ios:appstore", text.data(),
                                                        text.size()) != 0)
             std::abort();
-        return std::string(made) + "/r_ev.dat";
+        return ovot_fuzz::ScratchFolder() + "r_ev.dat";
     }();
     return path;
-}
-
-void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
 }
 
 // Reads the file to its end; false when a record was cut short or failed its checksum.
@@ -81,7 +72,7 @@ bool ReadAll(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = Path();
-    Write(path, data, size);
+    ovot_fuzz::WriteScratch(path, data, size);
     ReadAll(path);
     ovot::RecordFile append;
     if (!append.OpenForAppend(path)) std::abort();
