@@ -13,7 +13,8 @@
 #             headers json base64 urldecode xxtea, vonderslot (the file
 #             download's slot choice), the online client's bootstrap locate
 #             messages httpdate storedtext propertylist, the tracking client's state files timedata
-#             sessioninfo markers, serverquery (larkserver's
+#             sessioninfo markers, its event records (records) and event
+#             configuration (eventparams), serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader),
 #             servercommunitytext (its community request texts), the
 #             purchase library's iaprecords iapruleset iapstoreitems, the
@@ -80,6 +81,8 @@ declare -A BINARY=(
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
+  [records]=lib/ovot/src/fuzz/ovot_records_fuzz
+  [eventparams]=lib/ovot/src/fuzz/ovot_eventparams_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
@@ -100,8 +103,8 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers serverquery serverscript servercommunitytext iaprecords iapruleset iapstoreitems storeproducts storestate
-  snsconfig paramstream communityreply oconfbar serverconfigsav
+  markers records eventparams serverquery serverscript servercommunitytext iaprecords iapruleset iapstoreitems
+  storeproducts storestate snsconfig paramstream communityreply oconfbar serverconfigsav
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -189,6 +192,36 @@ seed() {
     markers)
       printf '\x07\0\0\0\x01\xe8\x03\0\0\x20\0\0\0\x20\0\0\0\x20\0\0\0' > "$corpus/seed21.bin"
       printf '\x07\0\0\0\x01\xe8\x03\0\0' > "$corpus/seed9.bin" ;;
+    # Two event records (a plain event and a batched one with its count),
+    # framed with their sizes and checksums; a configuration with a comment.
+    records)
+      python3 - "$corpus/seed.dat" <<'PY'
+import struct, sys, zlib
+def varint(n):
+    n &= (1 << 64) - 1
+    out = bytearray()
+    while True:
+        out.append((n & 0x7F) | (0x80 if n > 0x7F else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+def field(number, kind, payload):
+    return varint(number << 3 | kind) + (varint(len(payload)) + payload if kind == 2 else payload)
+def event(type_, token, params):
+    body = field(1, 0, varint(type_)) + field(2, 0, varint(token)) + field(3, 0, varint(1700000000))
+    body += field(4, 0, varint(0)) + field(5, 0, varint(2)) + field(6, 0, varint(60)) + field(7, 2, b"1.0.0")
+    for p in params:
+        body += field(8, 2, p)
+    return body + field(9, 0, varint(1)) + field(10, 0, varint(1))
+def record(message):
+    return struct.pack("<iI", len(message), zlib.crc32(message)) + message
+plain = event(7, 1, [field(1, 2, b"z"), field(2, 0, varint(-1))])
+batched = event(9, 2, [field(2, 0, varint(5)), field(2, 0, varint(1)), field(2, 0, varint(11))])
+open(sys.argv[1], "wb").write(record(plain) + record(batched))
+PY
+      ;;
+    eventparams)
+      printf '{"events": {/* kept */ "7": {"name": "plain", "params": [{"p": "zeta"}, {"p": "alpha"}]}, "9": {"name": "batched", "batch_size": 5, "prio": 1, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]}, "3": {"name": "off", "dis": true, "params": []}}}' > "$corpus/seed.json" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;

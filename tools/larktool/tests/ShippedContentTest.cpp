@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,6 +44,7 @@
 #include "game/map/format/TileMapFile.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
+#include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -336,6 +339,13 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 ASSERT_TRUE(events[id]["params"].isArray()) << id;
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
             }
+            // The tracking client's own load and checks take it whole.
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ovot::TrackingManager::ResetForTests();
+            EXPECT_EQ(ovot::TrackingManager::GetInstance()->ParseEventParameters(text.data(), text.size()),
+                      0);
+            ovot::TrackingManager::ResetForTests();
         } else if (rel == "snsconfig.json") {
             // The social networks the build supports: every one the device
             // section names has its adapter.
