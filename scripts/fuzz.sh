@@ -155,9 +155,21 @@ seed() {
     tilemap)
       "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
         "$larktool" tilemap build "$src/tilemask.json" "$corpus/seed.bin" ;;
-    # The sound decoders start from the tests' generated tone in their format.
-    wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
-    vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
+    # The sound decoders start from the tests' generated tone in their format,
+    # and from headers with impossible format fields: a WAVE file of no
+    # channels and block size 0 (and one with rate 0 too), a Vorbis tone whose
+    # identification header says no channels.
+    wav)
+      cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/"
+      printf 'RIFF\x28\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00\x40\x1f\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00data\x04\x00\x00\x00\x01\x02\x03\x04' \
+        > "$corpus/no-channels.wav"
+      printf 'RIFF\x28\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00data\x04\x00\x00\x00\x01\x02\x03\x04' \
+        > "$corpus/no-rate.wav" ;;
+    vorbis)
+      cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/"
+      # The channel count is byte 39: after the 28-byte page header, the packet type, "vorbis" and the version.
+      { head -c 39 build-fuzz/lib/aurik/src/testsounds/tone.ogg; printf '\x00';
+        tail -c +41 build-fuzz/lib/aurik/src/testsounds/tone.ogg; } > "$corpus/no-channels.ogg" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
     # Answer heads as libcurl hands them over, one line each.
     headers) cp "$src"/headers-*.txt "$corpus/" ;;
