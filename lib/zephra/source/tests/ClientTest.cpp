@@ -107,7 +107,7 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
     // Located through the client, sent to the locator the bootstrap named.
     EXPECT_EQ(client.GetServiceUrl("social", &out, false, nullptr, nullptr), 0);
     EXPECT_EQ(out, server.servicesAddress());
-    std::int64_t time = 0;
+    std::int32_t time = 0;
     EXPECT_EQ(client.GetServerTime(&time, false, nullptr, nullptr), 0);
     EXPECT_NEAR(static_cast<double>(time), static_cast<double>(server.clockNow() / 1000), 2.0);
     EXPECT_EQ(server.requests().size(), 3u);
