@@ -48,6 +48,13 @@ public:
         int locateCode;      // the locate of `key`, cancelled while there is no manager
         int operationGroup;  // the pool's group of its operations
     };
+    // The facades' services. The locator's facade has none of its own: its
+    // manager (slot 11) comes with the initialisation, its group is 3000.
+    static constexpr Service kAuthService{10, "auth", 3006, 2500};
+    static constexpr Service kStorageService{1, "storage", 3007, 1000};
+    static constexpr Service kFeedsService{3, "feeds", 3009, 1500};
+    static constexpr Service kSocialService{5, "social", 3011, 4000};
+    static constexpr Service kAssetService{6, "asset", 3012, 4500};
 
     ZephraFacade(Zephra& client, const Service& service);
     virtual ~ZephraFacade() = default;

@@ -4,7 +4,6 @@
 
 #include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
@@ -13,7 +12,7 @@ namespace zephra {
 
 namespace {
 
-constexpr int kServiceIndex = 10;
+constexpr int kServiceIndex = ZephraFacade::kAuthService.index;
 
 // The result on the request, and returned.
 int Store(ZephraRequest* request, int result) {
@@ -23,8 +22,7 @@ int Store(ZephraRequest* request, int result) {
 
 }  // namespace
 
-Zephra_Corvale::Zephra_Corvale(Zephra& client)
-    : ZephraFacade(client, {kServiceIndex, "auth", Quorrel::GetLocateCode("auth"), 2500}) {}
+Zephra_Corvale::Zephra_Corvale(Zephra& client) : ZephraFacade(client, kAuthService) {}
 
 std::unique_ptr<BaseServiceManager> Zephra_Corvale::MakeManager(const std::string& address) {
     return std::make_unique<Corvale>(address, m_client.GetClientId(), m_client.GetEnvironment(),

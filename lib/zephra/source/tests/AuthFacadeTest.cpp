@@ -229,6 +229,7 @@ TEST_F(AuthFacadeTest, TheScopeCacheAsksOnlyForScopesNotActive) {
 
 TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     ASSERT_TRUE(SeedAccount("corvale:ann", "ann's secret"));
+    Callbacks calls;  // outlives the client, which may still call back when the test stops early
     Zephra client(Settings());
     ASSERT_EQ(client.Init("larkhollow"), 0);
     zephra::Zephra_Corvale& facade = client.GetZephraCorvale();
@@ -262,6 +263,8 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     EXPECT_TRUE(client.HasLoginCredentials(7)) << "the earlier login stays";
     EXPECT_EQ(facade.GetCachedToken(7, token), 0);
     EXPECT_EQ(token, annToken);
+    EXPECT_EQ(client.Authorize("feeds", 7, false, nullptr, nullptr), 0)
+        << "renewed with the earlier password";
 
     // The argument style logs the type out before it asks.
     EXPECT_EQ(facade.Login(7, "ann", "wrong", false, nullptr, nullptr), 401);
@@ -273,7 +276,6 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
 
     // Queued: the argument style refuses a type not logged in at once, the
     // request style through the request.
-    Callbacks calls;
     EXPECT_EQ(client.Authorize("social", 0, true, &Callbacks::Record, &calls), -19);
     std::promise<int> reported;
     zephra::ZephraRequest queued;
@@ -370,7 +372,10 @@ TEST_F(AuthFacadeTest, LoginsLogoutsAndTokenReadsFromFourThreads) {
     Zephra client(Settings());
     ASSERT_EQ(client.Init("larkhollow"), 0);
     zephra::Zephra_Corvale& facade = client.GetZephraCorvale();
+    ASSERT_EQ(facade.StartService(), 0);
+    zephra::Corvale* manager = facade.GetCorvale();
     std::atomic<int> failures{0};
+    std::atomic<int> running{3};  // the threads that log in, out and authorize
     const auto expect = [&](bool good) {
         if (!good) ++failures;
     };
@@ -389,6 +394,7 @@ TEST_F(AuthFacadeTest, LoginsLogoutsAndTokenReadsFromFourThreads) {
             client.Logout(type);
             expect(!client.HasLoginCredentials(type));
         }
+        --running;
     };
     std::vector<std::thread> threads;
     threads.emplace_back(loginLoop, 7, "ann", "ann's secret");
@@ -397,19 +403,28 @@ TEST_F(AuthFacadeTest, LoginsLogoutsAndTokenReadsFromFourThreads) {
         for (int i = 0; i < 6; ++i) {
             expect(client.Authorize(i % 2 == 0 ? "storage" : "feeds", 16, false, nullptr, nullptr) == 0);
             if (i % 3 == 2) client.Logout(16);
-        }
-    });
-    threads.emplace_back([&] {
-        std::string token;
-        for (int i = 0; i < 400; ++i) {
-            for (int type : {7, 8, 16}) {
+            // Logins and token texts as the game reads them.
+            std::string user;
+            for (int type : {7, 8}) {
                 expect(plausible(client.GetCorvaleToken(type)));
-                const int cached = facade.GetCachedToken(type, token);
-                expect(cached == 0 || cached == 404 || cached == -303);
-                client.HasLoginCredentials(type);
-                std::string user;
                 const int details = client.GetCredentialDetails(type, 2, user);
                 expect(details == 0 || details == -19);
+            }
+        }
+        --running;
+    });
+    // Token reads straight from the manager's records, taking no other lock
+    // between them, for as long as the others run.
+    threads.emplace_back([&] {
+        std::string token;
+        zephra::Corvale::CorvaleToken record;
+        while (running.load() > 0) {
+            for (int type : {7, 8, 16}) {
+                expect(plausible(manager->GetToken(type)));
+                const int cached = manager->GetCachedToken(type, token);
+                expect(cached == 0 || cached == 404);
+                if (manager->GetRecord(type, record))
+                    expect(record.credentialType == type && IsToken(record.accessToken));
             }
             std::this_thread::yield();
         }

@@ -38,6 +38,8 @@ protected:
     zephra::Zephra_Corvale& Corvale() { return client->GetZephraCorvale(); }
     zephra::Zephra_Quorrel& Locator() { return client->GetZephraQuorrel(); }
 
+    // Outlives the client, which may still call back when a test stops early.
+    Callbacks calls;
     std::unique_ptr<Zephra> client;
 };
 
@@ -138,7 +140,6 @@ TEST_F(FacadeConventions, RequestParametersAreCheckedBeforeAnythingIsSent) {
 }
 
 TEST_F(FacadeConventions, QueuedArgumentStyleCallsBackWithAnEmptyText) {
-    Callbacks calls;
     struct Seen {
         std::promise<std::pair<int, int>> codes;
     } seen;
@@ -180,7 +181,6 @@ TEST_F(FacadeConventions, QueuedArgumentStyleCallsBackWithAnEmptyText) {
 
 TEST_F(FacadeConventions, AQueuedOperationCancelledBeforeItStartsAnswers606) {
     ASSERT_GT(server.addScript(R"({"path": "/authorize", "hold": true, "times": 1})"), 0);
-    Callbacks calls;
     ASSERT_EQ(client->Authorize("storage", 16, true, &Callbacks::Record, &calls), 0);
     ASSERT_TRUE(server.waitHeld(1));
     ASSERT_EQ(client->Authorize("social", 16, true, &Callbacks::Record, &calls), 0);
@@ -222,7 +222,6 @@ TEST_F(FacadeConventions, TheFirstOperationLocatesLaterOnesReuseTheManager) {
 TEST_F(FacadeConventions, CancelAllBeforeTheManagerCancelsOnlyThePendingLocate) {
     EXPECT_EQ(Corvale().CancelAllRequests(1), 0) << "nothing to cancel";
     ASSERT_GT(server.addScript(R"({"path": "/locate", "hold": true, "times": 1})"), 0);
-    Callbacks calls;
     // The first locates and is held; the second waits in the pool behind it.
     ASSERT_EQ(client->Authorize("storage", 16, true, &Callbacks::Record, &calls), 0);
     ASSERT_TRUE(server.waitHeld(1));
