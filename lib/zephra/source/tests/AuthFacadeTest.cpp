@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/zephra/source/Corvale.h"
 #include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
@@ -34,6 +36,39 @@ class AuthFacadeTest : public zephra_test::FacadeTest {};
 bool IsToken(const std::string& text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
+
+// The client's log lines while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        zephra::SetLogThreshold(5);
+        zephra::SetLogSink(&LogCapture::Keep);
+    }
+    ~LogCapture() {
+        zephra::SetLogSink(nullptr);
+        zephra::SetLogThreshold(0);
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().clear();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Kept();
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Kept() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Keep(const std::string& line) {
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().push_back(line);
+    }
+};
 
 std::vector<std::string> Names(const larkserver_test::Fields& fields) {
     std::vector<std::string> names;
@@ -231,6 +266,7 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     ASSERT_TRUE(SeedAccount("corvale:ann", "ann's secret"));
     Callbacks calls;  // outlives the client, which may still call back when the test stops early
     Zephra client(Settings());
+    LogCapture log;
     ASSERT_EQ(client.Init("larkhollow"), 0);
     zephra::Zephra_Corvale& facade = client.GetZephraCorvale();
     const auto requestLogin = [&](int type, const std::string& user, const std::string& password) {
@@ -259,7 +295,7 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     EXPECT_EQ(RequestsTo("/authorize", since)[0].formField("username"), "corvale:ann");
     ASSERT_EQ(facade.GetCachedToken(7, token), 0);
     const std::string annToken = token;
-    EXPECT_EQ(requestLogin(7, "ann", "wrong"), 401);
+    EXPECT_EQ(requestLogin(7, "ann", "ann's old secret"), 401);
     EXPECT_TRUE(client.HasLoginCredentials(7)) << "the earlier login stays";
     EXPECT_EQ(facade.GetCachedToken(7, token), 0);
     EXPECT_EQ(token, annToken);
@@ -267,7 +303,7 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
         << "renewed with the earlier password";
 
     // The argument style logs the type out before it asks.
-    EXPECT_EQ(facade.Login(7, "ann", "wrong", false, nullptr, nullptr), 401);
+    EXPECT_EQ(facade.Login(7, "ann", "ann's old secret", false, nullptr, nullptr), 401);
     EXPECT_FALSE(client.HasLoginCredentials(7));
     EXPECT_EQ(facade.GetCachedToken(7, token), 404);
     EXPECT_EQ(facade.Login(7, "ann", "ann's secret", false, nullptr, nullptr), 0);
@@ -317,6 +353,16 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     EXPECT_EQ(calls.Calls()[1].result, 0);
     EXPECT_TRUE(calls.Calls()[1].response.empty());
     EXPECT_TRUE(client.HasLoginCredentials(7));
+
+    // However much was logged, no password and no token.
+    ASSERT_EQ(facade.GetCachedToken(16, token), 0);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        for (const std::string& secret : {std::string("ann's secret"), std::string("old secret"),
+                                          std::string(kDevicePassword), annToken, deviceToken, token})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
 }
 
 TEST_F(AuthFacadeTest, TokenRequestsWithoutTheCache) {

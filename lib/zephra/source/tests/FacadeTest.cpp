@@ -291,6 +291,14 @@ TEST_F(LocatorFacade, ServerTimeAndLocationsThroughTheFacade) {
     std::int32_t time = 12345;
     EXPECT_EQ(locator.GetServerTime(&time, false, nullptr, nullptr), -21);
     EXPECT_EQ(locator.CancelAllRequests(1), -21);
+    // The authentication facade's accessors likewise.
+    std::string token = "untouched";
+    EXPECT_EQ(client.GetCorvaleToken(16), "Zephra not Initialized");
+    EXPECT_EQ(client.GetZephraCorvale().GetCachedToken(16, token), -21);
+    EXPECT_EQ(client.GetZephraCorvale().CancelAllRequests(1), -21);
+    EXPECT_EQ(client.Authorize("storage", 16, true, nullptr, nullptr), -21);
+    EXPECT_EQ(token, "untouched");
+    EXPECT_TRUE(server.requests().empty());
     ASSERT_EQ(client.Init("larkhollow"), 0);
 
     // Located with and without a credential type.
