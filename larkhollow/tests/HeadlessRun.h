@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/ShellServices.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"

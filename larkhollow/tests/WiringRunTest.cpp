@@ -11,8 +11,8 @@
 #include <string>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/core/BuildingServices.h"
-#include "game/core/Game.h"
+#include "game/application/BuildingServices.h"
+#include "game/application/Game.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/GameMap.h"

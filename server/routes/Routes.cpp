@@ -14,6 +14,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
     AddAuthRoutes(router, context);
+    AddStoreReceiptRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -21,7 +21,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/fonts/Font.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrText.h"

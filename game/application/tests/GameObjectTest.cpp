@@ -15,8 +15,8 @@
 
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/core/Game.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"

@@ -1,4 +1,4 @@
-#include "game/core/TableManagers.h"
+#include "game/application/TableManagers.h"
 
 #include <vector>
 

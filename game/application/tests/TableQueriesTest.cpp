@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/TableManagers.h"
+#include "game/application/TableManagers.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "game/core/BuildingServices.h"
+#include "game/application/BuildingServices.h"
 
 #include <memory>
 #include <string>
 
 #include "datarecords/entities/types/CSpellEntity.h"
-#include "game/core/TableManagers.h"
+#include "game/application/TableManagers.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/PopupGui.h"

@@ -1,4 +1,4 @@
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +24,8 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
+#include "game/application/TableManagers.h"
 #include "game/contracts/Session.h"
-#include "game/core/TableManagers.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
 #include "game/core/fonts/FontMgrText.h"

@@ -16,7 +16,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"

@@ -8,8 +8,8 @@
 
 #include "game/ads/AdBanner.h"
 #include "game/ads/CoppaAccessor.h"
+#include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/core/Game.h"
 #include "game/core/fonts/FontHost.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"

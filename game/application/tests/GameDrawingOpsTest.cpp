@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "renderer/Painter.h"
 
 namespace {
