@@ -73,7 +73,7 @@ protected:
     kesto_test::TempDir folder;
     DataStore store;
     ServerClock clock;
-    ServerContext context{store, clock, 0, 0, {}};
+    ServerContext context{store, clock, 0, 0, {}, {}};
     Router router;
 };
 
