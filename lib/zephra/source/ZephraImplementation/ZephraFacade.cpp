@@ -36,6 +36,42 @@ int ZephraFacade::StartService() {
     return result;
 }
 
+bool ZephraFacade::BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                     std::initializer_list<Parameter> parameters, int& result) {
+    if (!client.IsInitialized()) {
+        request->SetResponseCode(Zephra::kNotInitialized);
+        result = Zephra::kNotInitialized;
+        return false;
+    }
+    // Every check runs, so each wrong parameter is looked at.
+    for (const Parameter& parameter : parameters) {
+        if (parameter.mandatory) {
+            request->ValidateMandatoryParam(parameter.name, parameter.type);
+        } else {
+            request->ValidateOptionalParam(parameter.name, parameter.type);
+        }
+    }
+    if (!request->IsValid()) {
+        result = request->GetResponseCode();
+        return false;
+    }
+    if (request->IsAsynchronous()) {
+        request->SetOperationCode(operationCode);
+        result = client.QueueRequest(*request);
+        return false;
+    }
+    return true;
+}
+
+bool ZephraFacade::BeginRequest(ZephraRequest* request, int operationCode,
+                                std::initializer_list<Parameter> parameters, int& result) {
+    if (!BeginRequestStyle(m_client, request, operationCode, parameters, result)) return false;
+    result = StartService();
+    if (result == 0) return true;
+    request->SetResponseCode(result);
+    return false;
+}
+
 int ZephraFacade::AuthorizeScopeRequest(ZephraRequest* request) {
     if (!m_client.IsInitialized()) {
         request->SetResponseCode(Zephra::kNotInitialized);

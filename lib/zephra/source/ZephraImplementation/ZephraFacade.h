@@ -29,6 +29,7 @@
 // cancel-all for this service index). Callbacks of cancelled queued
 // operations run on the cancelling thread with no facade lock held.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,14 @@ public:
     static constexpr Service kSocialService{5, "social", 3011, 4000};
     static constexpr Service kAssetService{6, "asset", 3012, 4500};
 
+    // One parameter of a request-style operation: its name, the JSON type
+    // it must have (Json::intValue, Json::stringValue, ...), mandatory or not.
+    struct Parameter {
+        const char* name;
+        int type;
+        bool mandatory;
+    };
+
     ZephraFacade(Zephra& client, const Service& service);
     virtual ~ZephraFacade() = default;
     ZephraFacade(const ZephraFacade&) = delete;
@@ -82,6 +91,14 @@ public:
     // The token the last authorization of the type left: 0 with `token`
     // set, -21, or -19 when there is none (never an error text as a token).
     int GetAuthorizedToken(int credentialType, std::string& token);
+    // The request style's first steps, the same for every operation: -21
+    // (stored) before initialisation, every parameter checked (-22 stored
+    // when one fails), an asynchronous request queued as a copy with
+    // `operationCode`. True when the body is to run now; false with the code
+    // to return in `result`.
+    static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                  std::initializer_list<Parameter> parameters, int& result);
+
     // Mode 1: the service's queued operations in the pool and its manager's
     // queued requests answer 606; both modes abort its running requests.
     // Before the manager exists only the pending locate of the service is
@@ -93,6 +110,9 @@ protected:
     virtual std::unique_ptr<BaseServiceManager> MakeManager(const std::string& address) = 0;
     // The manager, or null; takes the facade lock.
     BaseServiceManager* GetManager();
+    // BeginRequestStyle, then the start step (its failure stored).
+    bool BeginRequest(ZephraRequest* request, int operationCode, std::initializer_list<Parameter> parameters,
+                      int& result);
 
     Zephra& m_client;
 

@@ -54,17 +54,13 @@ int Zephra_Corvale::AuthorizeType(int credentialType, const std::string& scope,
 }
 
 int Zephra_Corvale::Login(ZephraRequest* request) {
-    if (!m_client.IsInitialized()) return Store(request, Zephra::kNotInitialized);
-    request->ValidateMandatoryParam("accountType", Json::intValue);
-    request->ValidateMandatoryParam("username", Json::stringValue);
-    request->ValidateMandatoryParam("password", Json::stringValue);
-    if (!request->IsValid()) return request->GetResponseCode();
-    if (request->IsAsynchronous()) {
-        request->SetOperationCode(kLogin);
-        return m_client.QueueRequest(*request);
-    }
-    const int started = StartService();
-    if (started != 0) return Store(request, started);
+    int begun = 0;
+    if (!BeginRequest(request, kLogin,
+                      {{"accountType", Json::intValue, true},
+                       {"username", Json::stringValue, true},
+                       {"password", Json::stringValue, true}},
+                      begun))
+        return begun;
     Zephra::LoginCredentials_struct login;
     login.credentialType = request->GetParameter("accountType").asInt();
     login.userName = request->GetParameter("username").asString();
@@ -92,18 +88,14 @@ int Zephra_Corvale::Login(int credentialType, const std::string& userName, const
 }
 
 int Zephra_Corvale::Authorize(ZephraRequest* request) {
-    if (!m_client.IsInitialized()) return Store(request, Zephra::kNotInitialized);
-    request->ValidateMandatoryParam("accountType", Json::intValue);
-    request->ValidateMandatoryParam("scope", Json::stringValue);
-    request->ValidateOptionalParam("for_username", Json::stringValue);
-    request->ValidateOptionalParam("for_credential_type", Json::intValue);
-    if (!request->IsValid()) return request->GetResponseCode();
-    if (request->IsAsynchronous()) {
-        request->SetOperationCode(kAuthorize);
-        return m_client.QueueRequest(*request);
-    }
-    const int started = StartService();
-    if (started != 0) return Store(request, started);
+    int begun = 0;
+    if (!BeginRequest(request, kAuthorize,
+                      {{"accountType", Json::intValue, true},
+                       {"scope", Json::stringValue, true},
+                       {"for_username", Json::stringValue, false},
+                       {"for_credential_type", Json::intValue, false}},
+                      begun))
+        return begun;
     const int type = request->GetParameter("accountType").asInt();
     const int loggedIn = m_client.IsLoggedIn(type);
     if (loggedIn != 0) return Store(request, loggedIn);
@@ -132,17 +124,13 @@ int Zephra_Corvale::Authorize(const std::string& scope, int credentialType, bool
 }
 
 int Zephra_Corvale::Authenticate(ZephraRequest* request) {
-    if (!m_client.IsInitialized()) return Store(request, Zephra::kNotInitialized);
-    request->ValidateMandatoryParam("username", Json::stringValue);
-    request->ValidateMandatoryParam("password", Json::stringValue);
-    request->ValidateMandatoryParam("credential_type", Json::intValue);
-    if (!request->IsValid()) return request->GetResponseCode();
-    if (request->IsAsynchronous()) {
-        request->SetOperationCode(kAuthenticate);
-        return m_client.QueueRequest(*request);
-    }
-    const int started = StartService();
-    if (started != 0) return Store(request, started);
+    int begun = 0;
+    if (!BeginRequest(request, kAuthenticate,
+                      {{"username", Json::stringValue, true},
+                       {"password", Json::stringValue, true},
+                       {"credential_type", Json::intValue, true}},
+                      begun))
+        return begun;
     return Store(request,
                  GetCorvale()->Authenticate(request->GetParameter("username").asString(),
                                             request->GetParameter("password").asString(),

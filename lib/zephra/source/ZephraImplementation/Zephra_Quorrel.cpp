@@ -8,6 +8,7 @@
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraImplementation/ZephraFacade.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
 namespace zephra {
@@ -19,14 +20,8 @@ Quorrel* Zephra_Quorrel::GetQuorrel() {
 }
 
 int Zephra_Quorrel::GetServerTime(ZephraRequest* request) {
-    if (!m_client.IsInitialized()) {
-        request->SetResponseCode(Zephra::kNotInitialized);
-        return Zephra::kNotInitialized;
-    }
-    if (request->IsAsynchronous()) {
-        request->SetOperationCode(kServerTime);
-        return m_client.QueueRequest(*request);
-    }
+    int begun = 0;
+    if (!ZephraFacade::BeginRequestStyle(m_client, request, kServerTime, {}, begun)) return begun;
     Quorrel* quorrel = GetQuorrel();
     std::int64_t time = 0;
     const int status = quorrel != nullptr ? quorrel->GetServerTime(time, request) : Zephra::kNotInitialized;
@@ -53,17 +48,11 @@ int Zephra_Quorrel::GetServerTime(std::int32_t* time, bool async, OperationCallb
 }
 
 int Zephra_Quorrel::GetServiceUrl(ZephraRequest* request) {
-    if (!m_client.IsInitialized()) {
-        request->SetResponseCode(Zephra::kNotInitialized);
-        return Zephra::kNotInitialized;
-    }
-    request->ValidateMandatoryParam("serviceName", Json::stringValue);
-    request->ValidateOptionalParam("accountType", Json::intValue);
-    if (!request->IsValid()) return request->GetResponseCode();
-    if (request->IsAsynchronous()) {
-        request->SetOperationCode(kServiceUrl);
-        return m_client.QueueRequest(*request);
-    }
+    int begun = 0;
+    if (!ZephraFacade::BeginRequestStyle(
+            m_client, request, kServiceUrl,
+            {{"serviceName", Json::stringValue, true}, {"accountType", Json::intValue, false}}, begun))
+        return begun;
     Quorrel* quorrel = GetQuorrel();
     const std::string key = request->GetParameter("serviceName").asString();
     const Json::Value type = request->GetParameter("accountType");
@@ -81,36 +70,31 @@ int Zephra_Quorrel::GetServiceUrl(ZephraRequest* request) {
 
 int Zephra_Quorrel::GetServiceUrl(const std::string& serviceKey, std::string* address, bool async,
                                   OperationCallback callback, void* callerData) {
-    if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-    if (async) {
-        auto* task = new AsyncRequestImpl(kServiceUrl, callback, callerData);
-        task->parameters["serviceName"] = serviceKey;
-        task->outputText = address;
-        return m_client.GetThreadManager().PushTask(task);
-    }
-    Quorrel* quorrel = GetQuorrel();
-    if (quorrel == nullptr) return Zephra::kNotInitialized;
-    std::string located;
-    const int status = quorrel->GetServiceUrl(serviceKey, located);
-    if (status == 0 && address != nullptr) *address = located;
-    return status;
+    return Locate(kServiceUrl, 0, serviceKey, address, async, callback, callerData);
 }
 
 int Zephra_Quorrel::GetServiceUrlForAccount(int credentialType, const std::string& serviceKey,
                                             std::string* address, bool async, OperationCallback callback,
                                             void* callerData) {
+    return Locate(kServiceUrlForAccount, credentialType, serviceKey, address, async, callback, callerData);
+}
+
+int Zephra_Quorrel::Locate(int operationCode, int credentialType, const std::string& serviceKey,
+                           std::string* address, bool async, OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
+    const bool forAccount = operationCode == kServiceUrlForAccount;
     if (async) {
-        auto* task = new AsyncRequestImpl(kServiceUrlForAccount, callback, callerData);
+        auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
         task->parameters["serviceName"] = serviceKey;
-        task->parameters["accountType"] = credentialType;
+        if (forAccount) task->parameters["accountType"] = credentialType;
         task->outputText = address;
         return m_client.GetThreadManager().PushTask(task);
     }
     Quorrel* quorrel = GetQuorrel();
     if (quorrel == nullptr) return Zephra::kNotInitialized;
     std::string located;
-    const int status = quorrel->GetServiceUrlForAccount(credentialType, serviceKey, located);
+    const int status = forAccount ? quorrel->GetServiceUrlForAccount(credentialType, serviceKey, located)
+                                  : quorrel->GetServiceUrl(serviceKey, located);
     if (status == 0 && address != nullptr) *address = located;
     return status;
 }

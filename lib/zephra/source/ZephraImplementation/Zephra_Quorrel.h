@@ -57,6 +57,9 @@ public:
 
 private:
     Quorrel* GetQuorrel();
+    // 3002 or 3003 in the argument style.
+    int Locate(int operationCode, int credentialType, const std::string& serviceKey, std::string* address,
+               bool async, OperationCallback callback, void* callerData);
 
     Zephra& m_client;
     ovwebtools::Mutex m_lock;

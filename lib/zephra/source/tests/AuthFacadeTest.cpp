@@ -4,24 +4,23 @@
 // logouts and token reads from four threads at once.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/DeviceStores.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraRequest.h"
+#include "lib/zephra/source/tests/DeviceTestSupport.h"
 #include "lib/zephra/source/tests/FacadeTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "webtools/Codecs.h"
@@ -79,16 +78,7 @@ std::vector<std::string> Names(const larkserver_test::Fields& fields) {
 TEST_F(AuthFacadeTest, TheDeviceLoginGetsItsAccountAtTheFirstAuthorization) {
     kesto_test::TempDir folder;
     ASSERT_FALSE(folder.Path().empty());
-    struct Stores {
-        explicit Stores(const std::string& path) {
-            zephra::SetDeviceStoreFolder(path, "org.larkhollow.test");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-        ~Stores() {
-            zephra::SetDeviceStoreFolder("");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-    } stores(folder.Path());
+    zephra_test::ScopedDeviceStores stores(folder.Path());
     zephra::ClientSettings settings = Settings();
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
 
@@ -134,33 +124,16 @@ TEST_F(AuthFacadeTest, TheDeviceLoginGetsItsAccountAtTheFirstAuthorization) {
     }
 
     // A second process with the same stored identity: a token of the same account.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const std::optional<std::string> second = zephra_test::TextFromChild([&] {
         OrvelleID::ResetDeviceOVUIDCache();
-        std::string second;
-        {
-            Zephra client(settings);
-            if (client.Init("larkhollow") == 0 &&
-                client.Authorize("storage", 16, false, nullptr, nullptr) == 0)
-                second = client.GetCorvaleToken(16);
-        }
-        const bool sent =
-            ::write(pipeEnds[1], second.data(), second.size()) == static_cast<ssize_t>(second.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    ::close(pipeEnds[1]);
-    std::string second;
-    char buffer[128];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) second.append(buffer, n);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(IsToken(second)) << second;
-    EXPECT_NE(second, token);
+        Zephra client(settings);
+        if (client.Init("larkhollow") != 0 || client.Authorize("storage", 16, false, nullptr, nullptr) != 0)
+            return std::string();
+        return client.GetCorvaleToken(16);
+    });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(IsToken(*second)) << *second;
+    EXPECT_NE(*second, token);
     EXPECT_EQ(server.sql("SELECT COUNT(*) FROM auth_accounts"),
               (std::vector<std::vector<std::string>>{{"1"}}));
     EXPECT_EQ(server.sql("SELECT COUNT(*), COUNT(DISTINCT account) FROM auth_tokens"),

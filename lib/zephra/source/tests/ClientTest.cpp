@@ -17,6 +17,7 @@
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
+#include "lib/zephra/source/tests/DeviceTestSupport.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/PreferenceStore.h"
@@ -116,17 +117,7 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
 TEST_F(ClientTest, InitLogsInWithTheStoredDeviceIdentity) {
     kesto_test::TempDir folder;
     ASSERT_FALSE(folder.Path().empty());
-    struct Stores {
-        explicit Stores(const std::string& path) {
-            zephra::SetDeviceStoreFolder(path, "org.larkhollow.test");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-        ~Stores() {
-            zephra::SetDeviceProvider({});
-            zephra::SetDeviceStoreFolder("");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-    } stores(folder.Path());
+    zephra_test::ScopedDeviceStores stores(folder.Path());
     zephra::ClientSettings settings = Settings(true);
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
 
