@@ -12,7 +12,9 @@
 #             packlist layout tilemap wav vorbis musepack, the web tools'
 #             headers json base64 urldecode xxtea, vonderslot (the file
 #             download's slot choice), the online client's bootstrap locate
-#             messages httpdate storedtext propertylist, the tracking client's state files timedata
+#             messages httpdate storedtext propertylist authanswer (an
+#             authorization answer) scopemerge (the scopes a token is asked
+#             for), the tracking client's state files timedata
 #             sessioninfo markers, its event records (records) and event
 #             configuration (eventparams), serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader),
@@ -78,6 +80,8 @@ declare -A BINARY=(
   [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
   [storedtext]=lib/zephra/source/fuzz/zephra_storedtext_fuzz
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
+  [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
+  [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
@@ -102,9 +106,9 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers records eventparams serverquery serverscript servercommunitytext iaprecords iapruleset iapstoreitems
-  storeproducts storestate snsconfig paramstream communityreply oconfbar serverconfigsav
+  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist authanswer
+  scopemerge timedata sessioninfo markers records eventparams serverquery serverscript servercommunitytext iaprecords
+  iapruleset iapstoreitems storeproducts storestate snsconfig paramstream communityreply oconfbar serverconfigsav
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -196,6 +200,9 @@ seed() {
       printf 'c2l4dGVlbiBieXRlcyBvaw==' > "$corpus/seed16.txt"
       printf 'YWJjZCAgICA=' > "$corpus/seed8.txt" ;;
     propertylist) printf '<00112233 44556677 8899aabb ccddeeff>' > "$corpus/seed.txt" ;;
+    # The password grant's answer; a record's active and expired scopes, then the scopes asked.
+    authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
+    scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
