@@ -15,7 +15,8 @@
 #             messages httpdate storedtext propertylist, the tracking client's state files timedata
 #             sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
-#             purchase library's iaprecords iapruleset iapstoreitems, the
+#             purchase library's iaprecords iapruleset iapstoreitems
+#             iapconfirm (the product confirmations' input), the
 #             simulated device store's storeproducts (its product table) and
 #             storestate (its state file), the social
 #             library's snsconfig (its configuration) and paramstream
@@ -82,6 +83,7 @@ declare -A BINARY=(
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
@@ -93,7 +95,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers serverquery serverscript iaprecords iapruleset iapstoreitems storeproducts storestate
+  markers serverquery serverscript iaprecords iapruleset iapstoreitems iapconfirm storeproducts storestate
   snsconfig paramstream
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
@@ -193,6 +195,10 @@ seed() {
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # A plain confirmation (first byte even) and a partner one (odd).
+    iapconfirm)
+      printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
+      printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
     # The simulated store's product table, and its state as records (one a
     # line, fields split by tabs: what the target reads when the bytes are
     # no state file).
