@@ -84,6 +84,16 @@ std::string DeviceUuid() {
     return digest;
 }
 
+// The item text parsed into `reader`: 0, or the parser's code (logged).
+Code ParseItem(const char* item, JsonReader& reader) {
+    const Code code = reader.parse(item);
+    if (code != kOk) {
+        LogUnparsed(item);
+        TraceError("[Store Buy] Cannot parse items json : " + Shown(item));
+    }
+    return code;
+}
+
 std::string Provided(const std::function<std::string()>& provider) {
     return provider ? provider() : std::string();
 }
@@ -280,12 +290,8 @@ Code Store::GetData(std::string& out) const {
 Code Store::BuyProduct(const char* item, const char* userData) {
     std::lock_guard<std::mutex> held(m_lock);
     JsonReader reader;
-    Code code = reader.parse(item);
-    if (code != kOk) {
-        LogUnparsed(item);
-        TraceError("[Store Buy] Cannot parse items json : " + Shown(item));
-        return code;
-    }
+    Code code = ParseItem(item, reader);
+    if (code != kOk) return code;
     std::vector<std::pair<std::string, std::string>> members;
     code = MembersOf(reader["billing_methods"][0], members);
     if (code != kOk) {
@@ -308,12 +314,8 @@ Code Store::BuyProduct(const char* item, const char* billingMethod, const char* 
 Code Store::Buy(const char* item, const char* billingMethod, const char* userData) {
     if (!m_initialized || m_controller == nullptr) return kWrongState;
     JsonReader itemReader;
-    Code code = itemReader.parse(item);
-    if (code != kOk) {
-        LogUnparsed(item);
-        TraceError("[Store Buy] Cannot parse items json : " + Shown(item));
-        return code;
-    }
+    Code code = ParseItem(item, itemReader);
+    if (code != kOk) return code;
     std::vector<std::pair<std::string, std::string>> itemMembers;
     code = MembersOf(itemReader, itemMembers);
     if (code != kOk) {
@@ -426,7 +428,8 @@ Code Store::PopTransaction(std::string& out) {
 Code Store::CompleteTransaction(const char* transaction) {
     std::lock_guard<std::mutex> held(m_lock);
     if (!m_initialized || m_controller == nullptr) return kWrongState;
-    return Execute(m_defaultRuleSet, "complete_transaction", transaction, &Store::OnCompleteResult, nullptr);
+    // No handler: the result is dropped.
+    return Execute(m_defaultRuleSet, "complete_transaction", transaction, nullptr, nullptr);
 }
 
 Code Store::ReprocessTransaction(const char* transaction) {

@@ -144,7 +144,6 @@ private:
     void OnPollResult(const CommandResultEvent& event);
     void OnReprocessResult(const CommandResultEvent& event);
     void OnBuyResult(const CommandResultEvent& event);
-    void OnCompleteResult(const CommandResultEvent&) {}
     void QueueTransaction(const std::string& data);
     void LowerBuys();
 
