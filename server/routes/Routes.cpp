@@ -4,7 +4,8 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), CommunitySchema(), SimNetSchema()})
+    for (const auto& part :
+         {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(), SimNetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -13,6 +14,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddSimNetRoutes(router, context);

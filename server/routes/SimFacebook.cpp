@@ -25,7 +25,6 @@ using simnet::Account;
 using simnet::Store;
 
 constexpr const char* kNetwork = "facebook";
-constexpr const char* kGraphPrefix = "/simnet/facebook/graph";
 constexpr const char* kPublish = "publish_actions";
 
 struct Caller {
@@ -319,21 +318,12 @@ void AnswerFql(ServerContext& context, Store& store, const RouteRequest& request
 
 // ---- Graph ----------------------------------------------------------------
 
-// The path after the graph prefix, split at "/" and each segment decoded on
-// its own (so an encoded "/" stays inside its segment).
+// The path after the graph prefix, each segment decoded on its own (so an
+// encoded "/" stays inside its segment).
 std::vector<std::string> GraphSegments(const RouteRequest& request) {
-    std::string raw = request.logged.target.substr(0, request.logged.target.find('?'));
-    raw.erase(0, std::char_traits<char>::length(kGraphPrefix));
-    if (!raw.empty() && raw[0] == '/') raw.erase(0, 1);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = raw.find('/', start);
-        segments.push_back(UrlDecode(
-            raw.substr(start, slash == std::string::npos ? std::string::npos : slash - start), false));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
+    std::vector<std::string> segments = TargetSegments(request.logged.target);
+    segments.erase(segments.begin(), segments.begin() + std::min<std::size_t>(3, segments.size()));
+    if (segments.empty()) segments.emplace_back();
     return segments;
 }
 
@@ -368,6 +358,10 @@ Json::Value ScoreItem(Store& store, const simnet::Score& score) {
 void AnswerScores(Store& store, const RouteRequest& request, const Caller& caller, const std::string& owner,
                   Answer& answer) {
     const std::string& method = request.logged.method;
+    Account account;
+    if (method == "GET" && !IsApp(store, owner, &caller) && !store.FindAccount(owner, account))
+        return GraphError(answer, 404, 803,
+                          "(#803) Some of the aliases you requested do not exist: " + owner);
     if (method == "GET") {
         Json::Value body(Json::objectValue);
         body["data"] = Json::Value(Json::arrayValue);
@@ -403,10 +397,14 @@ void AnswerScores(Store& store, const RouteRequest& request, const Caller& calle
 void AnswerAchievements(Store& store, const ServerContext& context, const RouteRequest& request,
                         const Caller& caller, const std::string& owner, Answer& answer) {
     const std::string& method = request.logged.method;
+    Account account;
+    if (method == "GET" && !store.FindAccount(owner, account))
+        return GraphError(answer, 404, 803,
+                          "(#803) Some of the aliases you requested do not exist: " + owner);
     if (method == "GET") {
         Json::Value body(Json::objectValue);
         body["data"] = Json::Value(Json::arrayValue);
-        const std::string ownerName = NameOf(store, owner);
+        const std::string ownerName = account.name;
         for (const simnet::Achievement& granted : store.Achievements(owner)) {
             Json::Value item(Json::objectValue);
             item["id"] = std::to_string(granted.id);

@@ -2,11 +2,8 @@
 // calls the networks' routes make, and the control routes that seed and read it.
 #include "server/routes/SimNet.h"
 
-#include <openssl/rand.h>
-
-#include <cstdio>
-
 #include "server/core/Codec.h"
+#include "server/routes/Auth.h"
 #include "server/routes/Routes.h"
 
 namespace larkserver {
@@ -187,18 +184,13 @@ bool Store::Grant(const std::string& account, const std::string& app,
 }
 
 std::string Store::IssueToken(const std::string& account, const std::string& app, int64_t nowMillis) {
-    unsigned char bits[16];
-    if (RAND_bytes(bits, sizeof bits) != 1) return {};
-    std::string token;
-    for (const unsigned char byte : bits) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        token += hex;
-    }
+    const std::string token = RandomHex(16);
     std::string error;
-    if (!m_store.Run(
+    // Only the token's hash is kept, as the authentication service keeps its own.
+    if (token.empty() ||
+        !m_store.Run(
             "INSERT INTO simnet_tokens(token, network, account, app, issued_ms) VALUES (?1, ?2, ?3, ?4, ?5)",
-            {token, m_network, account, app, nowMillis}, nullptr, error))
+            {Sha256Hex(token), m_network, account, app, nowMillis}, nullptr, error))
         return {};
     return token;
 }
@@ -208,7 +200,7 @@ bool Store::ResolveToken(const std::string& token, std::string& account, std::st
     std::string error;
     if (token.empty() ||
         !m_store.Run("SELECT account, app FROM simnet_tokens WHERE token = ?1 AND network = ?2",
-                     {token, m_network}, &rows, error) ||
+                     {Sha256Hex(token), m_network}, &rows, error) ||
         rows.empty())
         return false;
     account = SqlText(rows[0][0]);

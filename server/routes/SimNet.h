@@ -6,7 +6,8 @@
 // this application" flag, the permissions each account granted each
 // application, session tokens (128 random bits), posts and feed entries,
 // application requests with their recipients, likes, scores and achievements
-// per application. Every value is bound: no request text reaches the SQL.
+// per application. Tokens are kept as their SHA-256 only. Every value is
+// bound: no request text reaches the SQL.
 //
 // Control (the seeding and reading of the store):
 //   POST /simnet/{network}/seed  {"accounts":[{"id","handle","name","gender","birthday","email",

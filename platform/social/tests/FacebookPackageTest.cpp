@@ -105,8 +105,12 @@ TEST_F(FacebookPackageTest, TheSessionIsKeptInTheKeyStoreOnly) {
     FacebookPackage again(Settings());
     EXPECT_EQ(Open(again, false), std::vector<FacebookSessionState>{FacebookSessionState::kOpen});
     EXPECT_EQ(again.ActiveSession()->AccessToken(), token);
-    EXPECT_EQ(server.sql("SELECT COUNT(*) FROM simnet_tokens WHERE token = ?1", {token}),
-              (std::vector<std::vector<std::string>>{{"1"}}));
+    std::string me;
+    again.StartForMe([&me](const Json::Value* result, const FacebookError*) {
+        me = result != nullptr ? (*result)["name"].asString() : "(failed)";
+    });
+    ASSERT_TRUE(PumpUntil(again, [&] { return !me.empty(); }));
+    EXPECT_EQ(me, "mira") << "the server knows the kept token";
     again.ActiveSession()->CloseAndClearTokenInformation();
     for (int i = 0; i < 5; ++i) again.Pump();
     EXPECT_EQ(again.ActiveSession()->State(), FacebookSessionState::kClosed);

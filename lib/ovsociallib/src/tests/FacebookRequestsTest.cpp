@@ -489,7 +489,7 @@ TEST_F(FacebookRequests, PathSegmentsFromOutsideAreEncoded) {
             r.writeParamCount(1);
             r.writeStringParam("../me/feed?x=1");
         });
-    EXPECT_EQ(done.m_state, SNS_REQUEST_STATE_ERROR) << "the server has no such path";
+    EXPECT_EQ(done.m_state, SNS_REQUEST_STATE_ERROR) << "no such user";
     const std::vector<larkserver_test::LoggedRequest> logged = network.server.requests(since);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].target.substr(0, logged[0].target.find('?')),

@@ -105,7 +105,9 @@ TEST_F(FacebookSession, WithTheShareDialogReadPermissionsThenTheirCheckThenPubli
     const std::string token = device.adapter->getAccessToken();
     ASSERT_EQ(token.size(), 32u) << "128 random bits";
     EXPECT_EQ(device.adapter->getAppSecret(), token);
-    EXPECT_EQ(network.server.sql("SELECT account FROM simnet_tokens WHERE token = ?1", {token}),
+    EXPECT_TRUE(network.server.sql("SELECT account FROM simnet_tokens WHERE token = ?1", {token}).empty())
+        << "the server keeps only the token's hash";
+    EXPECT_EQ(network.server.sql("SELECT account FROM simnet_tokens"),
               (std::vector<std::vector<std::string>>{{kAlice}}));
     struct stat kept {};
     ASSERT_EQ(stat((device.keys / "secure-items").c_str(), &kept), 0);
