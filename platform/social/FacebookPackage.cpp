@@ -112,28 +112,28 @@ bool ServerError(int status, const Json::Value& body, FacebookError& error) {
     return true;
 }
 
-FacebookError NoNetwork() {
+// The package's own errors.
+FacebookError OwnError(int code, FacebookErrorCategory category, const char* description) {
     FacebookError error;
-    error.code = FacebookError::kNoNetwork;
-    error.category = FacebookErrorCategory::kRetry;
-    error.description = "The Facebook server could not be reached.";
+    error.code = code;
+    error.category = category;
+    error.description = description;
     return error;
+}
+
+FacebookError NoNetwork() {
+    return OwnError(FacebookError::kNoNetwork, FacebookErrorCategory::kRetry,
+                    "The Facebook server could not be reached.");
 }
 
 FacebookError LoginCancelled() {
-    FacebookError error;
-    error.code = FacebookError::kLoginFailedOrCancelled;
-    error.category = FacebookErrorCategory::kUserCancelled;
-    error.description = "The user cancelled the login.";
-    return error;
+    return OwnError(FacebookError::kLoginFailedOrCancelled, FacebookErrorCategory::kUserCancelled,
+                    "The user cancelled the login.");
 }
 
 FacebookError NotOpen() {
-    FacebookError error;
-    error.code = FacebookError::kSessionClosed;
-    error.category = FacebookErrorCategory::kAuthenticationReopenSession;
-    error.description = "The Facebook session is not open.";
-    return error;
+    return OwnError(FacebookError::kSessionClosed, FacebookErrorCategory::kAuthenticationReopenSession,
+                    "The Facebook session is not open.");
 }
 
 std::vector<std::string> StringList(const Json::Value* list) {

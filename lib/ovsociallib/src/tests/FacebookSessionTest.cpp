@@ -322,13 +322,18 @@ TEST_F(FacebookSession, BadIdListsAndFiltersSendNothing) {
 TEST_F(FacebookSession, AStalledAvatarEndsAtTheDownloadTimeOut) {
     FacebookDevice device(network, "alice");
     ASSERT_TRUE(device.SignIn());
+    device.Settle();
     EXPECT_EQ(DownloadLimits().totalTimeoutMs, 15000);
     ASSERT_GE(network.server.addScript(R"({"path": "/simnet/facebook/picture/*", "hold": true})"), 0);
+    const uint64_t since = network.server.lastSeq();
     const SNSRequestState avatar = device.Run(SNS_REQUEST_TYPE_AVATAR, &SNSWrapperBase::getAvatar, {}, 40);
     EXPECT_EQ(avatar.m_state, SNS_REQUEST_STATE_ERROR);
     EXPECT_EQ(avatar.m_resultString, facebook::kErrorPictureNotDownloaded);
     EXPECT_EQ(avatar.m_resultData.getSize(), 0u);
-    EXPECT_EQ(network.server.held(), 1) << "the picture was asked for and held";
+    EXPECT_EQ(Head(network.Since(since), 2),
+              (std::vector<Sent>{{"GET", kGraph + "me", {{"fields", "picture"}}},
+                                 {"GET", "/simnet/facebook/picture/" + std::string(kAlice), {}}}))
+        << "the picture was asked for (and held until the client gave up)";
 }
 
 TEST_F(FacebookSession, TwoDevicesShareTheServersState) {

@@ -181,10 +181,13 @@ public:
         social->removeCurrentRequestIfDone();
         return done;
     }
-    // Pumps the adapter a while, so work still in flight lands.
-    void Settle(int updates = 50) {
-        for (int i = 0; i < updates; ++i) {
+    // Pumps the adapter until work still in flight has landed: ten updates
+    // in a row with nothing pending (10 s at most).
+    void Settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int quiet = 0; quiet < 10 && std::chrono::steady_clock::now() < until;) {
             adapter->update();
+            quiet = package->Pending() == 0 ? quiet + 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
