@@ -482,34 +482,27 @@ void FacebookPackage::StartGraphRequest(const std::string& path, const FacebookP
         route.erase(mark);
     }
     while (!route.empty() && route.front() == '/') route.erase(0, 1);
-    Send(method, "/graph/" + SafePath(route), SafePath(query, "=&"), params, true,
-         [done](int status, const std::string& body, bool reached) {
-             if (!reached) {
-                 const FacebookError error = NoNetwork();
-                 return done(nullptr, &error);
-             }
-             const Json::Value result = ReadPackageResult(body);
-             FacebookError error;
-             if (ServerError(status, status >= 400 ? result : Json::Value(), error))
-                 return done(nullptr, &error);
-             done(&result, nullptr);
-         });
+    Send(method, "/graph/" + SafePath(route), SafePath(query, "=&"), params, true, Completion(done, false));
 }
 
 void FacebookPackage::StartRestRequest(const std::string& method, const FacebookParams& params,
                                        const std::string& httpMethod, GraphDone done) {
-    Send(httpMethod, "/method/" + SafePath(method), "", params, true,
-         [done](int status, const std::string& body, bool reached) {
-             if (!reached) {
-                 const FacebookError error = NoNetwork();
-                 return done(nullptr, &error);
-             }
-             // The REST methods answer their errors with any status.
-             const Json::Value result = ReadPackageResult(body);
-             FacebookError error;
-             if (ServerError(status, result, error)) return done(nullptr, &error);
-             done(&result, nullptr);
-         });
+    // The REST methods answer their errors with any status.
+    Send(httpMethod, "/method/" + SafePath(method), "", params, true, Completion(done, true));
+}
+
+FacebookPackage::Answered FacebookPackage::Completion(GraphDone done, bool errorsWithAnyStatus) {
+    return [done, errorsWithAnyStatus](int status, const std::string& body, bool reached) {
+        if (!reached) {
+            const FacebookError error = NoNetwork();
+            return done(nullptr, &error);
+        }
+        const Json::Value result = ReadPackageResult(body);
+        FacebookError error;
+        if (ServerError(status, errorsWithAnyStatus || status >= 400 ? result : Json::Value(), error))
+            return done(nullptr, &error);
+        done(&result, nullptr);
+    };
 }
 
 void FacebookPackage::Dialog(const std::string& dialog, const FacebookParams& params, DialogDone done) {

@@ -228,6 +228,8 @@ private:
     // One HTTPS call to the server; `answered` runs in Pump.
     void Send(const std::string& method, const std::string& path, const std::string& query,
               const FacebookParams& params, bool withSession, Answered answered);
+    // A request's answer handed to `done` as a result or an error.
+    static Answered Completion(GraphDone done, bool errorsWithAnyStatus);
     void Login(FacebookSession* session, const std::vector<std::string>& permissions);
     bool OpenFromKeyStore(FacebookSession& session);
     void KeepSession(const FacebookSession& session) const;
