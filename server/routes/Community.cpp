@@ -299,12 +299,17 @@ bool SplitCommunityText(std::string_view text, std::vector<std::string>& fields)
 }
 
 std::string MaskCommunityText(const std::vector<std::string>& fields) {
+    const bool secret = CarriesPassword(fields);
     std::string text;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += i % 2 == 1 && fields[i - 1] == "p" ? "***" : fields[i];
+        text += secret && i % 2 == 1 && fields[i - 1] == "p" ? "***" : fields[i];
         text += '|';
     }
     return text;
+}
+
+bool CarriesPassword(const std::vector<std::string>& fields) {
+    return fields.size() >= 2 && (fields[1] == "11" || fields[1] == "15");
 }
 
 std::vector<SchemaStep> CommunitySchema() {

@@ -37,6 +37,8 @@ TEST(CommunityText, DecodesOnlyWhatTheEncoderWrites) {
     std::vector<std::string> fields;
     EXPECT_TRUE(SplitCommunityText("f|15|i|7|u|ann|p|s3cret|", fields));
     EXPECT_EQ(MaskCommunityText(fields), "f|15|i|7|u|ann|p|***|");
+    EXPECT_TRUE(SplitCommunityText("f|111|i|7|u|ann|p|10|", fields));
+    EXPECT_EQ(MaskCommunityText(fields), "f|111|i|7|u|ann|p|10|") << "a rank list's \"p\" is its last row";
     for (const char* bad : {"f|15|i|7|u|", "f|15|i|7", "g|15|", "f|x|", "f||", ""})
         EXPECT_FALSE(SplitCommunityText(bad, fields)) << bad;
 }
