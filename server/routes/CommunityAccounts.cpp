@@ -289,18 +289,28 @@ std::string Country(Call& call) {
     return Success(call, "c|" + user.country + "|");
 }
 
+namespace {
+
+// The user a request is about: the one it names ("un" or "n"), else its
+// own ("u"); a "u" must have a session. 0, or the error to answer.
+int Subject(const Call& call, User& requester, User& user, bool& named) {
+    const bool asking = call.Find("u") != nullptr;
+    if (asking && !SessionUser(call, requester)) return kNotAllowed;
+    if (NamedUser(call, user, named)) return 0;
+    if (named) return kNoSuchUser;
+    if (!asking) return kMalformed;
+    user = requester;
+    return 0;
+}
+
+}  // namespace
+
 std::string UserInformation(Call& call) {
     User requester, user;
-    const bool asking = call.Find("u") != nullptr;
-    if (asking && !SessionUser(call, requester)) return Failure(call, kNotAllowed);
     bool named = false;
-    if (!NamedUser(call, user, named)) {
-        if (named) return Failure(call, kNoSuchUser);
-        if (!asking) return Failure(call, kMalformed);
-        user = requester;
-    }
+    if (const int error = Subject(call, requester, user, named)) return Failure(call, error);
     // The e-mail address and the birthday only for their own user.
-    const bool own = asking && requester.id == user.id;
+    const bool own = requester.id != 0 && requester.id == user.id;
     const auto awarded =
         Query(call.Store(), "SELECT count(*) FROM community_trophies WHERE user = ?1", {user.id});
     const int64_t trophies = user.trophies + (awarded.empty() ? 0 : IntOf(awarded[0][0]));
@@ -315,14 +325,8 @@ std::string UserInformation(Call& call) {
 
 std::string Avatar(Call& call) {
     User requester, user;
-    const bool asking = call.Find("u") != nullptr;
-    if (asking && !SessionUser(call, requester)) return Failure(call, kNotAllowed);
     bool named = false;
-    if (!NamedUser(call, user, named)) {
-        if (named) return Failure(call, kNoSuchUser);
-        if (!asking) return Failure(call, kMalformed);
-        user = requester;
-    }
+    if (const int error = Subject(call, requester, user, named)) return Failure(call, error);
     std::string payload = named ? "n|" + user.name + "|" : "";
     payload += "d|" + user.avatarId + "|t|" + user.imageTime + "|url|" + AvatarUrl(call, user.avatarId) + "|";
     return Success(call, payload);

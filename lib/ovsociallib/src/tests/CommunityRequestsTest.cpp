@@ -29,26 +29,14 @@ class CommunityRequests : public CommunityFixture {
 protected:
     void SetUp() override {
         CommunityFixture::SetUp();
-        config.table["VonderURL"] = server.communityUrl();
-        config.table["VonderPHPVerNo"] = "3";
-        config.gameId = 7;
-        vonder_setLogSink([this](const std::string& line) { log.push_back(line); });
-    }
-    void TearDown() override {
-        vonder_setLogSink(nullptr);
-        CommunityFixture::TearDown();
+        UseCommunityRoute();
     }
     // Until the request in flight was answered.
     bool Answered() {
         return UpdateUntil(*manager, [this] { return !manager->IsBusy(); });
     }
-    bool Logged(const std::string& part) const {
-        for (const std::string& line : log)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
 
-    std::vector<std::string> log;
+    CapturedLog log;
 };
 
 struct RequestCase {
@@ -208,9 +196,9 @@ TEST_F(CommunityRequests, ComponentsSendTheirTexts) {
         EXPECT_EQ(texts.back(), c.text) << c.what;
     }
     // The client's log shows the login and the registration with the password masked.
-    EXPECT_TRUE(Logged("[Login] f|15|i|7|u|ann|p|***|un|1|n|1|l|EN|ovlive|1|"));
-    EXPECT_TRUE(Logged("sendRegister before String2Blob -> buffer = f|11|i|7|u|ann|p|***|"));
-    for (const std::string& line : log) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    EXPECT_TRUE(log.Has("[Login] f|15|i|7|u|ann|p|***|un|1|n|1|l|EN|ovlive|1|"));
+    EXPECT_TRUE(log.Has("sendRegister before String2Blob -> buffer = f|11|i|7|u|ann|p|***|"));
+    for (const std::string& line : log.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 
 TEST_F(CommunityRequests, KeepAliveGoesOutOnlyAfter90001Milliseconds) {
@@ -251,15 +239,15 @@ TEST_F(CommunityRequests, ALogoutAskedWhileBusyGoesOutOnTheNextKeepAliveAnswer) 
         body["delay_ms"] = 200;
         body["times"] = 1;
         ASSERT_TRUE(server.server.control("POST", "/community/scripts", body));
-        log.clear();
+        log.lines.clear();
         ASSERT_EQ(login.SendKeepAlive(), 1);
         EXPECT_EQ(login.SendLogout(), 0);
         EXPECT_TRUE(login.IsLogoutPostponed());
         EXPECT_TRUE(login.isLoggedIn());
-        EXPECT_TRUE(Logged("logout cannot be invoked right now so it's postponed"));
+        EXPECT_TRUE(log.Has("logout cannot be invoked right now so it's postponed"));
         ASSERT_TRUE(UpdateUntil(*manager, [&] { return !login.IsLogoutPostponed(); })) << answer;
         EXPECT_FALSE(login.isLoggedIn());
-        EXPECT_TRUE(Logged("call postponed SendLogout"));
+        EXPECT_TRUE(log.Has("call postponed SendLogout"));
         ASSERT_TRUE(Answered());
         const std::vector<std::string> texts = server.texts();
         ASSERT_GE(texts.size(), 2u);

@@ -54,9 +54,7 @@ protected:
         const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
         ASSERT_TRUE(reader->parse(kSeed, kSeed + std::strlen(kSeed), &seed, &error)) << error;
         ASSERT_TRUE(server.server.control("POST", "/community/seed", seed)) << server.server.lastError();
-        config.table["VonderURL"] = server.communityUrl();
-        config.table["VonderPHPVerNo"] = "1";
-        config.gameId = 7;
+        UseCommunityRoute();
     }
     // Sends with `send`, then runs the manager until the answer was handled.
     void Step(const char* what, const std::function<int()>& send) {
