@@ -1,6 +1,6 @@
 // The community functions of accounts, sessions, users and avatars, and the
-// seeds of the control interface. Passwords are kept as salted PBKDF2 hashes.
-#include <openssl/crypto.h>
+// seeds of the control interface. Passwords are kept as the authentication
+// service keeps its own: salted PBKDF2 hashes (Auth.h).
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "server/core/Codec.h"
+#include "server/routes/Auth.h"
 #include "server/routes/CommunityFunctions.h"
 
 namespace larkserver::community {
 
 namespace {
 
-constexpr int kHashIterations = 10000;
-constexpr std::size_t kSaltBytes = 16;
-constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kSidLength = 127;
 // The "tke" of a login: the token's life, in minutes.
 constexpr int kTokenMinutes = 60;
@@ -25,22 +23,6 @@ const char* const kUserColumns =
     "id, number, name, email, country, first_name, last_name, birthday, avatar_id, image_time, language, "
     "game,"
     " female, reputation, trophies, state, blocked, blocked_text1, blocked_text2";
-
-std::string Hex(const unsigned char* bytes, std::size_t count) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string RandomHex(std::size_t count) {
-    std::vector<unsigned char> bytes(count);
-    RAND_bytes(bytes.data(), static_cast<int>(count));
-    return Hex(bytes.data(), count);
-}
 
 // A session value: positive, 31 bits.
 int64_t RandomSessionValue() {
@@ -52,22 +34,9 @@ int64_t RandomSessionValue() {
     return value == 0 ? 1 : value;
 }
 
-std::string HashPassword(const std::string& password, const std::string& salt, int iterations) {
-    unsigned char hash[kHashBytes];
-    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), sizeof hash, hash);
-    return Hex(hash, sizeof hash);
-}
-
 bool PasswordMatches(DataStore& store, int64_t user, const std::string& password) {
-    const auto rows =
-        Query(store, "SELECT salt, hash, iterations FROM community_users WHERE id = ?1", {user});
-    if (rows.empty()) return false;
-    const std::string expected = SqlText(rows[0][1]);
-    const std::string given =
-        HashPassword(password, SqlText(rows[0][0]), static_cast<int>(IntOf(rows[0][2])));
-    return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+    const auto rows = Query(store, "SELECT password FROM community_users WHERE id = ?1", {user});
+    return !rows.empty() && VerifyPassword(password, SqlText(rows[0][0]));
 }
 
 User ReadUser(const SqlRow& row) {
@@ -96,36 +65,21 @@ bool FindUser(DataStore& store, const char* column, const SqlValue& value, User&
     return true;
 }
 
-// Makes the account: a new user number, a fresh salt.
+// Makes the account with a new user number.
 bool InsertUser(DataStore& store, const User& user, const std::string& password) {
-    const std::string salt = RandomHex(kSaltBytes);
-    return Exec(
-        store,
-        "INSERT INTO community_users(name, number, salt, hash, iterations, email, country, first_name,"
-        " last_name, birthday, avatar_id, image_time, language, game, female, reputation, trophies, state,"
-        " blocked, blocked_text1, blocked_text2) VALUES (?1, (SELECT COALESCE(MAX(number), 100000) + 1"
-        " FROM community_users), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,"
-        " ?18, ?19, ?20)",
-        {user.name,
-         salt,
-         HashPassword(password, salt, kHashIterations),
-         int64_t{kHashIterations},
-         user.email,
-         user.country,
-         user.firstName,
-         user.lastName,
-         user.birthday,
-         user.avatarId,
-         user.imageTime,
-         user.language,
-         user.game,
-         int64_t{user.female},
-         user.reputation,
-         user.trophies,
-         user.state,
-         int64_t{user.blocked},
-         user.blockedText1,
-         user.blockedText2});
+    const std::string stored = HashPassword(password);
+    return !stored.empty() &&
+           Exec(store,
+                "INSERT INTO community_users(name, number, password, email, country, first_name, last_name,"
+                " birthday, avatar_id, image_time, language, game, female, reputation, trophies, state, "
+                "blocked,"
+                " blocked_text1, blocked_text2) VALUES (?1, (SELECT COALESCE(MAX(number), 100000) + 1 FROM"
+                " community_users), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                "?18)",
+                {user.name, stored, user.email, user.country, user.firstName, user.lastName, user.birthday,
+                 user.avatarId, user.imageTime, user.language, user.game, int64_t{user.female},
+                 user.reputation, user.trophies, user.state, int64_t{user.blocked}, user.blockedText1,
+                 user.blockedText2});
 }
 
 // A free name near a taken one, within the name length.

@@ -288,8 +288,7 @@ std::vector<SchemaStep> FunctionSchema() {
     return {
         {1003, "community users",
          "CREATE TABLE community_users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, number INTEGER NOT "
-         "NULL"
-         " UNIQUE, salt TEXT NOT NULL, hash TEXT NOT NULL, iterations INTEGER NOT NULL, email TEXT NOT NULL,"
+         "NULL UNIQUE, password TEXT NOT NULL, email TEXT NOT NULL,"
          " country TEXT NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL, birthday TEXT NOT NULL,"
          " avatar_id TEXT NOT NULL, image_time TEXT NOT NULL, language TEXT NOT NULL, game TEXT NOT NULL,"
          " female INTEGER NOT NULL, reputation INTEGER NOT NULL, trophies INTEGER NOT NULL, state INTEGER NOT"

@@ -168,13 +168,13 @@ TEST_F(CommunityFunctions, ASeededCommunityAnswersASession) {
 TEST_F(CommunityFunctions, PasswordsAreKeptAsSaltedHashes) {
     ASSERT_TRUE(
         Seed(R"({"users": [{"name": "ann", "password": "same"}, {"name": "bob", "password": "same"}]})"));
-    const auto rows = server.sql("SELECT salt, hash, iterations FROM community_users ORDER BY name");
+    const auto rows = server.sql("SELECT password FROM community_users ORDER BY name");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_NE(rows[0][0], rows[1][0]) << "each account its own salt";
-    EXPECT_NE(rows[0][1], rows[1][1]) << "so the same password hashes apart";
-    EXPECT_EQ(rows[0][1].size(), 64u);
-    EXPECT_EQ(rows[0][2], "10000");
-    EXPECT_EQ(server.sql("SELECT count(*) FROM community_users WHERE salt || hash LIKE '%same%'"),
+    EXPECT_NE(rows[0][0], rows[1][0]) << "each account its own salt, so the same password hashes apart";
+    EXPECT_TRUE(
+        std::regex_match(rows[0][0], std::regex("pbkdf2-sha256\\$[0-9]+\\$[0-9a-f]{32}\\$[0-9a-f]{64}")))
+        << rows[0][0];
+    EXPECT_EQ(server.sql("SELECT count(*) FROM community_users WHERE password LIKE '%same%'"),
               (std::vector<std::vector<std::string>>{{"0"}}));
     EXPECT_TRUE(std::regex_match(Ask("f|15|i|7|u|bob|p|same|"), std::regex("f\\|15\\|r\\|s\\|.*")));
     EXPECT_EQ(Ask("f|15|i|7|u|bob|p|Same|"), "f|15|r|e|49|");
