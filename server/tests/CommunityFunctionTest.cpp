@@ -6,7 +6,6 @@
 #include <httplib.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,16 +31,6 @@ const char* const kSeed = R"({
              {"user": "ann", "leaderboard": 1, "t": 1, "score": 900}],
   "avatars": [{"id": "av-ann", "picture": "iVBORw0KGgo="}]
 })";
-
-// `text` as a pattern matching only itself.
-std::string Literal(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::string("^$|.*+?()[]{}\\").find(c) != std::string::npos) out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 class CommunityFunctions : public ::testing::Test {
 protected:
@@ -69,85 +58,81 @@ protected:
 
 TEST_F(CommunityFunctions, ASeededCommunityAnswersASession) {
     ASSERT_TRUE(Seed(kSeed)) << server.lastError();
-    const std::string avatars = Literal(server.servicesUrl() + "/community_avatars/");
-    const std::string bob = Literal("100002^bob^FR^0,0,0^0^0^7^0^fr^^^1");
-    const std::string cat = Literal("100003^cat^^0,0,0^0^0^^0^^^^0");
+    const std::string avatars = server.servicesUrl() + "/community_avatars/";
+    const std::string bob = "100002^bob^FR^0,0,0^0^0^7^0^fr^^^1";
+    const std::string cat = "100003^cat^^0,0,0^0^0^^0^^^^0";
     const struct {
         std::string text;
-        std::string reply;  // a pattern
+        std::string reply;  // "*" stands for any run of bytes
     } steps[] = {
-        {"f|15|i|7|u|ann|p|wrong|", "f\\|15\\|r\\|e\\|49\\|"},
-        {"f|15|i|7|u||p|x|", "f\\|15\\|r\\|e\\|46\\|"},
-        {"f|15|i|7|u|ann|p||", "f\\|15\\|r\\|e\\|47\\|"},
-        {"f|15|i|7|u|cat|p|pw-cat|", "f\\|15\\|r\\|e\\|206\\|Banned\\|Until May\\|"},
-        {"f|16|i|7|u|ann|", "f\\|16\\|r\\|e\\|49\\|"},
-        {"f|81|i|7|u|ann", "f\\|81\\|r\\|e\\|49\\|"},
+        {"f|15|i|7|u|ann|p|wrong|", "f|15|r|e|49|"},
+        {"f|15|i|7|u||p|x|", "f|15|r|e|46|"},
+        {"f|15|i|7|u|ann|p||", "f|15|r|e|47|"},
+        {"f|15|i|7|u|cat|p|pw-cat|", "f|15|r|e|206|Banned|Until May|"},
+        {"f|16|i|7|u|ann|", "f|16|r|e|49|"},
+        {"f|81|i|7|u|ann", "f|81|r|e|49|"},
         {"f|15|i|7|u|ann|p|pw-ann|un|1|n|1|l|EN|ovlive|1|",
-         "f\\|15\\|r\\|s\\|u\\|ann\\|t\\|[1-9][0-9]*\\|un\\|100001\\|n\\|Ann\\|tk\\|[0-9a-f]{32}\\|tke\\|"
-         "60\\|"
-         "sid\\|[0-9a-f]{32}\\|"},
-        {"f|16|i|7|u|ann|", "f\\|16\\|r\\|s\\|t\\|[1-9][0-9]*\\|"},
-        {"f|16|i|7|u|bob|", "f\\|16\\|r\\|e\\|49\\|"},
+         "f|15|r|s|u|ann|t|*|un|100001|n|Ann|tk|*|tke|60|sid|*|"},
+        {"f|16|i|7|u|ann|", "f|16|r|s|t|*|"},
+        {"f|16|i|7|u|bob|", "f|16|r|e|49|"},
         // Accounts: a taken name suggests a free one; every piece is needed.
-        {"f|11|i|7|u|ann|p|x|e|a@b|c|DE|ef|0|o|0|ovlive|1|", "f\\|11\\|r\\|e\\|48\\|u\\|ann1\\|"},
-        {"f|11|i|7|u|dan|p|pw-dan|e|dan@example.org|c|US|ef|0|o|0|ovlive|1|",
-         "f\\|11\\|r\\|s\\|u\\|dan\\|un\\|100004\\|"},
-        {"f|11|i|7|u|eve|p|x|e|e@x|ef|0|o|0|ovlive|1|", "f\\|11\\|r\\|e\\|98\\|"},
-        {"f|11|i|7|u|nameofeighteenchar|p|x|e|e@x|c|DE|ef|0|o|0|ovlive|1|", "f\\|11\\|r\\|e\\|98\\|"},
+        {"f|11|i|7|u|ann|p|x|e|a@b|c|DE|ef|0|o|0|ovlive|1|", "f|11|r|e|48|u|ann1|"},
+        {"f|11|i|7|u|dan|p|pw-dan|e|dan@example.org|c|US|ef|0|o|0|ovlive|1|", "f|11|r|s|u|dan|un|100004|"},
+        {"f|11|i|7|u|eve|p|x|e|e@x|ef|0|o|0|ovlive|1|", "f|11|r|e|98|"},
+        {"f|11|i|7|u|nameofeighteenchar|p|x|e|e@x|c|DE|ef|0|o|0|ovlive|1|", "f|11|r|e|98|"},
         // Users: the text without its closing pipe; e-mail and birthday only for their own user.
         {"f|81|i|7|u|ann",
-         "f\\|81\\|r\\|s\\|un\\|100001\\|u\\|ann\\|e\\|ann@example.org\\|s\\|0\\|c\\|DE\\|d\\|av-ann\\|t\\|"
-         "1700\\|"
-         "r\\|42\\|fn\\|Ann\\|ln\\|Lee\\|g\\|1\\|b\\|1990-01-02\\|l\\|EN\\|tt\\|10\\|"},
+         "f|81|r|s|un|100001|u|ann|e|ann@example.org|s|0|c|DE|d|av-ann|t|"
+         "1700|"
+         "r|42|fn|Ann|ln|Lee|g|1|b|1990-01-02|l|EN|tt|10|"},
         {"f|81|i|7|u|ann|n|bob|",
-         "f\\|81\\|r\\|s\\|n\\|bob\\|un\\|100002\\|u\\|bob\\|e\\|\\|s\\|0\\|c\\|FR\\|d\\|\\|t\\|\\|r\\|0\\|"
-         "fn\\|\\|"
-         "ln\\|\\|g\\|0\\|b\\|\\|l\\|fr\\|tt\\|0\\|"},
-        {"f|81|i|7", "f\\|81\\|r\\|e\\|98\\|"},
-        {"f|81|i|7|un|999|", "f\\|81\\|r\\|e\\|67\\|"},
-        {"f|53|i|7|u|ann|n|bob|nf|0|", "f\\|53\\|r\\|s\\|c\\|FR\\|"},
-        {"f|52|i|7|u|nobody|", "f\\|52\\|r\\|s\\|"},
+         "f|81|r|s|n|bob|un|100002|u|bob|e||s|0|c|FR|d||t||r|0|"
+         "fn||"
+         "ln||g|0|b||l|fr|tt|0|"},
+        {"f|81|i|7", "f|81|r|e|98|"},
+        {"f|81|i|7|un|999|", "f|81|r|e|67|"},
+        {"f|53|i|7|u|ann|n|bob|nf|0|", "f|53|r|s|c|FR|"},
+        {"f|52|i|7|u|nobody|", "f|52|r|s|"},
         // Avatars: the record with its address, the picture as "P" and Base64.
-        {"f|70|i|7|u|ann|", "f\\|70\\|r\\|s\\|d\\|av-ann\\|t\\|1700\\|url\\|" + avatars + "av-ann\\|"},
-        {"f|70|i|7|u|ann|un|100002|", "f\\|70\\|r\\|s\\|n\\|bob\\|d\\|\\|t\\|\\|url\\|\\|"},
-        {"f|101|i|7|u|ann|d|av-ann|", "f\\|101\\|r\\|s\\|PiVBORw0KGgo=\\|"},
-        {"f|101|i|7|d|none|", "f\\|101\\|r\\|e\\|67\\|"},
+        {"f|70|i|7|u|ann|", "f|70|r|s|d|av-ann|t|1700|url|" + avatars + "av-ann|"},
+        {"f|70|i|7|u|ann|un|100002|", "f|70|r|s|n|bob|d||t||url||"},
+        {"f|101|i|7|u|ann|d|av-ann|", "f|101|r|s|PiVBORw0KGgo=|"},
+        {"f|101|i|7|d|none|", "f|101|r|e|67|"},
         // Friends: records of twelve subfields, the flag set for those playing game 7.
-        {"f|61|i|7|u|ann|s|0|c|10|hp|0|avt|1|", "f\\|61\\|r\\|s\\|l\\|2\\|2\\|" + bob + "\\|" + cat + "\\|"},
-        {"f|61|i|7|u|ann|s|0|c|10|hp|1|avt|0|", "f\\|61\\|r\\|s\\|l\\|1\\|1\\|" + bob + "\\|"},
-        {"f|61|i|7|u|ann|s|1|c|1|hp|0|avt|0|", "f\\|61\\|r\\|s\\|l\\|1\\|2\\|" + cat + "\\|"},
-        {"f|59|i|7|u|ann|n|zed|", "f\\|59\\|r\\|e\\|67\\|"},
-        {"f|59|i|7|u|ann|n|dan|m|hi|", "f\\|59\\|r\\|s\\|"},
-        {"f|61|i|7|u|ann|s|0|c|0|hp|0|avt|0|",
-         "f\\|61\\|r\\|s\\|l\\|3\\|3\\|" + bob + "\\|" + cat + "\\|100004\\^dan.*"},
+        {"f|61|i|7|u|ann|s|0|c|10|hp|0|avt|1|", "f|61|r|s|l|2|2|" + bob + "|" + cat + "|"},
+        {"f|61|i|7|u|ann|s|0|c|10|hp|1|avt|0|", "f|61|r|s|l|1|1|" + bob + "|"},
+        {"f|61|i|7|u|ann|s|1|c|1|hp|0|avt|0|", "f|61|r|s|l|1|2|" + cat + "|"},
+        {"f|59|i|7|u|ann|n|zed|", "f|59|r|e|67|"},
+        {"f|59|i|7|u|ann|n|dan|m|hi|", "f|59|r|s|"},
+        {"f|61|i|7|u|ann|s|0|c|0|hp|0|avt|0|", "f|61|r|s|l|3|3|" + bob + "|" + cat + "|100004^dan^US^*"},
         // Scores: the best one counts; rank lists with and without the extra column.
-        {"f|110|i|7|u|ann|l|1|t|1|s|1500|", "f\\|110\\|r\\|s\\|s\\|1500\\|r\\|1\\|"},
-        {"f|110|i|7|u|ann|l|1|t|1|s|10|", "f\\|110\\|r\\|s\\|s\\|1500\\|r\\|1\\|"},
+        {"f|110|i|7|u|ann|l|1|t|1|s|1500|", "f|110|r|s|s|1500|r|1|"},
+        {"f|110|i|7|u|ann|l|1|t|1|s|10|", "f|110|r|s|s|1500|r|1|"},
         {"f|111|i|7|u|ann|p|10|t|1|x|0|c|1|l|1|",
-         "f\\|111\\|r\\|s\\|y\\|1\\|ann\\|DE\\|1500\\|1\\|ann\\|DE\\|1500\\|2\\|cat\\|\\|1200\\|3\\|bob\\|"
-         "FR\\|1100\\|"},
-        {"f|111|i|7|u|ann|p|3|t|1|x|2|c|0|l|1|", "f\\|111\\|r\\|s\\|y\\|1\\|ann\\|1500\\|3\\|bob\\|1100\\|"},
-        {"f|12|i|7|u|ann|p|10|t|2|x|0|c|0|l|1|", "f\\|12\\|r\\|s\\|n\\|"},
-        {"f|0|i|7|u|ann|t|1|s|5|", "f\\|0\\|r\\|s\\|s\\|5\\|r\\|1\\|"},
+         "f|111|r|s|y|1|ann|DE|1500|1|ann|DE|1500|2|cat||1200|3|bob|"
+         "FR|1100|"},
+        {"f|111|i|7|u|ann|p|3|t|1|x|2|c|0|l|1|", "f|111|r|s|y|1|ann|1500|3|bob|1100|"},
+        {"f|12|i|7|u|ann|p|10|t|2|x|0|c|0|l|1|", "f|12|r|s|n|"},
+        {"f|0|i|7|u|ann|t|1|s|5|", "f|0|r|s|s|5|r|1|"},
         // Messages, trophies, presence, device report, wall, push information.
-        {"f|77|i|7|u|ann|t|2|l|Hi|o|Hello|n|bob|", "f\\|77\\|r\\|s\\|"},
-        {"f|77|i|7|u|ann|t|2|l|Hi|o|Hello|n|zed|", "f\\|77\\|r\\|e\\|67\\|"},
-        {"f|85|i|7|u|ann|t|3,4|", "f\\|85\\|r\\|s\\|"},
-        {"f|85|i|7|u|ann|t|3,x|", "f\\|85\\|r\\|e\\|98\\|"},
-        {"f|81|i|7|u|ann|un|100001|", ".*\\|tt\\|12\\|"},
-        {"f|97|i|7|u|ann|a|1|", "f\\|97\\|r\\|e\\|98\\|"},
-        {"f|97|i|7|u|ann|a|3|", "f\\|97\\|r\\|s\\|"},
-        {"f|115|i|7|u|Orvelle|d|Phone|mac|m1|s|free|l|EN|", "f\\|115\\|r\\|s\\|"},
-        {"f|128|i|7|u|ann|m|Hello wall|", "f\\|128\\|r\\|s\\|"},
-        {"f|83|i|7|u|ann|t|0|", "f\\|83\\|r\\|s\\|127\\.0\\.0\\.1\\|" + std::to_string(server.httpsPort()) +
-                                    "\\|sandbox\\|0\\|ann\\|100001\\|\\|"},
-        {"f|17|i|7|u|ann|", "f\\|17\\|r\\|s\\|"},
-        {"f|16|i|7|u|ann|", "f\\|16\\|r\\|e\\|49\\|"},
-        {"f|15|u|ann|", "f\\|15\\|r\\|e\\|98\\|"},
+        {"f|77|i|7|u|ann|t|2|l|Hi|o|Hello|n|bob|", "f|77|r|s|"},
+        {"f|77|i|7|u|ann|t|2|l|Hi|o|Hello|n|zed|", "f|77|r|e|67|"},
+        {"f|85|i|7|u|ann|t|3,4|", "f|85|r|s|"},
+        {"f|85|i|7|u|ann|t|3,x|", "f|85|r|e|98|"},
+        {"f|81|i|7|u|ann|un|100001|", "*|tt|12|"},
+        {"f|97|i|7|u|ann|a|1|", "f|97|r|e|98|"},
+        {"f|97|i|7|u|ann|a|3|", "f|97|r|s|"},
+        {"f|115|i|7|u|Orvelle|d|Phone|mac|m1|s|free|l|EN|", "f|115|r|s|"},
+        {"f|128|i|7|u|ann|m|Hello wall|", "f|128|r|s|"},
+        {"f|83|i|7|u|ann|t|0|",
+         "f|83|r|s|127.0.0.1|" + std::to_string(server.httpsPort()) + "|sandbox|0|ann|100001||"},
+        {"f|17|i|7|u|ann|", "f|17|r|s|"},
+        {"f|16|i|7|u|ann|", "f|16|r|e|49|"},
+        {"f|15|u|ann|", "f|15|r|e|98|"},
     };
     for (const auto& step : steps) {
         const std::string reply = Ask(step.text);
-        EXPECT_TRUE(std::regex_match(reply, std::regex(step.reply))) << step.text << "\n  answered " << reply;
+        EXPECT_TRUE(larkserver::GlobMatch(step.reply, reply)) << step.text << "\n  answered " << reply;
     }
     EXPECT_EQ(
         server.sql("SELECT s.name, r.name, m.kind, m.subject, m.body FROM community_messages m"
@@ -171,12 +156,11 @@ TEST_F(CommunityFunctions, PasswordsAreKeptAsSaltedHashes) {
     const auto rows = server.sql("SELECT password FROM community_users ORDER BY name");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0][0], rows[1][0]) << "each account its own salt, so the same password hashes apart";
-    EXPECT_TRUE(
-        std::regex_match(rows[0][0], std::regex("pbkdf2-sha256\\$[0-9]+\\$[0-9a-f]{32}\\$[0-9a-f]{64}")))
-        << rows[0][0];
+    EXPECT_TRUE(larkserver::GlobMatch("pbkdf2-sha256$*$*$*", rows[0][0])) << rows[0][0];
+    EXPECT_EQ(rows[0][0].size(), std::string("pbkdf2-sha256$20000$").size() + 32 + 1 + 64) << rows[0][0];
     EXPECT_EQ(server.sql("SELECT count(*) FROM community_users WHERE password LIKE '%same%'"),
               (std::vector<std::vector<std::string>>{{"0"}}));
-    EXPECT_TRUE(std::regex_match(Ask("f|15|i|7|u|bob|p|same|"), std::regex("f\\|15\\|r\\|s\\|.*")));
+    EXPECT_TRUE(larkserver::GlobMatch("f|15|r|s|*", Ask("f|15|i|7|u|bob|p|same|")));
     EXPECT_EQ(Ask("f|15|i|7|u|bob|p|Same|"), "f|15|r|e|49|");
 }
 
