@@ -27,15 +27,16 @@ inline std::unique_ptr<kesto::Application> WithServices(std::unique_ptr<Game> ga
     return game;
 }
 
-// Runs the program in this process with `args` after its name and the game
-// `factory` makes; the GL ES 2.0 driver factory is registered for the run
-// only. Returns the program's exit code.
-inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory) {
+// Runs the program in this process with `args` after its name, the game
+// `factory` makes and the shell's `neighbours`; the GL ES 2.0 driver factory
+// is registered for the run only. Returns the program's exit code.
+inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
+                        const app::ShellServices& neighbours = app::ShellServices()) {
     std::vector<const char*> argv{"larkhollow"};
     argv.insert(argv.end(), args);
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const int result = app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory),
-                                          app::ShellServices());
+    const int result =
+        app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory), neighbours);
     kesto::System::SetDriverFactory(nullptr);
     return result;
 }
