@@ -1,7 +1,7 @@
 #pragma once
 // The program run in the test's own process, for the tests that watch a
-// session from inside: the game a test makes, given its services, and the
-// run itself on the GL ES 2.0 driver.
+// session from inside: the game a test makes, given its services, the run
+// itself on the GL ES 2.0 driver, and the shop state such a run looks for.
 
 #include <initializer_list>
 #include <memory>
@@ -11,6 +11,8 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_MarketWindowState.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
@@ -39,6 +41,17 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
         app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory), neighbours);
     kesto::System::SetDriverFactory(nullptr);
     return result;
+}
+
+// The shop state: `state` itself or the current sub-state of a composite
+// below it; null when the shop is not open.
+inline game::GS_MarketWindowState* FindShop(game::GameState* state) {
+    for (int depth = 0; state != nullptr && depth < 4; ++depth) {
+        if (auto* shop = dynamic_cast<game::GS_MarketWindowState*>(state)) return shop;
+        auto* composite = dynamic_cast<game::CompositeGameState*>(state);
+        state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace larktest

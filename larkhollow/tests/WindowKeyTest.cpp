@@ -18,8 +18,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/market/ShopWindow.h"
-#include "game/states/CompositeGameState.h"
-#include "game/states/GS_MarketWindowState.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -40,15 +38,6 @@ constexpr int kClosedFrames = 10;
 game::TownMapServices g_map;
 game::TownGuiServices g_gui;
 std::string g_display;
-
-game::GS_MarketWindowState* Shop(game::GameState* state) {
-    for (int depth = 0; state != nullptr && depth < 4; ++depth) {
-        if (auto* shop = dynamic_cast<game::GS_MarketWindowState*>(state)) return shop;
-        auto* composite = dynamic_cast<game::CompositeGameState*>(state);
-        state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
-    }
-    return nullptr;
-}
 
 // The window of this kind on the window stack, where touches and keys reach it.
 template <class TWindow>
@@ -80,7 +69,7 @@ public:
                 }
                 break;
             case kWaitForClose:
-                if (Shop(GetCurrentState()) == nullptr && ++closedFor >= kClosedFrames) {
+                if (larktest::FindShop(GetCurrentState()) == nullptr && ++closedFor >= kClosedFrames) {
                     shopClosed = true;
                     step = kDone;
                     RequestExit();
@@ -99,7 +88,7 @@ public:
         townShown = townShown || active;
     }
     bool ShopWindowShown() {
-        const game::GS_MarketWindowState* shop = Shop(GetCurrentState());
+        const game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
         const game::CGui* window =
             shop != nullptr && shop->GetWindow() != nullptr ? shop->GetWindow()->GetWindow() : nullptr;
         return window != nullptr && game::GUIStack::HasInstance() &&

@@ -38,7 +38,6 @@
 #include "game/map/MapElement.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/rewards/FlyingIconManager.h"
-#include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/ShellPopups.h"
@@ -70,15 +69,6 @@ constexpr const char* kScript =
 
 game::TownMapServices g_map;
 game::TownGuiServices g_gui;
-
-game::GS_MarketWindowState* Shop(game::GameState* state) {
-    for (int depth = 0; state != nullptr && depth < 4; ++depth) {
-        if (auto* shop = dynamic_cast<game::GS_MarketWindowState*>(state)) return shop;
-        auto* composite = dynamic_cast<game::CompositeGameState*>(state);
-        state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
-    }
-    return nullptr;
-}
 
 bool IconsHidden() {
     const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
@@ -147,14 +137,14 @@ public:
             screensFound = game::GetElementScreens().FindSpell(kSpell, screensKind, screensTarget);
         }
         if (frames == kShopFrame) {
-            game::GS_MarketWindowState* shop = Shop(GetCurrentState());
+            game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
             shopOpen = shop != nullptr;
             hiddenUnderShop = IconsHidden();
             if (shop != nullptr) shop->GuideToItem(kCottage);
             guided = GetGuidedItemId();
         }
         if (frames == kClosedFrame) {
-            shopClosed = Shop(GetCurrentState()) == nullptr;
+            shopClosed = larktest::FindShop(GetCurrentState()) == nullptr;
             hiddenAfter = IconsHidden();
         }
         if (frames > kClosedFrame) FollowThePaths();

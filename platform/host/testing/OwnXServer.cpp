@@ -80,6 +80,30 @@ Window FirstShownWindow(::Display* server) {
     return found;
 }
 
+// A key, motion or button event of `type` at (x, y) of the window, as the
+// server would deliver it there; true when it was sent.
+template <class TEvent, class TFill>
+bool Send(::Display* server, Window window, int type, long mask, int x, int y, TFill fill) {
+    XEvent any{};
+    TEvent& event = reinterpret_cast<TEvent&>(any);
+    event.type = type;
+    event.display = server;
+    event.window = window;
+    event.root = DefaultRootWindow(server);
+    event.subwindow = None;
+    event.time = CurrentTime;
+    event.x = x;
+    event.y = y;
+    event.same_screen = True;
+    fill(event);
+    return XSendEvent(server, window, True, mask, &any) != 0;
+}
+
+template <class TEvent>
+bool Send(::Display* server, Window window, int type, long mask, int x, int y) {
+    return Send<TEvent>(server, window, type, mask, x, y, [](TEvent&) {});
+}
+
 }  // namespace
 
 bool PressKey(const std::string& display, const std::string& keysym) {
@@ -90,19 +114,9 @@ bool PressKey(const std::string& display, const std::string& keysym) {
     const KeyCode code = key != NoSymbol ? XKeysymToKeycode(server, key) : 0;
     bool sent = window != 0 && code != 0;
     if (sent) {
-        XKeyEvent event{};
-        event.display = server;
-        event.window = window;
-        event.root = DefaultRootWindow(server);
-        event.subwindow = None;
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = code;
-        event.type = KeyPress;
-        sent = XSendEvent(server, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event)) != 0;
-        event.type = KeyRelease;
-        sent =
-            XSendEvent(server, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event)) != 0 && sent;
+        const auto withKey = [code](XKeyEvent& event) { event.keycode = code; };
+        sent = Send<XKeyEvent>(server, window, KeyPress, KeyPressMask, 0, 0, withKey);
+        sent = Send<XKeyEvent>(server, window, KeyRelease, KeyReleaseMask, 0, 0, withKey) && sent;
         XSync(server, False);
     }
     XCloseDisplay(server);
@@ -115,30 +129,17 @@ bool Click(const std::string& display, int x, int y) {
     const Window window = FirstShownWindow(server);
     bool sent = window != 0;
     if (sent) {
-        XEvent event{};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = server;
-        event.xmotion.window = window;
-        event.xmotion.root = DefaultRootWindow(server);
-        event.xmotion.time = CurrentTime;
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.same_screen = True;
-        sent = XSendEvent(server, window, True, PointerMotionMask, &event) != 0;
-        event = XEvent{};
-        event.xbutton.type = ButtonPress;
-        event.xbutton.display = server;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(server);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        sent = XSendEvent(server, window, True, ButtonPressMask, &event) != 0 && sent;
-        event.xbutton.type = ButtonRelease;
-        event.xbutton.state = Button1Mask;
-        sent = XSendEvent(server, window, True, ButtonReleaseMask, &event) != 0 && sent;
+        // The pointer first: the button's position is where it is.
+        sent = Send<XMotionEvent>(server, window, MotionNotify, PointerMotionMask, x, y);
+        sent = Send<XButtonEvent>(server, window, ButtonPress, ButtonPressMask, x, y,
+                                  [](XButtonEvent& event) { event.button = Button1; }) &&
+               sent;
+        sent = Send<XButtonEvent>(server, window, ButtonRelease, ButtonReleaseMask, x, y,
+                                  [](XButtonEvent& event) {
+                                      event.button = Button1;
+                                      event.state = Button1Mask;
+                                  }) &&
+               sent;
         XSync(server, False);
     }
     XCloseDisplay(server);
