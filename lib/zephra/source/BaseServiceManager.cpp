@@ -383,6 +383,15 @@ void BaseServiceManager::AppendUnsignedParam(std::string& target, const std::str
     if (value != 0 || allowZero) AppendParam(target, key, std::to_string(value));
 }
 
+void BaseServiceManager::AppendExtraFields(std::string& target,
+                                           const std::map<std::string, std::string>* fields) {
+    if (fields == nullptr) return;
+    for (const auto& [name, value] : *fields) {
+        AppendParam(target, "&", name);
+        AppendParam(target, "=", value);
+    }
+}
+
 int BaseServiceManager::ParseMessages(const char* text, std::size_t length,
                                       std::vector<BaseJSONServiceResponse>& out, std::int32_t responseType) {
     Json::Value root;

@@ -2,12 +2,14 @@
 // What the facade tests share: a larkserver of the test's own, client
 // settings over it (a fixed device identity, a device provider with a fixed
 // install id, the test's clock, a short tick), callbacks that record what
-// they got, and the check every test ends with: no request the server saw
-// carries the token accessor's error texts.
+// they got, the wait for a queued request-style operation, and the check
+// every test ends with: no request the server saw carries the token
+// accessor's error texts.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -49,6 +52,21 @@ private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
 };
+
+// Hands `request`, marked asynchronous, to a request-style operation and
+// waits (10 s at most) for its completion: the result it saw, or the code of
+// a request that was not queued; -9999 when none came.
+template <class Operation>
+int RunQueued(zephra::ZephraRequest& request, Operation operation) {
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> result = done->get_future();
+    request.SetRunAsynchronous([done](zephra::ZephraRequest r) { done->set_value(r.GetResponseCode()); },
+                               nullptr);
+    const int queued = operation(&request);
+    if (queued != 0) return queued;
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return -9999;
+    return result.get();
+}
 
 class FacadeTest : public ::testing::Test {
 protected:
