@@ -14,7 +14,8 @@
 #             download's slot choice), the online client's bootstrap locate
 #             messages httpdate storedtext propertylist authanswer (an
 #             authorization answer) scopemerge (the scopes a token is asked
-#             for), the tracking client's state files timedata
+#             for), messageitems (a fetch of messages read as message
+#             records), the tracking client's state files timedata
 #             sessioninfo markers, its event records (records) and event
 #             configuration (eventparams), serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader),
@@ -82,6 +83,7 @@ declare -A BINARY=(
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
+  [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
@@ -107,7 +109,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist authanswer
-  scopemerge timedata sessioninfo markers records eventparams serverquery serverscript servercommunitytext iaprecords
+  scopemerge messageitems timedata sessioninfo markers records eventparams serverquery serverscript servercommunitytext iaprecords
   iapruleset iapstoreitems storeproducts storestate snsconfig paramstream communityreply oconfbar serverconfigsav
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
@@ -203,6 +205,8 @@ seed() {
     # The password grant's answer; a record's active and expired scopes, then the scopes asked.
     authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
+    # A fetch of a gift and a customer-care message, one parameter named like a text.
+    messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

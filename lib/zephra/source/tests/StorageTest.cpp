@@ -389,8 +389,9 @@ TEST_F(StorageFacade, CancelAllBeforeAnyStorageOperationCancelsOnlyItsLocate) {
 
 TEST_F(StorageFacade, QueuedWritesAndReadsBetweenTwoAccounts) {
     LogIn("1234");
+    // A save far beyond the 8 KiB the server's HTTP library takes in a form it reads itself.
     std::string bytes;
-    for (int i = 0; i < 512; ++i) bytes += static_cast<char>(i % 256);
+    for (int i = 0; i < 100 * 1024; ++i) bytes += static_cast<char>(i * 7 % 256);
     const auto write = [&](int type, const char* key, const std::string& data, int visibility) {
         ZephraRequest request;
         request["accountType"] = type;
