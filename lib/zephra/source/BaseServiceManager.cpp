@@ -85,6 +85,17 @@ std::int64_t BaseServiceManager::Now() const {
                                       : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+ServiceRequest* BaseServiceManager::NewTokenRequest(int operationCode, ServiceMethod method,
+                                                    const std::string& path, const std::string& token,
+                                                    const ZephraRequest* bound) {
+    auto* request = new ServiceRequest(bound);
+    request->operationCode = operationCode;
+    request->method = static_cast<int>(method);
+    request->url = "https://" + GetHost() + path;
+    AppendParam(request->parameters, "access_token=", token);
+    return request;
+}
+
 void BaseServiceManager::Update() {
     m_lock.Lock();
     const std::int64_t now = Now();

@@ -134,6 +134,10 @@ public:
 protected:
     // Seconds on the client's clock.
     std::int64_t Now() const;
+    // A request to "https://" host `path`, bound to `bound`, its fields
+    // starting with the URL-encoded access token (none when empty).
+    ServiceRequest* NewTokenRequest(int operationCode, ServiceMethod method, const std::string& path,
+                                    const std::string& token, const ZephraRequest* bound);
 
     struct Slot {
         ovwebtools::UrlConnection connection;

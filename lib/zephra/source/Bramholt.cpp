@@ -36,16 +36,6 @@ const std::vector<std::string>& Bramholt::CreateVisibilityVector() {
     return visibilities;
 }
 
-ServiceRequest* Bramholt::NewRequest(int operationCode, ServiceMethod method, const std::string& path,
-                                     const std::string& token, const ZephraRequest* bound) {
-    auto* request = new ServiceRequest(bound);
-    request->operationCode = operationCode;
-    request->method = static_cast<int>(method);
-    request->url = "https://" + GetHost() + path;
-    AppendParam(request->parameters, "access_token=", token);
-    return request;
-}
-
 int Bramholt::SetData(const std::string& token, const std::string& key, const std::string& data,
                       const std::string& owner, int visibility, const ZephraRequest* bound) {
     return SetDataWithETag(token, key, std::string(), data, owner, visibility, bound);
@@ -60,7 +50,7 @@ int Bramholt::DeleteData(const std::string& token, const std::string& key, const
     std::string path = "/data/me";
     AppendParam(path, "/", key);
     path += "/delete";
-    return SendRequestNoBody(NewRequest(kDeleteDataCode, ServiceMethod::kPost, path, token, bound));
+    return SendRequestNoBody(NewTokenRequest(kDeleteDataCode, ServiceMethod::kPost, path, token, bound));
 }
 
 int Bramholt::SetDataWithETag(const std::string& token, const std::string& key, const std::string& etag,
@@ -70,7 +60,7 @@ int Bramholt::SetDataWithETag(const std::string& token, const std::string& key, 
     std::string path;
     AppendParam(path, "/data/", owner);
     AppendParam(path, "/", key);
-    ServiceRequest* request = NewRequest(kSetDataCode, ServiceMethod::kPost, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kSetDataCode, ServiceMethod::kPost, path, token, bound);
     AppendParam(request->parameters, "&data=", data);
     AppendParam(request->parameters, "&visibility=", VisibilityText(visibility));
     if (!etag.empty()) request->requestHeaders["If-Match"] = etag;
@@ -84,7 +74,7 @@ int Bramholt::GetDataWithETag(const std::string& token, const std::string& key, 
     std::string path;
     AppendParam(path, "/data/", owner);
     AppendParam(path, "/", key);
-    ServiceRequest* request = NewRequest(kGetDataCode, ServiceMethod::kGet, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kGetDataCode, ServiceMethod::kGet, path, token, bound);
     if (!etag.empty()) request->requestHeaders["If-None-Match"] = etag;
     return SendRequest(request, body, length);
 }
@@ -97,7 +87,7 @@ int Bramholt::SetProfile(const std::string& token, const std::string& object, co
     AppendParam(path, "/profiles/", owner);
     path += "/myprofile";
     AppendParam(path, "/", selector);
-    ServiceRequest* request = NewRequest(kSetProfileCode, ServiceMethod::kPost, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kSetProfileCode, ServiceMethod::kPost, path, token, bound);
     AppendParam(request->parameters, "&visibility=", VisibilityText(visibility));
     AppendParam(request->parameters, "&object=", object);
     AppendParam(request->parameters, "&operation=", operation);
@@ -112,20 +102,20 @@ int Bramholt::GetProfile(const std::string& token, const std::string& owner, cha
     AppendParam(path, "/profiles/", owner);
     path += "/myprofile";
     AppendParam(path, "/", selector);
-    ServiceRequest* request = NewRequest(kGetProfileCode, ServiceMethod::kGet, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kGetProfileCode, ServiceMethod::kGet, path, token, bound);
     AppendParam(request->parameters, "&include_fields=", fieldList);
     return SendRequest(request, body, length);
 }
 
 int Bramholt::DeleteProfile(const std::string& token, const ZephraRequest* bound) {
-    return SendRequestNoBody(
-        NewRequest(kDeleteProfileCode, ServiceMethod::kPost, "/profiles/me/myprofile/delete", token, bound));
+    return SendRequestNoBody(NewTokenRequest(kDeleteProfileCode, ServiceMethod::kPost,
+                                             "/profiles/me/myprofile/delete", token, bound));
 }
 
 int Bramholt::SetProfileVisibility(const std::string& token, const std::string& visibility,
                                    const ZephraRequest* bound) {
-    ServiceRequest* request = NewRequest(kSetProfileVisibilityCode, ServiceMethod::kPost,
-                                         "/profiles/me/myprofile/visibility", token, bound);
+    ServiceRequest* request = NewTokenRequest(kSetProfileVisibilityCode, ServiceMethod::kPost,
+                                              "/profiles/me/myprofile/visibility", token, bound);
     AppendParam(request->parameters, "&visibility=", visibility);
     return SendRequestNoBody(request);
 }
@@ -133,15 +123,16 @@ int Bramholt::SetProfileVisibility(const std::string& token, const std::string& 
 int Bramholt::GetProfileVisibility(const std::string& token, char** body, int* length,
                                    const ZephraRequest* bound) {
     if (!HasOutputs(body, length)) return kInvalidArgument;
-    return SendRequest(NewRequest(kGetProfileVisibilityCode, ServiceMethod::kGet,
-                                  "/profiles/me/myprofile/visibility", token, bound),
+    return SendRequest(NewTokenRequest(kGetProfileVisibilityCode, ServiceMethod::kGet,
+                                       "/profiles/me/myprofile/visibility", token, bound),
                        body, length);
 }
 
 int Bramholt::GetProfiles(const std::string& token, char** body, int* length, const std::string& credentials,
                           const std::string& fieldList, const ZephraRequest* bound) {
     if (!HasOutputs(body, length)) return kInvalidArgument;
-    ServiceRequest* request = NewRequest(kGetProfilesCode, ServiceMethod::kGet, "/profiles", token, bound);
+    ServiceRequest* request =
+        NewTokenRequest(kGetProfilesCode, ServiceMethod::kGet, "/profiles", token, bound);
     AppendParam(request->parameters, "&credentials=", credentials);
     AppendParam(request->parameters, "&include_fields=", fieldList);
     return SendRequest(request, body, length);
@@ -151,7 +142,7 @@ int Bramholt::CreateMatcher(const std::string& token, const std::string& name, c
                             const ZephraRequest* bound) {
     std::string path;
     AppendParam(path, "/profiles/matchers/", name);
-    ServiceRequest* request = NewRequest(kCreateMatcherCode, ServiceMethod::kPost, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kCreateMatcherCode, ServiceMethod::kPost, path, token, bound);
     AppendParam(request->parameters, "&condition=", condition);
     return SendRequestNoBody(request);
 }
@@ -163,7 +154,7 @@ int Bramholt::GetMatches(const std::string& token, const std::string& name, char
     std::string path;
     AppendParam(path, "/profiles/matchers/", name);
     path += "/matches";
-    ServiceRequest* request = NewRequest(kGetMatchesCode, ServiceMethod::kGet, path, token, bound);
+    ServiceRequest* request = NewTokenRequest(kGetMatchesCode, ServiceMethod::kGet, path, token, bound);
     AppendUnsignedParam(request->parameters, "&limit=", limit, false);
     AppendParam(request->parameters, "&include_fields=", fieldList);
     AppendExtraFields(request->parameters, extraFields);
@@ -175,13 +166,14 @@ int Bramholt::DeleteMatcher(const std::string& token, const std::string& name, c
     std::string path;
     AppendParam(path, "/profiles/matcher/", name);
     path += "/delete";
-    return SendRequestNoBody(NewRequest(kDeleteMatcherCode, ServiceMethod::kPost, path, token, bound));
+    return SendRequestNoBody(NewTokenRequest(kDeleteMatcherCode, ServiceMethod::kPost, path, token, bound));
 }
 
 int Bramholt::GetMatchers(const std::string& token, char** body, int* length, const ZephraRequest* bound) {
     if (!HasOutputs(body, length)) return kInvalidArgument;
-    return SendRequest(NewRequest(kGetMatchersCode, ServiceMethod::kGet, "/profiles/matchers", token, bound),
-                       body, length);
+    return SendRequest(
+        NewTokenRequest(kGetMatchersCode, ServiceMethod::kGet, "/profiles/matchers", token, bound), body,
+        length);
 }
 
 }  // namespace zephra

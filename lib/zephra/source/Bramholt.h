@@ -88,11 +88,6 @@ public:
     int DeleteMatcher(const std::string& token, const std::string& name,
                       const ZephraRequest* bound = nullptr);
     int GetMatchers(const std::string& token, char** body, int* length, const ZephraRequest* bound = nullptr);
-
-private:
-    // A request to "https://" host `path`, its fields starting with the token.
-    ServiceRequest* NewRequest(int operationCode, ServiceMethod method, const std::string& path,
-                               const std::string& token, const ZephraRequest* bound);
 };
 
 }  // namespace zephra

@@ -61,11 +61,8 @@ int Plinket::RegisterEndpoint(const std::string& token, int transport, const std
                               const ZephraRequest* bound) {
     const char* name = TransportName(transport);
     if (name == nullptr) return kInvalidArgument;
-    auto* request = new ServiceRequest(bound);
-    request->operationCode = kRegisterEndpointCode;
-    request->method = static_cast<int>(ServiceMethod::kPost);
-    request->url = "https://" + GetHost() + "/users/me/endpoints/" + name;
-    AppendParam(request->parameters, "access_token=", token);
+    ServiceRequest* request = NewTokenRequest(kRegisterEndpointCode, ServiceMethod::kPost,
+                                              std::string("/users/me/endpoints/") + name, token, bound);
     AppendParam(request->parameters, "&endpoint=", endpoint);
     return SendRequestNoBody(request);
 }
@@ -73,12 +70,9 @@ int Plinket::RegisterEndpoint(const std::string& token, int transport, const std
 int Plinket::UnregisterEndpoint(const std::string& token, int transport, const ZephraRequest* bound) {
     const char* name = TransportName(transport);
     if (name == nullptr) return kInvalidArgument;
-    auto* request = new ServiceRequest(bound);
-    request->operationCode = kUnregisterEndpointCode;
-    request->method = static_cast<int>(ServiceMethod::kPost);
-    request->url = "https://" + GetHost() + "/users/me/endpoints/" + name + "/delete";
-    AppendParam(request->parameters, "access_token=", token);
-    return SendRequestNoBody(request);
+    return SendRequestNoBody(NewTokenRequest(kUnregisterEndpointCode, ServiceMethod::kPost,
+                                             std::string("/users/me/endpoints/") + name + "/delete", token,
+                                             bound));
 }
 
 int Plinket::SendMessageToUser(const std::string& token, int transport, int credentialType,
@@ -88,13 +82,10 @@ int Plinket::SendMessageToUser(const std::string& token, int transport, int cred
     const char* name = TransportName(transport);
     const std::string credential = CredentialsToString(credentialType);
     if (name == nullptr || credential.empty()) return kInvalidArgument;
-    auto* request = new ServiceRequest(bound);
-    request->operationCode = kSendMessageCode;
-    request->method = static_cast<int>(ServiceMethod::kPost);
-    request->url = "https://" + GetHost() + "/messages/" + name;
-    AppendParam(request->url, "/", credential);
-    AppendParam(request->url, ":", userName);
-    AppendParam(request->parameters, "access_token=", token);
+    std::string path = std::string("/messages/") + name;
+    AppendParam(path, "/", credential);
+    AppendParam(path, ":", userName);
+    ServiceRequest* request = NewTokenRequest(kSendMessageCode, ServiceMethod::kPost, path, token, bound);
     AppendParam(request->parameters, "&message=", MessageToJson(message));
     AppendParam(request->parameters, "&replace_label=", replaceLabel);
     AppendIntParam(request->parameters, "&delay=", delay, false);
@@ -106,10 +97,8 @@ int Plinket::GetMessages(const std::string& token, int transport, bool remove, c
                          const ZephraRequest* bound) {
     const char* name = TransportName(transport);
     if (name == nullptr || body == nullptr || length == nullptr) return kInvalidArgument;
-    auto* request = new ServiceRequest(bound);
-    request->operationCode = kGetMessagesCode;
-    request->url = "https://" + GetHost() + "/messages/" + name + "/me";
-    AppendParam(request->parameters, "access_token=", token);
+    ServiceRequest* request = NewTokenRequest(kGetMessagesCode, ServiceMethod::kGet,
+                                              std::string("/messages/") + name + "/me", token, bound);
     if (remove) request->parameters += "&delete=1";
     return SendRequest(request, body, length);
 }

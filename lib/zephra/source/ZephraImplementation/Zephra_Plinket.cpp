@@ -30,87 +30,82 @@ Plinket* Zephra_Plinket::GetPlinket() {
     return static_cast<Plinket*>(GetManager());
 }
 
-int Zephra_Plinket::Prepare(ZephraRequest* request, std::string& token, Plinket*& manager) {
+bool Zephra_Plinket::Begin(ZephraRequest* request, int operationCode,
+                           std::initializer_list<Parameter> parameters, std::string& token, Plinket*& manager,
+                           int& result) {
+    if (!BeginRequestStyle(m_client, request, operationCode, parameters, result)) return false;
     // Refused before the start step, so nothing is sent.
-    if (Plinket::TransportName(request->GetParameter("transport").asInt()) == nullptr)
-        return Store(request, kInvalid);
-    const int started = StartService();
-    if (started != 0) return Store(request, started);
-    const int tokened = GetRequestToken(request, kScope, token);
-    if (tokened != 0) return Store(request, tokened);
+    bool valid = Plinket::TransportName(request->GetParameter("transport").asInt()) != nullptr;
+    if (operationCode == kSendMessageToUser)
+        valid = valid && request->GetMessage() != nullptr &&
+                !BaseServiceManager::CredentialsToString(request->GetParameter("credential_type").asInt())
+                     .empty();
+    result = valid ? StartService() : kInvalid;
+    if (result == 0) result = GetRequestToken(request, kScope, token);
     manager = GetPlinket();
-    return manager != nullptr ? 0 : Store(request, -1);
+    if (result == 0 && manager == nullptr) result = -1;
+    if (result == 0) return true;
+    Store(request, result);
+    return false;
 }
 
 int Zephra_Plinket::RegisterEndpoint(ZephraRequest* request) {
-    int begun = 0;
-    if (!BeginRequestStyle(m_client, request, kRegisterEndpoint,
-                           {{"endpoint", Json::stringValue, true}, {"transport", Json::intValue, true}},
-                           begun))
-        return begun;
     std::string token;
     Plinket* manager = nullptr;
-    const int prepared = Prepare(request, token, manager);
-    if (prepared != 0) return prepared;
+    int result = 0;
+    if (!Begin(request, kRegisterEndpoint,
+               {{"endpoint", Json::stringValue, true}, {"transport", Json::intValue, true}}, token, manager,
+               result))
+        return result;
     return Store(request, manager->RegisterEndpoint(token, request->GetParameter("transport").asInt(),
                                                     request->GetParameter("endpoint").asString(), request));
 }
 
 int Zephra_Plinket::UnregisterEndpoint(ZephraRequest* request) {
-    int begun = 0;
-    if (!BeginRequestStyle(m_client, request, kUnregisterEndpoint, {{"transport", Json::intValue, true}},
-                           begun))
-        return begun;
     std::string token;
     Plinket* manager = nullptr;
-    const int prepared = Prepare(request, token, manager);
-    if (prepared != 0) return prepared;
+    int result = 0;
+    if (!Begin(request, kUnregisterEndpoint, {{"transport", Json::intValue, true}}, token, manager, result))
+        return result;
     return Store(request,
                  manager->UnregisterEndpoint(token, request->GetParameter("transport").asInt(), request));
 }
 
 int Zephra_Plinket::SendMessageToUser(ZephraRequest* request) {
-    int begun = 0;
-    if (!BeginRequestStyle(m_client, request, kSendMessageToUser,
-                           {{"transport", Json::intValue, true},
-                            {"username", Json::stringValue, true},
-                            {"credential_type", Json::intValue, true},
-                            {"replace_label", Json::stringValue, false},
-                            {"delay", Json::intValue, false}},
-                           begun))
-        return begun;
-    const PlinketBaseMessage* message = request->GetMessage();
-    const int credentialType = request->GetParameter("credential_type").asInt();
-    if (message == nullptr || BaseServiceManager::CredentialsToString(credentialType).empty())
-        return Store(request, kInvalid);
     std::string token;
     Plinket* manager = nullptr;
-    const int prepared = Prepare(request, token, manager);
-    if (prepared != 0) return prepared;
+    int result = 0;
+    if (!Begin(request, kSendMessageToUser,
+               {{"transport", Json::intValue, true},
+                {"username", Json::stringValue, true},
+                {"credential_type", Json::intValue, true},
+                {"replace_label", Json::stringValue, false},
+                {"delay", Json::intValue, false}},
+               token, manager, result))
+        return result;
     const Json::Value label = request->GetParameter("replace_label");
     const Json::Value delay = request->GetParameter("delay");
     return Store(request, manager->SendMessageToUser(
-                              token, request->GetParameter("transport").asInt(), credentialType,
-                              request->GetParameter("username").asString(), *message,
+                              token, request->GetParameter("transport").asInt(),
+                              request->GetParameter("credential_type").asInt(),
+                              request->GetParameter("username").asString(), *request->GetMessage(),
                               label.isNull() ? std::string() : label.asString(),
                               delay.isNull() ? 0 : delay.asInt(), request->GetParameter("payload"), request));
 }
 
 int Zephra_Plinket::GetMessages(ZephraRequest* request) {
-    int begun = 0;
-    if (!BeginRequestStyle(m_client, request, kGetMessages,
-                           {{"transport", Json::intValue, true}, {"delete", Json::booleanValue, false}},
-                           begun))
-        return begun;
     std::string token;
     Plinket* manager = nullptr;
-    const int prepared = Prepare(request, token, manager);
-    if (prepared != 0) return prepared;
+    int result = 0;
+    if (!Begin(request, kGetMessages,
+               {{"transport", Json::intValue, true}, {"delete", Json::booleanValue, false}}, token, manager,
+               result))
+        return result;
     const Json::Value remove = request->GetParameter("delete");
     char* body = nullptr;
     int length = 0;
-    int result = manager->GetMessages(token, request->GetParameter("transport").asInt(),
-                                      !remove.isNull() && remove.asBool(), &body, &length, request);
+    result = manager->GetMessages(token, request->GetParameter("transport").asInt(),
+                                  !remove.isNull() && remove.asBool(), &body, &length, request);
     std::vector<BaseJSONServiceResponse> items;
     if (result == 0)
         result = BaseServiceManager::ParseMessages(body, static_cast<std::size_t>(length), items,

@@ -15,6 +15,7 @@
 // A missing or mistyped parameter, a transport outside 0-6, a credential type
 // without a name or a send without a message answer -22 without sending.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -49,9 +50,12 @@ protected:
     std::unique_ptr<BaseServiceManager> MakeManager(const std::string& address) override;
 
 private:
-    // After the parameter checks: the transport's range, the start and the
-    // token steps. 0 with `token` and the manager; otherwise the stored result.
-    int Prepare(ZephraRequest* request, std::string& token, Plinket*& manager);
+    // The request style's first steps, then the transport's range (and for
+    // a send its message and credential type), the start and the token
+    // steps. True when the call is to be made, with `token` and `manager`;
+    // false with the code to return (stored) in `result`.
+    bool Begin(ZephraRequest* request, int operationCode, std::initializer_list<Parameter> parameters,
+               std::string& token, Plinket*& manager, int& result);
 };
 
 }  // namespace zephra

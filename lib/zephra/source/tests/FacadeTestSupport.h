@@ -4,7 +4,8 @@
 // install id, the test's clock, a short tick), callbacks that record what
 // they got, the wait for a queued request-style operation, and the check
 // every test ends with: no request the server saw carries the token
-// accessor's error texts.
+// accessor's error texts; and the same with a client initialised for each
+// test.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,25 @@ protected:
 
     larkserver_test::ServerFixture server;
     std::atomic<std::int64_t> clock{1000000};
+};
+
+// A FacadeTest with a client of its own, initialised before each test.
+class InitializedFacadeTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        if (HasFatalFailure()) return;
+        client = std::make_unique<zephra::Zephra>(Settings());
+        ASSERT_EQ(client->Init("larkhollow"), 0);
+    }
+    void TearDown() override {
+        client.reset();
+        FacadeTest::TearDown();
+    }
+
+    // Outlives the client, which may still call back when a test stops early.
+    Callbacks calls;
+    std::unique_ptr<zephra::Zephra> client;
 };
 
 }  // namespace zephra_test

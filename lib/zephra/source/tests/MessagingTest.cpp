@@ -26,7 +26,6 @@ namespace {
 
 using zephra::BaseJSONServiceResponse;
 using zephra::PlinketBaseMessage;
-using zephra::Zephra;
 using zephra::ZephraRequest;
 using zephra_test::RunQueued;
 
@@ -35,20 +34,15 @@ constexpr int kFriend = 0;  // facebook:1234
 constexpr int kInbox = 2;
 constexpr int kCustomerCare = 3;
 
-class Messaging : public zephra_test::FacadeTest {
+class Messaging : public zephra_test::InitializedFacadeTest {
 protected:
     void SetUp() override {
-        FacadeTest::SetUp();
-        client = std::make_unique<Zephra>(Settings());
-        ASSERT_EQ(client->Init("larkhollow"), 0);
+        InitializedFacadeTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedAccount("facebook:1234", "friend's secret"));
         ASSERT_EQ(
             client->GetZephraCorvale().Login(kFriend, "1234", "friend's secret", false, nullptr, nullptr), 0);
         device = "iphone:" + std::string(kDeviceUser);
-    }
-    void TearDown() override {
-        client.reset();
-        FacadeTest::TearDown();
     }
     zephra::Zephra_Plinket& Facade() { return client->GetZephraPlinket(); }
 
@@ -85,7 +79,6 @@ protected:
         return bodies;
     }
 
-    std::unique_ptr<Zephra> client;
     std::string device;
 };
 

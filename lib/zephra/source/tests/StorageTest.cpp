@@ -23,7 +23,6 @@
 namespace {
 
 using zephra::Bramholt;
-using zephra::Zephra;
 using zephra::ZephraRequest;
 using zephra_test::Callbacks;
 using zephra_test::RunQueued;
@@ -179,17 +178,8 @@ TEST_F(StorageWire, EachCallSendsItsPathFieldsAndHeaders) {
     }
 }
 
-class StorageFacade : public zephra_test::FacadeTest {
+class StorageFacade : public zephra_test::InitializedFacadeTest {
 protected:
-    void SetUp() override {
-        FacadeTest::SetUp();
-        client = std::make_unique<Zephra>(Settings());
-        ASSERT_EQ(client->Init("larkhollow"), 0);
-    }
-    void TearDown() override {
-        client.reset();
-        FacadeTest::TearDown();
-    }
     zephra::Zephra_Bramholt& Storage() { return client->GetZephraBramholt(); }
     // Logs type 0 in as user `user` (an account the server seeds).
     void LogIn(const std::string& user) {
@@ -203,9 +193,6 @@ protected:
             "credential = ?1 AND key = ?2",
             {credential, key});
     }
-
-    Callbacks calls;
-    std::unique_ptr<Zephra> client;
 };
 
 TEST_F(StorageFacade, ChecksAndOwnersOfBothStyles) {
