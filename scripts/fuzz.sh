@@ -8,28 +8,8 @@
 # Usage: scripts/fuzz.sh [--each] [--jobs N] [SECONDS] [TARGET...]
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
-#   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, vonderslot (the file
-#             download's slot choice), the online client's bootstrap locate
-#             messages httpdate storedtext propertylist authanswer (an
-#             authorization answer) scopemerge (the scopes a token is asked
-#             for), messageitems (a fetch of messages read as message
-#             records), the tracking client's state files timedata
-#             sessioninfo markers, its event records (records) and event
-#             configuration (eventparams), serverquery (larkserver's
-#             query and form decoder), serverscript (its script reader),
-#             servercommunitytext (its community request texts), the
-#             purchase library's iaprecords iapruleset iapstoreitems, the
-#             simulated device store's storeproducts (its product table) and
-#             storestate (its state file), the social
-#             library's snsconfig (its configuration), paramstream
-#             (request parameters), communityreply (the community
-#             configuration's reply), oconfbar and serverconfigsav (the
-#             community settings files), and
-#             one per player save block: gameplayer collectiondata inventorydata
-#             petfooddata achievementdata giftdata friends trackingeventsdata
-#             unlockedtoys (default: all)
+#   TARGET    any name of the table BINARY below, where each target's
+#             reader is said (default: all of them)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
 # a target found a crash.
@@ -55,6 +35,7 @@ shift || true
 
 # target name, binary under build-fuzz/, larktool verb that makes its seed
 declare -A BINARY=(
+  # The engine's and the game's file formats and the sound decoders.
   [stream]=master_libs/Kesto/fuzz/kesto_stream_fuzz
   [sprite]=master_libs/Kesto/fuzz/kesto_sprite_fuzz
   [animation]=master_libs/Kesto/fuzz/kesto_animation_fuzz
@@ -69,12 +50,18 @@ declare -A BINARY=(
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+  # The web tools' readers.
   [headers]=webtools/fuzz/ovwebtools_headers_fuzz
   [json]=webtools/fuzz/ovwebtools_json_fuzz
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  # The file download's slot choice.
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
+  # The online client: its bootstrap and locate answers, items, dates, the
+  # enciphered identity texts and property-list data, an authorization
+  # answer, the scopes a token is asked for, and a fetch of messages read
+  # as message records.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -84,19 +71,26 @@ declare -A BINARY=(
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
   [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
+  # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [records]=lib/ovot/src/fuzz/ovot_records_fuzz
   [eventparams]=lib/ovot/src/fuzz/ovot_eventparams_fuzz
+  # larkserver's query and form decoder, its script reader and its community request texts.
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
+  # The purchase library's records, rule sets and store items; the simulated
+  # device store's product table and state file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
+  # The social library's configuration, request parameters, the community
+  # configuration's reply and the community settings files.
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
   [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
   [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
@@ -107,11 +101,7 @@ declare -A BINARY=(
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
-ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist authanswer
-  scopemerge messageitems timedata sessioninfo markers records eventparams serverquery serverscript servercommunitytext iaprecords
-  iapruleset iapstoreitems storeproducts storestate snsconfig paramstream communityreply oconfbar serverconfigsav
-  "${SAVE_BLOCKS[@]}")
+mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -256,6 +246,10 @@ PY
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # A plain confirmation (first byte even) and a partner one (odd).
+    iapconfirm)
+      printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
+      printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
     # The simulated store's product table, and its state as records (one a
     # line, fields split by tabs: what the target reads when the bytes are
     # no state file).
