@@ -100,6 +100,7 @@
 #include "game/player/PlayerHost.h"
 #include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/ShopServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
@@ -989,8 +990,11 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 
 game::Session Game::MakeSession() {
     // Nothing answers the name filter, the quest givers' voices or the town
-    // features yet: their members keep the null forms.
-    return game::Session{};
+    // features yet: their members keep the null forms. The profile's answers
+    // follow the profile each load makes.
+    return game::Session{
+        .townPlayer = game::ProfileTownPlayer(),
+    };
 }
 
 void Game::CreateStateMachine() {

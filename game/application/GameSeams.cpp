@@ -50,7 +50,6 @@
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
 #include "game/player/TownWallet.h"
 #include "game/player/TutorialTarget.h"
@@ -138,6 +137,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
@@ -181,7 +181,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"QuestEvents", Registered(&GetQuestEvents, &SetQuestEvents)},
         {"SupplyWallet", Registered(&GetSupplyWallet, &SetSupplyWallet)},
         {"TownPantry", Registered(&GetTownPantry, &SetTownPantry)},
-        {"TownPlayer", Registered(&GetTownPlayer, &SetTownPlayer)},
         {"TownProgress", Registered(&GetTownProgress, &SetTownProgress)},
         {"TownWallet", Registered(&GetTownWallet, &SetTownWallet)},
         {"TutorialTarget", Registered(&GetTutorialTarget, &SetTutorialTarget)},

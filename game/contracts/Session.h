@@ -16,6 +16,7 @@
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownPlayer.h"
 
 namespace game {
 
@@ -26,6 +27,9 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // The player profile as the town map, its elements and the town states
+    // see it: element ids, the tutorial step, achievements.
+    ITownPlayer& townPlayer = NullTownPlayer();
 };
 
 // A session of null forms only: what a map, machine or window stack made

@@ -7,6 +7,8 @@
 #include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
@@ -18,7 +20,6 @@
 #include "game/map/TimedBuilding.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 
 namespace game {
@@ -180,9 +181,9 @@ void CBakery::Update(int elapsedMs) {
 }
 
 bool CBakery::CanBeClicked() const {
-    if (!IsTownTutorialRunning()) return CConstructable::CanBeClicked();
+    if (!IsTownTutorialRunning(GetSession())) return CConstructable::CanBeClicked();
     return GetBuildEffectTimeLeft() <= 0 && IsOnLand() &&
-           GetTownPlayer().GetTutorialStep() != kTutorialLockedStep && IsInConstruction();
+           GetSession().townPlayer.GetTutorialStep() != kTutorialLockedStep && IsInConstruction();
 }
 
 CVisualMapObject::_StatusDescription CBakery::GetStatusDescription() const {

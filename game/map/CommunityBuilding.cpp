@@ -3,6 +3,8 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/ElementScreens.h"
@@ -10,7 +12,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -210,7 +211,7 @@ void CCommunityBuilding::OnConstructionFinished(bool /*allSteps*/) {
     StopConstructionSound();
     PlaySound("sfx_rewards_building_built.mpc");
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         SetProductionStart(0.0);
         SetState(kStateReady);
         ShowStatusIcon(GetStatusIconAnimation());

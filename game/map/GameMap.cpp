@@ -12,6 +12,8 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
@@ -32,7 +34,6 @@
 #include "game/map/Worker.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -186,7 +187,7 @@ void CGameMap::RemoveEncounterElements() {
 }
 
 int CGameMap::NewInstanceId() {
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = m_session.townPlayer;
     int n = std::max(player.GetNextInstanceId(), 1);
     for (const auto& element : m_elements) {
         const int id = element->GetEntity().GetElementId();
@@ -522,7 +523,7 @@ void CGameMap::AddPopulation(int delta, bool notify) {
     m_townRecord->SetPopulation(m_townRecord->GetPopulation() + delta);
     const int population = m_townRecord->GetPopulation();
     if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
-        ITownPlayer& player = GetTownPlayer();
+        ITownPlayer& player = m_session.townPlayer;
         player.SetPopulationValue(population);
         if (notify) GetQuestEvents().NotifyEvent(kPopulationQuestEvent, -1, delta);
         const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
@@ -539,7 +540,7 @@ void CGameMap::AddPopulation(int delta, bool notify) {
             }
         }
     }
-    if (m_onTownIsland) GetTownPlayer().SetPopulationText(std::to_string(population));
+    if (m_onTownIsland) m_session.townPlayer.SetPopulationText(std::to_string(population));
 }
 
 void CGameMap::RecountPopulation() {

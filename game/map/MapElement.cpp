@@ -13,6 +13,8 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
@@ -32,7 +34,6 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -89,6 +90,10 @@ std::unique_ptr<SpritePlayer> LoadTemplateSprite(const std::string& path, const 
 
 }  // namespace
 
+Session& CMapElement::GetSession() const {
+    return m_map != nullptr ? m_map->GetSession() : NullSession();
+}
+
 CMapElement::CMapElement(const CMapElementEntity& record, CGameMap* map)
     : CVisualMapObject(map != nullptr ? map->GetIsoRenderer() : nullptr),
       m_record(CopyRecord(record)),
@@ -104,7 +109,8 @@ std::unique_ptr<CMapElement> CMapElement::Create(const CMapElementEntity& record
     const ElementMaker maker = CElementFactory::Find(record.GetType());
     if (maker == nullptr) return nullptr;
     SElementMakeContext context;
-    context.explorationNotRecorded = !GetTownPlayer().IsIdRecorded(kExplorationMinigameId);
+    const Session& session = map != nullptr ? map->GetSession() : NullSession();
+    context.explorationNotRecorded = !session.townPlayer.IsIdRecorded(kExplorationMinigameId);
     return maker(record, map, context);
 }
 
@@ -121,7 +127,7 @@ std::pair<int, int> CMapElement::GetColumnAndRow() const {
 }
 
 bool CMapElement::CanBeClicked() const {
-    return m_onLand && GetTownPlayer().GetTutorialStep() > 6;
+    return m_onLand && GetSession().townPlayer.GetTutorialStep() > 6;
 }
 
 void CMapElement::SetIsPressed(bool pressed) {

@@ -5,6 +5,8 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -18,7 +20,6 @@
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
@@ -136,7 +137,7 @@ int CMineralSource::GetBuildClicks() const {
 void CMineralSource::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         BecomeReady();
     } else {
         SetState(0);

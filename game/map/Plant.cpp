@@ -6,6 +6,8 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
@@ -19,7 +21,6 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -350,7 +351,7 @@ void CPlant::ResetPlot() {
 void CPlant::FinishHarvest() {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(GetTemplateId(), kHarvestAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
     GetQuestEvents().NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);

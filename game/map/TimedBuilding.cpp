@@ -6,6 +6,8 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -17,7 +19,6 @@
 #include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -54,8 +55,8 @@ std::int64_t ElapsedSince(double start, std::int64_t now) {
     return now >= from ? now - from : 0;
 }
 
-bool IsTownTutorialRunning() {
-    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
+bool IsTownTutorialRunning(const Session& session) {
+    return session.townPlayer.GetTutorialStep() < ITownPlayer::kTutorialOver;
 }
 
 std::unique_ptr<SpritePlayer> LoadProductionAnimation(const CBuildingTemplateEntity& t,
@@ -161,7 +162,7 @@ void CTimedBuilding::ResetTimeStampsToNow() {
 void CTimedBuilding::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_state != 0) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(GetProductionMinutes()) * 60) SetState(1);
 }
 

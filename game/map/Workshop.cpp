@@ -5,6 +5,8 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
@@ -16,7 +18,6 @@
 #include "game/map/WonderManager.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
@@ -96,7 +97,7 @@ int CWorkshop::GetBuildClicks() const {
 void CWorkshop::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    SetState(minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId()) ? 1 : 0);
+    SetState(minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId()) ? 1 : 0);
     // The wonders requiring this building learn of it.
     IWonderManager& wonders = GetWonderManager();
     wonders.OnBuildingFinished(GetTemplateId());

@@ -10,6 +10,7 @@
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
@@ -26,7 +27,6 @@
 #include "game/player/SaveBlocks.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
@@ -133,7 +133,6 @@ CPlayer::CPlayer()
     : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
     SetServices(Services{});
     game::SetPlayerQueries(this);
-    game::SetTownPlayer(m_townView.get());
     m_purse->Register();
     m_itemDrops = game::MakeTableItemDrops();
     game::SetItemDrops(m_itemDrops.get());
@@ -141,7 +140,6 @@ CPlayer::CPlayer()
 
 CPlayer::~CPlayer() {
     if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
-    if (&game::GetTownPlayer() == m_townView.get()) game::SetTownPlayer(nullptr);
     m_purse->Unregister();
     if (&game::GetItemDrops() == m_itemDrops.get()) game::SetItemDrops(nullptr);
 }

@@ -291,6 +291,10 @@ public:
     // population) and the friend counts, so each test starts clean.
     static void ResetForTests();
 
+    // The profile as the town map sees it (the session reaches it through
+    // ProfileTownPlayer()).
+    game::ITownPlayer& GetTownView() const { return *m_townView; }
+
 private:
     const Services& Get() const { return m_services; }
     void SendEvent(int id, const std::vector<int64_t>& values) const;

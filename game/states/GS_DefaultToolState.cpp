@@ -5,6 +5,8 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/ExpansionFx.h"
@@ -17,7 +19,6 @@
 #include "game/map/WorldManager.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerQueries.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GameHost.h"
 #include "game/states/PendingTownPopups.h"
 #include "master_libs/Kesto/Application.h"
@@ -129,7 +130,7 @@ void GS_DefaultToolState::OnExpansionBought() {
     if (CGameMap* map = CGameMap::GetInstance()) map->ExpandLand(block);
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(-1, kExpansionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
 }

@@ -11,6 +11,8 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -33,7 +35,6 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
 #include "master_libs/Kesto/Application.h"
@@ -113,9 +114,10 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
     m_panel = windows.MakePlacementPanel(
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
-    if (m_element != nullptr && GetTownPlayer().GetTutorialStep() <= 2 &&
+    // Not on a machine yet: the player is the one of the element's map.
+    if (m_element != nullptr && m_element->GetSession().townPlayer.GetTutorialStep() <= 2 &&
         m_element->GetTemplateId() == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kGuidedTutorialStep);
+        m_element->GetSession().townPlayer.SetTutorialStep(kGuidedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }
 }
@@ -463,7 +465,7 @@ void GS_PutMapElement::AddAchievement(int key, bool byItem) {
     const std::shared_ptr<CAchievementEntity> a =
         byItem ? achievements->FindByItemAndKind(key, kAchievementKind)
                : achievements->FindByTargetAndKind(key, kAchievementKind);
-    if (a != nullptr) GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+    if (a != nullptr) GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
 }
 
 void GS_PutMapElement::RunPlacedSteps() {
@@ -581,9 +583,9 @@ void GS_PutMapElement::SuspendState() {
     map->AddElement(std::unique_ptr<CMapElement>(element), true);
     const int templateId = element->GetTemplateId();
     GetQuestEvents().NotifyEvent(kQuestEventPlaced, templateId, 1);
-    const int step = GetTownPlayer().GetTutorialStep();
+    const int step = GetSession().townPlayer.GetTutorialStep();
     if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kPlacedTutorialStep);
+        GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }
 }

@@ -6,6 +6,7 @@
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/ads/AdBanner.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
@@ -23,7 +24,6 @@
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
@@ -89,8 +89,8 @@ void ResetWorldVisitMode() {
     if (CWorldStateEntity* state = WorldState()) state->SetVisitMode(CWorldStateEntity::kOwnIsland, 0);
 }
 
-int TutorialStep() {
-    return static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
+int TutorialStep(const Session& session) {
+    return static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
 }
 
 bool IsTablet() {
@@ -302,7 +302,7 @@ void GS_Shire::ResumeState() {
         ITownProgress& progress = GetTownProgress();
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
-    if (GetVisitMode() == 0 && TutorialStep() >= ITownPlayer::kTutorialOver)
+    if (GetVisitMode() == 0 && TutorialStep(GetSession()) >= ITownPlayer::kTutorialOver)
         GetTownActors().SpawnMinigameGivers(*map);
 }
 
@@ -429,7 +429,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
     ITownProgress& progress = GetTownProgress();
     CGameMap* map = Map();
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
-    const int step = TutorialStep();
+    const int step = TutorialStep(GetSession());
     if (m_justResumed && step == kTutorialNameStep) {
         PushSubState(GetTownStateMakers().MakeEnterName(), false, 1, false);
         m_justResumed = false;
@@ -617,7 +617,7 @@ bool GS_Shire::MapListener::HasWorldGrid() const {
 void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
-    const int step = static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
+    const int step = static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
     ITownWindowFactory& windows = GetTownWindowFactory();
     switch (step) {
         case 0:
@@ -633,7 +633,7 @@ void ShowTutorialForCurrentLevel(Session& session) {
             windows.ShowTutorial(step, 0);
             break;
         case 11:
-            GetTownPlayer().SetTutorialStep(ITownPlayer::kTutorialOver);
+            session.townPlayer.SetTutorialStep(ITownPlayer::kTutorialOver);
             break;
         case -5:
         case -4:

@@ -8,6 +8,8 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/gui/PopupGui.h"
@@ -16,7 +18,6 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
@@ -111,7 +112,7 @@ void TownSessions::CheckContentPacks(GS_Shire& town) {
     ITownHost& host = GetTownHost();
     const bool limited = host.IsChildProtectionLimited();
     if (town.GetVisitMode() == 2 && !limited) return;
-    if (static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep()) < kTutorialOver) return;
+    if (static_cast<std::int16_t>(town.GetSession().townPlayer.GetTutorialStep()) < kTutorialOver) return;
     const CGameMap* map = CGameMap::GetInstance();
     const bool needsPacks = map != nullptr && map->ArePlaceholdersBuilt();
     if (!town.IsPackPromptDone()) {

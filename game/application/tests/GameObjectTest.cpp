@@ -17,6 +17,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -30,7 +31,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
@@ -625,7 +626,7 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
 
     const TutorialRecorder tutorials;
-    game::GetTownPlayer().SetTutorialStep(7);
+    game::ProfileTownPlayer().SetTutorialStep(7);
     host.ShowTutorialForCurrentLevel();
     EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
 

@@ -17,6 +17,8 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
@@ -27,7 +29,6 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/PackManager.h"
 #include "game/online/testing/PackTestSupport.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -95,6 +96,7 @@ protected:
         game::harness::HeadlessGame::Options options;
         options.texts = ShippedEnglishTexts();
         m_game = std::make_unique<game::harness::HeadlessGame>(options);
+        m_game->UseSession(m_session);
     }
     void TearDown() override {
         m_game.reset();
@@ -177,6 +179,7 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     PackHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    game::Session m_session{.townPlayer = m_player};
     packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;

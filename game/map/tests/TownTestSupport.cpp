@@ -136,7 +136,7 @@ TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground) {
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/map/Constructable.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
@@ -22,7 +24,6 @@
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 
 class CMapTemplateEntity;
 
@@ -109,8 +110,6 @@ public:
 
 class FakePlayer : public game::ITownPlayer {
 public:
-    FakePlayer() { game::SetTownPlayer(this); }
-    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
     int GetNextInstanceId() const override { return nextId; }
     void SetNextInstanceId(int id) override { nextId = id; }
     int GetTutorialStep() const override { return tutorialStep; }
@@ -284,6 +283,8 @@ public:
     RecordingHost host;
     FakeDrops drops;
     maptest::VisitMode visit{0};
+    // What the map and its elements answer through.
+    game::Session session{.townPlayer = player};
 
 private:
     std::unique_ptr<game::CGameMap> m_map;

@@ -12,6 +12,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -22,7 +23,6 @@
 #include "game/map/MapZones.h"
 #include "game/map/TerrainGrid.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
@@ -84,7 +84,7 @@ protected:
         m_player = std::make_unique<CPlayer>();
         m_player->GetRecord().SetTutorialStep(12);
         m_player->GetRecord().SetRubies(1000);
-        game::SetTownPlayer(&m_achievements);
+        m_game->UseSession(m_session);
         game::SetPendingTownPopups(&m_pending);
         auto* achievements = CAchievementEntityManager::CreateInstance();
         auto entry = std::make_shared<CAchievementEntity>();
@@ -93,7 +93,7 @@ protected:
         entry->SetKind(GS_DefaultToolState::kExpansionAchievementKind);
         achievements->Insert(kAchievement, entry);
 
-        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         CMapStateEntity record;
         record.SetMapWidth(40);
         record.SetMapHeight(40);
@@ -111,7 +111,6 @@ protected:
         m_map.reset();
         CAchievementEntityManager::DestroyInstance();
         game::SetPendingTownPopups(nullptr);
-        game::SetTownPlayer(nullptr);
         m_player.reset();
         game::GUIMgr::DestroyInstance();
     }
@@ -141,6 +140,7 @@ protected:
     GS_DefaultToolState* m_tool = nullptr;
     Achievements m_achievements;
     PendingCount m_pending;
+    game::Session m_session{.townPlayer = m_achievements};
 };
 
 TEST_F(DefaultToolTest, ATapOffersOnlyUnownedBlocksBesideTheTown) {

@@ -80,7 +80,6 @@ void TownHost::UpdateState() {
 }
 
 Fakes::Fakes() {
-    game::SetTownPlayer(this);
     game::SetPlayerWallet(this);
     game::SetQuestEvents(this);
     game::SetMapHost(this);
@@ -92,7 +91,6 @@ Fakes::~Fakes() {
     game::SetMapHost(nullptr);
     game::SetQuestEvents(nullptr);
     game::SetPlayerWallet(nullptr);
-    game::SetTownPlayer(nullptr);
 }
 
 int Fakes::GetAchievementProgress(int id) const {
@@ -113,12 +111,13 @@ void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
 TownFixture::TownFixture() {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
+    game->UseSession(session);
     FillTemplates(*CTemplateManager::CreateInstance());
     TMarketPriceManager::CreateInstance();
     for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+    map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);
     record.SetMapHeight(40);

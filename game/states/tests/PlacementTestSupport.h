@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 
@@ -112,6 +113,7 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
+    game::Session session{.townPlayer = fakes};
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;

@@ -15,6 +15,8 @@
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/ElementFactory.h"
@@ -23,7 +25,6 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/testing/PackTestSupport.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameState.h"
@@ -120,7 +121,7 @@ protected:
         game::common::SessionTrackingMgr::ResetForTests();
         DLCThreadManager::Create();
         m_game = std::make_unique<game::harness::HeadlessGame>();
-        game::SetTownPlayer(&m_player);
+        m_game->UseSession(m_session);
         game::SetTownHost(&m_host);
     }
     void TearDown() override {
@@ -182,6 +183,7 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    game::Session m_session{.townPlayer = m_player};
     packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;

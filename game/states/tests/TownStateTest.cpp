@@ -13,6 +13,7 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -27,7 +28,6 @@
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -312,7 +312,10 @@ protected:
 
     // The headless game and the demo town on the island of `islandKind`.
     game::CGameMap& LoadTown(int islandKind = 3) {
-        if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
+        if (m_game == nullptr) {
+            m_game = std::make_unique<game::harness::HeadlessGame>();
+            m_game->UseSession(m_session);
+        }
         m_map.reset();
         game::RegisterTownElementKinds();
         m_map = std::make_unique<game::CGameMap>(m_game->Machine().GetSession(), 960.0f, 640.0f);
@@ -345,7 +348,6 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
-    game::Session m_featuresSession{.townFeatures = m_features};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     std::vector<std::string> m_log;
@@ -358,6 +360,9 @@ protected:
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
     game::NullTownSessionHooks m_sessionHooks;
+    // What the states and windows answer through; the second has the fake features.
+    game::Session m_session{.townPlayer = m_player};
+    game::Session m_featuresSession{.townFeatures = m_features, .townPlayer = m_player};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the town map and its elements ask of the player profile: the next
 // free element id, the tutorial step, the recorded ids and achievement
-// progress. The profile registers itself; the null form has no player: it
-// stores nothing, records nothing and answers as a finished tutorial.
+// progress. The session holds the profile's answer; the null form has no
+// player: it stores nothing, records nothing and answers as a finished
+// tutorial.
 
 #include <cstdint>
 #include <string>
@@ -34,9 +35,7 @@ public:
     virtual void SetPopulationText(const std::string& text) = 0;
 };
 
-// The registered player, or the null form.
-ITownPlayer& GetTownPlayer();
-// `player` (not owned) answers from now on; null restores the null form.
-void SetTownPlayer(ITownPlayer* player);
+// The null form.
+ITownPlayer& NullTownPlayer();
 
 }  // namespace game

@@ -1,10 +1,10 @@
-#include "game/player/TownPlayer.h"
+#include "game/contracts/TownPlayer.h"
 
 namespace game {
 
 namespace {
 
-class NullTownPlayer : public ITownPlayer {
+class NoPlayer : public ITownPlayer {
 public:
     int GetNextInstanceId() const override { return 0; }
     void SetNextInstanceId(int /*id*/) override {}
@@ -19,17 +19,11 @@ public:
     void SetPopulationText(const std::string& /*text*/) override {}
 };
 
-NullTownPlayer g_nullPlayer;
-ITownPlayer* g_player = nullptr;
-
 }  // namespace
 
-ITownPlayer& GetTownPlayer() {
-    return g_player != nullptr ? *g_player : g_nullPlayer;
-}
-
-void SetTownPlayer(ITownPlayer* player) {
-    g_player = player;
+ITownPlayer& NullTownPlayer() {
+    static NoPlayer player;
+    return player;
 }
 
 }  // namespace game

@@ -1,0 +1,46 @@
+#include "game/player/ProfileAnswers.h"
+
+#include <string>
+
+#include "game/contracts/TownPlayer.h"
+#include "game/player/Player.h"
+
+namespace game {
+
+namespace {
+
+ITownPlayer& CurrentTownPlayer() {
+    CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? player->GetTownView() : NullTownPlayer();
+}
+
+class TownPlayerForwarder final : public ITownPlayer {
+public:
+    int GetNextInstanceId() const override { return CurrentTownPlayer().GetNextInstanceId(); }
+    void SetNextInstanceId(int id) override { CurrentTownPlayer().SetNextInstanceId(id); }
+    int GetTutorialStep() const override { return CurrentTownPlayer().GetTutorialStep(); }
+    void SetTutorialStep(int step) override { CurrentTownPlayer().SetTutorialStep(step); }
+    bool IsIdRecorded(int id) const override { return CurrentTownPlayer().IsIdRecorded(id); }
+    void RecordId(int id) override { CurrentTownPlayer().RecordId(id); }
+    std::int64_t GetMinigameStartTime() const override { return CurrentTownPlayer().GetMinigameStartTime(); }
+    int GetAchievementProgress(int id) const override {
+        return CurrentTownPlayer().GetAchievementProgress(id);
+    }
+    void AddAchievementProgress(int id, int amount) override {
+        CurrentTownPlayer().AddAchievementProgress(id, amount);
+    }
+    void SetAchievementProgress(int id, int value) override {
+        CurrentTownPlayer().SetAchievementProgress(id, value);
+    }
+    void SetPopulationValue(int population) override { CurrentTownPlayer().SetPopulationValue(population); }
+    void SetPopulationText(const std::string& text) override { CurrentTownPlayer().SetPopulationText(text); }
+};
+
+}  // namespace
+
+ITownPlayer& ProfileTownPlayer() {
+    static TownPlayerForwarder forwarder;
+    return forwarder;
+}
+
+}  // namespace game

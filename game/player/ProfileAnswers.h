@@ -1,0 +1,13 @@
+#pragma once
+// The player profile's answers to the session's contracts. The profile is
+// made and remade as saves load while the session lives on: each answer here
+// lives as long as the program and forwards to the profile that exists now
+// (CPlayer::GetInstance()), or to the contract's null form when none does.
+
+namespace game {
+
+class ITownPlayer;
+
+ITownPlayer& ProfileTownPlayer();
+
+}  // namespace game
