@@ -993,6 +993,7 @@ game::Session Game::MakeSession() {
     // features yet: their members keep the null forms. The profile's answers
     // follow the profile each load makes.
     return game::Session{
+        .purse = game::ProfilePurse(),
         .townPlayer = game::ProfileTownPlayer(),
     };
 }

@@ -46,12 +46,8 @@
 #include "game/player/ItemExplanation.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/PlayerQueries.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPantry.h"
 #include "game/player/TownProgress.h"
-#include "game/player/TownWallet.h"
 #include "game/player/TutorialTarget.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
@@ -135,6 +131,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"purse", &ctx.purse != &NullPurse()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
@@ -177,12 +174,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"ItemExplanations", Registered(&GetItemExplanations, &SetItemExplanations)},
         {"MarketPrices", Registered(&GetMarketPrices, &SetMarketPrices)},
         {"PlayerQueries", Registered(&GetPlayerQueries, &SetPlayerQueries)},
-        {"PlayerWallet", Registered(&GetPlayerWallet, &SetPlayerWallet)},
         {"QuestEvents", Registered(&GetQuestEvents, &SetQuestEvents)},
-        {"SupplyWallet", Registered(&GetSupplyWallet, &SetSupplyWallet)},
-        {"TownPantry", Registered(&GetTownPantry, &SetTownPantry)},
         {"TownProgress", Registered(&GetTownProgress, &SetTownProgress)},
-        {"TownWallet", Registered(&GetTownWallet, &SetTownWallet)},
         {"TutorialTarget", Registered(&GetTutorialTarget, &SetTutorialTarget)},
         {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},

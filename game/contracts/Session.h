@@ -14,6 +14,7 @@
 // headers' names; designated initializers follow that order.
 
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownPlayer.h"
@@ -23,6 +24,9 @@ namespace game {
 struct Session {
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
+    // The player's money, energy, mana and items, and the one command that
+    // changes them.
+    IPurse& purse = NullPurse();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.

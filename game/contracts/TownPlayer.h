@@ -1,7 +1,7 @@
 #pragma once
 // What the town map and its elements ask of the player profile: the next
-// free element id, the tutorial step, the recorded ids and achievement
-// progress. The session holds the profile's answer; the null form has no
+// free element id, the tutorial steps, the recorded ids, achievement
+// progress and the town name shown with it. The session holds the profile's answer; the null form has no
 // player: it stores nothing, records nothing and answers as a finished
 // tutorial.
 
@@ -33,6 +33,10 @@ public:
     // The global population value and the population text of the HUD.
     virtual void SetPopulationValue(int population) = 0;
     virtual void SetPopulationText(const std::string& text) = 0;
+    // The town name shown with the profile.
+    virtual void SetTownName(const std::string& /*name*/) {}
+    // Whether the pet tutorial is at one of its guided steps.
+    virtual bool IsPetTutorialStep() const { return false; }
 };
 
 // The null form.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "game/contracts/Purse.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -186,8 +187,12 @@ void CExpansionPopupGui::ReportPurchase(int coinsPaid, int rubiesPaid) {
     IQuestEvents& quests = GetQuestEvents();
     if (count > kQuestCountThreshold) quests.NotifyEvent(kQuestManyExpansions, -1, 1);
     quests.NotifyEvent(kQuestExpansion, 0, 1);
-    if (coinsPaid > 0) player->AddMoney(-coinsPaid, kCoins, false);
-    if (rubiesPaid > 0) player->AddMoney(-rubiesPaid, kRubies, false);
+    if (coinsPaid > 0)
+        player->Apply(
+            {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -coinsPaid, .id = kCoins});
+    if (rubiesPaid > 0)
+        player->Apply(
+            {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -rubiesPaid, .id = kRubies});
     GetPopupServices().SendTrackingEvent(
         kPurchaseEvent, {player->GetMoney(kRubies), coinsPaid, count, rubiesPaid, GetTrackingLevelValue()});
 }

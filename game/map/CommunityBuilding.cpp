@@ -3,6 +3,7 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -12,7 +13,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -190,10 +190,11 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
 void CCommunityBuilding::Inaugurate() {
     // Once, at the waiting step, and only with the energy it costs.
     if (!IsAtWaitingStep() || m_inaugurating) return;
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (!wallet.HasEnoughEnergy(kInaugurationEnergy)) return;
     m_inaugurating = true;
-    wallet.AddEnergy(-kInaugurationEnergy, 0);
+    wallet.Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kInaugurationEnergy});
     // The confirmation may come long after the tap (or after a reload): the
     // last step runs as the accepted tap it stands for.
     pendingClickState = 1;

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -28,7 +29,6 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -273,14 +273,15 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
     }
     if (m_state != 1) return;
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
         pendingClickState = 1;
-        wallet.AddEnergy(-kCollectEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
         ShowCollectFx(kEnergyFx, -kCollectEnergy);
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {

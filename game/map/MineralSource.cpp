@@ -5,6 +5,7 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
@@ -19,8 +20,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -320,7 +319,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (wallet.GetLevel() < kMinPlayerLevel) return;
     if (HostsMinigame()) {
         pendingClickState = 1;
@@ -333,7 +332,8 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
     if (stage == kClickStart) {
         if (wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 1;
-            wallet.AddEnergy(-kCollectEnergy, 0);
+            wallet.Apply(
+                {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
             GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;

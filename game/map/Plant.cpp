@@ -6,6 +6,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
@@ -19,9 +20,7 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -359,7 +358,8 @@ void CPlant::FinishHarvest() {
 }
 
 void CPlant::CleanWilted() {
-    GetPlayerWallet().AddMoney(-kCleaningCoins, 0, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -kCleaningCoins});
     ResetPlot();
 }
 
@@ -389,13 +389,14 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
             return;
     }
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kHarvestEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
-        wallet.AddEnergy(-kHarvestEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kHarvestEnergy});
         pendingClickState = 1;
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
     } else if (stage == kClickActionPoint) {

@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -19,7 +20,6 @@
 #include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -248,13 +248,13 @@ bool CTimedBuilding::StartCollectTap(bool free) {
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
         return true;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
         pendingClickState = 0;
         return false;
     }
     pendingClickState = 1;
-    wallet.AddEnergy(-kCollectEnergy, 0);
+    wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
     ShowCollectFx(kEnergyFx, -kCollectEnergy);
     GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;

@@ -5,6 +5,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -17,8 +18,6 @@
 #include "game/map/MapHost.h"
 #include "game/map/WonderManager.h"
 #include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -235,14 +234,14 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         actions.OpenMinigame(*this);
         return;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (m_state == 0) {
         actions.OpenElementInfo(*this);
     } else if (m_state == 1) {
         if (stage == kClickStart) {
             if (wallet.HasEnoughEnergy(1)) {
                 pendingClickState = 1;
-                wallet.AddEnergy(-1, 0);
+                wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -1});
                 ShowCollectFx(kCollectFx, -1);
                 GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
@@ -258,12 +257,12 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         }
     } else if (m_state == -1) {
         const int mana = VisitsNeeded();
-        ISupplyWallet& purse = GetSupplyWallet();
+        IPurse& purse = GetSession().purse;
         if (!purse.HasEnoughMana(mana)) {
             actions.ShowPopup("STR_POP_SUPPLY_MANA");
             return;
         }
-        purse.AddMana(-mana);
+        purse.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kMana, .amount = -mana});
         GetQuestEvents().NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
         m_fairyTime = 1;
         RecordForEdit().SetVisitCount(static_cast<int16_t>(mana));

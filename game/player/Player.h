@@ -33,16 +33,17 @@ class ICrmPointcuts;
 
 namespace game {
 class CustomerCarePass;
+struct PurseChange;
 class IAgeGate;
 class IItemDrops;
 class IOfferWall;
+class IPurse;
 class IPendingPopups;
 class IPlayerHost;
 class IQuestProgress;
 class IRateGamePrompt;
 class ITownPlayer;
 class ITrackingServices;
-class PlayerPurse;
 namespace common {
 class TrackingSession;
 }
@@ -294,6 +295,12 @@ public:
     // The profile as the town map sees it (the session reaches it through
     // ProfileTownPlayer()).
     game::ITownPlayer& GetTownView() const { return *m_townView; }
+    // The purse (ProfilePurse() for the session): its queries, and Apply.
+    game::IPurse& GetPurse() const;
+    // Every change of the money, energy, mana, experience and items the game
+    // makes: checked, then applied (through the Add and Spend calls below);
+    // false, nothing changed, when refused.
+    bool Apply(const game::PurseChange& change);
 
 private:
     const Services& Get() const { return m_services; }
@@ -344,7 +351,7 @@ private:
     // What the town map asks; achievements answer as the null form does
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
-    std::unique_ptr<game::PlayerPurse> m_purse;
+    std::unique_ptr<game::IPurse> m_purse;
     std::unique_ptr<game::IItemDrops> m_itemDrops;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;

@@ -2,12 +2,30 @@
 
 #include <string>
 
+#include "game/contracts/Purse.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/player/Player.h"
 
 namespace game {
 
 namespace {
+
+IPurse& CurrentPurse() {
+    CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? player->GetPurse() : NullPurse();
+}
+
+class PurseForwarder final : public IPurse {
+public:
+    std::int32_t GetMoney(std::int32_t moneyType) const override {
+        return CurrentPurse().GetMoney(moneyType);
+    }
+    bool HasEnoughEnergy(int amount) override { return CurrentPurse().HasEnoughEnergy(amount); }
+    bool HasEnoughMana(int amount) const override { return CurrentPurse().HasEnoughMana(amount); }
+    int GetPetFoodCount(int foodId) const override { return CurrentPurse().GetPetFoodCount(foodId); }
+    int GetLevel() const override { return CurrentPurse().GetLevel(); }
+    bool Apply(const PurseChange& change) override { return CurrentPurse().Apply(change); }
+};
 
 ITownPlayer& CurrentTownPlayer() {
     CPlayer* player = CPlayer::GetInstance();
@@ -34,9 +52,16 @@ public:
     }
     void SetPopulationValue(int population) override { CurrentTownPlayer().SetPopulationValue(population); }
     void SetPopulationText(const std::string& text) override { CurrentTownPlayer().SetPopulationText(text); }
+    void SetTownName(const std::string& name) override { CurrentTownPlayer().SetTownName(name); }
+    bool IsPetTutorialStep() const override { return CurrentTownPlayer().IsPetTutorialStep(); }
 };
 
 }  // namespace
+
+IPurse& ProfilePurse() {
+    static PurseForwarder forwarder;
+    return forwarder;
+}
 
 ITownPlayer& ProfileTownPlayer() {
     static TownPlayerForwarder forwarder;

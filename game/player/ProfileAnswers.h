@@ -6,8 +6,10 @@
 
 namespace game {
 
+class IPurse;
 class ITownPlayer;
 
+IPurse& ProfilePurse();
 ITownPlayer& ProfileTownPlayer();
 
 }  // namespace game

@@ -44,7 +44,12 @@ CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking
 }
 
 CFlyingIconManager::~CFlyingIconManager() {
-    m_icons.clear();
+    // Out of the list before they are credited: crediting may spawn icons.
+    std::list<std::unique_ptr<CRewardIcon>> icons = std::move(m_icons);
+    for (std::unique_ptr<CRewardIcon>& icon : icons) {
+        icon->CreditRest();
+        icon.reset();
+    }
     // The panel the icons opened is the stack's, which outlives the game:
     // it goes with the icons.
     if (GUIStack::HasInstance()) {
@@ -181,6 +186,7 @@ void CFlyingIconManager::CollectIcon(CRewardIcon* icon) {
     // Out of the list before it is deleted: its crediting may spawn icons.
     std::unique_ptr<CRewardIcon> owned = std::move(*it);
     m_icons.erase(it);
+    owned->CreditRest();
 }
 
 void CFlyingIconManager::Update(int elapsedMs) {
@@ -223,6 +229,7 @@ void CFlyingIconManager::ClearIcons() {
         }
         std::unique_ptr<CRewardIcon> owned = std::move(*it);
         it = m_icons.erase(it);
+        owned->CreditRest();
     }
 }
 

@@ -43,7 +43,7 @@ public:
     // Loads the icon sprite (the large one on large screens) and registers
     // the manager; `tracking` (not owned) may be null.
     explicit CFlyingIconManager(ITrackingServices* tracking = nullptr);
-    // Deletes the icons (crediting them) and the particles.
+    // Credits the icons, then deletes them and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
     CFlyingIconManager& operator=(const CFlyingIconManager&) = delete;

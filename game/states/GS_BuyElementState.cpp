@@ -8,13 +8,14 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameHost.h"
@@ -129,9 +130,12 @@ void GS_BuyElementState::OnElementPlaced() {
         found = CMarketPricing::FindPriceEntity(templateId);
         price = found.get();
     }
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (price != nullptr) {
-        wallet.AddMoney(-price->GetPrice(), price->GetCurrency(), false);
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = -price->GetPrice(),
+                      .id = price->GetCurrency()});
         int currency = price->GetCurrency();
         int amount = price->GetPrice();
         if (amount == 0) {

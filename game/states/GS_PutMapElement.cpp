@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
@@ -33,7 +34,6 @@
 #include "game/map/WonderManager.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
@@ -445,7 +445,7 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
     if (element == L::kPlaceConfirm && !freePlacement && IsRepeatPurchase(m_element->GetTemplateEntity())) {
         const std::shared_ptr<CMarketPriceEntity> price =
             CMarketPricing::FindPriceEntity(m_element->GetTemplateId());
-        if (price != nullptr && GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
+        if (price != nullptr && GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
             PopState(true);
             ClearBonusPreview();
             CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, true, price->GetPrice(), true);
@@ -513,7 +513,8 @@ void GS_PutMapElement::OnSellConfirmed() {
         const int templateId = m_element->GetTemplateId();
         GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
         const int value = GetSaleValue(templateId);
-        GetPlayerWallet().AddMoney(value, 0, false);
+        GetSession().purse.Apply(
+            {.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = value});
         GetPopupServices().SendTrackingEvent(
             kSellEvent, {static_cast<std::uint32_t>(value), t != nullptr ? t->GetTrackingItemId() : 0,
                          t != nullptr ? t->GetTrackingItemType() : 0, GetTrackingLevelValue()});

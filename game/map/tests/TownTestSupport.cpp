@@ -130,7 +130,8 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
     return column >= m_c && row >= m_r && column + columns <= m_c + m_w && row + rows <= m_r + m_h;
 }
 
-TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground) {
+TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground, TownExtras extras)
+    : session{.purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(), .townPlayer = player} {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {

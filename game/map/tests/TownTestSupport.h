@@ -120,6 +120,7 @@ public:
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int population) override { populationValue = population; }
     void SetPopulationText(const std::string& text) override { populationText = text; }
+    bool IsPetTutorialStep() const override { return petTutorial; }
 
     int nextId = 0;
     int tutorialStep = 12;
@@ -127,6 +128,7 @@ public:
     std::map<int, int> achievements;
     int populationValue = -1;
     std::string populationText;
+    bool petTutorial = false;
 };
 
 class FakeMarket : public game::IMarketPrices {
@@ -261,11 +263,18 @@ private:
     int m_h;
 };
 
-// The template table, the factory's kinds and every fake registered; a
+// Fakes of a test's own (not owned; they outlive the fixture) for the town
+// fixture's session, where the fixture has none.
+struct TownExtras {
+    game::IPurse* purse = nullptr;
+};
+
+// The template table, the factory's kinds and every fake in its session; a
 // town map of the player's own town (visit mode 0) made over `ground`.
+
 class TownFixture {
 public:
-    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr);
+    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr, TownExtras extras = {});
     ~TownFixture();
 
     static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,
@@ -284,7 +293,7 @@ public:
     FakeDrops drops;
     maptest::VisitMode visit{0};
     // What the map and its elements answer through.
-    game::Session session{.townPlayer = player};
+    game::Session session;
 
 private:
     std::unique_ptr<game::CGameMap> m_map;

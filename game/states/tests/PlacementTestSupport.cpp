@@ -80,7 +80,6 @@ void TownHost::UpdateState() {
 }
 
 Fakes::Fakes() {
-    game::SetPlayerWallet(this);
     game::SetQuestEvents(this);
     game::SetMapHost(this);
     game::SetPopupServices(this);
@@ -90,7 +89,6 @@ Fakes::~Fakes() {
     game::SetPopupServices(nullptr);
     game::SetMapHost(nullptr);
     game::SetQuestEvents(nullptr);
-    game::SetPlayerWallet(nullptr);
 }
 
 int Fakes::GetAchievementProgress(int id) const {
@@ -102,10 +100,12 @@ std::int32_t Fakes::GetMoney(std::int32_t type) const {
     return type == 0 ? coins : type == 1 ? rubies : 0;
 }
 
-void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
-    payments.emplace_back(amount, type);
-    std::int32_t& balance = type == 0 ? coins : rubies;
-    balance = std::max(0, balance + amount);
+bool Fakes::Apply(const game::PurseChange& change) {
+    if (change.entry != game::PurseEntry::kMoney) return false;
+    payments.emplace_back(change.amount, change.id);
+    std::int32_t& balance = change.id == 0 ? coins : rubies;
+    balance = std::max(0, balance + change.amount);
+    return true;
 }
 
 TownFixture::TownFixture() {

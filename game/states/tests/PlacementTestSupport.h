@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
-#include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -46,11 +46,7 @@ struct TownHost : game::CompositeGameState, game::IMapQueries {
     int GetVisitMode() const override { return 0; }
 };
 
-struct Fakes : game::ITownPlayer,
-               game::IPlayerWallet,
-               game::IQuestEvents,
-               game::IMapHost,
-               game::IPopupServices {
+struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHost, game::IPopupServices {
     Fakes();
     ~Fakes() override;
     // ITownPlayer
@@ -64,9 +60,13 @@ struct Fakes : game::ITownPlayer,
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int) override {}
     void SetPopulationText(const std::string&) override {}
-    // IPlayerWallet
+    // IPurse: money only.
     std::int32_t GetMoney(std::int32_t type) const override;
-    void AddMoney(std::int32_t amount, std::int32_t type, bool silent) override;
+    bool HasEnoughEnergy(int) override { return false; }
+    bool HasEnoughMana(int) const override { return false; }
+    int GetPetFoodCount(int) const override { return 0; }
+    int GetLevel() const override { return 0; }
+    bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
     // IMapHost
@@ -113,7 +113,7 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
-    game::Session session{.townPlayer = fakes};
+    game::Session session{.purse = fakes, .townPlayer = fakes};
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;
