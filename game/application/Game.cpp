@@ -102,6 +102,7 @@
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
@@ -994,7 +995,9 @@ game::Session Game::MakeSession() {
     // follow the profile each load makes.
     return game::Session{
         .purse = game::ProfilePurse(),
+        .questEvents = game::QuestManagerEvents(),
         .townPlayer = game::ProfileTownPlayer(),
+        .tutorialTarget = game::QuestManagerTutorialTarget(),
     };
 }
 
@@ -1365,9 +1368,11 @@ CPlayer* Game::LoadPlayer() {
     services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
+    services.session = session.get();
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
     if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
+    if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }

@@ -46,9 +46,7 @@
 #include "game/player/ItemExplanation.h"
 #include "game/player/MarketPrices.h"
 #include "game/player/PlayerQueries.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/TownProgress.h"
-#include "game/player/TutorialTarget.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
@@ -132,9 +130,11 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const std::pair<const char*, bool> members[] = {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"purse", &ctx.purse != &NullPurse()},
+        {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
+        {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
@@ -174,9 +174,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"ItemExplanations", Registered(&GetItemExplanations, &SetItemExplanations)},
         {"MarketPrices", Registered(&GetMarketPrices, &SetMarketPrices)},
         {"PlayerQueries", Registered(&GetPlayerQueries, &SetPlayerQueries)},
-        {"QuestEvents", Registered(&GetQuestEvents, &SetQuestEvents)},
         {"TownProgress", Registered(&GetTownProgress, &SetTownProgress)},
-        {"TutorialTarget", Registered(&GetTutorialTarget, &SetTutorialTarget)},
         {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},

@@ -15,9 +15,11 @@
 
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/contracts/TutorialTarget.h"
 
 namespace game {
 
@@ -27,6 +29,8 @@ struct Session {
     // The player's money, energy, mana and items, and the one command that
     // changes them.
     IPurse& purse = NullPurse();
+    // The quests' event hook and what the map asks of the active quests.
+    IQuestEvents& questEvents = NullQuestEvents();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.
@@ -34,6 +38,8 @@ struct Session {
     // The player profile as the town map, its elements and the town states
     // see it: element ids, the tutorial step, achievements.
     ITownPlayer& townPlayer = NullTownPlayer();
+    // The window and element the tutorial points at.
+    const ITutorialTarget& tutorialTarget = NullTutorialTarget();
 };
 
 // A session of null forms only: what a map, machine or window stack made

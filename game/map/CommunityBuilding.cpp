@@ -4,6 +4,7 @@
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -12,7 +13,6 @@
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -174,7 +174,7 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
-        if (GetQuestEvents().IsQuestActive(kForcedDropQuest) && !m_forcedDropGiven) {
+        if (GetSession().questEvents.IsQuestActive(kForcedDropQuest) && !m_forcedDropGiven) {
             m_forcedDropGiven = true;
             CollectMeInstantly(2);
         } else {

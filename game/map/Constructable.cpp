@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/GameFiles.h"
@@ -17,7 +18,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -201,7 +201,7 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
     if (allSteps) {
         SpawnParticleFx("PS009 Potion01");
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
     } else {
         SpawnParticleFx("PS007 Fireworks");
     }
@@ -224,7 +224,7 @@ bool CConstructable::DoBuildStep() {
     IncreaseCostructionStep();
     if (!IsInConstruction()) {
         PlaySound(m_finishSound);
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
         ITownPlayer& player = GetSession().townPlayer;
         const int step = player.GetTutorialStep();
         if ((step == 4 || step == 6 || step == 7) && GetTemplateId() == kTutorialTemplate) {

@@ -12,6 +12,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -33,7 +34,6 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
 #include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -525,7 +525,7 @@ void CGameMap::AddPopulation(int delta, bool notify) {
     if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
         ITownPlayer& player = m_session.townPlayer;
         player.SetPopulationValue(population);
-        if (notify) GetQuestEvents().NotifyEvent(kPopulationQuestEvent, -1, delta);
+        if (notify) m_session.questEvents.NotifyEvent(kPopulationQuestEvent, -1, delta);
         const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
         const auto achievement = delta >= 1 && achievements != nullptr
                                      ? achievements->FindByTargetAndKind(-1, kPopulationAchievementKind)

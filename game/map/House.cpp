@@ -9,6 +9,7 @@
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -28,7 +29,6 @@
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -319,7 +319,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
     Record().SetHouseShort1(0);
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
         IFlyingIconManager& icons = GetFlyingIcons();
         icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
@@ -22,7 +23,6 @@
 #include "game/map/MapHost.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TowerScreens.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -305,7 +305,7 @@ void CJewelTower::Upgrade() {
     if (next >= count) return;
     if (CJewelTowerEntity* record = Record()) record->SetUpgradeLevel(next);
     StartLevelBuild(next);
-    if (next == count - 1) GetQuestEvents().NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
+    if (next == count - 1) GetSession().questEvents.NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
 }
 
 void CJewelTower::StartLevelBuild(int level) {

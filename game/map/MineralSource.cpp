@@ -6,6 +6,7 @@
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
@@ -19,7 +20,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -281,7 +281,7 @@ int CMineralSource::CollectIcons(int amount, float collectBonus, int bonusPercen
 
 void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CMineralSourceTemplateEntity* t = MineTemplate();
     const int amount = t != nullptr ? t->GetMineInt1() : 0;
     const int kind = t != nullptr ? t->GetMineInt2() : 0;

@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
@@ -20,7 +21,6 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -247,7 +247,7 @@ void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
     m_spellInFlight = false;
     const std::int64_t now = GetBuildingActions().Now();
     if (m_state == kSeeded) RecordForEdit().SetPlantTime(static_cast<double>(now));
-    if (cast) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    if (cast) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
     const int before = m_state;
     const CPlantTemplateEntity* t = PlantTemplate();
     const std::int64_t grow = GrowMinutes();
@@ -267,7 +267,7 @@ void CPlant::GrowInstantly(bool notifyQuest, int itemId) {
     m_spellInFlight = false;
     SetState(kReady);
     RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now() - GrowMinutes() * 60));
-    if (notifyQuest) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    if (notifyQuest) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
 }
 
 void CPlant::LoadSprite() {
@@ -328,7 +328,7 @@ void CPlant::FinishSeeding() {
     CancelPendingClick();
     SetCompletionCallback(nullptr);
     RecordForEdit().SetTemplateId(m_pendingSeed);
-    GetQuestEvents().NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
+    GetSession().questEvents.NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
     ReloadSprites();
     if (IsMarked() && GetMap() != nullptr) GetMap()->ClearMarks();
     SetState(kSeeded);
@@ -353,7 +353,7 @@ void CPlant::FinishHarvest() {
             GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetQuestEvents().NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
     ResetPlot();
 }
 
@@ -447,7 +447,7 @@ void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
 }
 
 bool CPlant::ShowsTutorialPointer() const {
-    const IQuestEvents& quests = GetQuestEvents();
+    const IQuestEvents& quests = GetSession().questEvents;
     if (!quests.IsFirstQuestSlotFlagged() || m_state != kEmpty || GetMap() == nullptr) return false;
     if (!GetMap()->ClaimTutorialHintForFrame()) return false;
     int firstTask = 0;

@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -19,7 +20,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -199,7 +199,7 @@ CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {
 void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     IFlyingIconManager& icons = GetFlyingIcons();
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);
     const CBuildingTemplateEntity* t = GetBuildingTemplate();

@@ -6,6 +6,7 @@
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -17,7 +18,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/map/WonderManager.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -191,7 +191,7 @@ void CWorkshop::CashBoost() {
 
 void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
     IFlyingIconManager& icons = GetFlyingIcons();
     if (t != nullptr) {
@@ -263,7 +263,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
             return;
         }
         purse.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kMana, .amount = -mana});
-        GetQuestEvents().NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
+        GetSession().questEvents.NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
         m_fairyTime = 1;
         RecordForEdit().SetVisitCount(static_cast<int16_t>(mana));
         SetState(0);

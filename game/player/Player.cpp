@@ -11,6 +11,8 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/ads/AgeGateServices.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
@@ -22,7 +24,6 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "game/player/SaveBlocks.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -127,6 +128,7 @@ void CPlayer::SetServices(const Services& services) {
     if (m_services.ageGate == nullptr) m_services.ageGate = &g_nullAgeGate;
     if (m_services.offerWall == nullptr) m_services.offerWall = &g_nullOfferWall;
     if (m_services.quests == nullptr) m_services.quests = &g_nullQuests;
+    if (m_services.session == nullptr) m_services.session = &game::NullSession();
 }
 
 void CPlayer::ResetForTests() {
@@ -176,7 +178,7 @@ void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent) {
             SendEvent(kEventResourceEmpty, {rubies ? 36196 : 36197, GetTrackingLevelValue()});
         }
         if (!rubies && amount > 0) {
-            game::GetQuestEvents().NotifyEvent(kQuestEventCoinsEarned, -1, amount);
+            m_services.session->questEvents.NotifyEvent(kQuestEventCoinsEarned, -1, amount);
             return;
         }
     }

@@ -32,6 +32,7 @@ class ICrmPointcuts;
 }
 
 namespace game {
+struct Session;
 class CustomerCarePass;
 struct PurseChange;
 class IAgeGate;
@@ -83,6 +84,9 @@ public:
         game::IAgeGate* ageGate = nullptr;
         game::IOfferWall* offerWall = nullptr;
         game::IQuestProgress* quests = nullptr;
+        // The contracts the profile calls (quest events, item explanations);
+        // null: the null session.
+        game::Session* session = nullptr;
     };
     struct GiftedValue {
         int32_t amount = 0;

@@ -69,16 +69,11 @@ int64_t TownPopulation() {
 }  // namespace
 
 CQuestManager::CQuestManager() : m_progressSeam(std::make_unique<ProgressSeam>(*this)) {
-    game::SetQuestEvents(this);
-    game::SetTutorialTarget(this);
     m_questClock = GetGameTime();
     Reset();
 }
 
-CQuestManager::~CQuestManager() {
-    game::SetQuestEvents(nullptr);
-    game::SetTutorialTarget(nullptr);
-}
+CQuestManager::~CQuestManager() = default;
 
 void CQuestManager::SetServices(const Services& services) {
     m_services = services;
@@ -340,9 +335,9 @@ void CQuestManager::TaskTrackingValues(const CQuestTemplateEntity& quest, int64_
 }
 
 void ReportPhotoSharedToQuests() {
-    game::GetQuestEvents().NotifyEvent(28, -1, 1);
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->NotifyEvent(28, -1, 1);
 }
 
 void ReportPhotoSavedToQuests() {
-    game::GetQuestEvents().NotifyEvent(34, -1, 1);
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->NotifyEvent(34, -1, 1);
 }

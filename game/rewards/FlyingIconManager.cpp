@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/CollectionProgressGui.h"
@@ -36,7 +37,8 @@ CIsoRenderer* MapRenderer() {
 
 }  // namespace
 
-CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking(tracking) {
+CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking)
+    : m_tracking(tracking), m_session(&NullSession()) {
     const char* name = GetMapHost().IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();

@@ -29,6 +29,7 @@ class CFlyingIconParticle;
 class CRewardIcon;
 class CTutorialParticle;
 class ITrackingServices;
+struct Session;
 
 class CFlyingIconManager : public Singleton<CFlyingIconManager>, public IFlyingIconManager {
 public:
@@ -85,6 +86,10 @@ public:
     void CollectIcon(CRewardIcon* icon);
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
+    // The contracts the icons call (the quests): the session the game gave
+    // (it outlives the manager), else the null session.
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     bool IsHidden() const { return m_hidden; }
@@ -107,6 +112,7 @@ private:
     std::unique_ptr<CTutorialParticle> m_sparkle;
     bool m_hidden = false;
     ITrackingServices* m_tracking = nullptr;
+    Session* m_session;
 };
 
 }  // namespace game

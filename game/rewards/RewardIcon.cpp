@@ -8,6 +8,8 @@
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -21,7 +23,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -228,7 +229,7 @@ void CRewardIcon::OnCollect() {
                            .entry = PurseEntry::kInventoryItem,
                            .amount = 1,
                            .id = id});
-        GetQuestEvents().NotifyEvent(kQuestItemCollected, id, 1);
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestItemCollected, id, 1);
         SwitchToInventoryPicture(item.GetSprite2(), item.GetSpriteFolder2(), item.GetAnimation2());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CPetFoodTemplateEntity::kTag) {
@@ -236,7 +237,7 @@ void CRewardIcon::OnCollect() {
         if (player != nullptr)
             player->Apply(
                 {.reason = PurseReason::kCollect, .entry = PurseEntry::kPetFood, .amount = 1, .id = id});
-        GetQuestEvents().NotifyEvent(kQuestPetFoodCollected, -1, 1);
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestPetFoodCollected, -1, 1);
         SwitchToInventoryPicture(food.GetSprite1(), food.GetSpriteFolder1(), food.GetAnimation1());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CCollectionItemTemplateEntity::kTag) {

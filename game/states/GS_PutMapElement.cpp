@@ -12,6 +12,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
@@ -34,7 +35,6 @@
 #include "game/map/WonderManager.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
 #include "master_libs/Kesto/Application.h"
@@ -472,7 +472,7 @@ void GS_PutMapElement::RunPlacedSteps() {
     const CTemplateEntity* t = m_element->GetTemplateEntity();
     const int templateId = m_element->GetTemplateId();
     if (m_mode == kModeMove) {
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
     } else if (t != nullptr && t->IsDecoration()) {
         if (SoundMgr* sounds = SoundMgr::GetInstance()) {
             sounds->PlaySound(kesto::String(kPlaceSound), kesto::String(), false, 1.0f, 0, 0, -1);
@@ -511,7 +511,7 @@ void GS_PutMapElement::OnSellConfirmed() {
     if (m_element != nullptr && m_mode == kModeMove) {
         const CTemplateEntity* t = m_element->GetTemplateEntity();
         const int templateId = m_element->GetTemplateId();
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
         const int value = GetSaleValue(templateId);
         GetSession().purse.Apply(
             {.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = value});
@@ -583,7 +583,7 @@ void GS_PutMapElement::SuspendState() {
     m_element = nullptr;
     map->AddElement(std::unique_ptr<CMapElement>(element), true);
     const int templateId = element->GetTemplateId();
-    GetQuestEvents().NotifyEvent(kQuestEventPlaced, templateId, 1);
+    GetSession().questEvents.NotifyEvent(kQuestEventPlaced, templateId, 1);
     const int step = GetSession().townPlayer.GetTutorialStep();
     if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
         GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);

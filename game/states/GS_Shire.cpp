@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/ads/AdBanner.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -23,7 +24,6 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
@@ -453,7 +453,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();
     if (!m_visitEventSent) {
-        if (GetVisitMode() == 2) GetQuestEvents().NotifyEvent(kSampleTownVisitEvent, -1, 1);
+        if (GetVisitMode() == 2) GetSession().questEvents.NotifyEvent(kSampleTownVisitEvent, -1, 1);
         m_visitEventSent = true;
     }
     if (host.IsOpenShopRequested() && !host.IsReturnToWorldRequested()) OpenShop();

@@ -230,7 +230,7 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
-    game::Session session{.purse = wallet, .townPlayer = player};
+    game::Session session{.purse = wallet, .questEvents = quests, .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 

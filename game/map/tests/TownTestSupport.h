@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/map/Constructable.h"
@@ -23,7 +24,6 @@
 #include "game/map/tests/MapTestSupport.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
 
 class CMapTemplateEntity;
 
@@ -152,8 +152,6 @@ struct QuestEvent {
 
 class RecordingQuests : public game::IQuestEvents {
 public:
-    RecordingQuests() { game::SetQuestEvents(this); }
-    ~RecordingQuests() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<QuestEvent> events;
 };
@@ -267,6 +265,7 @@ private:
 // fixture's session, where the fixture has none.
 struct TownExtras {
     game::IPurse* purse = nullptr;
+    game::IQuestEvents* questEvents = nullptr;
 };
 
 // The template table, the factory's kinds and every fake in its session; a

@@ -90,7 +90,8 @@ bool FakeActions::CastSpellFx(game::CMapElement&, int, std::function<void(bool, 
     return true;
 }
 
-WorkerTown::WorkerTown() : TownFixture(nullptr, {.purse = &wallet}) {
+WorkerTown::WorkerTown(game::IQuestEvents* questEvents)
+    : TownFixture(nullptr, {.purse = &wallet, .questEvents = questEvents}) {
     CTemplateManager& templates = *CTemplateManager::GetInstance();
     for (int id : {kMine, kBuildingMine, kBareMine}) {
         auto mine = Template<CMineralSourceTemplateEntity>(id, 3);

@@ -77,7 +77,8 @@ struct WorkerFakes {
 // The town with the building templates and the upgrade table.
 class WorkerTown : public WorkerFakes, public towntest::TownFixture {
 public:
-    WorkerTown();
+    // `questEvents` (not owned) stand for the fixture's recording quests.
+    explicit WorkerTown(game::IQuestEvents* questEvents = nullptr);
     ~WorkerTown();
     // A record of `code` with its fields set by `edit` before the element is
     // made and added (not as a first placement).

@@ -16,6 +16,8 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/GameConfigServices.h"
 #include "game/features/PendingPopupServices.h"
@@ -24,7 +26,6 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
@@ -145,12 +146,10 @@ protected:
         CLevelUpEntityManager::DestroyInstance();
         CPlayer::ResetForTests();
         new game::common::SessionTrackingMgr(0);
-        game::SetQuestEvents(&m_quests);
         MakePlayer();
     }
     void TearDown() override {
         m_player.reset();
-        game::SetQuestEvents(nullptr);
         game::common::SessionTrackingMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
         CEntityRWRegistry::ResetForTests();
@@ -170,6 +169,7 @@ protected:
         services.ratePrompt = &m_ratePrompt;
         services.ageGate = &m_ageGate;
         services.quests = &m_quests;
+        services.session = &m_session;
         m_player->SetServices(services);
     }
     // Rows of levels 1.. with the given experience thresholds and energy caps.
@@ -203,6 +203,7 @@ protected:
     FakeRatePrompt m_ratePrompt;
     FakeAgeGate m_ageGate;
     FakeQuests m_quests;
+    game::Session m_session{.questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
 };
 

@@ -80,7 +80,6 @@ void TownHost::UpdateState() {
 }
 
 Fakes::Fakes() {
-    game::SetQuestEvents(this);
     game::SetMapHost(this);
     game::SetPopupServices(this);
 }
@@ -88,7 +87,6 @@ Fakes::Fakes() {
 Fakes::~Fakes() {
     game::SetPopupServices(nullptr);
     game::SetMapHost(nullptr);
-    game::SetQuestEvents(nullptr);
 }
 
 int Fakes::GetAchievementProgress(int id) const {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
-#include "game/player/QuestEvents.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 
@@ -113,7 +113,7 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
-    game::Session session{.purse = fakes, .townPlayer = fakes};
+    game::Session session{.purse = fakes, .questEvents = fakes, .townPlayer = fakes};
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/TouchManager.h"
@@ -27,7 +28,6 @@
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -229,8 +229,6 @@ public:
 
 class RecordingQuestEvents : public game::IQuestEvents {
 public:
-    RecordingQuestEvents() { game::SetQuestEvents(this); }
-    ~RecordingQuestEvents() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int>> events;
 };
@@ -361,8 +359,9 @@ protected:
     FakeLoadingFactory m_loading;
     game::NullTownSessionHooks m_sessionHooks;
     // What the states and windows answer through; the second has the fake features.
-    game::Session m_session{.townPlayer = m_player};
-    game::Session m_featuresSession{.townFeatures = m_features, .townPlayer = m_player};
+    game::Session m_session{.questEvents = m_questEvents, .townPlayer = m_player};
+    game::Session m_featuresSession{
+        .questEvents = m_questEvents, .townFeatures = m_features, .townPlayer = m_player};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

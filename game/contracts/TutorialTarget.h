@@ -1,7 +1,7 @@
 #pragma once
 // What the windows ask of the quest manager: the window and element the
-// tutorial points at. The quest manager registers itself once it exists; the
-// null form points at nothing.
+// tutorial points at. The session holds the quest manager's answer; the null
+// form points at nothing.
 
 namespace game {
 
@@ -16,9 +16,7 @@ public:
     virtual int GetTutorialElement() const = 0;
 };
 
-// The registered quest manager, or the null form.
-const ITutorialTarget& GetTutorialTarget();
-// `target` (not owned) answers from now on; null restores the null form.
-void SetTutorialTarget(const ITutorialTarget* target);
+// The null form.
+const ITutorialTarget& NullTutorialTarget();
 
 }  // namespace game

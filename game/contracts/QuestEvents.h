@@ -1,8 +1,8 @@
 #pragma once
 // The quests' one event hook as the town map and its elements raise it:
 // an event kind (2 a building collected, 8 population, 10 construction
-// finished, ...), the object (a template id, or -1) and a value. The quest
-// manager registers itself; the null form drops the events.
+// finished, ...), the object (a template id, or -1) and a value. The session
+// holds the quest manager's answer; the null form drops the events.
 
 namespace game {
 
@@ -20,9 +20,7 @@ public:
     virtual bool GetOpenQuestProgress(int /*questId*/, int& /*firstTask*/) const { return false; }
 };
 
-// The registered quest manager, or the null form.
-IQuestEvents& GetQuestEvents();
-// `events` (not owned) receive the events from now on; null restores the null form.
-void SetQuestEvents(IQuestEvents* events);
+// The null form.
+IQuestEvents& NullQuestEvents();
 
 }  // namespace game
