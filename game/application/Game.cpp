@@ -25,6 +25,7 @@
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -98,7 +99,6 @@
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/player/ShopServices.h"
@@ -859,7 +859,6 @@ void Game::DiscardStates() {
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
     if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
-    game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
@@ -875,7 +874,6 @@ void Game::TearDown() {
     if (!m_initialised) return;
     m_initialised = false;
     if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
-    if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
     sparks.reset();
     ReleasePackWorker();
     Online().StopOnlineWorker();
@@ -994,16 +992,31 @@ game::Session Game::MakeSession() {
     // features yet: their members keep the null forms. The profile's answers
     // follow the profile each load makes.
     return game::Session{
+        .itemDrops = game::TableItemDrops(),
+        .itemExplanations = game::ItemExplanationPopup(),
+        .marketPrices = game::CurrentMarketPrices(),
+        .playerQueries = game::ProfileQueries(),
         .purse = game::ProfilePurse(),
         .questEvents = game::QuestManagerEvents(),
         .townPlayer = game::ProfileTownPlayer(),
+        .townProgress = g_questProgress,
         .tutorialTarget = game::QuestManagerTutorialTarget(),
     };
 }
 
-void Game::CreateStateMachine() {
+game::Session& Game::GetSession() {
     if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
-    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
+    return *session;
+}
+
+void Game::UseSession(const game::Session& fakes) {
+    session = std::make_unique<game::Session>(fakes);
+    if (stateMachine != nullptr) stateMachine->UseSession(*session);
+    GiveWindowsTheSession();
+}
+
+void Game::CreateStateMachine() {
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
     game::SetGameHost(this);
     game::SetLoadingHost(this);
@@ -1013,7 +1026,6 @@ void Game::CreateStateMachine() {
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     game::SetMapHost(m_mapHost.get());
     game::SetMapQueries(&g_mapQueries);
-    game::RegisterItemExplanationPopup();
 }
 
 void Game::Init() {
@@ -1082,7 +1094,6 @@ void Game::Init() {
     LoadCommonParticles();
     CreateStateMachine();
     game::SetLoadingStateFactory(&g_loadings);
-    game::SetTownProgress(&g_questProgress);
     g_popupServices.tracking = &Tracking();
     game::SetPopupServices(&g_popupServices);
     g_purchaseServices.client = &OnlineClient();
@@ -1509,7 +1520,7 @@ void Game::BuildUpdateNotice() {
     if (!updateNoticePending) return;
     std::string minimum, latest;
     if (!Social().GetMinimumVersion(minimum) || !Social().GetLatestVersion(latest)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !Player().IsNetworkAvailable()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !Player().IsNetworkAvailable()) return;
     Online().BuildUpdateNotice();
     updateNoticePending = false;
 }
@@ -1584,7 +1595,7 @@ void Game::ReportResumeFromNotification() {
     if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
     const game::IMapQueries& maps = game::GetMapQueries();
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (!game::common::SessionTrackingMgr::HasInstance()) return;
 
     using game::common::SessionTrackingMgr;
@@ -1628,7 +1639,7 @@ void Game::Pause() {
     if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
     if (!firstLoadingPending) SaveGame();
     paused = true;
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Online().SaveLocalNotifications();
     PauseTownState();
     Ads().HideBanner();
@@ -1674,7 +1685,7 @@ void Game::Resume() {
 void Game::ReportResume() {
     int kind = 0;
     if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (gameplaySession == nullptr) return;
     using game::common::SessionTrackingMgr;
     SessionTrackingMgr::IncrementResumeCount();
@@ -1725,7 +1736,7 @@ void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
     game::GetFlyingIcons().ClearIcons();
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
 }

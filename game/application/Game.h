@@ -246,8 +246,13 @@ public:
     // more step runs for the new top before it is drawn.
     void OnStateChanged();
 
-    // Makes the session (the contracts the map, states and windows call)
-    // and the state machine over it unless they exist, gives the window stack
+    // The session (the contracts the map, states and windows call): made on
+    // first use, from what answers then (MakeSession).
+    game::Session& GetSession();
+    // Tests: the game answers through a copy of `fakes` (their members
+    // outlive the game) from now on; best before the state machine exists.
+    void UseSession(const game::Session& fakes);
+    // Makes the session and the state machine over it unless they exist, gives the window stack
     // the session (when there is one) and becomes the states' game host and
     // the town map's.
     void CreateStateMachine();

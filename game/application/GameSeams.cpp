@@ -42,11 +42,6 @@
 #include "game/online/OfflineStore.h"
 #include "game/online/PurchaseProducts.h"
 #include "game/online/TownOnline.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/ItemExplanation.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/PlayerQueries.h"
-#include "game/player/TownProgress.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
@@ -128,12 +123,17 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
+        {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
+        {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
+        {"townProgress", &ctx.townProgress != &NullTownProgress()},
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
@@ -170,11 +170,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},
         {"PurchaseProducts", Registered(&GetPurchaseProducts, &SetPurchaseProducts)},
         {"TownOnline", Registered(&GetTownOnline, &SetTownOnline)},
-        {"ItemDrops", Registered(&GetItemDrops, &SetItemDrops)},
-        {"ItemExplanations", Registered(&GetItemExplanations, &SetItemExplanations)},
-        {"MarketPrices", Registered(&GetMarketPrices, &SetMarketPrices)},
-        {"PlayerQueries", Registered(&GetPlayerQueries, &SetPlayerQueries)},
-        {"TownProgress", Registered(&GetTownProgress, &SetTownProgress)},
         {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},

@@ -13,19 +13,32 @@
 // Members are named after their contract and listed in the order of their
 // headers' names; designated initializers follow that order.
 
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/ItemExplanation.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/contracts/TutorialTarget.h"
 
 namespace game {
 
 struct Session {
+    // A collected element's item drop, picked from the item tables.
+    IItemDrops& itemDrops = NullItemDrops();
+    // The popup explaining a kind of inventory item when its first arrives.
+    IItemExplanations& itemExplanations = NullItemExplanations();
+    // The shop prices of elements and the refresh of the unlocked entries.
+    IMarketPrices& marketPrices = NullMarketPrices();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
+    // Whether there is a player, its tutorial step and explored zones.
+    const IPlayerQueries& playerQueries = NullPlayerQueries();
     // The player's money, energy, mana and items, and the one command that
     // changes them.
     IPurse& purse = NullPurse();
@@ -38,6 +51,8 @@ struct Session {
     // The player profile as the town map, its elements and the town states
     // see it: element ids, the tutorial step, achievements.
     ITownPlayer& townPlayer = NullTownPlayer();
+    // The gifts, the quest manager's town calls and the daily rewards.
+    ITownProgress& townProgress = NullTownProgress();
     // The window and element the tutorial points at.
     const ITutorialTarget& tutorialTarget = NullTutorialTarget();
 };

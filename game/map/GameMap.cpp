@@ -12,6 +12,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -33,7 +34,6 @@
 #include "game/map/TownGround.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
-#include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -519,7 +519,7 @@ CMapElement* CGameMap::FindWorkTarget(const CWorker& worker, std::uint32_t code,
 }
 
 void CGameMap::AddPopulation(int delta, bool notify) {
-    GetMarketPrices().RefreshUnlockedItems(false);
+    m_session.marketPrices.RefreshUnlockedItems(false);
     m_townRecord->SetPopulation(m_townRecord->GetPopulation() + delta);
     const int population = m_townRecord->GetPopulation();
     if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
@@ -534,7 +534,7 @@ void CGameMap::AddPopulation(int delta, bool notify) {
             if (notify) {
                 const int p = population - player.GetAchievementProgress(achievement->GetId());
                 if (p >= 1) player.AddAchievementProgress(achievement->GetId(), p);
-                GetMarketPrices().RefreshUnlockedItems(true);
+                m_session.marketPrices.RefreshUnlockedItems(true);
             } else {
                 player.SetAchievementProgress(achievement->GetId(), population);
             }
@@ -572,6 +572,10 @@ void CGameMap::AddCommunity(int delta) {
 
 std::string CGameMap::GetTownName() const {
     return m_townRecord->GetTownName();
+}
+
+const IPlayerQueries& CGameMap::GetPlayer() const {
+    return m_session.playerQueries;
 }
 
 void CGameMap::SetTownName(const std::string& name) {

@@ -23,10 +23,27 @@ bool IsListed(const CTemplateEntity& tmpl) {
     return decoration == nullptr || decoration->GetDecorationInt1() != 0;
 }
 
+game::IMarketPrices& CurrentMarket() {
+    CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? static_cast<game::IMarketPrices&>(*market) : game::NullMarketPrices();
+}
+
+class MarketPricesForwarder final : public game::IMarketPrices {
+public:
+    bool FindPrice(int templateId, int& moneyKind, int& amount) const override {
+        return CurrentMarket().FindPrice(templateId, moneyKind, amount);
+    }
+    void RefreshUnlockedItems(bool markNew) override { CurrentMarket().RefreshUnlockedItems(markNew); }
+};
+
 }  // namespace
 
+game::IMarketPrices& game::CurrentMarketPrices() {
+    static MarketPricesForwarder forwarder;
+    return forwarder;
+}
+
 CMarket::CMarket() {
-    game::SetMarketPrices(this);
     game::SetMarketEntries(this);
 }
 
@@ -35,7 +52,6 @@ CMarket::~CMarket() {
     DeleteOwnedEntries();
     m_purchase.clear();
     game::SetMarketEntries(nullptr);
-    game::SetMarketPrices(nullptr);
 }
 
 void CMarket::DeleteOwnedEntries() {

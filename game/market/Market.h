@@ -4,17 +4,17 @@
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
 // manager. It answers the town's and the quests' questions about the shop
-// (player/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
+// (contracts/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
 #include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMarketElement;
@@ -145,3 +145,12 @@ private:
     int m_sortMode = 0;
     bool m_discount = false;
 };
+
+namespace game {
+
+// The market's prices for the session: they live as long as the program and
+// answer from the market that exists now (CMarket::GetInstance()), else as
+// the null form.
+IMarketPrices& CurrentMarketPrices();
+
+}  // namespace game

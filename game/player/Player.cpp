@@ -10,6 +10,7 @@
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/ItemDrops.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -22,7 +23,6 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
-#include "game/player/ItemDrops.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestServices.h"
 #include "game/player/SaveBlocks.h"
@@ -104,15 +104,9 @@ private:
 CPlayer::CPlayer()
     : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
     SetServices(Services{});
-    game::SetPlayerQueries(this);
-    m_itemDrops = game::MakeTableItemDrops();
-    game::SetItemDrops(m_itemDrops.get());
 }
 
-CPlayer::~CPlayer() {
-    if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
-    if (&game::GetItemDrops() == m_itemDrops.get()) game::SetItemDrops(nullptr);
-}
+CPlayer::~CPlayer() {}
 
 game::IPurse& CPlayer::GetPurse() const {
     return *m_purse;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "datarecords/entities/types/CGamePlayerEntity.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/features/RateGameRule.h"
-#include "game/player/PlayerQueries.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CAchievementSaveEntity;
@@ -93,10 +93,9 @@ public:
         int32_t kind = 0;
     };
 
-    // Registers the instance, the player queries, the town map's view of the
-    // player (TownPlayer.h) and its purse: the town wallet, player wallet,
-    // supply wallet and pantry the map and windows spend through. The block files live in the user folder
-    // (kesto::System::GetUserFolder).
+    // Registers the instance; the session reaches the player queries, the
+    // town map's view of the player and the purse through ProfileAnswers.h.
+    // The block files live in the user folder (kesto::System::GetUserFolder).
     CPlayer();
     ~CPlayer() override;
     CPlayer(const CPlayer&) = delete;
@@ -356,7 +355,6 @@ private:
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
     std::unique_ptr<game::IPurse> m_purse;
-    std::unique_ptr<game::IItemDrops> m_itemDrops;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;

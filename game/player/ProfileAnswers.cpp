@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/player/Player.h"
@@ -9,6 +10,19 @@
 namespace game {
 
 namespace {
+
+const IPlayerQueries& CurrentQueries() {
+    const CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? static_cast<const IPlayerQueries&>(*player) : NullPlayerQueries();
+}
+
+class QueriesForwarder final : public IPlayerQueries {
+public:
+    bool HasPlayer() const override { return CurrentQueries().HasPlayer(); }
+    std::int16_t GetTutorialStep() const override { return CurrentQueries().GetTutorialStep(); }
+    bool HasExploredZone(int zoneId) const override { return CurrentQueries().HasExploredZone(zoneId); }
+    int GetExploredZoneCount() const override { return CurrentQueries().GetExploredZoneCount(); }
+};
 
 IPurse& CurrentPurse() {
     CPlayer* player = CPlayer::GetInstance();
@@ -57,6 +71,11 @@ public:
 };
 
 }  // namespace
+
+const IPlayerQueries& ProfileQueries() {
+    static const QueriesForwarder forwarder;
+    return forwarder;
+}
 
 IPurse& ProfilePurse() {
     static PurseForwarder forwarder;

@@ -6,10 +6,17 @@
 
 namespace game {
 
+class IItemDrops;
+class IPlayerQueries;
 class IPurse;
 class ITownPlayer;
 
+const IPlayerQueries& ProfileQueries();
 IPurse& ProfilePurse();
 ITownPlayer& ProfileTownPlayer();
+
+// The item drops picked from the item tables (nothing is picked while they
+// are not loaded); they need no profile.
+IItemDrops& TableItemDrops();
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
@@ -18,7 +19,6 @@
 #include "game/map/SpecialElement.h"
 #include "game/map/WorldManager.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/states/GameHost.h"
 #include "game/states/PendingTownPopups.h"
 #include "master_libs/Kesto/Application.h"
@@ -84,7 +84,7 @@ bool GS_DefaultToolState::IsBlockOffered(int column, int row) {
 }
 
 void GS_DefaultToolState::OnMapClick(Position world, Position /*screen*/) {
-    const IPlayerQueries& player = GetPlayerQueries();
+    const IPlayerQueries& player = GetSession().playerQueries;
     if (!player.HasPlayer() || player.GetTutorialStep() < kExpansionTutorialStep) return;
     std::pair<int, int> previous{kNoBlock, kNoBlock};
     if (m_marker != nullptr) previous = m_marker->GetColumnAndRow();

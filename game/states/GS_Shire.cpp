@@ -8,6 +8,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
@@ -24,7 +25,6 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
@@ -287,7 +287,7 @@ void GS_Shire::ResumeState() {
             if (m_session == nullptr) m_session = sessions->GetOrCreateSession(kSessionName);
             m_session->Start();
         }
-        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetTownProgress().CheckNewDay();
+        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
         GetGameHost().SetTownActive(true);
         if (GetTownHost().IsOpenShopRequested()) OpenShop();
     }
@@ -299,7 +299,7 @@ void GS_Shire::ResumeState() {
     if (!IsIntroMode()) {
         PushDefaultToolState();
         ShowTutorialForCurrentLevel(GetSession());
-        ITownProgress& progress = GetTownProgress();
+        ITownProgress& progress = GetSession().townProgress;
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
     if (GetVisitMode() == 0 && TutorialStep(GetSession()) >= ITownPlayer::kTutorialOver)
@@ -393,7 +393,7 @@ void GS_Shire::UpdateState() {
     } else {
         UpdateTown(dt);
     }
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     if (m_firstUpdate && progress.HasQuestManager() && GetVisitMode() == 0) progress.OnTownEntered();
     if (!host.IsOpenShopRequested() && host.IsReturnToWorldRequested()) {
         const GUIStack* stack = Windows();
@@ -426,7 +426,7 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
 
 void GS_Shire::UpdateTown(std::int32_t dt) {
     ITownHost& host = GetTownHost();
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     CGameMap* map = Map();
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
     const int step = TutorialStep(GetSession());
@@ -460,7 +460,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
 }
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     ITownActors& actors = GetTownActors();
     if (progress.HasNewGifts() && !m_giftPostmanShown) {
         std::unique_ptr<CWorker> postman =
@@ -484,7 +484,7 @@ void GS_Shire::OnGiftPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_giftPostman != nullptr) map->RemoveWorker(m_giftPostman);
     m_giftPostman = nullptr;
     PushSubState(GetTownStateMakers().MakeInventory(kGiftTab), true, 0, false);
-    GetTownProgress().ClearNewGifts();
+    GetSession().townProgress.ClearNewGifts();
     m_giftPostmanShown = false;
 }
 
@@ -492,7 +492,7 @@ void GS_Shire::OnDailyRewardPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_rewardPostman != nullptr)
         map->RemoveWorker(m_rewardPostman);
     m_rewardPostman = nullptr;
-    GetTownProgress().ShowDailyRewardWindow();
+    GetSession().townProgress.ShowDailyRewardWindow();
     m_rewardPostmanShown = false;
 }
 

@@ -20,6 +20,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -45,7 +46,6 @@
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Splash.h"
@@ -271,10 +271,10 @@ protected:
         ResetGameClock();
         SessionTrackingMgr::ResetForTests();
         kesto::System::SetShell(&m_shell);
-        game::SetPlayerQueries(&m_player);
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
+        m_game->UseSession(game::Session{.playerQueries = m_player});
         m_game->CreateStateMachine();
         // In place of the maps the game registers.
         game::SetMapQueries(&m_maps);
@@ -291,7 +291,6 @@ protected:
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
         game::NativePopupMgr::DestroyInstance();
-        game::SetPlayerQueries(nullptr);
         game::SetMapQueries(nullptr);
         game::GUIStack::ResetForTests();
         kesto::System::SetShell(nullptr);

@@ -131,7 +131,9 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
 }
 
 TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground, TownExtras extras)
-    : session{.purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(),
+    : session{.itemDrops = drops,
+              .marketPrices = market,
+              .purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(),
               .questEvents = extras.questEvents != nullptr ? *extras.questEvents : quests,
               .townPlayer = player} {
     FillTemplates(*CTemplateManager::CreateInstance());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -22,8 +24,6 @@
 #include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/MarketPrices.h"
 
 class CMapTemplateEntity;
 
@@ -133,8 +133,6 @@ public:
 
 class FakeMarket : public game::IMarketPrices {
 public:
-    FakeMarket() { game::SetMarketPrices(this); }
-    ~FakeMarket() override { game::SetMarketPrices(nullptr); }
     bool FindPrice(int templateId, int& kind, int& amount) const override;
     void RefreshUnlockedItems(bool markNew) override { refreshes.push_back(markNew); }
     std::map<int, std::pair<int, int>> prices;  // template -> kind, amount
@@ -221,8 +219,6 @@ public:
 // Picks the given items (-1: none) and records what it was asked.
 class FakeDrops : public game::IItemDrops {
 public:
-    FakeDrops() { game::SetItemDrops(this); }
-    ~FakeDrops() override { game::SetItemDrops(nullptr); }
     int PickCollectionItem(int collectionId) override {
         asked.push_back(collectionId);
         return collectionItem;

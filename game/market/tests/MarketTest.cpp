@@ -10,10 +10,10 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/tests/MarketTestSupport.h"
 #include "game/player/MarketCategories.h"
-#include "game/player/MarketPrices.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST_F(MarketTest, EntriesComeFromPricedTemplatesAndListedDecorations) {
     EXPECT_EQ(market->FindElementByTemplateId(101), nullptr);
     int kind = -1;
     int amount = 0;
-    ASSERT_TRUE(game::GetMarketPrices().FindPrice(100, kind, amount)) << "the market answers the town";
+    ASSERT_TRUE(game::CurrentMarketPrices().FindPrice(100, kind, amount)) << "the market answers the town";
     EXPECT_EQ(amount, 10);
-    EXPECT_FALSE(game::GetMarketPrices().FindPrice(103, kind, amount));
+    EXPECT_FALSE(game::CurrentMarketPrices().FindPrice(103, kind, amount));
     CMarket::DestroyInstance();
-    EXPECT_FALSE(game::GetMarketPrices().FindPrice(100, kind, amount)) << "the null form again";
+    EXPECT_FALSE(game::CurrentMarketPrices().FindPrice(100, kind, amount)) << "the null form again";
 }
 
 TEST_F(MarketTest, CatalogueOverlaySetsPricesAndTheDiscountFlag) {

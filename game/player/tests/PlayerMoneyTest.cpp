@@ -3,10 +3,10 @@
 // game times, the displayed amounts and the customer-care credits.
 
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/CustomerCare.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/tests/PlayerTestSupport.h"
@@ -248,7 +248,7 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
     EXPECT_EQ(m_player->IsExpansionOwned(5), 0);
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 3);
     // The town map asks which zones the player explored through the queries.
-    const game::IPlayerQueries& queries = game::GetPlayerQueries();
+    const game::IPlayerQueries& queries = game::ProfileQueries();
     EXPECT_TRUE(queries.HasExploredZone(9));
     EXPECT_FALSE(queries.HasExploredZone(5));
     EXPECT_EQ(queries.GetExploredZoneCount(), 3);

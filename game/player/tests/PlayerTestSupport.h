@@ -16,6 +16,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/ItemExplanation.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -112,6 +113,11 @@ struct FakePopups : game::IPendingPopups {
     std::vector<std::pair<int32_t, int32_t>> added;
 };
 
+struct RecordingExplanations : game::IItemExplanations {
+    void Show(const game::ItemExplanation& e) override { shown.push_back(e); }
+    std::vector<game::ItemExplanation> shown;
+};
+
 struct FakeQuests : game::IQuestEvents, game::NullQuestProgress {
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int32_t>> events;
@@ -203,7 +209,9 @@ protected:
     FakeRatePrompt m_ratePrompt;
     FakeAgeGate m_ageGate;
     FakeQuests m_quests;
-    game::Session m_session{.questEvents = m_quests};
+    // The item explanations the profile shows.
+    RecordingExplanations m_explanations;
+    game::Session m_session{.itemExplanations = m_explanations, .questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
 };
 

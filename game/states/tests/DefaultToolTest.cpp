@@ -23,6 +23,7 @@
 #include "game/map/MapZones.h"
 #include "game/map/TerrainGrid.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
@@ -140,7 +141,8 @@ protected:
     GS_DefaultToolState* m_tool = nullptr;
     Achievements m_achievements;
     PendingCount m_pending;
-    game::Session m_session{.townPlayer = m_achievements};
+    game::Session m_session{
+        .playerQueries = game::ProfileQueries(), .purse = game::ProfilePurse(), .townPlayer = m_achievements};
 };
 
 TEST_F(DefaultToolTest, ATapOffersOnlyUnownedBlocksBesideTheTown) {

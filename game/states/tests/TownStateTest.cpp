@@ -15,6 +15,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -28,7 +29,6 @@
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -214,10 +214,8 @@ public:
     std::vector<std::string>& log;
 };
 
-class FakeProgress : public game::NullTownProgress {
+class FakeProgress : public game::NoTownProgress {
 public:
-    FakeProgress() { game::SetTownProgress(this); }
-    ~FakeProgress() override { game::SetTownProgress(nullptr); }
     bool HasNewGifts() const override { return newGifts; }
     void ClearNewGifts() override { newGifts = false; }
     bool IsDailyRewardAvailable() const override { return rewardWaiting; }
@@ -359,9 +357,11 @@ protected:
     FakeLoadingFactory m_loading;
     game::NullTownSessionHooks m_sessionHooks;
     // What the states and windows answer through; the second has the fake features.
-    game::Session m_session{.questEvents = m_questEvents, .townPlayer = m_player};
-    game::Session m_featuresSession{
-        .questEvents = m_questEvents, .townFeatures = m_features, .townPlayer = m_player};
+    game::Session m_session{.questEvents = m_questEvents, .townPlayer = m_player, .townProgress = m_progress};
+    game::Session m_featuresSession{.questEvents = m_questEvents,
+                                    .townFeatures = m_features,
+                                    .townPlayer = m_player,
+                                    .townProgress = m_progress};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -12,11 +12,13 @@
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/ads/CoppaAccessor.h"
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/map/MapCamera.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/world/HexGrid.h"
 #include "game/world/WorldGrid.h"
 
@@ -107,14 +109,14 @@ protected:
         game::SetFriendCache(&m_friends);
         game::SetFriendIslandPopupMaker(&m_popups);
         game::SetCoppaAccessor(&m_coppa);
-        game::SetPlayerQueries(&m_tutorial);
+        game::GUIStack::GetInstance()->UseSession(m_session);
     }
     void TearDown() override {
         m_grid.reset();
         game::SetFriendCache(nullptr);
         game::SetFriendIslandPopupMaker(nullptr);
         game::SetCoppaAccessor(nullptr);
-        game::SetPlayerQueries(nullptr);
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
         CWorldGrid::SetHighlightedIsland(0);
     }
 
@@ -162,6 +164,7 @@ protected:
     FakePopupMaker m_popups;
     Coppa m_coppa;
     Tutorial m_tutorial;
+    game::Session m_session{.playerQueries = m_tutorial};
     std::unique_ptr<CWorldGrid> m_grid;
     std::unique_ptr<FakeOwner> m_owner;
 };

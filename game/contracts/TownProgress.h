@@ -2,8 +2,9 @@
 // What the town screen asks of the player's progress beyond the profile: the
 // gifts waiting, the quest manager's town calls (entering the town, timers,
 // the completion check, the HUD's quest slot indicator, the downloaded
-// quests) and the daily rewards. The quest and reward subsystems register
-// their answer; the null form has no quest manager, no gifts and no reward.
+// quests) and the daily rewards. The session holds the quest and reward
+// subsystems' answer; the null form has no quest manager, no gifts and no
+// reward.
 
 namespace game {
 
@@ -29,7 +30,8 @@ public:
     virtual void ShowDailyRewardWindow() = 0;
 };
 
-class NullTownProgress : public ITownProgress {
+// Answers nothing: the null form, and a base for answers of a few calls.
+class NoTownProgress : public ITownProgress {
 public:
     bool HasNewGifts() const override { return false; }
     void ClearNewGifts() override {}
@@ -44,9 +46,7 @@ public:
     void ShowDailyRewardWindow() override {}
 };
 
-// The registered answer, or the null form.
-ITownProgress& GetTownProgress();
-// `progress` (not owned) answers from now on; null restores the null form.
-void SetTownProgress(ITownProgress* progress);
+// The null form.
+ITownProgress& NullTownProgress();
 
 }  // namespace game

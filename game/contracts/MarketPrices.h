@@ -1,7 +1,7 @@
 #pragma once
 // What the town map and its elements ask of the market: the shop price of
 // an element's template and the refresh of the unlocked shop entries. The
-// market registers itself; the null form sells nothing.
+// session holds the market's answer; the null form sells nothing.
 
 namespace game {
 
@@ -15,9 +15,7 @@ public:
     virtual void RefreshUnlockedItems(bool markNew) = 0;
 };
 
-// The registered market, or the null form.
-IMarketPrices& GetMarketPrices();
-// `market` (not owned) answers from now on; null restores the null form.
-void SetMarketPrices(IMarketPrices* market);
+// The null form.
+IMarketPrices& NullMarketPrices();
 
 }  // namespace game

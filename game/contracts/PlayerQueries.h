@@ -1,7 +1,7 @@
 #pragma once
 // What the windows and the town map ask of the player before the player
 // profile exists: whether there is a player, its tutorial step and its
-// explored zones. The profile registers itself; the null form has no player.
+// explored zones. The session holds the answer; the null form has no player.
 
 #include <cstdint>
 
@@ -19,9 +19,7 @@ public:
     virtual int GetExploredZoneCount() const { return 0; }
 };
 
-// The registered player, or the null form.
-const IPlayerQueries& GetPlayerQueries();
-// `queries` (not owned) answer from now on; null restores the null form.
-void SetPlayerQueries(const IPlayerQueries* queries);
+// The null form.
+const IPlayerQueries& NullPlayerQueries();
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // The popup that explains a kind of inventory item when its first item
 // arrives: a title and a text, the category's picture and the item's icon.
-// The popup states register the shower; the null form shows nothing.
+// The session holds the answer; the null form shows nothing.
 
 #include <string>
 
@@ -28,9 +28,7 @@ public:
     virtual void Show(const ItemExplanation& explanation) = 0;
 };
 
-// The registered shower, or the null form.
-IItemExplanations& GetItemExplanations();
-// `explanations` (not owned) show from now on; null restores the null form.
-void SetItemExplanations(IItemExplanations* explanations);
+// The null form.
+IItemExplanations& NullItemExplanations();
 
 }  // namespace game
