@@ -37,11 +37,6 @@
 #include "game/market/MarketHost.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketEntries.h"
-#include "game/online/FriendCache.h"
-#include "game/online/FriendIslandPopup.h"
-#include "game/online/OfflineStore.h"
-#include "game/online/PurchaseProducts.h"
-#include "game/online/TownOnline.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
@@ -123,15 +118,20 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"friendCache", &ctx.friendCache != &NullFriendCache()},
+        {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
+        {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        {"townOnline", &ctx.townOnline != &NullTownOnline()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
         {"townProgress", &ctx.townProgress != &NullTownProgress()},
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
@@ -165,11 +165,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"MarketHost", Registered(&GetMarketHost, &SetMarketHost)},
         {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
         {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
-        {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
-        {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
-        {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},
-        {"PurchaseProducts", Registered(&GetPurchaseProducts, &SetPurchaseProducts)},
-        {"TownOnline", Registered(&GetTownOnline, &SetTownOnline)},
         {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},

@@ -25,10 +25,19 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/contracts/TutorialTarget.h"
+#include "game/online/FriendCache.h"
+#include "game/online/FriendIslandPopup.h"
+#include "game/online/OfflineStore.h"
+#include "game/online/PurchaseProducts.h"
+#include "game/online/TownOnline.h"
 
 namespace game {
 
 struct Session {
+    // The world map's cached friends and their portraits.
+    IFriendCache& friendCache = NullFriendCache();
+    // The world map's friend island popup.
+    IFriendIslandPopupMaker& friendIslandPopupMaker = NullFriendIslandPopupMaker();
     // A collected element's item drop, picked from the item tables.
     IItemDrops& itemDrops = NullItemDrops();
     // The popup explaining a kind of inventory item when its first arrives.
@@ -37,8 +46,12 @@ struct Session {
     IMarketPrices& marketPrices = NullMarketPrices();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
+    // The online store's catalogue the shop lays over its prices.
+    const IOfflineStore& offlineStore = NullOfflineStore();
     // Whether there is a player, its tutorial step and explored zones.
     const IPlayerQueries& playerQueries = NullPlayerQueries();
+    // The purchase manager's real-money products.
+    IPurchaseProducts& purchaseProducts = NullPurchaseProducts();
     // The player's money, energy, mana and items, and the one command that
     // changes them.
     IPurse& purse = NullPurse();
@@ -48,6 +61,8 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // The town screen's purchase location, update notifications and friend.
+    ITownOnline& townOnline = NullTownOnline();
     // The player profile as the town map, its elements and the town states
     // see it: element ids, the tutorial step, achievements.
     ITownPlayer& townPlayer = NullTownPlayer();

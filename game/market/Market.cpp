@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
 #include "game/online/PurchaseProducts.h"
 
@@ -43,7 +44,7 @@ game::IMarketPrices& game::CurrentMarketPrices() {
     return forwarder;
 }
 
-CMarket::CMarket() {
+CMarket::CMarket() : m_session(&game::NullSession()) {
     game::SetMarketEntries(this);
 }
 
@@ -89,7 +90,7 @@ void CMarket::Load() {
         if (SubcategoryOf(entry) == kSubcategoryRubyPacks) m_purchase.push_back(entry);
     }
     ApplyOfflineStore();
-    game::IPurchaseProducts& products = game::GetPurchaseProducts();
+    game::IPurchaseProducts& products = m_session->purchaseProducts;
     products.RefreshProducts();
     const std::vector<CMarketElement*> current = products.GetProductEntries();
     if (!current.empty()) SetPurchaseEntries(current);

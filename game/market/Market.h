@@ -22,7 +22,8 @@ class CMarketPriceEntity;
 
 namespace game {
 struct OfflineStoreItem;
-}
+struct Session;
+}  // namespace game
 
 // Shop subcategory codes of the price records and the tabs' filter values.
 enum TMarketSubcategories : int32_t {
@@ -63,6 +64,11 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
+    // The contracts the market calls (the store catalogue, the purchase
+    // manager's products): the session the game gave (it outlives the
+    // market), else the null session.
+    game::Session& GetSession() const { return *m_session; }
+    void UseSession(game::Session& session) { m_session = &session; }
     CMarket();
     ~CMarket() override;
 
@@ -144,6 +150,7 @@ private:
     bool m_loaded = false;
     int m_sortMode = 0;
     bool m_discount = false;
+    game::Session* m_session;
 };
 
 namespace game {

@@ -223,7 +223,7 @@ void GS_Shire::StartWithState(GameState* state) {
 void GS_Shire::OpenShop() {
     GameState* shop = GetTownStateMakers().MakeShop(kShopOrigin);
     if (shop == nullptr) return;
-    GetTownOnline().SetPurchaseLocation(kShopOrigin);
+    GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
     if (SoundMgr* sounds = SoundMgr::GetInstance()) {
         sounds->PlaySound(kesto::String(kOpenWindowSound), kesto::String(), false, 1.0f, 0, 0, 0);
@@ -435,7 +435,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         m_justResumed = false;
     }
     if (GetPushFlag() == 0 && step >= ITownPlayer::kTutorialOver && host.IsUpdateNoticePending()) {
-        GetTownOnline().RefreshUpdateNotifications();
+        GetSession().townOnline.RefreshUpdateNotifications();
         host.ClearUpdateNotice();
     }
     GetTownActors().UpdateScreenParticles(dt);
@@ -586,7 +586,7 @@ void GS_Shire::BringPlayerStatusToFront() {
 void GS_Shire::VisitRandomFriend() {
     GetSession().townFeatures.SetPendingPopupsEnabled(false);
     std::string friendId;
-    if (!GetTownOnline().GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
+    if (!GetSession().townOnline.GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
     GameStateMachine* machine = MainMachine(*this);
     GameState* connection = GetTownStateMakers().MakeConnection(friendId);
     if (machine != nullptr) {
