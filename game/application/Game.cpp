@@ -26,6 +26,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/PlayerQueries.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -119,7 +120,6 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -880,7 +880,6 @@ void Game::TearDown() {
     game::SoundMgr::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
     if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
-    if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
     kesto::Pellis::Sprite::ReleaseBatch();
@@ -996,6 +995,7 @@ game::Session Game::MakeSession() {
         .itemExplanations = game::ItemExplanationPopup(),
         .marketPrices = game::CurrentMarketPrices(),
         .playerQueries = game::ProfileQueries(),
+        .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::QuestManagerEvents(),
         .townPlayer = game::ProfileTownPlayer(),
@@ -1097,7 +1097,6 @@ void Game::Init() {
     g_popupServices.tracking = &Tracking();
     game::SetPopupServices(&g_popupServices);
     g_purchaseServices.client = &OnlineClient();
-    game::SetPurchaseServices(&g_purchaseServices);
     Gui().CreateNativePopupManager();
     LoadSettings();
     const CGameConfig* config = CGameConfig::GetInstance();

@@ -41,8 +41,6 @@
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/PendingTownPopups.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 
@@ -125,8 +123,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
+        {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
         {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
+        {"purchaseServices", &ctx.purchaseServices != &NullPurchaseServices()},
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
@@ -169,8 +169,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
-        {"PendingTownPopups", Registered(&GetPendingTownPopups, &SetPendingTownPopups)},
-        {"PurchaseServices", Registered(&GetPurchaseServices, &SetPurchaseServices)},
         {"TownHost", Registered(&GetTownHost, &SetTownHost)},
         {"TownStateMakers", Registered(&GetTownStateMakers, &SetTownStateMakers)},
         {"TownSessionHooks", WithRealDefault(&GetTownSessionHooks, &SetTownSessionHooks)},

@@ -17,7 +17,9 @@
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PlayerQueries.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
@@ -48,10 +50,14 @@ struct Session {
     const INameFilter& nameFilter = NullNameFilter();
     // The online store's catalogue the shop lays over its prices.
     const IOfflineStore& offlineStore = NullOfflineStore();
+    // The town windows the idle tool opens when the game's flags ask.
+    IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
     // Whether there is a player, its tutorial step and explored zones.
     const IPlayerQueries& playerQueries = NullPlayerQueries();
     // The purchase manager's real-money products.
     IPurchaseProducts& purchaseProducts = NullPurchaseProducts();
+    // The "purchase" pointcut a shop purchase tells the marketing engine.
+    IPurchaseServices& purchaseServices = NullPurchaseServices();
     // The player's money, energy, mana and items, and the one command that
     // changes them.
     IPurse& purse = NullPurse();

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -21,7 +22,6 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PlacementTemplates.h"
-#include "game/states/PurchaseServices.h"
 
 namespace game {
 
@@ -149,8 +149,9 @@ void GS_BuyElementState::OnElementPlaced() {
             {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
              t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,
              static_cast<std::uint32_t>(rubies), GetTrackingLevelValue()});
-        GetPurchaseServices().TriggerPointcut("purchase", "{\"item\":" + JsonString(price->GetNameKey()) +
-                                                              ",\"quantity\":\"1\",\"store\":\"offline\"}");
+        GetSession().purchaseServices.TriggerPointcut(
+            "purchase",
+            "{\"item\":" + JsonString(price->GetNameKey()) + ",\"quantity\":\"1\",\"store\":\"offline\"}");
     }
     if (templateId == m_guidedItem && m_markGuided) m_element->SetMarked(true);
     // The placement tool hands the element to the town map when it ends.

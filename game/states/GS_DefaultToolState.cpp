@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -20,7 +21,6 @@
 #include "game/map/WorldManager.h"
 #include "game/player/Player.h"
 #include "game/states/GameHost.h"
-#include "game/states/PendingTownPopups.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 
@@ -136,7 +136,7 @@ void GS_DefaultToolState::OnExpansionBought() {
 }
 
 void GS_DefaultToolState::UpdateState() {
-    GetPendingTownPopups().ShowPendingTownPopups();
+    GetSession().pendingTownPopups.ShowPendingTownPopups();
     if (m_marker != nullptr) m_marker->Update(FrameMillis());
     if (m_expansionGui != nullptr &&
         (!GUIStack::HasInstance() || !GUIStack::GetInstance()->Contains(m_expansionGui.get()))) {

@@ -11,6 +11,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
@@ -28,7 +29,6 @@
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/PendingTownPopups.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/tests/PlacementTestSupport.h"
@@ -86,7 +86,6 @@ protected:
         m_player->GetRecord().SetTutorialStep(12);
         m_player->GetRecord().SetRubies(1000);
         m_game->UseSession(m_session);
-        game::SetPendingTownPopups(&m_pending);
         auto* achievements = CAchievementEntityManager::CreateInstance();
         auto entry = std::make_shared<CAchievementEntity>();
         entry->SetId(kAchievement);
@@ -111,7 +110,6 @@ protected:
         m_game.reset();
         m_map.reset();
         CAchievementEntityManager::DestroyInstance();
-        game::SetPendingTownPopups(nullptr);
         m_player.reset();
         game::GUIMgr::DestroyInstance();
     }
@@ -141,8 +139,10 @@ protected:
     GS_DefaultToolState* m_tool = nullptr;
     Achievements m_achievements;
     PendingCount m_pending;
-    game::Session m_session{
-        .playerQueries = game::ProfileQueries(), .purse = game::ProfilePurse(), .townPlayer = m_achievements};
+    game::Session m_session{.pendingTownPopups = m_pending,
+                            .playerQueries = game::ProfileQueries(),
+                            .purse = game::ProfilePurse(),
+                            .townPlayer = m_achievements};
 };
 
 TEST_F(DefaultToolTest, ATapOffersOnlyUnownedBlocksBesideTheTown) {

@@ -106,7 +106,11 @@ bool Fakes::Apply(const game::PurseChange& change) {
     return true;
 }
 
-TownFixture::TownFixture() {
+TownFixture::TownFixture(game::IPurchaseServices* pointcuts)
+    : session{.purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
+              .purse = fakes,
+              .questEvents = fakes,
+              .townPlayer = fakes} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
     game->UseSession(session);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -97,7 +98,8 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
 
 class TownFixture {
 public:
-    TownFixture();
+    // `pointcuts` (not owned) hear the purchases; null: nobody.
+    explicit TownFixture(game::IPurchaseServices* pointcuts = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
@@ -113,7 +115,7 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
-    game::Session session{.purse = fakes, .questEvents = fakes, .townPlayer = fakes};
+    game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;
