@@ -121,6 +121,8 @@
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -991,6 +993,7 @@ game::Session Game::MakeSession() {
     // features yet: their members keep the null forms. The profile's answers
     // follow the profile each load makes.
     return game::Session{
+        .buyStateMaker = game::OwnBuyStateMaker(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = game::ItemExplanationPopup(),
         .marketPrices = game::CurrentMarketPrices(),
@@ -998,6 +1001,8 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::QuestManagerEvents(),
+        .townStateMakers = game::TownOwnStateMakers(),
+        .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
         .tutorialTarget = game::QuestManagerTutorialTarget(),

@@ -37,7 +37,6 @@
 #include "game/market/MarketHost.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketEntries.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
 #include "game/states/LoadingStates.h"
@@ -116,6 +115,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
         {"friendCache", &ctx.friendCache != &NullFriendCache()},
         {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
@@ -131,6 +131,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        // The town's own makers make the idle tool and the shop only.
+        {"townStateMakers",
+         &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
+        {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},
         {"townOnline", &ctx.townOnline != &NullTownOnline()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
         {"townProgress", &ctx.townProgress != &NullTownProgress()},
@@ -165,13 +169,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"MarketHost", Registered(&GetMarketHost, &SetMarketHost)},
         {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
         {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
-        {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
         {"TownHost", Registered(&GetTownHost, &SetTownHost)},
-        {"TownStateMakers", Registered(&GetTownStateMakers, &SetTownStateMakers)},
-        {"TownSessionHooks", WithRealDefault(&GetTownSessionHooks, &SetTownSessionHooks)},
     };
     for (const auto& [name, real] : slots) seams.push_back({std::string("slot.") + name, real});
     return seams;

@@ -13,6 +13,7 @@
 // Members are named after their contract and listed in the order of their
 // headers' names; designated initializers follow that order.
 
+#include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/MarketPrices.h"
@@ -24,6 +25,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/contracts/TutorialTarget.h"
@@ -36,6 +38,8 @@
 namespace game {
 
 struct Session {
+    // The shop over the town.
+    IBuyStateMaker& buyStateMaker = NullBuyStateMaker();
     // The world map's cached friends and their portraits.
     IFriendCache& friendCache = NullFriendCache();
     // The world map's friend island popup.
@@ -67,6 +71,9 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // The states the town state starts, and its pack prompts and tracking.
+    ITownStateMakers& townStateMakers = NullTownStateMakers();
+    ITownSessionHooks& townSessionHooks = NullTownSessionHooks();
     // The town screen's purchase location, update notifications and friend.
     ITownOnline& townOnline = NullTownOnline();
     // The player profile as the town map, its elements and the town states

@@ -7,6 +7,7 @@
 #include "game/ads/AdBanner.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/core/input/SoundMgr.h"
@@ -30,7 +31,6 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/TownHost.h"
-#include "game/states/TownNeighbours.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
@@ -221,7 +221,7 @@ void GS_Shire::StartWithState(GameState* state) {
 }
 
 void GS_Shire::OpenShop() {
-    GameState* shop = GetTownStateMakers().MakeShop(kShopOrigin);
+    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin);
     if (shop == nullptr) return;
     GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
@@ -235,7 +235,7 @@ void GS_Shire::PushDefaultToolState() {
     for (const GameStateMachine::StatePtr& state : GetSubStates().GetStates()) {
         if (state != nullptr && state->GetType() == kStateTypeIdleTool) return;
     }
-    GetSubStates().PushInLastPosition(GetTownStateMakers().MakeDefaultTool(), false);
+    GetSubStates().PushInLastPosition(GetSession().townStateMakers.MakeDefaultTool(), false);
 }
 
 void GS_Shire::PushSubState(GameState* state, bool cancelCurrent, std::uint8_t pushFlag, bool onTop) {
@@ -369,7 +369,7 @@ void GS_Shire::UpdateState() {
         const bool covered = states.size() >= 2 && states[states.size() - 2] != nullptr;
         GameState* top = GetCurrentSubState();
         if (!covered && top != nullptr && top->GetType() == kStateTypeIdleTool) {
-            GetTownSessionHooks().TrackDeparture(*this);
+            GetSession().townSessionHooks.TrackDeparture(*this);
             if (map != nullptr) map->ProcessPendingClicks();
             PushLoadingState();
             // The loading state is current now; the town would only put its windows back.
@@ -380,13 +380,13 @@ void GS_Shire::UpdateState() {
         !IsShown(m_optionsMenu.get())) {
         map->UpdateMusic();
     }
-    GetTownSessionHooks().CheckContentPacks(*this);
+    GetSession().townSessionHooks.CheckContentPacks(*this);
     host.AdvanceClocks(dt);
     if (CPlayer* player = CPlayer::GetInstance()) player->Update(dt);
     if (map != nullptr) map->Update(dt);
     GUIStack::GetInstance()->Update(dt);
     CompositeGameState::UpdateState();
-    GetTownSessionHooks().TrackUpdate(*this);
+    GetSession().townSessionHooks.TrackUpdate(*this);
     if (IsIntroMode()) {
         UpdateIntro(dt);
         if (m_introScript == nullptr) return;
@@ -431,7 +431,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
     const int step = TutorialStep(GetSession());
     if (m_justResumed && step == kTutorialNameStep) {
-        PushSubState(GetTownStateMakers().MakeEnterName(), false, 1, false);
+        PushSubState(GetSession().townStateMakers.MakeEnterName(), false, 1, false);
         m_justResumed = false;
     }
     if (GetPushFlag() == 0 && step >= ITownPlayer::kTutorialOver && host.IsUpdateNoticePending()) {
@@ -483,7 +483,7 @@ void GS_Shire::UpdatePostmen(CGameMap& map) {
 void GS_Shire::OnGiftPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_giftPostman != nullptr) map->RemoveWorker(m_giftPostman);
     m_giftPostman = nullptr;
-    PushSubState(GetTownStateMakers().MakeInventory(kGiftTab), true, 0, false);
+    PushSubState(GetSession().townStateMakers.MakeInventory(kGiftTab), true, 0, false);
     GetSession().townProgress.ClearNewGifts();
     m_giftPostmanShown = false;
 }
@@ -505,7 +505,7 @@ void GS_Shire::UpdateShortcutButton() {
 }
 
 void GS_Shire::RenderState() {
-    GetTownSessionHooks().TrackRender(*this);
+    GetSession().townSessionHooks.TrackRender(*this);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
         driver->SetCrtRenderTarget(nullptr);
@@ -588,7 +588,7 @@ void GS_Shire::VisitRandomFriend() {
     std::string friendId;
     if (!GetSession().townOnline.GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
     GameStateMachine* machine = MainMachine(*this);
-    GameState* connection = GetTownStateMakers().MakeConnection(friendId);
+    GameState* connection = GetSession().townStateMakers.MakeConnection(friendId);
     if (machine != nullptr) {
         machine->PushState(connection);
     } else {

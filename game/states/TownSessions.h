@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/states/TownNeighbours.h"
+#include "game/contracts/TownNeighbours.h"
 
 namespace game {
 

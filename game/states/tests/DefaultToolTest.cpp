@@ -13,6 +13,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIMgr.h"
@@ -30,6 +31,7 @@
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
@@ -139,9 +141,12 @@ protected:
     GS_DefaultToolState* m_tool = nullptr;
     Achievements m_achievements;
     PendingCount m_pending;
-    game::Session m_session{.pendingTownPopups = m_pending,
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .pendingTownPopups = m_pending,
                             .playerQueries = game::ProfileQueries(),
                             .purse = game::ProfilePurse(),
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions(),
                             .townPlayer = m_achievements};
 };
 
@@ -229,11 +234,11 @@ TEST_F(DefaultToolTest, TheSecondTapOpensTheWindowAndBuyingGrowsTheLand) {
 }
 
 TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
-    std::unique_ptr<game::GameState> tool(game::GetTownStateMakers().MakeDefaultTool());
+    std::unique_ptr<game::GameState> tool(game::TownOwnStateMakers().MakeDefaultTool());
     EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
-    std::unique_ptr<game::GameState> shop(game::GetTownStateMakers().MakeShop(0));
+    std::unique_ptr<game::GameState> shop(game::TownOwnStateMakers().MakeShop(0));
     EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
-    std::unique_ptr<game::GameState> names(game::GetTownStateMakers().MakeEnterName());
+    std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName());
     EXPECT_EQ(names, nullptr) << "other makers stay null";
 }
 

@@ -22,6 +22,8 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace placetest {
@@ -107,9 +109,12 @@ bool Fakes::Apply(const game::PurseChange& change) {
 }
 
 TownFixture::TownFixture(game::IPurchaseServices* pointcuts)
-    : session{.purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
+    : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
               .purse = fakes,
               .questEvents = fakes,
+              .townStateMakers = game::TownOwnStateMakers(),
+              .townSessionHooks = game::GetTownSessions(),
               .townPlayer = fakes} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();

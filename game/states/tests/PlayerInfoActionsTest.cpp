@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
@@ -17,7 +19,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/PopupServices.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
@@ -76,7 +77,7 @@ protected:
         for (int i = 0; i <= CPlayerInfoGui::kPopupLayoutTablet; ++i)
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
         game::SetTownHost(&m_game);
-        game::SetBuyStateMaker(&m_game);
+        m_headless->UseSession(m_session);
         game::SetPopupServices(&m_game);
         game::SetPlayerInfoServices(&m_actions);
         m_town = new game::CompositeGameState();
@@ -89,7 +90,6 @@ protected:
         m_headless->Machine().PopAllStates();
         game::SetPlayerInfoServices(nullptr);
         game::SetPopupServices(nullptr);
-        game::SetBuyStateMaker(nullptr);
         game::SetTownHost(nullptr);
         game::GUIMgr::DestroyInstance();
         m_headless.reset();
@@ -98,6 +98,7 @@ protected:
 
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
+    game::Session m_session{.buyStateMaker = m_game};
     game::PlayerInfoActions m_actions;
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;

@@ -30,6 +30,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownHost.h"
+#include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -183,7 +184,10 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeHost m_host;
     game::harness::TownPlayerStandIn m_player;
-    game::Session m_session{.townPlayer = m_player};
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions(),
+                            .townPlayer = m_player};
     packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;

@@ -14,6 +14,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
@@ -36,6 +37,7 @@
 #include "game/states/LoadingStates.h"
 #include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
@@ -85,8 +87,7 @@ private:
 
 class FakeMakers : public game::ITownStateMakers {
 public:
-    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) { game::SetTownStateMakers(this); }
-    ~FakeMakers() override { game::SetTownStateMakers(nullptr); }
+    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
     GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
     GameState* MakeEnterName() override { return Make("name", 0); }
@@ -280,7 +281,6 @@ protected:
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
         // The pack prompts and launch tracking have tests of their own.
-        game::SetTownSessionHooks(&m_sessionHooks);
         WriteDemoTown();
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
@@ -288,7 +288,6 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::SetTownSessionHooks(nullptr);
         game::CElementFactory::ResetForTests();
         game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
@@ -355,11 +354,19 @@ protected:
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
-    game::NullTownSessionHooks m_sessionHooks;
+    game::NoTownSessionHooks m_sessionHooks;
     // What the states and windows answer through; the second has the fake features.
-    game::Session m_session{.questEvents = m_questEvents, .townPlayer = m_player, .townProgress = m_progress};
-    game::Session m_featuresSession{.questEvents = m_questEvents,
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .questEvents = m_questEvents,
+                            .townStateMakers = m_makers,
+                            .townSessionHooks = m_sessionHooks,
+                            .townPlayer = m_player,
+                            .townProgress = m_progress};
+    game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .questEvents = m_questEvents,
                                     .townFeatures = m_features,
+                                    .townStateMakers = m_makers,
+                                    .townSessionHooks = m_sessionHooks,
                                     .townPlayer = m_player,
                                     .townProgress = m_progress};
 };

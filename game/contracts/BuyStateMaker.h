@@ -1,8 +1,9 @@
 #pragma once
 // How the states make the buy state, the shop over the town: the guided item
 // (0: none), the shop category, the visiting byte, the purchase location, the
-// parent window (none) and a flag. Unless another maker is registered, the
-// town's GS_BuyElementState is made (the flag marks the guided item).
+// parent window (none) and a flag. The session holds the states' own maker
+// (OwnBuyStateMaker(): the town's GS_BuyElementState, the flag marking the
+// guided item); the null form makes none.
 
 #include <cstdint>
 
@@ -20,14 +21,7 @@ public:
                                     CGui* parent, int flag) = 0;
 };
 
-class NullBuyStateMaker : public IBuyStateMaker {
-public:
-    GameState* MakeBuyState(int, int, std::uint8_t, int, CGui*, int) override { return nullptr; }
-};
-
-// The registered maker, or the one of GS_BuyElementState.
-IBuyStateMaker& GetBuyStateMaker();
-// `maker` (not owned) makes from now on; null restores the null form.
-void SetBuyStateMaker(IBuyStateMaker* maker);
+// The null form.
+IBuyStateMaker& NullBuyStateMaker();
 
 }  // namespace game
