@@ -10,10 +10,6 @@ constexpr std::int32_t kRubies = 1;
 class NoPurse : public IPurse {
 public:
     std::int32_t GetMoney(std::int32_t /*moneyType*/) const override { return 0; }
-    bool HasEnoughEnergy(int /*amount*/) override { return false; }
-    bool HasEnoughMana(int /*amount*/) const override { return false; }
-    int GetPetFoodCount(int /*foodId*/) const override { return 0; }
-    int GetLevel() const override { return 0; }
     bool Apply(const PurseChange& /*change*/) override { return false; }
 };
 

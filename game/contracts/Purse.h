@@ -41,11 +41,11 @@ public:
     // 0 coins, 1 rubies; 0 for other types.
     virtual std::int32_t GetMoney(std::int32_t moneyType) const = 0;
     // Whether the player has `amount` energy; without it the profile opens
-    // its out-of-energy offer.
-    virtual bool HasEnoughEnergy(int amount) = 0;
-    virtual bool HasEnoughMana(int amount) const = 0;
-    virtual int GetPetFoodCount(int foodId) const = 0;
-    virtual int GetLevel() const = 0;
+    // its out-of-energy offer. Unless answered: none held, level 0.
+    virtual bool HasEnoughEnergy(int /*amount*/) { return false; }
+    virtual bool HasEnoughMana(int /*amount*/) const { return false; }
+    virtual int GetPetFoodCount(int /*foodId*/) const { return 0; }
+    virtual int GetLevel() const { return 0; }
     // Checks the change, then applies it; false, and nothing changed, when
     // it is refused.
     virtual bool Apply(const PurseChange& change) = 0;

@@ -41,10 +41,6 @@ struct Wallet : game::IPurse {
     std::int32_t GetMoney(std::int32_t type) const override {
         return type == 0 ? coins : type == 1 ? rubies : 0;
     }
-    bool HasEnoughEnergy(int) override { return false; }
-    bool HasEnoughMana(int) const override { return false; }
-    int GetPetFoodCount(int) const override { return 0; }
-    int GetLevel() const override { return 0; }
     bool Apply(const game::PurseChange& change) override {
         if (change.entry != game::PurseEntry::kMoney) return false;
         log.push_back(std::to_string(change.amount) + (change.id == 0 ? " coins" : " rubies") +

@@ -49,7 +49,6 @@ public:
         ++checks;
         return energy >= amount;
     }
-    bool HasEnoughMana(int) const override { return false; }
     int GetPetFoodCount(int id) const override { return m_pantry.GetPetFoodCount(id); }
     int GetLevel() const override { return 10; }
     bool Apply(const game::PurseChange& change) override;

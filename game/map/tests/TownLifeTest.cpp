@@ -83,8 +83,6 @@ class Wallet : public game::IPurse {
 public:
     std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    bool HasEnoughMana(int) const override { return false; }
-    int GetPetFoodCount(int) const override { return 0; }
     bool Apply(const game::PurseChange& change) override {
         if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
         if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;

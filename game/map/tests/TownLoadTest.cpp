@@ -104,8 +104,6 @@ class Wallet : public game::IPurse, public towntest::FakePlayer {
 public:
     std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int) override { return true; }
-    bool HasEnoughMana(int) const override { return false; }
-    int GetPetFoodCount(int) const override { return 0; }
     bool Apply(const game::PurseChange& change) override {
         if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;
         return change.entry == game::PurseEntry::kInventoryItem || change.entry == game::PurseEntry::kEnergy;

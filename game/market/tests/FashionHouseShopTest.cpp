@@ -46,10 +46,6 @@ public:
 
 class Wallet : public game::IPurse {
 public:
-    bool HasEnoughEnergy(int) override { return false; }
-    bool HasEnoughMana(int) const override { return false; }
-    int GetPetFoodCount(int) const override { return 0; }
-    int GetLevel() const override { return 0; }
     bool Apply(const game::PurseChange&) override { return false; }
     std::int32_t GetMoney(std::int32_t type) const override { return type == 0 ? coins : rubies; }
     int coins = 0;

@@ -63,10 +63,6 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     void SetPopulationText(const std::string&) override {}
     // IPurse: money only.
     std::int32_t GetMoney(std::int32_t type) const override;
-    bool HasEnoughEnergy(int) override { return false; }
-    bool HasEnoughMana(int) const override { return false; }
-    int GetPetFoodCount(int) const override { return 0; }
-    int GetLevel() const override { return 0; }
     bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
