@@ -853,11 +853,12 @@ Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
 void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
-    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
     if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
     if (stateMachine != nullptr) {
+        discardingStates = true;
         stateMachine->DiscardAllStates();
         stateMachine.reset();
+        discardingStates = false;
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
     if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
@@ -1001,6 +1002,7 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::QuestManagerEvents(),
+        .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
@@ -1025,7 +1027,6 @@ void Game::CreateStateMachine() {
     GiveWindowsTheSession();
     game::SetGameHost(this);
     game::SetLoadingHost(this);
-    game::SetTownHost(this);
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
@@ -1344,6 +1345,7 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
+    if (discardingStates) return;
     CPlayer* player = CPlayer::GetInstance();
     if (player != nullptr) player->Save();
     CQuestManager* quests = CQuestManager::GetInstance();

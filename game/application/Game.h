@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/fonts/FontHost.h"
 #include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
-#include "game/states/TownHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -409,6 +409,8 @@ public:
     bool returnToWorld = false;
     bool newContent = false;
     bool leftOwnTown = false;
+    // While the states are discarded: a town state leaving saves nothing.
+    bool discardingStates = false;
     // Set by the HUD and the world map, cleared by the shop; the town opens it.
     bool openShopRequest = false;
     // Set by the update-notification manager; the town refreshes them.

@@ -40,7 +40,6 @@
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 
 namespace {
@@ -131,6 +130,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        {"townHost", &ctx.townHost != &NullTownHost()},
         // The town's own makers make the idle tool and the shop only.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
@@ -172,7 +172,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
-        {"TownHost", Registered(&GetTownHost, &SetTownHost)},
     };
     for (const auto& [name, real] : slots) seams.push_back({std::string("slot.") + name, real});
     return seams;

@@ -25,6 +25,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -71,6 +72,8 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // What the town state asks of the game object.
+    ITownHost& townHost = NullTownHost();
     // The states the town state starts, and its pack prompts and tracking.
     ITownStateMakers& townStateMakers = NullTownStateMakers();
     ITownSessionHooks& townSessionHooks = NullTownSessionHooks();

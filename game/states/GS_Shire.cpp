@@ -7,6 +7,7 @@
 #include "game/ads/AdBanner.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -30,7 +31,6 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
@@ -289,7 +289,7 @@ void GS_Shire::ResumeState() {
         }
         if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
         GetGameHost().SetTownActive(true);
-        if (GetTownHost().IsOpenShopRequested()) OpenShop();
+        if (GetSession().townHost.IsOpenShopRequested()) OpenShop();
     }
     AttachToMap(*map);
     CompositeGameState::ResumeState();
@@ -356,13 +356,13 @@ void GS_Shire::SuspendState() {
         sounds->StopSounds(kSuspendSoundFadeSeconds);
     }
     GetAdBanner().HideBanner();
-    GetTownHost().SaveGame();
+    GetSession().townHost.SaveGame();
     CompositeGameState::SuspendState();
 }
 
 void GS_Shire::UpdateState() {
     const std::int32_t dt = StepMillis();
-    ITownHost& host = GetTownHost();
+    ITownHost& host = GetSession().townHost;
     CGameMap* map = Map();
     if (m_pendingLeave) {
         const std::deque<GameStateMachine::StatePtr>& states = GetSubStates().GetStates();
@@ -419,13 +419,13 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
     request.stopSounds = true;
     request.stopMusic = true;
     if (!PushLoading(*this, request)) return;
-    GetTownHost().MarkIntroStoryFinished();
+    GetSession().townHost.MarkIntroStoryFinished();
     // The story is over: it neither plays nor draws again.
     m_introScript.reset();
 }
 
 void GS_Shire::UpdateTown(std::int32_t dt) {
-    ITownHost& host = GetTownHost();
+    ITownHost& host = GetSession().townHost;
     ITownProgress& progress = GetSession().townProgress;
     CGameMap* map = Map();
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
@@ -537,7 +537,7 @@ void GS_Shire::PushLoadingState() {
     ResetWorldVisitMode();
     if (m_visitMode == 0) {
         GetTownActors().HideEffects();
-        GetTownHost().SetLeftOwnTown(true);
+        GetSession().townHost.SetLeftOwnTown(true);
     }
     LoadingRequest request;
     request.mapName = kWorldMapName;
@@ -603,7 +603,7 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {
-    return !GetTownHost().IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
+    return !m_owner.GetSession().townHost.IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
 }
 
 bool GS_Shire::MapListener::HasTownMap() const {

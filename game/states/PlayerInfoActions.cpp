@@ -6,6 +6,7 @@
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
@@ -14,7 +15,6 @@
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
-#include "game/states/TownHost.h"
 
 namespace game {
 
@@ -57,7 +57,8 @@ void Push(GameState* state, bool onTop) {
 }  // namespace
 
 bool PlayerInfoActions::IsMapInputActive() const {
-    return GetTownHost().IsMapInputActive();
+    const CompositeGameState* current = CurrentComposite();
+    return current != nullptr && current->GetSession().townHost.IsMapInputActive();
 }
 
 void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState) {

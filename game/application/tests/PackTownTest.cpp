@@ -18,6 +18,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/ElementFactory.h"
@@ -32,7 +33,6 @@
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -59,10 +59,8 @@ constexpr const char* kDemoTown = "defaultisomap";
 
 // What the prompts read of the game: the network, the player's level, the
 // packs and the session flag; the new-content flag it sets.
-class PackHost : public game::NullTownHost {
+class PackHost : public game::NoTownHost {
 public:
-    PackHost() { game::SetTownHost(this); }
-    ~PackHost() override { game::SetTownHost(nullptr); }
     bool IsFirstGameSession() const override { return firstSession; }
     void ClearFirstGameSession() override { firstSession = false; }
     void SetNewContent() override { newContent = true; }
@@ -181,6 +179,7 @@ protected:
     PackHost m_host;
     game::harness::TownPlayerStandIn m_player;
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),
                             .townPlayer = m_player};

@@ -12,6 +12,7 @@
 
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
@@ -23,7 +24,6 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/TownHost.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -49,7 +49,7 @@ private:
     Log& m_log;
 };
 
-struct Game : game::NullTownHost, game::IBuyStateMaker, game::IPopupServices {
+struct Game : game::NoTownHost, game::IBuyStateMaker, game::IPopupServices {
     bool IsMapInputActive() const override { return minigame; }
     game::GameState* MakeBuyState(int itemId, int category, std::uint8_t visiting, int location,
                                   game::CGui* parent, int flag) override {
@@ -76,7 +76,6 @@ protected:
         game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CPlayerInfoGui::kPopupLayoutTablet; ++i)
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
-        game::SetTownHost(&m_game);
         m_headless->UseSession(m_session);
         game::SetPopupServices(&m_game);
         game::SetPlayerInfoServices(&m_actions);
@@ -90,7 +89,6 @@ protected:
         m_headless->Machine().PopAllStates();
         game::SetPlayerInfoServices(nullptr);
         game::SetPopupServices(nullptr);
-        game::SetTownHost(nullptr);
         game::GUIMgr::DestroyInstance();
         m_headless.reset();
     }
@@ -98,7 +96,7 @@ protected:
 
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
-    game::Session m_session{.buyStateMaker = m_game};
+    game::Session m_session{.buyStateMaker = m_game, .townHost = m_game};
     game::PlayerInfoActions m_actions;
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;

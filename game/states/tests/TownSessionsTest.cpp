@@ -16,6 +16,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -29,7 +30,6 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -55,10 +55,8 @@ struct Event {
     Values values;
 };
 
-class FakeHost : public game::NullTownHost {
+class FakeHost : public game::NoTownHost {
 public:
-    FakeHost() { game::SetTownHost(this); }
-    ~FakeHost() override { game::SetTownHost(nullptr); }
     bool IsFirstGameSession() const override { return firstSession; }
     void ClearFirstGameSession() override { firstSession = false; }
     void SetNewContent() override { newContent = true; }
@@ -123,7 +121,6 @@ protected:
         DLCThreadManager::Create();
         m_game = std::make_unique<game::harness::HeadlessGame>();
         m_game->UseSession(m_session);
-        game::SetTownHost(&m_host);
     }
     void TearDown() override {
         m_game.reset();
@@ -185,6 +182,7 @@ protected:
     FakeHost m_host;
     game::harness::TownPlayerStandIn m_player;
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),
                             .townPlayer = m_player};

@@ -14,6 +14,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -35,7 +36,6 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -109,8 +109,6 @@ private:
 
 class FakeTownHost : public game::ITownHost {
 public:
-    FakeTownHost() { game::SetTownHost(this); }
-    ~FakeTownHost() override { game::SetTownHost(nullptr); }
     bool IsOpenShopRequested() const override { return openShop; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
@@ -358,6 +356,7 @@ protected:
     // What the states and windows answer through; the second has the fake features.
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
                             .questEvents = m_questEvents,
+                            .townHost = m_host,
                             .townStateMakers = m_makers,
                             .townSessionHooks = m_sessionHooks,
                             .townPlayer = m_player,
@@ -365,6 +364,7 @@ protected:
     game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
                                     .questEvents = m_questEvents,
                                     .townFeatures = m_features,
+                                    .townHost = m_host,
                                     .townStateMakers = m_makers,
                                     .townSessionHooks = m_sessionHooks,
                                     .townPlayer = m_player,

@@ -3,8 +3,8 @@
 // return-to-world requests the HUD and the world map leave for it, whether a
 // minigame state exists, the update-notification flag, the left-own-town
 // flag, the intro-story setting, the save, the clocks it moves on, and what
-// its content-pack prompts and launch tracking read and send. The game
-// object registers itself; the null form has no request, no minigame and no
+// its content-pack prompts and launch tracking read and send. The session
+// holds the game object; the null form has no request, no minigame and no
 // notice, keeps, saves, moves and sends nothing, has no player, no network,
 // no launch to report and a marketing engine that is never ready.
 
@@ -88,7 +88,8 @@ public:
     virtual void TrackFiredNotifications() {}
 };
 
-class NullTownHost : public ITownHost {
+// The null form, and a base for hosts of a few calls.
+class NoTownHost : public ITownHost {
 public:
     bool IsOpenShopRequested() const override { return false; }
     bool IsReturnToWorldRequested() const override { return false; }
@@ -102,9 +103,7 @@ public:
     void AdvanceClocks(std::int32_t) override {}
 };
 
-// The registered game, or the null form.
-ITownHost& GetTownHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetTownHost(ITownHost* host);
+// The null form.
+ITownHost& NullTownHost();
 
 }  // namespace game
