@@ -862,7 +862,6 @@ void Game::DiscardStates() {
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
     if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
-    if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
 void Game::TearDown() {
@@ -997,6 +996,7 @@ game::Session Game::MakeSession() {
         .buyStateMaker = game::OwnBuyStateMaker(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = game::ItemExplanationPopup(),
+        .loadingHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
         .playerQueries = game::ProfileQueries(),
         .purchaseServices = g_purchaseServices,
@@ -1026,7 +1026,6 @@ void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
     game::SetGameHost(this);
-    game::SetLoadingHost(this);
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/fonts/FontHost.h"
 #include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"

@@ -38,7 +38,6 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketEntries.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/TownNeighbours.h"
 
@@ -119,6 +118,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
+        {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
@@ -170,7 +170,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
         {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
-        {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
     };
     for (const auto& [name, real] : slots) seams.push_back({std::string("slot.") + name, real});

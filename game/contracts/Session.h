@@ -16,6 +16,7 @@
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
@@ -50,6 +51,8 @@ struct Session {
     // The popup explaining a kind of inventory item when its first arrives.
     IItemExplanations& itemExplanations = NullItemExplanations();
     // The shop prices of elements and the refresh of the unlocked entries.
+    // What the loading state asks of the game object.
+    ILoadingHost& loadingHost = NullLoadingHost();
     IMarketPrices& marketPrices = NullMarketPrices();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();

@@ -16,6 +16,7 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -37,7 +38,6 @@
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -673,7 +673,7 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
 // memory warnings, the loading screen's flag and the bounds of a loadable
 // from the settings; the save writes the player's own town and no other.
 TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
-    game::ILoadingHost& host = game::GetLoadingHost();
+    game::ILoadingHost& host = m_game->GetSession().loadingHost;
     EXPECT_FALSE(host.IsReloadRequested());
     m_game->sessionFlags[1] = 1;
     EXPECT_TRUE(host.IsReloadRequested());

@@ -4,8 +4,8 @@
 // flag, the player's load and the neighbours a loading starts or finishes
 // (the ad banner, the rate prompt, pending popups, quests, the online
 // manager's town copy, the limitation screens), the bounds of one loadable,
-// and the stop of the game when the own town cannot be loaded. The game
-// object registers itself; the null form answers: no reload, no warning, no
+// and the stop of the game when the own town cannot be loaded. The session
+// holds the game object; the null form answers: no reload, no warning, no
 // player, the default bounds, nothing done.
 
 #include <cstdint>
@@ -54,7 +54,8 @@ public:
     virtual void StopGame(const std::string& message) = 0;
 };
 
-class NullLoadingHost : public ILoadingHost {
+// The null form, and a base for hosts of a few calls.
+class NoLoadingHost : public ILoadingHost {
 public:
     bool IsReloadRequested() override { return false; }
     void Reload(const std::string&, std::int32_t) override {}
@@ -72,9 +73,7 @@ public:
     void StopGame(const std::string&) override {}
 };
 
-// The registered game, or the null form.
-ILoadingHost& GetLoadingHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetLoadingHost(ILoadingHost* host);
+// The null form.
+ILoadingHost& NullLoadingHost();
 
 }  // namespace game
