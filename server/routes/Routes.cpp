@@ -4,8 +4,8 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part :
-         {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(), SimNetSchema()})
+    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
+                             StorageSchema(), MessagingSchema(), SimNetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -17,6 +17,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
+    AddStorageRoutes(router, context);
+    AddMessagingRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/core/Codec.h"
+#include "server/routes/Auth.h"
 #include "server/routes/Routes.h"
 #include "server/routes/SimNet.h"
 
@@ -75,24 +76,13 @@ std::vector<std::string> SplitList(const std::string& text) {
     return parts;
 }
 
-// A request's parameter: from the form body, else from the query.
-const std::string* Param(const RouteRequest& request, const std::string& name) {
-    const std::string* value = request.Form(name);
-    return value != nullptr ? value : request.Query(name);
-}
-
-std::string ParamText(const RouteRequest& request, const std::string& name) {
-    const std::string* value = Param(request, name);
-    return value != nullptr ? *value : std::string();
-}
-
 bool Authenticate(Store& store, const RouteRequest& request, Caller& caller) {
     std::string token;
     if (const std::string* header = request.Header("Authorization");
         header != nullptr && header->rfind("Bearer ", 0) == 0)
         token = header->substr(7);
     else
-        token = ParamText(request, "access_token");
+        token = RequestField(request, "access_token");
     return store.ResolveToken(token, caller.account, caller.app);
 }
 
@@ -329,8 +319,8 @@ std::vector<std::string> GraphSegments(const RouteRequest& request) {
 
 void AnswerUsersByIds(ServerContext& context, Store& store, const RouteRequest& request, const Caller& caller,
                       Answer& answer) {
-    const std::vector<std::string> ids = SplitList(ParamText(request, "ids"));
-    const std::vector<std::string> fields = SplitList(ParamText(request, "fields"));
+    const std::vector<std::string> ids = SplitList(RequestField(request, "ids"));
+    const std::vector<std::string> fields = SplitList(RequestField(request, "fields"));
     if (ids.empty())
         return GraphError(answer, 400, 100, "(#100) The parameter ids is required", "GraphMethodException");
     Json::Value users(Json::objectValue);
@@ -382,7 +372,7 @@ void AnswerScores(Store& store, const RouteRequest& request, const Caller& calle
         return GraphError(answer, 403, 200, "(#200) Scores are set for the session's own user only");
     if (!MayPublish(store, caller, answer)) return;
     if (method == "POST") {
-        const std::string score = ParamText(request, "score");
+        const std::string score = RequestField(request, "score");
         char* end = nullptr;
         const long long value = std::strtoll(score.c_str(), &end, 10);
         if (score.empty() || end == nullptr || *end != 0)
@@ -425,7 +415,7 @@ void AnswerAchievements(Store& store, const ServerContext& context, const RouteR
     if (owner != caller.account)
         return GraphError(answer, 403, 200, "(#200) Achievements are set for the session's own user only");
     if (!MayPublish(store, caller, answer)) return;
-    const std::string url = ParamText(request, "achievement");
+    const std::string url = RequestField(request, "achievement");
     if (url.empty())
         return GraphError(answer, 400, 100, "(#100) The parameter achievement is required",
                           "GraphMethodException");
@@ -446,7 +436,7 @@ void AnswerPost(ServerContext& context, Store& store, const RouteRequest& reques
     Json::Value fields = PostFields(request);
     if (kind == "photo") {
         // The picture's bytes stay out of the store; their count is kept.
-        const std::string picture = ParamText(request, "picture");
+        const std::string picture = RequestField(request, "picture");
         if (picture.empty())
             return GraphError(answer, 400, 324, "(#324) Requires upload file", "OAuthException");
         fields.removeMember("picture");
@@ -484,7 +474,7 @@ void AnswerGraph(ServerContext& context, const RouteRequest& request, Answer& an
             return AnswerPost(context, store, request, caller, "feed", caller.account, answer);
         Account account;
         if (method == "GET" && store.FindAccount(owner, account)) {
-            std::vector<std::string> fields = SplitList(ParamText(request, "fields"));
+            std::vector<std::string> fields = SplitList(RequestField(request, "fields"));
             if (fields.empty())
                 fields = {"id", "name", "gender", "email", "birthday"};
             else
@@ -545,14 +535,14 @@ void AnswerGraph(ServerContext& context, const RouteRequest& request, Answer& an
 
 void AnswerSession(ServerContext& context, const RouteRequest& request, Answer& answer) {
     Store store(context.store, kNetwork);
-    const std::string handle = ParamText(request, "account");
-    const std::string app = ParamText(request, "app_id");
+    const std::string handle = RequestField(request, "account");
+    const std::string app = RequestField(request, "app_id");
     if (handle.empty() || !IsDigits(app))
         return GraphError(answer, 400, 100, "(#100) account and a numeric app_id are required",
                           "GraphMethodException");
     Account account;
     if (!store.SignIn(handle, account) || !store.EnsureApp(app) || !store.SetUsesApp(account.id, true) ||
-        !store.Grant(account.id, app, SplitList(ParamText(request, "permissions"))))
+        !store.Grant(account.id, app, SplitList(RequestField(request, "permissions"))))
         return GraphError(answer, 500, 1, "An unknown error occurred", "FacebookApiException");
     const std::string token = store.IssueToken(account.id, app, context.clock.NowMillis());
     if (token.empty()) return GraphError(answer, 500, 1, "An unknown error occurred", "FacebookApiException");
@@ -570,7 +560,7 @@ void AnswerNewPermissions(ServerContext& context, const RouteRequest& request, A
     Store store(context.store, kNetwork);
     Caller caller;
     if (!Authenticate(store, request, caller)) return RefuseToken(answer);
-    if (!store.Grant(caller.account, caller.app, SplitList(ParamText(request, "permissions"))))
+    if (!store.Grant(caller.account, caller.app, SplitList(RequestField(request, "permissions"))))
         return GraphError(answer, 500, 1, "An unknown error occurred", "FacebookApiException");
     Json::Value body(Json::objectValue);
     body["permissions"] = Json::Value(Json::arrayValue);
@@ -592,13 +582,13 @@ void AnswerDialog(ServerContext& context, const RouteRequest& request, const std
         body["url"] = "fbconnect://success?post_id=" + caller.account + "_" + std::to_string(id);
         return answer.Json(200, body);
     }
-    const std::vector<std::string> recipients = SplitList(ParamText(request, "to"));
+    const std::vector<std::string> recipients = SplitList(RequestField(request, "to"));
     for (const std::string& recipient : recipients)
         if (!IsDigits(recipient) || !store.AreFriends(caller.account, recipient))
             return GraphError(answer, 400, 100, "(#100) A recipient is not a friend: " + recipient,
                               "GraphMethodException");
-    const int64_t id = store.AddRequest(caller.app, caller.account, ParamText(request, "message"), recipients,
-                                        context.clock.NowMillis());
+    const int64_t id = store.AddRequest(caller.app, caller.account, RequestField(request, "message"),
+                                        recipients, context.clock.NowMillis());
     if (id == 0) return GraphError(answer, 500, 1, "An unknown error occurred", "FacebookApiException");
     std::string url = "fbconnect://success?request=" + std::to_string(id);
     for (std::size_t i = 0; i < recipients.size(); ++i)

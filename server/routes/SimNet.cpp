@@ -326,12 +326,6 @@ namespace {
 
 using simnet::Store;
 
-void Refuse(Answer& answer, const std::string& why) {
-    Json::Value body(Json::objectValue);
-    body["error"] = why;
-    answer.Json(400, body);
-}
-
 bool IsText(const Json::Value& value, const char* member) {
     return value.isMember(member) && value[member].isString();
 }
@@ -590,13 +584,13 @@ void AddSimNetRoutes(Router& router, ServerContext& context) {
         [ctx](const RouteRequest& request, Answer& answer) {
             const std::string& network = request.params.at("network");
             if (!simnet::ValidNetworkName(network))
-                return Refuse(answer, "a network name is lower-case letters and digits");
+                return Refuse(answer, 400, "a network name is lower-case letters and digits");
             Json::Value parsed;
             std::string error;
             if (!ReadJson(request.logged.body, parsed, error) || !parsed.isObject())
-                return Refuse(answer, "the body must be a JSON object");
+                return Refuse(answer, 400, "the body must be a JSON object");
             const Json::Value& body = parsed;
-            if (!CheckSeed(body, error)) return Refuse(answer, error);
+            if (!CheckSeed(body, error)) return Refuse(answer, 400, error);
             if (!ctx->store.Transaction(
                     [&](std::string& failure) { return Seed(ctx->store, network, body, failure); }, error))
                 return answer.Text(500, error);
@@ -605,7 +599,7 @@ void AddSimNetRoutes(Router& router, ServerContext& context) {
     router.Add("PUT", "/simnet/{network}/pictures/{id}", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    const std::string& network = request.params.at("network");
-                   if (!simnet::ValidNetworkName(network)) return Refuse(answer, "not a network name");
+                   if (!simnet::ValidNetworkName(network)) return Refuse(answer, 400, "not a network name");
                    std::vector<SqlRow> rows;
                    std::string error;
                    if (!ctx->store.Run("UPDATE simnet_accounts SET picture = ?3, picture_time = ?4"
@@ -620,7 +614,7 @@ void AddSimNetRoutes(Router& router, ServerContext& context) {
     router.Add("GET", "/simnet/{network}/store", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    const std::string& network = request.params.at("network");
-                   if (!simnet::ValidNetworkName(network)) return Refuse(answer, "not a network name");
+                   if (!simnet::ValidNetworkName(network)) return Refuse(answer, 400, "not a network name");
                    answer.Json(200, ReadStore(ctx->store, network));
                });
 }
