@@ -212,10 +212,26 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
     const auto handler = [this, listener](const httplib::Request& request, httplib::Response& response) {
         Handle(listener, request, response);
     };
+    // Bodies are read here: left to the library, a form body of more than
+    // 8 KiB is refused (413) before any route sees it. Multipart bodies are
+    // not kept. A body that could not be read (too long, cut) is answered by
+    // the library, as before.
+    const auto reading = [handler](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& read) {
+        auto& own = const_cast<httplib::Request&>(request);
+        const bool whole = request.is_multipart_form_data()
+                               ? read([](const httplib::MultipartFormData&) { return true; },
+                                      [](const char*, size_t) { return true; })
+                               : read([&own](const char* data, size_t length) {
+                                     own.body.append(data, length);
+                                     return true;
+                                 });
+        if (whole) handler(request, response);
+    };
     server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
+    server.Post(".*", reading);
+    server.Put(".*", reading);
+    server.Patch(".*", reading);
     server.Delete(".*", handler);
     server.Options(".*", handler);
 
