@@ -29,6 +29,7 @@
 // cancel-all for this service index). Callbacks of cancelled queued
 // operations run on the cancelling thread with no facade lock held.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ namespace zephra {
 
 class Zephra;
 class ZephraRequest;
+struct AsyncRequestImpl;
 
 class ZephraFacade {
 public:
@@ -113,6 +115,23 @@ protected:
     // BeginRequestStyle, then the start step (its failure stored).
     bool BeginRequest(ZephraRequest* request, int operationCode, std::initializer_list<Parameter> parameters,
                       int& result);
+    // The argument style's token step: AuthorizeScope, then the token it
+    // left (GetAuthorizedToken).
+    int AuthorizeScopeToken(int credentialType, const std::string& scope, std::string& token);
+    // Queues an argument-style operation; the pool owns `task` from here.
+    int QueueTask(AsyncRequestImpl* task);
+
+    // The result on the request, and returned.
+    static int StoreResult(ZephraRequest* request, int result);
+    // A body from the C heap as the request's bytes (freed), and `status`
+    // as its result.
+    static int StoreBody(ZephraRequest* request, char* bytes, std::int32_t length, int status);
+    // A request parameter checked already: its value, or `absent` (an empty
+    // text) when it is absent or null.
+    static int OptionalInt(ZephraRequest* request, const char* name, int absent);
+    static unsigned int OptionalUnsigned(ZephraRequest* request, const char* name, unsigned int absent);
+    static bool OptionalBool(ZephraRequest* request, const char* name, bool absent);
+    static std::string OptionalText(ZephraRequest* request, const char* name);
 
     Zephra& m_client;
 

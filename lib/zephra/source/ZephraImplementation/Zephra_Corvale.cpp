@@ -4,7 +4,6 @@
 
 #include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
@@ -13,12 +12,6 @@ namespace zephra {
 namespace {
 
 constexpr int kServiceIndex = ZephraFacade::kAuthService.index;
-
-// The result on the request, and returned.
-int Store(ZephraRequest* request, int result) {
-    request->SetResponseCode(result);
-    return result;
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ int Zephra_Corvale::QueueTask(int operationCode, Json::Value parameters, Operati
                               void* callerData) {
     auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
     task->parameters = std::move(parameters);
-    return m_client.GetThreadManager().PushTask(task);
+    return ZephraFacade::QueueTask(task);
 }
 
 int Zephra_Corvale::AuthorizeType(int credentialType, const std::string& scope,
@@ -68,7 +61,7 @@ int Zephra_Corvale::Login(ZephraRequest* request) {
     Corvale* manager = GetCorvale();
     const int result = manager->Authenticate(login.userName, login.password, login.credentialType);
     if (result == 0) m_client.SetLogin(login);
-    return Store(request, result);
+    return StoreResult(request, result);
 }
 
 int Zephra_Corvale::Login(int credentialType, const std::string& userName, const std::string& password,
@@ -98,11 +91,11 @@ int Zephra_Corvale::Authorize(ZephraRequest* request) {
         return begun;
     const int type = request->GetParameter("accountType").asInt();
     const int loggedIn = m_client.IsLoggedIn(type);
-    if (loggedIn != 0) return Store(request, loggedIn);
+    if (loggedIn != 0) return StoreResult(request, loggedIn);
     const Json::Value forUser = request->GetParameter("for_username");
     const Json::Value forType = request->GetParameter("for_credential_type");
-    return Store(request,
-                 AuthorizeType(type, request->GetParameter("scope").asString(),
+    return StoreResult(
+        request, AuthorizeType(type, request->GetParameter("scope").asString(),
                                forUser.isNull() ? std::string() : forUser.asString(),
                                forType.isNull() ? BaseServiceManager::kDevice : forType.asInt(), request));
 }
@@ -131,10 +124,10 @@ int Zephra_Corvale::Authenticate(ZephraRequest* request) {
                        {"credential_type", Json::intValue, true}},
                       begun))
         return begun;
-    return Store(request,
-                 GetCorvale()->Authenticate(request->GetParameter("username").asString(),
-                                            request->GetParameter("password").asString(),
-                                            request->GetParameter("credential_type").asInt(), request));
+    return StoreResult(request,
+                       GetCorvale()->Authenticate(request->GetParameter("username").asString(),
+                                                  request->GetParameter("password").asString(),
+                                                  request->GetParameter("credential_type").asInt(), request));
 }
 
 int Zephra_Corvale::Authenticate(const std::string& userName, const std::string& password, int credentialType,

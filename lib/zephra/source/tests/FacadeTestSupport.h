@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -49,6 +51,32 @@ private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
 };
+
+// Runs an argument-style operation queued: `start` gets the callback and its
+// data and answers what the queueing answered. The callback's result, or the
+// queueing's code when it queued nothing (and no callback came).
+inline int RunTask(Callbacks& calls, const std::function<int(zephra::OperationCallback, void*)>& start) {
+    const std::size_t before = calls.Count();
+    const int queued = start(&Callbacks::Record, &calls);
+    if (queued != 0) {
+        EXPECT_EQ(calls.Count(), before) << "a refused call calls back";
+        return queued;
+    }
+    if (!WaitFor([&] { return calls.Count() > before; })) return -1000;
+    return calls.Calls()[before].result;
+}
+
+// Runs a request-style operation queued: its result once it called back
+// (the request then holds the response). A handle for one such run only.
+inline int RunQueued(zephra::ZephraRequest& request,
+                     const std::function<int(zephra::ZephraRequest*)>& operation) {
+    std::promise<int> done;
+    request.SetRunAsynchronous([&done](zephra::ZephraRequest ran) { done.set_value(ran.GetResponseCode()); },
+                               nullptr);
+    const int queued = operation(&request);
+    if (queued != 0) return queued;
+    return done.get_future().get();
+}
 
 class FacadeTest : public ::testing::Test {
 protected:
