@@ -86,6 +86,8 @@ int Galdon::GetCoupon(const std::string& code, char** bytes, std::int32_t* lengt
     request->operationCode = kCouponCode;
     request->url = "https://" + GetHost();
     AppendParam(request->url, "/coupons/", GetClientId());
+    // A code is what the player typed to redeem it: never logged.
+    request->logUrl = request->url + (code.empty() ? "" : "/***");
     AppendParam(request->url, "/", code);
     return SendRequest(request, bytes, length);
 }

@@ -581,6 +581,7 @@ TEST_F(AssetTest, UploadsComeBackWholeAndBySlice) {
 }
 
 TEST_F(AssetTest, CouponsAreRedeemedUntilUsedUp) {
+    zephra_test::LogCapture log;
     ZephraRequest batch;
     batch["data"] = "500 gems";
     batch["length"] = 6u;
@@ -603,6 +604,15 @@ TEST_F(AssetTest, CouponsAreRedeemedUntilUsedUp) {
     }
     EXPECT_EQ(server.sql("SELECT COUNT(*), SUM(uses), SUM(uses_left) FROM coupons"),
               (std::vector<std::vector<std::string>>{{"3", "6", "0"}}));
+    // The codes travel in the path, but never into the client's log.
+    std::size_t lookups = 0;
+    for (const std::string& line : log.Lines()) {
+        for (const std::string& code : codes) EXPECT_EQ(line.find(code), std::string::npos) << line;
+        if (line.find("request 4507: GET " + server.servicesUrl() + "/coupons/larkhollow/***") !=
+            std::string::npos)
+            ++lookups;
+    }
+    EXPECT_EQ(lookups, 9u);
 
     // No length or uses sent: the server's (8 letters, one use); queued in the argument style.
     std::string made;

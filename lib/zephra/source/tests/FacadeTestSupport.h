@@ -18,6 +18,7 @@
 
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
+#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
@@ -77,6 +78,39 @@ inline int RunQueued(zephra::ZephraRequest& request,
     if (queued != 0) return queued;
     return done.get_future().get();
 }
+
+// The client's log lines while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        zephra::SetLogThreshold(5);
+        zephra::SetLogSink(&LogCapture::Keep);
+    }
+    ~LogCapture() {
+        zephra::SetLogSink(nullptr);
+        zephra::SetLogThreshold(0);
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().clear();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Kept();
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Kept() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Keep(const std::string& line) {
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().push_back(line);
+    }
+};
 
 class FacadeTest : public ::testing::Test {
 protected:
