@@ -18,6 +18,8 @@ namespace larkserver {
 
 namespace {
 
+// Counts in a form or query: up to 9 decimal digits.
+constexpr std::size_t kCountDigits = 9;
 constexpr const char* kUploadScope = "asset_upload";
 // 32 letters and digits, none two of them easily confused (0 O, 1 I).
 constexpr char kCodeAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -105,7 +107,7 @@ void Upload(ServerContext& context, const RouteRequest& request, Answer& answer,
 bool ReadBoundedCount(const std::string* text, uint64_t absent, uint64_t low, uint64_t high,
                       uint64_t& value) {
     value = absent;
-    if (text != nullptr && !ReadCount(*text, value)) return false;
+    if (text != nullptr && !ReadDecimal(*text, kCountDigits, value)) return false;
     return value >= low && value <= high;
 }
 

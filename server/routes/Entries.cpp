@@ -1,6 +1,6 @@
 // What several routes files share: keyed entries set or removed through a
 // control route, as the locator and the community configuration take them;
-// error answers; counts.
+// error answers.
 #include "server/core/Codec.h"
 #include "server/routes/Routes.h"
 
@@ -10,16 +10,6 @@ void AnswerError(Answer& answer, int status, const std::string& error) {
     Json::Value body(Json::objectValue);
     body["error"] = error;
     answer.Json(status, body);
-}
-
-bool ReadCount(const std::string& text, uint64_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return true;
 }
 
 void PutKeyedEntries(DataStore& store, const RouteRequest& request, const std::string& table,

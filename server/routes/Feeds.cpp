@@ -11,6 +11,8 @@ namespace larkserver {
 
 namespace {
 
+// Counts in a form or query: up to 9 decimal digits.
+constexpr std::size_t kCountDigits = 9;
 constexpr const char* kDefaultLanguage = "en";
 
 bool Digits(const std::string& text, std::size_t count) {
@@ -50,7 +52,7 @@ void AnswerPromotions(ServerContext& context, const RouteRequest& request, Answe
     const std::string* limitText = request.Query("limit");
     uint64_t limit = 0;  // none
     if (client == nullptr || client->empty()) return AnswerError(answer, 400, "client_id missing");
-    if (limitText != nullptr && !ReadCount(*limitText, limit))
+    if (limitText != nullptr && !ReadDecimal(*limitText, kCountDigits, limit))
         return AnswerError(answer, 400, "limit is a decimal count");
     const std::string* lang = request.Query("lang");
     std::vector<SqlRow> rows;

@@ -3,7 +3,6 @@
 // and its control routes (the seeding of its data). An online issue adds its
 // file here and lists it in SchemaSteps and AddRoutes.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ void PutKeyedEntries(DataStore& store, const RouteRequest& request, const std::s
 
 // `status` with {"error": `error`}.
 void AnswerError(Answer& answer, int status, const std::string& error);
-// A count as decimal digits (at most 9 of them); false for anything else.
-bool ReadCount(const std::string& text, uint64_t& value);
 
 // The schema steps of every routes file, numbered apart from each other.
 std::vector<SchemaStep> SchemaSteps();

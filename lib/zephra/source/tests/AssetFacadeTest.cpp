@@ -28,32 +28,10 @@ using zephra::BaseJSONServiceResponse;
 using zephra::Zephra;
 using zephra::Zephra_Galdon;
 using zephra::ZephraRequest;
+using zephra_test::Body;
+using zephra_test::Bytes;
 using zephra_test::Callbacks;
-
-// A body from the C heap as text, freed; "(null)" for none, whose length must be 0.
-std::string Body(char* bytes, std::int32_t length) {
-    if (bytes == nullptr) return length == 0 ? "(null)" : "(null, length " + std::to_string(length) + ")";
-    std::string text(bytes, static_cast<std::size_t>(length));
-    std::free(bytes);
-    return text;
-}
-
-// The request's bytes, "(null)" when empty; "(none)" unless its response is bytes.
-std::string Bytes(const ZephraRequest& request) {
-    const char* bytes = nullptr;
-    std::int32_t length = 0;
-    if (request.GetResponseState() != ZephraRequest::kResponseBytes ||
-        request.GetResponseBytes(bytes, length) != 0)
-        return "(none)";
-    return bytes == nullptr ? "(null)" : std::string(bytes, static_cast<std::size_t>(length));
-}
-
-// The request's text; "(none)" unless its response is a text.
-std::string Text(const ZephraRequest& request) {
-    std::string text = "(none)";
-    if (request.GetResponseState() == ZephraRequest::kResponseText) request.GetResponseText(text);
-    return text;
-}
+using zephra_test::Text;
 
 // Equal bytes; a difference is told by sizes and offset, not by the bytes.
 ::testing::AssertionResult Same(const std::string& got, const std::string& want) {

@@ -27,26 +27,12 @@ namespace {
 
 using zephra::Zephra;
 using zephra::ZephraRequest;
+using zephra_test::Body;
+using zephra_test::Bytes;
 using zephra_test::Callbacks;
 
 constexpr const char* kMay = "<feed><entry>May 17</entry></feed>";
 constexpr const char* kJanuary = "<feed><entry>January 2</entry></feed>";
-
-std::string Body(char* bytes, std::int32_t length) {
-    if (bytes == nullptr) return length == 0 ? "(null)" : "(null, length " + std::to_string(length) + ")";
-    std::string text(bytes, static_cast<std::size_t>(length));
-    std::free(bytes);
-    return text;
-}
-
-std::string Bytes(const ZephraRequest& request) {
-    const char* bytes = nullptr;
-    std::int32_t length = 0;
-    if (request.GetResponseState() != ZephraRequest::kResponseBytes ||
-        request.GetResponseBytes(bytes, length) != 0)
-        return "(none)";
-    return bytes == nullptr ? "(null)" : std::string(bytes, static_cast<std::size_t>(length));
-}
 
 // The "id" of each promotion of a promotions answer, joined by spaces.
 std::string Ids(const std::string& answer) {
