@@ -60,7 +60,8 @@ declare -A BINARY=(
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
-  # answer and the scopes a token is asked for.
+  # answer, the scopes a token is asked for, and the assets service's hash,
+  # size and coupon batch answers.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -69,6 +70,9 @@ declare -A BINARY=(
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
+  [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
+  [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
+  [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -192,6 +196,10 @@ seed() {
     # The password grant's answer; a record's active and expired scopes, then the scopes asked.
     authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
+    # The assets service's answers as larkserver writes them.
+    assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
+    couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
