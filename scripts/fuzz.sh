@@ -88,6 +88,7 @@ declare -A BINARY=(
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   # The social library's configuration, request parameters, the community
@@ -249,6 +250,10 @@ PY
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # A plain confirmation (first byte even) and a partner one (odd).
+    iapconfirm)
+      printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
+      printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
     # The simulated store's product table, and its state as records (one a
     # line, fields split by tabs: what the target reads when the bytes are
     # no state file).
