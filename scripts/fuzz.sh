@@ -60,8 +60,9 @@ declare -A BINARY=(
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
-  # answer, the scopes a token is asked for, and the assets service's hash,
-  # size and coupon batch answers.
+  # answer, the scopes a token is asked for, a fetch of messages read as
+  # message records, and the assets service's hash, size and coupon batch
+  # answers.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -70,6 +71,7 @@ declare -A BINARY=(
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
+  [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
   [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
   [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
@@ -197,6 +199,8 @@ seed() {
     # The password grant's answer; a record's active and expired scopes, then the scopes asked.
     authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
+    # A fetch of a gift and a customer-care message, one parameter named like a text.
+    messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
     # The assets service's answers as larkserver writes them.
     assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
     assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;

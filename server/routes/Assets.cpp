@@ -53,7 +53,7 @@ bool AssetOrAnswer(DataStore& store, const RouteRequest& request, std::string& b
         answer.Text(500, error);
         return false;
     }
-    if (!found) AnswerError(answer, 404, "no such asset");
+    if (!found) Refuse(answer, 404, "no such asset");
     return found;
 }
 
@@ -99,7 +99,7 @@ void Upload(ServerContext& context, const RouteRequest& request, Answer& answer,
         },
         error);
     if (!ok) return answer.Text(500, error);
-    if (exists && !replaces) return AnswerError(answer, 409, "asset_exists");
+    if (exists && !replaces) return Refuse(answer, 409, "asset_exists");
     answer.Json(200, Json::Value(Json::objectValue));
 }
 
@@ -127,7 +127,7 @@ void CreateCoupons(ServerContext& context, const RouteRequest& request, Answer& 
         !ReadBoundedCount(request.Form("length"), kDefaultCodeLength, kMinCodeLength, kMaxCodeLength,
                           length) ||
         !ReadBoundedCount(request.Form("uses"), 1, 1, kMaxUses, uses))
-        return AnswerError(answer, 400, "num 1-1000, length 4-32 and uses 1-1000000, in decimal");
+        return Refuse(answer, 400, "num 1-1000, length 4-32 and uses 1-1000000, in decimal");
     const std::string& client = request.params.at("client");
     const std::string* data = request.Form("data");
     std::string codes, error;
@@ -184,7 +184,7 @@ void RedeemCoupon(ServerContext& context, const RouteRequest& request, Answer& a
         },
         error);
     if (!ok) return answer.Text(500, error);
-    if (!found) return AnswerError(answer, 404, "no such coupon, or used up");
+    if (!found) return Refuse(answer, 404, "no such coupon, or used up");
     answer.Text(200, data, "application/octet-stream");
 }
 
@@ -219,7 +219,7 @@ void AddAssetRoutes(Router& router, ServerContext& context) {
     router.Add("GET", asset + "/metadata/{key}", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    const std::string& key = request.params.at("key");
-                   if (key != "hash" && key != "size") return AnswerError(answer, 404, "no such metadata");
+                   if (key != "hash" && key != "size") return Refuse(answer, 404, "no such metadata");
                    std::string bytes;
                    if (!AssetOrAnswer(ctx->store, request, bytes, answer)) return;
                    Json::Value reply(Json::objectValue);

@@ -1,16 +1,9 @@
-// What several routes files share: keyed entries set or removed through a
-// control route, as the locator and the community configuration take them;
-// error answers.
+// Keyed entries set or removed through a control route, as the locator and
+// the community configuration take them.
 #include "server/core/Codec.h"
 #include "server/routes/Routes.h"
 
 namespace larkserver {
-
-void AnswerError(Answer& answer, int status, const std::string& error) {
-    Json::Value body(Json::objectValue);
-    body["error"] = error;
-    answer.Json(status, body);
-}
 
 void PutKeyedEntries(DataStore& store, const RouteRequest& request, const std::string& table,
                      const std::string& valueColumn, const std::string& valueName, Answer& answer) {

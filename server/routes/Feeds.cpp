@@ -41,7 +41,7 @@ void AnswerFeed(ServerContext& context, const RouteRequest& request, const std::
                      : context.store.Run("SELECT document FROM feed_documents WHERE date = ?1 AND lang = ?2",
                                          {date, Language(request)}, &rows, error);
     if (!read) return answer.Text(500, error);
-    if (rows.empty()) return AnswerError(answer, 404, "no feed");
+    if (rows.empty()) return Refuse(answer, 404, "no feed");
     answer.Text(200, SqlText(rows[0][0]), "application/xml");
 }
 
@@ -51,9 +51,9 @@ void AnswerPromotions(ServerContext& context, const RouteRequest& request, Answe
     const std::string* client = request.Query("client_id");
     const std::string* limitText = request.Query("limit");
     uint64_t limit = 0;  // none
-    if (client == nullptr || client->empty()) return AnswerError(answer, 400, "client_id missing");
+    if (client == nullptr || client->empty()) return Refuse(answer, 400, "client_id missing");
     if (limitText != nullptr && !ReadDecimal(*limitText, kCountDigits, limit))
-        return AnswerError(answer, 400, "limit is a decimal count");
+        return Refuse(answer, 400, "limit is a decimal count");
     const std::string* lang = request.Query("lang");
     std::vector<SqlRow> rows;
     std::string error;
@@ -78,10 +78,10 @@ void PutPromotions(ServerContext& context, const RouteRequest& request, Answer& 
     Json::Value body;
     std::string error;
     if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["promotions"].isArray())
-        return AnswerError(answer, 400, "the body must be {\"promotions\":[{...}, ...]}");
+        return Refuse(answer, 400, "the body must be {\"promotions\":[{...}, ...]}");
     const Json::Value& promotions = body["promotions"];
     for (const Json::Value& promotion : promotions)
-        if (!promotion.isObject()) return AnswerError(answer, 400, "each promotion is an object");
+        if (!promotion.isObject()) return Refuse(answer, 400, "each promotion is an object");
     const std::string& client = request.params.at("client");
     const bool ok = context.store.Transaction(
         [&](std::string& failure) {
@@ -133,7 +133,7 @@ void AddFeedRoutes(Router& router, ServerContext& context) {
         const std::string* lang = request.Query("lang");
         if (!Digits(request.params.at("year"), 4) || !Digits(request.params.at("month"), 2) ||
             !Digits(request.params.at("day"), 2) || lang == nullptr || lang->empty())
-            return AnswerError(answer, 400, "PUT /feeds/YYYY/MM/DD?lang=LANG with the document as the body");
+            return Refuse(answer, 400, "PUT /feeds/YYYY/MM/DD?lang=LANG with the document as the body");
         std::string error;
         if (!ctx->store.Run("INSERT OR REPLACE INTO feed_documents(date, lang, document) VALUES (?1, ?2, ?3)",
                             {date(request), *lang, request.logged.body}, nullptr, error))

@@ -5,7 +5,7 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             FeedSchema(), AssetSchema()})
+                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -17,6 +17,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
+    AddStorageRoutes(router, context);
+    AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
 }

@@ -14,7 +14,7 @@ namespace {
 
 using namespace larkserver;
 
-class AuthRoutes : public route_test::RouteTest {
+class AuthRoutes : public larkserver_test::RouteTest {
 protected:
     void SetUp() override { Open(AuthSchema(), {AddAuthRoutes}); }
 

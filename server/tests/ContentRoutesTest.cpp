@@ -13,7 +13,7 @@ namespace {
 
 using namespace larkserver;
 
-class ContentRoutes : public route_test::RouteTest {
+class ContentRoutes : public larkserver_test::RouteTest {
 protected:
     void SetUp() override {
         std::vector<SchemaStep> steps = AuthSchema();

@@ -1,7 +1,7 @@
 #pragma once
-// What the in-process route tests share: a data file of the test's own
-// brought up to the schema steps given, a router with the routes given,
-// requests made as the listeners log them, and tokens of the password grant.
+// What the in-process route tests share: a data file of the test's own with
+// the schema of the routes under test, a router over them, requests as the
+// server logs them, and tokens from the password grant.
 
 #include <gtest/gtest.h>
 
@@ -11,31 +11,27 @@
 
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/core/Codec.h"
-#include "server/core/DataStore.h"
-#include "server/core/Router.h"
-#include "server/core/ServerContext.h"
+#include "server/routes/Routes.h"
 
-namespace route_test {
-
-using larkserver::Answer;
-using larkserver::Listener;
-using larkserver::LoggedRequest;
+namespace larkserver_test {
 
 class RouteTest : public ::testing::Test {
 protected:
-    using AddRoutes = std::function<void(larkserver::Router&, larkserver::ServerContext&)>;
+    using AddRoutesFunction = std::function<void(larkserver::Router&, larkserver::ServerContext&)>;
 
-    // Brings the store up to `steps` and adds each routes file's routes.
-    void Open(const std::vector<larkserver::SchemaStep>& steps, const std::vector<AddRoutes>& routes) {
+    void Open(const std::vector<larkserver::SchemaStep>& steps,
+              const std::vector<AddRoutesFunction>& routes) {
         ASSERT_FALSE(folder.Path().empty());
         std::string error;
         ASSERT_TRUE(store.Open(folder / "data.sqlite", steps, error)) << error;
-        for (const AddRoutes& add : routes) add(router, context);
+        for (const AddRoutesFunction& add : routes) add(router, context);
     }
 
-    LoggedRequest Request(const std::string& method, const std::string& target, const std::string& form,
-                          Listener listener = Listener::Https) {
-        LoggedRequest request;
+    larkserver::LoggedRequest Request(const std::string& method, const std::string& target,
+                                      const std::string& form,
+                                      larkserver::Listener listener = larkserver::Listener::Https,
+                                      const larkserver::Fields& headers = {}) {
+        larkserver::LoggedRequest request;
         request.listener = listener;
         request.method = method;
         request.target = target;
@@ -43,28 +39,31 @@ protected:
         request.path = larkserver::UrlDecode(target.substr(0, question), false);
         if (question != std::string::npos) request.query = target.substr(question + 1);
         request.queryFields = larkserver::ParseFields(request.query);
+        request.headers = headers;
         request.body = form;
-        if (method == "POST") {
+        if (method == "POST" && listener != larkserver::Listener::Control) {
             request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
             request.formFields = larkserver::ParseFields(form);
         }
         return request;
     }
-    // The answer of the routes; status -1 when none matches.
-    Answer Send(const std::string& method, const std::string& target, const std::string& form = "",
-                Listener listener = Listener::Https) {
-        Answer answer;
-        if (!router.Dispatch(Request(method, target, form, listener), "127.0.0.1", answer))
+    // The answer of the route the request reaches; status -1 when none.
+    larkserver::Answer Send(const std::string& method, const std::string& target,
+                            const std::string& form = "",
+                            larkserver::Listener listener = larkserver::Listener::Https,
+                            const larkserver::Fields& headers = {}) {
+        larkserver::Answer answer;
+        if (!router.Dispatch(Request(method, target, form, listener, headers), "127.0.0.1", answer))
             answer.status = -1;
         return answer;
     }
     // The token of a password grant, empty unless 200.
     std::string Token(const std::string& credential, const std::string& password, const std::string& scope) {
-        const Answer answer = Send("POST", "/authorize",
-                                   "client_id=game&username=" + larkserver::UrlEncode(credential) +
-                                       "&password=" + larkserver::UrlEncode(password) +
-                                       "&grant_type=password&scope=" + larkserver::UrlEncode(scope) +
-                                       "&device_id=d&access_token_only=1");
+        const larkserver::Answer answer =
+            Send("POST", "/authorize",
+                 "client_id=game&username=" + larkserver::UrlEncode(credential) +
+                     "&password=" + larkserver::UrlEncode(password) + "&grant_type=password&scope=" +
+                     larkserver::UrlEncode(scope) + "&device_id=d&access_token_only=1");
         return answer.status == 200 ? answer.body : std::string();
     }
     std::vector<larkserver::SqlRow> Rows(const std::string& sql) {
@@ -81,4 +80,4 @@ protected:
     larkserver::Router router;
 };
 
-}  // namespace route_test
+}  // namespace larkserver_test

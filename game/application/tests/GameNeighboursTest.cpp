@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
@@ -392,13 +394,32 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
 
 TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     m_game->Init();
+    const Log started = m_log;
     const std::shared_ptr<game::DLC::DLCThreadManager> worker = game::DLC::DLCThreadManager::GetShared();
     ASSERT_NE(nullptr, worker);
     m_log.clear();
     m_game->Shutdown();
-    EXPECT_EQ((Log{"online: stop worker", "online: delete sns", "ads: delete ad server",
-                   "pets: delete notifications"}),
+    // What the states made (the ad server, the fairies, the reward icons)
+    // goes first, then what the start-up made, in the reverse order.
+    EXPECT_EQ((Log{"ads: delete ad server", "map: delete fairies", "gui: delete flying icons",
+                   "pets: delete notifications", "online: stop worker", "map: delete wonders",
+                   "features: delete pemb", "online: delete sns"}),
               m_log);
+    // Each neighbour the start-up made goes in the reverse order of its making.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"online: make sns", "online: delete sns"},
+        {"features: make pemb", "features: delete pemb"},
+        {"map: make wonders", "map: delete wonders"},
+        {"online: start worker", "online: stop worker"},
+        {"pets: make notifications", "pets: delete notifications"},
+    };
+    const auto at = [](const Log& log, const char* call) { return std::find(log.begin(), log.end(), call); };
+    for (std::size_t i = 0; i + 1 < std::size(pairs); ++i) {
+        SCOPED_TRACE(std::string(pairs[i].first) + " before " + pairs[i + 1].first);
+        ASSERT_NE(at(started, pairs[i].first), started.end());
+        EXPECT_LT(at(started, pairs[i].first), at(started, pairs[i + 1].first));
+        EXPECT_GT(at(m_log, pairs[i].second), at(m_log, pairs[i + 1].second));
+    }
     EXPECT_TRUE(worker->IsStopRequested());
     EXPECT_EQ(nullptr, game::DLC::DLCThreadManager::GetShared());
     EXPECT_FALSE(game::SoundMgr::HasInstance());

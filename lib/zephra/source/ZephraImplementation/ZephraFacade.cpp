@@ -3,7 +3,9 @@
 #include <json/value.h>
 
 #include <cstdlib>
+#include <utility>
 
+#include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
@@ -122,17 +124,26 @@ int ZephraFacade::GetAuthorizedToken(int credentialType, std::string& token) {
     return 0;
 }
 
-int ZephraFacade::AuthorizeScopeToken(int credentialType, const std::string& scope, std::string& token) {
+int ZephraFacade::GetScopeToken(int credentialType, const std::string& scope, std::string& token) {
     const int authorized = AuthorizeScope(credentialType, scope);
     if (authorized != 0) return authorized;
     return GetAuthorizedToken(credentialType, token);
+}
+
+int ZephraFacade::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
+                            void* callerData, char** body, std::int32_t* length) {
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
+    task->parameters = std::move(parameters);
+    task->outputBytes = body;
+    task->outputLength = length;
+    return QueueTask(task);
 }
 
 int ZephraFacade::QueueTask(AsyncRequestImpl* task) {
     return m_client.GetThreadManager().PushTask(task);
 }
 
-int ZephraFacade::StoreResult(ZephraRequest* request, int result) {
+int ZephraFacade::Store(ZephraRequest* request, int result) {
     request->SetResponseCode(result);
     return result;
 }
@@ -140,7 +151,7 @@ int ZephraFacade::StoreResult(ZephraRequest* request, int result) {
 int ZephraFacade::StoreBody(ZephraRequest* request, char* bytes, std::int32_t length, int status) {
     request->SetResponse(bytes, length);
     std::free(bytes);
-    return StoreResult(request, status);
+    return Store(request, status);
 }
 
 int ZephraFacade::OptionalInt(ZephraRequest* request, const char* name, int absent) {

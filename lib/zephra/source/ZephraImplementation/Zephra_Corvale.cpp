@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Corvale.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
@@ -24,13 +23,6 @@ std::unique_ptr<BaseServiceManager> Zephra_Corvale::MakeManager(const std::strin
 
 Corvale* Zephra_Corvale::GetCorvale() {
     return static_cast<Corvale*>(GetManager());
-}
-
-int Zephra_Corvale::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
-                              void* callerData) {
-    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
-    task->parameters = std::move(parameters);
-    return ZephraFacade::QueueTask(task);
 }
 
 int Zephra_Corvale::AuthorizeType(int credentialType, const std::string& scope,
@@ -61,7 +53,7 @@ int Zephra_Corvale::Login(ZephraRequest* request) {
     Corvale* manager = GetCorvale();
     const int result = manager->Authenticate(login.userName, login.password, login.credentialType);
     if (result == 0) m_client.SetLogin(login);
-    return StoreResult(request, result);
+    return Store(request, result);
 }
 
 int Zephra_Corvale::Login(int credentialType, const std::string& userName, const std::string& password,
@@ -91,11 +83,11 @@ int Zephra_Corvale::Authorize(ZephraRequest* request) {
         return begun;
     const int type = request->GetParameter("accountType").asInt();
     const int loggedIn = m_client.IsLoggedIn(type);
-    if (loggedIn != 0) return StoreResult(request, loggedIn);
+    if (loggedIn != 0) return Store(request, loggedIn);
     const Json::Value forUser = request->GetParameter("for_username");
     const Json::Value forType = request->GetParameter("for_credential_type");
-    return StoreResult(
-        request, AuthorizeType(type, request->GetParameter("scope").asString(),
+    return Store(request,
+                 AuthorizeType(type, request->GetParameter("scope").asString(),
                                forUser.isNull() ? std::string() : forUser.asString(),
                                forType.isNull() ? BaseServiceManager::kDevice : forType.asInt(), request));
 }
@@ -124,10 +116,10 @@ int Zephra_Corvale::Authenticate(ZephraRequest* request) {
                        {"credential_type", Json::intValue, true}},
                       begun))
         return begun;
-    return StoreResult(request,
-                       GetCorvale()->Authenticate(request->GetParameter("username").asString(),
-                                                  request->GetParameter("password").asString(),
-                                                  request->GetParameter("credential_type").asInt(), request));
+    return Store(request,
+                 GetCorvale()->Authenticate(request->GetParameter("username").asString(),
+                                            request->GetParameter("password").asString(),
+                                            request->GetParameter("credential_type").asInt(), request));
 }
 
 int Zephra_Corvale::Authenticate(const std::string& userName, const std::string& password, int credentialType,

@@ -52,7 +52,7 @@ int Zephra_Ferrow::GetFeeds(ZephraRequest* request) {
         return begun;
     std::string token;
     const int tokened = GetRequestToken(request, kFeedsScope, token);
-    if (tokened != 0) return StoreResult(request, tokened);
+    if (tokened != 0) return Store(request, tokened);
     char* bytes = nullptr;
     std::int32_t length = 0;
     const int status =
@@ -85,7 +85,7 @@ int Zephra_Ferrow::GetFeeds(int credentialType, char** bytes, std::int32_t* leng
         return QueueTask(task);
     }
     std::string token;
-    const int tokened = AuthorizeScopeToken(credentialType, kFeedsScope, token);
+    const int tokened = GetScopeToken(credentialType, kFeedsScope, token);
     if (tokened != 0) return tokened;
     return GetFerrow()->GetFeeds(bytes, length, token, datePath, offset, limit, language, gameId);
 }
@@ -100,11 +100,11 @@ int Zephra_Ferrow::GamePromosRequest(ZephraRequest* request) {
         return begun;
     std::string token;
     const int tokened = GetRequestToken(request, kPromosScope, token);
-    if (tokened != 0) return StoreResult(request, tokened);
+    if (tokened != 0) return Store(request, tokened);
     std::string credential;
     const int named =
         m_client.GetCredentialDetails(request->GetParameter("accountType").asInt(), 2, credential);
-    if (named != 0) return StoreResult(request, named);
+    if (named != 0) return Store(request, named);
     char* bytes = nullptr;
     std::int32_t length = 0;
     const int status = GetFerrow()->GetPromos(
@@ -132,7 +132,7 @@ int Zephra_Ferrow::GamePromosRequest(int credentialType, char** bytes, std::int3
         return QueueTask(task);
     }
     std::string token;
-    const int tokened = AuthorizeScopeToken(credentialType, kPromosScope, token);
+    const int tokened = GetScopeToken(credentialType, kPromosScope, token);
     if (tokened != 0) return tokened;
     return GetFerrow()->GetPromos(credential, m_client.GetDeviceTexts()[kDeviceDescription], bytes, length,
                                   m_client.GetClientId(), token, limit, language);

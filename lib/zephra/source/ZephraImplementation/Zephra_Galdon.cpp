@@ -107,12 +107,11 @@ int Zephra_Galdon::UploadAsset(ZephraRequest* request) {
         return begun;
     std::string token;
     const int tokened = GetRequestToken(request, kUploadScope, token);
-    if (tokened != 0) return StoreResult(request, tokened);
-    return StoreResult(request,
-                       GetGaldon()->UploadAsset(token, request->GetParameter("asset_name").asString(),
-                                                request->GetParameter("data").asString(),
-                                                OptionalBool(request, "override", false),
-                                                OptionalBool(request, "only_this_client", true), request));
+    if (tokened != 0) return Store(request, tokened);
+    return Store(request, GetGaldon()->UploadAsset(token, request->GetParameter("asset_name").asString(),
+                                                   request->GetParameter("data").asString(),
+                                                   OptionalBool(request, "override", false),
+                                                   OptionalBool(request, "only_this_client", true), request));
 }
 
 int Zephra_Galdon::UploadAsset(int credentialType, const std::string& name, const char* data,
@@ -132,7 +131,7 @@ int Zephra_Galdon::UploadAsset(int credentialType, const std::string& name, cons
         return QueueTask(task);
     }
     std::string token;
-    const int tokened = AuthorizeScopeToken(credentialType, kUploadScope, token);
+    const int tokened = GetScopeToken(credentialType, kUploadScope, token);
     if (tokened != 0) return tokened;
     const std::string bytes = data != nullptr ? std::string(data, size) : std::string();
     return GetGaldon()->UploadAsset(token, name, bytes, override, onlyThisClient);
@@ -151,7 +150,7 @@ int Zephra_Galdon::Metadata(ZephraRequest* request, const char* key) {
     if (result == 0) result = BaseServiceManager::ParseMessages(bytes, length, items, kMetadataType);
     std::free(bytes);
     request->SetResponse(items);
-    return StoreResult(request, result);
+    return Store(request, result);
 }
 
 int Zephra_Galdon::Metadata(int operationCode, const std::string& name,
@@ -206,13 +205,13 @@ int Zephra_Galdon::CreateCoupons(ZephraRequest* request) {
         return begun;
     std::string token;
     const int tokened = GetRequestToken(request, kUploadScope, token);
-    if (tokened != 0) return StoreResult(request, tokened);
+    if (tokened != 0) return Store(request, tokened);
     std::string codes;
     const int status = GetGaldon()->CreateCoupons(
         token, request->GetParameter("data").asString(), request->GetParameter("length").asUInt(),
         request->GetParameter("num").asUInt(), OptionalUnsigned(request, "uses", 1), codes, request);
     request->SetResponse(codes);
-    return StoreResult(request, status);
+    return Store(request, status);
 }
 
 int Zephra_Galdon::CreateCoupons(int credentialType, const std::string& data, std::string* codes,
@@ -233,7 +232,7 @@ int Zephra_Galdon::CreateCoupons(int credentialType, const std::string& data, st
         return QueueTask(task);
     }
     std::string token;
-    const int tokened = AuthorizeScopeToken(credentialType, kUploadScope, token);
+    const int tokened = GetScopeToken(credentialType, kUploadScope, token);
     if (tokened != 0) return tokened;
     std::string ignored;
     return GetGaldon()->CreateCoupons(token, data, couponLength, couponCount, usesPerCoupon,
@@ -272,7 +271,7 @@ int Zephra_Galdon::GetAssetUrl(ZephraRequest* request) {
     const int status =
         GetGaldon()->GetAssetUrl(request->GetParameter("asset_name").asString(), address, request);
     request->SetResponse(address);
-    return StoreResult(request, status);
+    return Store(request, status);
 }
 
 int Zephra_Galdon::GetAssetUrl(const std::string& name, std::string* address, bool async,
@@ -297,7 +296,7 @@ int Zephra_Galdon::GetAssetETag(ZephraRequest* request) {
     const int status =
         GetGaldon()->GetAssetETag(request->GetParameter("asset_name").asString(), etag, request);
     request->SetResponse(etag);
-    return StoreResult(request, ETagResult(status));
+    return Store(request, ETagResult(status));
 }
 
 int Zephra_Galdon::GetAssetETag(const std::string& name, std::string* etag, bool async,

@@ -55,17 +55,12 @@ std::string Pattern(std::size_t size, int step) {
     return bytes;
 }
 
-class AssetTest : public zephra_test::FacadeTest {
+class AssetTest : public zephra_test::InitializedFacadeTest {
 protected:
     void SetUp() override {
-        FacadeTest::SetUp();
+        InitializedFacadeTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(server.putAsset("larkhollow", "song", song)) << server.lastError();
-        client = std::make_unique<Zephra>(Settings());
-        ASSERT_EQ(client->Init("larkhollow"), 0);
-    }
-    void TearDown() override {
-        client.reset();
-        FacadeTest::TearDown();
     }
     zephra::Zephra_Galdon& Assets() { return client->GetZephraGaldon(); }
     // The device's token for uploads and coupons.
@@ -83,8 +78,6 @@ protected:
 
     const std::string song = Pattern(1000, 7);
     const std::string songPath = "/assets/larkhollow/song";
-    Callbacks calls;  // outlives the client, which may still call back when a test stops early
-    std::unique_ptr<Zephra> client;
 };
 
 TEST_F(AssetTest, TheManagerSendsWhatEachCallAsks) {

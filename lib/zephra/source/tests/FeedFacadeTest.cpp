@@ -52,10 +52,11 @@ std::string Encoded(const std::string& text) {
     return out;
 }
 
-class FeedTest : public zephra_test::FacadeTest {
+class FeedTest : public zephra_test::InitializedFacadeTest {
 protected:
     void SetUp() override {
-        FacadeTest::SetUp();
+        InitializedFacadeTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(server.putFeed("2013/05/17", "en", kMay)) << server.lastError();
         ASSERT_TRUE(server.putFeed("2014/01/02", "en", kJanuary)) << server.lastError();
         ASSERT_TRUE(server.putFeed("2015/03/04", "fr", "<feed>mars</feed>")) << server.lastError();
@@ -64,12 +65,6 @@ protected:
             R"({"promotions": [{"id": "spring"}, {"id": "printemps", "lang": "fr"}, {"id": "always", "lang": "en"}]})");
         ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &promotions, nullptr));
         ASSERT_TRUE(server.control("PUT", "/promos/larkhollow", promotions)) << server.lastError();
-        client = std::make_unique<Zephra>(Settings());
-        ASSERT_EQ(client->Init("larkhollow"), 0);
-    }
-    void TearDown() override {
-        client.reset();
-        FacadeTest::TearDown();
     }
     zephra::Zephra_Ferrow& Feeds() { return client->GetZephraFerrow(); }
     // The targets of what was sent after `since`, the authorizations apart.
@@ -79,9 +74,6 @@ protected:
             if (request.path != "/authorize") targets.push_back(request.target);
         return targets;
     }
-
-    Callbacks calls;  // outlives the client, which may still call back when a test stops early
-    std::unique_ptr<Zephra> client;
 };
 
 TEST_F(FeedTest, TheManagerSendsTheFeedAndPromotionFields) {
