@@ -141,15 +141,18 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
-// The community service (Community.cpp, texts in Community.h). Steps 1000-1099.
+// The community service (Community.cpp, texts in Community.h; its functions in
+// CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
 //     "f|1|r|s|" and the configuration's pairs, "VonderURL" (this server's
 //     https://HOST:HTTPS_PORT/ope/community unless set), "type", "VonderPHPVerNo",
 //     "latest", "min", then the others by key; 400 for another text
 //   GET /ope/community?b=TEXT&v=V  (both listeners) the oldest script of the
 //     text's function: its reply, after its delay, or no answer, or a closed
-//     connection; 404 without one
-//   Every text both routes take is kept, its "p" values as "***".
+//     connection; without one, the community function of that id (accounts,
+//     sessions, users, avatars, friends, scores, messages); 404 for another id
+//   GET /community_avatars/{id}  (both listeners) an avatar's picture (a byte store)
+//   Every text both routes take is kept, the "p" values of logins and registrations as "***".
 // Control:
 //   GET /community/config -> {"entries":{...}};  PUT /community/config {"entries":{KEY:"value" or null}}
 //   POST /community/scripts {"function":N,"reply":"...","delay_ms":N,"no_answer":true,
@@ -157,6 +160,12 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 //     DELETE /community/scripts
 //   GET /community/requests -> {"requests":[{"seq","route" ("config" or "community"),
 //     "function","text","v" (null when absent),"arrival_ms"}]};  DELETE /community/requests
+//   POST /community/seed {"users":[{"name","password","email","country","first_name","last_name",
+//     "female","birthday","reputation","trophies","avatar_id","image_time","state","language",
+//     "current_game","blocked":[TEXT,TEXT]}],"friends":[[NAME,NAME]],"scores":[{"user",
+//     "leaderboard","t","score"}],"avatars":[{"id","picture" (Base64)}]} -> the counts stored;
+//     all or nothing
+//   PUT, DELETE /community_avatars/{id}  an avatar's picture
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
