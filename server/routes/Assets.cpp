@@ -194,15 +194,13 @@ std::vector<SchemaStep> AssetSchema() {
     return {
         {4500, "assets",
          "CREATE TABLE assets(client TEXT NOT NULL, name TEXT NOT NULL, bytes BLOB NOT NULL, "
-         "only_this_client "
-         "INTEGER NOT NULL, account INTEGER NOT NULL, updated_ms INTEGER NOT NULL, PRIMARY KEY(client, "
-         "name));"
+         "only_this_client INTEGER NOT NULL, account INTEGER NOT NULL, updated_ms INTEGER NOT NULL, "
+         "PRIMARY KEY(client, name));"
          "CREATE INDEX assets_name ON assets(name);"},
         {4501, "coupons",
-         "CREATE TABLE coupons(client TEXT NOT NULL, code TEXT NOT NULL, data BLOB NOT NULL, uses INTEGER "
-         "NOT "
-         "NULL, uses_left INTEGER NOT NULL, account INTEGER NOT NULL, created_ms INTEGER NOT NULL, PRIMARY "
-         "KEY(client, code));"},
+         "CREATE TABLE coupons(client TEXT NOT NULL, code TEXT NOT NULL, data BLOB NOT NULL, "
+         "uses INTEGER NOT NULL, uses_left INTEGER NOT NULL, account INTEGER NOT NULL, "
+         "created_ms INTEGER NOT NULL, PRIMARY KEY(client, code));"},
     };
 }
 

@@ -106,8 +106,7 @@ std::vector<SchemaStep> FeedSchema() {
     return {
         {1500, "feed documents",
          "CREATE TABLE feed_documents(date TEXT NOT NULL, lang TEXT NOT NULL, document BLOB NOT NULL, "
-         "PRIMARY "
-         "KEY(date, lang));"},
+         "PRIMARY KEY(date, lang));"},
         {1501, "promotions",
          "CREATE TABLE promotions(client TEXT NOT NULL, position INTEGER NOT NULL, promotion TEXT NOT NULL, "
          "PRIMARY KEY(client, position));"},
