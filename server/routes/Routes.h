@@ -170,7 +170,7 @@ std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
-// SimNet.h). Steps 1100-1199.
+// SimNet.h). Steps 5500-5599.
 std::vector<SchemaStep> SimNetSchema();
 void AddSimNetRoutes(Router& router, ServerContext& context);
 

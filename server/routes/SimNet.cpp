@@ -542,21 +542,21 @@ Json::Value ReadStore(DataStore& data, const std::string& network) {
 
 std::vector<SchemaStep> SimNetSchema() {
     return {
-        {1100, "simulated networks' accounts and friendships",
+        {5500, "simulated networks' accounts and friendships",
          "CREATE TABLE simnet_accounts(network TEXT NOT NULL, id TEXT NOT NULL, handle TEXT,"
          " name TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '', birthday TEXT NOT NULL DEFAULT '',"
          " email TEXT NOT NULL DEFAULT '', picture BLOB, picture_time INTEGER NOT NULL DEFAULT 0,"
          " uses_app INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(network, id), UNIQUE(network, handle));"
          "CREATE TABLE simnet_friends(network TEXT NOT NULL, a TEXT NOT NULL, b TEXT NOT NULL,"
          " PRIMARY KEY(network, a, b));"},
-        {1101, "simulated networks' applications, permissions and tokens",
+        {5501, "simulated networks' applications, permissions and tokens",
          "CREATE TABLE simnet_apps(network TEXT NOT NULL, id TEXT NOT NULL, name TEXT NOT NULL,"
          " fields TEXT NOT NULL, PRIMARY KEY(network, id));"
          "CREATE TABLE simnet_permissions(network TEXT NOT NULL, account TEXT NOT NULL, app TEXT NOT NULL,"
          " permission TEXT NOT NULL, PRIMARY KEY(network, account, app, permission));"
          "CREATE TABLE simnet_tokens(token TEXT PRIMARY KEY, network TEXT NOT NULL, account TEXT NOT NULL,"
          " app TEXT NOT NULL, issued_ms INTEGER NOT NULL);"},
-        {1102, "simulated networks' posts, requests and likes",
+        {5502, "simulated networks' posts, requests and likes",
          "CREATE TABLE simnet_posts(id INTEGER PRIMARY KEY, network TEXT NOT NULL, account TEXT NOT NULL,"
          " app TEXT NOT NULL, kind TEXT NOT NULL, target TEXT NOT NULL, fields TEXT NOT NULL,"
          " created_ms INTEGER NOT NULL);"
@@ -566,7 +566,7 @@ std::vector<SchemaStep> SimNetSchema() {
          " recipient TEXT NOT NULL, PRIMARY KEY(request, recipient));"
          "CREATE TABLE simnet_likes(network TEXT NOT NULL, account TEXT NOT NULL, object TEXT NOT NULL,"
          " created_ms INTEGER NOT NULL, PRIMARY KEY(network, account, object));"},
-        {1103, "simulated networks' scores and achievements",
+        {5503, "simulated networks' scores and achievements",
          "CREATE TABLE simnet_scores(network TEXT NOT NULL, app TEXT NOT NULL, account TEXT NOT NULL,"
          " score INTEGER NOT NULL, PRIMARY KEY(network, app, account));"
          "CREATE TABLE simnet_achievement_types(network TEXT NOT NULL, app TEXT NOT NULL, url TEXT NOT NULL,"

@@ -1,14 +1,17 @@
-// The simulated social networks of larkserver: the store seeded and read
-// through the control interface, and the simulated Facebook's own checks
+// The simulated social networks of larkserver: its schema steps apart from
+// the other routes files', the store seeded and read through the control
+// interface, and the simulated Facebook's own checks
 // (the session it opens, its FQL forms and nothing else, the token and the
 // publish permission it asks for).
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "server/core/Codec.h"
+#include "server/routes/Routes.h"
 #include "server/testing/ServerFixture.h"
 
 namespace {
@@ -21,6 +24,17 @@ Json::Value Parse(const std::string& text) {
     std::string error;
     EXPECT_TRUE(ReadJson(text, value, error)) << text;
     return value;
+}
+
+// A step whose number another routes file took would never run: the data
+// file records it as done.
+TEST(SchemaSteps, EveryRoutesFileNumbersItsStepsApart) {
+    std::map<int, std::string> seen;
+    for (const SchemaStep& step : SchemaSteps()) {
+        const auto [at, fresh] = seen.emplace(step.number, step.name);
+        EXPECT_TRUE(fresh) << step.number << ": \"" << step.name << "\" and \"" << at->second << "\"";
+    }
+    EXPECT_TRUE(seen.count(5500)) << "the simulated networks' first step";
 }
 
 class SimNetRoutes : public ::testing::Test {
