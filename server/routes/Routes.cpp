@@ -23,6 +23,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAssetRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver
