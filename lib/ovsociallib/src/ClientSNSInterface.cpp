@@ -9,6 +9,7 @@
 
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/Log.h"
 
@@ -44,7 +45,7 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     nullptr,                    // number phone book
     nullptr,                    // Sina Weibo
     nullptr,                    // Renren
-    nullptr,                    // VK
+    &Make<VkSNSWrapper>,        // CLIENT_SNS_VK
     nullptr,                    // GameAPI
     nullptr,                    // XboxLIVE: supported, never an adapter
     nullptr,                    // Kakao

@@ -38,7 +38,11 @@ ClientSocialLibrary::ClientSocialLibrary(ClientSNSInterface::Settings settings, 
     m_client = std::make_unique<ClientSNSInterface>(std::move(settings));
 }
 
-ClientSocialLibrary::~ClientSocialLibrary() = default;
+ClientSocialLibrary::~ClientSocialLibrary() {
+    // The manager hands "606" to every component still waiting, the VK
+    // adapter's among them: it goes while the client and its adapters live.
+    m_manager.reset();
+}
 
 CommunityContext ClientSocialLibrary::Context() {
     return {*m_manager, m_nullClient, m_config, m_communitySettings};
