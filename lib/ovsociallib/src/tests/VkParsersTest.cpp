@@ -45,6 +45,18 @@ protected:
         }
     }
     VKUser& User() { return *made->Glue().User(); }
+    // Each answer fails a fresh request of `type` with its text.
+    void ExpectFailures(int type, void (VKUser::*parse)(const std::string&),
+                        const std::map<std::string, std::string>& answers) {
+        for (const auto& [answer, text] : answers) {
+            SCOPED_TRACE(answer);
+            SNSRequestState& failed = Active(type);
+            (User().*parse)(answer);
+            EXPECT_EQ(failed.m_state, SNS_REQUEST_STATE_ERROR);
+            EXPECT_EQ(failed.m_resultString, text);
+            Clear();
+        }
+    }
 
     VkLog log;
     std::unique_ptr<VkDevice> made;
@@ -125,17 +137,10 @@ TEST_F(VkOffline, TheUserDataParserConvertsEachProfile) {
     EXPECT_TRUE(downloaded.empty()) << "no pictures asked";
     EXPECT_EQ(log.Count("VKUser::ProcessUserDataFromJSON -> Error parsing JSON no \"uid\" member"), 1);
     Clear();
-    for (const auto& [answer, text] : std::map<std::string, std::string>{
-             {R"({"response":"x"})", "VKUser::ProcessNameFromJSON -> Error parsing JSON"},
-             {R"({"error":{}})", "VKUser::ProcessUserDataFromJSON : Error parsing JSON"},
-             {"[[[", "VKUser::ProcessUserDataFromJSON : Error parsing JSON"}}) {
-        SCOPED_TRACE(answer);
-        SNSRequestState& failed = Active(SNS_REQUEST_TYPE_USER_DATA);
-        User().ProcessUserDataFromJSON(answer);
-        EXPECT_EQ(failed.m_state, SNS_REQUEST_STATE_ERROR);
-        EXPECT_EQ(failed.m_resultString, text);
-        Clear();
-    }
+    ExpectFailures(SNS_REQUEST_TYPE_USER_DATA, &VKUser::ProcessUserDataFromJSON,
+                   {{R"({"response":"x"})", "VKUser::ProcessNameFromJSON -> Error parsing JSON"},
+                    {R"({"error":{}})", "VKUser::ProcessUserDataFromJSON : Error parsing JSON"},
+                    {"[[[", "VKUser::ProcessUserDataFromJSON : Error parsing JSON"}});
 }
 
 TEST_F(VkOffline, TheAvatarParserDownloadsThePictureOfTheSizeAsked) {
@@ -153,17 +158,10 @@ TEST_F(VkOffline, TheAvatarParserDownloadsThePictureOfTheSizeAsked) {
     EXPECT_EQ(missing.m_state, SNS_REQUEST_STATE_SUCCESS) << "a picture that cannot be had is empty";
     EXPECT_EQ(missing.m_resultData.getSize(), 0u);
     Clear();
-    for (const auto& [answer, text] : std::map<std::string, std::string>{
-             {R"({"response":{}})", "VKUser::ProcessAvatarUrlFromJSON -> Error parsing JSON"},
-             {R"({"error":"x"})", "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON"},
-             {"", "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON"}}) {
-        SCOPED_TRACE(answer);
-        SNSRequestState& failed = Active(SNS_REQUEST_TYPE_AVATAR);
-        User().ProcessAvatarUrlFromJSON(answer);
-        EXPECT_EQ(failed.m_state, SNS_REQUEST_STATE_ERROR);
-        EXPECT_EQ(failed.m_resultString, text);
-        Clear();
-    }
+    ExpectFailures(SNS_REQUEST_TYPE_AVATAR, &VKUser::ProcessAvatarUrlFromJSON,
+                   {{R"({"response":{}})", "VKUser::ProcessAvatarUrlFromJSON -> Error parsing JSON"},
+                    {R"({"error":"x"})", "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON"},
+                    {"", "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON"}});
 }
 
 TEST_F(VkOffline, AParserLeavesAnAnswerOfAnotherKindUnread) {
