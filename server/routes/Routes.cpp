@@ -5,7 +5,7 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), MessagingSchema()})
+                             StorageSchema(), ProfileSchema(), MessagingSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -18,6 +18,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
+    AddProfileRoutes(router, context);
     AddMessagingRoutes(router, context);
 }
 
