@@ -220,29 +220,16 @@ Json::Value UserProfile::GetProfileWithoutUnderscoreFields() {
     return WithoutUnderscoreMembers(cached);
 }
 
-std::string UserProfile::GetCachedProfileText() {
+std::string UserProfile::ReadText(const std::string& text) {
     m_textLock.Lock();
-    std::string text = m_cachedProfile;
+    std::string copy = text;
     m_textLock.Unlock();
-    return text;
+    return copy;
 }
 
-void UserProfile::SetCachedProfileText(const std::string& text) {
+void UserProfile::WriteText(std::string& text, const std::string& value) {
     m_textLock.Lock();
-    m_cachedProfile = text;
-    m_textLock.Unlock();
-}
-
-std::string UserProfile::GetDefaultProfileText() {
-    m_textLock.Lock();
-    std::string text = m_defaultProfile;
-    m_textLock.Unlock();
-    return text;
-}
-
-void UserProfile::SetDefaultProfileText(const std::string& text) {
-    m_textLock.Lock();
-    m_defaultProfile = text;
+    text = value;
     m_textLock.Unlock();
 }
 

@@ -103,10 +103,10 @@ public:
     // code as a JSON integer.
     Json::Value GetProfileWithoutUnderscoreFields();
 
-    std::string GetCachedProfileText();
-    void SetCachedProfileText(const std::string& text);
-    std::string GetDefaultProfileText();
-    void SetDefaultProfileText(const std::string& text);
+    std::string GetCachedProfileText() { return ReadText(m_cachedProfile); }
+    void SetCachedProfileText(const std::string& text) { WriteText(m_cachedProfile, text); }
+    std::string GetDefaultProfileText() { return ReadText(m_defaultProfile); }
+    void SetDefaultProfileText(const std::string& text) { WriteText(m_defaultProfile, text); }
     // The same as the cached profile's.
     std::string GetProfileText() { return GetCachedProfileText(); }
     void SetProfileText(const std::string& text) { SetCachedProfileText(text); }
@@ -122,6 +122,9 @@ private:
     int RunInitialize(int credentialType);
     // The storage facade's write for "me": visibility, selector, operation;
     // followed by a refresh when it succeeded.
+    // One of the two texts, under the text lock.
+    std::string ReadText(const std::string& text);
+    void WriteText(std::string& text, const std::string& value);
     int StoreAndRefresh(const Json::Value& value, int visibility, const std::string& selector,
                         const std::string& operation);
 

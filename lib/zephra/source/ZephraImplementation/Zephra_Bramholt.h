@@ -42,6 +42,7 @@
 
 #include <json/value.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,13 +181,23 @@ private:
     int ReadData(int operationCode, const std::string& key, const std::string& etag, char** body, int* length,
                  int credentialType, int forCredentials, const std::string& forUsername, bool async,
                  OperationCallback callback, void* callerData);
-    // The request style's list reads once the token is there: the body parsed
-    // into items of `type` when `status` is 0, stored with the result.
-    static int StoreList(ZephraRequest* request, int status, char* body, int length, int type);
-    // The argument style's token step and manager: 0, or the code to return.
-    int ArgumentToken(int credentialType, const std::string& scope, std::string& token, Bramholt*& manager);
-    int RequestToken(ZephraRequest* request, const std::string& scope, std::string& token,
-                     Bramholt*& manager);
+    // A profile call with the manager and the access token; a read also
+    // gets the body and length outputs.
+    using Call = std::function<int(Bramholt& manager, const std::string& token)>;
+    using ReadCall =
+        std::function<int(Bramholt& manager, const std::string& token, char** body, int* length)>;
+    // The request style once the parameters passed and the service started:
+    // the token for `scope`, then `call`; its result stored on the request.
+    int CallWithRequest(ZephraRequest* request, const std::string& scope, const Call& call);
+    // The same for a read whose answer is stored as items of `type`.
+    int ReadWithRequest(ZephraRequest* request, const std::string& scope, int type, const ReadCall& read);
+    // The argument style after its own checks: -19, queued with `task` (and
+    // "accountType"), or the token for `scope` and `call`.
+    int CallWithArguments(int credentialType, const std::string& scope, bool async, int operationCode,
+                          Json::Value task, OperationCallback callback, void* callerData, ResponseList* list,
+                          const ExtraFields* extraFields, const Call& call);
+    // A read appending to `list`: the whole answer as one item, or its items.
+    static Call ReadInto(ResponseList* list, bool whole, int type, ReadCall read);
 
     ovwebtools::Mutex m_profileLock;
     std::unique_ptr<UserProfile> m_profile;

@@ -62,32 +62,71 @@ int AppendItems(int status, char* body, int length, Zephra_Bramholt::ResponseLis
     return status;
 }
 
+// A queued argument-style task's parameters ("accountType" is added).
+Json::Value Task(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+    Json::Value parameters(Json::objectValue);
+    for (const auto& [name, value] : members) parameters[name] = value;
+    return parameters;
+}
+
 }  // namespace
 
-int Zephra_Bramholt::RequestToken(ZephraRequest* request, const std::string& scope, std::string& token,
-                                  Bramholt*& manager) {
+int Zephra_Bramholt::CallWithRequest(ZephraRequest* request, const std::string& scope, const Call& call) {
+    std::string token;
     const int tokened = GetRequestToken(request, scope, token);
-    if (tokened != 0) return tokened;
-    manager = GetBramholt();
-    return manager != nullptr ? 0 : kNoManager;
+    if (tokened != 0) return Store(request, tokened);
+    Bramholt* manager = GetBramholt();
+    if (manager == nullptr) return Store(request, kNoManager);
+    return Store(request, call(*manager, token));
 }
 
-int Zephra_Bramholt::ArgumentToken(int credentialType, const std::string& scope, std::string& token,
-                                   Bramholt*& manager) {
+int Zephra_Bramholt::ReadWithRequest(ZephraRequest* request, const std::string& scope, int type,
+                                     const ReadCall& read) {
+    return CallWithRequest(request, scope, [&](Bramholt& manager, const std::string& token) {
+        char* body = nullptr;
+        int length = 0;
+        const int status = read(manager, token, &body, &length);
+        ResponseList list;
+        const int result = status == 0 ? BaseServiceManager::ParseMessages(
+                                             body, static_cast<std::size_t>(length), list, type)
+                                       : status;
+        std::free(body);
+        // Empty when the call failed.
+        request->SetResponse(list);
+        return result;
+    });
+}
+
+int Zephra_Bramholt::CallWithArguments(int credentialType, const std::string& scope, bool async,
+                                       int operationCode, Json::Value task, OperationCallback callback,
+                                       void* callerData, ResponseList* list, const ExtraFields* extraFields,
+                                       const Call& call) {
+    const int loggedIn = m_client.IsLoggedIn(credentialType);
+    if (loggedIn != 0) return loggedIn;
+    if (async) {
+        auto* queued = new AsyncRequestImpl(operationCode, callback, callerData);
+        queued->parameters = std::move(task);
+        queued->parameters["accountType"] = credentialType;
+        queued->outputList = list;
+        queued->extraFields = extraFields;
+        return m_client.GetThreadManager().PushTask(queued);
+    }
+    std::string token;
     const int tokened = GetScopeToken(credentialType, scope, token);
     if (tokened != 0) return tokened;
-    manager = GetBramholt();
-    return manager != nullptr ? 0 : kNoManager;
+    Bramholt* manager = GetBramholt();
+    if (manager == nullptr) return kNoManager;
+    return call(*manager, token);
 }
 
-int Zephra_Bramholt::StoreList(ZephraRequest* request, int status, char* body, int length, int type) {
-    ResponseList list;
-    int result = status;
-    if (status == 0)
-        result = BaseServiceManager::ParseMessages(body, static_cast<std::size_t>(length), list, type);
-    std::free(body);
-    request->SetResponse(list);
-    return Store(request, result);
+Zephra_Bramholt::Call Zephra_Bramholt::ReadInto(ResponseList* list, bool whole, int type, ReadCall read) {
+    return [list, whole, type, read = std::move(read)](Bramholt& manager, const std::string& token) {
+        char* body = nullptr;
+        int length = 0;
+        const int status = read(manager, token, &body, &length);
+        return whole ? AppendWhole(status, body, length, type, *list)
+                     : AppendItems(status, body, length, *list);
+    };
 }
 
 // Request style.
@@ -108,13 +147,10 @@ int Zephra_Bramholt::SetProfile(ZephraRequest* request) {
     if (!Bramholt::IsVisibility(visibility)) return Store(request, kInvalid);
     const int started = StartService();
     if (started != 0) return Store(request, started);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, WriteScope(visibility), token, manager);
-    if (ready != 0) return Store(request, ready);
-    return Store(request,
-                 manager->SetProfile(token, Text(request, "object"), visibility, Text(request, "credential"),
-                                     Text(request, "selector"), Text(request, "operation"), request));
+    return CallWithRequest(request, WriteScope(visibility), [&](Bramholt& manager, const std::string& token) {
+        return manager.SetProfile(token, Text(request, "object"), visibility, Text(request, "credential"),
+                                  Text(request, "selector"), Text(request, "operation"), request);
+    });
 }
 
 int Zephra_Bramholt::GetProfile(ZephraRequest* request) {
@@ -124,26 +160,20 @@ int Zephra_Bramholt::GetProfile(ZephraRequest* request) {
             {{"credential", kString, true}, {"include_fields", kString, true}, {"selector", kString, false}},
             begun))
         return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    char* body = nullptr;
-    int length = 0;
-    const int status =
-        manager->GetProfile(token, Text(request, "credential"), &body, &length, Text(request, "selector"),
-                            Text(request, "include_fields"), request);
-    return StoreList(request, status, body, length, kProfileType);
+    return ReadWithRequest(request, kScope, kProfileType,
+                           [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                               return manager.GetProfile(token, Text(request, "credential"), body, length,
+                                                         Text(request, "selector"),
+                                                         Text(request, "include_fields"), request);
+                           });
 }
 
 int Zephra_Bramholt::DeleteProfile(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kDeleteProfile, {}, begun)) return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    return Store(request, manager->DeleteProfile(token, request));
+    return CallWithRequest(request, kScope, [&](Bramholt& manager, const std::string& token) {
+        return manager.DeleteProfile(token, request);
+    });
 }
 
 int Zephra_Bramholt::CreateMatcher(ZephraRequest* request) {
@@ -151,12 +181,9 @@ int Zephra_Bramholt::CreateMatcher(ZephraRequest* request) {
     if (!BeginRequest(request, kCreateMatcher, {{"name", kString, true}, {"condition", kString, true}},
                       begun))
         return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kAdminScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    return Store(request,
-                 manager->CreateMatcher(token, Text(request, "name"), Text(request, "condition"), request));
+    return CallWithRequest(request, kAdminScope, [&](Bramholt& manager, const std::string& token) {
+        return manager.CreateMatcher(token, Text(request, "name"), Text(request, "condition"), request);
+    });
 }
 
 int Zephra_Bramholt::GetMatches(ZephraRequest* request) {
@@ -168,62 +195,46 @@ int Zephra_Bramholt::GetMatches(ZephraRequest* request) {
         return begun;
     ExtraFields extra;
     request->GetAdditionalParameters(extra);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetMatches(token, Text(request, "name"), &body, &length,
-                                           request->GetParameter("limit").asUInt(),
-                                           Text(request, "include_fields"), &extra, request);
-    return StoreList(request, status, body, length, kProfileType);
+    return ReadWithRequest(request, kScope, kProfileType,
+                           [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                               return manager.GetMatches(token, Text(request, "name"), body, length,
+                                                         request->GetParameter("limit").asUInt(),
+                                                         Text(request, "include_fields"), &extra, request);
+                           });
 }
 
 int Zephra_Bramholt::DeleteMatcher(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kDeleteMatcher, {{"name", kString, true}}, begun)) return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kAdminScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    return Store(request, manager->DeleteMatcher(token, Text(request, "name"), request));
+    return CallWithRequest(request, kAdminScope, [&](Bramholt& manager, const std::string& token) {
+        return manager.DeleteMatcher(token, Text(request, "name"), request);
+    });
 }
 
 int Zephra_Bramholt::GetMatchers(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kGetMatchers, {}, begun)) return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kAdminScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetMatchers(token, &body, &length, request);
-    return StoreList(request, status, body, length, kProfileType);
+    return ReadWithRequest(request, kAdminScope, kProfileType,
+                           [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                               return manager.GetMatchers(token, body, length, request);
+                           });
 }
 
 int Zephra_Bramholt::SetProfileVisibility(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kSetProfileVisibility, {{"visibility", kString, true}}, begun)) return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    return Store(request, manager->SetProfileVisibility(token, Text(request, "visibility"), request));
+    return CallWithRequest(request, kScope, [&](Bramholt& manager, const std::string& token) {
+        return manager.SetProfileVisibility(token, Text(request, "visibility"), request);
+    });
 }
 
 int Zephra_Bramholt::GetProfileVisibility(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kGetProfileVisibility, {}, begun)) return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetProfileVisibility(token, &body, &length, request);
-    return StoreList(request, status, body, length, kVisibilityType);
+    return ReadWithRequest(request, kScope, kVisibilityType,
+                           [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                               return manager.GetProfileVisibility(token, body, length, request);
+                           });
 }
 
 int Zephra_Bramholt::GetProfiles(ZephraRequest* request) {
@@ -231,40 +242,15 @@ int Zephra_Bramholt::GetProfiles(ZephraRequest* request) {
     if (!BeginRequest(request, kGetProfiles,
                       {{"credentials", kString, true}, {"include_fields", kString, true}}, begun))
         return begun;
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = RequestToken(request, kScope, token, manager);
-    if (ready != 0) return Store(request, ready);
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetProfiles(token, &body, &length, Text(request, "credentials"),
-                                            Text(request, "include_fields"), request);
-    return StoreList(request, status, body, length, kProfileType);
+    return ReadWithRequest(request, kScope, kProfileType,
+                           [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                               return manager.GetProfiles(token, body, length, Text(request, "credentials"),
+                                                          Text(request, "include_fields"), request);
+                           });
 }
 
-// Argument style: -21, the checks, -19, queued or run.
-
-namespace {
-
-int QueueProfileTask(Zephra& client, int operationCode, Json::Value parameters, OperationCallback callback,
-                     void* callerData, Zephra_Bramholt::ResponseList* list = nullptr,
-                     const Zephra_Bramholt::ExtraFields* extraFields = nullptr) {
-    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
-    task->parameters = std::move(parameters);
-    task->outputList = list;
-    task->extraFields = extraFields;
-    return client.GetThreadManager().PushTask(task);
-}
-
-Json::Value TaskParameters(int credentialType,
-                           std::initializer_list<std::pair<const char*, Json::Value>> members) {
-    Json::Value parameters(Json::objectValue);
-    parameters["accountType"] = credentialType;
-    for (const auto& [name, value] : members) parameters[name] = value;
-    return parameters;
-}
-
-}  // namespace
+// Argument style: -21, the operation's own checks, then CallWithArguments
+// (-19, queued, or the token and the call).
 
 int Zephra_Bramholt::SetProfile(int credentialType, const Json::Value& profile, int visibility,
                                 const std::string& forCredential, const std::string& selector,
@@ -272,22 +258,17 @@ int Zephra_Bramholt::SetProfile(int credentialType, const Json::Value& profile, 
                                 void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (!Bramholt::IsVisibility(visibility)) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kSetProfile,
-                                TaskParameters(credentialType, {{"profile", profile},
-                                                                {"visibility", visibility},
-                                                                {"forCredential", forCredential},
-                                                                {"selector", selector},
-                                                                {"operation", operation}}),
-                                callback, callerData);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, WriteScope(visibility), token, manager);
-    if (ready != 0) return ready;
-    return manager->SetProfile(token, StyledJsonText(profile), visibility, forCredential, selector,
-                               operation);
+    return CallWithArguments(credentialType, WriteScope(visibility), async, kSetProfile,
+                             Task({{"profile", profile},
+                                   {"visibility", visibility},
+                                   {"forCredential", forCredential},
+                                   {"selector", selector},
+                                   {"operation", operation}}),
+                             callback, callerData, nullptr, nullptr,
+                             [&](Bramholt& manager, const std::string& token) {
+                                 return manager.SetProfile(token, StyledJsonText(profile), visibility,
+                                                           forCredential, selector, operation);
+                             });
 }
 
 int Zephra_Bramholt::GetProfile(int credentialType, ResponseList* list, const std::string& forCredential,
@@ -295,55 +276,33 @@ int Zephra_Bramholt::GetProfile(int credentialType, ResponseList* list, const st
                                 OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (list == nullptr) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kGetProfile,
-                                TaskParameters(credentialType, {{"selector", selector},
-                                                                {"include_fields", fieldList},
-                                                                {"forCredential", forCredential}}),
-                                callback, callerData, list);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetProfile(token, forCredential, &body, &length, selector, fieldList);
-    return AppendWhole(status, body, length, kProfileType, *list);
+    return CallWithArguments(
+        credentialType, kScope, async, kGetProfile,
+        Task({{"selector", selector}, {"include_fields", fieldList}, {"forCredential", forCredential}}),
+        callback, callerData, list, nullptr,
+        ReadInto(list, true, kProfileType,
+                 [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                     return manager.GetProfile(token, forCredential, body, length, selector, fieldList);
+                 }));
 }
 
 int Zephra_Bramholt::DeleteProfile(int credentialType, bool async, OperationCallback callback,
                                    void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kDeleteProfile, TaskParameters(credentialType, {}), callback,
-                                callerData);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    return manager->DeleteProfile(token);
+    return CallWithArguments(
+        credentialType, kScope, async, kDeleteProfile, Task({}), callback, callerData, nullptr, nullptr,
+        [](Bramholt& manager, const std::string& token) { return manager.DeleteProfile(token); });
 }
 
 int Zephra_Bramholt::CreateMatcher(int credentialType, const std::string& name, const std::string& condition,
                                    bool async, OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (name.empty()) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(
-            m_client, kCreateMatcher,
-            TaskParameters(credentialType, {{"matcherName", name}, {"condition", condition}}), callback,
-            callerData);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kAdminScope, token, manager);
-    if (ready != 0) return ready;
-    return manager->CreateMatcher(token, name, condition);
+    return CallWithArguments(credentialType, kAdminScope, async, kCreateMatcher,
+                             Task({{"matcherName", name}, {"condition", condition}}), callback, callerData,
+                             nullptr, nullptr, [&](Bramholt& manager, const std::string& token) {
+                                 return manager.CreateMatcher(token, name, condition);
+                             });
 }
 
 int Zephra_Bramholt::GetMatches(int credentialType, ResponseList* list, const std::string& name,
@@ -352,39 +311,24 @@ int Zephra_Bramholt::GetMatches(int credentialType, ResponseList* list, const st
                                 void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (list == nullptr) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(
-            m_client, kGetMatches,
-            TaskParameters(credentialType,
-                           {{"matcherName", name}, {"include_fields", fieldList}, {"limit", limit}}),
-            callback, callerData, list, extraFields);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetMatches(token, name, &body, &length, limit, fieldList, extraFields);
-    return AppendItems(status, body, length, *list);
+    return CallWithArguments(
+        credentialType, kScope, async, kGetMatches,
+        Task({{"matcherName", name}, {"include_fields", fieldList}, {"limit", limit}}), callback, callerData,
+        list, extraFields,
+        ReadInto(list, false, kProfileType,
+                 [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                     return manager.GetMatches(token, name, body, length, limit, fieldList, extraFields);
+                 }));
 }
 
 int Zephra_Bramholt::DeleteMatcher(int credentialType, const std::string& name, bool async,
                                    OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (name.empty()) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kDeleteMatcher,
-                                TaskParameters(credentialType, {{"matcherName", name}}), callback,
-                                callerData);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kAdminScope, token, manager);
-    if (ready != 0) return ready;
-    return manager->DeleteMatcher(token, name);
+    return CallWithArguments(
+        credentialType, kAdminScope, async, kDeleteMatcher, Task({{"matcherName", name}}), callback,
+        callerData, nullptr, nullptr,
+        [&](Bramholt& manager, const std::string& token) { return manager.DeleteMatcher(token, name); });
 }
 
 int Zephra_Bramholt::GetMatchers(int credentialType, ResponseList* list, bool async,
@@ -403,36 +347,23 @@ int Zephra_Bramholt::GetMatchers(int credentialType, ResponseList* list, bool as
 int Zephra_Bramholt::SetProfileVisibility(int credentialType, const Json::Value& visibility, bool async,
                                           OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kSetProfileVisibility,
-                                TaskParameters(credentialType, {{"visibility", visibility}}), callback,
-                                callerData);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    return manager->SetProfileVisibility(token, StyledJsonText(visibility));
+    return CallWithArguments(credentialType, kScope, async, kSetProfileVisibility,
+                             Task({{"visibility", visibility}}), callback, callerData, nullptr, nullptr,
+                             [&](Bramholt& manager, const std::string& token) {
+                                 return manager.SetProfileVisibility(token, StyledJsonText(visibility));
+                             });
 }
 
 int Zephra_Bramholt::GetProfileVisibility(int credentialType, ResponseList* list, bool async,
                                           OperationCallback callback, void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (list == nullptr) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(m_client, kGetProfileVisibility, TaskParameters(credentialType, {}), callback,
-                                callerData, list);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetProfileVisibility(token, &body, &length);
-    return AppendWhole(status, body, length, kVisibilityType, *list);
+    return CallWithArguments(
+        credentialType, kScope, async, kGetProfileVisibility, Task({}), callback, callerData, list, nullptr,
+        ReadInto(list, true, kVisibilityType,
+                 [](Bramholt& manager, const std::string& token, char** body, int* length) {
+                     return manager.GetProfileVisibility(token, body, length);
+                 }));
 }
 
 int Zephra_Bramholt::GetProfiles(int credentialType, ResponseList* list, const std::string& credentials,
@@ -440,21 +371,14 @@ int Zephra_Bramholt::GetProfiles(int credentialType, ResponseList* list, const s
                                  void* callerData) {
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (list == nullptr) return kInvalid;
-    const int loggedIn = m_client.IsLoggedIn(credentialType);
-    if (loggedIn != 0) return loggedIn;
-    if (async)
-        return QueueProfileTask(
-            m_client, kGetProfiles,
-            TaskParameters(credentialType, {{"credentials", credentials}, {"include_fields", fieldList}}),
-            callback, callerData, list);
-    std::string token;
-    Bramholt* manager = nullptr;
-    const int ready = ArgumentToken(credentialType, kScope, token, manager);
-    if (ready != 0) return ready;
-    char* body = nullptr;
-    int length = 0;
-    const int status = manager->GetProfiles(token, &body, &length, credentials, fieldList);
-    return AppendItems(status, body, length, *list);
+    return CallWithArguments(
+        credentialType, kScope, async, kGetProfiles,
+        Task({{"credentials", credentials}, {"include_fields", fieldList}}), callback, callerData, list,
+        nullptr,
+        ReadInto(list, false, kProfileType,
+                 [&](Bramholt& manager, const std::string& token, char** body, int* length) {
+                     return manager.GetProfiles(token, body, length, credentials, fieldList);
+                 }));
 }
 
 int Zephra_Bramholt::RunProfileTask(const AsyncRequestImpl& task) {
