@@ -57,12 +57,6 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-std::string RandomHex(std::size_t length) {
-    std::vector<unsigned char> bytes(length);
-    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
-    return Hex(bytes.data(), length);
-}
-
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -175,6 +169,12 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
 }
 
 }  // namespace
+
+std::string RandomHex(std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
+    return Hex(bytes.data(), length);
+}
 
 std::string RequestField(const RouteRequest& request, const std::string& name) {
     if (const std::string* value = request.Form(name)) return *value;

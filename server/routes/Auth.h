@@ -44,5 +44,8 @@ void Refuse(Answer& answer, int status, const std::string& error);
 std::string HashPassword(const std::string& password);
 // Whether `password` hashes to `stored` (compared in constant time).
 bool VerifyPassword(const std::string& password, const std::string& stored);
+// `length` random bytes from the system's source as hex (a token, a
+// session id); empty when no random bytes could be had.
+std::string RandomHex(std::size_t length);
 
 }  // namespace larkserver

@@ -31,17 +31,6 @@ bool ReadValue(const std::string& text, Json::Value& value) {
     return ReadJsonValue(text, value, error);
 }
 
-// A decimal count of at most nine digits.
-bool ReadCount(const std::string& text, int64_t& count) {
-    count = 0;
-    if (text.empty() || text.size() > 9) return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        count = count * 10 + (c - '0');
-    }
-    return true;
-}
-
 struct StoredProfile {
     bool found = false;
     Json::Value profile{Json::objectValue};
@@ -303,9 +292,9 @@ bool Matches(const Json::Value& profile, const Json::Value& condition, const Fie
 void FindMatches(ServerContext& context, const RouteRequest& request, Answer& answer) {
     TokenOwner caller;
     if (!CheckAccessToken(context, request, kScope, caller, answer)) return;
-    int64_t limit = 0;
+    uint64_t limit = 0;
     const std::string limitText = RequestField(request, "limit");
-    if (!limitText.empty() && !ReadCount(limitText, limit))
+    if (!limitText.empty() && !ReadDecimal(limitText, 9, limit))
         return Refuse(answer, 400, "\"limit\" is a count");
     std::vector<SqlRow> rows;
     std::string error;

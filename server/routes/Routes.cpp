@@ -4,8 +4,9 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), ProfileSchema(), MessagingSchema()})
+    for (const auto& part :
+         {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(), StorageSchema(),
+          ProfileSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -20,6 +21,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddStorageRoutes(router, context);
     AddProfileRoutes(router, context);
     AddMessagingRoutes(router, context);
+    AddFeedRoutes(router, context);
+    AddAssetRoutes(router, context);
 }
 
 }  // namespace larkserver

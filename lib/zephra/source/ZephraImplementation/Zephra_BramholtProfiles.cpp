@@ -31,11 +31,6 @@ const char* WriteScope(int visibility) {
     return visibility == 0 ? Zephra_Bramholt::kRestrictedScope : Zephra_Bramholt::kScope;
 }
 
-std::string Text(ZephraRequest* request, const char* name) {
-    const Json::Value value = request->GetParameter(name);
-    return value.isString() ? value.asString() : std::string();
-}
-
 // The argument style's profile and visibility reads: the whole answer as one
 // item, -12 when it does not parse.
 int AppendWhole(int status, char* body, int length, int type, Zephra_Bramholt::ResponseList& list) {
@@ -109,7 +104,7 @@ int Zephra_Bramholt::CallWithArguments(int credentialType, const std::string& sc
         queued->parameters["accountType"] = credentialType;
         queued->outputList = list;
         queued->extraFields = extraFields;
-        return m_client.GetThreadManager().PushTask(queued);
+        return QueueTask(queued);
     }
     std::string token;
     const int tokened = GetScopeToken(credentialType, scope, token);
@@ -141,15 +136,15 @@ int Zephra_Bramholt::SetProfile(ZephraRequest* request) {
                             {"visibility", Json::intValue, false}},
                            begun))
         return begun;
-    const Json::Value given = request->GetParameter("visibility");
-    const int visibility = given.isNull() ? kNoVisibility : given.asInt();
+    const int visibility = OptionalInt(request, "visibility", kNoVisibility);
     // Refused before the start step, so nothing is sent.
     if (!Bramholt::IsVisibility(visibility)) return Store(request, kInvalid);
     const int started = StartService();
     if (started != 0) return Store(request, started);
     return CallWithRequest(request, WriteScope(visibility), [&](Bramholt& manager, const std::string& token) {
-        return manager.SetProfile(token, Text(request, "object"), visibility, Text(request, "credential"),
-                                  Text(request, "selector"), Text(request, "operation"), request);
+        return manager.SetProfile(token, OptionalText(request, "object"), visibility,
+                                  OptionalText(request, "credential"), OptionalText(request, "selector"),
+                                  OptionalText(request, "operation"), request);
     });
 }
 
@@ -162,9 +157,9 @@ int Zephra_Bramholt::GetProfile(ZephraRequest* request) {
         return begun;
     return ReadWithRequest(request, kScope, kProfileType,
                            [&](Bramholt& manager, const std::string& token, char** body, int* length) {
-                               return manager.GetProfile(token, Text(request, "credential"), body, length,
-                                                         Text(request, "selector"),
-                                                         Text(request, "include_fields"), request);
+                               return manager.GetProfile(token, OptionalText(request, "credential"), body,
+                                                         length, OptionalText(request, "selector"),
+                                                         OptionalText(request, "include_fields"), request);
                            });
 }
 
@@ -182,7 +177,8 @@ int Zephra_Bramholt::CreateMatcher(ZephraRequest* request) {
                       begun))
         return begun;
     return CallWithRequest(request, kAdminScope, [&](Bramholt& manager, const std::string& token) {
-        return manager.CreateMatcher(token, Text(request, "name"), Text(request, "condition"), request);
+        return manager.CreateMatcher(token, OptionalText(request, "name"), OptionalText(request, "condition"),
+                                     request);
     });
 }
 
@@ -197,9 +193,10 @@ int Zephra_Bramholt::GetMatches(ZephraRequest* request) {
     request->GetAdditionalParameters(extra);
     return ReadWithRequest(request, kScope, kProfileType,
                            [&](Bramholt& manager, const std::string& token, char** body, int* length) {
-                               return manager.GetMatches(token, Text(request, "name"), body, length,
+                               return manager.GetMatches(token, OptionalText(request, "name"), body, length,
                                                          request->GetParameter("limit").asUInt(),
-                                                         Text(request, "include_fields"), &extra, request);
+                                                         OptionalText(request, "include_fields"), &extra,
+                                                         request);
                            });
 }
 
@@ -207,7 +204,7 @@ int Zephra_Bramholt::DeleteMatcher(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kDeleteMatcher, {{"name", kString, true}}, begun)) return begun;
     return CallWithRequest(request, kAdminScope, [&](Bramholt& manager, const std::string& token) {
-        return manager.DeleteMatcher(token, Text(request, "name"), request);
+        return manager.DeleteMatcher(token, OptionalText(request, "name"), request);
     });
 }
 
@@ -224,7 +221,7 @@ int Zephra_Bramholt::SetProfileVisibility(ZephraRequest* request) {
     int begun = 0;
     if (!BeginRequest(request, kSetProfileVisibility, {{"visibility", kString, true}}, begun)) return begun;
     return CallWithRequest(request, kScope, [&](Bramholt& manager, const std::string& token) {
-        return manager.SetProfileVisibility(token, Text(request, "visibility"), request);
+        return manager.SetProfileVisibility(token, OptionalText(request, "visibility"), request);
     });
 }
 
@@ -244,8 +241,9 @@ int Zephra_Bramholt::GetProfiles(ZephraRequest* request) {
         return begun;
     return ReadWithRequest(request, kScope, kProfileType,
                            [&](Bramholt& manager, const std::string& token, char** body, int* length) {
-                               return manager.GetProfiles(token, body, length, Text(request, "credentials"),
-                                                          Text(request, "include_fields"), request);
+                               return manager.GetProfiles(token, body, length,
+                                                          OptionalText(request, "credentials"),
+                                                          OptionalText(request, "include_fields"), request);
                            });
 }
 
