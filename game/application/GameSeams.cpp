@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/ads/AdBanner.h"
-#include "game/ads/CoppaAccessor.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontHost.h"
@@ -135,14 +133,14 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"adBanner", &ctx.adBanner != &NullAdBanner()},
+        {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"AdBanner", Registered(&GetAdBanner, &SetAdBanner)},
-        {"CoppaAccessor", Registered(&GetCoppaAccessor, &SetCoppaAccessor)},
         {"FontHost", Registered(&GetFontHost, &SetFontHost)},
         {"FontText", Registered(&GetFontText, &SetFontText)},
         {"PlacementWindowFactory", WithRealDefault(&GetPlacementWindowFactory, &SetPlacementWindowFactory)},

@@ -13,6 +13,8 @@
 // Members are named after their contract and listed in the order of their
 // headers' names; designated initializers follow that order.
 
+#include "game/contracts/AdBanner.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
@@ -20,6 +22,10 @@
 namespace game {
 
 struct Session {
+    // The ad banner the town screen hides and drives.
+    IAdBanner& adBanner = NullAdBanner();
+    // Whether the player is child-protected (the world map's islands).
+    const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
     // The character popup's voice lines.

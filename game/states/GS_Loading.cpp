@@ -226,7 +226,7 @@ void GS_Loading::TownMapStep() {
 }
 
 void GS_Loading::WorldMapStep() {
-    for (const NamedLoadable& loadable : m_maps->PrepareWorldMap()) {
+    for (const NamedLoadable& loadable : m_maps->PrepareWorldMap(GetSession())) {
         if (loadable.loadable == nullptr) continue;
         AddLoadable(loadable);
         if (loadable.name != "online manager") Log("Add World");
@@ -275,7 +275,7 @@ void GS_Loading::Finish() {
     if (m_playerLoaded) host.ShowLimitationScreens();
 
     if (m_mode == 2) {
-        GameState* world = m_maps->MakeWorldState();
+        GameState* world = m_maps->MakeWorldState(GetSession());
         if (world == nullptr) Log("Loading: no world map state to push");
         if (GameStateMachine* machine = GetMachine()) machine->PushState(world);
     } else if (m_mode == 5) {

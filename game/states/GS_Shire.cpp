@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
-#include "game/ads/AdBanner.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
@@ -258,7 +257,7 @@ TouchReceiver* GS_Shire::OnTouchPress(int id, kesto::core::TVector2D<float> pos)
 }
 
 void GS_Shire::ResumeState() {
-    GetAdBanner().HideBanner();
+    GetSession().adBanner.HideBanner();
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
     CGameMap* map = Map();
     if (map == nullptr) return;
@@ -355,7 +354,7 @@ void GS_Shire::SuspendState() {
         sounds->StopMusic(kSuspendMusicFadeMs);
         sounds->StopSounds(kSuspendSoundFadeSeconds);
     }
-    GetAdBanner().HideBanner();
+    GetSession().adBanner.HideBanner();
     GetTownHost().SaveGame();
     CompositeGameState::SuspendState();
 }
@@ -448,7 +447,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         m_questCheckTimer = kQuestCheckMillis;
         if (progress.HasQuestManager()) progress.CheckQuests();
     }
-    GetAdBanner().Update();
+    GetSession().adBanner.Update();
     ITownFeatures& features = GetSession().townFeatures;
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();

@@ -49,9 +49,9 @@ const char* GS_World::GetSampleTownName(int islandId) {
     return nullptr;
 }
 
-GS_World::GS_World() : TouchReceiver(false) {
+GS_World::GS_World(Session& session) : TouchReceiver(false) {
     IGameHost& host = GetGameHost();
-    if (!CWorldGrid::HasInstance()) new CWorldGrid(host.GetScreenWidth(), host.GetScreenHeight());
+    if (!CWorldGrid::HasInstance()) new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
     Grid()->SetOwnerState(this);
     GetSubStates().PushInLastPosition(new GS_WorldIdleState(), false);
 }

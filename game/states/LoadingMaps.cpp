@@ -156,11 +156,11 @@ public:
     }
 
     // The world grid, made for the screen (no online manager yet).
-    std::vector<NamedLoadable> PrepareWorldMap() override {
+    std::vector<NamedLoadable> PrepareWorldMap(Session& session) override {
         CWorldGrid* grid = CWorldGrid::GetInstance();
         if (grid == nullptr) {
             IGameHost& host = GetGameHost();
-            grid = new CWorldGrid(host.GetScreenWidth(), host.GetScreenHeight());
+            grid = new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
         }
         m_worldLoadable = std::make_unique<MapLoadable>(*grid);
         return {NamedLoadable{m_worldLoadable.get(), "world grid"}};
@@ -178,7 +178,7 @@ public:
         if (visitMode != 0) town->SetVisitMode(visitMode);
         return town;
     }
-    GameState* MakeWorldState() override { return new GS_World(); }
+    GameState* MakeWorldState(Session& session) override { return new GS_World(session); }
 
     void AnnouncePopulation() override {
         if (CGameMap* map = CGameMap::GetInstance()) map->AddPopulation(0, false);

@@ -57,8 +57,9 @@ public:
     // its loadable, or null when there is no map.
     virtual std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session,
                                                           const TownMapRequest& request) = 0;
-    // The loadables of the world map (the online manager, the world grid).
-    virtual std::vector<NamedLoadable> PrepareWorldMap() = 0;
+    // The loadables of the world map (the online manager, the world grid
+    // made over `session` when missing).
+    virtual std::vector<NamedLoadable> PrepareWorldMap(Session& session) = 0;
     virtual void PrepareFlyingIcons() = 0;
     // The fairy manager made when missing and loaded.
     virtual void PrepareFairies() = 0;
@@ -66,8 +67,8 @@ public:
     // The town state of the new map (intro: the story plays), or null when
     // none can be made. `visitMode` 0 own town, 1 a friend's, 2 a sample town.
     virtual GameState* MakeTownState(Session& session, bool intro, std::int32_t visitMode) = 0;
-    // The world map state, or null when none can be made.
-    virtual GameState* MakeWorldState() = 0;
+    // The world map state (over `session`), or null when none can be made.
+    virtual GameState* MakeWorldState(Session& session) = 0;
     // After the town state was pushed: the population is announced again.
     virtual void AnnouncePopulation() = 0;
     // The town state opens `followUp` (owned from the call on) once it runs.

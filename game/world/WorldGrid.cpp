@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
-#include "game/ads/CoppaAccessor.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/TutorialGates.h"
 #include "game/map/MapCamera.h"
@@ -59,8 +59,9 @@ void PlayClick() {
 
 }  // namespace
 
-CWorldGrid::CWorldGrid(float screenWidth, float screenHeight)
+CWorldGrid::CWorldGrid(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
+      m_session(session),
       m_grid(std::make_unique<CHexGrid>(kColumns, kRows, kHexWidth, kHexHeight, screenWidth, screenHeight)),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {
     m_camera->AddDrawable(m_grid.get());
@@ -117,7 +118,7 @@ void CWorldGrid::BuildFixedLayout() {
     };
     addBridges(kTownBridges);
     m_grid->AddSpecialIsland(kDreamTemplate, 5, 18, CHexTileBase::kDreamIsland);
-    if (GetCoppaAccessor().IsCoppaLimited()) {
+    if (m_session.coppaAccessor.IsCoppaLimited()) {
         addBridges(kNeighbourBridges);
         addIslands(kNeighbours);
     } else {
@@ -132,7 +133,7 @@ void CWorldGrid::SyncFriends() {
     const int count = static_cast<int>(friends.size());
     if (count == m_friendCount) return;
     if (m_friendCount > count) BuildFixedLayout();
-    if (!GetCoppaAccessor().IsCoppaLimited()) {
+    if (!m_session.coppaAccessor.IsCoppaLimited()) {
         for (const auto& [key, entry] : friends) {
             if (entry != nullptr && entry->GetLevel() > 0 && !m_grid->HasFriendIsland(entry.get()))
                 m_grid->AddFriendIsland(entry);

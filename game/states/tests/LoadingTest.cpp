@@ -108,7 +108,7 @@ struct FakeMaps : game::ILoadingMaps {
         entry->name = townLoadables.front()->name;
         return entry;
     }
-    std::vector<NamedLoadable> PrepareWorldMap() override {
+    std::vector<NamedLoadable> PrepareWorldMap(game::Session& /*session*/) override {
         journal.Add("world map");
         std::vector<NamedLoadable> out;
         for (FakeLoadable* l : townLoadables) out.push_back({l, l->name});
@@ -120,7 +120,7 @@ struct FakeMaps : game::ILoadingMaps {
         journal.Add("town state intro " + std::to_string(intro) + " visit " + std::to_string(visitMode));
         return new FakeMapState(journal, "town");
     }
-    GameState* MakeWorldState() override {
+    GameState* MakeWorldState(game::Session& /*session*/) override {
         journal.Add("world state");
         return new FakeMapState(journal, "world");
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
-#include "game/ads/CoppaAccessor.h"
+#include "game/contracts/Session.h"
 #include "game/map/MapCamera.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
@@ -106,21 +106,19 @@ protected:
     void SetUp() override {
         game::SetFriendCache(&m_friends);
         game::SetFriendIslandPopupMaker(&m_popups);
-        game::SetCoppaAccessor(&m_coppa);
         game::SetPlayerQueries(&m_tutorial);
     }
     void TearDown() override {
         m_grid.reset();
         game::SetFriendCache(nullptr);
         game::SetFriendIslandPopupMaker(nullptr);
-        game::SetCoppaAccessor(nullptr);
         game::SetPlayerQueries(nullptr);
         CWorldGrid::SetHighlightedIsland(0);
     }
 
     CWorldGrid& Grid() {
         if (m_grid == nullptr) {
-            m_grid = std::make_unique<CWorldGrid>(960.0f, 640.0f);
+            m_grid = std::make_unique<CWorldGrid>(m_session, 960.0f, 640.0f);
             m_owner = std::make_unique<FakeOwner>(m_grid.get());
             m_grid->SetOwnerState(m_owner.get());
             m_grid->Load();
@@ -162,6 +160,7 @@ protected:
     FakePopupMaker m_popups;
     Coppa m_coppa;
     Tutorial m_tutorial;
+    game::Session m_session{.coppaAccessor = m_coppa};
     std::unique_ptr<CWorldGrid> m_grid;
     std::unique_ptr<FakeOwner> m_owner;
 };

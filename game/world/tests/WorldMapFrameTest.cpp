@@ -13,6 +13,7 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/MapCamera.h"
@@ -270,7 +271,8 @@ protected:
 
     CWorldGrid& Grid() {
         if (m_grid == nullptr) {
-            m_grid = std::make_unique<CWorldGrid>(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            m_grid = std::make_unique<CWorldGrid>(game::NullSession(), static_cast<float>(kWidth),
+                                                  static_cast<float>(kHeight));
             m_grid->Load();
             // Columns 1 to 11 and rows 11 to 21 on the screen.
             game::CMapCamera& camera = m_grid->GetCamera();
