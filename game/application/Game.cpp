@@ -24,6 +24,7 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
+#include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
@@ -888,7 +889,6 @@ void Game::TearDown() {
     game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
-    if (&game::GetMarketHost() == this) game::SetMarketHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
@@ -988,9 +988,13 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the name filter, the quest givers' voices or the town
-    // features yet: their members keep the null forms.
-    return game::Session{};
+    // Nothing answers the ad banner, the child protection, the name filter,
+    // the quest givers' voices or the town features yet: their members keep
+    // the null forms.
+    return game::Session{
+        .marketEntries = game::CurrentMarketEntries(),
+        .marketHost = *this,
+    };
 }
 
 void Game::CreateStateMachine() {
@@ -1033,7 +1037,6 @@ void Game::Init() {
     game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();
     game::CWonderBanner::Register();
-    game::SetMarketHost(this);
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     if (m_services.createKeyboard) m_services.createKeyboard();
@@ -1353,7 +1356,7 @@ CPlayer* Game::LoadPlayer() {
     if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
     if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
     CQuestManager* quests = CQuestManager::CreateInstance();
-    quests->SetServices({m_questHost.get(), m_services.tracking});
+    quests->SetServices({m_questHost.get(), m_services.tracking, session.get()});
     CPlayer::Services services;
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());

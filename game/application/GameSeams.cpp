@@ -32,9 +32,7 @@
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
-#include "game/market/MarketHost.h"
 #include "game/market/ShopWindow.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -135,6 +133,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const std::pair<const char*, bool> members[] = {
         {"adBanner", &ctx.adBanner != &NullAdBanner()},
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
+        {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
+        {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
@@ -163,9 +163,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"TownAudio", Registered(&GetTownAudio, &SetTownAudio)},
         {"WonderManager", Registered(&GetWonderManager, &SetWonderManager)},
         {"WonderBanner", Registered(&GetWonderBanner, &SetWonderBanner)},
-        {"MarketHost", Registered(&GetMarketHost, &SetMarketHost)},
         {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
-        {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
         {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
         {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
         {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},

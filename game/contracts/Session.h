@@ -15,6 +15,8 @@
 
 #include "game/contracts/AdBanner.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/MarketEntries.h"
+#include "game/contracts/MarketHost.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/TownFeatures.h"
@@ -26,6 +28,10 @@ struct Session {
     IAdBanner& adBanner = NullAdBanner();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // The shop's entries on sale, as the quests ask about them.
+    IMarketEntries& marketEntries = NullMarketEntries();
+    // The screen and memory class and the map input, as the shop asks.
+    const IMarketHost& marketHost = NullMarketHost();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
     // The character popup's voice lines.

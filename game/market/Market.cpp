@@ -25,16 +25,14 @@ bool IsListed(const CTemplateEntity& tmpl) {
 
 }  // namespace
 
-CMarket::CMarket() {
+CMarket::CMarket(game::Session& session) : m_session(session) {
     game::SetMarketPrices(this);
-    game::SetMarketEntries(this);
 }
 
 CMarket::~CMarket() {
     Unload();
     DeleteOwnedEntries();
     m_purchase.clear();
-    game::SetMarketEntries(nullptr);
     game::SetMarketPrices(nullptr);
 }
 
@@ -54,7 +52,7 @@ void CMarket::LoadTemplate() {
     if (templates != nullptr) {
         for (const auto& item : templates->GetItems()) {
             if (item.second == nullptr) continue;
-            auto entry = std::make_unique<CMarketElement>(item.second.get());
+            auto entry = std::make_unique<CMarketElement>(m_session, item.second.get());
             if (entry->GetPriceEntity() != nullptr && IsListed(*item.second))
                 m_active.push_back(entry.release());
         }

@@ -3,16 +3,17 @@
 // the entries on sale (the active list, in display order), the filtered view
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
-// manager. It answers the town's and the quests' questions about the shop
-// (player/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
+// manager. It answers the town's questions about the shop
+// (player/MarketPrices.h) while it exists, and the quests' through the
+// session (contracts/MarketEntries.h).
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/contracts/MarketEntries.h"
 #include "game/core/framework/Loadable.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Singleton.h"
@@ -22,7 +23,8 @@ class CMarketPriceEntity;
 
 namespace game {
 struct OfflineStoreItem;
-}
+struct Session;
+}  // namespace game
 
 // Shop subcategory codes of the price records and the tabs' filter values.
 enum TMarketSubcategories : int32_t {
@@ -63,7 +65,8 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
-    CMarket();
+    // Its entries answer through `session`, which outlives the market.
+    explicit CMarket(game::Session& session);
     ~CMarket() override;
 
     // Rebuilds the entries from the template table (ascending id): a template
@@ -137,6 +140,7 @@ private:
     void DeleteOwnedEntries();
     void Sort(std::vector<CMarketElement*>& list, int mode);
 
+    game::Session& m_session;
     std::vector<CMarketElement*> m_active;
     std::vector<CMarketElement*> m_filtered;
     std::vector<CMarketElement*> m_all;       // owned

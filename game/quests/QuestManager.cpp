@@ -12,6 +12,7 @@
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
@@ -81,6 +82,10 @@ CQuestManager::~CQuestManager() {
 
 void CQuestManager::SetServices(const Services& services) {
     m_services = services;
+}
+
+game::Session& CQuestManager::GetSession() const {
+    return m_services.session != nullptr ? *m_services.session : game::NullSession();
 }
 
 game::IQuestHost& CQuestManager::Host() const {

@@ -177,7 +177,7 @@ void GS_Loading::DropPreviousStep() {
 }
 
 void GS_Loading::PlayerStep() {
-    if (std::unique_ptr<NamedLoadable> market = m_maps->PrepareMarket()) {
+    if (std::unique_ptr<NamedLoadable> market = m_maps->PrepareMarket(GetSession())) {
         AddLoadable(*market);
         m_ownedEntries.push_back(std::move(market));
     }

@@ -114,9 +114,9 @@ public:
             textures->SetAsyncLoading(true);
     }
 
-    std::unique_ptr<NamedLoadable> PrepareMarket() override {
+    std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) override {
         if (CMarket::HasInstance()) return nullptr;
-        CMarket* market = CMarket::CreateInstance();
+        auto* market = new CMarket(session);
         market->LoadTemplate();
         if (CMarketTop10Category* top = CMarketTop10Category::GetInstance()) top->EnsureDefaults();
         LoadSlots(kShopSprites, std::size(kShopSprites));

@@ -46,9 +46,9 @@ public:
     virtual void PurgeUnused() = 0;
     // Textures load in the background from now on.
     virtual void StartBackgroundTextures() = 0;
-    // The market when it was missing (then its loadable), else null; its
-    // shop sprites are preloaded.
-    virtual std::unique_ptr<NamedLoadable> PrepareMarket() = 0;
+    // The market (over `session`) when it was missing (then its loadable),
+    // else null; its shop sprites are preloaded.
+    virtual std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) = 0;
     // The world manager made when missing and loaded when not loaded.
     virtual void PrepareWorld() = 0;
     // The sprites every map uses, into their sprite slots.

@@ -10,6 +10,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -105,7 +106,7 @@ protected:
         ASSERT_TRUE(
             m_texts.LoadFromText("STR_ARCH#$#Rose Arch\n#$#STR_WELL#$#Mana Well\n#$#STR_TENT#$#Tent\n"));
         game::SetFontText(&m_fonts);
-        m_market = CMarket::CreateInstance();
+        m_market = new CMarket(game::NullSession());
         m_market->LoadTemplate();
         m_market->Load();
     }

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/map/MapQueries.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/online/TrackingServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
@@ -106,8 +106,6 @@ public:
 // price records go into the price table.
 class FakeMarket : public game::IMarketEntries {
 public:
-    FakeMarket() { game::SetMarketEntries(this); }
-    ~FakeMarket() override { game::SetMarketEntries(nullptr); }
     void RemoveConditionalEntries() override { ++removals; }
     bool IsTemplateOnSale(int templateId) const override { return onSale.count(templateId) != 0; }
     void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override;
@@ -171,6 +169,7 @@ protected:
     FakeHost m_host;
     FakeTracking m_tracking;
     FakeMarket m_market;
+    game::Session m_session{.marketEntries = m_market};
     VisitMode m_visit;
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CQuestManager> m_quests;

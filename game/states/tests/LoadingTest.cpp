@@ -90,7 +90,7 @@ struct FakeMaps : game::ILoadingMaps {
     void ReleaseMaps() override { journal.Add("release maps"); }
     void PurgeUnused() override { journal.Add("purge"); }
     void StartBackgroundTextures() override { journal.Add("background textures"); }
-    std::unique_ptr<NamedLoadable> PrepareMarket() override {
+    std::unique_ptr<NamedLoadable> PrepareMarket(game::Session& /*session*/) override {
         journal.Add("market");
         return nullptr;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What code below the market (the quests) asks of the market's entries on
-// sale. The market registers itself while it exists; the null form has
-// nothing on sale and removes nothing.
+// sale. The session holds the market's answer while it exists; the null
+// form has nothing on sale and removes nothing.
 
 #include <vector>
 
@@ -20,9 +20,7 @@ public:
     }
 };
 
-// The registered market, or the null form.
-IMarketEntries& GetMarketEntries();
-// `market` (not owned) answers from now on; null restores the null form.
-void SetMarketEntries(IMarketEntries* market);
+// The null form.
+IMarketEntries& NullMarketEntries();
 
 }  // namespace game

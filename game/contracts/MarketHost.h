@@ -1,8 +1,8 @@
 #pragma once
 // What the market asks of the game object: whether the town map's input
 // state is active, and the screen and memory class that choose the shop's
-// icons. The game registers itself; the null form is a small-screen device
-// with the map input off.
+// icons. The session holds the game's answer; the null form is a
+// small-screen device with the map input off.
 
 namespace game {
 
@@ -16,9 +16,7 @@ public:
     virtual bool IsLowMemoryDevice() const = 0;
 };
 
-// The registered host, or the null form.
-IMarketHost& GetMarketHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetMarketHost(IMarketHost* host);
+// The null form.
+const IMarketHost& NullMarketHost();
 
 }  // namespace game

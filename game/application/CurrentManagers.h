@@ -1,0 +1,14 @@
+#pragma once
+// The session's answers for the managers a loading or a data reload makes
+// anew (the market, ...): each is one object for the whole run, so the
+// session can hold it, that forwards every call to the manager while it
+// exists and answers as the null form while it does not.
+
+namespace game {
+
+class IMarketEntries;
+
+// The market's entries on sale (CMarket).
+IMarketEntries& CurrentMarketEntries();
+
+}  // namespace game
