@@ -57,9 +57,11 @@
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlacementWindows.h"
 #include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupServices.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -86,6 +88,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/ShopWindow.h"
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -744,8 +747,10 @@ public:
     GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
         : m_game(game), m_tracking(std::move(tracking)) {}
     void SaveGame() override { m_game.SaveGame(); }
+    // In the windows of the session the states answer to.
     void ShowTutorialForCurrentLevel() override {
-        if (m_game.session != nullptr) game::ShowTutorialForCurrentLevel(*m_game.session);
+        if (m_game.stateMachine != nullptr)
+            game::ShowTutorialForCurrentLevel(m_game.stateMachine->GetSession());
     }
     void TrackEvent(int eventId, int value1, int value2) override {
         m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
@@ -994,6 +999,9 @@ game::Session Game::MakeSession() {
     return game::Session{
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
+        .placementWindowFactory = game::PlainPlacementWindows(),
+        .shopWindowFactory = game::PlainShopWindows(),
+        .townWindowFactory = game::PlainTownWindows(),
     };
 }
 

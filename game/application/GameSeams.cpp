@@ -12,10 +12,8 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/gui/PlacementWindows.h"
 #include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupServices.h"
-#include "game/gui/TownWindows.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/ExplorationHost.h"
@@ -32,7 +30,6 @@
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
-#include "game/market/ShopWindow.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -136,17 +133,18 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
+        {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
         {"FontHost", Registered(&GetFontHost, &SetFontHost)},
         {"FontText", Registered(&GetFontText, &SetFontText)},
-        {"PlacementWindowFactory", WithRealDefault(&GetPlacementWindowFactory, &SetPlacementWindowFactory)},
         {"PlayerInfoServices", Registered(&GetPlayerInfoServices, &SetPlayerInfoServices)},
         {"PopupServices", Registered(&GetPopupServices, &SetPopupServices)},
-        {"TownWindowFactory", WithRealDefault(&GetTownWindowFactory, &SetTownWindowFactory)},
         {"BuildingActions", Registered(&GetBuildingActions, &SetBuildingActions)},
         {"ElementScreens", Registered(&GetElementScreens, &SetElementScreens)},
         {"ExplorationHost", Registered(&GetExplorationHost, &SetExplorationHost)},
@@ -163,7 +161,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"TownAudio", Registered(&GetTownAudio, &SetTownAudio)},
         {"WonderManager", Registered(&GetWonderManager, &SetWonderManager)},
         {"WonderBanner", Registered(&GetWonderBanner, &SetWonderBanner)},
-        {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
         {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
         {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
         {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},

@@ -18,8 +18,11 @@
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/PlacementWindows.h"
 #include "game/contracts/QuestGiverVoices.h"
+#include "game/contracts/ShopWindow.h"
 #include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownWindows.h"
 
 namespace game {
 
@@ -34,10 +37,16 @@ struct Session {
     const IMarketHost& marketHost = NullMarketHost();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
+    // The placement tool's map tool overlay and panel.
+    IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
+    // The shop window and the item it guides to.
+    IShopWindowFactory& shopWindowFactory = NullShopWindows();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // The town's heads-up windows and the tutorial message.
+    ITownWindowFactory& townWindowFactory = NullTownWindows();
 };
 
 // A session of null forms only: what a map, machine or window stack made

@@ -252,9 +252,6 @@ private:
     int m_pressedEntry = -1;
 };
 
-PlainShopWindowFactory g_plainFactory;
-IShopWindowFactory* g_factory = nullptr;
-
 }  // namespace
 
 std::unique_ptr<IShopWindow> PlainShopWindowFactory::MakeShopWindow(
@@ -273,16 +270,9 @@ void PlainShopWindowFactory::ResetForTests() {
     g_lastCategory = 0;
 }
 
-IShopWindowFactory& GetShopWindowFactory() {
-    return g_factory != nullptr ? *g_factory : g_plainFactory;
-}
-
-void SetShopWindowFactory(IShopWindowFactory* factory) {
-    g_factory = factory;
-}
-
-int GetShopGuidedItemId() {
-    return GetShopWindowFactory().GetGuidedItemId();
+IShopWindowFactory& PlainShopWindows() {
+    static PlainShopWindowFactory windows;
+    return windows;
 }
 
 int GetLastShopCategory() {

@@ -85,7 +85,7 @@ void GS_BuyElementState::ResumeState() {
     CompositeGameState::ResumeState();
     if (GetCurrentSubState() != nullptr) return;
     auto* shop = new GS_MarketWindowState(
-        ResolveCategory(m_category),
+        GetSession(), ResolveCategory(m_category),
         [this](std::uint32_t id, int value, CMarketPriceEntity* price) { OnItemChosen(id, value, price); },
         [this] { OnShopClosed(); }, m_visitFlag, m_origin, m_requiredAmount, m_guidedItem);
     if (m_guidedItem != 0) shop->GuideToItem(m_guidedItem);
@@ -112,7 +112,7 @@ bool GS_BuyElementState::StartPlacement(const CTemplateEntity& t, CMarketPriceEn
     if (m_element == nullptr) return false;
     m_element->LoadSprite();
     auto* placement = new GS_PutMapElement(
-        GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
+        GetSession(), GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
         [this] { OnPlacementCancelled(); }, false, false);
     GetSubStates().PushInLastPosition(placement, false);
     return true;

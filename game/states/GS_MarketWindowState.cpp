@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -9,7 +10,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupServices.h"
 #include "game/market/MarketCategory.h"
-#include "game/market/ShopWindow.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
@@ -39,8 +39,9 @@ int ShopLayout() {
 
 }  // namespace
 
-GS_MarketWindowState::GS_MarketWindowState(int category, ItemChosen onItemChosen, Closed onClosed,
-                                           std::uint8_t flag, int origin, int requiredAmount, int guidedItem)
+GS_MarketWindowState::GS_MarketWindowState(Session& session, int category, ItemChosen onItemChosen,
+                                           Closed onClosed, std::uint8_t flag, int origin, int requiredAmount,
+                                           int guidedItem)
     : m_onItemChosen(std::move(onItemChosen)), m_onClosed(std::move(onClosed)) {
     BuildMarketCategories();
     ShopWindowCallbacks callbacks;
@@ -56,7 +57,7 @@ GS_MarketWindowState::GS_MarketWindowState(int category, ItemChosen onItemChosen
     args.origin = origin;
     args.requiredAmount = requiredAmount;
     args.guidedItem = guidedItem;
-    m_window = GetShopWindowFactory().MakeShopWindow(GetMarketCategories(), std::move(callbacks), args);
+    m_window = session.shopWindowFactory.MakeShopWindow(GetMarketCategories(), std::move(callbacks), args);
 }
 
 GS_MarketWindowState::~GS_MarketWindowState() {

@@ -11,13 +11,13 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
-#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/gui/PopupServices.h"
@@ -29,7 +29,6 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
-#include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
@@ -95,8 +94,8 @@ public:
 
 }  // namespace
 
-GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPlaced, Callback onCancelled,
-                                   bool cancelOnDestroy, bool freePlacement)
+GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* element, Callback onPlaced,
+                                   Callback onCancelled, bool cancelOnDestroy, bool freePlacement)
     : m_popups(std::make_unique<CPopupManager<CPopupGui>>()),
       m_mode(mode),
       m_onPlaced(std::move(onPlaced)),
@@ -106,7 +105,7 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
       m_freePlacement(freePlacement) {
     if (CGameMap* map = Map()) m_renderer = map->GetIsoRenderer();
     m_gridMarker = std::make_unique<GridMarker>(m_renderer, kGridSprite);
-    IPlacementWindowFactory& windows = GetPlacementWindowFactory();
+    IPlacementWindowFactory& windows = session.placementWindowFactory;
     m_toolGui = windows.MakeMapTool(GetGameHost().GetScreenType() == kScreenTablet, [this] { OnCancel(); });
     const CTemplateEntity* t = m_element != nullptr ? m_element->GetTemplateEntity() : nullptr;
     const bool rotate = t == nullptr || t->GetType() != kPathTemplateCode;
@@ -114,7 +113,7 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
     if (m_element != nullptr && GetTownPlayer().GetTutorialStep() <= 2 &&
-        m_element->GetTemplateId() == GetShopGuidedItemId()) {
+        m_element->GetTemplateId() == session.shopWindowFactory.GetGuidedItemId()) {
         GetTownPlayer().SetTutorialStep(kGuidedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }
@@ -582,7 +581,8 @@ void GS_PutMapElement::SuspendState() {
     const int templateId = element->GetTemplateId();
     GetQuestEvents().NotifyEvent(kQuestEventPlaced, templateId, 1);
     const int step = GetTownPlayer().GetTutorialStep();
-    if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
+    if (step >= 1 && step <= kGuidedTutorialStep &&
+        templateId == GetSession().shopWindowFactory.GetGuidedItemId()) {
         GetTownPlayer().SetTutorialStep(kPlacedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }

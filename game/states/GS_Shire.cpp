@@ -12,7 +12,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TownActors.h"
@@ -123,7 +122,7 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
         return;
     }
     const bool tablet = IsTablet();
-    ITownWindowFactory& windows = GetTownWindowFactory();
+    ITownWindowFactory& windows = session.townWindowFactory;
     m_playerStatus = windows.MakePlayerStatus(tablet);
     m_playerStatus->SetInTown(true);
     m_hud = windows.MakeHud(tablet);
@@ -275,10 +274,10 @@ void GS_Shire::ResumeState() {
             ShowWindow(GetPlayerStatusWindow());
             if (CWorldManager* world = CWorldManager::GetInstance())
                 world->GetOrCreateTileEntity(map->GetIslandIndex());
-            ShowWindow(m_shortcutButton.get());
+            ShowWindow(GetShortcutWindow());
             if (m_reopenOptionsMenu) {
                 m_reopenOptionsMenu = false;
-                ShowWindow(m_optionsMenu.get());
+                ShowWindow(GetOptionsWindow());
             }
         }
         if (common::SessionTrackingMgr* sessions = common::SessionTrackingMgr::GetInstance()) {
@@ -316,7 +315,8 @@ void GS_Shire::SetupIsland(CGameMap& map) {
             MinigamePanelCallbacks callbacks;
             callbacks.setPaused = [this](bool paused, bool ask) { AskResumeMinigame(paused, ask); };
             callbacks.isPaused = [this]() { return IsMinigamePaused(); };
-            m_minigamePanel = GetTownWindowFactory().MakeMinigamePanel(IsTablet(), std::move(callbacks));
+            m_minigamePanel =
+                GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(), std::move(callbacks));
         }
         ShowWindow(m_minigamePanel->GetWindow());
     } else if (GetVisitMode() == 0) {
@@ -340,11 +340,11 @@ void GS_Shire::SuspendState() {
         HideWindow(GetPlayerStatusWindow());
         HideWindow(GetHudWindow());
         HideWindow(GetFriendTownWindow());
-        if (IsShown(m_optionsMenu.get())) {
+        if (IsShown(GetOptionsWindow())) {
             m_reopenOptionsMenu = true;
-            HideWindow(m_optionsMenu.get());
+            HideWindow(GetOptionsWindow());
         }
-        HideWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
     }
     if (GUIStack* stack = Windows(); stack != nullptr && stack->GetBackgroundReceiver() == this) {
         stack->SetBackgroundReceiver(nullptr);
@@ -376,7 +376,7 @@ void GS_Shire::UpdateState() {
         }
     }
     if (map != nullptr && !GetTownAudio().IsMusicPlaying() && !host.IsMapInputActive() &&
-        !IsShown(m_optionsMenu.get())) {
+        !IsShown(GetOptionsWindow())) {
         map->UpdateMusic();
     }
     GetTownSessionHooks().CheckContentPacks(*this);
@@ -497,9 +497,9 @@ void GS_Shire::OnDailyRewardPostmanAccepted() {
 
 void GS_Shire::UpdateShortcutButton() {
     if (m_hud != nullptr && m_hud->IsMenuOpen()) {
-        HideWindow(m_shortcutButton.get());
-    } else if (!IsShown(m_shortcutButton.get())) {
-        ShowWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
+    } else if (!IsShown(GetShortcutWindow())) {
+        ShowWindow(GetShortcutWindow());
     }
 }
 
@@ -602,7 +602,7 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {
-    return !GetTownHost().IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
+    return !GetTownHost().IsMapInputActive() && !IsShown(m_owner.GetOptionsWindow());
 }
 
 bool GS_Shire::MapListener::HasTownMap() const {
@@ -617,7 +617,7 @@ void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
     const int step = static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
-    ITownWindowFactory& windows = GetTownWindowFactory();
+    ITownWindowFactory& windows = session.townWindowFactory;
     switch (step) {
         case 0:
         case 7:

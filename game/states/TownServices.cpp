@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/map/GameMap.h"
@@ -11,7 +12,6 @@
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/WorkerFairyManager.h"
-#include "game/market/ShopWindow.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
@@ -86,7 +86,8 @@ void TownMapServices::SpawnMinigameGivers() {
 }
 
 int TownGuiServices::GetGuidedItemId() const {
-    return GetShopGuidedItemId();
+    const GameStateMachine* machine = GetGameHost().GetStateMachine();
+    return (machine != nullptr ? machine->GetSession() : NullSession()).shopWindowFactory.GetGuidedItemId();
 }
 
 void TownExplorationHost::LoadHomeMap() {

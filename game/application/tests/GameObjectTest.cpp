@@ -602,8 +602,6 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
 // The tutorial messages the town's windows are asked to show.
 class TutorialRecorder : public game::PlainTownWindowFactory {
 public:
-    TutorialRecorder() { game::SetTownWindowFactory(this); }
-    ~TutorialRecorder() override { game::SetTownWindowFactory(nullptr); }
     void ShowTutorial(int step, int pages) override { shown.push_back({step, pages}); }
     std::vector<std::pair<int, int>> shown;
 };
@@ -624,10 +622,14 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     EXPECT_EQ(13050, m_tracking.events[0].first);
     EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
 
-    const TutorialRecorder tutorials;
+    // The message shows in the windows of the states' session.
+    TutorialRecorder tutorials;
+    game::Session tutorialSession{.townWindowFactory = tutorials};
+    m_game->stateMachine->UseSession(tutorialSession);
     game::GetTownPlayer().SetTutorialStep(7);
     host.ShowTutorialForCurrentLevel();
     EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
+    m_game->stateMachine->UseSession(*m_game->session);
 
     ASSERT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
     host.SaveGame();

@@ -11,7 +11,10 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/gui/TutorialGates.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -40,7 +43,12 @@ void HeadlessGame::UseSession(Session& session) {
 }
 
 HeadlessGame::HeadlessGame(const Options& options)
-    : m_machine(std::make_unique<GameStateMachine>(NullSession())),
+    : m_plainWindows(std::make_unique<Session>(Session{
+          .placementWindowFactory = PlainPlacementWindows(),
+          .shopWindowFactory = PlainShopWindows(),
+          .townWindowFactory = PlainTownWindows(),
+      })),
+      m_machine(std::make_unique<GameStateMachine>(*m_plainWindows)),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {
     if (g_alive) {
@@ -58,6 +66,7 @@ HeadlessGame::HeadlessGame(const Options& options)
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
     GUIStack::ResetForTests();
+    GUIStack::GetInstance()->UseSession(*m_plainWindows);
     KeyEventManager::DestroyInstance();
     KeyEventManager::CreateInstance();
     SoundMgr::DestroyInstance();

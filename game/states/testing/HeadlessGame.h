@@ -5,7 +5,10 @@
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
 // makes the key event queue, starts with an empty window stack, and makes the
-// alert queue over an alert box that records what it shows.
+// alert queue over an alert box that records what it shows. Its states and
+// windows answer through a session of the game's plain windows (the town's,
+// the placement tool's and the shop's; the other members are null forms)
+// unless a test gives its own.
 // Unless a test registered an application, it is the engine's application
 // too, whose frame time is the 17 ms update step (touch timing reads it).
 // It resets every process-wide thing it touched when it goes, so tests stay
@@ -75,7 +78,7 @@ public:
 
     GameStateMachine& Machine() { return *m_machine; }
     // The states and windows answer through `session` (a test's fakes; it
-    // outlives the game) instead of the null session they start with.
+    // outlives the game) instead of the plain windows' session they start with.
     void UseSession(Session& session);
 
     // The clock every timer reads.
@@ -129,6 +132,7 @@ public:
 
 private:
     kesto::NullApplication m_application;
+    std::unique_ptr<Session> m_plainWindows;
     std::unique_ptr<GameStateMachine> m_machine;
     float m_width = 960.0f;
     float m_height = 640.0f;

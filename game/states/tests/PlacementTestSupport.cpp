@@ -14,6 +14,8 @@
 #include "game/contracts/Session.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
@@ -110,15 +112,19 @@ void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
     balance = std::max(0, balance + amount);
 }
 
-TownFixture::TownFixture() {
+TownFixture::TownFixture(game::IShopWindowFactory* shops)
+    : session{.placementWindowFactory = game::PlainPlacementWindows(),
+              .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
+              .townWindowFactory = game::PlainTownWindows()} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
+    game->UseSession(session);
     FillTemplates(*CTemplateManager::CreateInstance());
     TMarketPriceManager::CreateInstance();
     for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+    map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);
     record.SetMapHeight(40);

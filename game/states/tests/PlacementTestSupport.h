@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
+#include "game/market/ShopWindow.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -94,9 +96,19 @@ struct Fakes : game::ITownPlayer,
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
+// The plain shop window factory, guiding to `guidedItem` when one is set.
+class GuidingShop : public game::PlainShopWindowFactory {
+public:
+    int GetGuidedItemId() const override {
+        return guidedItem != 0 ? guidedItem : PlainShopWindowFactory::GetGuidedItemId();
+    }
+    int guidedItem = 0;
+};
+
 class TownFixture {
 public:
-    TownFixture();
+    // `shops` (not owned) makes the shop windows instead of `shop`.
+    explicit TownFixture(game::IShopWindowFactory* shops = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
@@ -112,6 +124,9 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
+    GuidingShop shop;
+    // What the states, the map and the windows answer through.
+    game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;

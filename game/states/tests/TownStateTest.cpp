@@ -17,6 +17,7 @@
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
@@ -26,6 +27,7 @@
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
+#include "game/market/ShopWindow.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownProgress.h"
@@ -154,8 +156,6 @@ public:
 // messages are recorded.
 class RecordingWindows : public game::PlainTownWindowFactory {
 public:
-    RecordingWindows() { game::SetTownWindowFactory(this); }
-    ~RecordingWindows() override { game::SetTownWindowFactory(nullptr); }
     std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(bool) override {
         return std::make_unique<Status>(statusShows);
     }
@@ -312,7 +312,10 @@ protected:
 
     // The headless game and the demo town on the island of `islandKind`.
     game::CGameMap& LoadTown(int islandKind = 3) {
-        if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
+        if (m_game == nullptr) {
+            m_game = std::make_unique<game::harness::HeadlessGame>();
+            m_game->UseSession(m_session);
+        }
         m_map.reset();
         game::RegisterTownElementKinds();
         m_map = std::make_unique<game::CGameMap>(m_game->Machine().GetSession(), 960.0f, 640.0f);
@@ -345,14 +348,20 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
-    game::Session m_featuresSession{.townFeatures = m_features};
+    RecordingWindows m_windows;
+    game::Session m_session{.placementWindowFactory = game::PlainPlacementWindows(),
+                            .shopWindowFactory = game::PlainShopWindows(),
+                            .townWindowFactory = m_windows};
+    game::Session m_featuresSession{.placementWindowFactory = game::PlainPlacementWindows(),
+                                    .shopWindowFactory = game::PlainShopWindows(),
+                                    .townFeatures = m_features,
+                                    .townWindowFactory = m_windows};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     std::vector<std::string> m_log;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
     game::harness::TownPlayerStandIn m_player;
-    RecordingWindows m_windows;
     RecordingActors m_actors{m_log};
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
