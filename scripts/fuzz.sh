@@ -15,7 +15,9 @@
 #             messages httpdate storedtext propertylist, the tracking client's state files timedata
 #             sessioninfo markers, serverquery (larkserver's
 #             query and form decoder), serverscript (its script reader), the
-#             purchase library's iaprecords iapruleset iapstoreitems, the social
+#             purchase library's iaprecords iapruleset iapstoreitems, the
+#             simulated device store's storeproducts (its product table) and
+#             storestate (its state file), the social
 #             library's snsconfig (its configuration) and paramstream
 #             (request parameters), and
 #             one per player save block: gameplayer collectiondata inventorydata
@@ -80,6 +82,8 @@ declare -A BINARY=(
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
+  [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
   [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
 )
@@ -89,7 +93,7 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers serverquery serverscript iaprecords iapruleset iapstoreitems
+  markers serverquery serverscript iaprecords iapruleset iapstoreitems storeproducts storestate
   snsconfig paramstream
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
@@ -189,6 +193,11 @@ seed() {
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # The simulated store's product table, and its state as records (one a
+    # line, fields split by tabs: what the target reads when the bytes are
+    # no state file).
+    storeproducts) printf '{"products":[{"id":"gems_100","title":"100 gems","description":"A bag","price":0.99,"currency_code":"USD","currency_symbol":"$","locale":"en_US","formatted_price":"$0.99"},{"id":"castle","price":4.99,"non_consumable":true}]}' > "$corpus/seed.json" ;;
+    storestate) printf 'transaction\t1001\t1\t1\tgems_100\t2\t1367431449\t{"date":1367431449}\t0\t\ntransaction\t1002\t2\t1\tcastle\t1\t1367431449\t\t2\tCancelled\npurchase\tcastle\t1' > "$corpus/seed.txt" ;;
     # The shipped social configuration, and a FRIENDS request's parameters.
     snsconfig)
       printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/devicestore/receipt/StoreReceipt.h"
 #include "server/core/Certificates.h"
 #include "server/core/Connections.h"
 
@@ -115,6 +116,15 @@ bool LarkServer::Start(std::string& error) {
         }
     }
     m_certFile = std::filesystem::absolute(m_certFile).string();
+
+    m_storeKeyFile = m_options.storeKeyFile;
+    if (m_storeKeyFile.empty()) {
+        // Made once per data folder and kept, so receipts signed before a restart still check.
+        m_storeKeyFile = m_options.dataDir + "/store-key";
+        if (!platform::MakeStoreKeyFile(m_storeKeyFile, error)) return false;
+    }
+    m_storeKeyFile = std::filesystem::absolute(m_storeKeyFile).string();
+    if (!platform::ReadStoreKeyFile(m_storeKeyFile, m_context.storeKey, error)) return false;
 
     if (!m_options.logFile.empty()) {
         m_logFile = std::fopen(m_options.logFile.c_str(), "ae");

@@ -13,6 +13,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    AddStoreReceiptRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -47,4 +47,10 @@ void AddBlobRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> FileSchema();
 void AddFileRoutes(Router& router, ServerContext& context);
 
+// The device store's receipts (StoreReceipts.cpp). No schema steps.
+// Control:
+//   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with
+//     "transaction_id", "product_id", "quantity" and "date" unless unreadable (checked with the store key)
+void AddStoreReceiptRoutes(Router& router, ServerContext& context);
+
 }  // namespace larkserver

@@ -192,14 +192,16 @@ TEST(ServerOptions, ReadsTheCommandLine) {
     std::string error;
     const char* all[] = {"larkserver", "--data",         "/d",    "--port",     "0",       "--https-port",
                          "8443",       "--control-port", "9",     "--bind",     "0.0.0.0", "--cert",
-                         "c.pem",      "--key",          "k.pem", "--log-file", "l.log"};
-    ASSERT_TRUE(ParseServerOptions(17, all, options, error)) << error;
+                         "c.pem",      "--key",          "k.pem", "--log-file", "l.log",   "--store-key",
+                         "s.key"};
+    ASSERT_TRUE(ParseServerOptions(19, all, options, error)) << error;
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.httpPort, 0);
     EXPECT_EQ(options.httpsPort, 8443);
     EXPECT_EQ(options.controlPort, 9);
     EXPECT_EQ(options.bindAddress, "0.0.0.0");
     EXPECT_EQ(options.logFile, "l.log");
+    EXPECT_EQ(options.storeKeyFile, "s.key");
     ServerOptions defaults;
     const char* least[] = {"larkserver", "--data", "/d"};
     ASSERT_TRUE(ParseServerOptions(3, least, defaults, error));
@@ -207,6 +209,7 @@ TEST(ServerOptions, ReadsTheCommandLine) {
     EXPECT_EQ(defaults.httpsPort, 20443);
     EXPECT_EQ(defaults.controlPort, 0);
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
+    EXPECT_EQ(defaults.storeKeyFile, "");
 
     const struct {
         std::vector<const char*> args;
@@ -217,6 +220,7 @@ TEST(ServerOptions, ReadsTheCommandLine) {
          "--port needs a port from 0 (any free one) to 65535"},
         {{"larkserver", "--data", "/d", "--cert", "c"}, "--cert and --key go together"},
         {{"larkserver", "--data"}, "--data needs a value"},
+        {{"larkserver", "--data", "/d", "--store-key"}, "--store-key needs a value"},
         {{"larkserver", "--data", "/d", "--tls"}, "unknown flag --tls"},
     };
     for (const auto& c : bad) {
