@@ -26,6 +26,8 @@
 #include "game/ads/AdServices.h"
 #include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/PlayerInfoServices.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -58,9 +60,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlacementWindows.h"
-#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/PopupServices.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
@@ -708,7 +708,10 @@ public:
         return map != nullptr ? map->GetVisitMode() : 2;
     }
     bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
-    void OpenEnergyPopup(std::int32_t energy) override { game::CPopupGui::ShowEnergyPopup(energy); }
+    void OpenEnergyPopup(std::int32_t energy) override {
+        game::CPopupGui::ShowEnergyPopup(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                         energy);
+    }
     void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
                               std::function<void()> onConfirm) override {
         game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
@@ -885,7 +888,6 @@ void Game::TearDown() {
     Online().StopOnlineWorker();
     game::SoundMgr::DestroyInstance();
     game::NativePopupMgr::DestroyInstance();
-    if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
     if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
     if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
     m_alert.reset();
@@ -895,7 +897,6 @@ void Game::TearDown() {
     game::FontMgr::DestroyInstance();
     if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
     if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
-    if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
     game::SetElementBarMaker(nullptr);
     game::CJewelTowerScreens::Unregister();
     game::CFairyStyleGui::UnregisterOpener();
@@ -1000,6 +1001,8 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .placementWindowFactory = game::PlainPlacementWindows(),
+        .playerInfoServices = g_playerInfoActions,
+        .popupServices = g_popupServices,
         .shopWindowFactory = game::PlainShopWindows(),
         .townWindowFactory = game::PlainTownWindows(),
     };
@@ -1040,7 +1043,6 @@ void Game::Init() {
     game::FontMgr::CreateInstance();
     game::SetFontHost(this);
     game::SetFontText(&g_fontText);
-    game::SetPlayerInfoServices(&g_playerInfoActions);
     game::CElementProgressBar::Register();
     game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();
@@ -1087,7 +1089,6 @@ void Game::Init() {
     game::SetLoadingStateFactory(&g_loadings);
     game::SetTownProgress(&g_questProgress);
     g_popupServices.tracking = &Tracking();
-    game::SetPopupServices(&g_popupServices);
     g_purchaseServices.client = &OnlineClient();
     game::SetPurchaseServices(&g_purchaseServices);
     Gui().CreateNativePopupManager();

@@ -12,8 +12,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/gui/PlayerInfoServices.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/ExplorationHost.h"
@@ -134,6 +132,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
+        {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
+        {"popupServices", &ctx.popupServices != &NullPopupServices()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
@@ -143,8 +143,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const std::pair<const char*, bool> slots[] = {
         {"FontHost", Registered(&GetFontHost, &SetFontHost)},
         {"FontText", Registered(&GetFontText, &SetFontText)},
-        {"PlayerInfoServices", Registered(&GetPlayerInfoServices, &SetPlayerInfoServices)},
-        {"PopupServices", Registered(&GetPopupServices, &SetPopupServices)},
         {"BuildingActions", Registered(&GetBuildingActions, &SetBuildingActions)},
         {"ElementScreens", Registered(&GetElementScreens, &SetElementScreens)},
         {"ExplorationHost", Registered(&GetExplorationHost, &SetExplorationHost)},

@@ -19,6 +19,8 @@
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PlacementWindows.h"
+#include "game/contracts/PlayerInfoServices.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ShopWindow.h"
 #include "game/contracts/TownFeatures.h"
@@ -39,6 +41,10 @@ struct Session {
     const INameFilter& nameFilter = NullNameFilter();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
+    // The player info bar's shop, inventory and name entry.
+    IPlayerInfoServices& playerInfoServices = NullPlayerInfoServices();
+    // The popups' shop and tracking events.
+    IPopupServices& popupServices = NullPopupServices();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The shop window and the item it guides to.

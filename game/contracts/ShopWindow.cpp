@@ -12,8 +12,8 @@ public:
 
 class NoShopWindows : public IShopWindowFactory {
 public:
-    std::unique_ptr<IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>&, ShopWindowCallbacks,
-                                                const ShopWindowArgs&) override {
+    std::unique_ptr<IShopWindow> MakeShopWindow(Session&, const std::vector<const CMarketCategory*>&,
+                                                ShopWindowCallbacks, const ShopWindowArgs&) override {
         return std::make_unique<NoShopWindow>();
     }
     int GetGuidedItemId() const override { return -1; }

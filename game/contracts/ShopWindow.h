@@ -20,6 +20,7 @@ class CMarketPriceEntity;
 namespace game {
 
 class CGui;
+struct Session;
 
 struct ShopWindowLayouts {
     static constexpr int kPhone = 35;
@@ -74,8 +75,10 @@ public:
 class IShopWindowFactory {
 public:
     virtual ~IShopWindowFactory() = default;
-    // Never null; the window is not on the window stack yet.
-    virtual std::unique_ptr<IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    // Never null; the window is not on the window stack yet. It answers
+    // through `session`, which outlives it.
+    virtual std::unique_ptr<IShopWindow> MakeShopWindow(Session& session,
+                                                        const std::vector<const CMarketCategory*>& categories,
                                                         ShopWindowCallbacks callbacks,
                                                         const ShopWindowArgs& args) = 0;
     // The template id of the item the shop guides to; -1 for none.

@@ -39,7 +39,9 @@ public:
 
 class NoTownWindows : public ITownWindowFactory {
 public:
-    std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(bool) override { return std::make_unique<NoStatus>(); }
+    std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session&, bool) override {
+        return std::make_unique<NoStatus>();
+    }
     std::unique_ptr<ITownHudWindow> MakeHud(bool) override { return std::make_unique<NoHud>(); }
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool) override {
         return std::make_unique<NoFriendTown>();

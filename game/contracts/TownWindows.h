@@ -14,6 +14,7 @@
 namespace game {
 
 class CGui;
+struct Session;
 
 // A window the town state only shows and hides (the options window, the
 // shortcut button).
@@ -78,8 +79,9 @@ struct MinigamePanelCallbacks {
 class ITownWindowFactory {
 public:
     virtual ~ITownWindowFactory() = default;
-    // Each makes a new window for the screen class (tablet or phone); never null.
-    virtual std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(bool tablet) = 0;
+    // Each makes a new window for the screen class (tablet or phone); never
+    // null. The player status answers through `session`, which outlives it.
+    virtual std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) = 0;
     virtual std::unique_ptr<ITownHudWindow> MakeHud(bool tablet) = 0;
     virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) = 0;
     virtual std::unique_ptr<ITownWindow> MakeOptionsMenu() = 0;

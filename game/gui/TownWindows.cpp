@@ -60,7 +60,8 @@ std::unique_ptr<PlainWindow> MakeOwnedWindow(int layout, bool modal, bool opaque
 // The player info bar.
 class PlainPlayerStatus : public IPlayerStatusWindow {
 public:
-    explicit PlainPlayerStatus(bool tablet) : m_window(std::make_unique<CPlayerInfoGui>(tablet)) {}
+    PlainPlayerStatus(Session& session, bool tablet)
+        : m_window(std::make_unique<CPlayerInfoGui>(session, tablet)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetInTown(bool) override {}
 
@@ -127,8 +128,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(bool tablet) {
-    return std::make_unique<PlainPlayerStatus>(tablet);
+std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(Session& session, bool tablet) {
+    return std::make_unique<PlainPlayerStatus>(session, tablet);
 }
 
 std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(bool tablet) {

@@ -41,7 +41,7 @@ struct PlainWindowColours {
 // Plain windows that show their layouts and keep the flags they are given.
 class PlainTownWindowFactory : public ITownWindowFactory {
 public:
-    std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(bool tablet) override;
+    std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) override;
     std::unique_ptr<ITownHudWindow> MakeHud(bool tablet) override;
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;

@@ -33,9 +33,10 @@ int g_lastCategory = 0;
 // the close button at the bottom right.
 class PlainShopWindow : public CGui, public IShopWindow {
 public:
-    PlainShopWindow(const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
-                    const ShopWindowArgs& args)
+    PlainShopWindow(Session& session, const std::vector<const CMarketCategory*>& categories,
+                    ShopWindowCallbacks callbacks, const ShopWindowArgs& args)
         : CGui(args.layout, true, true, true, 3),
+          m_session(session),
           m_categories(categories),
           m_callbacks(std::move(callbacks)) {
         SetOwnership(WindowOwnership::kOwner);
@@ -164,7 +165,8 @@ private:
         CMarketPriceEntity* price = entry->GetPriceEntity();
         if (entry->IsLocked() || price == nullptr) return;
         if (GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
-            CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, false, price->GetPrice(), false);
+            CPopupGui::ShowNoMoneyPopup(m_session, price->GetCurrency(), {}, {}, false, price->GetPrice(),
+                                        false);
             return;
         }
         SetLastShopCategory(CurrentCategory());
@@ -244,6 +246,7 @@ private:
         return t->GetName();
     }
 
+    Session& m_session;
     std::vector<const CMarketCategory*> m_categories;
     ShopWindowCallbacks m_callbacks;
     std::size_t m_tab = 0;
@@ -255,9 +258,9 @@ private:
 }  // namespace
 
 std::unique_ptr<IShopWindow> PlainShopWindowFactory::MakeShopWindow(
-    const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
+    Session& session, const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
     const ShopWindowArgs& args) {
-    auto window = std::make_unique<PlainShopWindow>(categories, std::move(callbacks), args);
+    auto window = std::make_unique<PlainShopWindow>(session, categories, std::move(callbacks), args);
     return window;
 }
 

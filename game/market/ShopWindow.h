@@ -17,7 +17,8 @@ namespace game {
 
 class PlainShopWindowFactory : public IShopWindowFactory {
 public:
-    std::unique_ptr<IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    std::unique_ptr<IShopWindow> MakeShopWindow(Session& session,
+                                                const std::vector<const CMarketCategory*>& categories,
                                                 ShopWindowCallbacks callbacks,
                                                 const ShopWindowArgs& args) override;
     // The last item a plain window was guided to; -1 before any.

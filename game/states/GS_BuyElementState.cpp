@@ -8,8 +8,8 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
@@ -140,7 +140,7 @@ void GS_BuyElementState::OnElementPlaced() {
         }
         const std::int64_t coins = currency == kCoins ? amount : 0;
         const std::int64_t rubies = currency == kRubies ? amount : 0;
-        GetPopupServices().SendTrackingEvent(
+        GetSession().popupServices.SendTrackingEvent(
             kPurchaseEvent,
             {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
              t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,

@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -20,7 +21,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -445,7 +445,8 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
         if (price != nullptr && GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
             PopState(true);
             ClearBonusPreview();
-            CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, true, price->GetPrice(), true);
+            CPopupGui::ShowNoMoneyPopup(GetSession(), price->GetCurrency(), {}, {}, true, price->GetPrice(),
+                                        true);
             return;
         }
     }
@@ -511,7 +512,7 @@ void GS_PutMapElement::OnSellConfirmed() {
         GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
         const int value = GetSaleValue(templateId);
         GetPlayerWallet().AddMoney(value, 0, false);
-        GetPopupServices().SendTrackingEvent(
+        GetSession().popupServices.SendTrackingEvent(
             kSellEvent, {static_cast<std::uint32_t>(value), t != nullptr ? t->GetTrackingItemId() : 0,
                          t != nullptr ? t->GetTrackingItemType() : 0, GetTrackingLevelValue()});
         // Back at its own cell first, so leaving the map frees only its own tiles.

@@ -123,7 +123,7 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
     }
     const bool tablet = IsTablet();
     ITownWindowFactory& windows = session.townWindowFactory;
-    m_playerStatus = windows.MakePlayerStatus(tablet);
+    m_playerStatus = windows.MakePlayerStatus(session, tablet);
     m_playerStatus->SetInTown(true);
     m_hud = windows.MakeHud(tablet);
     // Without a map nobody answers for the town: the map would say "sample town".

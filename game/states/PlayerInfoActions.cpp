@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/WorldManager.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
@@ -75,7 +75,8 @@ void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState
         if (GameState* top = current->GetCurrentSubState()) top->SuspendState();
     }
     if (visitMode == CWorldStateEntity::kVisitingFriend) ToggleMenuPanel();
-    GetPopupServices().SendTrackingEvent(kShopEvent, {trackingCode, GetTrackingLevelValue()});
+    current->GetSession().popupServices.SendTrackingEvent(kShopEvent,
+                                                          {trackingCode, GetTrackingLevelValue()});
     current->PushSubState(shop, true, 0, inputState);
 }
 

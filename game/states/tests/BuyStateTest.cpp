@@ -49,7 +49,8 @@ public:
 
 // Remembers the last window it made (not owned: its state owns it).
 struct RecordingShops : game::IShopWindowFactory {
-    std::unique_ptr<game::IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    std::unique_ptr<game::IShopWindow> MakeShopWindow(game::Session&,
+                                                      const std::vector<const CMarketCategory*>& categories,
                                                       game::ShopWindowCallbacks callbacks,
                                                       const game::ShopWindowArgs& args) override {
         tabs = categories.size();

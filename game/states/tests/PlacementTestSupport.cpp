@@ -86,11 +86,9 @@ Fakes::Fakes() {
     game::SetPlayerWallet(this);
     game::SetQuestEvents(this);
     game::SetMapHost(this);
-    game::SetPopupServices(this);
 }
 
 Fakes::~Fakes() {
-    game::SetPopupServices(nullptr);
     game::SetMapHost(nullptr);
     game::SetQuestEvents(nullptr);
     game::SetPlayerWallet(nullptr);
@@ -114,6 +112,7 @@ void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
 
 TownFixture::TownFixture(game::IShopWindowFactory* shops)
     : session{.placementWindowFactory = game::PlainPlacementWindows(),
+              .popupServices = fakes,
               .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
               .townWindowFactory = game::PlainTownWindows()} {
     game::GUIMgr::CreateInstance();

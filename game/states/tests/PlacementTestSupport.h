@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"

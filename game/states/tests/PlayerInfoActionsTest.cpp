@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
-#include "game/gui/PopupServices.h"
 #include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
@@ -77,18 +77,15 @@ protected:
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
         game::SetTownHost(&m_game);
         game::SetBuyStateMaker(&m_game);
-        game::SetPopupServices(&m_game);
-        game::SetPlayerInfoServices(&m_actions);
+        m_headless->UseSession(m_session);
         m_town = new game::CompositeGameState();
         m_headless->Machine().PushState(m_town);
-        m_bar = std::make_unique<CPlayerInfoGui>(false);
+        m_bar = std::make_unique<CPlayerInfoGui>(m_session, false);
         game::GUIStack::GetInstance()->AddGui(m_bar.get());
     }
     void TearDown() override {
         m_bar.reset();
         m_headless->Machine().PopAllStates();
-        game::SetPlayerInfoServices(nullptr);
-        game::SetPopupServices(nullptr);
         game::SetBuyStateMaker(nullptr);
         game::SetTownHost(nullptr);
         game::GUIMgr::DestroyInstance();
@@ -99,6 +96,7 @@ protected:
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
     game::PlayerInfoActions m_actions;
+    game::Session m_session{.playerInfoServices = m_actions, .popupServices = m_game};
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;
 };

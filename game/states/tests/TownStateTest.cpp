@@ -156,7 +156,7 @@ public:
 // messages are recorded.
 class RecordingWindows : public game::PlainTownWindowFactory {
 public:
-    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(bool) override {
+    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(game::Session&, bool) override {
         return std::make_unique<Status>(statusShows);
     }
     void ShowTutorial(int step, int pages) override { tutorials.emplace_back(step, pages); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the popups ask of the game around the windows: to open the shop (the
 // buy state pushed on the current state) and to send a tracking event. The
-// game registers its answer; the null form has no current state (no shop
-// opens) and sends nothing.
+// session holds the game's answer; the null form has no current state (no
+// shop opens) and sends nothing.
 
 #include <cstdint>
 #include <vector>
@@ -20,9 +20,7 @@ public:
     virtual void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) = 0;
 };
 
-// The registered game, or the null form.
-IPopupServices& GetPopupServices();
-// `services` (not owned) answer from now on; null restores the null form.
-void SetPopupServices(IPopupServices* services);
+// The null form.
+IPopupServices& NullPopupServices();
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // What the player info bar asks of the game states: whether a minigame state
 // (an input game state) exists, the shop procedure of its shop buttons, and
-// the avatar inventory and town-name entry it opens. The states register
-// their answer; the null form has no minigame and opens nothing.
+// the avatar inventory and town-name entry it opens. The session holds the
+// states' answer; the null form has no minigame and opens nothing.
 
 #include <string>
 
@@ -22,17 +22,7 @@ public:
     virtual void OpenTownNameEntry(const std::string& townName) = 0;
 };
 
-class NullPlayerInfoServices : public IPlayerInfoServices {
-public:
-    bool IsMapInputActive() const override { return false; }
-    void OpenShop(int, int, bool) override {}
-    void OpenAvatarInventory() override {}
-    void OpenTownNameEntry(const std::string&) override {}
-};
-
-// The registered states, or the null form.
-IPlayerInfoServices& GetPlayerInfoServices();
-// `services` (not owned) answer from now on; null restores the null form.
-void SetPlayerInfoServices(IPlayerInfoServices* services);
+// The null form.
+IPlayerInfoServices& NullPlayerInfoServices();
 
 }  // namespace game
