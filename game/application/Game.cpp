@@ -895,8 +895,6 @@ void Game::TearDown() {
     game::TouchManager::DestroyInstance();
     game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
-    if (&game::GetFontHost() == this) game::SetFontHost(nullptr);
-    if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
     game::SetElementBarMaker(nullptr);
     game::CJewelTowerScreens::Unregister();
     game::CFairyStyleGui::UnregisterOpener();
@@ -998,6 +996,8 @@ game::Session Game::MakeSession() {
     // the quest givers' voices or the town features yet: their members keep
     // the null forms.
     return game::Session{
+        .fontHost = *this,
+        .fontText = g_fontText,
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1039,10 +1039,10 @@ void Game::Init() {
     game::TouchManager::CreateInstance();
     game::KeyEventManager::CreateInstance();
     game::SpriteMgr::CreateInstance();
-    game::GUIMgr::CreateInstance();
-    game::FontMgr::CreateInstance();
-    game::SetFontHost(this);
-    game::SetFontText(&g_fontText);
+    // The font manager and the layouts answer through the session from the start.
+    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
+    game::GUIMgr::CreateInstance()->UseSession(*session);
+    if (!game::FontMgr::HasInstance()) new game::FontMgr(session->fontHost);
     game::CElementProgressBar::Register();
     game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();
@@ -1177,6 +1177,7 @@ void Game::LoadLayouts() {
     game::LayoutScreen::SetCurrent(screen);
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
+    if (session != nullptr) layouts->UseSession(*session);
     if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
 }
 

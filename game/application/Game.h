@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/FontHost.h"
 #include "game/contracts/MarketHost.h"
-#include "game/core/fonts/FontHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingHost.h"

@@ -8,9 +8,7 @@
 
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/core/fonts/FontHost.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
@@ -128,6 +126,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const std::pair<const char*, bool> members[] = {
         {"adBanner", &ctx.adBanner != &NullAdBanner()},
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
+        {"fontHost", &ctx.fontHost != &NullFontHost()},
+        {"fontText", &ctx.fontText != &NullFontText()},
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
@@ -141,8 +141,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"FontHost", Registered(&GetFontHost, &SetFontHost)},
-        {"FontText", Registered(&GetFontText, &SetFontText)},
         {"BuildingActions", Registered(&GetBuildingActions, &SetBuildingActions)},
         {"ElementScreens", Registered(&GetElementScreens, &SetElementScreens)},
         {"ExplorationHost", Registered(&GetExplorationHost, &SetExplorationHost)},

@@ -15,6 +15,8 @@
 
 #include "game/contracts/AdBanner.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/FontHost.h"
+#include "game/contracts/FontText.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/NameFilter.h"
@@ -33,6 +35,10 @@ struct Session {
     IAdBanner& adBanner = NullAdBanner();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // What the font manager asks of the game (made with it).
+    IFontHost& fontHost = NullFontHost();
+    // Text drawing: font names, measuring, wrapping, drawing.
+    IFontText& fontText = NullFontText();
     // The shop's entries on sale, as the quests ask about them.
     IMarketEntries& marketEntries = NullMarketEntries();
     // The screen and memory class and the map input, as the shop asks.

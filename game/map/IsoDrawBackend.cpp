@@ -1,7 +1,7 @@
 #include "game/map/IsoDrawBackend.h"
 
+#include "game/contracts/FontText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -17,6 +17,7 @@ bool g_fullSizeText = false;
 
 class GraphicsDrawBackend : public IIsoDrawBackend {
 public:
+    explicit GraphicsDrawBackend(IFontText& fonts) : m_fonts(fonts) {}
     void DrawSprite(SpritePlayer& sprite) override { sprite.Draw(); }
     void DrawShade(const BatchQuad& quad, float x, float y, float zoom) override {
         QuadBatch::AddQuad(quad, x, y, zoom, nullptr, 0);
@@ -42,7 +43,7 @@ public:
     }
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override {
-        IFontText& fonts = GetFontText();
+        IFontText& fonts = m_fonts;
         const StringMgr* strings = StringMgr::GetInstance();
         TextDraw draw;
         draw.x = x;
@@ -52,14 +53,21 @@ public:
         draw.size = g_fullSizeText ? 1.0f : 0.5f;
         fonts.DrawString(fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0), text, draw);
     }
+
+private:
+    IFontText& m_fonts;
 };
 
 IMapParticleFactory* g_particles = nullptr;
 
 }  // namespace
 
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts) {
+    return std::make_unique<GraphicsDrawBackend>(fonts);
+}
+
 IIsoDrawBackend& GetGraphicsDrawBackend() {
-    static GraphicsDrawBackend backend;
+    static GraphicsDrawBackend backend(NullFontText());
     return backend;
 }
 

@@ -28,14 +28,15 @@ std::uint32_t WithAlpha(std::uint32_t color, int alpha) {
 
 }  // namespace
 
-CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight)
+CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, IFontText* fonts)
     : m_tileWidth(tileWidth),
       m_tileHeight(tileHeight),
       m_gridWidth(gridWidth),
       m_gridHeight(gridHeight),
       m_validShade(MakeShade(kValidShadeColor)),
       m_invalidShade(MakeShade(kInvalidShadeColor)),
-      m_backend(&GetGraphicsDrawBackend()) {}
+      m_graphics(fonts != nullptr ? MakeGraphicsDrawBackend(*fonts) : nullptr),
+      m_backend(m_graphics != nullptr ? m_graphics.get() : &GetGraphicsDrawBackend()) {}
 
 CIsoRenderer::~CIsoRenderer() = default;
 
@@ -45,7 +46,8 @@ void CIsoRenderer::SetScreenSize(float width, float height) {
 }
 
 void CIsoRenderer::SetDrawBackend(IIsoDrawBackend* backend) {
-    m_backend = backend != nullptr ? backend : &GetGraphicsDrawBackend();
+    if (backend == nullptr) backend = m_graphics != nullptr ? m_graphics.get() : &GetGraphicsDrawBackend();
+    m_backend = backend;
 }
 
 void CIsoRenderer::AddObject(CVisualMapObject* object) {

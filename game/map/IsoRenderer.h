@@ -18,6 +18,7 @@ namespace game {
 
 class BatchQuad;
 class CVisualMapObject;
+class IFontText;
 class IIsoDrawBackend;
 
 class CIsoRenderer : public Drawable2D {
@@ -26,8 +27,9 @@ public:
     static constexpr std::uint32_t kInvalidShadeColor = 0xA03442E3u;
 
     // Makes both shade quads ("whiteshade.tga"; without the texture they
-    // paint nothing).
-    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight);
+    // paint nothing). Its graphics backend draws texts with `fonts` (not
+    // owned; none: no text).
+    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, IFontText* fonts = nullptr);
     // Forgets the objects without deleting them.
     ~CIsoRenderer() override;
     CIsoRenderer(const CIsoRenderer&) = delete;
@@ -42,7 +44,7 @@ public:
     void SetScreenSize(float width, float height);
     float GetScreenWidth() const { return m_screenWidth; }
     float GetScreenHeight() const { return m_screenHeight; }
-    // Where drawing goes (not owned); null restores the graphics backend.
+    // Where drawing goes (not owned); null restores its graphics backend.
     void SetDrawBackend(IIsoDrawBackend* backend);
     IIsoDrawBackend& GetDrawBackend() const { return *m_backend; }
     // Called first by RemoveObject, so the town map forgets the object.
@@ -101,6 +103,7 @@ private:
 
     float m_screenWidth = 0.0f;
     float m_screenHeight = 0.0f;
+    std::unique_ptr<IIsoDrawBackend> m_graphics;
     IIsoDrawBackend* m_backend;
     std::function<void(CVisualMapObject*)> m_removeListener;
     std::uint64_t m_nextSequence = 0;

@@ -13,9 +13,9 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
@@ -212,11 +212,11 @@ void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector
     char buffer[32];
     if (m_previewBonus >= 1 && !HostsMinigame()) {
         std::snprintf(buffer, sizeof buffer, "+%d %%", m_bonusPercent + m_previewBonus);
-        GetFontText().DrawString(LanguageFont(2), buffer, text);
+        GetSession().fontText.DrawString(LanguageFont(2), buffer, text);
     }
     if (m_ownPreviewBonus >= 1) {
         std::snprintf(buffer, sizeof buffer, "+%d %%", m_ownPreviewBonus);
-        GetFontText().DrawString(LanguageFont(2), buffer, text);
+        GetSession().fontText.DrawString(LanguageFont(2), buffer, text);
     }
 }
 
@@ -235,7 +235,7 @@ void CMapElement::DrawProgressBar(const kesto::core::Vector2f& s, float zoom) {
     text.flags = kTextCentre | kTextMiddle;
     text.colour = kBarTextColour;
     text.size = f * m_textScale;
-    GetFontText().DrawString(m_barFont, m_barText, text);
+    GetSession().fontText.DrawString(m_barFont, m_barText, text);
 }
 
 void CMapElement::ShowProgressBar(int value, int maximum, int type, const char* text, const char* font) {
@@ -280,9 +280,13 @@ void CMapElement::ShowInfoWindow() {
     FadeOutProgressBar();
 }
 
-std::string CMapElement::LanguageFont(int slot) {
+Session& CMapElement::GetSession() const {
+    return m_map != nullptr ? m_map->GetSession() : NullSession();
+}
+
+std::string CMapElement::LanguageFont(int slot) const {
     const StringMgr* strings = StringMgr::HasInstance() ? StringMgr::GetInstance() : nullptr;
-    return GetFontText().GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
+    return GetSession().fontText.GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
 }
 
 float CMapElement::DeviceTextScale() {

@@ -216,6 +216,8 @@ public:
     int GetVisitorCount() const { return m_visitors; }
     void SetVisitorCount(int visitors) { m_visitors = visitors; }
     CGameMap* GetMap() const { return m_map; }
+    // Its map's session; the null session for an element of no map.
+    Session& GetSession() const override;
     // The next town update deletes an element so marked.
     void MarkForRemoval() { m_markedForRemoval = true; }
     bool IsMarkedForRemoval() const { return m_markedForRemoval; }
@@ -262,7 +264,7 @@ protected:
     // Text sizes by device: 0.5 on a phone, 1 on a tablet, 2 on a large screen.
     static float DeviceTextScale();
     // The font of slot 0, 1 or 2 (the fourth font) of the current language.
-    static std::string LanguageFont(int slot);
+    std::string LanguageFont(int slot) const;
 
     SpritePlayer* m_overlay = nullptr;  // owned by the subclass that sets it
     kesto::core::Rectf m_spriteRect;

@@ -5,8 +5,8 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementBar.h"
@@ -361,7 +361,7 @@ void CMineralSource::Draw(float originX, float originY, float zoom, TDrawLayer l
         const std::string label = StringMgr::HasInstance()
                                       ? StringMgr::GetInstance()->GetString(kesto::String(kUpgradeLabelKey))
                                       : std::string(kUpgradeLabelKey);
-        GetFontText().DrawString(LanguageFont(1), label, text);
+        GetSession().fontText.DrawString(LanguageFont(1), label, text);
     }
     if (IsInConstruction() || m_overlaySprite == nullptr) return;
     const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
@@ -25,6 +26,10 @@ int RoundEven(float value) {
 CVisualMapObject::CVisualMapObject(CIsoRenderer* renderer) : m_renderer(renderer) {}
 
 CVisualMapObject::~CVisualMapObject() = default;
+
+Session& CVisualMapObject::GetSession() const {
+    return NullSession();
+}
 
 void CVisualMapObject::OnClick() {
     if (m_clickRunning) return;

@@ -7,10 +7,10 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/FontText.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
@@ -199,7 +199,7 @@ void CMarketElement::Draw(float left, float top, float right, float bottom, bool
     if (showName) {
         const StringMgr* strings = StringMgr::GetInstance();
         if (strings == nullptr) return;
-        game::IFontText& fonts = game::GetFontText();
+        game::IFontText& fonts = m_session.fontText;
         game::TextDraw draw;
         draw.x = (left + right) * 0.5f;
         draw.y = bottom;

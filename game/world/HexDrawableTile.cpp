@@ -5,9 +5,9 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -240,7 +240,7 @@ void CHexDrawableTile::DrawLabel(float x, float y, const std::string& name, int 
                 maxWidth = static_cast<float>(layout->GetWord(kNameElement, 5));
         }
     }
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = (view.session != nullptr ? *view.session : NullSession()).fontText;
     float size = p * m_nameStyle.scale;
     if (view.screenWidth >= kWideScreen) size *= 2.0f;
     const float natural = fonts.GetStringWidthScaled(m_nameStyle.font, name, 0xFFFF, 1.0f);
@@ -305,7 +305,8 @@ void CHexDrawableTile::DrawCellDebug(float left, const HexDrawView& view) const 
     draw.y = top + 0.5f * height;
     draw.flags = kTextCentre | kTextMiddle;
     draw.colour = kDebugTextColour;
-    GetFontText().DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
+    (view.session != nullptr ? *view.session : NullSession())
+        .fontText.DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
     GUIMgr* layouts = GUIMgr::GetInstance();
     if (layouts == nullptr) return;
     const std::uint32_t colour =

@@ -62,7 +62,8 @@ void PlayClick() {
 CWorldGrid::CWorldGrid(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
       m_session(session),
-      m_grid(std::make_unique<CHexGrid>(kColumns, kRows, kHexWidth, kHexHeight, screenWidth, screenHeight)),
+      m_grid(std::make_unique<CHexGrid>(session, kColumns, kRows, kHexWidth, kHexHeight, screenWidth,
+                                        screenHeight)),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {
     m_camera->AddDrawable(m_grid.get());
     m_camera->SetZoomLimits(0.45f, 1.0f, 0.4f, 1.2f);

@@ -130,13 +130,17 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
     return column >= m_c && row >= m_r && column + columns <= m_c + m_w && row + rows <= m_r + m_h;
 }
 
-TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground) {
+TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground)
+    : TownFixture(game::Session{}, std::move(ground)) {}
+
+TownFixture::TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground)
+    : m_session(parts) {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(m_session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/Session.h"
 #include "game/map/Constructable.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
@@ -263,10 +264,13 @@ private:
 };
 
 // The template table, the factory's kinds and every fake registered; a
-// town map of the player's own town (visit mode 0) made over `ground`.
+// town map of the player's own town (visit mode 0) made over `ground`, whose
+// session holds the fixture's fakes and, for its other members, those of
+// `parts` (a test's own fakes; they outlive the fixture).
 class TownFixture {
 public:
     explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr);
+    explicit TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground = nullptr);
     ~TownFixture();
 
     static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,
@@ -275,6 +279,7 @@ public:
     game::CMapElement* Place(std::uint32_t code, int templateId, int column, int row, int id = 0,
                              bool firstPlacement = false);
     game::CGameMap& Map() { return *m_map; }
+    game::Session& GetSession() { return m_session; }
 
     FakePlayer player;
     FakeMarket market;
@@ -286,6 +291,7 @@ public:
     maptest::VisitMode visit{0};
 
 private:
+    game::Session m_session;
     std::unique_ptr<game::CGameMap> m_map;
 };
 

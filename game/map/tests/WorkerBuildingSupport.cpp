@@ -76,7 +76,7 @@ bool FakeActions::CastSpellFx(game::CMapElement&, int, std::function<void(bool, 
     return true;
 }
 
-WorkerTown::WorkerTown() {
+WorkerTown::WorkerTown(const game::Session& parts) : TownFixture(parts) {
     CTemplateManager& templates = *CTemplateManager::GetInstance();
     for (int id : {kMine, kBuildingMine, kBareMine}) {
         auto mine = Template<CMineralSourceTemplateEntity>(id, 3);

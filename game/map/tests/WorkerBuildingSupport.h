@@ -86,7 +86,8 @@ public:
 // The town with the building templates and the upgrade table.
 class WorkerTown : public towntest::TownFixture {
 public:
-    WorkerTown();
+    // Its map's session holds `parts` beside the town's own fakes.
+    explicit WorkerTown(const game::Session& parts = game::Session{});
     ~WorkerTown();
     // A record of `code` with its fields set by `edit` before the element is
     // made and added (not as a first placement).

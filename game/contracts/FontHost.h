@@ -2,9 +2,9 @@
 // What the font manager asks of the game object: the screen's resolution
 // class, the two refresh flags the content-pack layer sets in the game
 // record, storing the language setting, and the online profile's upload
-// time. The game object registers itself; with nothing registered the null
-// form answers: not high-resolution, flags of its own that nothing sets, no
-// setting stored, no profile.
+// time. The session holds the game object's answer, and the game makes the
+// font manager with it; the null form answers: not high-resolution, flags of
+// its own that read clear whatever was set, no setting stored, no profile.
 
 namespace game {
 
@@ -27,9 +27,7 @@ public:
     virtual void ClearProfileUploadTime() = 0;
 };
 
-// The registered game, or the null form.
-IFontHost& GetFontHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetFontHost(IFontHost* host);
+// The null form.
+IFontHost& NullFontHost();
 
 }  // namespace game

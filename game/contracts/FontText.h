@@ -1,7 +1,8 @@
 #pragma once
 // What text drawing asks of the font manager: font names by slot and
-// language, measuring, wrapping and drawing a string. Until the font manager
-// plugs in, the null form answers: no fonts, nothing measured or drawn.
+// language, measuring, wrapping and drawing a string. The session holds the
+// font manager's answer; the null form answers: no fonts, nothing measured
+// or drawn.
 
 #include <cstdint>
 #include <string>
@@ -59,8 +60,9 @@ public:
     virtual void ResetFontColour(const std::string& font) = 0;
 };
 
-// No fonts: names are empty, nothing is measured, wrapped or drawn.
-class NullFontText : public IFontText {
+// No fonts: names are empty, nothing is measured, wrapped or drawn (tests
+// derive their recorders from it).
+class NoFontText : public IFontText {
 public:
     std::string GetFontName(int slot, int language) override;
     bool HasFont(const std::string& font) override;
@@ -75,9 +77,7 @@ public:
     void ResetFontColour(const std::string& font) override;
 };
 
-// The registered font manager, or the null form.
-IFontText& GetFontText();
-// `fonts` (not owned) answers from now on; null restores the null form.
-void SetFontText(IFontText* fonts);
+// The null form.
+IFontText& NullFontText();
 
 }  // namespace game
