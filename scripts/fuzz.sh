@@ -14,12 +14,15 @@
 #             download's slot choice), the online client's bootstrap locate
 #             messages httpdate storedtext propertylist, the tracking client's state files timedata
 #             sessioninfo markers, serverquery (larkserver's
-#             query and form decoder), serverscript (its script reader), the
+#             query and form decoder), serverscript (its script reader),
+#             servercommunitytext (its community request texts), the
 #             purchase library's iaprecords iapruleset iapstoreitems, the
 #             simulated device store's storeproducts (its product table) and
 #             storestate (its state file), the social
-#             library's snsconfig (its configuration) and paramstream
-#             (request parameters), and
+#             library's snsconfig (its configuration), paramstream
+#             (request parameters), communityreply (the community
+#             configuration's reply), oconfbar and serverconfigsav (the
+#             community settings files), and
 #             one per player save block: gameplayer collectiondata inventorydata
 #             petfooddata achievementdata giftdata friends trackingeventsdata
 #             unlockedtoys (default: all)
@@ -79,6 +82,7 @@ declare -A BINARY=(
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
+  [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
@@ -86,6 +90,9 @@ declare -A BINARY=(
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
   [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
+  [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
+  [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
+  [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
@@ -93,8 +100,8 @@ SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
   headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers serverquery serverscript iaprecords iapruleset iapstoreitems storeproducts storestate
-  snsconfig paramstream
+  markers serverquery serverscript servercommunitytext iaprecords iapruleset iapstoreitems storeproducts storestate
+  snsconfig paramstream communityreply oconfbar serverconfigsav
   "${SAVE_BLOCKS[@]}")
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
@@ -203,6 +210,18 @@ seed() {
       printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \
         > "$corpus/seed.json" ;;
     paramstream) printf '\x02\0\0\0\x03\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\0\0\x02\0id' > "$corpus/seed.bin" ;;
+    # The community service: a configuration answer after its head byte
+    # (0 success, 1 error, 2 error 101), the shipped settings, a saved
+    # configuration, an encoded request text.
+    communityreply)
+      printf '\x00VonderURL|https://127.0.0.1:20443/ope/community|type|1|VonderPHPVerNo|1|latest|1.0.0a|configured|1|' > "$corpus/success.txt"
+      printf '\x02latest|2.0.0|min|1.5.0|' > "$corpus/old.txt" ;;
+    oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
+    serverconfigsav)
+      printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    servercommunitytext)
+      printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
+      printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'

@@ -75,6 +75,8 @@ private:
     void Handle(Listener listener, const httplib::Request& request, httplib::Response& response);
     std::shared_ptr<LoggedRequest> Record(Listener listener, const httplib::Request& request);
     void RouteAnswer(const LoggedRequest& logged, const std::string& host, Answer& answer) const;
+    // Waits `delayMillis`, holds, or closes as asked; true when the connection was dropped.
+    bool Faulted(int64_t delayMillis, bool hold, bool close);
     std::string HostFor(const LoggedRequest& logged) const;
     void AddControlRoutes();
     bool StartListener(Listener listener, int port, const std::string& address, std::string& error);

@@ -4,6 +4,7 @@
 // serves; a GET route answers HEAD too. Routes see the logged request and
 // fill an Answer; they never touch sockets.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,11 @@ struct Answer {
     int status = 200;
     Fields headers;
     std::string body;
+    // Faults a route asks for (its own scripts), as a script's: a delay, a
+    // hold until released, a close without answering.
+    int64_t delayMillis = 0;
+    bool hold = false;
+    bool close = false;
 
     // Replaces every header of that name (any case).
     void SetHeader(const std::string& name, const std::string& value);

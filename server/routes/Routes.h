@@ -11,6 +11,13 @@
 
 namespace larkserver {
 
+// A control route's {"entries":{KEY:"value" or null}} applied to `table`
+// (columns "key" and `valueColumn`) in one transaction: a text sets its
+// key, null removes it. 400 for another body (naming `valueName`), 500
+// when the store fails, else 200 {}.
+void PutKeyedEntries(DataStore& store, const RouteRequest& request, const std::string& table,
+                     const std::string& valueColumn, const std::string& valueName, Answer& answer);
+
 // The schema steps of every routes file, numbered apart from each other.
 std::vector<SchemaStep> SchemaSteps();
 void AddRoutes(Router& router, ServerContext& context);
@@ -46,6 +53,25 @@ void AddBlobRoutes(Router& router, ServerContext& context);
 // Downloadable files (Files.cpp), a byte store at /files/{name}. Steps 200-299.
 std::vector<SchemaStep> FileSchema();
 void AddFileRoutes(Router& router, ServerContext& context);
+
+// The community service (Community.cpp, texts in Community.h). Steps 1000-1099.
+//   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
+//     "f|1|r|s|" and the configuration's pairs, "VonderURL" (this server's
+//     https://HOST:HTTPS_PORT/ope/community unless set), "type", "VonderPHPVerNo",
+//     "latest", "min", then the others by key; 400 for another text
+//   GET /ope/community?b=TEXT&v=V  (both listeners) the oldest script of the
+//     text's function: its reply, after its delay, or no answer, or a closed
+//     connection; 404 without one
+//   Every text both routes take is kept, its "p" values as "***".
+// Control:
+//   GET /community/config -> {"entries":{...}};  PUT /community/config {"entries":{KEY:"value" or null}}
+//   POST /community/scripts {"function":N,"reply":"...","delay_ms":N,"no_answer":true,
+//     "close":true,"times":N} -> {"id":N};  GET -> {"scripts":[{"id","function","times","used"}]};
+//     DELETE /community/scripts
+//   GET /community/requests -> {"requests":[{"seq","route" ("config" or "community"),
+//     "function","text","v" (null when absent),"arrival_ms"}]};  DELETE /community/requests
+std::vector<SchemaStep> CommunitySchema();
+void AddCommunityRoutes(Router& router, ServerContext& context);
 
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:

@@ -173,18 +173,18 @@ TEST(ServerLog, KeepsTheNewestAndCountsTheDropped) {
 TEST(ServerLog, MasksSecretsInTheFileLine) {
     LoggedRequest request;
     request.path = "/p";
-    request.query = "token=q1&a=1";
+    request.query = "token=q1&a=1&b=encoded7";
     request.queryFields = ParseFields(request.query);
     request.target = "/p?" + request.query;
     request.headers = {{"authorization", "Basic c2VjcmV0"},
                        {"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body = "password=p1&b=%26";
+    request.body = "password=p1&c=%26";
     request.formFields = ParseFields(request.body);
     const std::string line = MaskedLogLine(request);
-    for (const char* secret : {"q1", "c2VjcmV0", "p1"})
+    for (const char* secret : {"q1", "c2VjcmV0", "p1", "encoded7"})
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
-    EXPECT_NE(line.find("\"body\":\"password=***&b=%26\""), std::string::npos) << line;
-    EXPECT_NE(line.find("\"target\":\"/p?token=***&a=1\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"body\":\"password=***&c=%26\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"target\":\"/p?token=***&a=1&b=***\""), std::string::npos) << line;
 }
 
 TEST(ServerOptions, ReadsTheCommandLine) {

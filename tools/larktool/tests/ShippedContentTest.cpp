@@ -44,6 +44,7 @@
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -353,6 +354,24 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                     EXPECT_TRUE(social.hasAdapter(network)) << network;
                 }
             }
+        } else if (rel == "oconf.bar") {
+            // The community settings: the built-in game identifier, and the
+            // game version of the game's configuration, in the version format.
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            EXPECT_EQ(std::stoi(sociallib::LastSetting(text, "OGI")),
+                      sociallib::OVWTServerConfig::kDefaultGameId);
+            TiXmlDocument gameConfig;
+            const std::vector<std::uint8_t> xml =
+                Slurp(std::filesystem::path(kData) / "config" / "gameconfig.xml");
+            gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
+            ASSERT_NE(gameConfig.RootElement(), nullptr);
+            const char* version = gameConfig.RootElement()->Attribute("gameversion");
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(sociallib::LastSetting(text, "GameVer"), version);
+            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version)) << version;
+            EXPECT_NE(text.find("CAFilePath:\n"), std::string::npos);
+            EXPECT_EQ(sociallib::LastSetting(text, "CAFilePath"), "");
         } else if (folder == "gui" && ext == ".layers") {
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());
             std::vector<game::LayoutRecord> records;
