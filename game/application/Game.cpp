@@ -24,6 +24,7 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
+#include "game/application/BuildingServices.h"
 #include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -123,6 +124,7 @@
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
+#include "game/states/TownServices.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -208,6 +210,10 @@ public:
 GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
+// What the town's buildings and its island exploration ask.
+game::GameBuildingActions g_buildingActions;
+game::GameElementScreens g_elementScreens;
+game::TownExplorationHost g_exploration;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -996,6 +1002,9 @@ game::Session Game::MakeSession() {
     // the quest givers' voices or the town features yet: their members keep
     // the null forms.
     return game::Session{
+        .buildingActions = g_buildingActions,
+        .elementScreens = g_elementScreens,
+        .explorationHost = g_exploration,
         .fontHost = *this,
         .fontText = g_fontText,
         .marketEntries = game::CurrentMarketEntries(),

@@ -10,9 +10,6 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/ExplorationHost.h"
 #include "game/map/FairyManager.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/HomeWorkers.h"
@@ -125,7 +122,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
         {"adBanner", &ctx.adBanner != &NullAdBanner()},
+        {"buildingActions", &ctx.buildingActions != &NullBuildingActions()},
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
+        {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
+        {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
         {"fontText", &ctx.fontText != &NullFontText()},
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
@@ -141,9 +141,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"BuildingActions", Registered(&GetBuildingActions, &SetBuildingActions)},
-        {"ElementScreens", Registered(&GetElementScreens, &SetElementScreens)},
-        {"ExplorationHost", Registered(&GetExplorationHost, &SetExplorationHost)},
         {"FairyManager", Registered(&GetFairyManager, &SetFairyManager)},
         {"FlyingIcons", Registered(&GetFlyingIcons, &SetFlyingIcons)},
         {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},

@@ -14,7 +14,10 @@
 // headers' names; designated initializers follow that order.
 
 #include "game/contracts/AdBanner.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
 #include "game/contracts/MarketEntries.h"
@@ -33,8 +36,14 @@ namespace game {
 struct Session {
     // The ad banner the town screen hides and drives.
     IAdBanner& adBanner = NullAdBanner();
+    // What the worker-driven buildings ask: clock, spells, windows, sounds, drops.
+    IBuildingActions& buildingActions = NullBuildingActions();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // The windows and screens the town's buildings open.
+    IElementScreens& elementScreens = NullElementScreens();
+    // The island exploration's HUD, way home, popups and tracking.
+    IExplorationHost& explorationHost = NullExplorationHost();
     // What the font manager asks of the game (made with it).
     IFontHost& fontHost = NullFontHost();
     // Text drawing: font names, measuring, wrapping, drawing.

@@ -7,10 +7,10 @@
 #include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
@@ -230,7 +230,7 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_state == kStateBaking) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         SetMarked(false);
         return;
     }
@@ -245,7 +245,7 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
             holdsTutorialFood = true;
     }
     const int mode = pantry.IsPetTutorialStep() && !holdsTutorialFood ? 1 : 0;
-    GetElementScreens().OpenPetFoodWindow(*this, mode);
+    GetSession().elementScreens.OpenPetFoodWindow(*this, mode);
     SetMarked(false);
 }
 
@@ -322,13 +322,13 @@ void CBakery::CollectMeInstantly(ECollectSpecialAction action) {
 bool CBakery::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    return GetElementScreens().FindSpell(spell, kind, target) && kind == 1 && IsInConstruction();
+    return GetSession().elementScreens.FindSpell(spell, kind, target) && kind == 1 && IsInConstruction();
 }
 
 void CBakery::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (GetElementScreens().FindSpell(spell, kind, target) && kind == 1) OnConstructionFinished(true);
+    if (GetSession().elementScreens.FindSpell(spell, kind, target) && kind == 1) OnConstructionFinished(true);
 }
 
 void CBakery::OnConstructionFinished(bool allSteps) {

@@ -3,9 +3,9 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
@@ -142,7 +142,8 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
                 if (building != nullptr) building->Inaugurate();
             };
         }
-        GetElementScreens().PushInauguration(GetTemplateEntity(), std::string(), 1, std::move(confirm));
+        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1,
+                                                     std::move(confirm));
         return;
     }
     if (IsInConstruction()) {
@@ -164,7 +165,7 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (GetState() == kStateProducing) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (GetState() != kStateReady) return;

@@ -5,8 +5,8 @@
 #include "datarecords/entities/gen/CFashionHouseEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FairyManager.h"
 #include "game/map/FairyStyleWindow.h"
 #include "game/map/GameMap.h"
@@ -59,7 +59,7 @@ void CFashionHouse::OpenStyleWindow() {
 }
 
 void CFashionHouse::OpenMinigameLauncher() {
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);

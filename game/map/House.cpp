@@ -8,10 +8,10 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/HomeWorkers.h"
@@ -269,7 +269,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_state == 0) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (m_state != 1) return;
@@ -298,7 +298,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
 }
 
 void CHouse::OpenMinigameScreen() {
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (IsPond() && screens.CanOpenPond()) {
         CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
         if (giver != nullptr) screens.OpenPond(*giver, IsMarked() ? kPondMarkedVariant : kPondVariant);
@@ -365,7 +365,7 @@ bool CHouse::CanReceiveWorker() const {
 bool CHouse::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state == 1;
@@ -375,7 +375,7 @@ bool CHouse::CanReceiveSpell(int spell) const {
 void CHouse::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if ((kind & 0xFF) == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 

@@ -13,6 +13,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/ElementScreens.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
@@ -20,7 +21,6 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -276,7 +276,7 @@ void CMapElement::FadeOutProgressBar() {
 
 void CMapElement::ShowInfoWindow() {
     if (m_infoWindowOpen) return;
-    GetElementScreens().ShowInfoWindow(*this);
+    GetSession().elementScreens.ShowInfoWindow(*this);
     FadeOutProgressBar();
 }
 

@@ -5,10 +5,10 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
 #include "game/map/ElementBar.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
@@ -197,7 +197,7 @@ bool CMineralSource::CanReceiveWorker() const {
 
 bool CMineralSource::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     if (spell.kind == 1) return IsInConstruction();
     if (spell.kind == 3) return !IsInConstruction() && m_ready == 0 && spell.targetType == GetTemplateType();
     return false;
@@ -205,7 +205,8 @@ bool CMineralSource::CanReceiveSpell(int spellId) const {
 
 void CMineralSource::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    if (GetBuildingActions().FindSpell(spellId, spell) && spell.kind == 1) OnConstructionFinished(true);
+    if (GetSession().buildingActions.FindSpell(spellId, spell) && spell.kind == 1)
+        OnConstructionFinished(true);
 }
 
 void CMineralSource::LoadSprite() {
@@ -293,7 +294,7 @@ void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     RecordForEdit().SetMiningSteps(0);
     SetLoadText(0, m_capacity);
     if (!IsWaitingForActionPoint()) SetState(0);
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (action == 0) {
         actions.RandomDrops(*this, false, false);
     } else if (action == 2) {
@@ -326,7 +327,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_ready == 0) {
-        GetBuildingActions().OpenMineUpgrade(*this);
+        GetSession().buildingActions.OpenMineUpgrade(*this);
         return;
     }
     if (stage == kClickStart) {

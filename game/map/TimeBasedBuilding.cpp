@@ -3,9 +3,9 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/player/TownPlayer.h"
 
@@ -104,7 +104,7 @@ void TimeBasedBuilding::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (GetState() == 0) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (GetState() != 1) return;

@@ -6,10 +6,10 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
@@ -218,7 +218,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
 bool CTimedBuilding::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state != 1;
@@ -228,13 +228,13 @@ bool CTimedBuilding::CanReceiveSpell(int spell) const {
 void CTimedBuilding::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if (kind == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 
 void CTimedBuilding::OpenMinigameLauncher() {
     pendingClickState = 1;
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetProductionStart(), GetProductionMinutes(),

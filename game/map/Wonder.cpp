@@ -6,10 +6,10 @@
 #include "datarecords/entities/gen/CWonderEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
@@ -184,14 +184,15 @@ CMapElement::_ProgressInfo CWonder::GetProgressInfo() const {
 bool CWonder::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     return kind == kSpellFinishConstruction && IsInConstruction();
 }
 
 void CWonder::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target) || kind != kSpellFinishConstruction) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target) || kind != kSpellFinishConstruction)
+        return;
     OnConstructionFinished(true);
     HideStatus();
     GetWonderManager().UpdateTotalBonus();

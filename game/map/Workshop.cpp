@@ -5,8 +5,8 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
@@ -41,7 +41,7 @@ CWorkshop::CWorkshop(const CMapElementEntity& record, CGameMap* map) : CConstruc
     }
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
     if (t != nullptr && t->GetMinigameId() != 0) {
-        SetMinigameTemplate(GetBuildingActions().FindMinigame(t->GetMinigameId()));
+        SetMinigameTemplate(GetSession().buildingActions.FindMinigame(t->GetMinigameId()));
     }
     if (!IsInConstruction()) SetState(Record().GetState());
     m_state = Record().GetState();
@@ -116,7 +116,7 @@ CVisualMapObject::_StatusDescription CWorkshop::GetStatusDescription() const {
 void CWorkshop::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction()) return;
-    RecordForEdit().SetLastUpdate(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetLastUpdate(static_cast<double>(GetSession().buildingActions.Now()));
     if (m_fairyTime < 1) return;
     bool ended = true;
     if (m_fairySprite != nullptr) {
@@ -148,7 +148,7 @@ void CWorkshop::OnWorkerVisit(unsigned /*workerId*/) {
 
 bool CWorkshop::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     if (spell.kind == 1) return IsInConstruction();
     if (spell.kind == 3) return !IsInConstruction() && spell.targetType == GetTemplateType() && m_state == 1;
     return false;
@@ -156,7 +156,8 @@ bool CWorkshop::CanReceiveSpell(int spellId) const {
 
 void CWorkshop::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    if (GetBuildingActions().FindSpell(spellId, spell) && spell.kind == 1) OnConstructionFinished(true);
+    if (GetSession().buildingActions.FindSpell(spellId, spell) && spell.kind == 1)
+        OnConstructionFinished(true);
 }
 
 void CWorkshop::LoadSprite() {
@@ -200,7 +201,7 @@ void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
     }
     if (!IsWaitingForActionPoint()) SetState(0);
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
         GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
@@ -228,7 +229,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (HostsMinigame()) {
         pendingClickState = 1;
         actions.OpenMinigame(*this);

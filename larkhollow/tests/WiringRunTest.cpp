@@ -1,6 +1,7 @@
 // The parts the program wires into the game session, watched from inside a
 // headless run over the demo town with the same real forms the program
-// gives (larkhollow/main.cpp): the town map and its state answer the game,
+// gives (larkhollow/main.cpp; the game's session holds the rest): the town
+// map and its state answer the game,
 // the shop guides and hides the flying icons while it covers the town, the
 // back key closes it, and the buildings find their spells.
 // Its own binary: one program run per process.
@@ -11,10 +12,8 @@
 #include <string>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/application/BuildingServices.h"
 #include "game/application/Game.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
+#include "game/contracts/Session.h"
 #include "game/map/GameMap.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_MarketWindowState.h"
@@ -68,8 +67,8 @@ public:
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
-            if (game::GetBuildingActions().FindSpell(kSpell, found)) spell = found;
-            screensFound = game::GetElementScreens().FindSpell(kSpell, screensKind, screensTarget);
+            if (session->buildingActions.FindSpell(kSpell, found)) spell = found;
+            screensFound = session->elementScreens.FindSpell(kSpell, screensKind, screensTarget);
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = Shop(GetCurrentState());
@@ -105,10 +104,6 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    game::GameBuildingActions actions;
-    game::GameElementScreens screens;
-    game::SetBuildingActions(&actions);
-    game::SetElementScreens(&screens);
     const std::string frames = std::to_string(kFrames);
     const int code =
         larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir",
@@ -119,8 +114,6 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
                                    services.gui = &g_gui;
                                    return larktest::WithServices(std::make_unique<WiredGame>(), services);
                                });
-    game::SetElementScreens(nullptr);
-    game::SetBuildingActions(nullptr);
     ASSERT_EQ(code, 0);
 
     {

@@ -13,9 +13,9 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementScreens.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WonderManager.h"
@@ -34,8 +34,6 @@ constexpr int kMinutes = 20;
 
 class Screens : public game::IElementScreens {
 public:
-    Screens() { game::SetElementScreens(this); }
-    ~Screens() override { game::SetElementScreens(nullptr); }
     void ShowInfoWindow(CMapElement& element) override {
         calls.push_back("info " + std::to_string(element.GetTemplateId()));
     }
@@ -146,10 +144,10 @@ protected:
             town.Map().AddWorker(std::make_unique<Giver>(town.Map().GetIsoRenderer())));
     }
 
-    towntest::TownFixture town;
-    maptest::RecordingBackend backend;
     Screens screens;
     Wonders wonders;
+    towntest::TownFixture town{game::Session{.elementScreens = screens}};
+    maptest::RecordingBackend backend;
     Wallet wallet;
 };
 

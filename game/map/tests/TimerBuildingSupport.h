@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/map/ElementScreens.h"
+#include "game/contracts/ElementScreens.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/TownPantry.h"
 #include "game/player/TownWallet.h"
@@ -71,8 +71,6 @@ struct Launch {
 
 class RecordingScreens : public game::IElementScreens {
 public:
-    RecordingScreens() { game::SetElementScreens(this); }
-    ~RecordingScreens() override { game::SetElementScreens(nullptr); }
     void ShowInfoWindow(game::CMapElement& element) override { infoWindows.push_back(&element); }
     bool CanOpenMinigameLauncher() const override { return launcherMayOpen; }
     void OpenMinigameLauncher(const CTemplateEntity*, game::CMapElement& element, double start, int minutes,
@@ -126,10 +124,10 @@ public:
     game::CGameMap& Map() { return town.Map(); }
 
     FakeClock clock;
-    towntest::TownFixture town;
+    RecordingScreens screens;
+    towntest::TownFixture town{game::Session{.elementScreens = screens}};
     FakeWallet wallet;
     FakePantry pantry;
-    RecordingScreens screens;
     TrackingHost host;
 };
 

@@ -130,6 +130,40 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
     return column >= m_c && row >= m_r && column + columns <= m_c + m_w && row + rows <= m_r + m_h;
 }
 
+namespace {
+
+template <class T, class Null>
+T& Pick(T& parts, T& base, Null& null) {
+    return &parts != &null ? parts : base;
+}
+
+}  // namespace
+
+game::Session Overlay(const game::Session& parts, const game::Session& base) {
+    using namespace game;
+    return Session{
+        .adBanner = Pick(parts.adBanner, base.adBanner, NullAdBanner()),
+        .buildingActions = Pick(parts.buildingActions, base.buildingActions, NullBuildingActions()),
+        .coppaAccessor = Pick(parts.coppaAccessor, base.coppaAccessor, NullCoppaAccessor()),
+        .elementScreens = Pick(parts.elementScreens, base.elementScreens, NullElementScreens()),
+        .explorationHost = Pick(parts.explorationHost, base.explorationHost, NullExplorationHost()),
+        .fontHost = Pick(parts.fontHost, base.fontHost, NullFontHost()),
+        .fontText = Pick(parts.fontText, base.fontText, NullFontText()),
+        .marketEntries = Pick(parts.marketEntries, base.marketEntries, NullMarketEntries()),
+        .marketHost = Pick(parts.marketHost, base.marketHost, NullMarketHost()),
+        .nameFilter = Pick(parts.nameFilter, base.nameFilter, NullNameFilter()),
+        .placementWindowFactory =
+            Pick(parts.placementWindowFactory, base.placementWindowFactory, NullPlacementWindows()),
+        .playerInfoServices =
+            Pick(parts.playerInfoServices, base.playerInfoServices, NullPlayerInfoServices()),
+        .popupServices = Pick(parts.popupServices, base.popupServices, NullPopupServices()),
+        .questGiverVoices = Pick(parts.questGiverVoices, base.questGiverVoices, NullQuestGiverVoices()),
+        .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
+        .townFeatures = Pick(parts.townFeatures, base.townFeatures, PlainFeatures()),
+        .townWindowFactory = Pick(parts.townWindowFactory, base.townWindowFactory, NullTownWindows()),
+    };
+}
+
 TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground)
     : TownFixture(game::Session{}, std::move(ground)) {}
 

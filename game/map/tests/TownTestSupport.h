@@ -263,6 +263,10 @@ private:
     int m_h;
 };
 
+// The session of `parts`' members where they are not null forms, else
+// those of `base`.
+game::Session Overlay(const game::Session& parts, const game::Session& base);
+
 // The template table, the factory's kinds and every fake registered; a
 // town map of the player's own town (visit mode 0) made over `ground`, whose
 // session holds the fixture's fakes and, for its other members, those of

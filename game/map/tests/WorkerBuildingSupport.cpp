@@ -76,7 +76,8 @@ bool FakeActions::CastSpellFx(game::CMapElement&, int, std::function<void(bool, 
     return true;
 }
 
-WorkerTown::WorkerTown(const game::Session& parts) : TownFixture(parts) {
+WorkerTown::WorkerTown(const game::Session& parts)
+    : TownFixture(towntest::Overlay(parts, game::Session{.buildingActions = actions})) {
     CTemplateManager& templates = *CTemplateManager::GetInstance();
     for (int id : {kMine, kBuildingMine, kBareMine}) {
         auto mine = Template<CMineralSourceTemplateEntity>(id, 3);

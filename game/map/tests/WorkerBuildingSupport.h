@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/BuildingActions.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/SupplyWallet.h"
@@ -56,8 +56,6 @@ public:
 
 class FakeActions : public game::IBuildingActions {
 public:
-    FakeActions() { game::SetBuildingActions(this); }
-    ~FakeActions() override { game::SetBuildingActions(nullptr); }
     std::int64_t Now() const override { return now; }
     bool FindSpell(int spellId, game::SSpellInfo& out) const override;
     const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
@@ -83,8 +81,14 @@ public:
     std::function<void(bool, int)> spellDone;
 };
 
-// The town with the building templates and the upgrade table.
-class WorkerTown : public towntest::TownFixture {
+// The fakes of the worker buildings' town, made before it.
+struct WorkerFakes {
+    FakeActions actions;
+};
+
+// The town with the building templates and the upgrade table; its session
+// holds the fakes' building actions.
+class WorkerTown : public WorkerFakes, public towntest::TownFixture {
 public:
     // Its map's session holds `parts` beside the town's own fakes.
     explicit WorkerTown(const game::Session& parts = game::Session{});
@@ -99,7 +103,6 @@ public:
     }
 
     FakeWallet wallet;
-    FakeActions actions;
 };
 
 }  // namespace workertest

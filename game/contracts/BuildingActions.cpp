@@ -1,4 +1,4 @@
-#include "game/map/BuildingActions.h"
+#include "game/contracts/BuildingActions.h"
 
 #include "game/core/framework/GameClock.h"
 
@@ -6,7 +6,7 @@ namespace game {
 
 namespace {
 
-class NullBuildingActions : public IBuildingActions {
+class ClockOnly : public IBuildingActions {
 public:
     std::int64_t Now() const override { return GetGameTime(); }
     bool FindSpell(int /*spellId*/, SSpellInfo& /*out*/) const override { return false; }
@@ -24,17 +24,11 @@ public:
     }
 };
 
-NullBuildingActions g_nullActions;
-IBuildingActions* g_actions = nullptr;
-
 }  // namespace
 
-IBuildingActions& GetBuildingActions() {
-    return g_actions != nullptr ? *g_actions : g_nullActions;
-}
-
-void SetBuildingActions(IBuildingActions* actions) {
-    g_actions = actions;
+IBuildingActions& NullBuildingActions() {
+    static ClockOnly actions;
+    return actions;
 }
 
 }  // namespace game

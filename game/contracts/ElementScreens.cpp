@@ -1,10 +1,10 @@
-#include "game/map/ElementScreens.h"
+#include "game/contracts/ElementScreens.h"
 
 namespace game {
 
 namespace {
 
-class NullElementScreens : public IElementScreens {
+class NoScreens : public IElementScreens {
 public:
     void ShowInfoWindow(CMapElement& /*element*/) override {}
     bool CanOpenMinigameLauncher() const override { return false; }
@@ -16,17 +16,11 @@ public:
     bool FindSpell(int /*spellId*/, int& /*kind*/, int& /*targetType*/) const override { return false; }
 };
 
-NullElementScreens g_nullScreens;
-IElementScreens* g_screens = nullptr;
-
 }  // namespace
 
-IElementScreens& GetElementScreens() {
-    return g_screens != nullptr ? *g_screens : g_nullScreens;
-}
-
-void SetElementScreens(IElementScreens* screens) {
-    g_screens = screens;
+IElementScreens& NullElementScreens() {
+    static NoScreens screens;
+    return screens;
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // What the island exploration on the town map asks of the town state, its
 // HUD and the popups: the HUD's view of an island's kind and progress,
 // the way home, the "lost" popup, the UI scale of the cloud curtain and the
-// outcome's tracking events. The town state registers itself; the null form
-// shows nothing, goes nowhere and records nothing.
+// outcome's tracking events. The session holds the town state's answer; the
+// null form shows nothing, goes nowhere and records nothing.
 
 #include <functional>
 #include <vector>
@@ -29,9 +29,7 @@ public:
     virtual float GetUIScale() const { return 1.0f; }
 };
 
-// The registered host, or the null form.
-IExplorationHost& GetExplorationHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetExplorationHost(IExplorationHost* host);
+// The null form.
+IExplorationHost& NullExplorationHost();
 
 }  // namespace game

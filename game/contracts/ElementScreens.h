@@ -2,8 +2,8 @@
 // The screens and windows the town's buildings open: the element
 // information window, the minigame launcher, the frog pond's selection, the
 // community inauguration screen and the bakery's pet-food window, and the
-// spells a building is asked about. The town state registers itself; the
-// null form opens nothing and knows no spell.
+// spells a building is asked about. The session holds the game's answer;
+// the null form opens nothing and knows no spell.
 
 #include <functional>
 #include <string>
@@ -41,9 +41,7 @@ public:
     virtual bool FindSpell(int spellId, int& kind, int& targetType) const = 0;
 };
 
-// The registered town state, or the null form.
-IElementScreens& GetElementScreens();
-// `screens` (not owned) answer from now on; null restores the null form.
-void SetElementScreens(IElementScreens* screens);
+// The null form.
+IElementScreens& NullElementScreens();
 
 }  // namespace game

@@ -3,8 +3,8 @@
 // town state, the windows and the content above the map: the game clock,
 // the spell table, the windows a tap opens (mine upgrade, element
 // information, plant shop, minigame launcher, a popup), sounds, the random
-// collectible and item drops, and the spell effect over a plot. The game
-// registers its form; the null form reads the game clock and otherwise
+// collectible and item drops, and the spell effect over a plot. The session
+// holds the game's answer; the null form reads the game clock and otherwise
 // opens, plays, drops and finds nothing.
 
 #include <cstdint>
@@ -45,9 +45,7 @@ public:
     virtual bool CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) = 0;
 };
 
-// The registered actions, or the null form.
-IBuildingActions& GetBuildingActions();
-// `actions` (not owned) answer from now on; null restores the null form.
-void SetBuildingActions(IBuildingActions* actions);
+// The null form.
+IBuildingActions& NullBuildingActions();
 
 }  // namespace game
