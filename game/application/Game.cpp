@@ -27,6 +27,8 @@
 #include "game/application/BuildingServices.h"
 #include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
@@ -72,8 +74,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/JewelTower.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
@@ -865,13 +865,11 @@ void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
     if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
-    if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
     if (stateMachine != nullptr) {
         stateMachine->DiscardAllStates();
         stateMachine.reset();
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
-    if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
     game::UnregisterItemExplanationPopup();
     if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
@@ -998,6 +996,9 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 }
 
 game::Session Game::MakeSession() {
+    if (m_mapHost == nullptr)
+        m_mapHost =
+            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     // Nothing answers the ad banner, the child protection, the name filter,
     // the quest givers' voices or the town features yet: their members keep
     // the null forms.
@@ -1007,6 +1008,8 @@ game::Session Game::MakeSession() {
         .explorationHost = g_exploration,
         .fontHost = *this,
         .fontText = g_fontText,
+        .mapHost = *m_mapHost,
+        .mapQueries = g_mapQueries,
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1024,11 +1027,6 @@ void Game::CreateStateMachine() {
     game::SetGameHost(this);
     game::SetLoadingHost(this);
     game::SetTownHost(this);
-    if (m_mapHost == nullptr)
-        m_mapHost =
-            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
-    game::SetMapHost(m_mapHost.get());
-    game::SetMapQueries(&g_mapQueries);
     game::RegisterItemExplanationPopup();
 }
 
@@ -1384,7 +1382,9 @@ CPlayer* Game::LoadPlayer() {
     services.quests = &quests->GetProgressSeam();
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
-    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
+    if (!game::CFlyingIconManager::HasInstance())
+        new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
+                                     m_services.tracking);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1594,7 +1594,7 @@ void Game::CheckSocialNetwork() {
 void Game::ReportResumeFromNotification() {
     int kind = 0;
     if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
-    const game::IMapQueries& maps = game::GetMapQueries();
+    const game::IMapQueries& maps = g_mapQueries;
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
     if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (!game::common::SessionTrackingMgr::HasInstance()) return;

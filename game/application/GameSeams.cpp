@@ -14,9 +14,7 @@
 #include "game/map/FlyingIcons.h"
 #include "game/map/HomeWorkers.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/map/MapParticles.h"
-#include "game/map/MapQueries.h"
 #include "game/map/ScreenParticles.h"
 #include "game/map/TowerScreens.h"
 #include "game/map/TownActors.h"
@@ -128,6 +126,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
         {"fontText", &ctx.fontText != &NullFontText()},
+        {"mapHost", &ctx.mapHost != &NullMapHost()},
+        {"mapQueries", &ctx.mapQueries != &NullMapQueries()},
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
@@ -145,9 +145,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"FlyingIcons", Registered(&GetFlyingIcons, &SetFlyingIcons)},
         {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},
         {"MapEffects", Registered(&GetMapEffects, &SetMapEffects)},
-        {"MapHost", Registered(&GetMapHost, &SetMapHost)},
         {"MapParticleFactory", Registered(&GetMapParticleFactory, &SetMapParticleFactory)},
-        {"MapQueries", Registered(&GetMapQueries, &SetMapQueries)},
         {"ScreenParticleFactory", Registered(&GetScreenParticleFactory, &SetScreenParticleFactory)},
         {"TowerScreens", Registered(&GetTowerScreens, &SetTowerScreens)},
         {"TownActors", Registered(&GetTownActors, &SetTownActors)},

@@ -20,6 +20,8 @@
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/NameFilter.h"
@@ -48,6 +50,10 @@ struct Session {
     IFontHost& fontHost = NullFontHost();
     // Text drawing: font names, measuring, wrapping, drawing.
     IFontText& fontText = NullFontText();
+    // What the town map and its elements ask of the game object.
+    IMapHost& mapHost = NullMapHost();
+    // Whether the maps exist and which kind of town is shown.
+    const IMapQueries& mapQueries = NullMapQueries();
     // The shop's entries on sale, as the quests ask about them.
     IMarketEntries& marketEntries = NullMarketEntries();
     // The screen and memory class and the map input, as the shop asks.

@@ -193,7 +193,9 @@ void CGui::OnTouchRelease(int, kesto::core::TVector2D<float> pos) {
     m_pressedZone = -1;
     if (!IsInsideZone(pos, zone)) return;
     const int element = m_layout->GetZoneElementIndex(zone);
-    if (!IsTutorialRunning() || IsTutorialClickAllowed((m_layoutIndex << 16) | element))
+    // The click came through the window stack: the maps of its session.
+    if (!IsTutorialRunning() ||
+        IsTutorialClickAllowed(GUIStack::GetInstance()->GetSession(), (m_layoutIndex << 16) | element))
         OnButtonClicked(element);
 }
 

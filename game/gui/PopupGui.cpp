@@ -14,7 +14,6 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
-#include "game/map/MapQueries.h"
 #include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -235,7 +234,7 @@ CGui* CPopupGui::ShowEnergyPopup(Session& session, int energy) {
     }
     g_energyOfferOpen = true;
     Callback accepted = [&session] {
-        session.popupServices.OpenShop(kEnergyShop, GetMapQueries().GetVisitMode(), kOfferOrigin, 0);
+        session.popupServices.OpenShop(kEnergyShop, session.mapQueries.GetVisitMode(), kOfferOrigin, 0);
         g_energyOfferOpen = false;
     };
     Callback declined = [] { g_energyOfferOpen = false; };

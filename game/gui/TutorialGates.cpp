@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/map/MapQueries.h"
+#include "game/contracts/Session.h"
 #include "game/player/PlayerQueries.h"
 
 namespace game {
@@ -29,7 +29,7 @@ bool IsTutorialRunning() {
     return player.HasPlayer() && player.GetTutorialStep() < kTutorialFinishedStep;
 }
 
-bool IsTutorialClickAllowed(std::int32_t code) {
+bool IsTutorialClickAllowed(const Session& session, std::int32_t code) {
     const IPlayerQueries& player = GetPlayerQueries();
     // Without a player no tutorial runs, so nothing is held back.
     if (!player.HasPlayer()) return true;
@@ -38,7 +38,7 @@ bool IsTutorialClickAllowed(std::int32_t code) {
     if (IsOneOf(layout, {10, 17, 23, 24, 25, 34, 67, 89})) return true;
     if ((code | 0x10000) == Click(31, 9)) return true;
 
-    const IMapQueries& maps = GetMapQueries();
+    const IMapQueries& maps = session.mapQueries;
     const std::int32_t step = player.GetTutorialStep();
     switch (step) {
         case -5:

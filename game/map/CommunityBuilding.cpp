@@ -3,12 +3,12 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "game/player/TownWallet.h"
@@ -234,7 +234,7 @@ void CCommunityBuilding::LoadSprite() {
 }
 
 void CCommunityBuilding::CashBoost() {
-    GetMapHost().TrackEvent(kCashBoostEvent, GetTemplateId(), GetTemplateType());
+    GetSession().mapHost.TrackEvent(kCashBoostEvent, GetTemplateId(), GetTemplateType());
     SetState(kStateReady);
 }
 

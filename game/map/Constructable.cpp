@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -14,7 +15,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -212,12 +212,12 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
             GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 bool CConstructable::DoBuildStep() {
     if (pendingClickState <= 0) return false;
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
     HideStatus();
     if (m_siteShown && GetSprite() != nullptr) GetSprite()->SetAnim(GetSprite()->GetAnim() + 1, true);
     IncreaseCostructionStep();
@@ -228,7 +228,7 @@ bool CConstructable::DoBuildStep() {
         const int step = player.GetTutorialStep();
         if ((step == 4 || step == 6 || step == 7) && GetTemplateId() == kTutorialTemplate) {
             player.SetTutorialStep(7);
-            GetMapHost().ShowTutorialForCurrentLevel();
+            GetSession().mapHost.ShowTutorialForCurrentLevel();
         }
         OnConstructionFinished(false);
         return true;
@@ -244,7 +244,7 @@ void CConstructable::GiveBuildClickReward(const kesto::core::Vector2f& position)
     ITownPlayer& player = GetTownPlayer();
     if (GetConstructionStep() == 0 && player.GetTutorialStep() == 4) {
         player.SetTutorialStep(5);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
         progressCounter = true;
     }
     GetFlyingIcons().AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);

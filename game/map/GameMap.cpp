@@ -12,6 +12,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/CloudCurtain.h"
@@ -25,7 +26,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapPathFinder.h"
-#include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
@@ -102,9 +102,8 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     // An effect list goes before the iso layer it is drawn by.
     if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
-    m_iso =
-        std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(), CMapElement::kTileWidth,
-                                       CMapElement::kTileHeight, &m_session.fontText);
+    m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
+                                           CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_effects = MakeMapEffects(m_iso.get());
     if (m_effects != nullptr) SetMapEffects(m_effects.get());

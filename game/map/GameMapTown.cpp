@@ -297,7 +297,7 @@ void CGameMap::LoadTownFile() {
 }
 
 void CGameMap::OnZoneRevealed() {
-    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand();
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand(m_session);
 }
 
 void CGameMap::SetUpTowersAndWonders() {

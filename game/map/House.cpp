@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -18,7 +19,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
@@ -283,7 +283,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         pendingClickState = 1;
         wallet.AddEnergy(-kCollectEnergy, 0);
         ShowCollectFx(kEnergyFx, -kCollectEnergy);
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;

@@ -18,8 +18,8 @@ namespace game {
 
 class BatchQuad;
 class CVisualMapObject;
-class IFontText;
 class IIsoDrawBackend;
+struct Session;
 
 class CIsoRenderer : public Drawable2D {
 public:
@@ -27,14 +27,16 @@ public:
     static constexpr std::uint32_t kInvalidShadeColor = 0xA03442E3u;
 
     // Makes both shade quads ("whiteshade.tga"; without the texture they
-    // paint nothing). Its graphics backend draws texts with `fonts` (not
-    // owned; none: no text).
-    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, IFontText* fonts = nullptr);
+    // paint nothing). `session` (not owned; none: the null session) is its
+    // map's: the objects it draws answer through it, and its graphics
+    // backend draws texts with its fonts.
+    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, Session* session = nullptr);
     // Forgets the objects without deleting them.
     ~CIsoRenderer() override;
     CIsoRenderer(const CIsoRenderer&) = delete;
     CIsoRenderer& operator=(const CIsoRenderer&) = delete;
 
+    Session& GetSession() const;
     int GetTileWidth() const { return m_tileWidth; }
     int GetTileHeight() const { return m_tileHeight; }
     int GetGridWidth() const { return m_gridWidth; }
@@ -103,6 +105,7 @@ private:
 
     float m_screenWidth = 0.0f;
     float m_screenHeight = 0.0f;
+    Session* m_session;
     std::unique_ptr<IIsoDrawBackend> m_graphics;
     IIsoDrawBackend* m_backend;
     std::function<void(CVisualMapObject*)> m_removeListener;

@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/graphics/GameFiles.h"
@@ -17,7 +18,6 @@
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapHost.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TowerScreens.h"
 #include "game/player/PlayerWallet.h"
@@ -281,19 +281,19 @@ void CJewelTower::TryUpgrade() {
     wallet.AddMoney(-price, kRubies, false);
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* level = Level(next);
-    GetMapHost().TrackEventValues(kRubyUpgradeEvent,
-                                  {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
-                                   level != nullptr ? level->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(
+        kRubyUpgradeEvent, {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
+                            level != nullptr ? level->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
     GetPlayerWallet().AddMoney(-price, kCoins, false);
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* t = Level(level);
-    GetMapHost().TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
-                                                      t != nullptr ? t->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
+                                                              t != nullptr ? t->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::Upgrade() {

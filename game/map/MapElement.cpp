@@ -14,6 +14,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "game/contracts/ElementScreens.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
@@ -28,7 +29,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
@@ -49,16 +49,16 @@ constexpr std::uint32_t kBarTextColour = 0xFF1B528Au;
 // Narrower screens show the status icons at half size.
 constexpr float kSmallScreenWidth = 500.0f;
 
-const char* StatusIconFile() {
-    return GetMapHost().IsLargeScreen() ? kLargeStatusIconFile : kStatusIconFile;
+const char* StatusIconFile(const IMapHost& host) {
+    return host.IsLargeScreen() ? kLargeStatusIconFile : kStatusIconFile;
 }
 
 // The sprite file and the background and fill animations of bar type 0 to
 // 3; false for any other type.
-bool BarFrames(int type, SElementBarSpec& spec) {
+bool BarFrames(const IMapHost& host, int type, SElementBarSpec& spec) {
     static constexpr int kFrames[4][2] = {{3, 6}, {0, 3}, {12, 15}, {24, 27}};
     if (type < 0 || type > 3) return false;
-    spec.file = type == 1 ? "ui/energy_bar.bsprite" : StatusIconFile();
+    spec.file = type == 1 ? "ui/energy_bar.bsprite" : StatusIconFile(host);
     spec.backgroundAnimation = kFrames[type][0];
     spec.fillAnimation = kFrames[type][1];
     return true;
@@ -188,7 +188,7 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
 
 void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) {
     // A popup over the map leaves only the bonus texts.
-    if (!GetMapHost().IsPopupStateCurrent()) {
+    if (!GetSession().mapHost.IsPopupStateCurrent()) {
         if (m_marked) DrawMarkArrow(backend, s, zoom);
         if (m_statusIconShown && m_statusIcon != nullptr) {
             const int barAlpha = m_progressBar != nullptr ? m_progressBar->GetAlpha() : 0;
@@ -228,7 +228,7 @@ void CMapElement::DrawProgressBar(const kesto::core::Vector2f& s, float zoom) {
     const float y = s.y + zoom * m_spriteRect.min.y - height;
     m_progressBar->Draw(x, y);
     if (m_barText.empty() || !m_hasBarFont) return;
-    const float f = GetMapHost().IsLargeScreen() ? 2.0f : 1.0f;
+    const float f = GetSession().mapHost.IsLargeScreen() ? 2.0f : 1.0f;
     TextDraw text;
     text.x = x + width / 2.0f;
     text.y = y + height * m_textScale * 0.5f + 3.0f * f;
@@ -241,7 +241,7 @@ void CMapElement::DrawProgressBar(const kesto::core::Vector2f& s, float zoom) {
 void CMapElement::ShowProgressBar(int value, int maximum, int type, const char* text, const char* font) {
     if (m_map != nullptr && m_map->IsReadOnly() && m_map->IsOnTownIsland()) return;
     SElementBarSpec spec;
-    if (!BarFrames(type, spec)) return;
+    if (!BarFrames(GetSession().mapHost, type, spec)) return;
     spec.maximum = static_cast<float>(maximum);
     if (m_progressBar != nullptr) {
         if (type != m_barType) {
@@ -289,8 +289,8 @@ std::string CMapElement::LanguageFont(int slot) const {
     return GetSession().fontText.GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
 }
 
-float CMapElement::DeviceTextScale() {
-    const IMapHost& host = GetMapHost();
+float CMapElement::DeviceTextScale() const {
+    const IMapHost& host = GetSession().mapHost;
     if (host.IsLargeScreen()) return 2.0f;
     return host.IsTablet() ? 1.0f : 0.5f;
 }
@@ -441,7 +441,8 @@ void CMapElement::ShowStatusIcon(int animation) {
     m_statusIconAnimation = animation;
     if (m_map == nullptr || m_map->IsReadOnly() || m_map->GetVisitMode() != 0) return;
     if (m_statusIcon == nullptr)
-        m_statusIcon = std::make_unique<SpritePlayer>(kesto::String(StatusIconFile()), 0.0f, 0.0f);
+        m_statusIcon =
+            std::make_unique<SpritePlayer>(kesto::String(StatusIconFile(GetSession().mapHost)), 0.0f, 0.0f);
     m_statusIcon->SetAnim(animation, true);
     m_statusIconShown = true;
 }

@@ -262,7 +262,7 @@ protected:
     // The scale of the bar's text (0.7; mines draw theirs smaller).
     void SetTextScale(float textScale) { m_textScale = textScale; }
     // Text sizes by device: 0.5 on a phone, 1 on a tablet, 2 on a large screen.
-    static float DeviceTextScale();
+    float DeviceTextScale() const;
     // The font of slot 0, 1 or 2 (the fourth font) of the current language.
     std::string LanguageFont(int slot) const;
 

@@ -6,6 +6,7 @@
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
 #include "game/contracts/BuildingActions.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -15,7 +16,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
@@ -334,7 +334,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         if (wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 1;
             wallet.AddEnergy(-kCollectEnergy, 0);
-            GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
+            GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);

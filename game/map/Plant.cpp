@@ -6,6 +6,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -13,7 +14,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
@@ -397,7 +397,7 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
         }
         wallet.AddEnergy(-kHarvestEnergy, 0);
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         const CPlantTemplateEntity* t = PlantTemplate();

@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
@@ -14,7 +15,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -244,7 +244,7 @@ void CTimedBuilding::OpenMinigameLauncher() {
 bool CTimedBuilding::StartCollectTap(bool free) {
     if (free) {
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 0);
         return true;
     }
     ITownWallet& wallet = GetTownWallet();
@@ -255,7 +255,7 @@ bool CTimedBuilding::StartCollectTap(bool free) {
     pendingClickState = 1;
     wallet.AddEnergy(-kCollectEnergy, 0);
     ShowCollectFx(kEnergyFx, -kCollectEnergy);
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;
 }
 

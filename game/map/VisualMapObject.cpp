@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapParticles.h"
-#include "game/map/MapQueries.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -28,7 +28,7 @@ CVisualMapObject::CVisualMapObject(CIsoRenderer* renderer) : m_renderer(renderer
 CVisualMapObject::~CVisualMapObject() = default;
 
 Session& CVisualMapObject::GetSession() const {
-    return NullSession();
+    return m_renderer != nullptr ? m_renderer->GetSession() : NullSession();
 }
 
 void CVisualMapObject::OnClick() {
@@ -39,7 +39,7 @@ void CVisualMapObject::OnClick() {
     m_clickActionPoint = description.actionPoint;
     // 64 bits: the difference must not overflow for any action point.
     const std::int64_t shortLimit = 2000 - static_cast<std::int64_t>(m_clickActionPoint);
-    if (m_clickTotal <= shortLimit || GetMapQueries().GetVisitMode() != 0) {
+    if (m_clickTotal <= shortLimit || GetSession().mapQueries.GetVisitMode() != 0) {
         DispatchClick(kClickActionPoint);
         return;
     }
@@ -199,7 +199,7 @@ kesto::core::Vector2f CVisualMapObject::ScreenToLocal(const kesto::core::Vector2
 }
 
 void CVisualMapObject::DispatchClick(EEventScheduling stage) {
-    const int mode = GetMapQueries().GetVisitMode();
+    const int mode = GetSession().mapQueries.GetVisitMode();
     if (mode == 0) {
         OnDefaultClick(stage);
     } else if (mode == 1) {

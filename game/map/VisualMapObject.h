@@ -65,8 +65,8 @@ public:
 
     virtual int GetObjectType() const { return kPlainObject; }
     virtual std::pair<int, int> GetColumnAndRow() const = 0;
-    // The contracts it answers through: an element's are its map's; an
-    // object of no map has the null session.
+    // The contracts it answers through: its renderer's (the map's session);
+    // an object of no renderer has the null session, an element its map's.
     virtual Session& GetSession() const;
     // The tap: an immediate click, or the start of a timed one.
     virtual void OnClick();

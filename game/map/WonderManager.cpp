@@ -4,10 +4,10 @@
 
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 
 namespace game {
 
@@ -109,7 +109,8 @@ void CWonderManager::CheckUnlockedWonders(bool tracking) {
         if (!standing) continue;
         m_unlocked.insert(wonder->GetId());
         if (tracking)
-            GetMapHost().TrackEvent(kUnlockEvent, wonder->GetTrackingItemId(), wonder->GetTrackingItemType());
+            map->GetSession().mapHost.TrackEvent(kUnlockEvent, wonder->GetTrackingItemId(),
+                                                 wonder->GetTrackingItemType());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/FlyingIcons.h"
@@ -12,7 +13,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/map/WonderManager.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
@@ -244,7 +244,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
                 pendingClickState = 1;
                 wallet.AddEnergy(-1, 0);
                 ShowCollectFx(kCollectFx, -1);
-                GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+                GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
                 pendingClickState = 0;
                 ShowStatusIcon(kStatusReady);

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/CollectionProgressGui.h"
@@ -15,7 +16,6 @@
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/rewards/RewardIcon.h"
@@ -36,8 +36,9 @@ CIsoRenderer* MapRenderer() {
 
 }  // namespace
 
-CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking(tracking) {
-    const char* name = GetMapHost().IsLargeScreen() ? kLargeIconSprite : kIconSprite;
+CFlyingIconManager::CFlyingIconManager(Session& session, ITrackingServices* tracking)
+    : m_session(session), m_tracking(tracking) {
+    const char* name = m_session.mapHost.IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();
     SetFlyingIcons(this);
@@ -192,7 +193,7 @@ void CFlyingIconManager::Update(int elapsedMs) {
         if (icon->IsTutorial() && !HasOtherTutorialIcon(icon)) {
             m_sparkle.reset();
             if (CPlayer* player = CPlayer::GetInstance()) player->SetTutorialStep(kTutorialStepAfterIcons);
-            GetMapHost().ShowTutorialForCurrentLevel();
+            m_session.mapHost.ShowTutorialForCurrentLevel();
         }
         CollectIcon(icon);
     }

@@ -29,6 +29,7 @@ class CFlyingIconParticle;
 class CRewardIcon;
 class CTutorialParticle;
 class ITrackingServices;
+struct Session;
 
 class CFlyingIconManager : public Singleton<CFlyingIconManager>, public IFlyingIconManager {
 public:
@@ -41,8 +42,9 @@ public:
     static constexpr const char* kLargeIconSprite = "ui/jumping_icons_2048.bsprite";
 
     // Loads the icon sprite (the large one on large screens) and registers
-    // the manager; `tracking` (not owned) may be null.
-    explicit CFlyingIconManager(ITrackingServices* tracking = nullptr);
+    // the manager; it answers through `session` (which outlives it),
+    // `tracking` (not owned) may be null.
+    explicit CFlyingIconManager(Session& session, ITrackingServices* tracking = nullptr);
     // Deletes the icons (crediting them) and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
@@ -85,6 +87,7 @@ public:
     void CollectIcon(CRewardIcon* icon);
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
+    Session& GetSession() const { return m_session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     bool IsHidden() const { return m_hidden; }
@@ -99,6 +102,7 @@ private:
     void TrackTemplate(const CTemplateEntity& entity, bool fromTreasure) const;
     bool HasOtherTutorialIcon(const CRewardIcon* icon) const;
 
+    Session& m_session;
     std::list<std::unique_ptr<CRewardIcon>> m_icons;
     std::list<std::unique_ptr<CFlyingIconParticle>> m_trail;
     std::list<std::unique_ptr<CFlyingIconParticle>> m_panel;

@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -18,7 +19,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
@@ -108,7 +108,7 @@ CRewardIcon::CRewardIcon(CFlyingIconManager& manager, CIsoRenderer* renderer,
                                                  0.0f, 0.0f);
     player->SetAnim(animation, true);
     SetSprite(std::move(player));
-    m_iconScale = GetMapHost().IsLargeScreen() ? 0.5f : 1.0f;
+    m_iconScale = m_manager.GetSession().mapHost.IsLargeScreen() ? 0.5f : 1.0f;
     JoinRenderer();
 }
 
@@ -239,7 +239,8 @@ void CRewardIcon::OnCollect() {
         } else if (CCollectionProgressGui::HasCollection(*item)) {
             // An item without a collection has no panel to show it in.
             kesto::core::Vector2f start(LayoutScreen::Current().width, 100.0f);
-            panel = new CCollectionProgressGui(item, start, CCollectionProgressGui::kDisplayMs);
+            panel = new CCollectionProgressGui(m_manager.GetSession(), item, start,
+                                               CCollectionProgressGui::kDisplayMs);
             // Nobody else keeps it: the stack deletes it whenever it leaves.
             panel->SetOwnership(WindowOwnership::kStack);
             stack->AddGui(panel);

@@ -25,7 +25,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
@@ -115,7 +114,7 @@ GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* elem
     if (m_element != nullptr && GetTownPlayer().GetTutorialStep() <= 2 &&
         m_element->GetTemplateId() == session.shopWindowFactory.GetGuidedItemId()) {
         GetTownPlayer().SetTutorialStep(kGuidedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        session.mapHost.ShowTutorialForCurrentLevel();
     }
 }
 
@@ -486,7 +485,7 @@ void GS_PutMapElement::RunPlacedSteps() {
     m_row = row;
     m_savedOrientation = m_element->GetEntity().GetOrientation();
     m_placed = true;
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 void GS_PutMapElement::ClearBonusPreview() {
@@ -585,7 +584,7 @@ void GS_PutMapElement::SuspendState() {
     if (step >= 1 && step <= kGuidedTutorialStep &&
         templateId == GetSession().shopWindowFactory.GetGuidedItemId()) {
         GetTownPlayer().SetTutorialStep(kPlacedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
     }
 }
 

@@ -610,7 +610,7 @@ bool GS_Shire::MapListener::HasTownMap() const {
 }
 
 bool GS_Shire::MapListener::HasWorldGrid() const {
-    return GetMapQueries().HasWorldGrid();
+    return m_owner.GetSession().mapQueries.HasWorldGrid();
 }
 
 void ShowTutorialForCurrentLevel(Session& session) {

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/TownWindows.h"
 #include "game/core/input/TouchReceiver.h"
-#include "game/map/MapQueries.h"
 #include "game/map/TownInput.h"
 #include "game/states/GameMapState.h"
 

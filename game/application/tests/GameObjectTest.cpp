@@ -16,6 +16,7 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -26,7 +27,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
@@ -611,7 +611,7 @@ public:
 // and whether a map state has a tool or popup pushed; the game stops
 // answering when its states go.
 TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
-    game::IMapHost& host = game::GetMapHost();
+    game::IMapHost& host = m_game->session->mapHost;
     RegisterGameEntityReaders();
     m_game->LoadSessions();
     ASSERT_NE(nullptr, m_game->LoadPlayer());
@@ -663,11 +663,15 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     PushCounter();
     EXPECT_FALSE(host.IsPopupStateCurrent()) << "another state over the map state";
 
+    // What outlives the game (the window stack) answers through the null
+    // session once the game is gone.
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    stack.UseSession(*m_game->session);  // as the game's update step gives it
     Game::DestroyInstance();
     m_tracking.events.clear();
-    game::GetMapHost().TrackEvent(13050, 1, 2);
+    stack.GetSession().mapHost.TrackEvent(13050, 1, 2);
     EXPECT_TRUE(m_tracking.events.empty());
-    EXPECT_FALSE(game::GetMapHost().IsTablet());
+    EXPECT_FALSE(stack.GetSession().mapHost.IsTablet());
 }
 
 // What the loading state reads and sets through the game: the reload byte,

@@ -209,8 +209,8 @@ protected:
     Player m_player;
     towntest::RecordingIcons m_icons;
     Host m_host;
-    game::Session m_session{.explorationHost = m_host};
     maptest::VisitMode m_visit{0};
+    game::Session m_session{.explorationHost = m_host, .mapQueries = m_visit};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -150,12 +150,12 @@ protected:
         return tower;
     }
 
-    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
-    towntest::TownFixture m_town{std::unique_ptr<game::IGroundMap>(m_land)};
-    timertest::FakeClock m_clock;
-    Wallet m_wallet;
     Screens m_screens;
     Host m_host;
+    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
+    towntest::TownFixture m_town{game::Session{.mapHost = m_host}, std::unique_ptr<game::IGroundMap>(m_land)};
+    timertest::FakeClock m_clock;
+    Wallet m_wallet;
 };
 
 TEST_F(JewelTowerTest, ATowerStandsOnItsSiteUnbuiltAndOpensItsWindow) {
@@ -328,14 +328,14 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     EXPECT_TRUE(m_town.icons.icons.empty());
 
     m_host.events.clear();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.GetSession());
     EXPECT_TRUE(m_host.events.empty()) << "still off the land";
     m_land->Set(0, 0, 40, 40);
     // The map's refresh of every element's land flag leaves the report to the manager.
     static_cast<game::IGroundMapOwner&>(m_town.Map()).OnLandChanged();
     EXPECT_FALSE(tower.IsOnLand());
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();  // reported once
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.GetSession());
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.GetSession());  // reported once
     EXPECT_TRUE(tower.IsOnLand());
     EXPECT_TRUE(tower.IsReadyToCollect());
     EXPECT_EQ(m_town.quests.events,
@@ -348,7 +348,7 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     CJewelTower& other = Place(kOtherTower);
     m_land->Set(0, 0, 40, 40);
     m_town.visit.Set(1);
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.GetSession());
     EXPECT_FALSE(other.IsOnLand());
 }
 

@@ -94,8 +94,6 @@ public:
 
 class TrackingHost : public game::IMapHost {
 public:
-    TrackingHost() { game::SetMapHost(this); }
-    ~TrackingHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override {}
     void TrackEvent(int id, int v1, int v2) override { events.emplace_back(id, v1, v2); }
@@ -125,10 +123,10 @@ public:
 
     FakeClock clock;
     RecordingScreens screens;
-    towntest::TownFixture town{game::Session{.elementScreens = screens}};
+    TrackingHost host;
+    towntest::TownFixture town{game::Session{.elementScreens = screens, .mapHost = host}};
     FakeWallet wallet;
     FakePantry pantry;
-    TrackingHost host;
 };
 
 // A timed tap played out: the press, then `ms` of updates.

@@ -178,7 +178,7 @@ protected:
     // A new town map of the home town island, loaded.
     CGameMap& Load() {
         m_map.reset();
-        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
@@ -228,6 +228,7 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
+    game::Session m_session{.mapHost = host, .mapQueries = visit};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -390,7 +391,7 @@ TEST_F(TownLifeTest, ASaveResetsTheHousesOfATemplateInTheWrittenTownOnly) {
 }
 
 TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile("defaultisomap", true);
     m_map->LoadTown();
     EXPECT_FALSE(m_map->SaveMap());
@@ -406,7 +407,7 @@ TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
         e->SetTileX(i == 0 ? 1 << 30 : 3);
         save->m_mapElements.Append(std::move(e));
     }
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
@@ -508,7 +509,7 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
 }
 
 TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 0);
     m_map->LoadTown();
@@ -519,7 +520,7 @@ TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
     EXPECT_EQ(decoration->GetEntity().GetTileX(), 20);
     EXPECT_EQ(decoration->GetEntity().GetTileY(), 20);
 
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 1);
     m_map->LoadTown();
@@ -545,7 +546,7 @@ TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
     EXPECT_EQ(save->GetInt1(), 7) << "the owner's level";
     ASSERT_EQ(save->m_mapElements.size(), map.GetElements().size());
 
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
     EXPECT_TRUE(m_map->IsReadOnly());

@@ -202,7 +202,8 @@ protected:
     Wallet wallet;
     Wonders wonders;
     Filter filter;
-    game::Session filtered{.nameFilter = filter};
+    game::Session filtered{.mapQueries = visit, .nameFilter = filter};
+    game::Session unfiltered{.mapQueries = visit};
     // What the maps Load makes answer through.
     game::Session* session = &filtered;
     std::unique_ptr<CGameMap> m_map;
@@ -310,7 +311,7 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     EXPECT_EQ(cat->GetName(), "**** cat");
 
     // Without a filter in the session every name stays.
-    session = &game::NullSession();
+    session = &unfiltered;
     CGameMap& plain = Load("gamemap1", 1);
     EXPECT_EQ(plain.GetTownName(), "darn hollow");
     EXPECT_EQ(wallet.townName, "darn hollow");

@@ -149,6 +149,8 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .explorationHost = Pick(parts.explorationHost, base.explorationHost, NullExplorationHost()),
         .fontHost = Pick(parts.fontHost, base.fontHost, NullFontHost()),
         .fontText = Pick(parts.fontText, base.fontText, NullFontText()),
+        .mapHost = Pick(parts.mapHost, base.mapHost, NullMapHost()),
+        .mapQueries = Pick(parts.mapQueries, base.mapQueries, NullMapQueries()),
         .marketEntries = Pick(parts.marketEntries, base.marketEntries, NullMarketEntries()),
         .marketHost = Pick(parts.marketHost, base.marketHost, NullMarketHost()),
         .nameFilter = Pick(parts.nameFilter, base.nameFilter, NullNameFilter()),
@@ -168,7 +170,7 @@ TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground)
     : TownFixture(game::Session{}, std::move(ground)) {}
 
 TownFixture::TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground)
-    : m_session(parts) {
+    : m_session(Overlay(parts, game::Session{.mapHost = host, .mapQueries = visit})) {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {

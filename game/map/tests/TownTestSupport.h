@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/map/Constructable.h"
 #include "game/map/FlyingIcons.h"
@@ -17,7 +18,6 @@
 #include "game/map/GroundMap.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/player/ItemDrops.h"
@@ -204,8 +204,6 @@ public:
 
 class RecordingHost : public game::IMapHost {
 public:
-    RecordingHost() { game::SetMapHost(this); }
-    ~RecordingHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override { ++tutorials; }
     void TrackEvent(int eventId, int value1, int) override { tracked.emplace_back(eventId, value1); }

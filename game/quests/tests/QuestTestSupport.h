@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
-#include "game/map/MapQueries.h"
 #include "game/online/TrackingServices.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"

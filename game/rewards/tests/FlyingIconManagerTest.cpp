@@ -15,13 +15,14 @@
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/QuestEvents.h"
@@ -94,16 +95,14 @@ protected:
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
         game::SetQuestEvents(&m_quests);
         game::SetMapEffects(&m_labels);
-        game::SetMapHost(&m_host);
         m_player = std::make_unique<CPlayer>();
         m_templates = CTemplateManager::CreateInstance();
-        m_icons = std::make_unique<CFlyingIconManager>(&m_tracking);
+        m_icons = std::make_unique<CFlyingIconManager>(m_session, &m_tracking);
     }
     void TearDown() override {
         m_icons.reset();
         CTemplateManager::DestroyInstance();
         m_player.reset();
-        game::SetMapHost(nullptr);
         game::SetMapEffects(nullptr);
         game::SetQuestEvents(nullptr);
         m_sound.reset();
@@ -147,6 +146,7 @@ protected:
     Quests m_quests;
     Labels m_labels;
     Host m_host;
+    game::Session m_session{.mapHost = m_host};
     std::unique_ptr<CPlayer> m_player;
     CTemplateManager* m_templates = nullptr;
     std::unique_ptr<CFlyingIconManager> m_icons;

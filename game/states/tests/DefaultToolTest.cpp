@@ -11,6 +11,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIMgr.h"
@@ -18,7 +19,6 @@
 #include "game/map/ExpansionFx.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapQueries.h"
 #include "game/map/MapZones.h"
 #include "game/map/TerrainGrid.h"
 #include "game/player/Player.h"

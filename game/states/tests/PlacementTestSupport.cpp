@@ -85,11 +85,9 @@ Fakes::Fakes() {
     game::SetTownPlayer(this);
     game::SetPlayerWallet(this);
     game::SetQuestEvents(this);
-    game::SetMapHost(this);
 }
 
 Fakes::~Fakes() {
-    game::SetMapHost(nullptr);
     game::SetQuestEvents(nullptr);
     game::SetPlayerWallet(nullptr);
     game::SetTownPlayer(nullptr);
@@ -111,7 +109,8 @@ void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
 }
 
 TownFixture::TownFixture(game::IShopWindowFactory* shops)
-    : session{.placementWindowFactory = game::PlainPlacementWindows(),
+    : session{.mapHost = fakes,
+              .placementWindowFactory = game::PlainPlacementWindows(),
               .popupServices = fakes,
               .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
               .townWindowFactory = game::PlainTownWindows()} {

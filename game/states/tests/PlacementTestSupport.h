@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
 #include "game/market/ShopWindow.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the windows and map objects ask of the maps: whether a town map and a
-// world grid exist, and which kind of town is shown. The maps register
-// themselves; the null form has neither and shows no town.
+// world grid exist, and which kind of town is shown. The session holds the
+// game's answer over its maps; the null form has neither and shows no town.
 
 namespace game {
 
@@ -15,9 +15,7 @@ public:
     virtual int GetVisitMode() const { return 2; }
 };
 
-// The registered maps, or the null form.
-const IMapQueries& GetMapQueries();
-// `queries` (not owned) answer from now on; null restores the null form.
-void SetMapQueries(const IMapQueries* queries);
+// The null form.
+const IMapQueries& NullMapQueries();
 
 }  // namespace game

@@ -1,9 +1,9 @@
 #pragma once
 // What the town map and its elements ask of the game object: saving the
 // game, the tutorial screen of the current step, the gameplay tracking
-// events and the device class. The game object registers itself; the null
-// form saves nothing, shows nothing, records nothing and is a phone with no
-// popup state.
+// events and the device class. The session holds the game object's answer;
+// the null form saves nothing, shows nothing, records nothing and is a phone
+// with no popup state.
 
 #include <vector>
 
@@ -32,9 +32,7 @@ public:
     virtual bool IsPopupStateCurrent() const { return false; }
 };
 
-// The registered game object, or the null form.
-IMapHost& GetMapHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetMapHost(IMapHost* host);
+// The null form.
+IMapHost& NullMapHost();
 
 }  // namespace game
