@@ -27,6 +27,7 @@
 #include "game/application/BuildingServices.h"
 #include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -70,7 +71,6 @@
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/JewelTower.h"
@@ -1006,8 +1006,10 @@ game::Session Game::MakeSession() {
         .buildingActions = g_buildingActions,
         .elementScreens = g_elementScreens,
         .explorationHost = g_exploration,
+        .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
+        .mapEffects = game::CurrentMapEffects(),
         .mapHost = *m_mapHost,
         .mapQueries = g_mapQueries,
         .marketEntries = game::CurrentMarketEntries(),
@@ -1633,7 +1635,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
-    game::GetFlyingIcons().ClearIcons();
+    if (session != nullptr) session->flyingIcons.ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1736,7 +1738,7 @@ void Game::SetTownActive(bool active) {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
-    game::GetFlyingIcons().ClearIcons();
+    if (session != nullptr) session->flyingIcons.ClearIcons();
     if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();

@@ -11,9 +11,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/FairyManager.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/HomeWorkers.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapParticles.h"
 #include "game/map/ScreenParticles.h"
 #include "game/map/TowerScreens.h"
@@ -124,8 +122,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
         {"fontText", &ctx.fontText != &NullFontText()},
+        {"mapEffects", &ctx.mapEffects != &NullMapEffects()},
         {"mapHost", &ctx.mapHost != &NullMapHost()},
         {"mapQueries", &ctx.mapQueries != &NullMapQueries()},
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
@@ -142,9 +142,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
         {"FairyManager", Registered(&GetFairyManager, &SetFairyManager)},
-        {"FlyingIcons", Registered(&GetFlyingIcons, &SetFlyingIcons)},
         {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},
-        {"MapEffects", Registered(&GetMapEffects, &SetMapEffects)},
         {"MapParticleFactory", Registered(&GetMapParticleFactory, &SetMapParticleFactory)},
         {"ScreenParticleFactory", Registered(&GetScreenParticleFactory, &SetScreenParticleFactory)},
         {"TowerScreens", Registered(&GetTowerScreens, &SetTowerScreens)},

@@ -18,8 +18,10 @@
 #include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
@@ -46,10 +48,14 @@ struct Session {
     IElementScreens& elementScreens = NullElementScreens();
     // The island exploration's HUD, way home, popups and tracking.
     IExplorationHost& explorationHost = NullExplorationHost();
+    // The reward icons flying from the map to the HUD.
+    IFlyingIconManager& flyingIcons = NullFlyingIcons();
     // What the font manager asks of the game (made with it).
     IFontHost& fontHost = NullFontHost();
     // Text drawing: font names, measuring, wrapping, drawing.
     IFontText& fontText = NullFontText();
+    // The map effects the elements start.
+    IMapEffects& mapEffects = NullMapEffects();
     // What the town map and its elements ask of the game object.
     IMapHost& mapHost = NullMapHost();
     // Whether the maps exist and which kind of town is shown.

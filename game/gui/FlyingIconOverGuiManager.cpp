@@ -3,12 +3,12 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/FlyingIconParticle.h"
-#include "game/map/FlyingIcons.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -166,7 +166,7 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
     }
     m_particles.push_back(
         std::make_unique<CFlyingIconParticle>(sprite, animation, icon->GetDrawnX(), icon->GetDrawnY()));
-    GetFlyingIcons().AddParticle(sprite, animation, picture.x, picture.y);
+    m_session.flyingIcons.AddParticle(sprite, animation, picture.x, picture.y);
 }
 
 }  // namespace game

@@ -7,14 +7,14 @@
 #include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/TimedBuilding.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/TownPantry.h"
@@ -300,12 +300,12 @@ CMapElement::_ProgressInfo CBakery::GetProgressInfo() const {
 void CBakery::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     const CBakeryTemplateEntity* t = Template();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
                    false, false);
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     const CBakeryProduct* product = GetCurrentProduct();
     const CTemplateManager* templates = CTemplateManager::GetInstance();

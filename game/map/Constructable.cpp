@@ -7,11 +7,11 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
@@ -194,7 +194,7 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
     StopConstructionSound();
     PlaySound(m_finishSound);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
@@ -247,7 +247,7 @@ void CConstructable::GiveBuildClickReward(const kesto::core::Vector2f& position)
         GetSession().mapHost.ShowTutorialForCurrentLevel();
         progressCounter = true;
     }
-    GetFlyingIcons().AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
+    GetSession().flyingIcons.AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
 }
 
 void CConstructable::DrawBuildEffects(float originX, float originY, float zoom) {

@@ -74,7 +74,6 @@ CGameMap::~CGameMap() {
     m_grid.reset();
     m_terrain.reset();
     // The effects leave the iso layer before it goes.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso.reset();
 }
@@ -100,13 +99,11 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_grid->SetGroundMap(m_terrain.get());
     m_grid->SetPresetSpots(&m_presetSpots);
     // An effect list goes before the iso layer it is drawn by.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
                                            CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_effects = MakeMapEffects(m_iso.get());
-    if (m_effects != nullptr) SetMapEffects(m_effects.get());
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
     // The terrain draws under the iso layer.
     auto* town = dynamic_cast<ITownGround*>(m_terrain.get());

@@ -6,12 +6,12 @@
 
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
@@ -99,8 +99,8 @@ void CGameMap::Update(int elapsedMs) {
     }
     UpdateExplorationFx(elapsedMs);
     Flyover(elapsedMs);
-    GetMapEffects().Update(elapsedMs);
-    GetFlyingIcons().Update(elapsedMs);
+    m_session.mapEffects.Update(elapsedMs);
+    m_session.flyingIcons.Update(elapsedMs);
     if (m_iso != nullptr) m_iso->Update(elapsedMs);
     m_camera->Update(elapsedMs);
 }
@@ -114,7 +114,7 @@ void CGameMap::Draw() {
     }
     DrawExplorationFx(false);
     if (m_iso != nullptr) m_iso->Draw();
-    GetFlyingIcons().Draw();
+    m_session.flyingIcons.Draw();
     DrawExplorationFx(true);
 }
 
@@ -143,9 +143,9 @@ void CGameMap::Flyover(int elapsedMs) {
     const std::uint32_t v = RandomDraw();
     const float offsetY = static_cast<float>(-150 - RandomRange(0, 100));
     if ((v & 4u) != 0) {
-        GetMapEffects().CreateFx(2, b, a, 0.0f, offsetY);
+        m_session.mapEffects.CreateFx(2, b, a, 0.0f, offsetY);
     } else {
-        GetMapEffects().CreateFx(1, a, b, 0.0f, offsetY);
+        m_session.mapEffects.CreateFx(1, a, b, 0.0f, offsetY);
     }
     m_flyoverTimer = 5000 + RandomRange(0, 5000);
 }

@@ -8,12 +8,12 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/HomeWorkers.h"
 #include "game/map/IsoDrawBackend.h"
@@ -321,7 +321,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     Record().SetHouseShort1(0);
     GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
-        IFlyingIconManager& icons = GetFlyingIcons();
+        IFlyingIconManager& icons = GetSession().flyingIcons;
         icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),
                        t->GetProductMoneyKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);

@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
@@ -15,7 +16,6 @@
 #include "game/map/Constructable.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/TowerManager.h"
@@ -179,7 +179,8 @@ int CJewelTower::TemplateTracking(int which) const {
 
 void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
     if (IsOnLand() && IsReadyToCollect()) {
-        GetFlyingIcons().AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false, false);
+        GetSession().flyingIcons.AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false,
+                                          false);
         if (CJewelTowerEntity* record = Record())
             record->SetUpgradeStartTime(static_cast<std::int32_t>(Now()));
         HideStatus();

@@ -14,6 +14,8 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "game/contracts/ElementScreens.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/ColorUtil.h"
@@ -22,13 +24,11 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/player/ItemDrops.h"
 #include "game/player/MarketPrices.h"
@@ -640,7 +640,7 @@ void CMapElement::ShowCollectFx(int kind, int amount) {
     int row = 0;
     float offsetY = 0.0f;
     GetCornerFx(column, row, offsetY);
-    GetMapEffects().ShowCollectFx(kind, amount, column, row, 0.0f, offsetY);
+    GetSession().mapEffects.ShowCollectFx(kind, amount, column, row, 0.0f, offsetY);
 }
 
 void CMapElement::ShowFxAtCorner(int kind) {
@@ -648,11 +648,11 @@ void CMapElement::ShowFxAtCorner(int kind) {
     int row = 0;
     float offsetY = 0.0f;
     GetCornerFx(column, row, offsetY);
-    GetMapEffects().CreateFx(kind, column, row, 0.0f, offsetY);
+    GetSession().mapEffects.CreateFx(kind, column, row, 0.0f, offsetY);
 }
 
 void CMapElement::SpawnParticleFx(const char* name) {
-    GetMapEffects().SpawnParticleFx(name, m_record->GetTileX(), m_record->GetTileY());
+    GetSession().mapEffects.SpawnParticleFx(name, m_record->GetTileX(), m_record->GetTileY());
 }
 
 namespace {
@@ -673,7 +673,7 @@ bool CMapElement::TryDropCollectible(bool forced) {
     if (t->GetCollectionId() <= 0) return false;
     const int item = GetItemDrops().PickCollectionItem(t->GetCollectionId());
     if (item < 0) return false;
-    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    GetSession().flyingIcons.AddItemIcon(GetPosition(), item, 1, false);
     return true;
 }
 
@@ -682,7 +682,7 @@ bool CMapElement::TryDropInventoryItem(bool forced) {
     if (t == nullptr || !DropRolls(t->GetItemDropChance(), forced)) return false;
     const int item = GetItemDrops().PickInventoryItem(t->GetItemTemplateId());
     if (item < 0) return false;
-    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    GetSession().flyingIcons.AddItemIcon(GetPosition(), item, 1, false);
     return true;
 }
 

@@ -6,16 +6,16 @@
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
 #include "game/contracts/BuildingActions.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
 #include "game/player/TownPlayer.h"
@@ -286,7 +286,7 @@ void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     const CMineralSourceTemplateEntity* t = MineTemplate();
     const int amount = t != nullptr ? t->GetMineInt1() : 0;
     const int kind = t != nullptr ? t->GetMineInt2() : 0;
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(CollectIcons(amount, m_collectBonus, GetBonusPercent()), kind, GetPosition(), false,
                    false);
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
@@ -301,7 +301,7 @@ void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
         actions.RandomDrops(*this, true, true);
     } else if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
         actions.RandomDrops(*this, false, false);
     }
     CountCollection();

@@ -6,11 +6,11 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
@@ -402,7 +402,7 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
         if (pendingClickState != 1) return;
         const CPlantTemplateEntity* t = PlantTemplate();
         if (t != nullptr) {
-            IFlyingIconManager& icons = GetFlyingIcons();
+            IFlyingIconManager& icons = GetSession().flyingIcons;
             icons.AddIcons(t->GetHarvestAmount() * (GetBonusPercent() + 100) / 100, t->GetHarvestMoneyKind(),
                            GetPosition(), false, false);
             icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);

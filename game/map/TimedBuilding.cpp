@@ -6,15 +6,15 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/TownPlayer.h"
@@ -199,7 +199,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     SetProductionStart(static_cast<double>(GetGameTime()));
     GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
@@ -208,7 +208,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (!IsClickRunning()) SetState(0);
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     TryDropCollectible(action == 2);
     TryDropInventoryItem(action == 2);

@@ -6,12 +6,12 @@
 #include "datarecords/entities/gen/CWonderEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
@@ -139,7 +139,7 @@ void CWonder::Collect() {
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
     GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {
         icons.AddIcons(t->GetRewardAmount(), t->GetRewardKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);

@@ -5,14 +5,14 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/map/WonderManager.h"
 #include "game/player/QuestEvents.h"
 #include "game/player/SupplyWallet.h"
@@ -194,7 +194,7 @@ void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {
         icons.AddIcons(t->GetProductAmount() * (GetBonusPercent() + 100) / 100, t->GetProductMoneyKind(),
                        GetPosition(), false, false);
@@ -204,7 +204,7 @@ void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
     IBuildingActions& actions = GetSession().buildingActions;
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     if (action == 0 || action == 1) {
         actions.PlaySound(kCollectSound);

@@ -5,13 +5,13 @@
 
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
-#include "game/map/FlyingIcons.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
@@ -51,12 +51,12 @@ public:
 
     // The shop covers the town: the map's flying reward icons are not drawn under it.
     void Show() override {
-        GetFlyingIcons().SetHidden(true);
+        m_session.flyingIcons.SetHidden(true);
         CGui::Show();
     }
     void OnClose() override {
         CGui::OnClose();
-        GetFlyingIcons().SetHidden(false);
+        m_session.flyingIcons.SetHidden(false);
     }
 
     void GuideToItem(int templateId) override {

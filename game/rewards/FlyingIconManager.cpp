@@ -41,7 +41,6 @@ CFlyingIconManager::CFlyingIconManager(Session& session, ITrackingServices* trac
     const char* name = m_session.mapHost.IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();
-    SetFlyingIcons(this);
 }
 
 CFlyingIconManager::~CFlyingIconManager() {
@@ -60,7 +59,6 @@ CFlyingIconManager::~CFlyingIconManager() {
     m_panel.clear();
     m_sparkle.reset();
     if (m_iconSprite != nullptr) m_iconSprite->Drop();
-    if (&GetFlyingIcons() == this) SetFlyingIcons(nullptr);
 }
 
 int CFlyingIconManager::GetUnitsPerIcon(int kind) {

@@ -5,13 +5,13 @@
 // plays the jump sound once a frame, reports each burst to tracking, moves
 // and collects the icons, and flies the collected icons' copies to the
 // counters (trail particles, drawn with the map) or to the collection panel
-// (panel particles, drawn over the windows). One instance: it registers
-// itself as the map's icon manager. Main thread only.
+// (panel particles, drawn over the windows). One instance: the game's
+// session answers the map's icons with it while it exists. Main thread only.
 
 #include <list>
 #include <memory>
 
-#include "game/map/FlyingIcons.h"
+#include "game/contracts/FlyingIcons.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CCollectionItemTemplateEntity;
@@ -41,8 +41,8 @@ public:
     static constexpr const char* kIconSprite = "ui/jumping_icons.bsprite";
     static constexpr const char* kLargeIconSprite = "ui/jumping_icons_2048.bsprite";
 
-    // Loads the icon sprite (the large one on large screens) and registers
-    // the manager; it answers through `session` (which outlives it),
+    // Loads the icon sprite (the large one on large screens); it answers
+    // through `session` (which outlives it),
     // `tracking` (not owned) may be null.
     explicit CFlyingIconManager(Session& session, ITrackingServices* tracking = nullptr);
     // Deletes the icons (crediting them) and the particles.

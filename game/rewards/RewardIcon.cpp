@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -18,7 +19,6 @@
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "game/player/Player.h"
 #include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
@@ -259,7 +259,7 @@ void CRewardIcon::ShowLabel() {
     const float x = GetPosition().x + 60.0f;
     const float y = GetPosition().y;
     if (m_template == nullptr) {
-        GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
+        m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
         return;
     }
     const std::uint32_t tag = m_template->GetType();
@@ -267,7 +267,7 @@ void CRewardIcon::ShowLabel() {
     std::string name;
     if (const StringMgr* texts = StringMgr::GetInstance())
         name = texts->GetString(kesto::String(m_template->GetTextId().c_str()));
-    GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
+    m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
 }
 
 }  // namespace game

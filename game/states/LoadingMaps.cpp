@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
 #include "game/map/WorkerFairyManager.h"
@@ -91,9 +91,9 @@ public:
         CWorldManager::DestroyInstance();
     }
 
-    void ReleaseMaps() override {
+    void ReleaseMaps(Session& session) override {
         // Waiting rewards are credited before their map goes.
-        GetFlyingIcons().ClearIcons();
+        session.flyingIcons.ClearIcons();
         m_mapLoadable.reset();
         m_worldLoadable.reset();
         CWorldGrid::DestroyInstance();

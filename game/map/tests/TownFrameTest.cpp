@@ -123,8 +123,6 @@ struct Bird {
 
 class LogEffects : public game::IMapEffects {
 public:
-    LogEffects() { game::SetMapEffects(this); }
-    ~LogEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char*, int, int) override {}
     void CreateFx(int kind, int column, int row, float, float offsetY) override {
         birds.push_back({kind, column, row, offsetY});
@@ -135,8 +133,6 @@ public:
 
 class LogIcons : public game::IFlyingIconManager {
 public:
-    LogIcons() { game::SetFlyingIcons(this); }
-    ~LogIcons() override { game::SetFlyingIcons(nullptr); }
     void AddIcons(int, int, const Vector2f&, bool, bool) override {}
     void Update(int) override { Log("icons"); }
 };
@@ -244,7 +240,7 @@ protected:
     LogEffects effects;
     LogIcons icons;
     Audio audio;
-    game::Session m_session{.mapQueries = visit};
+    game::Session m_session{.flyingIcons = icons, .mapEffects = effects, .mapQueries = visit};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -228,7 +228,7 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
-    game::Session m_session{.mapHost = host, .mapQueries = visit};
+    game::Session m_session{.flyingIcons = icons, .mapHost = host, .mapQueries = visit};
     std::unique_ptr<CGameMap> m_map;
 };
 

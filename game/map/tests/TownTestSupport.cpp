@@ -147,8 +147,10 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .coppaAccessor = Pick(parts.coppaAccessor, base.coppaAccessor, NullCoppaAccessor()),
         .elementScreens = Pick(parts.elementScreens, base.elementScreens, NullElementScreens()),
         .explorationHost = Pick(parts.explorationHost, base.explorationHost, NullExplorationHost()),
+        .flyingIcons = Pick(parts.flyingIcons, base.flyingIcons, NullFlyingIcons()),
         .fontHost = Pick(parts.fontHost, base.fontHost, NullFontHost()),
         .fontText = Pick(parts.fontText, base.fontText, NullFontText()),
+        .mapEffects = Pick(parts.mapEffects, base.mapEffects, NullMapEffects()),
         .mapHost = Pick(parts.mapHost, base.mapHost, NullMapHost()),
         .mapQueries = Pick(parts.mapQueries, base.mapQueries, NullMapQueries()),
         .marketEntries = Pick(parts.marketEntries, base.marketEntries, NullMarketEntries()),
@@ -170,7 +172,9 @@ TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground)
     : TownFixture(game::Session{}, std::move(ground)) {}
 
 TownFixture::TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground)
-    : m_session(Overlay(parts, game::Session{.mapHost = host, .mapQueries = visit})) {
+    : m_session(Overlay(
+          parts,
+          game::Session{.flyingIcons = icons, .mapEffects = effects, .mapHost = host, .mapQueries = visit})) {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/map/Constructable.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
@@ -166,8 +166,6 @@ struct Icon {
 
 class RecordingIcons : public game::IFlyingIconManager {
 public:
-    RecordingIcons() { game::SetFlyingIcons(this); }
-    ~RecordingIcons() override { game::SetFlyingIcons(nullptr); }
     void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
         icons.push_back({amount, kind, progressCounter});
     }
@@ -181,8 +179,6 @@ public:
 
 class RecordingEffects : public game::IMapEffects {
 public:
-    RecordingEffects() { game::SetMapEffects(this); }
-    ~RecordingEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
     void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
         shown.push_back({kind, amount, column, row, offsetX, offsetY});

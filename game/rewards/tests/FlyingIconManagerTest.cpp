@@ -15,6 +15,7 @@
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundEngine.h"
@@ -22,7 +23,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
-#include "game/map/MapEffects.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/QuestEvents.h"
@@ -94,7 +94,6 @@ protected:
                                                                m_files);
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
         game::SetQuestEvents(&m_quests);
-        game::SetMapEffects(&m_labels);
         m_player = std::make_unique<CPlayer>();
         m_templates = CTemplateManager::CreateInstance();
         m_icons = std::make_unique<CFlyingIconManager>(m_session, &m_tracking);
@@ -103,7 +102,6 @@ protected:
         m_icons.reset();
         CTemplateManager::DestroyInstance();
         m_player.reset();
-        game::SetMapEffects(nullptr);
         game::SetQuestEvents(nullptr);
         m_sound.reset();
         kesto::stream::StreamManager::ResetForTests();
@@ -146,7 +144,7 @@ protected:
     Quests m_quests;
     Labels m_labels;
     Host m_host;
-    game::Session m_session{.mapHost = m_host};
+    game::Session m_session{.mapEffects = m_labels, .mapHost = m_host};
     std::unique_ptr<CPlayer> m_player;
     CTemplateManager* m_templates = nullptr;
     std::unique_ptr<CFlyingIconManager> m_icons;

@@ -85,7 +85,7 @@ TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {
     EXPECT_EQ(CWorldGrid::GetInstance()->GetOwnerState(), nullptr);
 
     // Leaving for a town releases the grid: the next visit starts anew.
-    maps->ReleaseMaps();
+    maps->ReleaseMaps(game::NullSession());
     EXPECT_EQ(CWorldGrid::GetInstance(), nullptr);
 }
 

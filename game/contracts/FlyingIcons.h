@@ -1,8 +1,8 @@
 #pragma once
 // The reward icons that fly from the map to the HUD, as the map elements
 // start them: each icon credits its share of the amount (or its item) to
-// the player when it arrives. The icon manager registers itself; the null form starts no
-// icon and credits nothing.
+// the player when it arrives. The session holds the icon manager's answer;
+// the null form starts no icon and credits nothing.
 
 #include "master_libs/Kesto/core/Vector.h"
 
@@ -50,9 +50,7 @@ public:
                              float /*y*/) {}
 };
 
-// The registered icon manager, or the null form.
-IFlyingIconManager& GetFlyingIcons();
-// `icons` (not owned) fly from now on; null restores the null form.
-void SetFlyingIcons(IFlyingIconManager* icons);
+// The null form.
+IFlyingIconManager& NullFlyingIcons();
 
 }  // namespace game

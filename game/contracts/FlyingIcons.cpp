@@ -1,10 +1,10 @@
-#include "game/map/FlyingIcons.h"
+#include "game/contracts/FlyingIcons.h"
 
 namespace game {
 
 namespace {
 
-class NullFlyingIcons : public IFlyingIconManager {
+class NoIcons : public IFlyingIconManager {
 public:
     void AddIcons(int /*amount*/, int /*kind*/, const kesto::core::Vector2f& /*start*/,
                   bool /*progressCounter*/, bool /*tracking*/) override {}
@@ -12,17 +12,11 @@ public:
                      bool /*flag*/) override {}
 };
 
-NullFlyingIcons g_nullIcons;
-IFlyingIconManager* g_icons = nullptr;
-
 }  // namespace
 
-IFlyingIconManager& GetFlyingIcons() {
-    return g_icons != nullptr ? *g_icons : g_nullIcons;
-}
-
-void SetFlyingIcons(IFlyingIconManager* icons) {
-    g_icons = icons;
+IFlyingIconManager& NullFlyingIcons() {
+    static NoIcons icons;
+    return icons;
 }
 
 }  // namespace game
