@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "iap/ConfirmProductRequests.h"
 #include "iap/Logger.h"
 #include "iap/StoreDelegate.h"
 #include "iap/TransactionObserver.h"
@@ -32,14 +33,17 @@ struct RequestKind {
     const char* logTag;    // the web tools' log lines and the busy result's text
     const char* traceTag;  // the trace lines
     bool confirmation;     // refused as busy while the delegate's product request runs
-    Maker make;            // null: no request class yet
+    Maker make;
 };
 
 // In the order names are compared.
 constexpr RequestKind kRequests[] = {
-    {"confirm_product_v2", "confirm_product", "confirm_product", true, nullptr},
-    {"confirm_product_crm", "confirm_product", "confirm_product_crm", true, nullptr},
-    {"confirm_cached_products", "confirm_cached_products", "confirm_cached_products", true, nullptr},
+    {"confirm_product_v2", "confirm_product", "confirm_product", true,
+     MakeWithDelegate<ConfirmProductRequest>},
+    {"confirm_product_crm", "confirm_product", "confirm_product_crm", true,
+     MakeWithDelegate<ConfirmProductCrmRequest>},
+    {"confirm_cached_products", "confirm_cached_products", "confirm_cached_products", true,
+     MakeWithDelegate<ConfirmProductCrmRequest>},
     {"restore_purchase", "restore_purchase", "restore_purchase", false,
      MakeWithObserver<RestorePurchaseRequest>},
     {"get_transaction", "get_transaction", "get_transaction", false, MakeWithObserver<GetTransactionRequest>},
@@ -124,7 +128,6 @@ Code IOSBilling::RunRequest(const char* request, const char* data, std::uint32_t
         QueueResult(requestId, requesterId, Result(static_cast<int>(kBusy), busy.c_str()), "");
         return kOk;
     }
-    if (kind->make == nullptr) return RefuseUnknown(request, requesterId, requestId);
     IOSBillingRequest* made =
         kind->make(m_nextRequestId, requesterId, m_storeDelegate, m_transactionObserver);
     if (made == nullptr) {
@@ -148,8 +151,7 @@ Code IOSBilling::CancelRequest(std::uint32_t requestId) {
 }
 
 bool IOSBilling::IsRequestSupported(const char* request) const {
-    const RequestKind* kind = FindKind(request);
-    return kind != nullptr && kind->make != nullptr;
+    return FindKind(request) != nullptr;
 }
 
 bool IOSBilling::HasRequest(std::uint32_t requestId) const {

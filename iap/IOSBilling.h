@@ -10,8 +10,7 @@
 // "confirm_cached_products" (the product confirmations: refused as busy while
 // the delegate's product request runs), "restore_purchase",
 // "get_transaction", "finish_transaction" and "buy_product" (their classes:
-// IOSBillingRequests.h). A confirmation without its request class yet is
-// refused as an unknown name when it is not busy.
+// ConfirmProductRequests.h and IOSBillingRequests.h).
 //
 // No lock: the store front calls it one call at a time.
 

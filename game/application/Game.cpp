@@ -1197,7 +1197,9 @@ void Game::ReadEventParameters() {
         Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
         return;
     }
-    if (m_services.tracking != nullptr) m_services.tracking->SetupEventParameters(text);
+    const CGameConfig* config = CGameConfig::GetInstance();
+    if (m_services.tracking != nullptr)
+        m_services.tracking->SetupEventParameters(config != nullptr ? config->clientId : std::string(), text);
 }
 
 void Game::LoadCommonParticles() {

@@ -509,7 +509,8 @@ private:
     // Gives the window layouts the classified screen and loads them from
     // "gui"; logs when there are none.
     void LoadLayouts();
-    // Reads "eventParameters.json" for the tracking set-up; logs when missing.
+    // Hands the tracking client the client id and "eventParameters.json";
+    // logs when the file is missing.
     void ReadEventParameters();
     // The screen particle manager over "common.btamsa", the effects'
     // services, and the background sparks.

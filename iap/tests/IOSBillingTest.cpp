@@ -15,7 +15,7 @@
 #include "iap/Result.h"
 #include "iap/StoreDelegate.h"
 #include "iap/TransactionObserver.h"
-#include "iap/tests/DeviceStoreSupport.h"
+#include "iap/tests/BillingSupport.h"
 #include "iap/tests/TestSupport.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
@@ -26,61 +26,11 @@ namespace {
 using iap::Code;
 using iap::IOSBilling;
 using iap::ios_billing::TransactionInfo;
-
-// A "result" event as a test compares it.
-struct Reported {
-    std::uint32_t requestId;
-    std::uint32_t requesterId;
-    int code;
-    std::string text;  // "iap_error_string", or "-" when absent
-    std::string data;
-    bool operator==(const Reported&) const = default;
-};
-
-void PrintTo(const Reported& r, std::ostream* os) {
-    *os << "{" << r.requestId << ", " << r.requesterId << ", " << r.code << ", " << r.text << ", " << r.data
-        << "}";
-}
-
-Reported Read(std::uint32_t requestId, std::uint32_t requesterId, const std::string& resultText,
-              const std::string& data) {
-    iap::Result result;
-    result.read(ovwebtools::JsonReader(resultText));
-    return {requestId, requesterId, result.m_errorCode,
-            result.m_errorString.IsSet() ? result.m_errorString.Get() : "-", data};
-}
-
-std::vector<Reported> Events(IOSBilling& service) {
-    std::vector<Reported> out;
-    while (service.HasEvent()) {
-        iap::EventHandle event;
-        if (service.PopEvent(event) != iap::kOk) break;
-        const auto* result = event.As<iap::ResultEvent>();
-        EXPECT_NE(result, nullptr);
-        if (result == nullptr) break;
-        EXPECT_EQ(result->m_serviceName, "IOSBilling");
-        out.push_back(Read(result->m_requestId, result->m_requesterId, result->m_result, result->m_data));
-    }
-    return out;
-}
-
-int AsInt(Code code) {
-    return static_cast<int>(code);
-}
-
-// A service on a store of its own, initialised.
-struct Billing {
-    Billing() { EXPECT_EQ(service.Initialize("IOSBilling", "{}"), iap::kOk); }
-    std::uint32_t Run(const char* request, const char* data, std::uint32_t requester,
-                      Code expected = iap::kOk) {
-        std::uint32_t id = 77;
-        EXPECT_EQ(service.RunRequest(request, data, requester, id), expected) << request;
-        return id;
-    }
-
-    iap_test::InstalledStore installed;
-    IOSBilling service;
-};
+using iap_test::AsInt;
+using iap_test::Billing;
+using iap_test::Events;
+using iap_test::Read;
+using iap_test::Reported;
 
 TEST(IOSBilling, EachCaseOfTheService) {
     const iap_test::Case<Billing> cases[] = {
@@ -176,11 +126,10 @@ TEST(IOSBilling, EachCaseOfTheService) {
         {"the names it answers",
          [](Billing& b) {
              for (const char* name :
-                  {"restore_purchase", "get_transaction", "finish_transaction", "buy_product"})
+                  {"confirm_product_v2", "confirm_product_crm", "confirm_cached_products", "restore_purchase",
+                   "get_transaction", "finish_transaction", "buy_product"})
                  EXPECT_TRUE(b.service.IsRequestSupported(name)) << name;
-             // The confirmations' request classes come with the store front.
-             for (const char* name :
-                  {"confirm_product_v2", "confirm_product_crm", "confirm", "", "buy_product "})
+             for (const char* name : {"confirm_product", "confirm", "", "buy_product "})
                  EXPECT_FALSE(b.service.IsRequestSupported(name)) << name;
              EXPECT_FALSE(b.service.IsRequestSupported(nullptr));
          }},
@@ -224,7 +173,7 @@ struct Purchases {
         EXPECT_EQ(controller.GetRegistry().GetService("IOSBilling", service), iap::kOk);
         billing = static_cast<IOSBilling*>(service);
         EXPECT_TRUE(controller.IsRuleSetAvailable("ios_test"));
-        // Until the confirmations land, the product request goes through the delegate.
+        // The products are asked for through the delegate: the purchases need no confirmation's output.
         billing->GetStoreDelegate()->requestProductData({"gems_100", "castle"});
         controller.Update();
         EXPECT_EQ(billing->GetStoreDelegate()->getState(), iap::StoreDelegate::kStateAnswered);

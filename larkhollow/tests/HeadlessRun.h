@@ -1,7 +1,8 @@
 #pragma once
 // The program run in the test's own process, for the tests that watch a
-// session from inside: the game a test makes, given its services, and the
-// run itself on the GL ES 2.0 driver.
+// session from inside: the game a test makes, given its services (the real
+// tracking client unless the test gives one), and the run itself on the GL
+// ES 2.0 driver, whose tracking records are checked when it ends.
 
 #include <initializer_list>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
@@ -23,6 +25,7 @@ inline std::unique_ptr<kesto::Application> WithServices(std::unique_ptr<Game> ga
                                                         Game::Services services = {},
                                                         std::string language = "en") {
     services.preferredLanguage = [language = std::move(language)] { return language; };
+    if (services.tracking == nullptr) services.tracking = RunTracking();
     game->SetServices(services);
     return game;
 }
@@ -36,6 +39,7 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     const int result = app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory),
                                           app::ShellServices());
+    CheckRunTracking();
     kesto::System::SetDriverFactory(nullptr);
     return result;
 }

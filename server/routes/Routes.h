@@ -54,6 +54,21 @@ void AddBlobRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> FileSchema();
 void AddFileRoutes(Router& router, ServerContext& context);
 
+// The authentication service (Auth.cpp; its accounts, tokens and the token
+// check of the other services' routes in Auth.h). Steps 2500-2599.
+//   POST /authorize  (https) form: client_id, username "TYPE:USER", password, grant_type=password,
+//     scope (words joined by spaces), device_id, [for_username, for_credential_type],
+//     [access_token_only=1] -> {"access_token","token_type","refresh_token","expires_in"}, or with
+//     access_token_only=1 the bare token as text; 401 for an unknown credential or a wrong password
+//     (an unknown "iphone:..." credential gets its account, with this password); 400 for another
+//     grant_type or a username that is not "TYPE:USER"
+//   GET /{TYPE:USER}/authenticate?password=P&client_id=C  (https) -> 200 {} or 401
+// Control:
+//   PUT /accounts/{TYPE:USER} {"password":"..."}  makes the credential on a new account, or gives an
+//     existing one this password -> {"account":N}
+std::vector<SchemaStep> AuthSchema();
+void AddAuthRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
 //     "f|1|r|s|" and the configuration's pairs, "VonderURL" (this server's

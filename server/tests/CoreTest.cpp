@@ -9,6 +9,7 @@
 #include "server/core/Codec.h"
 #include "server/core/Connections.h"
 #include "server/core/RequestLog.h"
+#include "server/core/Router.h"
 #include "server/core/Scripts.h"
 #include "server/core/ServerOptions.h"
 
@@ -26,6 +27,14 @@ TEST(ServerCodec, DecodesQueriesAndForms) {
     EXPECT_EQ(UrlEncode(std::string("a b/\xff~", 6)), "a%20b%2F%FF~");
     EXPECT_EQ(ParseFields(UrlEncode("k&=") + "=" + UrlEncode(std::string("\0v", 2)))[0].second,
               std::string("\0v", 2));
+}
+
+TEST(ServerCodec, TargetSegmentsAreDecodedOneByOne) {
+    EXPECT_EQ(TargetSegments("/iphone:AB%2Fc%3D/authenticate?password=a%2Fb"),
+              (std::vector<std::string>{"iphone:AB/c=", "authenticate"}));
+    EXPECT_EQ(TargetSegments("/config/larkhollow%20test"),
+              (std::vector<std::string>{"config", "larkhollow test"}));
+    EXPECT_EQ(TargetSegments("/a//b/"), (std::vector<std::string>{"a", "", "b", ""}));
 }
 
 TEST(ServerCodec, GlobPatterns) {

@@ -164,7 +164,7 @@ struct Online : Recorder, game::IOnlineServices {
 
 struct Tracking : Recorder, game::ITrackingServices {
     using Recorder::Recorder;
-    void SetupEventParameters(const std::string&) override {}
+    void SetupEventParameters(const std::string&, const std::string&) override {}
     void SendEvent(int id, const std::vector<std::int64_t>& values) override {
         Note("event " + std::to_string(id));
         events.push_back({id, values});
