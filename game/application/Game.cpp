@@ -25,7 +25,6 @@
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
-#include "game/application/CurrentManagers.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
@@ -214,6 +213,9 @@ game::PlayerInfoActions g_playerInfoActions;
 game::GameBuildingActions g_buildingActions;
 game::GameElementScreens g_elementScreens;
 game::TownExplorationHost g_exploration;
+// The windows a jewel tower opens and the wonder progress banner.
+game::CJewelTowerScreens g_towerScreens;
+game::CWonderBanner g_wonderBanner;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -900,9 +902,7 @@ void Game::TearDown() {
     game::GUIMgr::DestroyInstance();
     game::FontMgr::DestroyInstance();
     game::SetElementBarMaker(nullptr);
-    game::CJewelTowerScreens::Unregister();
     game::CFairyStyleGui::UnregisterOpener();
-    game::CWonderBanner::Unregister();
     StringMgr::DestroyInstance();
     Online().DestroySNSManager();
     gameplaySession = nullptr;
@@ -1006,6 +1006,7 @@ game::Session Game::MakeSession() {
         .buildingActions = g_buildingActions,
         .elementScreens = g_elementScreens,
         .explorationHost = g_exploration,
+        .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
@@ -1018,7 +1019,10 @@ game::Session Game::MakeSession() {
         .playerInfoServices = g_playerInfoActions,
         .popupServices = g_popupServices,
         .shopWindowFactory = game::PlainShopWindows(),
+        .towerScreens = g_towerScreens,
         .townWindowFactory = game::PlainTownWindows(),
+        .wonderBanner = g_wonderBanner,
+        .wonderManager = game::CurrentWonderManager(),
     };
 }
 
@@ -1053,9 +1057,7 @@ void Game::Init() {
     game::GUIMgr::CreateInstance()->UseSession(*session);
     if (!game::FontMgr::HasInstance()) new game::FontMgr(session->fontHost);
     game::CElementProgressBar::Register();
-    game::CJewelTowerScreens::Register();
     game::CFairyStyleGui::RegisterOpener();
-    game::CWonderBanner::Register();
     if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
     StringMgr::CreateInstance();
     if (m_services.createKeyboard) m_services.createKeyboard();

@@ -10,14 +10,11 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/FairyManager.h"
 #include "game/map/HomeWorkers.h"
 #include "game/map/MapParticles.h"
 #include "game/map/ScreenParticles.h"
-#include "game/map/TowerScreens.h"
 #include "game/map/TownActors.h"
 #include "game/map/TownInput.h"
-#include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
@@ -122,6 +119,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"fairyManager", &ctx.fairyManager != &NullFairyManager()},
         {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
         {"fontText", &ctx.fontText != &NullFontText()},
@@ -136,20 +134,19 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"popupServices", &ctx.popupServices != &NullPopupServices()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
+        {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},
+        {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
+        {"wonderManager", &ctx.wonderManager != &NullWonderManager()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"FairyManager", Registered(&GetFairyManager, &SetFairyManager)},
         {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},
         {"MapParticleFactory", Registered(&GetMapParticleFactory, &SetMapParticleFactory)},
         {"ScreenParticleFactory", Registered(&GetScreenParticleFactory, &SetScreenParticleFactory)},
-        {"TowerScreens", Registered(&GetTowerScreens, &SetTowerScreens)},
         {"TownActors", Registered(&GetTownActors, &SetTownActors)},
         {"TownAudio", Registered(&GetTownAudio, &SetTownAudio)},
-        {"WonderManager", Registered(&GetWonderManager, &SetWonderManager)},
-        {"WonderBanner", Registered(&GetWonderBanner, &SetWonderBanner)},
         {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
         {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
         {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},

@@ -18,6 +18,7 @@
 #include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
+#include "game/contracts/FairyManager.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
@@ -32,8 +33,10 @@
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ShopWindow.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownWindows.h"
+#include "game/contracts/WonderManager.h"
 
 namespace game {
 
@@ -48,6 +51,8 @@ struct Session {
     IElementScreens& elementScreens = NullElementScreens();
     // The island exploration's HUD, way home, popups and tracking.
     IExplorationHost& explorationHost = NullExplorationHost();
+    // The count of the town's fairies and their styles.
+    IFairyManager& fairyManager = NullFairyManager();
     // The reward icons flying from the map to the HUD.
     IFlyingIconManager& flyingIcons = NullFlyingIcons();
     // What the font manager asks of the game (made with it).
@@ -76,10 +81,15 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The shop window and the item it guides to.
     IShopWindowFactory& shopWindowFactory = NullShopWindows();
+    // A jewel tower's upgrade window and payment popups.
+    ITowerScreens& towerScreens = NullTowerScreens();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
     // The town's heads-up windows and the tutorial message.
     ITownWindowFactory& townWindowFactory = NullTownWindows();
+    // The wonder progress banner, and the wonders of the town.
+    IWonderBanner& wonderBanner = NullWonderBanner();
+    IWonderManager& wonderManager = NullWonderManager();
 };
 
 // A session of null forms only: what a map, machine or window stack made

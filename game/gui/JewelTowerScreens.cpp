@@ -12,22 +12,12 @@ namespace {
 
 constexpr int kRubies = 1;
 
-CJewelTowerScreens g_screens;
-
 // The popups open on the window stack, over the session the game gave it.
 Session& StackSession() {
     return GUIStack::GetInstance()->GetSession();
 }
 
 }  // namespace
-
-void CJewelTowerScreens::Register() {
-    SetTowerScreens(&g_screens);
-}
-
-void CJewelTowerScreens::Unregister() {
-    if (&GetTowerScreens() == &g_screens) SetTowerScreens(nullptr);
-}
 
 void CJewelTowerScreens::OpenUpgradeWindow(CJewelTower& tower) {
     auto* window = new CJewelTowerUpgradeGui(tower);

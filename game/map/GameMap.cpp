@@ -12,13 +12,13 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/FairyManager.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
 #include "game/map/DangerAreaFx.h"
-#include "game/map/FairyManager.h"
 #include "game/map/GroundMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -40,6 +40,31 @@
 namespace game {
 
 namespace {
+
+class MapEffectsNow final : public IMapEffects {
+public:
+    void SpawnParticleFx(const char* name, int column, int row) override {
+        Effects().SpawnParticleFx(name, column, row);
+    }
+    void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
+        Effects().ShowCollectFx(kind, amount, column, row, offsetX, offsetY);
+    }
+    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
+                          float mapY) override {
+        Effects().ShowCollectLabel(labelFrame, amount, text, mapX, mapY);
+    }
+    void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
+        Effects().CreateFx(kind, column, row, offsetX, offsetY);
+    }
+    void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
+
+private:
+    static IMapEffects& Effects() {
+        const CGameMap* map = CGameMap::GetInstance();
+        IMapEffects* own = map != nullptr ? map->GetOwnEffects() : nullptr;
+        return own != nullptr ? *own : NullMapEffects();
+    }
+};
 
 constexpr std::uint32_t kDecorationCode = MakeEntityTag("DECO");
 constexpr std::uint32_t kProductionCodes[] = {MakeEntityTag("WORK"), MakeEntityTag("HOUS"),
@@ -427,7 +452,7 @@ void CGameMap::RemoveHomeWorkers(int kind, int n, int homeId) {
             continue;
         }
         if (kind == CWorker::kFairy) {
-            GetFairyManager().AddFairies(-1, w->IsBlond());
+            m_session.fairyManager.AddFairies(-1, w->IsBlond());
             w->AbandonTarget();
         }
         w->Unload();
@@ -615,6 +640,11 @@ void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
     if (m_touchTarget == object) m_touchTarget = nullptr;
     if (m_touchedWorker == object) m_touchedWorker = nullptr;
+}
+
+IMapEffects& CurrentMapEffects() {
+    static MapEffectsNow effects;
+    return effects;
 }
 
 }  // namespace game

@@ -438,4 +438,9 @@ private:
     std::unique_ptr<IMapEffects> m_effects;
 };
 
+// The map effects the game's session answers with: one object for the whole
+// run that plays the effect list of the town map shown now (its own, see
+// GetOwnEffects), the null form while there is none.
+IMapEffects& CurrentMapEffects();
+
 }  // namespace game

@@ -353,7 +353,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
         m_state = 0;
     }
     // The wonders requiring this building learn of it.
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = GetSession().wonderManager;
     wonders.OnBuildingFinished(GetTemplateId());
     if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }

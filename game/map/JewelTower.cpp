@@ -9,6 +9,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/graphics/GameFiles.h"
@@ -19,7 +20,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
 #include "game/player/PlayerWallet.h"
 #include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -186,7 +186,7 @@ void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
         HideStatus();
         return;
     }
-    GetTowerScreens().OpenUpgradeWindow(*this);
+    GetSession().towerScreens.OpenUpgradeWindow(*this);
 }
 
 bool CJewelTower::CanBeClicked() const {
@@ -262,11 +262,11 @@ void CJewelTower::TryUpgrade() {
             PayCoinsAndUpgrade(price, next);
             return;
         }
-        GetTowerScreens().RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
         // The offer may outlive this tower (a town reload): it finds the
         // tower again by its id, and does nothing when it is gone.
         const int id = GetEntity().GetElementId();
-        GetTowerScreens().ShowInsufficientCoins(price, [id, price, next] {
+        GetSession().towerScreens.ShowInsufficientCoins(price, [id, price, next] {
             const CTowerManager* towers = CTowerManager::GetInstance();
             if (CJewelTower* tower = towers != nullptr ? towers->FindTower(id) : nullptr)
                 tower->PayCoinsAndUpgrade(price, next);
@@ -275,8 +275,8 @@ void CJewelTower::TryUpgrade() {
     }
     const int price = GetRubyPrice(next);
     if (wallet.GetMoney(kRubies) < price) {
-        GetTowerScreens().RemoveUpgradeWindow(*this);
-        GetTowerScreens().ShowNoRubies(price);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.ShowNoRubies(price);
         return;
     }
     wallet.AddMoney(-price, kRubies, false);

@@ -110,7 +110,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
             if (DoBuildStep()) {
                 BecomeProducing();
                 Record().SetProductionStart(static_cast<double>(GetGameTime()));
-                GetWonderManager().UpdateTotalBonus();
+                GetSession().wonderManager.UpdateTotalBonus();
             }
             pendingClickState = 0;
         }
@@ -195,7 +195,7 @@ void CWonder::ReceiveSpell(int spell) {
         return;
     OnConstructionFinished(true);
     HideStatus();
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void CWonder::LoadSprite() {

@@ -98,7 +98,7 @@ void CWorkshop::OnConstructionFinished(bool allSteps) {
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
     SetState(minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId()) ? 1 : 0);
     // The wonders requiring this building learn of it.
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = GetSession().wonderManager;
     wonders.OnBuildingFinished(GetTemplateId());
     if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }

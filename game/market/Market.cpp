@@ -11,6 +11,21 @@
 
 namespace {
 
+class MarketEntriesNow final : public game::IMarketEntries {
+public:
+    void RemoveConditionalEntries() override { Market().RemoveConditionalEntries(); }
+    bool IsTemplateOnSale(int templateId) const override { return Market().IsTemplateOnSale(templateId); }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override {
+        Market().CollectUnlockedTemplatesOfSubcategory(subcategory, out);
+    }
+
+private:
+    static game::IMarketEntries& Market() {
+        CMarket* market = CMarket::GetInstance();
+        return market != nullptr ? static_cast<game::IMarketEntries&>(*market) : game::NullMarketEntries();
+    }
+};
+
 int SubcategoryOf(const CMarketElement* entry) {
     const CMarketPriceEntity* price = entry->GetPriceEntity();
     return price != nullptr ? price->GetSubcategory() : 0;
@@ -202,3 +217,12 @@ void CMarket::CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector
     for (const CMarketElement* element : GetUnlockedElementsOfSubcategory(subcategory))
         out.push_back(element->GetTemplateId());
 }
+
+namespace game {
+
+IMarketEntries& CurrentMarketEntries() {
+    static MarketEntriesNow entries;
+    return entries;
+}
+
+}  // namespace game

@@ -149,3 +149,12 @@ private:
     int m_sortMode = 0;
     bool m_discount = false;
 };
+
+namespace game {
+
+// The market's entries the game's session answers the quests with: one
+// object for the whole run that forwards to the market while it exists and
+// answers as the null form while it does not (a loading makes it anew).
+IMarketEntries& CurrentMarketEntries();
+
+}  // namespace game

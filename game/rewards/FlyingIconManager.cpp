@@ -29,6 +29,31 @@ namespace {
 
 constexpr std::int16_t kTutorialStepAfterIcons = 6;
 
+class FlyingIconsNow final : public IFlyingIconManager {
+public:
+    void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
+                  bool tracking) override {
+        Icons().AddIcons(amount, kind, start, progressCounter, tracking);
+    }
+    void AddItemIcon(const kesto::core::Vector2f& start, int itemTemplateId, int count, bool flag) override {
+        Icons().AddItemIcon(start, itemTemplateId, count, flag);
+    }
+    void Update(int elapsedMs) override { Icons().Update(elapsedMs); }
+    void Draw() override { Icons().Draw(); }
+    void DrawOverlayParticles() override { Icons().DrawOverlayParticles(); }
+    void ClearIcons() override { Icons().ClearIcons(); }
+    void SetHidden(bool hidden) override { Icons().SetHidden(hidden); }
+    void AddParticle(kesto::Pellis::ASprite* sprite, int animation, float x, float y) override {
+        Icons().AddParticle(sprite, animation, x, y);
+    }
+
+private:
+    static IFlyingIconManager& Icons() {
+        CFlyingIconManager* icons = CFlyingIconManager::GetInstance();
+        return icons != nullptr ? static_cast<IFlyingIconManager&>(*icons) : NullFlyingIcons();
+    }
+};
+
 CIsoRenderer* MapRenderer() {
     const CGameMap* map = CGameMap::GetInstance();
     return map != nullptr ? map->GetIsoRenderer() : nullptr;
@@ -232,6 +257,11 @@ void CFlyingIconManager::AddTrailParticle(kesto::Pellis::ASprite* sprite, int an
 void CFlyingIconManager::AddPanelParticle(kesto::Pellis::ASprite* sprite, int animation, float x, float y,
                                           float targetX, float targetY) {
     m_panel.push_back(std::make_unique<CFlyingIconParticle>(sprite, animation, x, y, targetX, targetY));
+}
+
+IFlyingIconManager& CurrentFlyingIcons() {
+    static FlyingIconsNow icons;
+    return icons;
 }
 
 }  // namespace game

@@ -113,4 +113,9 @@ private:
     ITrackingServices* m_tracking = nullptr;
 };
 
+// The reward icons the game's session answers with: one object for the whole
+// run that forwards to the manager while it exists and answers as the null
+// form while it does not (a data reload makes the manager anew).
+IFlyingIconManager& CurrentFlyingIcons();
+
 }  // namespace game

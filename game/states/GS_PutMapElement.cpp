@@ -525,7 +525,7 @@ void GS_PutMapElement::OnSellConfirmed() {
     }
     if (m_onPlaced) m_onPlaced();
     PopState(true);
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void GS_PutMapElement::PutBack() {

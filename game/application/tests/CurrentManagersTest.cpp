@@ -11,7 +11,6 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
-#include "game/application/CurrentManagers.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MarketEntries.h"

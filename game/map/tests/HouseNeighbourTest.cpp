@@ -65,8 +65,6 @@ public:
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity>) override {}
     void UpdateTotalBonus() override {}
     void CheckUnlockedWonders(bool tracking) override {
@@ -146,7 +144,7 @@ protected:
 
     Screens screens;
     Wonders wonders;
-    towntest::TownFixture town{game::Session{.elementScreens = screens}};
+    towntest::TownFixture town{game::Session{.elementScreens = screens, .wonderManager = wonders}};
     maptest::RecordingBackend backend;
     Wallet wallet;
 };

@@ -14,10 +14,10 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "game/player/PlayerWallet.h"
@@ -61,8 +61,6 @@ public:
 
 class Screens : public game::ITowerScreens {
 public:
-    Screens() { game::SetTowerScreens(this); }
-    ~Screens() override { game::SetTowerScreens(nullptr); }
     void OpenUpgradeWindow(CJewelTower& tower) override { opened.push_back(&tower); }
     void RemoveUpgradeWindow(const CJewelTower&) override { ++removed; }
     void ShowInsufficientCoins(int price, std::function<void()> accepted) override {
@@ -153,7 +151,8 @@ protected:
     Screens m_screens;
     Host m_host;
     towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
-    towntest::TownFixture m_town{game::Session{.mapHost = m_host}, std::unique_ptr<game::IGroundMap>(m_land)};
+    towntest::TownFixture m_town{game::Session{.mapHost = m_host, .towerScreens = m_screens},
+                                 std::unique_ptr<game::IGroundMap>(m_land)};
     timertest::FakeClock m_clock;
     Wallet m_wallet;
 };

@@ -112,7 +112,8 @@ public:
 
 class TimerTown {
 public:
-    TimerTown();
+    // Its map's session holds `parts` beside the timer town's own fakes.
+    explicit TimerTown(const game::Session& parts = game::Session{});
     ~TimerTown();
     // Made by the factory from a fresh record and placed for the first time.
     game::CMapElement* Build(std::uint32_t code, int templateId, int column = 4, int row = 4);
@@ -124,7 +125,7 @@ public:
     FakeClock clock;
     RecordingScreens screens;
     TrackingHost host;
-    towntest::TownFixture town{game::Session{.elementScreens = screens, .mapHost = host}};
+    towntest::TownFixture town;
     FakeWallet wallet;
     FakePantry pantry;
 };

@@ -83,8 +83,6 @@ public:
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void ClearWonderTemplates() override { calls.emplace_back("clear"); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) override {
         calls.push_back("add " + std::to_string(wonder->GetId()));
@@ -202,8 +200,8 @@ protected:
     Wallet wallet;
     Wonders wonders;
     Filter filter;
-    game::Session filtered{.mapQueries = visit, .nameFilter = filter};
-    game::Session unfiltered{.mapQueries = visit};
+    game::Session filtered{.mapQueries = visit, .nameFilter = filter, .wonderManager = wonders};
+    game::Session unfiltered{.mapQueries = visit, .wonderManager = wonders};
     // What the maps Load makes answer through.
     game::Session* session = &filtered;
     std::unique_ptr<CGameMap> m_map;

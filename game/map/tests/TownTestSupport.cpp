@@ -147,6 +147,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .coppaAccessor = Pick(parts.coppaAccessor, base.coppaAccessor, NullCoppaAccessor()),
         .elementScreens = Pick(parts.elementScreens, base.elementScreens, NullElementScreens()),
         .explorationHost = Pick(parts.explorationHost, base.explorationHost, NullExplorationHost()),
+        .fairyManager = Pick(parts.fairyManager, base.fairyManager, NullFairyManager()),
         .flyingIcons = Pick(parts.flyingIcons, base.flyingIcons, NullFlyingIcons()),
         .fontHost = Pick(parts.fontHost, base.fontHost, NullFontHost()),
         .fontText = Pick(parts.fontText, base.fontText, NullFontText()),
@@ -163,8 +164,11 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .popupServices = Pick(parts.popupServices, base.popupServices, NullPopupServices()),
         .questGiverVoices = Pick(parts.questGiverVoices, base.questGiverVoices, NullQuestGiverVoices()),
         .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
+        .towerScreens = Pick(parts.towerScreens, base.towerScreens, NullTowerScreens()),
         .townFeatures = Pick(parts.townFeatures, base.townFeatures, PlainFeatures()),
         .townWindowFactory = Pick(parts.townWindowFactory, base.townWindowFactory, NullTownWindows()),
+        .wonderBanner = Pick(parts.wonderBanner, base.wonderBanner, NullWonderBanner()),
+        .wonderManager = Pick(parts.wonderManager, base.wonderManager, NullWonderManager()),
     };
 }
 

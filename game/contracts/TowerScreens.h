@@ -1,8 +1,8 @@
 #pragma once
 // What a jewel tower asks of the windows: its upgrade window, taken off the
 // stack again when a payment popup replaces it, and the two payment
-// popups. The windows register their form; the null form opens nothing,
-// so no continuation ever runs.
+// popups. The session holds the windows' answer; the null form opens
+// nothing, so no continuation ever runs.
 
 #include <functional>
 
@@ -24,9 +24,7 @@ public:
     virtual void ShowNoRubies(int price) = 0;
 };
 
-// The registered windows, or the null form.
-ITowerScreens& GetTowerScreens();
-// `screens` (not owned) answer from now on; null restores the null form.
-void SetTowerScreens(ITowerScreens* screens);
+// The null form.
+ITowerScreens& NullTowerScreens();
 
 }  // namespace game

@@ -3,8 +3,9 @@
 // fairy manager, which keeps the count of the town's fairies and how many
 // of them wear the blond style: fairies joining and leaving, which style a
 // fairy takes, who goes out next, and the fashion houses on the map. The
-// fairy manager registers itself; the null form counts nothing, asks no
-// fairy to change and sends no blond fairy out.
+// session holds the game's answer (CurrentFairyManager,
+// map/WorkerFairyManager.h); the null form counts nothing, asks no fairy to
+// change and sends no blond fairy out.
 
 namespace game {
 
@@ -26,9 +27,7 @@ public:
     virtual void RemoveFashionHouse() {}
 };
 
-// The registered fairy manager, or the null form.
-IFairyManager& GetFairyManager();
-// `fairies` (not owned) count from now on; null restores the null form.
-void SetFairyManager(IFairyManager* fairies);
+// The null form.
+IFairyManager& NullFairyManager();
 
 }  // namespace game

@@ -1,10 +1,10 @@
-#include "game/map/TowerScreens.h"
+#include "game/contracts/TowerScreens.h"
 
 namespace game {
 
 namespace {
 
-class NullTowerScreens : public ITowerScreens {
+class NoScreens : public ITowerScreens {
 public:
     void OpenUpgradeWindow(CJewelTower& /*tower*/) override {}
     void RemoveUpgradeWindow(const CJewelTower& /*tower*/) override {}
@@ -12,17 +12,11 @@ public:
     void ShowNoRubies(int /*price*/) override {}
 };
 
-NullTowerScreens g_nullScreens;
-ITowerScreens* g_screens = nullptr;
-
 }  // namespace
 
-ITowerScreens& GetTowerScreens() {
-    return g_screens != nullptr ? *g_screens : g_nullScreens;
-}
-
-void SetTowerScreens(ITowerScreens* screens) {
-    g_screens = screens;
+ITowerScreens& NullTowerScreens() {
+    static NoScreens screens;
+    return screens;
 }
 
 }  // namespace game
