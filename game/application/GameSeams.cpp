@@ -10,12 +10,6 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/HomeWorkers.h"
-#include "game/map/MapParticles.h"
-#include "game/map/ScreenParticles.h"
-#include "game/map/TownActors.h"
-#include "game/map/TownInput.h"
-#include "game/map/Worker.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -123,8 +117,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
         {"fontText", &ctx.fontText != &NullFontText()},
+        {"homeWorkers", &ctx.homeWorkers != &NullHomeWorkers()},
         {"mapEffects", &ctx.mapEffects != &NullMapEffects()},
         {"mapHost", &ctx.mapHost != &NullMapHost()},
+        {"mapParticleFactory", &ctx.mapParticleFactory != &NullMapParticleFactory()},
         {"mapQueries", &ctx.mapQueries != &NullMapQueries()},
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
@@ -133,8 +129,11 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
         {"popupServices", &ctx.popupServices != &NullPopupServices()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
+        {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
+        {"townActors", &ctx.townActors != &NullTownActors()},
+        {"townAudio", &ctx.townAudio != &NullTownAudio()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},
         {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
@@ -142,11 +141,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},
-        {"MapParticleFactory", Registered(&GetMapParticleFactory, &SetMapParticleFactory)},
-        {"ScreenParticleFactory", Registered(&GetScreenParticleFactory, &SetScreenParticleFactory)},
-        {"TownActors", Registered(&GetTownActors, &SetTownActors)},
-        {"TownAudio", Registered(&GetTownAudio, &SetTownAudio)},
         {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
         {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
         {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},

@@ -22,8 +22,10 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
+#include "game/contracts/HomeWorkers.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/MapParticles.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
@@ -32,8 +34,11 @@
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/QuestGiverVoices.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/ShopWindow.h"
 #include "game/contracts/TowerScreens.h"
+#include "game/contracts/TownActors.h"
+#include "game/contracts/TownAudio.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownWindows.h"
 #include "game/contracts/WonderManager.h"
@@ -59,10 +64,14 @@ struct Session {
     IFontHost& fontHost = NullFontHost();
     // Text drawing: font names, measuring, wrapping, drawing.
     IFontText& fontText = NullFontText();
+    // The residents walking out of the houses.
+    IHomeWorkers& homeWorkers = NullHomeWorkers();
     // The map effects the elements start.
     IMapEffects& mapEffects = NullMapEffects();
     // What the town map and its elements ask of the game object.
     IMapHost& mapHost = NullMapHost();
+    // The particle systems of the map objects' emitter markers.
+    IMapParticleFactory& mapParticleFactory = NullMapParticleFactory();
     // Whether the maps exist and which kind of town is shown.
     const IMapQueries& mapQueries = NullMapQueries();
     // The shop's entries on sale, as the quests ask about them.
@@ -79,10 +88,16 @@ struct Session {
     IPopupServices& popupServices = NullPopupServices();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
+    // The windows' screen particle systems (the tutorial sparkle, stars).
+    IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
     // The shop window and the item it guides to.
     IShopWindowFactory& shopWindowFactory = NullShopWindows();
     // A jewel tower's upgrade window and payment popups.
     ITowerScreens& towerScreens = NullTowerScreens();
+    // The town's postmen, minigame givers, island items and screen particles.
+    ITownActors& townActors = NullTownActors();
+    // The town's sound groups and music.
+    ITownAudio& townAudio = NullTownAudio();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
     // The town's heads-up windows and the tutorial message.

@@ -1,5 +1,6 @@
 #include "game/gui/Gui.h"
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
@@ -72,7 +73,9 @@ void CGui::MakeTutorialHighlight() {
     m_highlightY = r[1] + r[3] / 2.0f;
     m_highlightRadiusX = r[2] / 2.0f;
     m_highlightRadiusY = r[3] / 2.0f;
-    m_sparkle = std::make_shared<CTutorialParticle>();
+    // The highlighted window is on the window stack: its session's particles.
+    m_sparkle =
+        std::make_shared<CTutorialParticle>(GUIStack::GetInstance()->GetSession().screenParticleFactory);
     m_sparkle->SetActive(true);
     m_highlightOn = true;
 }

@@ -37,24 +37,7 @@ std::uint32_t RandomDraw() {
     return v;
 }
 
-class NullTownAudio : public ITownAudio {
-public:
-    void PlaySoundGroup(int, int, int) override {}
-    bool IsMusicPlaying() const override { return false; }
-};
-
-NullTownAudio g_nullAudio;
-ITownAudio* g_audio = nullptr;
-
 }  // namespace
-
-ITownAudio& GetTownAudio() {
-    return g_audio != nullptr ? *g_audio : g_nullAudio;
-}
-
-void SetTownAudio(ITownAudio* audio) {
-    g_audio = audio;
-}
 
 void CGameMap::Update(int elapsedMs) {
     const int countdown = m_boostCountdown != nullptr ? *m_boostCountdown : 0;
@@ -95,7 +78,7 @@ void CGameMap::Update(int elapsedMs) {
     if (!m_ambienceStarted && (m_townInput == nullptr || m_townInput->CanStartAmbience())) {
         m_ambienceStarted = true;
         const bool town = m_islandKind == 3 && m_islandIndex <= 255;
-        GetTownAudio().PlaySoundGroup(town ? 4 : 5, 1, 1);
+        m_session.townAudio.PlaySoundGroup(town ? 4 : 5, 1, 1);
     }
     UpdateExplorationFx(elapsedMs);
     Flyover(elapsedMs);
@@ -180,7 +163,7 @@ void CGameMap::WarmUp() {
 
 void CGameMap::UpdateMusic() {
     const std::int64_t now = GetGameTime();
-    ITownAudio& audio = GetTownAudio();
+    ITownAudio& audio = m_session.townAudio;
     if (!audio.IsMusicPlaying() && (m_nextMusicTime == 0 || now > m_nextMusicTime)) {
         m_nextMusicTime = kMusicPlaying;
         const int group = m_islandKind == 3 ? 0 : 1;
@@ -191,7 +174,7 @@ void CGameMap::UpdateMusic() {
 }
 
 void CGameMap::RestartMusic() {
-    if (GetTownAudio().IsMusicPlaying()) return;
+    if (m_session.townAudio.IsMusicPlaying()) return;
     m_nextMusicTime = 0;
     UpdateMusic();
 }

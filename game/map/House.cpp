@@ -15,7 +15,6 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
-#include "game/map/HomeWorkers.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -56,25 +55,7 @@ std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap
     return std::make_unique<CHouse>(record, map);
 }
 
-class NullHomeWorkers : public IHomeWorkers {
-public:
-    std::unique_ptr<CWorker> CreateHomeWorker(int /*workerType*/, const CMapElement& /*home*/) override {
-        return nullptr;
-    }
-};
-
-NullHomeWorkers g_nullHomeWorkers;
-IHomeWorkers* g_homeWorkers = nullptr;
-
 }  // namespace
-
-IHomeWorkers& GetHomeWorkers() {
-    return g_homeWorkers != nullptr ? *g_homeWorkers : g_nullHomeWorkers;
-}
-
-void SetHomeWorkers(IHomeWorkers* workers) {
-    g_homeWorkers = workers;
-}
 
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -421,7 +402,8 @@ void CHouse::SpawnResidents() {
     const int count = std::max(1, GetPopulation() / std::max(ratio, 1));
     if (GetMap() != nullptr && GetMap()->IsOnTownIsland()) {
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<CWorker> resident = GetHomeWorkers().CreateHomeWorker(GetWorkerType(), *this);
+            std::unique_ptr<CWorker> resident(
+                GetSession().homeWorkers.CreateHomeWorker(GetWorkerType(), *this));
             if (resident != nullptr) GetMap()->AddWorker(std::move(resident));
         }
     }

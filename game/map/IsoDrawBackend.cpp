@@ -5,7 +5,6 @@
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/MapParticles.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {
@@ -58,8 +57,6 @@ private:
     IFontText& m_fonts;
 };
 
-IMapParticleFactory* g_particles = nullptr;
-
 }  // namespace
 
 std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts) {
@@ -74,14 +71,6 @@ IIsoDrawBackend& GetGraphicsDrawBackend() {
 void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText) {
     g_painter = painter;
     g_fullSizeText = fullSizeText;
-}
-
-IMapParticleFactory* GetMapParticleFactory() {
-    return g_particles;
-}
-
-void SetMapParticleFactory(IMapParticleFactory* factory) {
-    g_particles = factory;
 }
 
 }  // namespace game

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "game/contracts/MapParticles.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapParticles.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -252,7 +252,7 @@ void CVisualMapObject::CollectParticleEmitters() {
     if (m_sprite == nullptr || m_sprite->GetSprite() == nullptr) return;
     m_emitters.clear();
     const kesto::Pellis::ASprite* sprite = m_sprite->GetSprite();
-    IMapParticleFactory* factory = GetMapParticleFactory();
+    IMapParticleFactory& factory = GetSession().mapParticleFactory;
     const int count = sprite->GetFrameRectCount(0);
     for (int i = 0; i < count; ++i) {
         float x = 0.0f;
@@ -260,8 +260,8 @@ void CVisualMapObject::CollectParticleEmitters() {
         float width = 0.0f;
         float height = 0.0f;
         if (!sprite->GetFrameRectData(0, i, x, y, width, height)) continue;
-        if (width != static_cast<float>(kEmitterMarkerWidth) || factory == nullptr) continue;
-        std::unique_ptr<IMapParticleSystem> system = factory->Create(static_cast<unsigned>(height));
+        if (width != static_cast<float>(kEmitterMarkerWidth)) continue;
+        std::unique_ptr<IMapParticleSystem> system = factory.Create(static_cast<unsigned>(height));
         if (system == nullptr) continue;
         system->Play();
         m_emitters.push_back(_PSInfo{std::move(system), x, y});

@@ -139,7 +139,7 @@ void CFlyingIconManager::AddIcons(int amount, int kind, const kesto::core::Vecto
     }
     if (amount < 1) return;
     if (tutorial) {
-        m_sparkle = std::make_unique<CTutorialParticle>();
+        m_sparkle = std::make_unique<CTutorialParticle>(m_session.screenParticleFactory);
         m_sparkle->SetActive(true);
     }
     Append(std::make_unique<CRewardIcon>(*this, MapRenderer(), start, amount, kind, tutorial));

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
@@ -14,7 +15,6 @@
 #include "game/gui/PopupManager.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/Worker.h"
 #include "game/map/WorldManager.h"
 #include "game/online/SessionTrackingMgr.h"
@@ -301,7 +301,7 @@ void GS_Shire::ResumeState() {
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
     if (GetVisitMode() == 0 && TutorialStep() >= ITownPlayer::kTutorialOver)
-        GetTownActors().SpawnMinigameGivers(*map);
+        GetSession().townActors.SpawnMinigameGivers(*map);
 }
 
 void GS_Shire::SetupIsland(CGameMap& map) {
@@ -309,7 +309,7 @@ void GS_Shire::SetupIsland(CGameMap& map) {
     const int kind = map.GetIslandKind();
     if (CWorldManager* world = CWorldManager::GetInstance()) world->GetOrCreateTileEntity(islandId);
     if (kind == kMinigameIslandKind) {
-        GetTownActors().RespawnIslandItems(map, islandId);
+        GetSession().townActors.RespawnIslandItems(map, islandId);
         // One panel for the state's life: every resume shows the same one.
         if (m_minigamePanel == nullptr) {
             MinigamePanelCallbacks callbacks;
@@ -375,7 +375,7 @@ void GS_Shire::UpdateState() {
             if (!m_pendingLeave) return;
         }
     }
-    if (map != nullptr && !GetTownAudio().IsMusicPlaying() && !host.IsMapInputActive() &&
+    if (map != nullptr && !GetSession().townAudio.IsMusicPlaying() && !host.IsMapInputActive() &&
         !IsShown(GetOptionsWindow())) {
         map->UpdateMusic();
     }
@@ -437,7 +437,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         GetTownOnline().RefreshUpdateNotifications();
         host.ClearUpdateNotice();
     }
-    GetTownActors().UpdateScreenParticles(dt);
+    GetSession().townActors.UpdateScreenParticles(dt);
     if (GetVisitMode() == 0 && map != nullptr && step >= ITownPlayer::kTutorialOver) UpdatePostmen(*map);
     if (m_session != nullptr) m_session->AddTime(static_cast<float>(dt) * 0.001f);
     if (progress.HasQuestManager()) progress.UpdateQuestTimers(dt);
@@ -460,18 +460,18 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {
     ITownProgress& progress = GetTownProgress();
-    ITownActors& actors = GetTownActors();
+    ITownActors& actors = GetSession().townActors;
     if (progress.HasNewGifts() && !m_giftPostmanShown) {
-        std::unique_ptr<CWorker> postman =
-            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(
+            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); }));
         if (postman != nullptr) {
             m_giftPostman = map.AddWorker(std::move(postman));
             m_giftPostmanShown = true;
         }
     }
     if (!m_rewardPostmanShown && WorldVisitMode() == 0 && progress.IsDailyRewardAvailable()) {
-        std::unique_ptr<CWorker> postman = actors.MakePostman(map, ITownActors::kRewardPostman,
-                                                              [this]() { OnDailyRewardPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(actors.MakePostman(map, ITownActors::kRewardPostman,
+                                                            [this]() { OnDailyRewardPostmanAccepted(); }));
         if (postman != nullptr) {
             m_rewardPostman = map.AddWorker(std::move(postman));
             m_rewardPostmanShown = true;
@@ -514,7 +514,7 @@ void GS_Shire::RenderState() {
     GUIStack::GetInstance()->Render();
     CompositeGameState::RenderState();
     if (driver != nullptr) driver->EndScene();
-    GetTownActors().RenderScreenParticles(0);
+    GetSession().townActors.RenderScreenParticles(0);
     if (IsIntroMode() && m_introScript != nullptr) m_introScript->Render();
 }
 
@@ -535,7 +535,7 @@ void GS_Shire::PushLoadingState() {
     m_pendingLeave = false;
     ResetWorldVisitMode();
     if (m_visitMode == 0) {
-        GetTownActors().HideEffects();
+        GetSession().townActors.HideEffects();
         GetTownHost().SetLeftOwnTown(true);
     }
     LoadingRequest request;
@@ -556,7 +556,7 @@ void GS_Shire::LoadHomeMap() {
     request.stopSounds = true;
     request.stopMusic = true;
     PushLoading(*this, request);
-    if (Map() != nullptr) GetTownActors().HideEffects();
+    if (Map() != nullptr) GetSession().townActors.HideEffects();
 }
 
 void GS_Shire::AskResumeMinigame(bool paused, bool ask) {

@@ -5,10 +5,10 @@
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/map/GameMap.h"
-#include "game/map/TownActors.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/WorkerFairyManager.h"
@@ -82,7 +82,7 @@ void TownMapServices::OfferMinigameResume() {
 }
 
 void TownMapServices::SpawnMinigameGivers() {
-    if (CGameMap* map = CGameMap::GetInstance()) GetTownActors().SpawnMinigameGivers(*map);
+    if (CGameMap* map = CGameMap::GetInstance()) map->GetSession().townActors.SpawnMinigameGivers(*map);
 }
 
 int TownGuiServices::GetGuidedItemId() const {

@@ -139,8 +139,6 @@ public:
 
 class Audio : public game::ITownAudio {
 public:
-    Audio() { game::SetTownAudio(this); }
-    ~Audio() override { game::SetTownAudio(nullptr); }
     void PlaySoundGroup(int group, int, int) override { groups.push_back(group); }
     bool IsMusicPlaying() const override { return playing; }
     std::vector<int> groups;
@@ -240,7 +238,8 @@ protected:
     LogEffects effects;
     LogIcons icons;
     Audio audio;
-    game::Session m_session{.flyingIcons = icons, .mapEffects = effects, .mapQueries = visit};
+    game::Session m_session{
+        .flyingIcons = icons, .mapEffects = effects, .mapQueries = visit, .townAudio = audio};
     std::unique_ptr<CGameMap> m_map;
 };
 

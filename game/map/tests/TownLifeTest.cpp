@@ -17,11 +17,11 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/HomeWorkers.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/HomeWorkers.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -175,10 +175,11 @@ protected:
         ASSERT_EQ(larktool::RunSprite({"build", m_data / "house.json", m_data / "house.bsprite"}), 0);
     }
 
-    // A new town map of the home town island, loaded.
-    CGameMap& Load() {
+    // A new town map of the home town island, loaded, over `session` (the
+    // fixture's when null).
+    CGameMap& Load(game::Session* session = nullptr) {
         m_map.reset();
-        m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(session != nullptr ? *session : m_session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
@@ -588,18 +589,17 @@ namespace {
 
 class Residents : public game::IHomeWorkers {
 public:
-    Residents() { game::SetHomeWorkers(this); }
-    ~Residents() override { game::SetHomeWorkers(nullptr); }
-    std::unique_ptr<game::CWorker> CreateHomeWorker(int, const CMapElement&) override {
+    game::CWorker* CreateHomeWorker(int, const CMapElement&) override {
         ++made;
-        return std::make_unique<game::CWorker>(nullptr);
+        return new game::CWorker(nullptr);
     }
     int made = 0;
 };
 
 TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
     Residents residents;
-    CGameMap& map = Load();
+    game::Session session = towntest::Overlay(game::Session{.homeWorkers = residents}, m_session);
+    CGameMap& map = Load(&session);
     CHouseEntity record;
     record.SetTemplateId(kHouseTemplate);
     record.SetTileX(10);

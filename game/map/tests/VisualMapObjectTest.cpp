@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/contracts/MapParticles.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapParticles.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace {
@@ -265,8 +265,9 @@ public:
 
 TEST_F(VisualMapObjectTest, EmitterMarkersStartParticleSystems) {
     CountingFactory factory;
-    game::SetMapParticleFactory(&factory);
-    TestObject object(&m_renderer);
+    game::Session session{.mapParticleFactory = factory};
+    game::CIsoRenderer renderer{40, 40, 52, 26, &session};
+    TestObject object(&renderer);
     object.CollectParticleEmitters();  // no sprite: nothing
     EXPECT_TRUE(factory.ids.empty());
     object.ShowSprite(m_sprite.get());
@@ -280,7 +281,6 @@ TEST_F(VisualMapObjectTest, EmitterMarkersStartParticleSystems) {
     factory.known = false;
     object.CollectParticleEmitters();
     EXPECT_TRUE(object.GetParticleEmitters().empty());
-    game::SetMapParticleFactory(nullptr);
 }
 
 TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {

@@ -13,6 +13,7 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -23,7 +24,6 @@
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
@@ -191,15 +191,11 @@ private:
 // Postmen as plain workers; the rest recorded.
 class RecordingActors : public game::ITownActors {
 public:
-    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {
-        game::SetTownActors(this);
-    }
-    ~RecordingActors() override { game::SetTownActors(nullptr); }
-    std::unique_ptr<game::CWorker> MakePostman(game::CGameMap& map, int kind,
-                                               std::function<void()> onAccept) override {
+    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {}
+    game::CWorker* MakePostman(game::CGameMap& map, int kind, std::function<void()> onAccept) override {
         postmen.push_back(kind);
         accept[kind] = std::move(onAccept);
-        return std::make_unique<game::CWorker>(map.GetIsoRenderer());
+        return new game::CWorker(map.GetIsoRenderer());
     }
     void SpawnMinigameGivers(game::CGameMap&) override { ++giverSpawns; }
     void RespawnIslandItems(game::CGameMap&, int islandId) override { respawns.push_back(islandId); }
@@ -349,20 +345,22 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
     RecordingWindows m_windows;
+    std::vector<std::string> m_log;
+    RecordingActors m_actors{m_log};
     game::Session m_session{.placementWindowFactory = game::PlainPlacementWindows(),
                             .shopWindowFactory = game::PlainShopWindows(),
+                            .townActors = m_actors,
                             .townWindowFactory = m_windows};
     game::Session m_featuresSession{.placementWindowFactory = game::PlainPlacementWindows(),
                                     .shopWindowFactory = game::PlainShopWindows(),
+                                    .townActors = m_actors,
                                     .townFeatures = m_features,
                                     .townWindowFactory = m_windows};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
-    std::vector<std::string> m_log;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
     game::harness::TownPlayerStandIn m_player;
-    RecordingActors m_actors{m_log};
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;

@@ -1,7 +1,7 @@
 #pragma once
 // The 2D particle systems that map objects start at the emitter markers of
-// their sprites. The effects subsystem registers its particle manager; until
-// then no system is made.
+// their sprites. The session holds the effects subsystem's factory; the null
+// form makes no system.
 
 #include <memory>
 
@@ -21,9 +21,7 @@ public:
     virtual std::unique_ptr<IMapParticleSystem> Create(unsigned templateId) = 0;
 };
 
-// The registered factory, or null.
-IMapParticleFactory* GetMapParticleFactory();
-// `factory` (not owned) makes the systems from now on; null: none are made.
-void SetMapParticleFactory(IMapParticleFactory* factory);
+// The null form.
+IMapParticleFactory& NullMapParticleFactory();
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // The screen particle systems that windows draw over themselves (the
 // tutorial sparkle), made by name from the effects subsystem's particle
-// templates. The effects subsystem registers its factory; until then no
-// system is made and the windows draw no sparks.
+// templates. The session holds the effects subsystem's factory; the null
+// form makes no system, so the windows draw no sparks.
 
 #include <memory>
 #include <string>
@@ -32,9 +32,7 @@ public:
     virtual std::unique_ptr<IScreenParticleSystem> Create(const std::string& templateName) = 0;
 };
 
-// The registered factory, or null.
-IScreenParticleFactory* GetScreenParticleFactory();
-// `factory` (not owned) makes the systems from now on; null: none are made.
-void SetScreenParticleFactory(IScreenParticleFactory* factory);
+// The null form.
+IScreenParticleFactory& NullScreenParticleFactory();
 
 }  // namespace game

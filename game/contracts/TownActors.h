@@ -2,12 +2,11 @@
 // What the town screen asks of the town's actors and effects beyond the town
 // map: the postmen that bring gifts and daily rewards, the minigame givers,
 // the items of a minigame island, hiding the map's effects before a
-// departure and the screen particles drawn over the windows. The actors'
-// subsystems register their answer; the null form makes no postman, places
-// nothing and draws nothing.
+// departure and the screen particles drawn over the windows. The session
+// holds the actors' answer; the null form makes no postman, places nothing
+// and draws nothing.
 
 #include <functional>
-#include <memory>
 
 namespace game {
 
@@ -20,9 +19,9 @@ public:
     static constexpr int kRewardPostman = 1;
 
     virtual ~ITownActors() = default;
-    // A postman of the kind for the map; `onAccept` runs when the player
-    // takes what it brings. Null when none can be made.
-    virtual std::unique_ptr<CWorker> MakePostman(CGameMap& map, int kind, std::function<void()> onAccept) = 0;
+    // A new postman of the kind for the map (the caller owns it); `onAccept`
+    // runs when the player takes what it brings. Null when none can be made.
+    virtual CWorker* MakePostman(CGameMap& map, int kind, std::function<void()> onAccept) = 0;
     // The minigame givers walk onto the map.
     virtual void SpawnMinigameGivers(CGameMap& map) = 0;
     // A minigame island's items refilled for the player's level and placed
@@ -34,9 +33,10 @@ public:
     virtual void RenderScreenParticles(int layer) = 0;
 };
 
-class NullTownActors : public ITownActors {
+// Makes and does nothing (an answer that has only some of the parts starts from it).
+class NoTownActors : public ITownActors {
 public:
-    std::unique_ptr<CWorker> MakePostman(CGameMap&, int, std::function<void()>) override { return nullptr; }
+    CWorker* MakePostman(CGameMap&, int, std::function<void()>) override { return nullptr; }
     void SpawnMinigameGivers(CGameMap&) override {}
     void RespawnIslandItems(CGameMap&, int) override {}
     void HideEffects() override {}
@@ -44,9 +44,7 @@ public:
     void RenderScreenParticles(int) override {}
 };
 
-// The registered answer, or the null form.
-ITownActors& GetTownActors();
-// `actors` (not owned) answer from now on; null restores the null form.
-void SetTownActors(ITownActors* actors);
+// The null form.
+ITownActors& NullTownActors();
 
 }  // namespace game
