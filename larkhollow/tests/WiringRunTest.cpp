@@ -15,6 +15,8 @@
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/map/GameMap.h"
+#include "game/map/WonderManager.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_Shire.h"
@@ -69,6 +71,18 @@ public:
             game::SSpellInfo found;
             if (session->buildingActions.FindSpell(kSpell, found)) spell = found;
             screensFound = session->elementScreens.FindSpell(kSpell, screensKind, screensTarget);
+            // The managers a loading makes anew, through the session's stand-ins.
+            cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
+            ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
+            const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
+            wondersAnswer =
+                wonders != nullptr && session->wonderManager.GetTotalBonus() == wonders->GetTotalBonus();
+            const CWorkerFairyManager* fairies = CWorkerFairyManager::GetInstance();
+            fairiesAnswer =
+                fairies != nullptr && session->fairyManager.GetBlondToAssign() == fairies->GetBlondToAssign();
+            const game::CGameMap* map = game::CGameMap::GetInstance();
+            effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
+            layoutFont = session->fontText.GetFontName(0, 0);
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = Shop(GetCurrentState());
@@ -97,6 +111,12 @@ public:
     static inline bool screensFound = false;
     static inline int screensKind = -1;
     static inline int screensTarget = -1;
+    static inline bool cottageOnSale = false;
+    static inline bool ownTownShown = false;
+    static inline bool wondersAnswer = false;
+    static inline bool fairiesAnswer = false;
+    static inline bool effectListShown = false;
+    static inline std::string layoutFont;
 };
 
 TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
@@ -138,6 +158,15 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::screensFound);
         EXPECT_EQ(WiredGame::screensKind, 1);
         EXPECT_EQ(WiredGame::screensTarget, 1);
+    }
+    {
+        SCOPED_TRACE("the session's members over the managers of the loaded town");
+        EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
+        EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
+        EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
+        EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
+        EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
+        EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
     }
 }
 
