@@ -30,7 +30,9 @@
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerInfoServices.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -102,9 +104,10 @@
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
@@ -121,9 +124,10 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
+#include "game/states/TownNeighbours.h"
 #include "game/states/TownServices.h"
+#include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -319,18 +323,8 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 }
 
 Game::~Game() {
-    // No state sees the managers go.
-    DiscardStates();
-    // The popups the states left open are the stack's to delete; no update
-    // of the stack comes to delete them later.
-    if (game::GUIStack::HasInstance()) {
-        game::GUIStack::GetInstance()->Clear();
-        game::GUIStack::GetInstance()->UseSession(game::NullSession());
-    }
-    DestroyGameManagers(true);
     TearDown();
-    game::GUIMgr::DestroyInstance();
-    game::KeyEventManager::DestroyInstance();
+    // The painter is the game's own, made on first use; the draw target names it.
     game::SetGraphicsDrawTarget(nullptr, false);
     delete m_painter;
 }
@@ -399,6 +393,14 @@ game::IGuiServices& Game::Gui() {
     return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
 }
 
+game::IStateServices& Game::States() {
+    return m_services.states != nullptr ? *m_services.states : g_states;
+}
+
+game::IShopServices& Game::ShopServices() {
+    return m_services.shop != nullptr ? *m_services.shop : g_marketShop;
+}
+
 game::IOnlineServices& Game::Online() {
     return m_services.online != nullptr ? *m_services.online : g_nullOnline;
 }
@@ -433,191 +435,17 @@ void Game::SetServices(const Services& services) {
 }
 
 void Game::LoadGameData() {
-    game::IFeatureServices& features = m_services.features ? *m_services.features : g_nullFeatures;
-    game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
-    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
-    game::IShopServices& shop = m_services.shop ? *m_services.shop : g_marketShop;
-    game::ISoundServices* soundMgr = game::SoundMgr::GetInstance();
-    game::ISoundServices& sound = m_services.sound ? *m_services.sound : soundMgr ? *soundMgr : g_nullSound;
-    game::IOnlineServices& online = m_services.online ? *m_services.online : g_nullOnline;
-
-    packInstallCount = 0;
-
-    // The pack managers are made together and deleted together, so every later
-    // step finds a pack manager.
-    if (!PackManager::HasInstance() && !game::DLC::InstallManager::HasInstance()) {
-        game::DLC::InstallManager::CreateInstance();
-        PackManager::CreateInstance();
-        game::DLC::DLCThreadManager::Create();
+    for (const Part& part : GetParts()) {
+        if (part.maker == Part::kDataLoad && part.make != nullptr) part.make(*this);
     }
-    // An install manager left without its pack manager would leave the loads
-    // below without one: the tables still load, from the base data at least.
-    PackManager& packs = *PackManager::CreateInstance();
-    packs.SetMountObserver(this);
-    packs.SetTextTable(GetTextTable());
-
-    CTemplateManager::CreateInstance();
-    THexaTemplateManager::CreateInstance();
-    TMarketPriceManager::CreateInstance();
-    TSpellTemplateManager::CreateInstance();
-    TElementRewardManager::CreateInstance();
-    TConditionTemplateManager::CreateInstance();
-    TTaskTemplateManager::CreateInstance();
-    TQuestTemplateManager::CreateInstance();
-    TQuestGiverManager::CreateInstance();
-    TTerrainConditionManager::CreateInstance();
-    // Placement reads terrain conditions from this table while it exists.
-    game::CGroundMap::SetTerrainConditions([](int id) -> const CTerrainConditionEntity* {
-        const TTerrainConditionManager* table = TTerrainConditionManager::GetInstance();
-        return table != nullptr ? table->GetItemById(id).get() : nullptr;
-    });
-    CLevelUpEntityManager::CreateInstance();
-    CMarketTop10Category::CreateInstance();
-    CMarketNewCategory::CreateInstance();
-    CExpansionPriceEntityManager::CreateInstance();
-    TMinigameWorkerManager::CreateInstance();
-    TMinigameRewardCategoryManager::CreateInstance();
-    TMinigameRewardItemManager::CreateInstance();
-    features.LoadNotificationOptions();
-    PushNotificationsMgr::CreateInstance();
-    CPendingPopupsManager::CreateInstance();
-    CAchievementEntityManager::CreateInstance();
-    MineralSourceUpgradeDataTemplateManager::CreateInstance();
-    CCollectibleItemTemplateManager::CreateInstance();
-    CCollectionCategoryTemplateManager::CreateInstance();
-    CInventoryItemsTemplateManager::CreateInstance();
-    CInventoryCategoryTemplateManager::CreateInstance();
-    TSNSShareMsgManager::CreateInstance();
-    states.CreateGameEventManager();
-    CMinigameManager::CreateInstance();
-    CMinigameEntityManager::CreateInstance();
-    CWormLevelEntityTemplateManager::CreateInstance();
-    TWormWaveTemplateManager::CreateInstance();
-    TWhackAPerformanceTemplateManager::CreateInstance();
-    CWormEnemyEntityTemplateManager::CreateInstance();
-    CDailyRewardsAddingStatsManager::CreateInstance();
-    CDailyRewardsDaysManager::CreateInstance();
-    CFreeGiftManager::CreateInstance();
-    TTreasureTemplateManager::CreateInstance();
-    CEncounterTemplateManager::CreateInstance();
-    TSoundFileManager::CreateInstance();
-    TSoundGroupManager::CreateInstance();
-    TSeasonManager::CreateInstance();
-    TDLCTemplateManager::CreateInstance();
-    TLanguageManager::CreateInstance();
-    THelpItemsManager::CreateInstance();
-    features.CreatePembThreadManager();
-    CDLCPopupManager::CreateInstance();
-    CPetPhotoManager::CreateInstance();
-    CPetLevelUpPortraitManager::CreateInstance();
-    CPetAvatarManager::CreateInstance();
-    CPetInTownManager::CreateInstance();
-    CPetLevelStatsManager::CreateInstance();
-    CTowerManager::CreateInstance();
-    map.CreateWonderManager();
-    game::CWonderManager::CreateInstance();
-
-    for (const TableLoad& row : GetTableCatalogue()) {
-        row.load(*PackManager::GetInstance(), std::string(row.file));
-        if (std::strcmp(row.file, kDailyRewardDays) == 0) {
-            if (CDailyRewardsDaysManager* days = CDailyRewardsDaysManager::GetInstance()) days->BuildGroups();
-        }
-    }
-
-    // The level rules look every level from 1 to the count up.
-    for (int level : CLevelUpEntityManager::GetInstance()->FindMissingLevels())
-        kesto::SystemImpl::Print(
-            ("Game: the level table has no row for level " + std::to_string(level)).c_str());
-    shop.RebuildShopCategories();
-    online.SetSNSText(0, "%player%");
-    sound.LoadSoundDescription("lh_aurik_sdd.xml");
-    online.StartOnlineWorker();
 }
 
 void Game::DestroyGameManagers(bool full) {
-    game::IFeatureServices& features = m_services.features ? *m_services.features : g_nullFeatures;
-    game::IMapServices& map = m_services.map ? *m_services.map : g_nullMap;
-    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
-    game::IGuiServices& gui = m_services.gui ? *m_services.gui : g_nullGui;
-
-    if (full) {
-        // The pack managers go only once the worker has finished, since it
-        // works on them.
-        ReleasePackWorker();
-        bool finished = true;
-        if (m_packWorker) {
-            for (int i = 0; i < kWorkerPolls && m_packWorker->IsRunning(); ++i)
-                std::this_thread::sleep_for(kWorkerPollStep);
-            finished = !m_packWorker->IsRunning();
-        }
-        if (finished) {
-            m_packWorker.reset();
-            if (PackManager* packs = PackManager::GetInstance()) packs->SetMountObserver(nullptr);
-            PackManager::DestroyInstance();
-            game::DLC::InstallManager::DestroyInstance();
-        }
+    const std::vector<Part>& parts = GetParts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        const bool goes = part->life == Part::kData || (full && part->life == Part::kPacks);
+        if (goes && part->unmake != nullptr) part->unmake(*this);
     }
-
-    gui.DestroyFlyingIconManager();
-    game::CFlyingIconManager::DestroyInstance();
-    // Its entries sell the templates: it goes first.
-    CMarket::DestroyInstance();
-    CTemplateManager::DestroyInstance();
-    THexaTemplateManager::DestroyInstance();
-    TMarketPriceManager::DestroyInstance();
-    TSpellTemplateManager::DestroyInstance();
-    TElementRewardManager::DestroyInstance();
-    TConditionTemplateManager::DestroyInstance();
-    TTaskTemplateManager::DestroyInstance();
-    TQuestTemplateManager::DestroyInstance();
-    TQuestGiverManager::DestroyInstance();
-    TTerrainConditionManager::DestroyInstance();
-    CLevelUpEntityManager::DestroyInstance();
-    CMarketTop10Category::DestroyInstance();
-    CMarketNewCategory::DestroyInstance();
-    TMinigameWorkerManager::DestroyInstance();
-    TMinigameRewardCategoryManager::DestroyInstance();
-    TMinigameRewardItemManager::DestroyInstance();
-    PushNotificationsMgr::DestroyInstance();
-    CPendingPopupsManager::DestroyInstance();
-    CAchievementEntityManager::DestroyInstance();
-    MineralSourceUpgradeDataTemplateManager::DestroyInstance();
-    CCollectibleItemTemplateManager::DestroyInstance();
-    CCollectionCategoryTemplateManager::DestroyInstance();
-    CInventoryItemsTemplateManager::DestroyInstance();
-    CInventoryCategoryTemplateManager::DestroyInstance();
-    TSNSShareMsgManager::DestroyInstance();
-    states.DestroyGameEventManager();
-    CMinigameManager::DestroyInstance();
-    CMinigameEntityManager::DestroyInstance();
-    CWormLevelEntityTemplateManager::DestroyInstance();
-    TWormWaveTemplateManager::DestroyInstance();
-    TWhackAPerformanceTemplateManager::DestroyInstance();
-    CWormEnemyEntityTemplateManager::DestroyInstance();
-    CDailyRewardsAddingStatsManager::DestroyInstance();
-    CDailyRewardsDaysManager::DestroyInstance();
-    CFreeGiftManager::DestroyInstance();
-    TTreasureTemplateManager::DestroyInstance();
-    CEncounterTemplateManager::DestroyInstance();
-    TSoundFileManager::DestroyInstance();
-    TSoundGroupManager::DestroyInstance();
-    TSeasonManager::DestroyInstance();
-    TDLCTemplateManager::DestroyInstance();
-    TLanguageManager::DestroyInstance();
-    THelpItemsManager::DestroyInstance();
-    features.DestroyPembThreadManager();
-    CPetPhotoManager::DestroyInstance();
-    CPetLevelUpPortraitManager::DestroyInstance();
-    CPetLevelStatsManager::DestroyInstance();
-    CPetAvatarManager::DestroyInstance();
-    CPetInTownManager::DestroyInstance();
-    map.DestroyWorkerFairyManager();
-    CTowerManager::DestroyInstance();
-    map.DestroyWonderManager();
-    game::CWonderManager::DestroyInstance();
-    // Emptied like every other table, so a reload holds no stale prices or popups.
-    CExpansionPriceEntityManager::DestroyInstance();
-    CDLCPopupManager::DestroyInstance();
 }
 
 void Game::ReleasePackWorker() {
@@ -627,6 +455,13 @@ void Game::ReleasePackWorker() {
         shared.reset();
     }
     if (m_packWorker) m_packWorker->RequestStop();
+}
+
+void Game::StopPackWorker() {
+    ReleasePackWorker();
+    if (!m_packWorker) return;
+    for (int i = 0; i < kWorkerPolls && m_packWorker->IsRunning(); ++i)
+        std::this_thread::sleep_for(kWorkerPollStep);
 }
 
 void Game::Reload(const std::string& mapName, int mode) {
@@ -863,68 +698,376 @@ Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
     createdMs = now;
 }
 
+namespace {
+
+// A singleton the data load makes and a reload throws away.
+template <class T>
+constexpr Game::Part DataSingleton(const char* name) {
+    return {name, Game::Part::kDataLoad, Game::Part::kData, [](Game&) { T::CreateInstance(); },
+            [](Game&) { T::DestroyInstance(); }};
+}
+
+// A singleton a state makes; the game deletes it with the rest.
+template <class T>
+constexpr Game::Part StateSingleton(const char* name, Game::Part::Life life) {
+    return {name, Game::Part::kStates, life, nullptr, [](Game&) { T::DestroyInstance(); }};
+}
+
+}  // namespace
+
+const std::vector<Game::Part>& Game::GetParts() {
+    using P = Part;
+    using game::common::SessionTrackingMgr;
+    static const std::vector<Part> parts = {
+        // The start-up.
+        {"resource folders", P::kStartUp, P::kRun, [](Game& g) { g.RegisterResourceFolders(); }, nullptr},
+        // Before anything reads game time: the clock takes its ratio from it.
+        {"game config", P::kStartUp, P::kRun, [](Game&) { SetClockGameConfig(CGameConfig::CreateInstance()); },
+         [](Game&) {
+             SetClockGameConfig(nullptr);
+             CGameConfig::DestroyInstance();
+         }},
+        // Records made from templates (new elements, messages) are stamped with
+        // the game's clock, not the wall clock: a scripted run replays to the
+        // same saves.
+        {"entity clock", P::kStartUp, P::kRun,
+         [](Game&) { CEntityGameClock::Install(&GameTimeSeconds, &GameMilliseconds); },
+         [](Game&) { CEntityGameClock::Install(nullptr, nullptr); }},
+        {"local notifications", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateLocalNotificationManager(); },
+         nullptr},
+        {"touches", P::kStartUp, P::kRun, [](Game&) { game::TouchManager::CreateInstance(); },
+         [](Game&) { game::TouchManager::DestroyInstance(); }},
+        {"device keys", P::kStartUp, P::kRun, [](Game&) { game::KeyEventManager::CreateInstance(); },
+         [](Game&) { game::KeyEventManager::DestroyInstance(); }},
+        {"sprites", P::kStartUp, P::kRun, [](Game&) { game::SpriteMgr::CreateInstance(); },
+         [](Game&) { game::SpriteMgr::DestroyInstance(); }},
+        // The font manager and the layouts answer through the session from
+        // the start: the session is made here.
+        {"window layouts", P::kStartUp, P::kRun,
+         [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
+         [](Game&) { game::GUIMgr::DestroyInstance(); }},
+        {"fonts", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
+         },
+         [](Game&) { game::FontMgr::DestroyInstance(); }},
+        {"element bars", P::kStartUp, P::kRun, [](Game&) { game::CElementProgressBar::Register(); },
+         [](Game&) { game::SetElementBarMaker(nullptr); }},
+        {"fairy style opener", P::kStartUp, P::kRun, [](Game&) { game::CFairyStyleGui::RegisterOpener(); },
+         [](Game&) { game::CFairyStyleGui::UnregisterOpener(); }},
+        {"font services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
+         },
+         nullptr},
+        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+         [](Game&) { StringMgr::DestroyInstance(); }},
+        {"device keyboard", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.createKeyboard) g.m_services.createKeyboard();
+         },
+         nullptr},
+        {"online managers", P::kStartUp, P::kRun,
+         [](Game& g) {
+             game::IOnlineServices& online = g.Online();
+             online.StartLocalNotifications();
+             online.CreatePurchaseManager();
+             online.CreateOperationQueues();
+         },
+         nullptr},
+        {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
+         [](Game& g) { g.Online().DestroySNSManager(); }},
+        {"session tracker", P::kStartUp, P::kRun,
+         [](Game&) {
+             if (SessionTrackingMgr::GetInstance() == nullptr) new SessionTrackingMgr(GameSeconds());
+         },
+         [](Game& g) {
+             g.gameplaySession = nullptr;
+             SessionTrackingMgr::DestroyInstance();
+         }},
+        // The social library's own network numbers, in the order it wants them.
+        {"social networks", P::kStartUp, P::kRun,
+         [](Game& g) {
+             sociallib::ISocialLibrary& social = g.Social();
+             social.InitNetwork(9);
+             social.InitNetwork(6);
+             social.CreateCommunityAdapter();
+             social.InitNetwork(4);
+             social.InitNetwork(10);
+         },
+         nullptr},
+        {"screen class and layouts", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.ClassifyScreen();
+             g.CheckLowMemory();
+             g.LoadLayouts();
+         },
+         nullptr},
+        {"alert box", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.m_alert = std::make_unique<game::InGameAlert>();
+             platform::SetScriptedAlertTarget(g.m_alert.get());
+         },
+         [](Game& g) {
+             if (platform::GetScriptedAlertTarget() == g.m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
+             g.m_alert.reset();
+         }},
+        {"device alerts", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (!game::NativePopupMgr::HasInstance())
+                 new game::NativePopupMgr(g.m_alert.get(), g.m_services.postToMainLoop);
+         },
+         [](Game&) { game::NativePopupMgr::DestroyInstance(); }},
+        {"sprite batch", P::kStartUp, P::kRun, [](Game&) { kesto::Pellis::Sprite::InitBatch(); },
+         [](Game&) { kesto::Pellis::Sprite::ReleaseBatch(); }},
+        {"quad batch", P::kStartUp, P::kRun, [](Game&) { game::QuadBatch::Init(); },
+         [](Game&) { game::QuadBatch::ResetForTests(); }},
+        {"random seed", P::kStartUp, P::kRun, [](Game&) { kesto::core::RandomSeed(); }, nullptr},
+        {"sound", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (!game::SoundMgr::HasInstance()) new game::SoundMgr(g.m_services.soundEngine);
+             game::SoundMgr::GetInstance()->Init();
+             if (g.m_services.soundEngine != nullptr) g.m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
+         },
+         [](Game&) { game::SoundMgr::DestroyInstance(); }},
+        {"state database", P::kStartUp, P::kRun, [](Game&) { StateDatabase::CreateInstance(); },
+         [](Game&) { StateDatabase::DestroyInstance(); }},
+        {"readers and level record", P::kStartUp, P::kRun,
+         [](Game&) {
+             RegisterGameEntityReaders();
+             game::RegisterTownElementKinds();
+             game::LoadLevelRecord();
+         },
+         nullptr},
+
+        // The data load.
+        // The pack managers are made together and deleted together, so every
+        // later step finds a pack manager. An install manager left without its
+        // pack manager would leave the loads without one: the tables still
+        // load, from the base data at least.
+        {"pack managers", P::kDataLoad, P::kPacks,
+         [](Game& g) {
+             g.packInstallCount = 0;
+             if (!PackManager::HasInstance() && !game::DLC::InstallManager::HasInstance()) {
+                 game::DLC::InstallManager::CreateInstance();
+                 PackManager::CreateInstance();
+                 game::DLC::DLCThreadManager::Create();
+             }
+             PackManager& packs = *PackManager::CreateInstance();
+             packs.SetMountObserver(&g);
+             packs.SetTextTable(g.GetTextTable());
+         },
+         // The worker works on them: they stay while it still runs.
+         [](Game& g) {
+             if (g.m_packWorker && g.m_packWorker->IsRunning()) return;
+             g.m_packWorker.reset();
+             if (PackManager* packs = PackManager::GetInstance()) packs->SetMountObserver(nullptr);
+             PackManager::DestroyInstance();
+             game::DLC::InstallManager::DestroyInstance();
+         }},
+        DataSingleton<CTemplateManager>("templates"),
+        DataSingleton<THexaTemplateManager>("hexa templates"),
+        DataSingleton<TMarketPriceManager>("market prices"),
+        DataSingleton<TSpellTemplateManager>("spells"),
+        DataSingleton<TElementRewardManager>("element rewards"),
+        DataSingleton<TConditionTemplateManager>("conditions"),
+        DataSingleton<TTaskTemplateManager>("tasks"),
+        DataSingleton<TQuestTemplateManager>("quest templates"),
+        DataSingleton<TQuestGiverManager>("quest givers"),
+        DataSingleton<TTerrainConditionManager>("terrain conditions"),
+        // Placement reads terrain conditions from this table while it exists.
+        {"placement's terrain conditions", P::kDataLoad, P::kData,
+         [](Game&) {
+             game::CGroundMap::SetTerrainConditions([](int id) -> const CTerrainConditionEntity* {
+                 const TTerrainConditionManager* table = TTerrainConditionManager::GetInstance();
+                 return table != nullptr ? table->GetItemById(id).get() : nullptr;
+             });
+         },
+         nullptr},
+        DataSingleton<CLevelUpEntityManager>("levels"),
+        DataSingleton<CMarketTop10Category>("top 10 category"),
+        DataSingleton<CMarketNewCategory>("new category"),
+        // Emptied like every other table, so a reload holds no stale prices or popups.
+        DataSingleton<CExpansionPriceEntityManager>("expansion prices"),
+        DataSingleton<TMinigameWorkerManager>("minigame workers"),
+        DataSingleton<TMinigameRewardCategoryManager>("minigame reward categories"),
+        DataSingleton<TMinigameRewardItemManager>("minigame reward items"),
+        {"notification options", P::kDataLoad, P::kData, [](Game& g) { g.Features().LoadNotificationOptions(); },
+         nullptr},
+        DataSingleton<PushNotificationsMgr>("push notifications"),
+        DataSingleton<CPendingPopupsManager>("pending popups"),
+        DataSingleton<CAchievementEntityManager>("achievements"),
+        DataSingleton<MineralSourceUpgradeDataTemplateManager>("mineral source upgrades"),
+        DataSingleton<CCollectibleItemTemplateManager>("collectibles"),
+        DataSingleton<CCollectionCategoryTemplateManager>("collection categories"),
+        DataSingleton<CInventoryItemsTemplateManager>("inventory items"),
+        DataSingleton<CInventoryCategoryTemplateManager>("inventory categories"),
+        DataSingleton<TSNSShareMsgManager>("share messages"),
+        {"game events", P::kDataLoad, P::kData, [](Game& g) { g.States().CreateGameEventManager(); },
+         [](Game& g) { g.States().DestroyGameEventManager(); }},
+        DataSingleton<CMinigameManager>("minigames"),
+        DataSingleton<CMinigameEntityManager>("minigame entities"),
+        DataSingleton<CWormLevelEntityTemplateManager>("worm levels"),
+        DataSingleton<TWormWaveTemplateManager>("worm waves"),
+        DataSingleton<TWhackAPerformanceTemplateManager>("whack performances"),
+        DataSingleton<CWormEnemyEntityTemplateManager>("worm enemies"),
+        DataSingleton<CDailyRewardsAddingStatsManager>("daily reward stats"),
+        DataSingleton<CDailyRewardsDaysManager>("daily reward days"),
+        DataSingleton<CFreeGiftManager>("free gifts"),
+        DataSingleton<TTreasureTemplateManager>("treasures"),
+        DataSingleton<CEncounterTemplateManager>("encounters"),
+        DataSingleton<TSoundFileManager>("sound files"),
+        DataSingleton<TSoundGroupManager>("sound groups"),
+        DataSingleton<TSeasonManager>("seasons"),
+        DataSingleton<TDLCTemplateManager>("pack templates"),
+        DataSingleton<TLanguageManager>("languages"),
+        DataSingleton<THelpItemsManager>("help items"),
+        {"pemb worker", P::kDataLoad, P::kData, [](Game& g) { g.Features().CreatePembThreadManager(); },
+         [](Game& g) { g.Features().DestroyPembThreadManager(); }},
+        DataSingleton<CDLCPopupManager>("pack popups"),
+        DataSingleton<CPetPhotoManager>("pet photos"),
+        DataSingleton<CPetLevelUpPortraitManager>("pet level-up portraits"),
+        DataSingleton<CPetAvatarManager>("pet avatars"),
+        DataSingleton<CPetInTownManager>("pets in town"),
+        DataSingleton<CPetLevelStatsManager>("pet level stats"),
+        DataSingleton<CTowerManager>("towers"),
+        {"map's wonders", P::kDataLoad, P::kData, [](Game& g) { g.Map().CreateWonderManager(); },
+         [](Game& g) { g.Map().DestroyWonderManager(); }},
+        DataSingleton<game::CWonderManager>("wonders"),
+        {"tables", P::kDataLoad, P::kData,
+         [](Game&) {
+             for (const TableLoad& row : GetTableCatalogue()) {
+                 row.load(*PackManager::GetInstance(), std::string(row.file));
+                 if (std::strcmp(row.file, kDailyRewardDays) == 0) {
+                     if (CDailyRewardsDaysManager* days = CDailyRewardsDaysManager::GetInstance())
+                         days->BuildGroups();
+                 }
+             }
+             // The level rules look every level from 1 to the count up.
+             for (int level : CLevelUpEntityManager::GetInstance()->FindMissingLevels())
+                 Log(("Game: the level table has no row for level " + std::to_string(level)).c_str());
+         },
+         nullptr},
+        {"set-up over the tables", P::kDataLoad, P::kData,
+         [](Game& g) {
+             g.ShopServices().RebuildShopCategories();
+             g.Online().SetSNSText(0, "%player%");
+             game::ISoundServices* manager = game::SoundMgr::GetInstance();
+             game::ISoundServices& sound = g.m_services.sound != nullptr ? *g.m_services.sound
+                                           : manager != nullptr          ? *manager
+                                                                         : g_nullSound;
+             sound.LoadSoundDescription("lh_aurik_sdd.xml");
+         },
+         nullptr},
+        // Started with the first load only; it reaches the managers, so it
+        // stops before they go.
+        {"online worker", P::kDataLoad, P::kRun, [](Game& g) { g.Online().StartOnlineWorker(); },
+         [](Game& g) { g.Online().StopOnlineWorker(); }},
+
+        // The rest of the start-up.
+        {"event parameters", P::kStartUp, P::kRun, [](Game& g) { g.ReadEventParameters(); }, nullptr},
+        {"marketing and server rewards", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.OnlineClient().CreateMarketingManager();
+             g.Online().CreateServerRewardDispatcher();
+         },
+         nullptr},
+        {"common particles", P::kStartUp, P::kRun, [](Game& g) { g.LoadCommonParticles(); },
+         [](Game& g) { g.UnloadCommonParticles(); }},
+        {"state machine", P::kStartUp, P::kRun, [](Game& g) { g.CreateStateMachine(); },
+         [](Game& g) { g.DiscardStates(); }},
+        {"loading states", P::kStartUp, P::kRun, [](Game&) { game::SetLoadingStateFactory(&g_loadings); },
+         [](Game&) {
+             if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
+         }},
+        // The session's popup services track through the game from now on.
+        {"popup services", P::kStartUp, P::kRun, [](Game& g) { g_popupServices.tracking = &g.Tracking(); },
+         [](Game&) { g_popupServices.tracking = nullptr; }},
+        // The session's purchase services reach the online client from now on.
+        {"purchase services", P::kStartUp, P::kRun, [](Game& g) { g_purchaseServices.client = &g.OnlineClient(); },
+         [](Game&) { g_purchaseServices.client = nullptr; }},
+        {"native popups of the windows", P::kStartUp, P::kRun, [](Game& g) { g.Gui().CreateNativePopupManager(); },
+         nullptr},
+        // The settings push the first state.
+        {"settings", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.LoadSettings();
+             const CGameConfig* config = CGameConfig::GetInstance();
+             if (config == nullptr || !config->IsDebugMode()) g.debugOverlay = false;
+             if (g.sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
+         },
+         nullptr},
+        {"sessions and trophies", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.LoadSessions();
+             g.LoadTrophies();
+         },
+         nullptr},
+        {"pet notifications", P::kStartUp, P::kRun, [](Game& g) { g.Pets().CreatePetNotificationManager(); },
+         [](Game& g) { g.Pets().DestroyPetNotificationManager(); }},
+        {"welcome screen", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.initWelcomeScreen) g.m_services.initWelcomeScreen();
+         },
+         nullptr},
+
+        // What the states make, in the order of a game start's loading: the
+        // market, the profile with its quests and the reward icons that credit
+        // it, the world, the town map, its fairies; then what the town starts.
+        StateSingleton<CMarket>("market", P::kData),
+        StateSingleton<CQuestManager>("quests", P::kRun),
+        StateSingleton<CPlayer>("player", P::kRun),
+        {"reward icons", P::kStates, P::kData, nullptr,
+         [](Game& g) {
+             g.Gui().DestroyFlyingIconManager();
+             game::CFlyingIconManager::DestroyInstance();
+         }},
+        StateSingleton<game::CWorldManager>("world", P::kRun),
+        StateSingleton<game::CGameMap>("town map", P::kRun),
+        {"fairies", P::kStates, P::kData, nullptr,
+         [](Game& g) {
+             g.Map().DestroyWorkerFairyManager();
+             CWorkerFairyManager::DestroyInstance();
+         }},
+        {"ad server", P::kStates, P::kRun, nullptr, [](Game& g) { g.Ads().DestroyAdServerManager(); }},
+        // Its job works on the pack managers and mounts packs into the tables:
+        // it is asked to stop, and waited for, before any of them goes.
+        {"content-pack worker's run", P::kStates, P::kPacks, nullptr, [](Game& g) { g.StopPackWorker(); }},
+    };
+    return parts;
+}
+
 void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
-    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
     if (stateMachine != nullptr) {
+        discardingStates = true;
         stateMachine->DiscardAllStates();
         stateMachine.reset();
+        discardingStates = false;
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
-    game::UnregisterItemExplanationPopup();
-    if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
 void Game::TearDown() {
+    // No state sees the parts go.
     DiscardStates();
-    // They call the game back: they go before the game does.
-    CQuestManager::DestroyInstance();
-    CPlayer::DestroyInstance();
-    // The maps the loadings made.
-    game::CGameMap::DestroyInstance();
-    game::CWorldManager::DestroyInstance();
-    CWorkerFairyManager::DestroyInstance();
-    if (!m_initialised) return;
+    // The popups the states left open are the stack's to delete; no update
+    // of the stack comes to delete them later.
+    if (game::GUIStack::HasInstance()) {
+        game::GUIStack::GetInstance()->Clear();
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
+    }
+    const std::vector<Part>& parts = GetParts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (part->unmake == nullptr || (part->maker == Part::kStartUp && !m_initialised)) continue;
+        part->unmake(*this);
+    }
     m_initialised = false;
-    if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
-    if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
-    sparks.reset();
-    ReleasePackWorker();
-    Online().StopOnlineWorker();
-    game::SoundMgr::DestroyInstance();
-    game::NativePopupMgr::DestroyInstance();
-    if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
-    if (platform::GetScriptedAlertTarget() == m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
-    m_alert.reset();
-    kesto::Pellis::Sprite::ReleaseBatch();
-    game::TouchManager::DestroyInstance();
-    game::GUIMgr::DestroyInstance();
-    game::FontMgr::DestroyInstance();
-    game::SetElementBarMaker(nullptr);
-    game::CFairyStyleGui::UnregisterOpener();
-    StringMgr::DestroyInstance();
-    Online().DestroySNSManager();
-    gameplaySession = nullptr;
-    game::common::SessionTrackingMgr::DestroyInstance();
-    Ads().DestroyAdServerManager();
-    Pets().DestroyPetNotificationManager();
-    // The templates pool their instances; the particle manager outlives them.
-    game::UnregisterActorServices();
-    game::ParticleManager2D::DestroyInstance();
-    ps::ParticleMgr::DestroyInstance();
-    StateDatabase::DestroyInstance();
-    game::SpriteMgr::DestroyInstance();
-    CEntityGameClock::Install(nullptr, nullptr);
-    SetClockGameConfig(nullptr);
-    CGameConfig::DestroyInstance();
-    game::QuadBatch::ResetForTests();
 }
 
 void Game::Shutdown() {
     SaveSessions();
-    DiscardStates();
-    // The content managers go with the game object, once the pack worker finished.
     TearDown();
 }
 
@@ -996,47 +1139,70 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 }
 
 game::Session Game::MakeSession() {
+    // Nothing answers the ad banner, the child protection, the name filter,
+    // the quest givers' voices or the town features yet: their members keep
+    // the null forms. The profile's answers follow the profile each load
+    // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
-    // the null forms.
     return game::Session{
         .buildingActions = g_buildingActions,
+        .buyStateMaker = game::OwnBuyStateMaker(),
         .elementScreens = g_elementScreens,
         .explorationHost = g_exploration,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
+        .itemDrops = game::TableItemDrops(),
+        .itemExplanations = game::ItemExplanationPopup(),
+        .loadingHost = *this,
         .mapEffects = game::CurrentMapEffects(),
         .mapHost = *m_mapHost,
         .mapParticleFactory = game::ActorMapParticles(),
         .mapQueries = g_mapQueries,
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
+        .marketPrices = game::CurrentMarketPrices(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = g_playerInfoActions,
+        .playerQueries = game::ProfileQueries(),
         .popupServices = g_popupServices,
+        .purchaseServices = g_purchaseServices,
+        .purse = game::ProfilePurse(),
+        .questEvents = game::QuestManagerEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townHost = *this,
+        .townStateMakers = game::TownOwnStateMakers(),
+        .townSessionHooks = game::GetTownSessions(),
+        .townPlayer = game::ProfileTownPlayer(),
+        .townProgress = g_questProgress,
         .townWindowFactory = game::PlainTownWindows(),
+        .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
     };
 }
 
-void Game::CreateStateMachine() {
+game::Session& Game::GetSession() {
     if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
-    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
+    return *session;
+}
+
+void Game::UseSession(const game::Session& fakes) {
+    session = std::make_unique<game::Session>(fakes);
+    if (stateMachine != nullptr) stateMachine->UseSession(*session);
+    GiveWindowsTheSession();
+}
+
+void Game::CreateStateMachine() {
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
     game::SetGameHost(this);
-    game::SetLoadingHost(this);
-    game::SetTownHost(this);
-    game::RegisterItemExplanationPopup();
 }
 
 void Game::Init() {
@@ -1044,76 +1210,9 @@ void Game::Init() {
     launchReportPending = true;
     profileLoading = true;
     sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
-    RegisterResourceFolders();
-    // Before anything reads game time: the clock takes its ratio from it.
-    SetClockGameConfig(CGameConfig::CreateInstance());
-    // Records made from templates (new elements, messages) are stamped with the
-    // game's clock, not the wall clock: a scripted run replays to the same saves.
-    CEntityGameClock::Install(&GameTimeSeconds, &GameMilliseconds);
-    game::IOnlineServices& online = Online();
-    online.CreateLocalNotificationManager();
-    game::TouchManager::CreateInstance();
-    game::KeyEventManager::CreateInstance();
-    game::SpriteMgr::CreateInstance();
-    // The font manager and the layouts answer through the session from the start.
-    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
-    game::GUIMgr::CreateInstance()->UseSession(*session);
-    if (!game::FontMgr::HasInstance()) new game::FontMgr(session->fontHost);
-    game::CElementProgressBar::Register();
-    game::CFairyStyleGui::RegisterOpener();
-    if (m_services.fonts == nullptr) m_services.fonts = &g_fonts;
-    StringMgr::CreateInstance();
-    if (m_services.createKeyboard) m_services.createKeyboard();
-    online.StartLocalNotifications();
-    online.CreatePurchaseManager();
-    online.CreateOperationQueues();
-    online.CreateSNSManager();
-    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
-    if (tracker == nullptr) new game::common::SessionTrackingMgr(GameSeconds());
-    // The social library's own network numbers, in the order it wants them.
-    sociallib::ISocialLibrary& social = Social();
-    social.InitNetwork(9);
-    social.InitNetwork(6);
-    social.CreateCommunityAdapter();
-    social.InitNetwork(4);
-    social.InitNetwork(10);
-    ClassifyScreen();
-    CheckLowMemory();
-    LoadLayouts();
-    m_alert = std::make_unique<game::InGameAlert>();
-    platform::SetScriptedAlertTarget(m_alert.get());
-    if (!game::NativePopupMgr::HasInstance())
-        new game::NativePopupMgr(m_alert.get(), m_services.postToMainLoop);
-    kesto::Pellis::Sprite::InitBatch();
-    game::QuadBatch::Init();
-    kesto::core::RandomSeed();
-    if (!game::SoundMgr::HasInstance()) new game::SoundMgr(m_services.soundEngine);
-    game::SoundMgr::GetInstance()->Init();
-    if (m_services.soundEngine != nullptr) m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
-    StateDatabase::CreateInstance();
-    RegisterGameEntityReaders();
-    game::RegisterTownElementKinds();
-    game::LoadLevelRecord();
-    LoadGameData();
-    ReadEventParameters();
-    OnlineClient().CreateMarketingManager();
-    online.CreateServerRewardDispatcher();
-    LoadCommonParticles();
-    CreateStateMachine();
-    game::SetLoadingStateFactory(&g_loadings);
-    game::SetTownProgress(&g_questProgress);
-    g_popupServices.tracking = &Tracking();
-    g_purchaseServices.client = &OnlineClient();
-    game::SetPurchaseServices(&g_purchaseServices);
-    Gui().CreateNativePopupManager();
-    LoadSettings();
-    const CGameConfig* config = CGameConfig::GetInstance();
-    if (config == nullptr || !config->IsDebugMode()) debugOverlay = false;
-    if (sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
-    LoadSessions();
-    LoadTrophies();
-    Pets().CreatePetNotificationManager();
-    if (m_services.initWelcomeScreen) m_services.initWelcomeScreen();
+    for (const Part& part : GetParts()) {
+        if (part.maker != Part::kStates && part.make != nullptr) part.make(*this);
+    }
 }
 
 game::TownPlayerValues Game::GetPlayerValues() const {
@@ -1216,6 +1315,14 @@ void Game::LoadCommonParticles() {
     if (sparks == nullptr) return;
     sparks->SetTransformFlag(false);
     sparks->Play();
+}
+
+void Game::UnloadCommonParticles() {
+    sparks.reset();
+    // The templates pool their instances; the particle manager outlives them.
+    game::UnregisterActorServices();
+    game::ParticleManager2D::DestroyInstance();
+    ps::ParticleMgr::DestroyInstance();
 }
 
 void Game::LoadSessions() {
@@ -1348,6 +1455,7 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
+    if (discardingStates) return;
     CPlayer* player = CPlayer::GetInstance();
     if (player != nullptr) player->Save();
     CQuestManager* quests = CQuestManager::GetInstance();
@@ -1389,11 +1497,13 @@ CPlayer* Game::LoadPlayer() {
     services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
+    services.session = session.get();
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
     if (!game::CFlyingIconManager::HasInstance())
         new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
                                      m_services.tracking);
+    if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1530,7 +1640,7 @@ void Game::BuildUpdateNotice() {
     if (!updateNoticePending) return;
     std::string minimum, latest;
     if (!Social().GetMinimumVersion(minimum) || !Social().GetLatestVersion(latest)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !Player().IsNetworkAvailable()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !Player().IsNetworkAvailable()) return;
     Online().BuildUpdateNotice();
     updateNoticePending = false;
 }
@@ -1605,7 +1715,7 @@ void Game::ReportResumeFromNotification() {
     if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
     const game::IMapQueries& maps = g_mapQueries;
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (!game::common::SessionTrackingMgr::HasInstance()) return;
 
     using game::common::SessionTrackingMgr;
@@ -1649,7 +1759,7 @@ void Game::Pause() {
     if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
     if (!firstLoadingPending) SaveGame();
     paused = true;
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Online().SaveLocalNotifications();
     PauseTownState();
     Ads().HideBanner();
@@ -1695,7 +1805,7 @@ void Game::Resume() {
 void Game::ReportResume() {
     int kind = 0;
     if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (gameplaySession == nullptr) return;
     using game::common::SessionTrackingMgr;
     SessionTrackingMgr::IncrementResumeCount();
@@ -1746,7 +1856,7 @@ void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
     if (session != nullptr) session->flyingIcons.ClearIcons();
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
 }

@@ -17,11 +17,11 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/FontHost.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/TownHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
-#include "game/states/TownHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -140,6 +140,32 @@ public:
         std::function<void()> clearOpenedFromNotification;
     };
 
+    // One part of the game: what makes it, what it lives for and how it
+    // goes. The game makes its parts in the order of GetParts and tears them
+    // down in the reverse order, so nothing goes while a part made after it
+    // (and so maybe using it) is still there.
+    struct Part {
+        enum Maker {
+            kStartUp,   // Init
+            kDataLoad,  // LoadGameData (at the start-up and again at each reload)
+            kStates,    // a state, after the start-up (the loadings, the town)
+        };
+        enum Life {
+            kRun,    // until the teardown
+            kData,   // a reload throws it away and the data load or the states make it again
+            kPacks,  // the content packs' managers and worker: until the full manager teardown
+        };
+        const char* name;
+        Maker maker;
+        Life life;
+        // Null for a part a state makes.
+        void (*make)(Game& game);
+        // Null for a part with nothing to undo.
+        void (*unmake)(Game& game);
+    };
+    // Every part, in the order it is made.
+    static const std::vector<Part>& GetParts();
+
     // One row of the table catalogue: a table file and its manager's load.
     struct TableLoad {
         const char* file;
@@ -159,8 +185,7 @@ public:
     // Reads the clock; the settings database gets the user-folder path of
     // "gamesettings" (nothing is read yet).
     Game();
-    // Deletes the managers after waiting for the content-pack worker, then
-    // the states, the services Init made, the settings and the painter.
+    // The teardown, then the settings and the painter.
     ~Game() override;
 
     void SetServices(const Services& services);
@@ -176,13 +201,14 @@ public:
     // slots of the game libraries.
     std::vector<Seam> ListSeams() const;
 
-    // The start-up: every service and manager, the resource folders, the
+    // The start-up: makes the parts of the start-up and the data load in
+    // their order (every service and manager, the resource folders, the
     // screen class, the level record, the tables, the particle templates of
-    // "common.btamsa", the state machine, the settings (which push the first
-    // state) and the session file. Nothing fails: what is missing is logged
+    // "common.btamsa", the state machine, the settings, which push the first
+    // state, and the session file). Nothing fails: what is missing is logged
     // and left out.
     void Init() override;
-    // Saves the session file and tears down what Init made.
+    // Saves the session file and tears the game down.
     void Shutdown() override;
     // The frame clock, up to three update steps, then the render.
     void Frame() override;
@@ -246,8 +272,13 @@ public:
     // more step runs for the new top before it is drawn.
     void OnStateChanged();
 
-    // Makes the session (the contracts the map, states and windows call)
-    // and the state machine over it unless they exist, gives the window stack
+    // The session (the contracts the map, states and windows call): made on
+    // first use, from what answers then (MakeSession).
+    game::Session& GetSession();
+    // Tests: the game answers through a copy of `fakes` (their members
+    // outlive the game) from now on; best before the state machine exists.
+    void UseSession(const game::Session& fakes);
+    // Makes the session and the state machine over it unless they exist, gives the window stack
     // the session (when there is one) and becomes the states' game host and
     // the town map's.
     void CreateStateMachine();
@@ -280,15 +311,17 @@ public:
     std::uint8_t* GetSessionFlags() { return sessionFlags; }
     void ClearSessionSeconds() { sessionSeconds = 0; }
 
-    // Makes the pack managers (unless one exists), every content manager that
-    // does not exist and the singletons that go with them, loads every table
-    // of the catalogue from every usable pack and the base data, and runs the
-    // set-up steps that need the tables. Nothing fails: a missing table leaves
-    // its manager empty.
+    // Makes the parts of the data load in their order: the pack managers
+    // (unless one exists), every content manager that does not exist and the
+    // singletons that go with them, the load of every table of the catalogue
+    // from every usable pack and the base data, and the set-up steps that need
+    // the tables. Nothing fails: a missing table leaves its manager empty.
     void LoadGameData();
-    // Deletes every content manager and the singletons made with them; with
-    // `full`, also the pack managers once the content-pack worker finished
-    // (waiting up to 10 s).
+    // Unmakes, in reverse order, the parts a reload throws away: the content
+    // managers, the singletons made with them and what the states made over
+    // them (the market, the reward icons, the fairies); with `full`, also the
+    // content-pack worker's run (asked to stop, waited for up to 10 s) and
+    // the pack managers once the worker finished.
     void DestroyGameManagers(bool full);
     // Throws every state and manager away, mounts the packs again, loads the
     // tables anew and pushes a loading state for the map.
@@ -404,6 +437,8 @@ public:
     bool returnToWorld = false;
     bool newContent = false;
     bool leftOwnTown = false;
+    // While the states are discarded: a town state leaving saves nothing.
+    bool discardingStates = false;
     // Set by the HUD and the world map, cleared by the shop; the town opens it.
     bool openShopRequest = false;
     // Set by the update-notification manager; the town refreshes them.
@@ -482,6 +517,8 @@ private:
     game::IFeatureServices& Features();
     game::IMapServices& Map();
     game::IGuiServices& Gui();
+    game::IStateServices& States();
+    game::IShopServices& ShopServices();
     game::IOnlineServices& Online();
     game::ITrackingServices& Tracking();
     game::IPlayerServices& Player();
@@ -505,6 +542,8 @@ private:
     // Lets go of the content-pack worker and asks it to stop; it is kept in
     // m_packWorker until it finished.
     void ReleasePackWorker();
+    // ReleasePackWorker, then waits up to 10 s for a running job to end.
+    void StopPackWorker();
     void Render();
     // Gives the window layouts the classified screen and loads them from
     // "gui"; logs when there are none.
@@ -513,13 +552,16 @@ private:
     // logs when the file is missing.
     void ReadEventParameters();
     // The screen particle manager over "common.btamsa", the effects'
-    // services, and the background sparks.
+    // services, and the background sparks; Unload... lets them go in reverse.
     void LoadCommonParticles();
+    void UnloadCommonParticles();
     void StartGameplaySession();
     // Suspends and deletes every state, resuming none, deletes the machine and
     // stops being the states' game host and the town map's.
     void DiscardStates();
-    // The states, then every service Init made (also from the destructor).
+    // The states and the windows they left, then every part in the reverse
+    // order of GetParts (the start-up's only once Init ran). Also from the
+    // destructor: a second teardown finds nothing left to undo.
     void TearDown();
     // The session of what answers now: each member the part that answers
     // it, the null form where none does.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -14,7 +16,6 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -184,7 +185,7 @@ CGui* CPopupGui::ShowNoMoneyPopup(Session& session, int moneyKind, Callback yes,
 
 CGui* CPopupGui::ShowInsufficientCoinsPopup(Session& session, Callback yes, Callback no, bool openShop,
                                             int price, bool viaShop, AmountCallback paid) {
-    const int missing = price - GetPlayerWallet().GetMoney(kMoneyCoins);
+    const int missing = price - session.purse.GetMoney(kMoneyCoins);
     const int rubyPrice = static_cast<int>(
         std::ceil(static_cast<float>(missing) / GetCurrencyRatio(kMoneyCoins, kMoneyRubies)));
     std::string text;
@@ -196,7 +197,7 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Session& session, Callback yes, Call
         text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubyPrice});
     }
     Callback accepted = [&session, yes, no, openShop, missing, rubyPrice, viaShop, paid] {
-        IPlayerWallet& wallet = GetPlayerWallet();
+        IPurse& wallet = session.purse;
         if (wallet.GetMoney(kMoneyRubies) < rubyPrice) {
             Callback payLater = [paid, rubyPrice] {
                 if (paid) paid(rubyPrice);
@@ -204,8 +205,16 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Session& session, Callback yes, Call
             ShowNoMoneyPopup(session, kMoneyRubies, std::move(payLater), no, openShop, rubyPrice, viaShop);
             return;
         }
-        wallet.AddMoney(missing, kMoneyCoins, true);
-        wallet.AddMoney(-rubyPrice, kMoneyRubies, true);
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = missing,
+                      .id = kMoneyCoins,
+                      .silent = true});
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = -rubyPrice,
+                      .id = kMoneyRubies,
+                      .silent = true});
         if (yes) yes();
     };
     Callback declined = [no] {

@@ -8,6 +8,8 @@
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/FlyingIcons.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TowerScreens.h"
 #include "game/core/framework/GameClock.h"
@@ -20,8 +22,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/TowerManager.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -255,7 +255,7 @@ void CJewelTower::TryUpgrade() {
     if (m_building || m_coolDown > 0 || m_template == nullptr) return;
     const int next = GetLevel() + 1;
     if (next >= static_cast<int>(m_template->m_towerIntList1.size())) return;
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (IsCoinLevel(next)) {
         const int price = GetCoinPrice(next);
         if (wallet.GetMoney(kCoins) >= price) {
@@ -279,7 +279,7 @@ void CJewelTower::TryUpgrade() {
         GetSession().towerScreens.ShowNoRubies(price);
         return;
     }
-    wallet.AddMoney(-price, kRubies, false);
+    wallet.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* level = Level(next);
     GetSession().mapHost.TrackEventValues(
@@ -289,7 +289,8 @@ void CJewelTower::TryUpgrade() {
 }
 
 void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
-    GetPlayerWallet().AddMoney(-price, kCoins, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kCoins});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* t = Level(level);
     GetSession().mapHost.TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
@@ -304,7 +305,7 @@ void CJewelTower::Upgrade() {
     if (next >= count) return;
     if (CJewelTowerEntity* record = Record()) record->SetUpgradeLevel(next);
     StartLevelBuild(next);
-    if (next == count - 1) GetQuestEvents().NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
+    if (next == count - 1) GetSession().questEvents.NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
 }
 
 void CJewelTower::StartLevelBuild(int level) {

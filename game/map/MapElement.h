@@ -24,6 +24,7 @@ class CTemplateEntity;
 namespace game {
 
 class CGameMap;
+struct Session;
 class IElementBar;
 class IIsoDrawBackend;
 
@@ -216,7 +217,8 @@ public:
     int GetVisitorCount() const { return m_visitors; }
     void SetVisitorCount(int visitors) { m_visitors = visitors; }
     CGameMap* GetMap() const { return m_map; }
-    // Its map's session; the null session for an element of no map.
+    // The contracts the element calls: its map's session, or the null
+    // session for an element without a map.
     Session& GetSession() const override;
     // The next town update deletes an element so marked.
     void MarkForRemoval() { m_markedForRemoval = true; }

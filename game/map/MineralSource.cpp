@@ -9,17 +9,17 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
+#include "game/map/MapEffects.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -136,7 +136,7 @@ int CMineralSource::GetBuildClicks() const {
 void CMineralSource::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         BecomeReady();
     } else {
         SetState(0);
@@ -282,7 +282,7 @@ int CMineralSource::CollectIcons(int amount, float collectBonus, int bonusPercen
 
 void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CMineralSourceTemplateEntity* t = MineTemplate();
     const int amount = t != nullptr ? t->GetMineInt1() : 0;
     const int kind = t != nullptr ? t->GetMineInt2() : 0;
@@ -320,7 +320,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (wallet.GetLevel() < kMinPlayerLevel) return;
     if (HostsMinigame()) {
         pendingClickState = 1;
@@ -333,7 +333,8 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
     if (stage == kClickStart) {
         if (wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 1;
-            wallet.AddEnergy(-kCollectEnergy, 0);
+            wallet.Apply(
+                {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
             GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;

@@ -8,6 +8,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -15,7 +16,6 @@
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 
 namespace game {
 
@@ -88,7 +88,7 @@ void CWonder::BecomeProducing() {
 void CWonder::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_ready) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(ProductionMinutes()) * 60) CashBoost();
 }
 
@@ -137,7 +137,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
 void CWonder::Collect() {
     if (IsInConstruction()) return;
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
     IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {

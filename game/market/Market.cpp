@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
 #include "game/online/PurchaseProducts.h"
 
@@ -38,17 +39,32 @@ bool IsListed(const CTemplateEntity& tmpl) {
     return decoration == nullptr || decoration->GetDecorationInt1() != 0;
 }
 
+game::IMarketPrices& CurrentMarket() {
+    CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? static_cast<game::IMarketPrices&>(*market) : game::NullMarketPrices();
+}
+
+class MarketPricesForwarder final : public game::IMarketPrices {
+public:
+    bool FindPrice(int templateId, int& moneyKind, int& amount) const override {
+        return CurrentMarket().FindPrice(templateId, moneyKind, amount);
+    }
+    void RefreshUnlockedItems(bool markNew) override { CurrentMarket().RefreshUnlockedItems(markNew); }
+};
+
 }  // namespace
 
-CMarket::CMarket(game::Session& session) : m_session(session) {
-    game::SetMarketPrices(this);
+game::IMarketPrices& game::CurrentMarketPrices() {
+    static MarketPricesForwarder forwarder;
+    return forwarder;
 }
+
+CMarket::CMarket(game::Session& session) : m_session(&session) {}
 
 CMarket::~CMarket() {
     Unload();
     DeleteOwnedEntries();
     m_purchase.clear();
-    game::SetMarketPrices(nullptr);
 }
 
 void CMarket::DeleteOwnedEntries() {
@@ -67,7 +83,7 @@ void CMarket::LoadTemplate() {
     if (templates != nullptr) {
         for (const auto& item : templates->GetItems()) {
             if (item.second == nullptr) continue;
-            auto entry = std::make_unique<CMarketElement>(m_session, item.second.get());
+            auto entry = std::make_unique<CMarketElement>(*m_session, item.second.get());
             if (entry->GetPriceEntity() != nullptr && IsListed(*item.second))
                 m_active.push_back(entry.release());
         }
@@ -86,7 +102,7 @@ void CMarket::Load() {
         if (SubcategoryOf(entry) == kSubcategoryRubyPacks) m_purchase.push_back(entry);
     }
     ApplyOfflineStore();
-    game::IPurchaseProducts& products = game::GetPurchaseProducts();
+    game::IPurchaseProducts& products = m_session->purchaseProducts;
     products.RefreshProducts();
     const std::vector<CMarketElement*> current = products.GetProductEntries();
     if (!current.empty()) SetPurchaseEntries(current);

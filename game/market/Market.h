@@ -3,9 +3,9 @@
 // the entries on sale (the active list, in display order), the filtered view
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
-// manager. It answers the town's questions about the shop
-// (player/MarketPrices.h) while it exists, and the quests' through the
-// session (contracts/MarketEntries.h).
+// manager. It answers the town's and the quests' questions about the shop
+// (contracts/MarketPrices.h, contracts/MarketEntries.h) while it exists,
+// through the session.
 // Main thread only.
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/contracts/MarketEntries.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMarketElement;
@@ -65,8 +65,12 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
-    // Its entries answer through `session`, which outlives the market.
+    // Its entries answer through `session`, which outlives the market. The
+    // contracts the market calls (the store catalogue, the purchase
+    // manager's products): that session, or the one UseSession gave since.
     explicit CMarket(game::Session& session);
+    game::Session& GetSession() const { return *m_session; }
+    void UseSession(game::Session& session) { m_session = &session; }
     ~CMarket() override;
 
     // Rebuilds the entries from the template table (ascending id): a template
@@ -140,7 +144,6 @@ private:
     void DeleteOwnedEntries();
     void Sort(std::vector<CMarketElement*>& list, int mode);
 
-    game::Session& m_session;
     std::vector<CMarketElement*> m_active;
     std::vector<CMarketElement*> m_filtered;
     std::vector<CMarketElement*> m_all;       // owned
@@ -148,6 +151,7 @@ private:
     bool m_loaded = false;
     int m_sortMode = 0;
     bool m_discount = false;
+    game::Session* m_session;
 };
 
 namespace game {
@@ -156,5 +160,9 @@ namespace game {
 // object for the whole run that forwards to the market while it exists and
 // answers as the null form while it does not (a loading makes it anew).
 IMarketEntries& CurrentMarketEntries();
+// The market's prices for the session: they live as long as the program and
+// answer from the market that exists now (CMarket::GetInstance()), else as
+// the null form.
+IMarketPrices& CurrentMarketPrices();
 
 }  // namespace game

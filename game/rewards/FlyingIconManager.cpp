@@ -62,14 +62,19 @@ CIsoRenderer* MapRenderer() {
 }  // namespace
 
 CFlyingIconManager::CFlyingIconManager(Session& session, ITrackingServices* tracking)
-    : m_session(session), m_tracking(tracking) {
-    const char* name = m_session.mapHost.IsLargeScreen() ? kLargeIconSprite : kIconSprite;
+    : m_tracking(tracking), m_session(&session) {
+    const char* name = m_session->mapHost.IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();
 }
 
 CFlyingIconManager::~CFlyingIconManager() {
-    m_icons.clear();
+    // Out of the list before they are credited: crediting may spawn icons.
+    std::list<std::unique_ptr<CRewardIcon>> icons = std::move(m_icons);
+    for (std::unique_ptr<CRewardIcon>& icon : icons) {
+        icon->CreditRest();
+        icon.reset();
+    }
     // The panel the icons opened is the stack's, which outlives the game:
     // it goes with the icons.
     if (GUIStack::HasInstance()) {
@@ -139,7 +144,7 @@ void CFlyingIconManager::AddIcons(int amount, int kind, const kesto::core::Vecto
     }
     if (amount < 1) return;
     if (tutorial) {
-        m_sparkle = std::make_unique<CTutorialParticle>(m_session.screenParticleFactory);
+        m_sparkle = std::make_unique<CTutorialParticle>(m_session->screenParticleFactory);
         m_sparkle->SetActive(true);
     }
     Append(std::make_unique<CRewardIcon>(*this, MapRenderer(), start, amount, kind, tutorial));
@@ -205,6 +210,7 @@ void CFlyingIconManager::CollectIcon(CRewardIcon* icon) {
     // Out of the list before it is deleted: its crediting may spawn icons.
     std::unique_ptr<CRewardIcon> owned = std::move(*it);
     m_icons.erase(it);
+    owned->CreditRest();
 }
 
 void CFlyingIconManager::Update(int elapsedMs) {
@@ -216,7 +222,7 @@ void CFlyingIconManager::Update(int elapsedMs) {
         if (icon->IsTutorial() && !HasOtherTutorialIcon(icon)) {
             m_sparkle.reset();
             if (CPlayer* player = CPlayer::GetInstance()) player->SetTutorialStep(kTutorialStepAfterIcons);
-            m_session.mapHost.ShowTutorialForCurrentLevel();
+            m_session->mapHost.ShowTutorialForCurrentLevel();
         }
         CollectIcon(icon);
     }
@@ -247,6 +253,7 @@ void CFlyingIconManager::ClearIcons() {
         }
         std::unique_ptr<CRewardIcon> owned = std::move(*it);
         it = m_icons.erase(it);
+        owned->CreditRest();
     }
 }
 

@@ -42,10 +42,10 @@ public:
     static constexpr const char* kLargeIconSprite = "ui/jumping_icons_2048.bsprite";
 
     // Loads the icon sprite (the large one on large screens); it answers
-    // through `session` (which outlives it),
+    // through `session` (which outlives it, or is replaced by UseSession);
     // `tracking` (not owned) may be null.
     explicit CFlyingIconManager(Session& session, ITrackingServices* tracking = nullptr);
-    // Deletes the icons (crediting them) and the particles.
+    // Credits the icons, then deletes them and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
     CFlyingIconManager& operator=(const CFlyingIconManager&) = delete;
@@ -87,7 +87,10 @@ public:
     void CollectIcon(CRewardIcon* icon);
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
-    Session& GetSession() const { return m_session; }
+    // The contracts the icons call (the quests): the session the game gave
+    // (it outlives the manager).
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     bool IsHidden() const { return m_hidden; }
@@ -102,7 +105,6 @@ private:
     void TrackTemplate(const CTemplateEntity& entity, bool fromTreasure) const;
     bool HasOtherTutorialIcon(const CRewardIcon* icon) const;
 
-    Session& m_session;
     std::list<std::unique_ptr<CRewardIcon>> m_icons;
     std::list<std::unique_ptr<CFlyingIconParticle>> m_trail;
     std::list<std::unique_ptr<CFlyingIconParticle>> m_panel;
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<CTutorialParticle> m_sparkle;
     bool m_hidden = false;
     ITrackingServices* m_tracking = nullptr;
+    Session* m_session;
 };
 
 // The reward icons the game's session answers with: one object for the whole

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/player/Player.h"
 #include "game/states/GS_DefaultToolState.h"

@@ -46,8 +46,8 @@ public:
     virtual void PurgeUnused() = 0;
     // Textures load in the background from now on.
     virtual void StartBackgroundTextures() = 0;
-    // The market (over `session`) when it was missing (then its loadable),
-    // else null; its shop sprites are preloaded.
+    // The market when it was missing (made over `session`; then its
+    // loadable), else null; its shop sprites are preloaded.
     virtual std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) = 0;
     // The world manager made when missing and loaded when not loaded.
     virtual void PrepareWorld() = 0;
@@ -67,7 +67,7 @@ public:
     // The town state of the new map (intro: the story plays), or null when
     // none can be made. `visitMode` 0 own town, 1 a friend's, 2 a sample town.
     virtual GameState* MakeTownState(Session& session, bool intro, std::int32_t visitMode) = 0;
-    // The world map state (over `session`), or null when none can be made.
+    // The world map state, or null when none can be made.
     virtual GameState* MakeWorldState(Session& session) = 0;
     // After the town state was pushed: the population is announced again.
     virtual void AnnouncePopulation() = 0;

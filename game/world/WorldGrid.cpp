@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/TutorialGates.h"
@@ -130,7 +131,7 @@ void CWorldGrid::BuildFixedLayout() {
 }
 
 void CWorldGrid::SyncFriends() {
-    const IFriendCache::Friends& friends = GetFriendCache().GetFriends();
+    const IFriendCache::Friends& friends = m_session.friendCache.GetFriends();
     const int count = static_cast<int>(friends.size());
     if (count == m_friendCount) return;
     if (m_friendCount > count) BuildFixedLayout();
@@ -226,7 +227,7 @@ void CWorldGrid::OnTouchCancel(int id) {
 }
 
 void CWorldGrid::OpenFriendPopup(CHexDrawableTile& tile, kesto::core::TVector2D<float> pos) {
-    if (m_friendPopup == nullptr) m_friendPopup = GetFriendIslandPopupMaker().MakePopup();
+    if (m_friendPopup == nullptr) m_friendPopup = m_session.friendIslandPopupMaker.MakePopup();
     // Without the online layer there is no popup to open.
     if (m_friendPopup == nullptr) return;
     if (m_popupTile != nullptr && m_popupTile != &tile) m_popupTile->SetLabelShown(true);

@@ -17,6 +17,8 @@
 
 namespace game {
 
+struct Session;
+
 class CHexDrawableTile;
 class CHexGrid;
 class CMapCamera;
@@ -40,8 +42,8 @@ public:
     static constexpr float kHexHeight = 160.0f;
     static constexpr const char* kClickSound = "sfx_ui_button_click.mpc";
 
-    // The grid and the camera for a screen of that size; the grid answers
-    // through `session` (which outlives it).
+    // The grid and the camera for a screen of that size; the grid and its
+    // tiles answer their contracts through `session`, which outlives it.
     CWorldGrid(Session& session, float screenWidth, float screenHeight);
     // Deletes the camera and the grid; an open friend popup goes with them.
     ~CWorldGrid() override;

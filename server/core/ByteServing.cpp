@@ -49,8 +49,9 @@ ByteRange ParseRange(const std::string& header, uint64_t size) {
     return range;
 }
 
+}  // namespace
+
 bool NamesETag(const std::string& header, const std::string& etag) {
-    // A list of tags, or "*"; weak tags compare by their opaque part.
     std::size_t start = 0;
     while (start < header.size()) {
         std::size_t end = header.find(',', start);
@@ -64,8 +65,6 @@ bool NamesETag(const std::string& header, const std::string& etag) {
     }
     return false;
 }
-
-}  // namespace
 
 std::string MakeETag(const std::string& bytes) {
     // FNV-1a, 64 bits: enough to tell versions of one resource apart.

@@ -348,8 +348,10 @@ TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
     EXPECT_NE(CExpansionPriceEntityManager::GetInstance()->GetItemById(1), price);  // no stale prices either
     EXPECT_EQ(PackManager::GetInstance(), packs);                                   // the pack managers stay
 
-    std::vector<std::string> expected = {"clear states", "delete flying icons", "delete events",
-                                         "delete pemb",  "delete fairies",      "delete wonders"};
+    // What the states made over the tables goes first, then the tables' own
+    // neighbours in the reverse order of their making.
+    std::vector<std::string> expected = {"clear states",   "delete fairies", "delete flying icons",
+                                         "delete wonders", "delete pemb",    "delete events"};
     expected.insert(expected.end(), kLoadCalls.begin(), kLoadCalls.end());
     expected.push_back("loading gamemap1 1");
     EXPECT_EQ(m_neighbours.calls, expected);

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
@@ -21,6 +23,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
 #include "game/contracts/MapQueries.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -45,7 +48,6 @@
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Splash.h"
@@ -270,10 +272,10 @@ protected:
         ResetGameClock();
         SessionTrackingMgr::ResetForTests();
         kesto::System::SetShell(&m_shell);
-        game::SetPlayerQueries(&m_player);
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
+        m_game->UseSession(game::Session{.playerQueries = m_player});
         m_game->CreateStateMachine();
     }
     void TearDown() override {
@@ -288,7 +290,6 @@ protected:
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
         game::NativePopupMgr::DestroyInstance();
-        game::SetPlayerQueries(nullptr);
         game::GUIStack::ResetForTests();
         kesto::System::SetShell(nullptr);
         ResetGameClock();
@@ -388,13 +389,32 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
 
 TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     m_game->Init();
+    const Log started = m_log;
     const std::shared_ptr<game::DLC::DLCThreadManager> worker = game::DLC::DLCThreadManager::GetShared();
     ASSERT_NE(nullptr, worker);
     m_log.clear();
     m_game->Shutdown();
-    EXPECT_EQ((Log{"online: stop worker", "online: delete sns", "ads: delete ad server",
-                   "pets: delete notifications"}),
+    // What the states made (the ad server, the fairies, the reward icons)
+    // goes first, then what the start-up made, in the reverse order.
+    EXPECT_EQ((Log{"ads: delete ad server", "map: delete fairies", "gui: delete flying icons",
+                   "pets: delete notifications", "online: stop worker", "map: delete wonders",
+                   "features: delete pemb", "online: delete sns"}),
               m_log);
+    // Each neighbour the start-up made goes in the reverse order of its making.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"online: make sns", "online: delete sns"},
+        {"features: make pemb", "features: delete pemb"},
+        {"map: make wonders", "map: delete wonders"},
+        {"online: start worker", "online: stop worker"},
+        {"pets: make notifications", "pets: delete notifications"},
+    };
+    const auto at = [](const Log& log, const char* call) { return std::find(log.begin(), log.end(), call); };
+    for (std::size_t i = 0; i + 1 < std::size(pairs); ++i) {
+        SCOPED_TRACE(std::string(pairs[i].first) + " before " + pairs[i + 1].first);
+        ASSERT_NE(at(started, pairs[i].first), started.end());
+        EXPECT_LT(at(started, pairs[i].first), at(started, pairs[i + 1].first));
+        EXPECT_GT(at(m_log, pairs[i].second), at(m_log, pairs[i + 1].second));
+    }
     EXPECT_TRUE(worker->IsStopRequested());
     EXPECT_EQ(nullptr, game::DLC::DLCThreadManager::GetShared());
     EXPECT_FALSE(game::SoundMgr::HasInstance());

@@ -6,6 +6,7 @@
 
 #include "datarecords/entities/ExpansionPriceManager.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -15,7 +16,6 @@
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/ExpansionFx.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 
 namespace {
 
@@ -55,10 +55,9 @@ protected:
         AddLayoutsUpTo(game::CPortraitPopupGui::kLayout,
                        {CExpansionPopupGui::kLayout, game::CPortraitPopupGui::kLayout});
         m_player = std::make_unique<CPlayer>();
-        game::SetQuestEvents(&m_recorder);
+        m_game->UseSession(m_session);
     }
     void TearDown() override {
-        game::SetQuestEvents(nullptr);
         CExpansionPriceEntityManager::DestroyInstance();
         m_player.reset();
         WindowTest::TearDown();
@@ -88,7 +87,7 @@ protected:
     game::CExpansionFx m_grid{nullptr, kesto::core::Vector2f(0.0f, 0.0f), 20, 0};
     std::unique_ptr<CPlayer> m_player;
     Recorder m_recorder;
-    game::Session m_session{.popupServices = m_recorder};
+    game::Session m_session{.popupServices = m_recorder, .questEvents = m_recorder};
 };
 
 TEST_F(ExpansionPopupTest, PricesComeFromTheTableOrTheRule) {

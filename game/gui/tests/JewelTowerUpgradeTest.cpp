@@ -24,6 +24,7 @@
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ protected:
         CJewelTowerEntity record;
         record.SetElementId(kElementId);
         record.SetTemplateId(kTower);
-        // The tower answers through its map's session: the windows' screens.
+        m_game->UseSession(m_session);
+        // The tower answers through its map's session: the windows' screens,
+        // the profile's purse.
         m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         m_tower = std::make_unique<CJewelTower>(record, m_map.get());
         CTowerManager::CreateInstance()->AddTower(m_tower.get());
@@ -127,7 +130,9 @@ protected:
     }
 
     game::CJewelTowerScreens m_screens;
-    game::Session m_session{.towerScreens = m_screens};
+    // The windows' screens and the profile's answers, as the game gives them.
+    game::Session m_session{
+        .purse = game::ProfilePurse(), .towerScreens = m_screens, .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CJewelTower> m_tower;
     std::unique_ptr<CPlayer> m_player;

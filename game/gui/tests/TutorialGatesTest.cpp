@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "game/contracts/MapQueries.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/TutorialGates.h"
-#include "game/player/PlayerQueries.h"
 
 namespace {
 
@@ -28,16 +29,16 @@ struct FakeMaps : game::IMapQueries {
 class TutorialGatesTest : public testing::Test {
 protected:
     void SetUp() override {
-        game::SetPlayerQueries(&player);
+        game::GUIStack::GetInstance()->UseSession(session);
         game::ResetTutorialGatesForTests();
     }
     void TearDown() override {
-        game::SetPlayerQueries(nullptr);
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
         game::ResetTutorialGatesForTests();
     }
     FakePlayer player;
     FakeMaps maps;
-    game::Session session{.mapQueries = maps};
+    game::Session session{.mapQueries = maps, .playerQueries = player};
 };
 
 constexpr std::int32_t Click(std::int32_t layout, std::int32_t element) {
@@ -127,8 +128,8 @@ TEST_F(TutorialGatesTest, RunningAndStepQueriesNeedAPlayer) {
     EXPECT_FALSE(game::IsTutorialRunning());
     EXPECT_FALSE(game::IsTutorialNotAtStep(5));
     EXPECT_TRUE(game::IsTutorialClickAllowed(session, Click(80, 7)));
-    // The registered player goes: the null form has none either.
-    game::SetPlayerQueries(nullptr);
+    // The player goes: the null form has none either.
+    game::GUIStack::GetInstance()->UseSession(game::NullSession());
     EXPECT_FALSE(game::IsTutorialRunning());
 }
 

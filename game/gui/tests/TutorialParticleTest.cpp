@@ -7,12 +7,12 @@
 
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TutorialTarget.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/player/TutorialTarget.h"
 
 namespace {
 
@@ -75,7 +75,6 @@ protected:
     }
     void TearDown() override {
         GUIStack::GetInstance()->UseSession(game::NullSession());
-        game::SetTutorialTarget(nullptr);
         WindowTest::TearDown();
     }
     LoggedFactory m_factory;
@@ -170,7 +169,8 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
       {"type": "zone", "x": 100, "y": 50, "width": 60, "height": 40}
     ]})");
     Target target;
-    game::SetTutorialTarget(&target);
+    game::Session session{.screenParticleFactory = m_factory, .tutorialTarget = target};
+    m_game->UseSession(session);
     struct Case {
         int layout, element;
         bool on;
@@ -196,6 +196,7 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
         }
         GUIStack::GetInstance()->RemoveGui(window.get());
     }
+    m_game->UseSession(game::NullSession());
 }
 
 }  // namespace

@@ -210,7 +210,8 @@ protected:
     towntest::RecordingIcons m_icons;
     Host m_host;
     maptest::VisitMode m_visit{0};
-    game::Session m_session{.explorationHost = m_host, .flyingIcons = m_icons, .mapQueries = m_visit};
+    game::Session m_session{
+        .explorationHost = m_host, .flyingIcons = m_icons, .mapQueries = m_visit, .townPlayer = m_player};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -14,13 +14,13 @@
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/ElementScreens.h"
+#include "game/contracts/Purse.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WonderManager.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 
 namespace {
 
@@ -76,14 +76,14 @@ public:
     std::vector<std::string> calls;
 };
 
-class Wallet : public game::ITownWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int, int) override {}
-    void SetTownName(const std::string&) override {}
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
+        return change.entry == game::PurseEntry::kEnergy || change.entry == game::PurseEntry::kInventoryItem;
+    }
     int GetLevel() const override { return 1; }
     int energy = 10;
 };
@@ -144,9 +144,10 @@ protected:
 
     Screens screens;
     Wonders wonders;
-    towntest::TownFixture town{game::Session{.elementScreens = screens, .wonderManager = wonders}};
-    maptest::RecordingBackend backend;
     Wallet wallet;
+    towntest::TownFixture town{
+        game::Session{.elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
+    maptest::RecordingBackend backend;
 };
 
 TEST_F(HouseNeighbourTest, APondHouseIsReadyExactlyWhileItsGiverIsOffCooldown) {

@@ -238,8 +238,11 @@ protected:
     LogEffects effects;
     LogIcons icons;
     Audio audio;
-    game::Session m_session{
-        .flyingIcons = icons, .mapEffects = effects, .mapQueries = visit, .townAudio = audio};
+    game::Session m_session{.flyingIcons = icons,
+                            .mapEffects = effects,
+                            .mapQueries = visit,
+                            .townAudio = audio,
+                            .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -18,6 +18,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/HomeWorkers.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -29,7 +30,6 @@
 #include "game/map/TownInput.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -79,18 +79,18 @@ std::int64_t Now() {
 
 using UserFolder = kesto_test::UserFolderShell;
 
-class Wallet : public game::ITownWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int templateId, int count) override { items[templateId] += count; }
-    void SetTownName(const std::string& name) override { townName = name; }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
+        if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;
+        return change.entry == game::PurseEntry::kEnergy || change.entry == game::PurseEntry::kInventoryItem;
+    }
     int GetLevel() const override { return 7; }
     int energy = 5;
     std::map<int, int> items;
-    std::string townName;
 };
 
 // The town state: an element click is the element's tap.
@@ -229,7 +229,12 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
-    game::Session m_session{.flyingIcons = icons, .mapHost = host, .mapQueries = visit};
+    game::Session m_session{.flyingIcons = icons,
+                            .mapHost = host,
+                            .mapQueries = visit,
+                            .purse = wallet,
+                            .questEvents = quests,
+                            .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -74,6 +74,10 @@ protected:
     FakeProducts m_products;
     FakeMarketHost m_host;
     game::Session m_session{.marketHost = m_host};
+    // The market's sessions: the store catalogue, then the products too.
+    game::Session m_storeSession{.marketHost = m_host, .offlineStore = m_store};
+    game::Session m_productsSession{
+        .marketHost = m_host, .offlineStore = m_store, .purchaseProducts = m_products};
 };
 
 }  // namespace markettest

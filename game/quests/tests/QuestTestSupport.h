@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "game/contracts/MapQueries.h"
+#include "game/contracts/MarketEntries.h"
 #include "game/contracts/Session.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/ProfileAnswers.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -169,10 +172,15 @@ protected:
     FakeHost m_host;
     FakeTracking m_tracking;
     FakeMarket m_market;
-    game::Session m_session{.marketEntries = m_market};
     VisitMode m_visit;
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CQuestManager> m_quests;
+    // The shop's entries, the profile's and the quest manager's answers, as
+    // the game gives them.
+    game::Session m_session{.marketEntries = m_market,
+                            .purse = game::ProfilePurse(),
+                            .questEvents = game::QuestManagerEvents(),
+                            .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<game::CGameMap> m_map;
     int m_nextTile = 0;
 };

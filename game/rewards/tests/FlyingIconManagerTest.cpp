@@ -17,6 +17,7 @@
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
@@ -25,7 +26,6 @@
 #include "game/map/FlyingIconParticle.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/rewards/RewardIcon.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -93,7 +93,6 @@ protected:
         kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                                m_files);
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
-        game::SetQuestEvents(&m_quests);
         m_player = std::make_unique<CPlayer>();
         m_templates = CTemplateManager::CreateInstance();
         m_icons = std::make_unique<CFlyingIconManager>(m_session, &m_tracking);
@@ -102,7 +101,6 @@ protected:
         m_icons.reset();
         CTemplateManager::DestroyInstance();
         m_player.reset();
-        game::SetQuestEvents(nullptr);
         m_sound.reset();
         kesto::stream::StreamManager::ResetForTests();
     }
@@ -144,7 +142,7 @@ protected:
     Quests m_quests;
     Labels m_labels;
     Host m_host;
-    game::Session m_session{.mapEffects = m_labels, .mapHost = m_host};
+    game::Session m_session{.mapEffects = m_labels, .mapHost = m_host, .questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
     CTemplateManager* m_templates = nullptr;
     std::unique_ptr<CFlyingIconManager> m_icons;

@@ -18,6 +18,8 @@
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -43,12 +45,13 @@ void HeadlessGame::UseSession(Session& session) {
 }
 
 HeadlessGame::HeadlessGame(const Options& options)
-    : m_plainWindows(std::make_unique<Session>(Session{
-          .placementWindowFactory = PlainPlacementWindows(),
-          .shopWindowFactory = PlainShopWindows(),
-          .townWindowFactory = PlainTownWindows(),
-      })),
-      m_machine(std::make_unique<GameStateMachine>(*m_plainWindows)),
+    : m_session{.buyStateMaker = OwnBuyStateMaker(),
+                .placementWindowFactory = PlainPlacementWindows(),
+                .shopWindowFactory = PlainShopWindows(),
+                .townStateMakers = TownOwnStateMakers(),
+                .townSessionHooks = GetTownSessions(),
+                .townWindowFactory = PlainTownWindows()},
+      m_machine(std::make_unique<GameStateMachine>(m_session)),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {
     if (g_alive) {
@@ -66,7 +69,7 @@ HeadlessGame::HeadlessGame(const Options& options)
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
     GUIStack::ResetForTests();
-    GUIStack::GetInstance()->UseSession(*m_plainWindows);
+    GUIStack::GetInstance()->UseSession(m_session);
     KeyEventManager::DestroyInstance();
     KeyEventManager::CreateInstance();
     SoundMgr::DestroyInstance();

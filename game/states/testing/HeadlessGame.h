@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/alerts/AlertPresenter.h"
@@ -28,7 +29,6 @@ namespace game {
 
 class GameStateMachine;
 class ISoundEngine;
-struct Session;
 
 namespace harness {
 
@@ -78,7 +78,11 @@ public:
 
     GameStateMachine& Machine() { return *m_machine; }
     // The states and windows answer through `session` (a test's fakes; it
-    // outlives the game) instead of the plain windows' session they start with.
+    // outlives the game) instead of the one they start with: null forms but
+    // for the plain windows (PlainPlacementWindows, PlainShopWindows,
+    // PlainTownWindows) and the states' own makers and session hooks
+    // (OwnBuyStateMaker, TownOwnStateMakers, GetTownSessions), as a game has
+    // them.
     void UseSession(Session& session);
 
     // The clock every timer reads.
@@ -132,7 +136,7 @@ public:
 
 private:
     kesto::NullApplication m_application;
-    std::unique_ptr<Session> m_plainWindows;
+    Session m_session;
     std::unique_ptr<GameStateMachine> m_machine;
     float m_width = 960.0f;
     float m_height = 640.0f;

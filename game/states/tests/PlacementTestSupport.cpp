@@ -24,6 +24,8 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace placetest {
@@ -81,18 +83,6 @@ void TownHost::UpdateState() {
     game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
 }
 
-Fakes::Fakes() {
-    game::SetTownPlayer(this);
-    game::SetPlayerWallet(this);
-    game::SetQuestEvents(this);
-}
-
-Fakes::~Fakes() {
-    game::SetQuestEvents(nullptr);
-    game::SetPlayerWallet(nullptr);
-    game::SetTownPlayer(nullptr);
-}
-
 int Fakes::GetAchievementProgress(int id) const {
     const auto it = achievements.find(id);
     return it != achievements.end() ? it->second : 0;
@@ -102,17 +92,26 @@ std::int32_t Fakes::GetMoney(std::int32_t type) const {
     return type == 0 ? coins : type == 1 ? rubies : 0;
 }
 
-void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
-    payments.emplace_back(amount, type);
-    std::int32_t& balance = type == 0 ? coins : rubies;
-    balance = std::max(0, balance + amount);
+bool Fakes::Apply(const game::PurseChange& change) {
+    if (change.entry != game::PurseEntry::kMoney) return false;
+    payments.emplace_back(change.amount, change.id);
+    std::int32_t& balance = change.id == 0 ? coins : rubies;
+    balance = std::max(0, balance + change.amount);
+    return true;
 }
 
-TownFixture::TownFixture(game::IShopWindowFactory* shops)
-    : session{.mapHost = fakes,
+TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts)
+    : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .mapHost = fakes,
               .placementWindowFactory = game::PlainPlacementWindows(),
               .popupServices = fakes,
+              .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
+              .purse = fakes,
+              .questEvents = fakes,
               .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
+              .townStateMakers = game::TownOwnStateMakers(),
+              .townSessionHooks = game::GetTownSessions(),
+              .townPlayer = fakes,
               .townWindowFactory = game::PlainTownWindows()} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();

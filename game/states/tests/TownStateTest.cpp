@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -28,16 +33,13 @@
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
 #include "game/market/ShopWindow.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
@@ -87,8 +89,7 @@ private:
 
 class FakeMakers : public game::ITownStateMakers {
 public:
-    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) { game::SetTownStateMakers(this); }
-    ~FakeMakers() override { game::SetTownStateMakers(nullptr); }
+    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
     GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
     GameState* MakeEnterName() override { return Make("name", 0); }
@@ -110,8 +111,6 @@ private:
 
 class FakeTownHost : public game::ITownHost {
 public:
-    FakeTownHost() { game::SetTownHost(this); }
-    ~FakeTownHost() override { game::SetTownHost(nullptr); }
     bool IsOpenShopRequested() const override { return openShop; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
@@ -210,10 +209,8 @@ public:
     std::vector<std::string>& log;
 };
 
-class FakeProgress : public game::NullTownProgress {
+class FakeProgress : public game::NoTownProgress {
 public:
-    FakeProgress() { game::SetTownProgress(this); }
-    ~FakeProgress() override { game::SetTownProgress(nullptr); }
     bool HasNewGifts() const override { return newGifts; }
     void ClearNewGifts() override { newGifts = false; }
     bool IsDailyRewardAvailable() const override { return rewardWaiting; }
@@ -225,8 +222,6 @@ public:
 
 class RecordingQuestEvents : public game::IQuestEvents {
 public:
-    RecordingQuestEvents() { game::SetQuestEvents(this); }
-    ~RecordingQuestEvents() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int>> events;
 };
@@ -280,7 +275,6 @@ protected:
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
         // The pack prompts and launch tracking have tests of their own.
-        game::SetTownSessionHooks(&m_sessionHooks);
         WriteDemoTown();
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
@@ -288,7 +282,6 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::SetTownSessionHooks(nullptr);
         game::CElementFactory::ResetForTests();
         game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
@@ -347,15 +340,6 @@ protected:
     RecordingWindows m_windows;
     std::vector<std::string> m_log;
     RecordingActors m_actors{m_log};
-    game::Session m_session{.placementWindowFactory = game::PlainPlacementWindows(),
-                            .shopWindowFactory = game::PlainShopWindows(),
-                            .townActors = m_actors,
-                            .townWindowFactory = m_windows};
-    game::Session m_featuresSession{.placementWindowFactory = game::PlainPlacementWindows(),
-                                    .shopWindowFactory = game::PlainShopWindows(),
-                                    .townActors = m_actors,
-                                    .townFeatures = m_features,
-                                    .townWindowFactory = m_windows};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     FakeMakers m_makers{m_log};
@@ -364,7 +348,31 @@ protected:
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
-    game::NullTownSessionHooks m_sessionHooks;
+    game::NoTownSessionHooks m_sessionHooks;
+    // What the states and windows answer through; the second has the fake features.
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .placementWindowFactory = game::PlainPlacementWindows(),
+                            .questEvents = m_questEvents,
+                            .shopWindowFactory = game::PlainShopWindows(),
+                            .townActors = m_actors,
+                            .townHost = m_host,
+                            .townStateMakers = m_makers,
+                            .townSessionHooks = m_sessionHooks,
+                            .townPlayer = m_player,
+                            .townProgress = m_progress,
+                            .townWindowFactory = m_windows};
+    game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .placementWindowFactory = game::PlainPlacementWindows(),
+                                    .questEvents = m_questEvents,
+                                    .shopWindowFactory = game::PlainShopWindows(),
+                                    .townActors = m_actors,
+                                    .townFeatures = m_features,
+                                    .townHost = m_host,
+                                    .townStateMakers = m_makers,
+                                    .townSessionHooks = m_sessionHooks,
+                                    .townPlayer = m_player,
+                                    .townProgress = m_progress,
+                                    .townWindowFactory = m_windows};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -145,14 +145,12 @@ protected:
         PutClouds();
         PutPlates();
         LoadShippedTemplates();
-        game::SetFriendCache(&m_friends);
         kesto::core::RandomSeedWith(7);
     }
 
     void TearDown() override {
         m_grid.reset();
         THexaTemplateManager::DestroyInstance();
-        game::SetFriendCache(nullptr);
         game::SpriteCache::ResetForTests();
         kesto::Pellis::SpriteBatch::ResetForTests();
         GLES20DriverFixture::TearDown();
@@ -322,7 +320,7 @@ protected:
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     GeneratedFriends m_friends{{3, 17, 9, 25, 12}};
     RecordingFonts m_fonts;
-    game::Session m_session{.fontText = m_fonts};
+    game::Session m_session{.fontText = m_fonts, .friendCache = m_friends};
     std::unique_ptr<CWorldGrid> m_grid;
     std::vector<std::uint8_t> m_frame;
 };

@@ -85,6 +85,17 @@ std::int64_t BaseServiceManager::Now() const {
                                       : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+ServiceRequest* BaseServiceManager::NewTokenRequest(int operationCode, ServiceMethod method,
+                                                    const std::string& path, const std::string& token,
+                                                    const ZephraRequest* bound) {
+    auto* request = new ServiceRequest(bound);
+    request->operationCode = operationCode;
+    request->method = static_cast<int>(method);
+    request->url = "https://" + GetHost() + path;
+    AppendParam(request->parameters, "access_token=", token);
+    return request;
+}
+
 void BaseServiceManager::Update() {
     m_lock.Lock();
     const std::int64_t now = Now();
@@ -381,6 +392,15 @@ void BaseServiceManager::AppendIntParam(std::string& target, const std::string& 
 void BaseServiceManager::AppendUnsignedParam(std::string& target, const std::string& key, std::uint32_t value,
                                              bool allowZero) {
     if (value != 0 || allowZero) AppendParam(target, key, std::to_string(value));
+}
+
+void BaseServiceManager::AppendExtraFields(std::string& target,
+                                           const std::map<std::string, std::string>* fields) {
+    if (fields == nullptr) return;
+    for (const auto& [name, value] : *fields) {
+        AppendParam(target, "&", name);
+        AppendParam(target, "=", value);
+    }
 }
 
 int BaseServiceManager::ParseMessages(const char* text, std::size_t length,

@@ -7,7 +7,9 @@
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"
@@ -20,8 +22,6 @@ constexpr const char* kServiceNames[kServiceCount] = {
     "",        "storage", "message", "feeds",   "leaderboard", "social", "asset",    "matchmaker",
     "lottery", "voice",   "auth",    "quorrel", "config",      "alert",  "schedule",
 };
-
-constexpr int kAuthIndex = 10;
 
 std::string TextParameter(const Json::Value& parameters, const char* name) {
     return parameters.isObject() && parameters[name].isString() ? parameters[name].asString() : std::string();
@@ -59,6 +59,12 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     m_pool = std::make_unique<ThreadManager>(std::move(hooks));
     m_corvale = std::make_unique<Zephra_Corvale>(*this);
     m_quorrel = std::make_unique<Zephra_Quorrel>(*this);
+    m_bramholt = std::make_unique<Zephra_Bramholt>(*this);
+    m_plinket = std::make_unique<Zephra_Plinket>(*this);
+    for (ZephraFacade* facade :
+         {static_cast<ZephraFacade*>(m_corvale.get()), static_cast<ZephraFacade*>(m_bramholt.get()),
+          static_cast<ZephraFacade*>(m_plinket.get())})
+        m_facades[facade->GetService().index] = facade;
 
     if (m_settings.ownTickThread) {
         m_tickThread =
@@ -206,8 +212,8 @@ bool Zephra::IsInitializedOrInitializing() {
 }
 
 ovwebtools::Mutex& Zephra::GetServiceMutex(int serviceIndex) {
-    if (serviceIndex == kAuthIndex) return m_corvale->GetLock();
     if (serviceIndex == kLocatorIndex) return m_quorrel->GetLock();
+    if (m_facades[serviceIndex] != nullptr) return m_facades[serviceIndex]->GetLock();
     return m_serviceLocks[serviceIndex];
 }
 
@@ -410,14 +416,15 @@ int Zephra::GetCredentialDetails(int credentialType, int mode, std::string& out)
 }
 
 void Zephra::CancelAllRequests() {
-    m_corvale->CancelAllRequests(1);
+    for (ZephraFacade* facade : m_facades)
+        if (facade != nullptr) facade->CancelAllRequests(1);
     m_quorrel->CancelAllRequests(1);
     for (int index = 0; index < kServiceCount; ++index) {
         ovwebtools::Mutex& lock = GetServiceMutex(index);
         lock.Lock();
         BaseServiceManager* manager = m_managers[index].get();
         // A manager of an index without a facade (a test's) is cancelled here.
-        if (manager != nullptr && index != kAuthIndex && index != kLocatorIndex)
+        if (manager != nullptr && m_facades[index] == nullptr && index != kLocatorIndex)
             manager->CancelAllRequests(1);
         if (manager != nullptr) manager->Update();
         lock.Unlock();
@@ -474,6 +481,33 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
         case Zephra_Quorrel::kServiceUrl:
             result = m_quorrel->GetServiceUrl(request);
             break;
+        case Zephra_Bramholt::kSetData:
+            result = m_bramholt->SetData(request);
+            break;
+        case Zephra_Bramholt::kGetData:
+            result = m_bramholt->GetData(request);
+            break;
+        case Zephra_Bramholt::kDeleteData:
+            result = m_bramholt->DeleteData(request);
+            break;
+        case Zephra_Bramholt::kSetDataWithETag:
+            result = m_bramholt->SetDataWithETag(request);
+            break;
+        case Zephra_Bramholt::kGetDataWithETag:
+            result = m_bramholt->GetDataWithETag(request);
+            break;
+        case Zephra_Plinket::kRegisterEndpoint:
+            result = m_plinket->RegisterEndpoint(request);
+            break;
+        case Zephra_Plinket::kUnregisterEndpoint:
+            result = m_plinket->UnregisterEndpoint(request);
+            break;
+        case Zephra_Plinket::kSendMessageToUser:
+            result = m_plinket->SendMessageToUser(request);
+            break;
+        case Zephra_Plinket::kGetMessages:
+            result = m_plinket->GetMessages(request);
+            break;
         default:
             break;
     }
@@ -520,6 +554,45 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
                          : m_quorrel->GetServiceUrl(key, task->outputText, false, nullptr, nullptr);
             break;
         }
+        case Zephra_Bramholt::kSetData:
+        case Zephra_Bramholt::kSetDataWithETag: {
+            const std::string key = TextParameter(parameters, "key");
+            const std::string data = TextParameter(parameters, "data");
+            const int type = IntParameter(parameters, "accountType", -1);
+            const int forType = IntParameter(parameters, "forCredentials", -1);
+            const std::string forUser = TextParameter(parameters, "forUsername");
+            const int visibility = IntParameter(parameters, "visibility", -1);
+            result = task->operationCode == Zephra_Bramholt::kSetData
+                         ? m_bramholt->SetData(key, data, type, forType, forUser, visibility, false, nullptr,
+                                               nullptr)
+                         : m_bramholt->SetDataWithETag(key, TextParameter(parameters, "Etag"), data, type,
+                                                       forType, forUser, visibility, false, nullptr, nullptr);
+            break;
+        }
+        case Zephra_Bramholt::kGetData:
+            result = m_bramholt->GetData(TextParameter(parameters, "key"),
+                                         TextParameter(parameters, "corvaleToken"), task->outputBytes,
+                                         task->outputLength, false, nullptr, nullptr);
+            break;
+        case Zephra_Bramholt::kGetUserData:
+        case Zephra_Bramholt::kGetDataWithETag: {
+            const std::string key = TextParameter(parameters, "key");
+            const int type = IntParameter(parameters, "accountType", -1);
+            const int forType = IntParameter(parameters, "forCredentials", -1);
+            const std::string forUser = TextParameter(parameters, "forUsername");
+            result = task->operationCode == Zephra_Bramholt::kGetUserData
+                         ? m_bramholt->GetUserData(key, task->outputBytes, task->outputLength, type, forType,
+                                                   forUser, false, nullptr, nullptr)
+                         : m_bramholt->GetDataWithETag(key, TextParameter(parameters, "Etag"),
+                                                       task->outputBytes, task->outputLength, type, forType,
+                                                       forUser, false, nullptr, nullptr);
+            break;
+        }
+        case Zephra_Bramholt::kDeleteData:
+            result =
+                m_bramholt->DeleteData(TextParameter(parameters, "key"),
+                                       IntParameter(parameters, "accountType", -1), false, nullptr, nullptr);
+            break;
         default:
             break;
     }

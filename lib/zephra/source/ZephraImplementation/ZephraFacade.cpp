@@ -2,6 +2,9 @@
 
 #include <json/value.h>
 
+#include <utility>
+
+#include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
@@ -118,6 +121,26 @@ int ZephraFacade::GetAuthorizedToken(int credentialType, std::string& token) {
     if (result != 0) return Zephra::kNotLoggedIn;
     token = cached;
     return 0;
+}
+
+int ZephraFacade::GetScopeToken(int credentialType, const std::string& scope, std::string& token) {
+    const int authorized = AuthorizeScope(credentialType, scope);
+    if (authorized != 0) return authorized;
+    return GetAuthorizedToken(credentialType, token);
+}
+
+int ZephraFacade::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
+                            void* callerData, char** body, std::int32_t* length) {
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
+    task->parameters = std::move(parameters);
+    task->outputBytes = body;
+    task->outputLength = length;
+    return m_client.GetThreadManager().PushTask(task);
+}
+
+int ZephraFacade::Store(ZephraRequest* request, int result) {
+    request->SetResponseCode(result);
+    return result;
 }
 
 int ZephraFacade::CancelAllRequests(int mode) {

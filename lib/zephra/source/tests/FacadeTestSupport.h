@@ -2,12 +2,15 @@
 // What the facade tests share: a larkserver of the test's own, client
 // settings over it (a fixed device identity, a device provider with a fixed
 // install id, the test's clock, a short tick), callbacks that record what
-// they got, and the check every test ends with: no request the server saw
-// carries the token accessor's error texts.
+// they got, the wait for a queued request-style operation, and the check
+// every test ends with: no request the server saw carries the token
+// accessor's error texts; and the same with a client initialised for each
+// test.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -49,6 +53,21 @@ private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
 };
+
+// Hands `request`, marked asynchronous, to a request-style operation and
+// waits (10 s at most) for its completion: the result it saw, or the code of
+// a request that was not queued; -9999 when none came.
+template <class Operation>
+int RunQueued(zephra::ZephraRequest& request, Operation operation) {
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> result = done->get_future();
+    request.SetRunAsynchronous([done](zephra::ZephraRequest r) { done->set_value(r.GetResponseCode()); },
+                               nullptr);
+    const int queued = operation(&request);
+    if (queued != 0) return queued;
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return -9999;
+    return result.get();
+}
 
 class FacadeTest : public ::testing::Test {
 protected:
@@ -109,6 +128,25 @@ protected:
 
     larkserver_test::ServerFixture server;
     std::atomic<std::int64_t> clock{1000000};
+};
+
+// A FacadeTest with a client of its own, initialised before each test.
+class InitializedFacadeTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        if (HasFatalFailure()) return;
+        client = std::make_unique<zephra::Zephra>(Settings());
+        ASSERT_EQ(client->Init("larkhollow"), 0);
+    }
+    void TearDown() override {
+        client.reset();
+        FacadeTest::TearDown();
+    }
+
+    // Outlives the client, which may still call back when a test stops early.
+    Callbacks calls;
+    std::unique_ptr<zephra::Zephra> client;
 };
 
 }  // namespace zephra_test
