@@ -1196,6 +1196,7 @@ game::Session& Game::GetSession() {
 void Game::UseSession(const game::Session& fakes) {
     session = std::make_unique<game::Session>(fakes);
     if (stateMachine != nullptr) stateMachine->UseSession(*session);
+    if (game::GUIMgr::HasInstance()) game::GUIMgr::GetInstance()->UseSession(*session);
     GiveWindowsTheSession();
 }
 

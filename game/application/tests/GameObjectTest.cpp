@@ -25,6 +25,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/TownWindows.h"
@@ -784,6 +785,21 @@ TEST_F(GameObjectTest, TheWindowsTheStackOwnsGoWithTheGame) {
     EXPECT_TRUE(closedGone);
     EXPECT_FALSE(keptGone);
     EXPECT_FALSE(stack.Contains(&kept));
+}
+
+// A test's session reaches what the game already made: the states, the
+// window stack and the window layouts, which draw their texts with its fonts.
+TEST_F(GameObjectTest, ASessionOfFakesReachesTheStatesTheWindowsAndTheLayouts) {
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->UseSession(m_game->GetSession());
+    game::GUIStack::GetInstance()->UseSession(m_game->GetSession());
+    const game::Session* made = m_game->session.get();
+    m_game->UseSession(game::Session{});
+    ASSERT_NE(m_game->session.get(), made);
+    EXPECT_EQ(&layouts->GetSession(), m_game->session.get());
+    EXPECT_EQ(&game::GUIStack::GetInstance()->GetSession(), m_game->session.get());
+    EXPECT_EQ(&m_game->stateMachine->GetSession(), m_game->session.get());
+    game::GUIMgr::DestroyInstance();
 }
 
 }  // namespace
