@@ -64,8 +64,8 @@ TEST_F(VkSession, EachKindOfLoginAnswerEndsTheLoginAsItsRowSays) {
         // The key test comes before the redirect test.
         {"the redirect with the three keys", 302, Blank() + "#access_token=abc&expires_in=86400&user_id=11",
          SNS_REQUEST_STATE_SUCCESS, ""},
-        {"the keys elsewhere", 200, "https://elsewhere.example/#user_id=11&expires_in=1&access_token=abc",
-         SNS_REQUEST_STATE_SUCCESS, ""},
+        {"the keys in the redirect's query", 302, Blank() + "?access_token=abc&expires_in=1&user_id=11",
+         SNS_REQUEST_STATE_ERROR, reason + Blank() + "?access_token=***&expires_in=1&user_id=11"},
         {"the redirect without user_id", 302, Blank() + "#access_token=abc4d&expires_in=86400",
          SNS_REQUEST_STATE_ERROR, reason + Blank() + "#access_token=***&expires_in=86400"},
         {"the redirect with an error", 302, Blank() + "#error=access_denied", SNS_REQUEST_STATE_ERROR,
@@ -87,11 +87,13 @@ TEST_F(VkSession, EachKindOfLoginAnswerEndsTheLoginAsItsRowSays) {
 }
 
 TEST_F(VkSession, ASignInPageOrACancelEndsNothingAndTheWatchdogFailsTheLogin) {
-    for (const char* body : {"", "606"}) {
-        SCOPED_TRACE(*body == '\0' ? "the sign-in page" : "606");
+    // The token's words only count in the redirect page's fragment.
+    for (const char* body : {"", "606", "https://elsewhere.example/#user_id=11&expires_in=1&access_token=abc",
+                             "<html><script>var keys = 'access_token expires_in user_id';</script></html>"}) {
+        SCOPED_TRACE(*body == '\0' ? "the sign-in page" : body);
         if (*body == '\0') {
-            ASSERT_EQ(device->Glue().HandleEventLogout(),
-                      1);  // no request active: only the browser signs out
+            // No request active: only the browser signs out.
+            ASSERT_EQ(device->Glue().HandleEventLogout(), 1);
             ASSERT_TRUE(device->UpdateUntil([this] { return !device->manager->IsBusy(); }));
         } else {
             ASSERT_TRUE(Script(200, body, false, "/vk/oauth/authorize"));

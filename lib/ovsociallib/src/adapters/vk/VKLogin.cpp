@@ -7,8 +7,24 @@ namespace sociallib {
 
 namespace {
 
-bool Holds(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
+// Whether `answer` is the redirect page whose fragment names "access_token",
+// "expires_in" and "user_id": the same words elsewhere (a sign-in page's
+// script, another address) log nobody in.
+bool IsTokenRedirect(const std::string& answer, const std::string& redirect) {
+    if (answer.compare(0, redirect.size() + 1, redirect + "#") != 0) return false;
+    bool token = false, expires = false, user = false;
+    std::size_t at = redirect.size() + 1;
+    while (at <= answer.size()) {
+        std::size_t end = answer.find('&', at);
+        if (end == std::string::npos) end = answer.size();
+        const std::string pair = answer.substr(at, end - at);
+        const std::string name = pair.substr(0, pair.find('='));
+        token = token || name == "access_token";
+        expires = expires || name == "expires_in";
+        user = user || name == "user_id";
+        at = end + 1;
+    }
+    return token && expires && user;
 }
 
 }  // namespace
@@ -67,8 +83,7 @@ void VKLogin::OnUpdateResponse(int functionId, std::string& response, bool) {
         Glue().OnNetworkError();
     } else if (response == "606") {
         vonder_log("VKLogin::OnUpdateResponse() error, cancel request.\n");
-    } else if (Holds(response, "access_token") && Holds(response, "expires_in") &&
-               Holds(response, "user_id")) {
+    } else if (IsTokenRedirect(response, RedirectUrl())) {
         OnUpdateSuccess(functionId, response);
     } else if (response.rfind(RedirectUrl(), 0) == 0) {
         OnUpdateFailure(functionId, response);

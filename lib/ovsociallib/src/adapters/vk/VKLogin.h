@@ -6,9 +6,11 @@
 //
 //   logout (17): exactly "606" fails; any other answer (empty, an error too) succeeds
 //   login (15):  empty: network error; "606": nothing (the glue reports the
-//                time-out); holding "access_token", "expires_in" and "user_id":
-//                success; beginning with the redirect page: failure; else
-//                (a sign-in page): nothing, the login screen or the watchdog ends it
+//                time-out); the redirect page with "access_token", "expires_in"
+//                and "user_id" in its fragment: success; any other answer
+//                beginning with the redirect page: failure; else (a sign-in
+//                page, another address): nothing, the login screen or the
+//                watchdog ends it
 //
 // The token, its lifetime and the user id are the login screen's to take
 // from a redirect; a failure's reason never holds the token's value.
