@@ -227,6 +227,17 @@ bool Store::ResolveLiveToken(const std::string& token, int64_t nowMillis, std::s
     return true;
 }
 
+bool Store::Picture(const std::string& id, bool& found, std::string& bytes, std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!m_store.Run(
+            "SELECT picture FROM simnet_accounts WHERE network = ?1 AND id = ?2 AND picture IS NOT NULL",
+            {m_network, id}, &rows, error))
+        return false;
+    found = !rows.empty();
+    bytes = found ? SqlText(rows[0][0]) : std::string();
+    return true;
+}
+
 bool Store::SignedIn(const std::string& app, std::string& account) {
     std::vector<SqlRow> rows;
     std::string error;

@@ -99,6 +99,10 @@ public:
     bool ResolveLiveToken(const std::string& token, int64_t nowMillis, std::string& account,
                           std::string& app);
 
+    // The account's picture: false (with `error`) when the store fails; true,
+    // with `found` false, when the account has none.
+    bool Picture(const std::string& id, bool& found, std::string& bytes, std::string& error);
+
     // The account the network's browser is signed in as for the application.
     bool SignedIn(const std::string& app, std::string& account);
     bool SignOut(const std::string& app);

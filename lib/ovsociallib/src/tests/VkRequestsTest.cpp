@@ -181,15 +181,8 @@ TEST_F(VkRequests, AnAvatarMustComeInTheSizeAsked) {
 }
 
 TEST_F(VkRequests, EveryKindOfAnswerEndsTheRequestAsItsRowSays) {
-    struct Case {
-        const char* name;
-        int status;
-        std::string body;
-        int state;
-        std::string text;
-    };
     const std::string error = R"({"error":{"error_code":6,"error_msg":"Too many requests per second"}})";
-    const Case cases[] = {
+    const VkAnswerCase cases[] = {
         {"success flag false", 500, "boom", SNS_REQUEST_STATE_ERROR,
          "VKOVSocialLib::OnRequestFailure\n Reason:500"},
         {"empty", 200, "", SNS_REQUEST_STATE_ERROR, "VKSocialLib::OnNetworkError"},
@@ -203,7 +196,7 @@ TEST_F(VkRequests, EveryKindOfAnswerEndsTheRequestAsItsRowSays) {
         {"not JSON", 200, "<html>", SNS_REQUEST_STATE_ERROR,
          "VKUser::ProcessNameFromJSON : Error parsing JSON"},
     };
-    for (const Case& c : cases) {
+    for (const VkAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Script(c.status, c.body));
         const SNSRequestState done = Name();

@@ -52,15 +52,8 @@ TEST_F(VkSession, TheAuthorizeRequestCarriesTheConfiguredIdOverHttpsAndASignedIn
 }
 
 TEST_F(VkSession, EachKindOfLoginAnswerEndsTheLoginAsItsRowSays) {
-    struct Case {
-        const char* name;
-        int status;
-        std::string body;
-        int state;
-        std::string text;
-    };
     const std::string reason = "VKOVSocialLib::OnRequestFailure\n Reason:";
-    const Case cases[] = {
+    const VkAnswerCase cases[] = {
         // The key test comes before the redirect test.
         {"the redirect with the three keys", 302, Blank() + "#access_token=abc&expires_in=86400&user_id=11",
          SNS_REQUEST_STATE_SUCCESS, ""},
@@ -72,7 +65,7 @@ TEST_F(VkSession, EachKindOfLoginAnswerEndsTheLoginAsItsRowSays) {
          reason + Blank() + "#error=access_denied"},
         {"empty", 200, "", SNS_REQUEST_STATE_ERROR, "VKSocialLib::OnNetworkError"},
     };
-    for (const Case& c : cases) {
+    for (const VkAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         device->Glue().SetLoggedIn(false);
         ASSERT_TRUE(Script(c.status, c.body, false, "/vk/oauth/authorize"));

@@ -155,6 +155,15 @@ inline std::string VkConfig(const std::string& appId) {
     return R"({"snsConfig":{"iPhone":{"VK":{"appID":")" + appId + R"("}}}})";
 }
 
+// A scripted answer and how it ends the request it answers.
+struct VkAnswerCase {
+    const char* name;
+    int status;
+    std::string body;
+    int state;
+    std::string text;
+};
+
 // A request as the server logged it: method, path, TLS, and its query fields in order.
 struct VkSent {
     std::string path;
