@@ -206,9 +206,10 @@ void LinkCredential(ServerContext& context, const RouteRequest& request, Answer&
     if (!merge) return Refuse(answer, 409, "credential_in_use");
     const bool moved = context.store.Transaction(
         [&](std::string& failure) {
-            return context.store.Run("UPDATE auth_credentials SET account = ?1 WHERE credential = ?2 AND "
-                                     "account = ?3 RETURNING credential",
-                                     {owner.account, credential, holder}, &rows, failure) &&
+            return context.store.Run(
+                       "UPDATE auth_credentials SET account = ?1 WHERE credential = ?2 AND "
+                       "account = ?3 RETURNING credential",
+                       {owner.account, credential, holder}, &rows, failure) &&
                    context.store.Run("DELETE FROM auth_tokens WHERE credential = ?1", {credential}, nullptr,
                                      failure);
         },
@@ -241,8 +242,8 @@ void UnlinkCredential(ServerContext& context, const RouteRequest& request, Answe
                 return true;
             }
             std::vector<SqlRow> count;
-            if (!context.store.Run("SELECT COUNT(*) FROM auth_credentials WHERE account = ?1", {owner.account},
-                                   &count, failure))
+            if (!context.store.Run("SELECT COUNT(*) FROM auth_credentials WHERE account = ?1",
+                                   {owner.account}, &count, failure))
                 return false;
             if (count.empty() || Integer(count[0][0]) <= 1) {
                 status = 409;
@@ -270,10 +271,10 @@ void SetPermissions(ServerContext& context, const RouteRequest& request, Answer&
     const std::string scope = RequestField(request, "scope");
     if (user.empty() || type.empty() || scope.empty()) return Refuse(answer, 400, "invalid_request");
     std::string error;
-    if (!context.store.Run("INSERT OR REPLACE INTO auth_grants(account, credential, scope, granted_ms) VALUES "
-                           "(?1, ?2, ?3, ?4)",
-                           {owner.account, type + ":" + user, scope, context.clock.NowMillis()}, nullptr,
-                           error))
+    if (!context.store.Run(
+            "INSERT OR REPLACE INTO auth_grants(account, credential, scope, granted_ms) VALUES "
+            "(?1, ?2, ?3, ?4)",
+            {owner.account, type + ":" + user, scope, context.clock.NowMillis()}, nullptr, error))
         return answer.Text(500, error);
     Ok(answer);
 }
@@ -283,12 +284,12 @@ void RegisterDevice(ServerContext& context, const RouteRequest& request, Answer&
     TokenOwner owner;
     if (!CheckAccessToken(context, request, kAuthScope, owner, answer)) return;
     std::string error;
-    if (!context.store.Run("INSERT OR REPLACE INTO auth_devices(account, model, carrier, country, language, "
-                           "updated_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                           {owner.account, RequestField(request, "model"), RequestField(request, "carrier"),
-                            RequestField(request, "country"), RequestField(request, "language"),
-                            context.clock.NowMillis()},
-                           nullptr, error))
+    if (!context.store.Run(
+            "INSERT OR REPLACE INTO auth_devices(account, model, carrier, country, language, "
+            "updated_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {owner.account, RequestField(request, "model"), RequestField(request, "carrier"),
+             RequestField(request, "country"), RequestField(request, "language"), context.clock.NowMillis()},
+            nullptr, error))
         return answer.Text(500, error);
     Ok(answer);
 }
@@ -323,12 +324,13 @@ void GetAlias(ServerContext& context, const RouteRequest& request, Answer& answe
     std::vector<SqlRow> rows;
     std::string error;
     const auto alias = request.params.find("alias");
-    const bool ok =
-        alias == request.params.end()
-            ? context.store.Run("SELECT alias FROM auth_aliases WHERE account = ?1", {owner.account}, &rows, error)
-            : context.store.Run("SELECT MIN(c.credential) FROM auth_aliases a JOIN auth_credentials c ON "
-                                "c.account = a.account WHERE a.alias = ?1 GROUP BY a.account",
-                                {alias->second}, &rows, error);
+    const bool ok = alias == request.params.end()
+                        ? context.store.Run("SELECT alias FROM auth_aliases WHERE account = ?1",
+                                            {owner.account}, &rows, error)
+                        : context.store.Run(
+                              "SELECT MIN(c.credential) FROM auth_aliases a JOIN auth_credentials c ON "
+                              "c.account = a.account WHERE a.alias = ?1 GROUP BY a.account",
+                              {alias->second}, &rows, error);
     if (!ok) return answer.Text(500, error);
     if (rows.empty()) return Refuse(answer, 404, "unknown_alias");
     answer.Text(200, SqlText(rows[0][0]));
@@ -358,10 +360,10 @@ void RequestApproval(ServerContext& context, const RouteRequest& request, Answer
     const std::string recipient = RequestField(request, "recipient");
     if (recipient.empty()) return Refuse(answer, 400, "invalid_request");
     std::string error;
-    if (!context.store.Run("INSERT INTO auth_approval_requests(account, type, recipient, requested_ms) VALUES "
-                           "(?1, ?2, ?3, ?4)",
-                           {owner.account, request.params.at("type"), recipient, context.clock.NowMillis()},
-                           nullptr, error))
+    if (!context.store.Run(
+            "INSERT INTO auth_approval_requests(account, type, recipient, requested_ms) VALUES "
+            "(?1, ?2, ?3, ?4)",
+            {owner.account, request.params.at("type"), recipient, context.clock.NowMillis()}, nullptr, error))
         return answer.Text(500, error);
     Ok(answer);
 }
@@ -404,7 +406,8 @@ std::vector<SchemaStep> AuthAccountSchema() {
         {2606, "auth approvals",
          "CREATE TABLE auth_approvals(account INTEGER NOT NULL, type TEXT NOT NULL, granted TEXT NOT NULL, "
          "updated_ms INTEGER NOT NULL, PRIMARY KEY(account, type));"
-         "CREATE TABLE auth_approval_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL, "
+         "CREATE TABLE auth_approval_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT "
+         "NULL, "
          "type TEXT NOT NULL, recipient TEXT NOT NULL, requested_ms INTEGER NOT NULL);"},
     };
 }
@@ -413,8 +416,9 @@ void AddAuthAccountRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
     const auto add = [&](const char* method, const char* pattern,
                          void (*route)(ServerContext&, const RouteRequest&, Answer&)) {
-        router.Add(method, pattern, kHttpsListener,
-                   [ctx, route](const RouteRequest& request, Answer& answer) { route(*ctx, request, answer); });
+        router.Add(
+            method, pattern, kHttpsListener,
+            [ctx, route](const RouteRequest& request, Answer& answer) { route(*ctx, request, answer); });
     };
     add("POST", "/encrypt_token", EncryptToken);
     add("POST", "/devices/mydevice", RegisterDevice);
@@ -435,8 +439,8 @@ void AddAuthAccountRoutes(Router& router, ServerContext& context) {
     router.Add("GET", "/password_resets", kControlListener, [ctx](const RouteRequest&, Answer& answer) {
         std::vector<SqlRow> rows;
         std::string error;
-        if (!ctx->store.Run("SELECT credential, requested_ms FROM auth_password_resets ORDER BY id", {}, &rows,
-                            error))
+        if (!ctx->store.Run("SELECT credential, requested_ms FROM auth_password_resets ORDER BY id", {},
+                            &rows, error))
             return answer.Text(500, error);
         Json::Value reply(Json::objectValue);
         reply["requests"] = Json::Value(Json::arrayValue);

@@ -23,21 +23,22 @@ protected:
     void SetUp() override { Open(AuthSchema(), {AddAuthRoutes}); }
 
     void Seed(const std::string& credential, const std::string& password) {
-        ASSERT_EQ(Send("PUT", "/accounts/" + credential, R"({"password":")" + password + R"("})",
-                       Listener::Control)
-                      .status,
-                  200);
+        ASSERT_EQ(
+            Send("PUT", "/accounts/" + credential, R"({"password":")" + password + R"("})", Listener::Control)
+                .status,
+            200);
     }
     std::string AccountOf(const std::string& credential) {
-        const auto rows = Rows("SELECT account FROM auth_credentials WHERE credential = '" + credential + "'");
+        const auto rows =
+            Rows("SELECT account FROM auth_credentials WHERE credential = '" + credential + "'");
         return rows.empty() ? std::string() : SqlText(rows[0][0]);
     }
     // The JSON answer of a password grant.
     Json::Value Grant(const std::string& credential, const std::string& password, const std::string& scope) {
-        const Answer answer = Send("POST", "/authorize",
-                                   "client_id=game&username=" + UrlEncode(credential) +
-                                       "&password=" + UrlEncode(password) +
-                                       "&grant_type=password&scope=" + UrlEncode(scope));
+        const Answer answer =
+            Send("POST", "/authorize",
+                 "client_id=game&username=" + UrlEncode(credential) + "&password=" + UrlEncode(password) +
+                     "&grant_type=password&scope=" + UrlEncode(scope));
         Json::Value body;
         std::string error;
         EXPECT_TRUE(answer.status == 200 && ReadJson(answer.body, body, error)) << answer.body;
@@ -73,11 +74,12 @@ TEST_F(AuthAccountRoutes, AccountsAndCredentialsChangeOnlyForTheirAccount) {
         {"own password", "POST", "/me/credentials/corvale:ann", t + "&password=ann%27s%20new", 200},
         {"another's credential", "POST", "/me/credentials/gree:bob", t + "&password=mine", 404},
         {"nothing to change", "POST", "/me/credentials/corvale:ann", t, 400},
-        {"without the scope", "POST", "/me/credentials/corvale:ann", "access_token=" + annStorage + "&password=x",
-         403},
+        {"without the scope", "POST", "/me/credentials/corvale:ann",
+         "access_token=" + annStorage + "&password=x", 403},
         {"link a new one", "POST", "/users/me/credentials",
          t + "&credential=facebook%3A123&password=fb&if_exists=fail", 200},
-        {"linked already", "POST", "/users/me/credentials", t + "&credential=facebook%3A123&password=fb", 200},
+        {"linked already", "POST", "/users/me/credentials", t + "&credential=facebook%3A123&password=fb",
+         200},
         {"another's, wrong password", "POST", "/users/me/credentials",
          t + "&credential=gree%3Abob&password=guess&if_exists=merge", 401},
         {"another's, fail", "POST", "/users/me/credentials",
@@ -87,7 +89,8 @@ TEST_F(AuthAccountRoutes, AccountsAndCredentialsChangeOnlyForTheirAccount) {
         {"unlink another's", "POST", "/users/me/credentials/google:cy/unlink", t, 404},
         {"unlink, names differ", "POST", "/users/me/credentials/facebook:123/unlink", t + "&credential=x%3Ay",
          400},
-        {"unlink", "POST", "/users/me/credentials/facebook:123/unlink", t + "&credential=facebook%3A123", 200},
+        {"unlink", "POST", "/users/me/credentials/facebook:123/unlink", t + "&credential=facebook%3A123",
+         200},
         {"unlink the last", "POST", "/users/me/credentials/corvale:ann/unlink", t, 409},
     };
     for (const Case& c : cases) {
@@ -95,12 +98,14 @@ TEST_F(AuthAccountRoutes, AccountsAndCredentialsChangeOnlyForTheirAccount) {
         const Answer answer = Send(c.method, c.target, c.form);
         EXPECT_EQ(answer.status, c.status) << answer.body;
     }
-    EXPECT_EQ(SqlText(Rows("SELECT contact_address || '/' || language FROM auth_credentials WHERE credential = "
-                           "'google:cy'")[0][0]),
-              "cy@x/fr");
+    EXPECT_EQ(
+        SqlText(Rows("SELECT contact_address || '/' || language FROM auth_credentials WHERE credential = "
+                     "'google:cy'")[0][0]),
+        "cy@x/fr");
     EXPECT_EQ(Status("GET", "/corvale:ann/authenticate?password=ann%27s%20new", ""), 200);
     EXPECT_EQ(Status("GET", "/corvale:ann/authenticate?password=ann%27s%20secret", ""), 401);
-    EXPECT_EQ(Status("GET", "/gree:bob/authenticate?password=bob%27s%20secret", ""), 200) << "bob's untouched";
+    EXPECT_EQ(Status("GET", "/gree:bob/authenticate?password=bob%27s%20secret", ""), 200)
+        << "bob's untouched";
     EXPECT_EQ(AccountOf("gree:bob"), bobAccount);
     EXPECT_TRUE(AccountOf("facebook:123").empty()) << "unlinked";
 
@@ -202,15 +207,17 @@ TEST_F(AuthAccountRoutes, DevicesGrantsAliasesAndApprovalsAreKeptPerAccount) {
     const Case cases[] = {
         {"a device", "POST", "/devices/mydevice", t + "&model=m1&carrier=N%2FA&country=FR&language=fr", 200},
         {"replaced", "POST", "/devices/mydevice", t + "&model=m2", 200},
-        {"a grant", "POST", "/me/permissions", t + "&username=123&credential_type=facebook&scope=social", 200},
+        {"a grant", "POST", "/me/permissions", t + "&username=123&credential_type=facebook&scope=social",
+         200},
         {"replaced grant", "POST", "/me/permissions",
          t + "&username=123&credential_type=facebook&scope=social%20storage", 200},
-        {"a grant without scope", "POST", "/me/permissions", t + "&username=123&credential_type=facebook", 400},
+        {"a grant without scope", "POST", "/me/permissions", t + "&username=123&credential_type=facebook",
+         400},
         {"no alias yet", "GET", "/games/mygame/alias?" + t, "", 404},
         {"granted False", "GET", "/users/me/approvals/mail/set?" + t + "&granted=False", "", 200},
         {"granted maybe", "GET", "/users/me/approvals/mail/set?" + t + "&granted=maybe", "", 400},
-        {"set without its scope", "GET", "/users/me/approvals/mail/set?access_token=" + other + "&granted=True",
-         "", 403},
+        {"set without its scope", "GET",
+         "/users/me/approvals/mail/set?access_token=" + other + "&granted=True", "", 403},
         {"a request", "POST", "/users/me/approvals/mail/request", t + "&recipient=ann%40x", 200},
         {"a request without recipient", "POST", "/users/me/approvals/mail/request", t, 400},
         {"request without its scope", "POST", "/users/me/approvals/mail/request",

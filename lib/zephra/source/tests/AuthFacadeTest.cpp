@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
@@ -29,45 +28,13 @@ namespace {
 
 using zephra::Zephra;
 using zephra_test::Callbacks;
+using zephra_test::LogCapture;
 
 class AuthFacadeTest : public zephra_test::FacadeTest {};
 
 bool IsToken(const std::string& text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
-
-// The client's log lines while it lives, at every level.
-class LogCapture {
-public:
-    LogCapture() {
-        zephra::SetLogThreshold(5);
-        zephra::SetLogSink(&LogCapture::Keep);
-    }
-    ~LogCapture() {
-        zephra::SetLogSink(nullptr);
-        zephra::SetLogThreshold(0);
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().clear();
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(Lock());
-        return Kept();
-    }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::string>& Kept() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Keep(const std::string& line) {
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().push_back(line);
-    }
-};
 
 std::vector<std::string> Names(const larkserver_test::Fields& fields) {
     std::vector<std::string> names;
