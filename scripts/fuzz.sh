@@ -60,8 +60,9 @@ declare -A BINARY=(
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
-  # answer, the scopes a token is asked for, and a fetch of messages read
-  # as message records.
+  # answer, the scopes a token is asked for, a fetch of messages read as
+  # message records, and account records with the distinct-accounts and
+  # conflicts reports over them.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -71,6 +72,7 @@ declare -A BINARY=(
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
   [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
+  [accountrecords]=lib/zephra/source/fuzz/zephra_accountrecords_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -207,6 +209,9 @@ seed() {
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
     # A fetch of a gift and a customer-care message, one parameter named like a text.
     messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
+    # Logged-in credentials, then the records fetched: texts, objects, one incomplete.
+    accountrecords)
+      printf 'facebook:1 iphone:ABEi google:cy\n{"credentials":["facebook:1",{"type":"iphone","username":"ABEi"}]}\n{"credentials":[{"type":"google","username":"cy"},{"x":1},"facebook:2"]}' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

@@ -75,12 +75,13 @@ int FindCredentialConflicts(const ResponseList& first, const ResponseList& secon
         if (records[i] == nullptr) return kNoCredentials;
     }
     bool paired = false;
+    // A name without a type part names no credential type: it pairs with nothing.
     for (const Json::Value& a : *records[0]) {
         std::string nameA;
-        if (!ReadCredentialName(a, nameA) || nameA.empty()) continue;
+        if (!ReadCredentialName(a, nameA) || TypeOf(nameA).empty()) continue;
         for (const Json::Value& b : *records[1]) {
             std::string nameB;
-            if (!ReadCredentialName(b, nameB) || nameB.empty() || TypeOf(nameA) != TypeOf(nameB)) continue;
+            if (!ReadCredentialName(b, nameB) || TypeOf(nameA) != TypeOf(nameB)) continue;
             Json::Value pair(Json::objectValue);
             pair["1"] = nameA;
             pair["2"] = nameB;

@@ -54,7 +54,7 @@ BaseJSONServiceResponse DistinctAccountsItem(const std::map<int, std::string>& d
 // records, each pair appended to `out` as {TYPE: {"1": FIRST, "2": SECOND}}.
 // -234 and -233 for the first record, then the second, as they fail; -235
 // when a pair was appended; else `secondResult`. An element without a
-// credential name pairs with nothing.
+// credential type (not read, or nothing before its ":") pairs with nothing.
 int FindCredentialConflicts(const ResponseList& first, const ResponseList& second, int secondResult,
                             ResponseList& out);
 
