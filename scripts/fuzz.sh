@@ -61,8 +61,9 @@ declare -A BINARY=(
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
-  # message records, and account records with the distinct-accounts and
-  # conflicts reports over them.
+  # message records, the assets service's hash, size and coupon batch
+  # answers, and account records with the distinct-accounts and conflicts
+  # reports over them.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -72,6 +73,9 @@ declare -A BINARY=(
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
   [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
+  [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
+  [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
+  [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   [accountrecords]=lib/zephra/source/fuzz/zephra_accountrecords_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
@@ -209,6 +213,10 @@ seed() {
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
     # A fetch of a gift and a customer-care message, one parameter named like a text.
     messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
+    # The assets service's answers as larkserver writes them.
+    assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
+    couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
     # Logged-in credentials, then the records fetched: texts, objects, one incomplete.
     accountrecords)
       printf 'facebook:1 iphone:ABEi google:cy\n{"credentials":["facebook:1",{"type":"iphone","username":"ABEi"}]}\n{"credentials":[{"type":"google","username":"cy"},{"x":1},"facebook:2"]}' > "$corpus/seed.txt" ;;

@@ -391,24 +391,25 @@ std::vector<SchemaStep> AuthAccountSchema() {
          "ALTER TABLE auth_credentials ADD COLUMN contact_address TEXT NOT NULL DEFAULT '';"
          "ALTER TABLE auth_credentials ADD COLUMN language TEXT NOT NULL DEFAULT '';"},
         {2601, "auth password resets",
-         "CREATE TABLE auth_password_resets(id INTEGER PRIMARY KEY AUTOINCREMENT, credential TEXT NOT NULL, "
-         "requested_ms INTEGER NOT NULL);"},
+         "CREATE TABLE auth_password_resets(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+         "credential TEXT NOT NULL, requested_ms INTEGER NOT NULL);"},
         {2602, "auth devices",
-         "CREATE TABLE auth_devices(account INTEGER PRIMARY KEY, model TEXT NOT NULL, carrier TEXT NOT NULL, "
-         "country TEXT NOT NULL, language TEXT NOT NULL, updated_ms INTEGER NOT NULL);"},
+         "CREATE TABLE auth_devices(account INTEGER PRIMARY KEY, model TEXT NOT NULL, "
+         "carrier TEXT NOT NULL, country TEXT NOT NULL, language TEXT NOT NULL, "
+         "updated_ms INTEGER NOT NULL);"},
         {2603, "auth grants",
-         "CREATE TABLE auth_grants(account INTEGER NOT NULL, credential TEXT NOT NULL, scope TEXT NOT NULL, "
-         "granted_ms INTEGER NOT NULL, PRIMARY KEY(account, credential));"},
+         "CREATE TABLE auth_grants(account INTEGER NOT NULL, credential TEXT NOT NULL, "
+         "scope TEXT NOT NULL, granted_ms INTEGER NOT NULL, PRIMARY KEY(account, credential));"},
         {2604, "auth keys", "CREATE TABLE auth_keys(name TEXT PRIMARY KEY, key_hex TEXT NOT NULL);"},
         {2605, "auth aliases",
-         "CREATE TABLE auth_aliases(alias TEXT PRIMARY KEY, account INTEGER NOT NULL UNIQUE, created_ms "
-         "INTEGER NOT NULL);"},
+         "CREATE TABLE auth_aliases(alias TEXT PRIMARY KEY, account INTEGER NOT NULL UNIQUE, "
+         "created_ms INTEGER NOT NULL);"},
         {2606, "auth approvals",
-         "CREATE TABLE auth_approvals(account INTEGER NOT NULL, type TEXT NOT NULL, granted TEXT NOT NULL, "
-         "updated_ms INTEGER NOT NULL, PRIMARY KEY(account, type));"
-         "CREATE TABLE auth_approval_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT "
-         "NULL, "
-         "type TEXT NOT NULL, recipient TEXT NOT NULL, requested_ms INTEGER NOT NULL);"},
+         "CREATE TABLE auth_approvals(account INTEGER NOT NULL, type TEXT NOT NULL, "
+         "granted TEXT NOT NULL, updated_ms INTEGER NOT NULL, PRIMARY KEY(account, type));"
+         "CREATE TABLE auth_approval_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+         "account INTEGER NOT NULL, type TEXT NOT NULL, recipient TEXT NOT NULL, "
+         "requested_ms INTEGER NOT NULL);"},
     };
 }
 

@@ -12,12 +12,6 @@ constexpr const char* kAuthScope = "auth";
 constexpr const char* kGrantApprovalScope = "approval_grant";
 constexpr const char* kMailApprovalScope = "approval_mail";
 
-// An optional text parameter: empty when absent or null.
-std::string OptionalText(ZephraRequest* request, const char* name) {
-    const Json::Value value = request->GetParameter(name);
-    return value.isString() ? value.asString() : std::string();
-}
-
 }  // namespace
 
 int Zephra_Corvale::RegisterDevice(ZephraRequest* request) {

@@ -1,7 +1,6 @@
 // The authentication facade's tokens outside the cache: asked for, refreshed
 // and encrypted (Zephra_Corvale.h).
 #include <cstdint>
-#include <cstdlib>
 
 #include "lib/zephra/source/Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
@@ -14,11 +13,6 @@ namespace {
 // The only grant the refresh sends, whatever the caller names.
 constexpr const char* kRefreshGrant = "refresh_token";
 constexpr int kInvalid = ZephraRequest::kInvalidParameter;
-
-std::string OptionalText(ZephraRequest* request, const char* name) {
-    const Json::Value value = request->GetParameter(name);
-    return value.isString() ? value.asString() : std::string();
-}
 
 // A bare token for `scope` with this login, into `token` when given.
 int BareToken(Corvale& manager, const Zephra::LoginCredentials_struct& login, const std::string& scope,
@@ -128,9 +122,7 @@ int Zephra_Corvale::EncryptToken(ZephraRequest* request) {
     std::int32_t length = 0;
     const int result = GetCorvale()->EncryptToken(request->GetParameter("access_token").asString(),
                                                   OptionalText(request, "nonce"), &bytes, &length, request);
-    request->SetResponse(bytes, length);
-    std::free(bytes);
-    return Store(request, result);
+    return StoreBody(request, bytes, length, result);
 }
 
 int Zephra_Corvale::EncryptToken(const std::string& token, const std::string& nonce, char** bytes,

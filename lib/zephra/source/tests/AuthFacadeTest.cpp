@@ -28,7 +28,6 @@ namespace {
 
 using zephra::Zephra;
 using zephra_test::Callbacks;
-using zephra_test::LogCapture;
 
 class AuthFacadeTest : public zephra_test::FacadeTest {};
 
@@ -206,7 +205,7 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     ASSERT_TRUE(SeedAccount("corvale:ann", "ann's secret"));
     Callbacks calls;  // outlives the client, which may still call back when the test stops early
     Zephra client(Settings());
-    LogCapture log;
+    zephra_test::LogCapture log;
     ASSERT_EQ(client.Init("larkhollow"), 0);
     zephra::Zephra_Corvale& facade = client.GetZephraCorvale();
     const auto requestLogin = [&](int type, const std::string& user, const std::string& password) {
