@@ -71,7 +71,8 @@ void CheckDistinct(const std::map<std::string, int>& pending, const std::vector<
     for (const auto& [name, type] : pending) {
         bool namedBefore = false;
         for (const auto& [keptType, kept] : distinct)
-            if (kept < name && fetched.count(keptType) != 0 && Names(fetched[keptType], name)) namedBefore = true;
+            if (kept < name && fetched.count(keptType) != 0 && Names(fetched[keptType], name))
+                namedBefore = true;
         if (namedBefore == (distinct.count(type) != 0)) __builtin_trap();
     }
 }
@@ -102,15 +103,18 @@ void CheckConflicts(const ResponseList& first, const ResponseList& second) {
         __builtin_trap();
     for (std::size_t i = 1; i < out.size(); ++i) {
         const Json::Value& item = out[i].GetJSONMessage();
-        if (out[i].GetType() != records::kResponseType || !item.isObject() || item.size() != 1) __builtin_trap();
+        if (out[i].GetType() != records::kResponseType || !item.isObject() || item.size() != 1)
+            __builtin_trap();
         const std::string type = item.getMemberNames()[0];
         const Json::Value& pair = item[type];
-        if (type.empty() || type.find(':') != std::string::npos || !pair["1"].isString() || !pair["2"].isString())
+        if (type.empty() || type.find(':') != std::string::npos || !pair["1"].isString() ||
+            !pair["2"].isString())
             __builtin_trap();
         // Both credentials are of that type, and each is named by its record.
         for (const char* side : {"1", "2"}) {
             const std::string name = pair[side].asString();
-            if (name.compare(0, type.size(), type) != 0 || (name.size() > type.size() && name[type.size()] != ':'))
+            if (name.compare(0, type.size(), type) != 0 ||
+                (name.size() > type.size() && name[type.size()] != ':'))
                 __builtin_trap();
         }
         if (!Names(first, pair["1"].asString()) || !Names(second, pair["2"].asString())) __builtin_trap();
@@ -120,7 +124,8 @@ void CheckConflicts(const ResponseList& first, const ResponseList& second) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> lines = Split(std::string(reinterpret_cast<const char*>(data), size), '\n');
+    const std::vector<std::string> lines =
+        Split(std::string(reinterpret_cast<const char*>(data), size), '\n');
     std::map<std::string, int> pending;
     for (const std::string& word : Split(lines[0], ' '))
         if (!word.empty() && pending.size() <= zephra::BaseServiceManager::kDevice)
