@@ -221,13 +221,6 @@ std::string RandomHex(std::size_t length) {
     return Hex(bytes.data(), length);
 }
 
-std::string Sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return Hex(digest, length);
-}
-
 std::string RequestField(const RouteRequest& request, const std::string& name) {
     if (const std::string* value = request.Form(name)) return *value;
     if (const std::string* value = request.Query(name)) return *value;

@@ -53,8 +53,6 @@ bool SplitCredential(const std::string& credential, std::string& type);
 // `length` random bytes from the system's source as hex (a token, a
 // session id); empty when no random bytes could be had.
 std::string RandomHex(std::size_t length);
-// The SHA-256 of `text` as hex: what the server keeps of a token.
-std::string Sha256Hex(const std::string& text);
 
 // The account routes of the authentication service beside the grants
 // (AuthAccounts.cpp): accounts and their credentials, devices, grants,
