@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
+#include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/tests/CommunityClientSupport.h"
 
 namespace sociallib_test {
@@ -207,6 +209,38 @@ TEST_F(CommunityClientFailures, EachFailureEndsItsRequestAsSpecified) {
              ASSERT_TRUE(server.setConfig(entries));
              social->InitNetwork(CLIENT_SNS_OVLIVE);
              EXPECT_EQ(Finish().m_state, SNS_REQUEST_STATE_SUCCESS) << "asked again";
+         }},
+        {"a configuration that does not come in time: the saved one, else a failed INIT",
+         [&] {
+             std::filesystem::remove(dir / "serverConfig.sav");  // what the rows before saved
+             MakeSocial();
+             ASSERT_GE(
+                 server.server.addScript(R"({"path": "/ope/ServerConfig.php", "hold": true, "times": 1})"),
+                 0);
+             social->InitNetwork(CLIENT_SNS_OVLIVE);
+             ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
+             nowMs += OVWTManager::kTimeoutMs;
+             const SNSRequestState late = Finish();
+             EXPECT_EQ(late.m_resultString, std::string(OVLiveOVSocialLib::kConfigFailedPrefix) + "Timeout.");
+             EXPECT_EQ(Sns().queueSize(), 0u);
+             EXPECT_EQ(server.server.release(), 1);
+             // A complete configuration an earlier run saved stands in.
+             ASSERT_FALSE(dir.Put("serverConfig.sav", "type: 1\r\nmin: 9.0.0\r\nVonderURL: " +
+                                                          server.communityUrl() + "\r\nVonderPHPVerNo: 1\r\n")
+                              .empty());
+             ASSERT_GE(
+                 server.server.addScript(R"({"path": "/ope/ServerConfig.php", "hold": true, "times": 1})"),
+                 0);
+             social->InitNetwork(CLIENT_SNS_OVLIVE);
+             ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
+             nowMs += OVWTManager::kTimeoutMs;
+             EXPECT_EQ(Finish().m_state, SNS_REQUEST_STATE_SUCCESS);
+             EXPECT_TRUE(Community().isConfigured());
+             std::string minimum;
+             EXPECT_TRUE(social->GetMinimumVersion(minimum));
+             EXPECT_EQ(minimum, "9.0.0");
+             EXPECT_EQ(server.server.release(), 1);
+             std::filesystem::remove(dir / "serverConfig.sav");
          }},
         {"without a server the INIT fails at once",
          [&] {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -364,6 +365,66 @@ TEST_F(CommunityClient, MessagesGameRequestsAndTrophies) {
     EXPECT_EQ(loggedOut.m_state, SNS_REQUEST_STATE_ERROR);
     EXPECT_EQ(loggedOut.m_resultString, OVLiveOVSocialLib::kNotLoggedInText);
     EXPECT_EQ(NewTexts(), Texts{});
+}
+
+TEST_F(CommunityClient, TheOtherRequestsAndTheOperationsNoRequestMakes) {
+    ASSERT_NO_FATAL_FAILURE(InitAndLogIn());
+    const auto withStrings = [](int type, SNSOperation operation, const std::vector<std::string>& values) {
+        auto request = Request(type, operation);
+        request->writeParamCount(static_cast<int>(values.size()) +
+                                 (type == SNS_REQUEST_TYPE_GET_COUNTRY ? 1 : 0));
+        for (const std::string& value : values) request->writeStringParam(value);
+        if (type == SNS_REQUEST_TYPE_GET_COUNTRY) request->writeBoolParam(false);
+        return request;
+    };
+    const SNSRequestState country =
+        Serve(withStrings(SNS_REQUEST_TYPE_GET_COUNTRY, &SNSWrapperBase::getCountry, {"bob", "bob"}));
+    EXPECT_EQ(country.m_state, SNS_REQUEST_STATE_SUCCESS) << country.m_resultString;
+    EXPECT_EQ(country.m_userNames, (std::map<std::string, std::string>{{"bob", "FR"}}));
+    const SNSRequestState added =
+        Serve(withStrings(SNS_REQUEST_TYPE_ADD_FRIEND, &SNSWrapperBase::addFriend, {"cat"}));
+    EXPECT_EQ(added.m_state, SNS_REQUEST_STATE_SUCCESS) << added.m_resultString;
+    const SNSRequestState unknown =
+        Serve(withStrings(SNS_REQUEST_TYPE_ADD_FRIEND, &SNSWrapperBase::addFriend, {"dan"}));
+    EXPECT_EQ(unknown.m_state, SNS_REQUEST_STATE_ERROR);
+    EXPECT_EQ(unknown.m_resultString, "OVLiveOVSocialLib:ERROR: Username doesn't exist.");
+    EXPECT_EQ(unknown.m_resultInt, 67);
+    const SNSRequestState password =
+        Serve(Request(SNS_REQUEST_TYPE_RETREIVE_PASSWORD, &SNSWrapperBase::retrievePassword));
+    EXPECT_EQ(password.m_state, SNS_REQUEST_STATE_SUCCESS) << password.m_resultString;
+    Sns().postMessageToWallWithoutDialog(CLIENT_SNS_OVLIVE,
+                                         {"message", "link", "name", "picture", "On the wall", "", ""});
+    const SNSRequestState wall = Finish();
+    EXPECT_EQ(wall.m_state, SNS_REQUEST_STATE_SUCCESS) << wall.m_resultString;
+    EXPECT_EQ(NewTexts(),
+              (Texts{"f|53|i|7|u|bob|n|bob|nf|0|", "f|59|i|7|u|ann|n|cat|", "f|59|i|7|u|ann|n|dan|",
+                     "f|52|i|7|u|ann|", "f|128|i|7|u|ann|m|On the wall|"}));
+    EXPECT_EQ(server.server.sql("SELECT message FROM community_wall"),
+              (std::vector<std::vector<std::string>>{{"On the wall"}}));
+
+    // The client's operations that no request makes: what each sends.
+    const struct {
+        std::function<int()> send;
+        const char* text;
+    } operations[] = {
+        {[&] { return Community().getAPNSInfo(); }, "f|83|i|7|u|ann|t|0|"},
+        {[&] { return Community().setUserState(3); }, "f|97|i|7|u|ann|a|3|"},
+        {[&] { return Community().sendInvitation("bob"); },
+         "f|77|i|7|u|ann|t|8|l|Larkhollow|o|ann has invited you to play.|n|bob|"},
+        {[&] { return Community().closeSession(true); }, "f|17|i|7|u|ann|"},
+    };
+    for (const auto& o : operations) {
+        o.send();
+        ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return !social->CommunityManager().IsBusy(); }));
+        EXPECT_EQ(NewTexts(), Texts{o.text});
+    }
+    EXPECT_EQ(Community().getCurrentSessionState(), 4);
+    EXPECT_FALSE(Community().isLoggedIn());
+    Community().setUserName("eve");
+    Community().setPassword("pw-eve");
+    Community().registerUser();
+    ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return !social->CommunityManager().IsBusy(); }));
+    EXPECT_EQ(NewTexts(), Texts{"f|11|i|7|u|eve|p|***|e||c||ef|0|o|1|d||mac||ver|1.0.0|ovlive|1|"});
 }
 
 }  // namespace
