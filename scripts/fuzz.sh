@@ -60,8 +60,9 @@ declare -A BINARY=(
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
-  # answer, the scopes a token is asked for, and a fetch of messages read
-  # as message records.
+  # answer, the scopes a token is asked for, a fetch of messages read as
+  # message records, and the assets service's hash, size and coupon batch
+  # answers.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -71,6 +72,9 @@ declare -A BINARY=(
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
   [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
+  [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
+  [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
+  [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -210,6 +214,10 @@ seed() {
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
     # A fetch of a gift and a customer-care message, one parameter named like a text.
     messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
+    # The assets service's answers as larkserver writes them.
+    assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
+    couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

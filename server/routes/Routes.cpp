@@ -5,7 +5,7 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), MessagingSchema()})
+                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -19,6 +19,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
     AddMessagingRoutes(router, context);
+    AddFeedRoutes(router, context);
+    AddAssetRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -107,6 +107,40 @@ void AddStorageRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> MessagingSchema();
 void AddMessagingRoutes(Router& router, ServerContext& context);
 
+// The feeds service (Feeds.cpp). Steps 1500-1599.
+//   GET /feeds, GET /feeds/{YYYY}/{MM}/{DD}  (https) query: access_token (scope "feeds"), lang
+//     (default "en"), offset, limit, ogi (accepted, not used: a feed is one document) -> the
+//     document of that date and language, or without a date the latest one, as application/xml;
+//     404 when there is none
+//   GET /promos  (https) query: access_token (scope "promos"), client_id, credential, endpoint,
+//     lang, limit -> the client's promotions as a JSON array in their seeded order, those with a
+//     "lang" of another language left out, at most `limit` (0 or absent: all); 400 without client_id
+// Control:
+//   PUT /feeds/{YYYY}/{MM}/{DD}?lang=LANG  the body becomes that date's document in that language
+//   PUT /promos/{client} {"promotions":[{...}, ...]}  replaces the client's promotions (objects, any members)
+std::vector<SchemaStep> FeedSchema();
+void AddFeedRoutes(Router& router, ServerContext& context);
+
+// The assets service (Assets.cpp): assets and coupons. Steps 4500-4599.
+//   GET /assets/{client}/{name}  (https, no token) the asset's bytes (ServeBytes: Range, If-None-Match,
+//     HEAD); the client's own asset of that name, else the newest one any client shared; 404 for none
+//   POST /assets/{client}/{name}  (https) form: access_token (scope "asset_upload"), data (absent:
+//     empty), override=true (replaces), only_this_client=true (not shared) -> 200 {}; 409 when the
+//     client has the asset and override is not "true"
+//   GET /assets/{client}/{name}/metadata/hash -> {"hash": upper-case hex MD5 of the bytes};
+//     .../metadata/size -> {"size": N}; another key 404
+//   GET /assets/{client}/{name}/url -> https://HOST:HTTPS_PORT/assets/{client}/{name} (encoded) as
+//     plain text, no line end
+//   POST /coupons/{client}  (https) form: access_token (scope "asset_upload"), data, num (1-1000,
+//     default 1), length (4-32, default 8), uses (1-1000000, default 1) -> the new codes (letters and
+//     digits), each on a line of its own; 400 for a number out of range
+//   GET /coupons/{client}/{code}  (https, no token) the coupon's data, one use taken; 404 when unknown
+//     or used up
+// Control:
+//   PUT /assets/{client}/{name}  the body becomes the client's own asset, replacing any
+std::vector<SchemaStep> AssetSchema();
+void AddAssetRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":

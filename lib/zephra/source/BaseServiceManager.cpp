@@ -140,7 +140,7 @@ void BaseServiceManager::Update() {
             const int code =
                 static_cast<int>(free->connection.IsHandleValid() ? free->connection.GetLastError()
                                                                   : ovwebtools::kErrorInvalidHandle);
-            Log(2, "request %d not started: %s", next->operationCode, UrlForLog(next->url).c_str());
+            Log(2, "request %d not started: %s", next->operationCode, UrlForLog(*next).c_str());
             next->Finish(code == 0 ? static_cast<int>(ovwebtools::kErrorTransferFailed) : code, "");
             next->Release();
         }
@@ -281,7 +281,7 @@ bool BaseServiceManager::StartRequest(Slot& slot, ServiceRequest* request) {
     request->startedAt = std::chrono::steady_clock::now();
     request->completion.Unlock();
     Log(4, "request %d: %s %s", request->operationCode, MethodName(request->method),
-        UrlForLog(request->url).c_str());
+        UrlForLog(*request).c_str());
     return true;
 }
 
@@ -318,8 +318,7 @@ void BaseServiceManager::CompleteRequest(Slot& slot, ServiceRequest* request) {
 
 int BaseServiceManager::Send(ServiceRequest* request) {
     if (!IsUrlAllowed(request->url)) {
-        Log(2, "request %d refused: %s is not https", request->operationCode,
-            UrlForLog(request->url).c_str());
+        Log(2, "request %d refused: %s is not https", request->operationCode, UrlForLog(*request).c_str());
         request->Finish(kStatusNoAddress, "");
         return kStatusNoAddress;
     }
@@ -426,6 +425,10 @@ std::string BaseServiceManager::CredentialsToString(int credentialType) {
 bool BaseServiceManager::IsUrlAllowed(const std::string& url) {
     if (StartsWith(url, "https://")) return url.size() > std::strlen("https://");
     return StartsWith(url, "http://") && IsLoopbackHost(HttpHost(url));
+}
+
+std::string BaseServiceManager::UrlForLog(const ServiceRequest& request) {
+    return request.logUrl.empty() ? UrlForLog(request.url) : request.logUrl;
 }
 
 std::string BaseServiceManager::UrlForLog(const std::string& url) {

@@ -128,8 +128,9 @@ public:
     // Whether the client sends to this URL: https anywhere, plain http only
     // to a loopback host.
     static bool IsUrlAllowed(const std::string& url);
-    // The URL without its query, for the log.
+    // The URL without its query, for the log; a request's own log text when it has one.
     static std::string UrlForLog(const std::string& url);
+    static std::string UrlForLog(const ServiceRequest& request);
 
 protected:
     // Seconds on the client's clock.

@@ -9,6 +9,8 @@
 #include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Galdon.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
 #include "lib/zephra/source/ZephraRequest.h"
@@ -29,6 +31,14 @@ std::string TextParameter(const Json::Value& parameters, const char* name) {
 
 int IntParameter(const Json::Value& parameters, const char* name, int absent) {
     return parameters.isObject() && parameters[name].isInt() ? parameters[name].asInt() : absent;
+}
+
+unsigned int UnsignedParameter(const Json::Value& parameters, const char* name) {
+    return parameters.isObject() && parameters[name].isUInt() ? parameters[name].asUInt() : 0u;
+}
+
+bool BoolParameter(const Json::Value& parameters, const char* name) {
+    return parameters.isObject() && parameters[name].isBool() && parameters[name].asBool();
 }
 
 ovwebtools::Mutex& InstanceLock() {
@@ -61,9 +71,12 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     m_quorrel = std::make_unique<Zephra_Quorrel>(*this);
     m_bramholt = std::make_unique<Zephra_Bramholt>(*this);
     m_plinket = std::make_unique<Zephra_Plinket>(*this);
+    m_ferrow = std::make_unique<Zephra_Ferrow>(*this);
+    m_galdon = std::make_unique<Zephra_Galdon>(*this);
     for (ZephraFacade* facade :
          {static_cast<ZephraFacade*>(m_corvale.get()), static_cast<ZephraFacade*>(m_bramholt.get()),
-          static_cast<ZephraFacade*>(m_plinket.get())})
+          static_cast<ZephraFacade*>(m_plinket.get()), static_cast<ZephraFacade*>(m_ferrow.get()),
+          static_cast<ZephraFacade*>(m_galdon.get())})
         m_facades[facade->GetService().index] = facade;
 
     if (m_settings.ownTickThread) {
@@ -508,6 +521,39 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
         case Zephra_Plinket::kGetMessages:
             result = m_plinket->GetMessages(request);
             break;
+        case Zephra_Ferrow::kGetFeeds:
+            result = m_ferrow->GetFeeds(request);
+            break;
+        case Zephra_Ferrow::kGamePromosRequest:
+            result = m_ferrow->GamePromosRequest(request);
+            break;
+        case Zephra_Galdon::kGetAsset:
+            result = m_galdon->GetAsset(request);
+            break;
+        case Zephra_Galdon::kGetAssetCheckEtag:
+            result = m_galdon->GetAssetCheckEtag(request);
+            break;
+        case Zephra_Galdon::kUploadAsset:
+            result = m_galdon->UploadAsset(request);
+            break;
+        case Zephra_Galdon::kGetAssetHash:
+            result = m_galdon->GetAssetHash(request);
+            break;
+        case Zephra_Galdon::kGetAssetSize:
+            result = m_galdon->GetAssetSize(request);
+            break;
+        case Zephra_Galdon::kCreateCoupons:
+            result = m_galdon->CreateCoupons(request);
+            break;
+        case Zephra_Galdon::kGetCoupon:
+            result = m_galdon->GetCoupon(request);
+            break;
+        case Zephra_Galdon::kGetAssetUrl:
+            result = m_galdon->GetAssetUrl(request);
+            break;
+        case Zephra_Galdon::kGetAssetETag:
+            result = m_galdon->GetAssetETag(request);
+            break;
         default:
             break;
     }
@@ -592,6 +638,59 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
             result =
                 m_bramholt->DeleteData(TextParameter(parameters, "key"),
                                        IntParameter(parameters, "accountType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Ferrow::kGetFeeds:
+            result = m_ferrow->GetFeeds(
+                IntParameter(parameters, "accountType", -1), task->outputBytes, task->outputLength,
+                TextParameter(parameters, "year"), TextParameter(parameters, "month"),
+                TextParameter(parameters, "day"), UnsignedParameter(parameters, "offset"),
+                UnsignedParameter(parameters, "limit"), TextParameter(parameters, "lang"),
+                UnsignedParameter(parameters, "game_ogi"), false, nullptr, nullptr);
+            break;
+        case Zephra_Ferrow::kGamePromosRequest:
+            result =
+                m_ferrow->GamePromosRequest(IntParameter(parameters, "accountType", -1), task->outputBytes,
+                                            task->outputLength, TextParameter(parameters, "lang"),
+                                            UnsignedParameter(parameters, "limit"), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAsset:
+            result = m_galdon->GetAsset(TextParameter(parameters, "asset_name"), task->outputBytes,
+                                        task->outputLength, IntParameter(parameters, "fromOffset", -1),
+                                        IntParameter(parameters, "toOffset", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kUploadAsset:
+            result = m_galdon->UploadAsset(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "asset_name"),
+                task->inputBytes, UnsignedParameter(parameters, "dataSize"),
+                BoolParameter(parameters, "_override"), BoolParameter(parameters, "only_this_client"), false,
+                nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetHash:
+            result = m_galdon->GetAssetHash(TextParameter(parameters, "asset_name"), task->outputList, false,
+                                            nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetSize:
+            result = m_galdon->GetAssetSize(TextParameter(parameters, "asset_name"), task->outputList, false,
+                                            nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kCreateCoupons:
+            result = m_galdon->CreateCoupons(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "data"),
+                task->outputText, UnsignedParameter(parameters, "coupon_length"),
+                UnsignedParameter(parameters, "number_of_coupons"),
+                UnsignedParameter(parameters, "coupon_uses"), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetCoupon:
+            result = m_galdon->GetCoupon(TextParameter(parameters, "coupon_code"), task->outputBytes,
+                                         task->outputLength, false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetUrl:
+            result = m_galdon->GetAssetUrl(TextParameter(parameters, "asset_name"), task->outputText, false,
+                                           nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetETag:
+            result = m_galdon->GetAssetETag(TextParameter(parameters, "asset_name"), task->outputText, false,
+                                            nullptr, nullptr);
             break;
         default:
             break;

@@ -2,7 +2,7 @@
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
 // the facades' start steps), one facade per service (the locator's, the
-// authentication, storage and messaging services' so far,
+// authentication, storage, messaging, feeds and assets services' so far,
 // ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
@@ -52,6 +52,8 @@ class ZephraFacade;
 class ZephraRequest;
 class Zephra_Bramholt;
 class Zephra_Corvale;
+class Zephra_Ferrow;
+class Zephra_Galdon;
 class Zephra_Plinket;
 class Zephra_Quorrel;
 struct AsyncRequestImpl;
@@ -137,6 +139,8 @@ public:
     Zephra_Quorrel& GetZephraQuorrel() { return *m_quorrel; }
     Zephra_Bramholt& GetZephraBramholt() { return *m_bramholt; }
     Zephra_Plinket& GetZephraPlinket() { return *m_plinket; }
+    Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
+    Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -208,6 +212,8 @@ private:
     std::unique_ptr<Zephra_Quorrel> m_quorrel;
     std::unique_ptr<Zephra_Bramholt> m_bramholt;
     std::unique_ptr<Zephra_Plinket> m_plinket;
+    std::unique_ptr<Zephra_Ferrow> m_ferrow;
+    std::unique_ptr<Zephra_Galdon> m_galdon;
     // The facades over ZephraFacade by their service index (null elsewhere).
     std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade

@@ -44,6 +44,7 @@ namespace zephra {
 
 class Zephra;
 class ZephraRequest;
+struct AsyncRequestImpl;
 
 class ZephraFacade {
 public:
@@ -124,8 +125,20 @@ protected:
     // style's names, and the caller's body and length outputs when it reads.
     int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData,
                   char** body = nullptr, std::int32_t* length = nullptr);
+    // Queues a task made by the operation (other outputs, the caller's
+    // bytes); the pool owns `task` from here.
+    int QueueTask(AsyncRequestImpl* task);
     // The result stored on the request, and returned.
     static int Store(ZephraRequest* request, int result);
+    // A body from the C heap as the request's bytes (freed), and `status`
+    // as its result.
+    static int StoreBody(ZephraRequest* request, char* bytes, std::int32_t length, int status);
+    // A request parameter checked already: its value, or `absent` (an empty
+    // text) when it is absent or null.
+    static int OptionalInt(ZephraRequest* request, const char* name, int absent);
+    static unsigned int OptionalUnsigned(ZephraRequest* request, const char* name, unsigned int absent);
+    static bool OptionalBool(ZephraRequest* request, const char* name, bool absent);
+    static std::string OptionalText(ZephraRequest* request, const char* name);
 
     Zephra& m_client;
 

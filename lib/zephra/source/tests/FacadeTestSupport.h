@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
+#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
@@ -52,6 +55,78 @@ struct Callbacks {
 private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
+};
+
+// A body from the C heap as text, freed; "(null)" for none, whose length must be 0.
+inline std::string Body(char* bytes, std::int32_t length) {
+    if (bytes == nullptr) return length == 0 ? "(null)" : "(null, length " + std::to_string(length) + ")";
+    std::string text(bytes, static_cast<std::size_t>(length));
+    std::free(bytes);
+    return text;
+}
+
+// The request's bytes, "(null)" when empty; "(none)" unless its response is bytes.
+inline std::string Bytes(const zephra::ZephraRequest& request) {
+    const char* bytes = nullptr;
+    std::int32_t length = 0;
+    if (request.GetResponseState() != zephra::ZephraRequest::kResponseBytes ||
+        request.GetResponseBytes(bytes, length) != 0)
+        return "(none)";
+    return bytes == nullptr ? "(null)" : std::string(bytes, static_cast<std::size_t>(length));
+}
+
+// The request's text; "(none)" unless its response is a text.
+inline std::string Text(const zephra::ZephraRequest& request) {
+    std::string text = "(none)";
+    if (request.GetResponseState() == zephra::ZephraRequest::kResponseText) request.GetResponseText(text);
+    return text;
+}
+
+// Runs an argument-style operation queued: `start` gets the callback and its
+// data and answers what the queueing answered. The callback's result, or the
+// queueing's code when it queued nothing (and no callback came).
+inline int RunTask(Callbacks& calls, const std::function<int(zephra::OperationCallback, void*)>& start) {
+    const std::size_t before = calls.Count();
+    const int queued = start(&Callbacks::Record, &calls);
+    if (queued != 0) {
+        EXPECT_EQ(calls.Count(), before) << "a refused call calls back";
+        return queued;
+    }
+    if (!WaitFor([&] { return calls.Count() > before; })) return -1000;
+    return calls.Calls()[before].result;
+}
+
+// The client's log lines while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        zephra::SetLogThreshold(5);
+        zephra::SetLogSink(&LogCapture::Keep);
+    }
+    ~LogCapture() {
+        zephra::SetLogSink(nullptr);
+        zephra::SetLogThreshold(0);
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().clear();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Kept();
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Kept() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Keep(const std::string& line) {
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().push_back(line);
+    }
 };
 
 // Hands `request`, marked asynchronous, to a request-style operation and
