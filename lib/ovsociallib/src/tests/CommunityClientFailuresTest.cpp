@@ -212,34 +212,32 @@ TEST_F(CommunityClientFailures, EachFailureEndsItsRequestAsSpecified) {
          }},
         {"a configuration that does not come in time: the saved one, else a failed INIT",
          [&] {
+             // The INIT while the server holds the configuration past the manager's time-out.
+             const auto late = [&] {
+                 EXPECT_GE(server.server.addScript(
+                               R"({"path": "/ope/ServerConfig.php", "hold": true, "times": 1})"),
+                           0);
+                 social->InitNetwork(CLIENT_SNS_OVLIVE);
+                 EXPECT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
+                 nowMs += OVWTManager::kTimeoutMs;
+                 const SNSRequestState init = Finish();
+                 EXPECT_EQ(server.server.release(), 1);
+                 return init;
+             };
              std::filesystem::remove(dir / "serverConfig.sav");  // what the rows before saved
              MakeSocial();
-             ASSERT_GE(
-                 server.server.addScript(R"({"path": "/ope/ServerConfig.php", "hold": true, "times": 1})"),
-                 0);
-             social->InitNetwork(CLIENT_SNS_OVLIVE);
-             ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
-             nowMs += OVWTManager::kTimeoutMs;
-             const SNSRequestState late = Finish();
-             EXPECT_EQ(late.m_resultString, std::string(OVLiveOVSocialLib::kConfigFailedPrefix) + "Timeout.");
+             EXPECT_EQ(late().m_resultString,
+                       std::string(OVLiveOVSocialLib::kConfigFailedPrefix) + "Timeout.");
              EXPECT_EQ(Sns().queueSize(), 0u);
-             EXPECT_EQ(server.server.release(), 1);
              // A complete configuration an earlier run saved stands in.
              ASSERT_FALSE(dir.Put("serverConfig.sav", "type: 1\r\nmin: 9.0.0\r\nVonderURL: " +
                                                           server.communityUrl() + "\r\nVonderPHPVerNo: 1\r\n")
                               .empty());
-             ASSERT_GE(
-                 server.server.addScript(R"({"path": "/ope/ServerConfig.php", "hold": true, "times": 1})"),
-                 0);
-             social->InitNetwork(CLIENT_SNS_OVLIVE);
-             ASSERT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
-             nowMs += OVWTManager::kTimeoutMs;
-             EXPECT_EQ(Finish().m_state, SNS_REQUEST_STATE_SUCCESS);
+             EXPECT_EQ(late().m_state, SNS_REQUEST_STATE_SUCCESS);
              EXPECT_TRUE(Community().isConfigured());
              std::string minimum;
              EXPECT_TRUE(social->GetMinimumVersion(minimum));
              EXPECT_EQ(minimum, "9.0.0");
-             EXPECT_EQ(server.server.release(), 1);
              std::filesystem::remove(dir / "serverConfig.sav");
          }},
         {"without a server the INIT fails at once",

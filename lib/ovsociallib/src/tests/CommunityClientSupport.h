@@ -6,11 +6,9 @@
 // social queue until a request finished, returning what it ended with.
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,36 +42,12 @@ inline std::vector<std::uint8_t> Bytes(const CDynamicMemoryStream& stream) {
     return {stream.getBuffer(), stream.getBuffer() + stream.getSize()};
 }
 
-// Three users: ann and bob play game 7 (this one), cat plays game 9; ann is
-// friends with both, bob with cat; bob and cat have scores; ann and bob avatars.
+// The community seed with the one-pixel PNG as both avatars.
 inline Json::Value CommunitySeed() {
-    const std::string seed = R"({
-      "users": [
-        {"name": "ann", "password": "pw-ann", "email": "ann@example.org", "country": "DE", "first_name": "Ann",
-         "last_name": "Lee", "female": true, "birthday": "1990-01-02", "reputation": 42, "trophies": 10,
-         "avatar_id": "av-ann", "image_time": "1700", "current_game": "7"},
-        {"name": "bob", "password": "pw-bob", "email": "bob@example.org", "country": "FR", "avatar_id": "av-bob",
-         "image_time": "1800", "current_game": "7", "language": "fr", "state": 2},
-        {"name": "cat", "password": "pw-cat", "country": "IT", "current_game": "9"}
-      ],
-      "friends": [["ann", "bob"], ["ann", "cat"], ["bob", "cat"]],
-      "scores": [{"user": "bob", "leaderboard": 1, "t": 1, "score": 1100},
-                 {"user": "cat", "leaderboard": 1, "t": 1, "score": 1200}]
-    })";
-    Json::Value root;
-    std::string error;
-    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    reader->parse(seed.data(), seed.data() + seed.size(), &root, &error);
-    Json::Value avatars(Json::arrayValue);
-    const std::string png(SeededPng().begin(), SeededPng().end());
-    for (const char* id : {"av-ann", "av-bob"}) {
-        Json::Value avatar(Json::objectValue);
-        avatar["id"] = id;
-        avatar["picture"] = ovwebtools::Base64EncodeText(png);
-        avatars.append(avatar);
-    }
-    root["avatars"] = avatars;
-    return root;
+    Json::Value seed = CommunityUsersSeed();
+    const std::string png = ovwebtools::Base64EncodeText(std::string(SeededPng().begin(), SeededPng().end()));
+    AddAvatars(seed, png, png);
+    return seed;
 }
 
 class CommunityClientFixture : public ::testing::Test {
