@@ -34,10 +34,13 @@ TEST_F(CommunityClient, ConfigurationLoginLogoutAndTheAnswersGivenAtOnce) {
     EXPECT_TRUE(social->GetLatestVersion(latest));
     EXPECT_EQ(latest, "1.0.0a") << "the server's entry";
 
+    CapturedLog log;
     Community().setUserName("ann");
     Community().setPassword("pw-ann");
     Sns().login(CLIENT_SNS_OVLIVE);
     const SNSRequestState login = Finish();
+    ASSERT_FALSE(log.lines.empty());
+    for (const std::string& line : log.lines) EXPECT_EQ(line.find("pw-ann"), std::string::npos) << line;
     EXPECT_EQ(login.m_state, SNS_REQUEST_STATE_SUCCESS) << login.m_resultString;
     EXPECT_STREQ(Community().getLoggedInUserName(), "ann");
     EXPECT_EQ(Community().getCurrentSessionState(), 2);
