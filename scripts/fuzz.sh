@@ -100,6 +100,9 @@ declare -A BINARY=(
   [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
   [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
   [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
+  # The Facebook replies' nine parsers and a web dialog's result query.
+  [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
+  [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -290,6 +293,14 @@ PY
     oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
     serverconfigsav)
       printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    # The Facebook replies: an FQL row list, a Graph data list, an object
+    # keyed by id, the wrapped plain true; a dialog's result query.
+    facebookreplies)
+      printf '[{"uid":12345678901234567,"name":"Ann","sex":"female","profile_update_time":1700000000,"pic":{"data":{"url":"https://p/1"}}}]' > "$corpus/rows.json"
+      printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
+      printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
+      printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the
     # hook (even success, odd error; the leaderboard's bit 2 asks for the

@@ -169,6 +169,29 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
+// The simulated social networks' store (SimNet.cpp; its control routes in
+// SimNet.h). Steps 5500-5599.
+std::vector<SchemaStep> SimNetSchema();
+void AddSimNetRoutes(Router& router, ServerContext& context);
+
+// The simulated Facebook (SimFacebook.cpp) over that store, HTTPS only. A
+// session is named by "Authorization: Bearer TOKEN" or "access_token".
+//   POST /simnet/facebook/session  form account, app_id, permissions (comma-separated): signs in as the
+//     account (made on first sign-in, then a user of the application), grants them ->
+//     {"access_token","user_id","app_id","permissions":[...]}
+//   POST /simnet/facebook/session/permissions  form permissions, audience -> {"permissions":[...]}
+//   GET|POST|DELETE /simnet/facebook/graph/PATH  the Graph paths: "?ids=..&fields=..", me (fields=picture),
+//     an application's id (public), me/friends, me/permissions, feed and me/feed, me/photos,
+//     me/NS:ACTION, ID/likes, ID/scores (an application's: the caller's and friends'), me/scores,
+//     ID/achievements, me/achievements, APP/activities; changes need "publish_actions"; a change
+//     answers the plain text true
+//   GET /simnet/facebook/method/fql.query?query=FQL  the platform class's FQL forms only (any other text:
+//     {"error_code":601,...})
+//   POST /simnet/facebook/dialog/feed, /dialog/apprequests  -> {"url":"fbconnect://success?post_id=.."} or
+//     {"url":"fbconnect://success?request=ID&to%5B0%5D=ID..."} (recipients must be friends)
+//   GET /simnet/facebook/picture/{id}  the account's picture
+void AddSimFacebookRoutes(Router& router, ServerContext& context);
+
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
 //   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with
