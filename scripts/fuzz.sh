@@ -61,8 +61,8 @@ declare -A BINARY=(
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
-  # message records, and the assets service's hash, size and coupon batch
-  # answers.
+  # message records, the assets service's hash, size and coupon batch
+  # answers, the cached profile text and the profile's field filter.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -75,6 +75,8 @@ declare -A BINARY=(
   [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
   [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
+  [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
+  [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -221,6 +223,14 @@ seed() {
     assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
     assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
     couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
+    # Cached profile texts under the default key ({"total_playtime":0} and a
+    # fuller one) and a profile's JSON text.
+    profiletext)
+      printf 'ywlWJXB7/0GpvaaXCdqy2D2PvqKzMPbPYEAEVw==' > "$corpus/created.txt"
+      printf '0O1nG1geWnnjHsfo4BMhIOaGwaUm+BySvmuGBaLMvnxV1C9ZFFzgxY6hbXI9SepgIET/l/tClbsra8Uax3k52cjU/2cGz4/35QV7tx8xI1UzhZ6BkmDUK49+UkxongT/v6ky53DB7ofG8k1ZB0t8VWWaxDq6+NY2wFcOGFAnaGhugAYk60H/oIgtnXsY23RBddoJug==' > "$corpus/fuller.txt"
+      printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
+    # A merge of each kind of member against the default profile.
+    profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
