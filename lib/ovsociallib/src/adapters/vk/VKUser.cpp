@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 
@@ -50,7 +51,7 @@ const Json::Value* FirstPhoto(const Json::Value& profile, int& which) {
 enum class Read { kError, kUnparsable, kParsed };
 
 Read ReadAnswer(const std::string& response, Json::Value& root) {
-    if (!ParseVKAnswer(response, root)) return Read::kUnparsable;
+    if (!ParseJsonText(response, root)) return Read::kUnparsable;
     return root.isObject() && root.isMember("error") ? Read::kError : Read::kParsed;
 }
 

@@ -2,33 +2,17 @@
 
 #include <json/json.h>
 
-#include <exception>
-#include <memory>
-
 #include "lib/ovsociallib/src/SNSRequestState.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/Codecs.h"
 
 namespace sociallib {
 
-bool ParseVKAnswer(const std::string& answer, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 256;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (reader->parse(answer.data(), answer.data() + answer.size(), &root, &errors)) return true;
-    } catch (const std::exception&) {
-        // Nested too deep: jsoncpp throws; not an answer all the same.
-    }
-    root = Json::Value();
-    return false;
-}
-
 bool IsVKErrorAnswer(const std::string& answer) {
     Json::Value root;
-    return ParseVKAnswer(answer, root) && root.isObject() && root.isMember("error");
+    return ParseJsonText(answer, root) && root.isObject() && root.isMember("error");
 }
 
 std::string VKEncoded(const std::string& value) {

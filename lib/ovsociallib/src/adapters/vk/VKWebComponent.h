@@ -20,10 +20,6 @@
 
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 
-namespace Json {
-class Value;
-}
-
 namespace sociallib {
 
 class SNSRequestState;
@@ -79,9 +75,6 @@ private:
     VKOVSocialLib& m_glue;
 };
 
-// Parses an answer (nesting held to 256 levels); false, and `root` null,
-// when it is not JSON.
-bool ParseVKAnswer(const std::string& answer, Json::Value& root);
 // Whether an answer is VK's error: it parses as JSON and its root is an
 // object with an "error" member.
 bool IsVKErrorAnswer(const std::string& answer);
