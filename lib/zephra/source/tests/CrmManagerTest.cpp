@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/zephra/source/CrmManager.h"
@@ -432,6 +434,39 @@ TEST(CrmManager, RelayedRecordsCarryTheirPointcut) {
                                            "reward_amount": 3}})")));
     ASSERT_EQ(rig.events.Of(9).size(), 1u);
     EXPECT_EQ(rig.events.Of(9)[0]["item"], "gem");
+}
+
+// The configuration facade reloads on a worker while the main thread
+// triggers, updates and runs the posted downloads.
+TEST(CrmManager, LoadsOnAWorkerMeetTriggersAndUpdatesOnTheMainThread) {
+    Rig rig;
+    const std::string config = Configuration({Popup("p", "sale", R"([{"name": "pause"}])"),
+                                              Simple("s", "launch_store", R"([{"name": "pause"}])")});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            rig.manager.Shutdown();
+            EXPECT_EQ(rig.manager.Initialize(config), 0);
+        }
+        done = true;
+    });
+    std::size_t updates = 0;
+    while (!done.load() || updates == 0) {
+        EXPECT_EQ(rig.manager.TriggerPointcut("pause", Json::Value(Json::objectValue)), 0);
+        rig.manager.Update();
+        rig.mainThread.RunAll();
+        ++updates;
+    }
+    worker.join();
+    rig.mainThread.RunAll();
+
+    ASSERT_EQ(rig.manager.GetActionCount(), 2u);
+    EXPECT_EQ(rig.manager.GetAction(0).GetId(), "p");
+    EXPECT_EQ(rig.manager.GetAction(1).GetId(), "s");
+    const std::vector<std::thread::id> downloads = rig.screen.DownloadThreads();
+    ASSERT_FALSE(downloads.empty());
+    for (const std::thread::id& thread : downloads) EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(rig.events.Of(6).size(), rig.events.Of(11).size()) << "each run dispatched both actions";
 }
 
 }  // namespace
