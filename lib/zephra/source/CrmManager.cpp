@@ -326,28 +326,24 @@ bool CrmManager::RelayActionEvent(void* user, bool flag, Json::Value payload) {
 }
 
 int CrmManager::ShowPopup(const Json::Value& payload) {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const Json::Value* popup = JsonMember(payload, "popup_id");
-    if (popup == nullptr || !popup->isString()) return kInvalid;
-    const std::string id = popup->asString();
-    if (!Screen().IsWSReadyForId(id) || Screen().IsInWelcomeScreen()) return kNotShown;
-    const Json::Value* pointcut = JsonMember(payload, "pointcut_id");
-    Json::Value data(Json::objectValue);
-    data["popup_id"] = id;
-    data["pointcut_id"] = pointcut != nullptr ? *pointcut : Json::Value();
-    Dispatch(kRecordEvent, true, Record(kPopupShownRecord, std::move(data)));
-    m_currentPopupId = id;
-    m_currentPointcutId = TextOf(pointcut);
-    Screen().ShowLocalWSWithID(id);
-    return kOk;
+    return Show(payload, "popup_id", kLocalPageAlone);
 }
 
 int CrmManager::ShowTaggedPopup(const Json::Value& payload) {
+    return Show(payload, "tags", kLocalPage);
+}
+
+int CrmManager::ShowExternalAd(const Json::Value& payload) {
+    return Show(payload, "tags", kRecordOnly);
+}
+
+int CrmManager::Show(const Json::Value& payload, const char* key, ShowKind kind) {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const Json::Value* tags = JsonMember(payload, "tags");
-    if (tags == nullptr || !tags->isString()) return kInvalid;
-    const std::string id = tags->asString();
-    if (!Screen().IsWSReadyForId(id)) return kNotShown;
+    const Json::Value* page = JsonMember(payload, key);
+    if (page == nullptr || !page->isString()) return kInvalid;
+    const std::string id = page->asString();
+    if (kind != kRecordOnly && !Screen().IsWSReadyForId(id)) return kNotShown;
+    if (kind == kLocalPageAlone && Screen().IsInWelcomeScreen()) return kNotShown;
     const Json::Value* pointcut = JsonMember(payload, "pointcut_id");
     Json::Value data(Json::objectValue);
     data["popup_id"] = id;
@@ -355,21 +351,7 @@ int CrmManager::ShowTaggedPopup(const Json::Value& payload) {
     Dispatch(kRecordEvent, true, Record(kPopupShownRecord, std::move(data)));
     m_currentPopupId = id;
     m_currentPointcutId = TextOf(pointcut);
-    Screen().ShowLocalWSWithID(id);
-    return kOk;
-}
-
-int CrmManager::ShowExternalAd(const Json::Value& payload) {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const Json::Value* tags = JsonMember(payload, "tags");
-    if (tags == nullptr || !tags->isString()) return kInvalid;
-    const Json::Value* pointcut = JsonMember(payload, "pointcut_id");
-    Json::Value data(Json::objectValue);
-    data["popup_id"] = *tags;
-    data["pointcut_id"] = pointcut != nullptr ? *pointcut : Json::Value();
-    Dispatch(kRecordEvent, true, Record(kPopupShownRecord, std::move(data)));
-    m_currentPopupId = tags->asString();
-    m_currentPointcutId = TextOf(pointcut);
+    if (kind != kRecordOnly) Screen().ShowLocalWSWithID(id);
     return kOk;
 }
 

@@ -151,6 +151,11 @@ public:
     const CrmAction& GetAction(std::size_t index) const { return *m_actions.at(index); }
 
 private:
+    // A page shown over the game only when none is on screen, shown over
+    // whatever is there, or an outside network's advertisement, only recorded.
+    enum ShowKind { kLocalPageAlone, kLocalPage, kRecordOnly };
+    // The page id under `key` of an event payload: recorded and shown.
+    int Show(const Json::Value& payload, const char* key, ShowKind kind);
     template <int Event>
     static bool RelayActionEvent(void* manager, bool flag, Json::Value payload);
     // The action may be kept: plain ids, an address the rules allow.
