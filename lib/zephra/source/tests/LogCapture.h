@@ -9,7 +9,8 @@
 
 namespace zephra_test {
 
-// The client's log lines while it lives, at every level.
+// The client's log lines while it lives, at every level. Made after the
+// client, whose constructor sets the threshold to 0.
 class LogCapture {
 public:
     LogCapture() {
