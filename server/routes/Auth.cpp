@@ -233,9 +233,10 @@ bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const
     std::vector<SqlRow> rows;
     std::string error;
     if (!token.empty() &&
-        !context.store.Run("SELECT account, credential, scopes FROM auth_tokens WHERE token_hash = ?1 AND "
-                           "expires_ms > ?2",
-                           {Sha256Hex(token), context.clock.NowMillis()}, &rows, error)) {
+        !context.store.Run(
+            "SELECT account, credential, scopes, client_id FROM auth_tokens WHERE token_hash = ?1 AND "
+            "expires_ms > ?2",
+            {Sha256Hex(token), context.clock.NowMillis()}, &rows, error)) {
         answer.Text(500, error);
         return false;
     }
@@ -248,6 +249,7 @@ bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const
     found.account = account != nullptr ? *account : 0;
     found.credential = SqlText(rows[0][1]);
     found.scopes = ScopeWords(SqlText(rows[0][2]));
+    found.clientId = SqlText(rows[0][3]);
     if (!scope.empty() && !std::binary_search(found.scopes.begin(), found.scopes.end(), scope)) {
         Refuse(answer, 403, "insufficient_scope");
         return false;

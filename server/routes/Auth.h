@@ -19,6 +19,7 @@ namespace larkserver {
 struct TokenOwner {
     int64_t account = 0;
     std::string credential;           // the credential the token was issued to
+    std::string clientId;             // the game client it was issued for
     std::vector<std::string> scopes;  // sorted, no duplicates
 };
 

@@ -5,7 +5,7 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
+                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema(), ConfigSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -21,6 +21,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
 }
 
 }  // namespace larkserver
