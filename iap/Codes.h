@@ -17,8 +17,10 @@ enum : Code {
     kNoMemory = 0x80000005,        // out of memory, or an object not created
     kNoTransfer = 0x80000006,      // transfer failure, nothing to check, no observer
     kUnavailable = 0x80000007,     // a required service or rule set is unavailable
+    kPartnerFailure = 0x80001001,  // a partner's discovery gave no usable address
     kNoPromotion = 0x8000100A,     // a content list without a promotion
     kUnknownProduct = 0x80002001,  // a product the device store did not confirm
+    kNoAccessToken = 0x80003001,   // a partner request without the player's access token
 };
 
 // A failure has the top bit set.

@@ -188,14 +188,8 @@ Code IOSBilling::PopEvent(EventHandle& out) {
 
 void IOSBilling::QueueResult(std::uint32_t requestId, std::uint32_t requesterId, const Result& result,
                              const std::string& data) {
-    auto* event = static_cast<ResultEvent*>(Event::Create(ResultEvent::kType));
-    if (event == nullptr) return;
-    event->m_requestId = requestId;
-    event->m_requesterId = requesterId;
-    event->m_serviceName = m_name;
-    event->m_data = data;
-    event->m_result = result.ToText();
-    m_events.emplace_back(event);
+    ResultEvent* event = ResultEvent::Make(requestId, requesterId, m_name, result.ToText(), data);
+    if (event != nullptr) m_events.emplace_back(event);
 }
 
 }  // namespace iap

@@ -1,9 +1,10 @@
 #pragma once
-// What the store front's tests register in place of the purchase partners'
-// services until those land: a stand-in answering the e-commerce requests
-// the built-in rule set sends (on its next update, as a transfer would), a
-// billing service that records and can refuse its requests, and the store's
-// providers with both. Each test scripts them through one Script.
+// What the store front's tests register for the purchase partners'
+// services: a stand-in answering the e-commerce requests the built-in rule
+// set sends (on its next update, as a transfer would) until that service
+// lands, a billing service that records and can refuse its requests, and
+// the store's providers with both and the content-list and assets services.
+// Each test scripts them through one Script.
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "iap/AssetsCRMService.h"
 #include "iap/Event.h"
 #include "iap/IOSBilling.h"
 #include "iap/Result.h"
 #include "iap/Service.h"
 #include "iap/Store.h"
+#include "iap/SyndraCRMService.h"
 #include "iap/TransactionInfo.h"
 #include "webtools/JsonReader.h"
 
@@ -207,12 +210,21 @@ private:
     Script& m_script;
 };
 
-// The store's providers: the partner stand-in under the three partner
-// names, the recording billing service, and the two identifiers.
+// The store's providers: the e-commerce stand-in, the recording billing
+// service, the content-list and assets services (no rule of the built-in
+// set names them, so they never start), and the two identifiers.
 inline iap::StoreProviders Providers(Script& script) {
     iap::StoreProviders providers;
-    for (const char* name : {"SyndraCRMService", "AssetsCRMService", "OVEcommCRMService"})
-        providers.factories[name] = [&script] { return new ScriptedFactory<PartnerStandIn>(script); };
+    providers.factories["OVEcommCRMService"] = [&script] {
+        return new ScriptedFactory<PartnerStandIn>(script);
+    };
+    const iap::PartnerSetup nowhere{"https://127.0.0.1:1", {}};
+    providers.factories["SyndraCRMService"] = [nowhere] {
+        return new iap::PartnerServiceFactory<iap::SyndraCRMService>(nowhere);
+    };
+    providers.factories["AssetsCRMService"] = [nowhere] {
+        return new iap::PartnerServiceFactory<iap::AssetsCRMService>(nowhere);
+    };
     providers.factories["IOSBilling"] = [&script] { return new ScriptedFactory<RecordingBilling>(script); };
     providers.advertisingIdentifier = [] { return std::string(); };
     providers.vendorIdentifier = [] { return std::string("6F9619FF-8B86-D011-B42D-00C04FC964FF"); };

@@ -1,0 +1,256 @@
+#include "iap/PartnerRequest.h"
+
+#include "iap/Logger.h"
+#include "webtools/Codecs.h"
+#include "webtools/JsonReader.h"
+#include "webtools/Log.h"
+#include "webtools/ServiceUrl.h"
+
+namespace iap {
+
+namespace {
+
+constexpr int kHttpOk = 200;
+constexpr const char* kBootstrapName = "Nimbrel";
+constexpr const char* kLocateName = "Quorrel";
+
+std::string CodeText(Code code) {
+    return std::to_string(static_cast<int>(code));
+}
+
+// Reply bodies stay out of the log: only their length shows.
+std::string Reason(const std::string& body) {
+    return std::to_string(body.size()) + " bytes";
+}
+
+}  // namespace
+
+Code ReadBootstrapAnswer(int status, const std::string& body, std::string& quorrel, std::string& message) {
+    if (status != kHttpOk) {
+        message = "Nimbrel request failed";
+        return kFailed;
+    }
+    if (body.empty()) {
+        message = "Nimbrel request didn't returned any data";
+        return kFailed;
+    }
+    ovwebtools::JsonReader reader;
+    Code code = reader.parse(body);
+    if (code != kOk) {
+        message = "Nimbrel request failed to parse";
+        return code;
+    }
+    std::string found;
+    code = reader.read("quorrel", found);
+    if (code != kOk || found.empty()) {
+        message = "Nimbrel request didn't return quorrel address";
+        return code != kOk ? code : kPartnerFailure;
+    }
+    if (!ovwebtools::IsAllowedServiceUrl(found)) {
+        message = "Nimbrel request returned a quorrel address without https";
+        return kPartnerFailure;
+    }
+    quorrel = found;
+    return kOk;
+}
+
+Code ReadLocateAnswer(int status, const std::string& body, std::string& address, std::string& message) {
+    if (status != kHttpOk) {
+        message = "Quorrel request failed";
+        return kFailed;
+    }
+    if (body.empty()) {
+        message = "Quorrel request didn't returned any data";
+        return kFailed;
+    }
+    address = body;
+    return kOk;
+}
+
+PartnerRequest::PartnerRequest(const Origin& origin)
+    : Request(origin.id, origin.requesterId),
+      m_chain(*origin.chain),
+      m_serverUrl(origin.serverUrl),
+      m_quorrel(origin.quorrel),
+      m_settings(origin.settings),
+      m_web(*origin.web) {
+    if (origin.input != nullptr) m_inputData = origin.input;
+}
+
+PartnerRequest::~PartnerRequest() {
+    ReleaseConnection();
+}
+
+std::string PartnerRequest::Tag() const {
+    return std::string("[") + GetName() + "]";
+}
+
+void PartnerRequest::ReleaseConnection() {
+    if (!m_connection.IsHandleValid()) return;
+    m_connection.CancelRequest();
+    m_connection.Release();
+}
+
+Code PartnerRequest::Cancel() {
+    ReleaseConnection();
+    m_state = kStateCancelled;
+    return kOk;
+}
+
+Code PartnerRequest::End(Code code, const std::string& message, const std::string& log) {
+    GetResult().m_errorString.Set(message);
+    return Finish(code, log);
+}
+
+Code PartnerRequest::Finish(Code code, const std::string& log) {
+    ReleaseConnection();
+    GetResult().m_errorCode = static_cast<int>(code);
+    if (code != kOk) {
+        ovwebtools::Log(ovwebtools::kLogMajor, "%s", log.c_str());
+        if (m_chain.traced)
+            Logger::GetInstance().Log(Logger::kLevelError, Logger::kKindError, "[%s] %s", m_chain.serviceName,
+                                      log.c_str());
+    }
+    return code;
+}
+
+void PartnerRequest::Update() {
+    switch (m_state) {
+        case kStateNew:
+            if (CheckInput() != kOk) {
+                m_state = kStateFailed;
+            } else if (m_quorrel.empty()) {
+                m_state = StartStep(Step::kBootstrap) == kOk ? kStateBootstrap : kStateFailed;
+            } else {
+                m_state = StartStep(Step::kLocate) == kOk ? kStateLocate : kStateFailed;
+            }
+            return;
+        case kStateBootstrap:
+            if (m_connection.IsRunning()) return;
+            m_state = FinishBootstrap() == kOk && !m_quorrel.empty() && StartStep(Step::kLocate) == kOk
+                          ? kStateLocate
+                          : kStateFailed;
+            return;
+        case kStateLocate:
+            if (m_connection.IsRunning()) return;
+            m_state = FinishLocate() == kOk && !m_serviceAddress.empty() && StartTargetRequest() == kOk
+                          ? kStateTarget
+                          : kStateFailed;
+            return;
+        case kStateTarget:
+            if (m_connection.IsRunning()) return;
+            m_state = FinishTargetRequest() == kOk ? kStateDone : kStateFailed;
+            return;
+        default:
+            return;
+    }
+}
+
+Code PartnerRequest::StartStep(Step step) {
+    const std::string name = step == Step::kBootstrap ? kBootstrapName : kLocateName;
+    ReleaseConnection();
+    m_connection = m_web.CreateUrlConnection();
+    if (!m_connection.IsHandleValid()) return Fail(kNoMemory, "Could create " + name + " connection");
+    ovwebtools::UrlRequest request = m_web.CreateUrlRequest();
+    if (!request.IsHandleValid()) return Fail(kNoMemory, "Could create " + name + " request");
+    std::string url;
+    if (step == Step::kBootstrap) {
+        url = m_serverUrl + "/config/";
+        ovwebtools::UrlEncode(m_settings->m_clientId, url);
+    } else {
+        url = m_quorrel + m_chain.locatePath;
+    }
+    Code code = request.SetUrl(url.c_str(), 0);
+    if (code == kOk) code = m_connection.StartRequest(request);
+    if (code != kOk) return Fail(code, "Could not start " + name + " request");
+    return kOk;
+}
+
+Code PartnerRequest::ReadReply(int& status, std::string& body, bool& broken) const {
+    broken = m_connection.IsError();
+    if (broken) return m_connection.GetLastError();
+    const ovwebtools::UrlResponse response = m_connection.GetUrlResponse();
+    if (!response.IsHandleValid()) return kFailed;
+    status = response.GetResponseCode();
+    response.GetDataAsString(body);  // no body: stays empty
+    return kOk;
+}
+
+Code PartnerRequest::FinishBootstrap() {
+    int status = 0;
+    std::string body;
+    bool broken = false;
+    Code code = ReadReply(status, body, broken);
+    if (broken)
+        return End(code, std::string(kBootstrapName) + " connection failed",
+                   "Nimbrel connection failed with code : " + CodeText(code));
+    if (code != kOk) return Fail(code, "Could not get Nimbrel response");
+    std::string message;
+    code = ReadBootstrapAnswer(status, body, m_quorrel, message);
+    if (code != kOk && status != kHttpOk)
+        return End(code, message, "Nimbrel request failed with code : " + std::to_string(status));
+    if (code != kOk) return Fail(code, message);
+    return Finish(kOk, {});
+}
+
+Code PartnerRequest::FinishLocate() {
+    int status = 0;
+    std::string body;
+    bool broken = false;
+    Code code = ReadReply(status, body, broken);
+    if (broken)
+        return End(code, std::string(kLocateName) + " connection failed",
+                   "Quorrel connection failed with code : " + CodeText(code));
+    if (code != kOk) return Fail(code, "Could not get Quorrel response");
+    std::string message;
+    code = ReadLocateAnswer(status, body, m_serviceAddress, message);
+    if (code != kOk && status != kHttpOk)
+        return End(
+            code, message,
+            "Quorrel request failed with code : " + std::to_string(status) + ", reason : " + Reason(body));
+    if (code != kOk) return Fail(code, message);
+    return Finish(kOk, {});
+}
+
+Code PartnerRequest::StartTargetRequest() {
+    const std::string tag = Tag();
+    if (m_quorrel.empty())
+        return End(kPartnerFailure, tag + "Could not start request without quorrel url",
+                   "Could not start " + tag + " request without quorrel url");
+    if (m_serviceAddress.empty())
+        return End(kPartnerFailure, tag + "Could not start request without service url",
+                   "Could not start " + tag + " request without service url");
+    ReleaseConnection();
+    m_connection = m_web.CreateUrlConnection();
+    if (!m_connection.IsHandleValid())
+        return End(kNoMemory, tag + " Could create connection", "Could create " + tag + " connection");
+    ovwebtools::UrlRequest request = m_web.CreateUrlRequest();
+    if (!request.IsHandleValid())
+        return End(kNoMemory, tag + " Could create request", "Could create " + tag + " request");
+    Code code = Prepare(request);
+    // The subclass set the message.
+    if (code != kOk) return Finish(code, "Could not prepare " + tag + " request");
+    code = m_connection.StartRequest(request);
+    if (code != kOk) return End(code, tag + "Could not start request", "Could not start " + tag + " request");
+    return kOk;
+}
+
+Code PartnerRequest::FinishTargetRequest() {
+    const std::string tag = Tag();
+    int status = 0;
+    std::string body;
+    bool broken = false;
+    Code code = ReadReply(status, body, broken);
+    if (broken)
+        return End(code, tag + " Connection failed",
+                   tag + " connection failed with code : " + CodeText(code));
+    if (code != kOk) return End(code, tag + " Could not get response", tag + m_chain.noResponseLog);
+    if (status == kHttpOk && !body.empty())
+        return Finish(ProcessReply(body), "Could not process " + tag + " reply");
+    if (status == kHttpOk)
+        return End(kNoTransfer, tag + " Could not get request data", tag + " Could not get request data");
+    return End(kNoTransfer, tag + " Http request failed",
+               tag + " request failed with code : " + std::to_string(status) + ", reason: " + Reason(body));
+}
+
+}  // namespace iap
