@@ -127,15 +127,17 @@ void PartnerRequest::Update() {
             return;
         case kStateBootstrap:
             if (m_connection.IsRunning()) return;
-            m_state = FinishBootstrap() == kOk && !m_quorrel.empty() && StartStep(Step::kLocate) == kOk
-                          ? kStateLocate
-                          : kStateFailed;
+            m_state =
+                FinishStep(Step::kBootstrap) == kOk && !m_quorrel.empty() && StartStep(Step::kLocate) == kOk
+                    ? kStateLocate
+                    : kStateFailed;
             return;
         case kStateLocate:
             if (m_connection.IsRunning()) return;
-            m_state = FinishLocate() == kOk && !m_serviceAddress.empty() && StartTargetRequest() == kOk
-                          ? kStateTarget
-                          : kStateFailed;
+            m_state =
+                FinishStep(Step::kLocate) == kOk && !m_serviceAddress.empty() && StartTargetRequest() == kOk
+                    ? kStateTarget
+                    : kStateFailed;
             return;
         case kStateTarget:
             if (m_connection.IsRunning()) return;
@@ -176,40 +178,25 @@ Code PartnerRequest::ReadReply(int& status, std::string& body, bool& broken) con
     return kOk;
 }
 
-Code PartnerRequest::FinishBootstrap() {
+Code PartnerRequest::FinishStep(Step step) {
+    const bool bootstrap = step == Step::kBootstrap;
+    const std::string name = bootstrap ? kBootstrapName : kLocateName;
     int status = 0;
     std::string body;
     bool broken = false;
     Code code = ReadReply(status, body, broken);
     if (broken)
-        return End(code, std::string(kBootstrapName) + " connection failed",
-                   "Nimbrel connection failed with code : " + CodeText(code));
-    if (code != kOk) return Fail(code, "Could not get Nimbrel response");
+        return End(code, name + " connection failed",
+                   name + " connection failed with code : " + CodeText(code));
+    if (code != kOk) return Fail(code, "Could not get " + name + " response");
     std::string message;
-    code = ReadBootstrapAnswer(status, body, m_quorrel, message);
-    if (code != kOk && status != kHttpOk)
-        return End(code, message, "Nimbrel request failed with code : " + std::to_string(status));
-    if (code != kOk) return Fail(code, message);
-    return Finish(kOk, {});
-}
-
-Code PartnerRequest::FinishLocate() {
-    int status = 0;
-    std::string body;
-    bool broken = false;
-    Code code = ReadReply(status, body, broken);
-    if (broken)
-        return End(code, std::string(kLocateName) + " connection failed",
-                   "Quorrel connection failed with code : " + CodeText(code));
-    if (code != kOk) return Fail(code, "Could not get Quorrel response");
-    std::string message;
-    code = ReadLocateAnswer(status, body, m_serviceAddress, message);
-    if (code != kOk && status != kHttpOk)
-        return End(
-            code, message,
-            "Quorrel request failed with code : " + std::to_string(status) + ", reason : " + Reason(body));
-    if (code != kOk) return Fail(code, message);
-    return Finish(kOk, {});
+    code = bootstrap ? ReadBootstrapAnswer(status, body, m_quorrel, message)
+                     : ReadLocateAnswer(status, body, m_serviceAddress, message);
+    if (code == kOk) return Finish(kOk, {});
+    if (status == kHttpOk) return Fail(code, message);
+    std::string log = name + " request failed with code : " + std::to_string(status);
+    if (!bootstrap) log += ", reason : " + Reason(body);
+    return End(code, message, log);
 }
 
 Code PartnerRequest::StartTargetRequest() {

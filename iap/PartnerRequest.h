@@ -125,8 +125,8 @@ private:
     enum class Step { kBootstrap, kLocate };
 
     Code StartStep(Step step);
-    Code FinishBootstrap();
-    Code FinishLocate();
+    // Reads the step's answer: the locator's address, or the target's host.
+    Code FinishStep(Step step);
     // The finished connection's status and body: 0; the connection's error
     // when its transfer broke (`broken` true); 0x80000000 without a response.
     Code ReadReply(int& status, std::string& body, bool& broken) const;

@@ -65,12 +65,7 @@ Code PartnerService::Initialize(const char* name, const char* settings) {
 
 Code PartnerService::Shutdown() {
     if (!m_initialized) return kOk;
-    for (PartnerRequest* request : m_requests) {
-        request->Cancel();
-        delete request;
-    }
-    m_requests.clear();
-    m_events.clear();
+    m_work.Clear();
     m_web.CancelAll();
     m_web.Shutdown();
     m_initialized = false;
@@ -94,8 +89,8 @@ Code PartnerService::RunRequest(const char* request, const char* data, std::uint
     if (!IsRequestSupported(request)) {
         ovwebtools::Log(ovwebtools::kLogMinor, "Request %s not found", request);
         Trace(Logger::kLevelNotice, Logger::kKindInfo, std::string("Request ") + request + " not found");
-        QueueResult(requestId, requesterId, Result(static_cast<int>(kBadArgument), "Invalid request name"),
-                    "");
+        m_work.Post(requestId, requesterId, m_name,
+                    Result(static_cast<int>(kBadArgument), "Invalid request name"), "");
         return kBadArgument;
     }
     PartnerRequest::Origin origin;
@@ -111,54 +106,32 @@ Code PartnerService::RunRequest(const char* request, const char* data, std::uint
     if (made == nullptr) return kNoMemory;
     ++m_nextRequestId;
     requestId = made->GetId();
-    m_requests.push_back(made);
+    m_work.Add(made);
     return kOk;
 }
 
 Code PartnerService::CancelRequest(std::uint32_t requestId) {
     if (!m_initialized) return kWrongState;
-    for (PartnerRequest* request : m_requests)
-        if (request->GetId() == requestId) return request->Cancel();
-    return kBadArgument;
+    return m_work.Cancel(requestId);
 }
 
 bool PartnerService::HasRequest(std::uint32_t requestId) const {
-    if (!m_initialized) return false;
-    for (const PartnerRequest* request : m_requests)
-        if (request->GetId() == requestId) return true;
-    return false;
+    return m_initialized && m_work.Has(requestId);
 }
 
 void PartnerService::Update() {
     if (!m_initialized) return;
     m_web.Update();
-    for (auto at = m_requests.begin(); at != m_requests.end();) {
-        PartnerRequest* request = *at;
-        request->Update();
-        if (request->IsFinished()) {
-            QueueResult(request->GetId(), request->GetRequesterId(), request->GetResult(),
-                        request->m_outputData);
-            if (m_quorrel.empty()) m_quorrel = request->GetQuorrelAddress();
-        } else if (!request->IsCancelled()) {
-            ++at;
-            continue;
-        }
-        delete request;
-        at = m_requests.erase(at);
-    }
+    m_work.Step([this](PartnerRequest& request) {
+        m_work.Post(request.GetId(), request.GetRequesterId(), m_name, request.GetResult(),
+                    request.m_outputData);
+        if (m_quorrel.empty()) m_quorrel = request.GetQuorrelAddress();
+    });
 }
 
 Code PartnerService::PopEvent(EventHandle& out) {
-    if (!m_initialized || m_events.empty()) return kWrongState;
-    out = std::move(m_events.front());
-    m_events.pop_front();
-    return kOk;
-}
-
-void PartnerService::QueueResult(std::uint32_t requestId, std::uint32_t requesterId, const Result& result,
-                                 const std::string& data) {
-    ResultEvent* event = ResultEvent::Make(requestId, requesterId, m_name, result.ToText(), data);
-    if (event != nullptr) m_events.emplace_back(event);
+    if (!m_initialized) return kWrongState;
+    return m_work.Pop(out);
 }
 
 }  // namespace iap

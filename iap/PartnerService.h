@@ -13,12 +13,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <string>
 #include <utility>
 
 #include "iap/Event.h"
 #include "iap/PartnerRequest.h"
+#include "iap/RequestList.h"
 #include "iap/Service.h"
 #include "webtools/OvWebTools.h"
 
@@ -57,7 +57,7 @@ public:
     Code CancelRequest(std::uint32_t requestId) override;
     bool HasRequest(std::uint32_t requestId) const override;
     void Update() override;
-    bool HasEvent() const override { return m_initialized && !m_events.empty(); }
+    bool HasEvent() const override { return m_initialized && m_work.HasEvent(); }
     Code PopEvent(EventHandle& out) override;
 
     // The locator's address learned by the first request that finished
@@ -73,8 +73,6 @@ protected:
     virtual void OtherSetting(const ovwebtools::CustomAttribute&) {}
 
 private:
-    void QueueResult(std::uint32_t requestId, std::uint32_t requesterId, const Result& result,
-                     const std::string& data);
     void Trace(int level, int kind, const std::string& text) const;
 
     const PartnerChain& m_chain;
@@ -83,8 +81,7 @@ private:
     ovwebtools::OvWebTools m_web;
     std::string m_quorrel;
     PartnerSettings& m_settings;
-    std::list<PartnerRequest*, IapAllocator<PartnerRequest*>> m_requests;
-    std::list<EventHandle, IapAllocator<EventHandle>> m_events;
+    RequestList<PartnerRequest> m_work;
     std::uint32_t m_nextRequestId = 1;
     bool m_initialized = false;
 };

@@ -198,8 +198,8 @@ TEST_F(Assets, TheControllerRunsItThroughItsFactory) {
     ASSERT_TRUE(controller.IsRuleSetAvailable("icons"));
     std::uint32_t id = 0;
     ASSERT_EQ(controller.ExecuteCommand("icons", "hash", "gems.png", id), iap::kOk);
-    ASSERT_TRUE(iap_test::DriveUntil([&controller] { controller.Update(); },
-                                     [&controller] { return controller.HasEvents(); }));
+    ASSERT_TRUE(iap_test::StepUntil([&controller] { controller.Update(); },
+                                    [&controller] { return controller.HasEvents(); }));
     iap::EventHandle event;
     ASSERT_EQ(controller.PopEvent(event), iap::kOk);
     const auto* finished = event.As<iap::CommandResultEvent>();

@@ -281,7 +281,7 @@ TEST_F(ContentList, ShutdownWithARequestInFlightGivesNoEvent) {
     EXPECT_FALSE(service->HasEvent());
     iap::EventHandle none;
     EXPECT_EQ(service->PopEvent(none), iap::kWrongState);
-    EXPECT_TRUE(iap_test::DriveUntil([] {}, [&server] { return server.held() == 0; }));
+    EXPECT_TRUE(iap_test::StepUntil([] {}, [&server] { return server.held() == 0; }));
     // It starts again, and the next request goes through.
     ASSERT_TRUE(server.clearScripts());
     EXPECT_EQ(service->Initialize("SyndraCRMService", R"({"client_id":"larkhollow","access_token":"x"})"),

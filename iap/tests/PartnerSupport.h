@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "iap/Event.h"
 #include "iap/Result.h"
 #include "iap/Service.h"
+#include "master_libs/Kesto/testing/StepUntil.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/JsonReader.h"
 #include "webtools/OvWebTools.h"
@@ -24,19 +23,11 @@ namespace iap_test {
 
 inline constexpr const char* kClient = "larkhollow";
 
-// Calls `step` (then sleeps 2 ms) until `done` answers true; false after 20 s.
-inline bool DriveUntil(const std::function<void()>& step, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using kesto_test::StepUntil;
 
+// Updates the service until `done` answers true; false after 20 s.
 inline bool DriveUntil(iap::Service& service, const std::function<bool()>& done) {
-    return DriveUntil([&service] { service.Update(); }, done);
+    return StepUntil([&service] { service.Update(); }, done);
 }
 
 // A finished request's event with its result read.
@@ -110,7 +101,7 @@ public:
                         "&username=iphone:ABEiM0RV&password=pw&grant_type=password&scope=storage"
                         "&device_id=d&access_token_only=1");
         if (connection.StartRequest(request) != 0) return {};
-        if (!DriveUntil([] {}, [&connection] { return !connection.IsRunning(); })) return {};
+        if (!StepUntil([] {}, [&connection] { return !connection.IsRunning(); })) return {};
         std::string text;
         const ovwebtools::UrlResponse response = connection.GetUrlResponse();
         if (response.GetResponseCode() != 200 || response.GetDataAsString(text) != 0) return {};
