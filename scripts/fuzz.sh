@@ -61,8 +61,8 @@ declare -A BINARY=(
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
-  # message records, and the assets service's hash, size and coupon batch
-  # answers.
+  # message records, the assets service's hash, size and coupon batch
+  # answers, the cached profile text and the profile's field filter.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -75,6 +75,8 @@ declare -A BINARY=(
   [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
   [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
+  [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
+  [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -104,6 +106,9 @@ declare -A BINARY=(
   [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
   [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
   [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
+  # The Facebook replies' nine parsers and a web dialog's result query.
+  [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
+  [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -219,6 +224,14 @@ seed() {
     assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
     assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
     couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
+    # Cached profile texts under the default key ({"total_playtime":0} and a
+    # fuller one) and a profile's JSON text.
+    profiletext)
+      printf 'ywlWJXB7/0GpvaaXCdqy2D2PvqKzMPbPYEAEVw==' > "$corpus/created.txt"
+      printf '0O1nG1geWnnjHsfo4BMhIOaGwaUm+BySvmuGBaLMvnxV1C9ZFFzgxY6hbXI9SepgIET/l/tClbsra8Uax3k52cjU/2cGz4/35QV7tx8xI1UzhZ6BkmDUK49+UkxongT/v6ky53DB7ofG8k1ZB0t8VWWaxDq6+NY2wFcOGFAnaGhugAYk60H/oIgtnXsY23RBddoJug==' > "$corpus/fuller.txt"
+      printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
+    # A merge of each kind of member against the default profile.
+    profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
@@ -296,6 +309,14 @@ PY
     oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
     serverconfigsav)
       printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    # The Facebook replies: an FQL row list, a Graph data list, an object
+    # keyed by id, the wrapped plain true; a dialog's result query.
+    facebookreplies)
+      printf '[{"uid":12345678901234567,"name":"Ann","sex":"female","profile_update_time":1700000000,"pic":{"data":{"url":"https://p/1"}}}]' > "$corpus/rows.json"
+      printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
+      printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
+      printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the
     # hook (even success, odd error; the leaderboard's bit 2 asks for the

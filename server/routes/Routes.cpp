@@ -4,8 +4,20 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema(), ConfigSchema()})
+    for (const auto& part : {
+             LocatorSchema(),
+             BlobSchema(),
+             FileSchema(),
+             AuthSchema(),
+             CommunitySchema(),
+             StorageSchema(),
+             ProfileSchema(),
+             MessagingSchema(),
+             FeedSchema(),
+             AssetSchema(),
+             SimNetSchema(),
+             ConfigSchema(),
+         })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -18,10 +30,13 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
+    AddProfileRoutes(router, context);
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
     AddConfigRoutes(router, context);
+    AddSimNetRoutes(router, context);
+    AddSimFacebookRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -28,11 +28,12 @@
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
 // and locator entries (setBootstrap, moveService, resetLocator), blobs,
 // files and assets to download, news feeds and content lists (putBlob,
-// putFile, putAsset, putFeed, putContentList), the device store's receipt
-// key and a receipt's check with it (storeKeyFile, checkReceipt), any other
-// control route (control), and read-only SQL on the data file (sql). Every
-// call answers false, -1 or empty on failure, with the reason in
-// lastError(). closedPort() is a loopback port that refuses connections.
+// putFile, putAsset, putFeed, putContentList), the simulated networks'
+// pictures (putPicture), the device store's receipt key and a receipt's check
+// with it (storeKeyFile, checkReceipt), any other control route (control),
+// and read-only SQL on the data file (sql). Every call answers false, -1 or
+// empty on failure, with the reason in lastError(). closedPort() is a
+// loopback port that refuses connections.
 
 #include <json/value.h>
 #include <sys/types.h>
@@ -159,6 +160,9 @@ public:
     // Stores `body` (a JSON object with "items") as client `client`'s purchase
     // content list, served at "/configs/users/me/iap" byte for byte.
     bool putContentList(const std::string& client, const std::string& body);
+    // Stores `bytes` as the picture of account `id` of a simulated network
+    // (server/routes/SimNet.h), served at the network's picture address.
+    bool putPicture(const std::string& network, const std::string& id, const std::string& bytes);
 
     // The key file the server checks the device store's receipts with: hand
     // it to the simulated store (DeviceStore::LoadKey). Empty on failure.
