@@ -24,11 +24,7 @@
 #include "app/ShellCalls.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
-#include "game/application/BuildingServices.h"
 #include "game/application/Game.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/ExplorationHost.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -302,18 +298,8 @@ int main(int argc, char** argv) {
         game->SetServices(services);
         return game;
     };
-    // What the town's buildings and its island exploration ask, for the whole run.
-    game::GameBuildingActions buildingActions;
-    game::GameElementScreens elementScreens;
-    game::TownExplorationHost exploration;
-    game::SetBuildingActions(&buildingActions);
-    game::SetElementScreens(&elementScreens);
-    game::SetExplorationHost(&exploration);
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     sociallib::SetFacebookPackage(nullptr);
-    game::SetExplorationHost(nullptr);
-    game::SetElementScreens(nullptr);
-    game::SetBuildingActions(nullptr);
     if (!output.Finish() && code == 0) return 1;
     return code;
 }
