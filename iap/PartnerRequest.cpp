@@ -18,14 +18,21 @@ std::string CodeText(Code code) {
     return std::to_string(static_cast<int>(code));
 }
 
-// Reply bodies stay out of the log: only their length shows.
-std::string Reason(const std::string& body) {
-    return std::to_string(body.size()) + " bytes";
-}
+constexpr BootstrapMember kQuorrel = {"quorrel", "Nimbrel request didn't return quorrel address",
+                                      "Nimbrel request returned a quorrel address without https", kOk};
 
 }  // namespace
 
+std::string BodyLength(const std::string& body) {
+    return std::to_string(body.size()) + " bytes";
+}
+
 Code ReadBootstrapAnswer(int status, const std::string& body, std::string& quorrel, std::string& message) {
+    return ReadBootstrapMember(kQuorrel, status, body, quorrel, message);
+}
+
+Code ReadBootstrapMember(const BootstrapMember& member, int status, const std::string& body,
+                         std::string& address, std::string& message) {
     if (status != kHttpOk) {
         message = "Nimbrel request failed";
         return kFailed;
@@ -38,19 +45,19 @@ Code ReadBootstrapAnswer(int status, const std::string& body, std::string& quorr
     Code code = reader.parse(body);
     if (code != kOk) {
         message = "Nimbrel request failed to parse";
-        return code;
+        return member.unparsable != kOk ? member.unparsable : code;
     }
     std::string found;
-    code = reader.read("quorrel", found);
+    code = reader.read(member.key, found);
     if (code != kOk || found.empty()) {
-        message = "Nimbrel request didn't return quorrel address";
+        message = member.missing;
         return code != kOk ? code : kPartnerFailure;
     }
     if (!ovwebtools::IsAllowedServiceUrl(found)) {
-        message = "Nimbrel request returned a quorrel address without https";
+        message = member.inClear;
         return kPartnerFailure;
     }
-    quorrel = found;
+    address = found;
     return kOk;
 }
 
@@ -168,10 +175,11 @@ Code PartnerRequest::StartStep(Step step) {
     return kOk;
 }
 
-Code PartnerRequest::ReadReply(int& status, std::string& body, bool& broken) const {
-    broken = m_connection.IsError();
-    if (broken) return m_connection.GetLastError();
-    const ovwebtools::UrlResponse response = m_connection.GetUrlResponse();
+Code ReadFinishedReply(const ovwebtools::UrlConnection& connection, int& status, std::string& body,
+                       bool& broken) {
+    broken = connection.IsError();
+    if (broken) return connection.GetLastError();
+    const ovwebtools::UrlResponse response = connection.GetUrlResponse();
     if (!response.IsHandleValid()) return kFailed;
     status = response.GetResponseCode();
     response.GetDataAsString(body);  // no body: stays empty
@@ -184,7 +192,7 @@ Code PartnerRequest::FinishStep(Step step) {
     int status = 0;
     std::string body;
     bool broken = false;
-    Code code = ReadReply(status, body, broken);
+    Code code = ReadFinishedReply(m_connection, status, body, broken);
     if (broken)
         return End(code, name + " connection failed",
                    name + " connection failed with code : " + CodeText(code));
@@ -195,7 +203,7 @@ Code PartnerRequest::FinishStep(Step step) {
     if (code == kOk) return Finish(kOk, {});
     if (status == kHttpOk) return Fail(code, message);
     std::string log = name + " request failed with code : " + std::to_string(status);
-    if (!bootstrap) log += ", reason : " + Reason(body);
+    if (!bootstrap) log += ", reason : " + BodyLength(body);
     return End(code, message, log);
 }
 
@@ -227,7 +235,7 @@ Code PartnerRequest::FinishTargetRequest() {
     int status = 0;
     std::string body;
     bool broken = false;
-    Code code = ReadReply(status, body, broken);
+    Code code = ReadFinishedReply(m_connection, status, body, broken);
     if (broken)
         return End(code, tag + " Connection failed",
                    tag + " connection failed with code : " + CodeText(code));
@@ -236,8 +244,9 @@ Code PartnerRequest::FinishTargetRequest() {
         return Finish(ProcessReply(body), "Could not process " + tag + " reply");
     if (status == kHttpOk)
         return End(kNoTransfer, tag + " Could not get request data", tag + " Could not get request data");
-    return End(kNoTransfer, tag + " Http request failed",
-               tag + " request failed with code : " + std::to_string(status) + ", reason: " + Reason(body));
+    return End(
+        kNoTransfer, tag + " Http request failed",
+        tag + " request failed with code : " + std::to_string(status) + ", reason: " + BodyLength(body));
 }
 
 }  // namespace iap

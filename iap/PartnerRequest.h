@@ -46,11 +46,27 @@ public:
 // The readers of the first two steps' answers: 0, or the failure's code
 // with its result message. Outside input: any bytes.
 //
-// Bootstrap: status 200 and a JSON object whose text "quorrel" is an
-// allowed, non-empty address.
+// Bootstrap: status 200 and a JSON object whose text member is an allowed,
+// non-empty address (https, or plain http to a loopback host).
+struct BootstrapMember {
+    const char* key;      // "quorrel"
+    const char* missing;  // the message for a missing, mistyped or empty member
+    const char* inClear;  // the message for an address that is not allowed
+    Code unparsable;      // the code of a body that is not JSON; 0: the parser's
+};
+Code ReadBootstrapMember(const BootstrapMember& member, int status, const std::string& body,
+                         std::string& address, std::string& message);
+// The content list's and the assets' form: the member "quorrel".
 Code ReadBootstrapAnswer(int status, const std::string& body, std::string& quorrel, std::string& message);
 // Locate: status 200 and a non-empty body, which is the address as it is.
 Code ReadLocateAnswer(int status, const std::string& body, std::string& address, std::string& message);
+
+// A finished connection's status and body: 0; the connection's error when
+// its transfer broke (`broken` true); 0x80000000 without a response.
+Code ReadFinishedReply(const ovwebtools::UrlConnection& connection, int& status, std::string& body,
+                       bool& broken);
+// Reply bodies stay out of the log: "<length> bytes".
+std::string BodyLength(const std::string& body);
 
 class PartnerRequest : public Request {
 public:
@@ -127,9 +143,6 @@ private:
     Code StartStep(Step step);
     // Reads the step's answer: the locator's address, or the target's host.
     Code FinishStep(Step step);
-    // The finished connection's status and body: 0; the connection's error
-    // when its transfer broke (`broken` true); 0x80000000 without a response.
-    Code ReadReply(int& status, std::string& body, bool& broken) const;
     // Releases the connection and stores the code in the result; a failure
     // logs `log`. Returns the code. End also stores the message.
     Code Finish(Code code, const std::string& log);

@@ -9,11 +9,9 @@
 
 namespace iap {
 
-namespace {
-
 // Transfers run one after another on the one worker, which ends after 5 s
 // without work; the service's Update pumps the instance.
-ovwebtools::OvWebTools::CreationSettings WebSettings(const PartnerSetup& setup) {
+ovwebtools::OvWebTools::CreationSettings PartnerWebSettings(const PartnerSetup& setup) {
     ovwebtools::OvWebTools::CreationSettings settings;
     settings.ownUpdateThread = false;
     settings.updatePeriodMs = 100;
@@ -24,10 +22,8 @@ ovwebtools::OvWebTools::CreationSettings WebSettings(const PartnerSetup& setup) 
     return settings;
 }
 
-}  // namespace
-
 PartnerService::PartnerService(const PartnerChain& chain, PartnerSetup setup, PartnerSettings& settings)
-    : m_chain(chain), m_setup(std::move(setup)), m_settings(settings) {}
+    : PartnerServiceCore(chain.serviceName, std::move(setup)), m_chain(chain), m_settings(settings) {}
 
 PartnerService::~PartnerService() {
     Shutdown();
@@ -37,39 +33,19 @@ void PartnerService::Trace(int level, int kind, const std::string& text) const {
     if (m_chain.traced) Logger::GetInstance().Log(level, kind, "[%s] %s", m_chain.serviceName, text.c_str());
 }
 
-Code PartnerService::Initialize(const char* name, const char* settings) {
-    if (name == nullptr || settings == nullptr) return kBadArgument;
-    if (m_initialized) return kWrongState;
-    if (!ovwebtools::IsAllowedServiceUrl(m_setup.serverUrl)) {
-        ovwebtools::Log(ovwebtools::kLogFatal,
-                        "[%s] The server address must be https (http only on loopback)", m_chain.serviceName);
-        return kBadArgument;
-    }
-    ovwebtools::JsonReader reader;
-    Code code = reader.parse(settings);
-    if (code != kOk) return code;
-    code = m_settings.read(reader);
-    if (code != kOk) return code;
-    code = m_web.Initialize(WebSettings(m_setup));
-    if (code != kOk) {
-        char line[96];
-        std::snprintf(line, sizeof line, "Could not initialize ovwebtools with error : 0x%8x", code);
-        ovwebtools::Log(ovwebtools::kLogFatal, "[%s] %s", m_chain.serviceName, line);
-        Trace(Logger::kLevelStartFailure, Logger::kKindError, line);
-        return code;
-    }
-    m_name = name;
-    m_initialized = true;
-    return kOk;
+Code PartnerService::ReadSettings(const ovwebtools::JsonReader& reader) {
+    return m_settings.read(reader);
 }
 
-Code PartnerService::Shutdown() {
-    if (!m_initialized) return kOk;
-    m_work.Clear();
-    m_web.CancelAll();
-    m_web.Shutdown();
-    m_initialized = false;
-    return kOk;
+void PartnerService::WebToolsFailed(Code code) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Could not initialize ovwebtools with error : 0x%8x", code);
+    ovwebtools::Log(ovwebtools::kLogFatal, "[%s] %s", m_chain.serviceName, line);
+    Trace(Logger::kLevelStartFailure, Logger::kKindError, line);
+}
+
+void PartnerService::Finished(PartnerRequest& request) {
+    if (m_quorrel.empty()) m_quorrel = request.GetQuorrelAddress();
 }
 
 Code PartnerService::UpdateSettings(const ovwebtools::CustomAttribute& attribute) {
@@ -102,36 +78,7 @@ Code PartnerService::RunRequest(const char* request, const char* data, std::uint
     origin.quorrel = m_quorrel;
     origin.settings = &m_settings;
     origin.input = data;
-    PartnerRequest* made = MakeRequest(request, origin);
-    if (made == nullptr) return kNoMemory;
-    ++m_nextRequestId;
-    requestId = made->GetId();
-    m_work.Add(made);
-    return kOk;
-}
-
-Code PartnerService::CancelRequest(std::uint32_t requestId) {
-    if (!m_initialized) return kWrongState;
-    return m_work.Cancel(requestId);
-}
-
-bool PartnerService::HasRequest(std::uint32_t requestId) const {
-    return m_initialized && m_work.Has(requestId);
-}
-
-void PartnerService::Update() {
-    if (!m_initialized) return;
-    m_web.Update();
-    m_work.Step([this](PartnerRequest& request) {
-        m_work.Post(request.GetId(), request.GetRequesterId(), m_name, request.GetResult(),
-                    request.m_outputData);
-        if (m_quorrel.empty()) m_quorrel = request.GetQuorrelAddress();
-    });
-}
-
-Code PartnerService::PopEvent(EventHandle& out) {
-    if (!m_initialized) return kWrongState;
-    return m_work.Pop(out);
+    return Adopt(MakeRequest(request, origin), requestId);
 }
 
 }  // namespace iap
