@@ -17,6 +17,7 @@ std::vector<SchemaStep> SchemaSteps() {
              AssetSchema(),
              SimNetSchema(),
              ConfigSchema(),
+             EcommSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -35,6 +36,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
     AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
 }

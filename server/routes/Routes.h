@@ -185,6 +185,15 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> ConfigSchema();
 void AddConfigRoutes(Router& router, ServerContext& context);
 
+// The e-commerce partner (Ecomm.cpp): POST (and GET) /partners/inapp_crm/
+// with the form's "action" "pre_transaction", "end_transaction" or
+// "check_limit"; the bootstrap answer names it as "crm_iap". Control: PUT
+// /partners/limits {"credential","enabled","blocked","seconds"}, PUT
+// /partners/faults {"cut_report": N}, GET /partners/reports -> {"accepted",
+// "refused", "registrations"}.
+std::vector<SchemaStep> EcommSchema();
+void AddEcommRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
