@@ -9,23 +9,9 @@
 #include <string>
 
 #include "iap/PartnerRequest.h"
+#include "iap/fuzz/FuzzWebTools.h"
 #include "webtools/ErrorCodes.h"
 #include "webtools/OvWebTools.h"
-
-namespace {
-
-ovwebtools::OvWebTools& Web() {
-    static ovwebtools::OvWebTools* web = [] {
-        auto* made = new ovwebtools::OvWebTools();
-        ovwebtools::OvWebTools::CreationSettings settings;
-        settings.ownUpdateThread = false;
-        made->Initialize(settings);
-        return made;
-    }();
-    return *web;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -39,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (address != body || status != 200 || address.empty()) __builtin_trap();
-    ovwebtools::UrlRequest contentList = Web().CreateUrlRequest();
-    ovwebtools::UrlRequest asset = Web().CreateUrlRequest();
+    ovwebtools::UrlRequest contentList = iap_fuzz::WebTools().CreateUrlRequest();
+    ovwebtools::UrlRequest asset = iap_fuzz::WebTools().CreateUrlRequest();
     // A zero byte first leaves no host: the only refusal.
     const std::uint32_t expected = address[0] == '\0' ? ovwebtools::kErrorBadArgument : ovwebtools::kOk;
     if (contentList.SetUrlFromParts(ovwebtools::UrlRequest::kHttps, address.c_str(), "configs/users/me/iap",

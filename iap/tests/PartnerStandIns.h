@@ -1,8 +1,9 @@
 #pragma once
 // What the store front's tests register for the purchase partners'
 // services: a stand-in answering the e-commerce requests the built-in rule
-// set sends (on its next update, as a transfer would) until that service
-// lands, a billing service that records and can refuse its requests, and
+// set sends (on its next update, as a transfer would), for the cases a
+// real partner cannot be made to show (refused starts, unsupported names),
+// a billing service that records and can refuse its requests, and
 // the store's providers with both and the content-list and assets services.
 // Each test scripts them through one Script.
 
