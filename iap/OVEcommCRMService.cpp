@@ -120,6 +120,19 @@ std::string MakeNonce() {
     return std::string(pool, kLength);
 }
 
+std::string Reprocessed(const std::string& transaction) {
+    TransactionInfoExtended record = RecordOf(transaction);
+    ++record.process_count;
+    if (record.payment_state < 0) {
+        record.transaction_state = -3;
+    } else {
+        record.transaction_state = record.payment_state;
+        record.error = 0;
+        record.error_string.clear();
+    }
+    return TextOf(record);
+}
+
 // ---------------------------------------------------------------- settings
 
 Code ecomm::CreationSettings::read(const JsonReader& reader) {
@@ -736,16 +749,7 @@ Code OVEcommCRMService::RunRequest(const char* request, const char* data, std::u
         return kBadArgument;
     }
     if (name == kReprocess) {
-        TransactionInfoExtended record = RecordOf(data);
-        ++record.process_count;
-        if (record.payment_state < 0) {
-            record.transaction_state = -3;
-        } else {
-            record.transaction_state = record.payment_state;
-            record.error = 0;
-            record.error_string.clear();
-        }
-        AnswerAtOnce(TextOf(record), requesterId, requestId);
+        AnswerAtOnce(Reprocessed(data), requesterId, requestId);
         return kOk;
     }
     if (name == kEndTransaction) {

@@ -29,6 +29,11 @@ namespace iap {
 // the system's random source; empty when it gives no bytes.
 std::string MakeNonce();
 
+// "reprocess_transaction": the transaction record (its defaults when the
+// text is not JSON) processed once more; a failed payment (payment_state
+// below 0) gives transaction_state -3, any other the payment's state.
+std::string Reprocessed(const std::string& transaction);
+
 // The service's records and requests, named through OVEcommCRMService.
 namespace ecomm {
 

@@ -19,6 +19,7 @@
 #include "iap/AssetsCRMService.h"
 #include "iap/Event.h"
 #include "iap/IOSBilling.h"
+#include "iap/OVEcommCRMService.h"
 #include "iap/Result.h"
 #include "iap/Service.h"
 #include "iap/Store.h"
@@ -133,17 +134,7 @@ private:
         if (pending.request == "check_limitations") {
             data = std::string("{\"enabled\":") + (m_script.limitationsEnabled ? "true" : "false") + "}";
         } else if (pending.request == "reprocess_transaction") {
-            iap::TransactionInfoExtended record;
-            if (input.IsObject()) record.read(input);
-            ++record.process_count;
-            if (record.payment_state < 0) {
-                record.transaction_state = -3;
-            } else {
-                record.transaction_state = record.payment_state;
-                record.error = 0;
-                record.error_string.clear();
-            }
-            record.ToString(data);
+            data = iap::Reprocessed(pending.data);
         } else if (pending.request == "end_transaction") {
             int state = 0;
             input.read("transaction_state", state);
