@@ -1,8 +1,10 @@
 // The simulated VK over the simulated networks' store (network "vk"): the
-// REST method the profile calls use, the OAuth authorize and logout pages,
+// REST methods the profile and friends calls use, the OAuth authorize and logout pages,
 // the blank page the sign-in redirects to, and the profile pictures. Method
 // errors are VK's own, answered with status 200:
 // {"error":{"error_code":N,"error_msg":"..."}}.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,6 +144,68 @@ void AnswerGetProfiles(ServerContext& context, const RouteRequest& request, Answ
     answer.Json(200, body);
 }
 
+// The caller of a method that needs a live token; false after answering VK's error.
+bool Caller(ServerContext& context, const RouteRequest& request, Answer& answer, std::string& caller) {
+    std::string app;
+    const std::string token = RequestField(request, "access_token");
+    if (token.empty() ||
+        !Store(context.store, kNetwork).ResolveLiveToken(token, context.clock.NowMillis(), caller, app)) {
+        MethodError(answer, 5, "User authorization failed: invalid access_token.");
+        return false;
+    }
+    return true;
+}
+
+// friends.get: the friends of "uid" (the caller's without it) in id order,
+// from "offset", at most "count"; as ids, or as profiles when fields are asked.
+void AnswerFriendsGet(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller;
+    if (!Caller(context, request, answer, caller)) return;
+    std::string uid = RequestField(request, "uid");
+    if (uid.empty()) uid = caller;
+    if (!IsDigits(uid)) return MethodError(answer, 113, "Invalid user id");
+    Store store(context.store, kNetwork);
+    std::vector<std::string> friends = store.Friends(uid);
+    const std::string offset = RequestField(request, "offset");
+    const std::string count = RequestField(request, "count");
+    if ((!offset.empty() && !IsDigits(offset)) || (!count.empty() && !IsDigits(count)))
+        return MethodError(answer, 100, "One of the parameters specified was missing or invalid");
+    const std::size_t from = offset.empty() ? 0 : std::strtoull(offset.c_str(), nullptr, 10);
+    friends.erase(friends.begin(),
+                  friends.begin() + static_cast<std::ptrdiff_t>(std::min(from, friends.size())));
+    if (!count.empty())
+        friends.resize(std::min<std::size_t>(friends.size(), std::strtoull(count.c_str(), nullptr, 10)));
+    const std::vector<std::string> fields = SplitCommas(RequestField(request, "fields"));
+    Json::Value list(Json::arrayValue);
+    for (const std::string& id : friends) {
+        Account account;
+        if (!fields.empty() && store.FindAccount(id, account)) {
+            list.append(Profile(context, request, account, fields));
+        } else if (fields.empty()) {
+            list.append(Json::Int64(std::strtoll(id.c_str(), nullptr, 10)));
+        }
+    }
+    Json::Value body(Json::objectValue);
+    body["response"] = list;
+    answer.Json(200, body);
+}
+
+// friends.getAppUsers: the caller's friends who use the application, as ids.
+void AnswerFriendsAppUsers(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller;
+    if (!Caller(context, request, answer, caller)) return;
+    Store store(context.store, kNetwork);
+    Json::Value list(Json::arrayValue);
+    for (const std::string& id : store.Friends(caller)) {
+        Account account;
+        if (store.FindAccount(id, account) && account.usesApp)
+            list.append(Json::Int64(std::strtoll(id.c_str(), nullptr, 10)));
+    }
+    Json::Value body(Json::objectValue);
+    body["response"] = list;
+    answer.Json(200, body);
+}
+
 void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
     const std::string app = RequestField(request, "client_id");
     const std::string redirect = RequestField(request, "redirect_uri");
@@ -186,6 +250,12 @@ void AddVkRoutes(Router& router, ServerContext& context) {
     router.Add(
         "GET", "/vk/method/getProfiles", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerGetProfiles(*ctx, request, answer); });
+    router.Add(
+        "GET", "/vk/method/friends.get", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsGet(*ctx, request, answer); });
+    router.Add(
+        "GET", "/vk/method/friends.getAppUsers", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsAppUsers(*ctx, request, answer); });
     router.Add(
         "GET", "/vk/oauth/authorize", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });

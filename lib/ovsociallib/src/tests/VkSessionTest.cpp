@@ -183,8 +183,6 @@ TEST_F(VkSession, TheAdapterFinishesItsImmediateAndRefusedKindsWithoutAVkCall) {
          VkSNSWrapper::kNoLoginScreenText},
         {SNS_REQUEST_TYPE_FRIENDS, &SNSWrapperBase::getFriends, true, SNS_REQUEST_STATE_ERROR,
          failure + "friendsType parameter is wrong", 5},
-        {SNS_REQUEST_TYPE_FRIENDS, &SNSWrapperBase::getFriends, true, SNS_REQUEST_STATE_ERROR,
-         failure + "m_pVKUserFriend NULL", 0},
     };
     const uint64_t since = server.lastSeq();
     device->SignIn();

@@ -6,6 +6,7 @@
 #include "lib/ovsociallib/src/SNSTypes.h"
 #include "lib/ovsociallib/src/adapters/vk/VKLogin.h"
 #include "lib/ovsociallib/src/adapters/vk/VKUser.h"
+#include "lib/ovsociallib/src/adapters/vk/VKUserFriend.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 
@@ -40,6 +41,7 @@ VKOVSocialLib::VKOVSocialLib(VKSettings settings, std::function<ClientSNSInterfa
     : m_settings(std::move(settings)), m_client(std::move(client)), m_appId(m_settings.appId) {}
 
 VKOVSocialLib::~VKOVSocialLib() {
+    m_pVKUserFriend.reset();
     m_pVKUser.reset();
     m_pVKLogin.reset();
 }
@@ -47,6 +49,7 @@ VKOVSocialLib::~VKOVSocialLib() {
 void VKOVSocialLib::CreateComponents() {
     if (m_pVKLogin == nullptr) m_pVKLogin = std::make_unique<VKLogin>(*this);
     if (m_pVKUser == nullptr) m_pVKUser = std::make_unique<VKUser>(*this);
+    if (m_pVKUserFriend == nullptr) m_pVKUserFriend = std::make_unique<VKUserFriend>(*this);
 }
 
 ClientSNSInterface* VKOVSocialLib::Client() const {
@@ -97,18 +100,30 @@ int VKOVSocialLib::HandleEventLogout() {
     return m_pVKLogin->SendLogout();
 }
 
-int VKOVSocialLib::HandleEventgetFriends(int friendsType, bool) {
+int VKOVSocialLib::HandleEventgetFriends(int friendsType, bool withPictures) {
     vonder_log("VKOVSocialLib::HandleEventgetFriends\n");
     if (friendsType < 0 || friendsType > 2) {
         OnRequestFailure(-1, "friendsType parameter is wrong");
         return 0;
     }
-    return MissingComponent("m_pVKUserFriend NULL");
+    if (m_pVKUserFriend == nullptr) return MissingComponent("m_pVKUserFriend NULL");
+    switch (friendsType) {
+        case 0:
+            return m_pVKUserFriend->SendGetUserFriendsPlaying(withPictures);
+        case 1:
+            return m_pVKUserFriend->SendGetUserFriendsNotPlaying(withPictures);
+        default:
+            return m_pVKUserFriend->sendGetUserFriends(FUNCTION_VK_GET_USER_FRIENDS, withPictures, "", "", "",
+                                                       -1, -1, -1, "");
+    }
 }
 
-int VKOVSocialLib::HandleEventGetData(int, bool) {
+int VKOVSocialLib::HandleEventGetData(int, bool withPictures) {
     vonder_log("VKOVSocialLib::HandleEventGetData\n");
-    return MissingComponent("m_pVKUserFriend NULL");
+    if (m_pVKUserFriend == nullptr) return MissingComponent("m_pVKUserFriend NULL");
+    return m_pVKUserFriend->sendGetUserFriends(FUNCTION_VK_GET_USER_FRIENDS_DATA, withPictures,
+                                               m_userId.c_str(), VKUserFriend::kDataFields, "", -1, -1, -1,
+                                               "");
 }
 
 int VKOVSocialLib::HandleEventGetName(int functionId, const char* userIds) {
@@ -158,7 +173,8 @@ void VKOVSocialLib::OnRequestTimeout(int functionId) {
 void VKOVSocialLib::OnRequestSuccess(int functionId, const char*, int) {
     ClientSNSInterface* client = Client();
     SNSRequestState* active = ActiveRequest();
-    if (client == nullptr || active == nullptr) return;
+    // A parser's failure stays: success over it would report a failed request as done.
+    if (client == nullptr || active == nullptr || active->m_state == SNS_REQUEST_STATE_ERROR) return;
     const auto finish = [active](const char* line) {
         if (line != nullptr) vonder_log("%s\n", line);
         active->m_state = SNS_REQUEST_STATE_SUCCESS;

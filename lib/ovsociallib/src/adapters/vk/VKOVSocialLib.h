@@ -8,8 +8,7 @@
 // settings of adapters made from the adapter table are the program's
 // (SetVKSettings, and the configured "appID" through SetVKAppId).
 //
-// The friends component is not built yet: friends requests fail as without
-// it ("m_pVKUserFriend NULL"). The access token is never logged.
+// The access token is never logged.
 
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@ class OVWTManager;
 class SNSRequestState;
 class VKLogin;
 class VKUser;
+class VKUserFriend;
 
 struct VKSettings {
     // Fills the stream with the bytes at the address (empty when they cannot be had).
@@ -73,10 +73,11 @@ public:
     virtual void OnRequestSuccess(int functionId, const char* data, int length);
     virtual void OnRequestFailure(int functionId, const std::string& reason);
 
-    // The login and user components, each made unless it exists.
+    // The login, user and friends components, each made unless it exists.
     void CreateComponents();
     VKLogin* Login() { return m_pVKLogin.get(); }
     VKUser* User() { return m_pVKUser.get(); }
+    VKUserFriend* UserFriend() { return m_pVKUserFriend.get(); }
 
     const std::string& AppId() const { return m_appId; }
     void SetAppId(const std::string& appId) { m_appId = appId; }
@@ -104,6 +105,7 @@ private:
     std::function<ClientSNSInterface*()> m_client;
     std::unique_ptr<VKLogin> m_pVKLogin;
     std::unique_ptr<VKUser> m_pVKUser;
+    std::unique_ptr<VKUserFriend> m_pVKUserFriend;
     std::string m_appId;
     std::string m_accessToken;
     std::string m_userId;

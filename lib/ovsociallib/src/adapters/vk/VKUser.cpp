@@ -47,20 +47,17 @@ const Json::Value* FirstPhoto(const Json::Value& profile, int& which) {
     return nullptr;
 }
 
-// What a parser's first steps found.
-enum class Read { kError, kUnparsable, kParsed };
+}  // namespace
 
-Read ReadAnswer(const std::string& response, Json::Value& root) {
-    if (!ParseJsonText(response, root)) return Read::kUnparsable;
-    return root.isObject() && root.isMember("error") ? Read::kError : Read::kParsed;
+VKRead VKReadAnswer(const std::string& response, Json::Value& root) {
+    if (!ParseJsonText(response, root)) return VKRead::kUnparsable;
+    return root.isObject() && root.isMember("error") ? VKRead::kError : VKRead::kParsed;
 }
 
-const Json::Value* ResponseArray(const Json::Value& root) {
+const Json::Value* VKResponseArray(const Json::Value& root) {
     const Json::Value* response = Member(root, "response");
     return response != nullptr && response->isArray() ? response : nullptr;
 }
-
-}  // namespace
 
 bool VKProfileToUserData(const Json::Value& profile, bool download, const VKOVSocialLib& glue,
                          const VKProfileLogs& logs, std::string& id, SNSUserData& record) {
@@ -198,18 +195,18 @@ void VKUser::ProcessNameFromJSON(const std::string& response) {
     SNSRequestState* request = client->getCurrentActiveRequestState();
     vonder_log("VKUser::ProcessNameFromJSON(response of %d bytes)\n", static_cast<int>(response.size()));
     Json::Value root;
-    switch (ReadAnswer(response, root)) {
-        case Read::kError:
+    switch (VKReadAnswer(response, root)) {
+        case VKRead::kError:
             vonder_log("VKUser::ProcessNameFromJSON -> Error in response\n");
             return SetRequestError(request, "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON");
-        case Read::kUnparsable:
+        case VKRead::kUnparsable:
             return SetRequestError(request, "VKUser::ProcessNameFromJSON : Error parsing JSON");
-        case Read::kParsed:
+        case VKRead::kParsed:
             break;
     }
     request->m_responseType = SNS_RESPONSE_STRING;
     request->m_resultString.clear();
-    const Json::Value* profiles = ResponseArray(root);
+    const Json::Value* profiles = VKResponseArray(root);
     if (profiles == nullptr)
         return SetRequestError(request, "VKUser::ProcessNameFromJSON -> Error parsing JSON");
     if (!profiles->empty()) {
@@ -229,9 +226,9 @@ void VKUser::ProcessAvatarUrlFromJSON(const std::string& response) {
     SNSRequestState* request = client->getCurrentActiveRequestState();
     vonder_log("VKUser::ProcessAvatarUrlFromJSON(response of %d bytes)\n", static_cast<int>(response.size()));
     Json::Value root;
-    if (ReadAnswer(response, root) != Read::kParsed)
+    if (VKReadAnswer(response, root) != VKRead::kParsed)
         return SetRequestError(request, "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON");
-    const Json::Value* profiles = ResponseArray(root);
+    const Json::Value* profiles = VKResponseArray(root);
     if (profiles == nullptr)
         return SetRequestError(request, "VKUser::ProcessAvatarUrlFromJSON -> Error parsing JSON");
     if (profiles->empty())
@@ -268,9 +265,9 @@ void VKUser::ProcessUserNamesFromJSON(const std::string& response) {
     vonder_log("VKUser::ProcessUserNamesFromJSON(response of %d bytes)\n", static_cast<int>(response.size()));
     static constexpr const char* kError = "VKUser::ProcessUserNamesFromJSON : Error parsing JSON";
     Json::Value root;
-    if (ReadAnswer(response, root) != Read::kParsed) return SetRequestError(request, kError);
+    if (VKReadAnswer(response, root) != VKRead::kParsed) return SetRequestError(request, kError);
     request->m_userNames.clear();
-    const Json::Value* profiles = ResponseArray(root);
+    const Json::Value* profiles = VKResponseArray(root);
     if (profiles == nullptr) return SetRequestError(request, kError);
     for (const Json::Value& profile : *profiles) {
         const Json::Value* uid = IntegerMember(profile, "uid");
@@ -301,11 +298,11 @@ void VKUser::ProcessUserDataFromJSON(const std::string& response) {
     SNSRequestState* request = client->getCurrentActiveRequestState();
     vonder_log("VKUser::ProcessUserDataFromJSON(response of %d bytes)\n", static_cast<int>(response.size()));
     Json::Value root;
-    if (ReadAnswer(response, root) != Read::kParsed)
+    if (VKReadAnswer(response, root) != VKRead::kParsed)
         return SetRequestError(request, "VKUser::ProcessUserDataFromJSON : Error parsing JSON");
     request->m_resultList.clear();
     request->m_responseType = SNS_RESPONSE_USER_DATA;
-    const Json::Value* profiles = ResponseArray(root);
+    const Json::Value* profiles = VKResponseArray(root);
     if (profiles == nullptr)
         return SetRequestError(request, "VKUser::ProcessNameFromJSON -> Error parsing JSON");
     for (const Json::Value& profile : *profiles) {

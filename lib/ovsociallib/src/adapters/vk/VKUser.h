@@ -63,6 +63,13 @@ struct VKProfileLogs {
 };
 extern const VKProfileLogs kVKUserProfileLogs;
 
+// What an answer parser's first steps find: text that is no JSON, VK's
+// error (a root object with "error"), or a parsed answer.
+enum class VKRead { kError, kUnparsable, kParsed };
+VKRead VKReadAnswer(const std::string& response, Json::Value& root);
+// The root's "response" when it is an array, else null.
+const Json::Value* VKResponseArray(const Json::Value& root);
+
 // One profile object as a user record: "id" (the "uid", which must be an
 // integer: false, and `record` untouched, otherwise), "name", "gender" and
 // "picture" as present; the picture's bytes downloaded when `download` is set.
