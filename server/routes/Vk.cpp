@@ -1,5 +1,5 @@
 // The simulated VK over the simulated networks' store (network "vk"): the
-// REST methods the profile and friends calls use, the OAuth authorize and logout pages,
+// REST methods the profile, friends and wall calls use, the OAuth authorize and logout pages,
 // the blank page the sign-in redirects to, and the profile pictures. Method
 // errors are VK's own, answered with status 200:
 // {"error":{"error_code":N,"error_msg":"..."}}.
@@ -145,7 +145,8 @@ void AnswerGetProfiles(ServerContext& context, const RouteRequest& request, Answ
 }
 
 // The caller of a method that needs a live token; false after answering VK's error.
-bool Caller(ServerContext& context, const RouteRequest& request, Answer& answer, std::string& caller) {
+bool Caller(ServerContext& context, const RouteRequest& request, Answer& answer, std::string& caller,
+            std::string* callerApp = nullptr) {
     std::string app;
     const std::string token = RequestField(request, "access_token");
     if (token.empty() ||
@@ -153,7 +154,29 @@ bool Caller(ServerContext& context, const RouteRequest& request, Answer& answer,
         MethodError(answer, 5, "User authorization failed: invalid access_token.");
         return false;
     }
+    if (callerApp != nullptr) *callerApp = app;
     return true;
+}
+
+// wall.post: a post on the caller's wall or a friend's, kept with its message
+// and attachments; answers the post's id.
+void AnswerWallPost(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller, app;
+    if (!Caller(context, request, answer, caller, &app)) return;
+    const std::string owner = RequestField(request, "owner_id");
+    if (!IsDigits(owner))
+        return MethodError(answer, 100, "One of the parameters specified was missing or invalid: owner_id");
+    Store store(context.store, kNetwork);
+    if (owner != caller && !store.AreFriends(caller, owner))
+        return MethodError(answer, 214, "Access to adding post denied");
+    Json::Value fields(Json::objectValue);
+    for (const char* name : {"message", "attachments"})
+        if (const std::string* value = request.Query(name)) fields[name] = *value;
+    const int64_t id = store.AddPost(caller, app, "wall", owner, fields, context.clock.NowMillis());
+    if (id == 0) return answer.Text(500, "the store failed");
+    Json::Value body(Json::objectValue);
+    body["response"]["post_id"] = Json::Int64(id);
+    answer.Json(200, body);
 }
 
 // friends.get: the friends of "uid" (the caller's without it) in id order,
@@ -256,6 +279,8 @@ void AddVkRoutes(Router& router, ServerContext& context) {
     router.Add(
         "GET", "/vk/method/friends.getAppUsers", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsAppUsers(*ctx, request, answer); });
+    router.Add("GET", "/vk/method/wall.post", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) { AnswerWallPost(*ctx, request, answer); });
     router.Add(
         "GET", "/vk/oauth/authorize", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });

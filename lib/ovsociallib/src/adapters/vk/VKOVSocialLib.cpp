@@ -148,6 +148,13 @@ int VKOVSocialLib::HandleEventDownloadUserAvatar() {
     return 0;
 }
 
+int VKOVSocialLib::HandleEventPostToWall(const char* ownerId, const char* message, const char* picture,
+                                         const char* link) {
+    vonder_log("VKOVSocialLib::HandleEventPostToWall\n");
+    if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
+    return m_pVKUser->HandlePostToWall(ownerId, message, picture, link);
+}
+
 int VKOVSocialLib::HandleEventGetAvatar(const char* userId, int size) {
     if (userId != nullptr) {
         vonder_log("VKOVSocialLib::HandleEventGetAvatar uid = %s pictureSize = %d \n", userId, size);

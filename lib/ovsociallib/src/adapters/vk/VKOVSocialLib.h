@@ -66,6 +66,8 @@ public:
     virtual int HandleEventGetUserNames(int functionId, const char* userIds, bool withPictures);
     virtual int HandleEventGetUserAvatar();
     virtual int HandleEventDownloadUserAvatar();
+    virtual int HandleEventPostToWall(const char* ownerId, const char* message, const char* picture,
+                                      const char* link);
     virtual int HandleEventGetAvatar(const char* userId, int size);
     // The endings of the active VK request.
     virtual void OnNetworkError();

@@ -154,6 +154,31 @@ int VKUser::SendGetUserAvatar(const char* uids, int size) {
     return SendGetProfiles(FUNCTION_VK_GET_AVATAR, uids, field, "", "");
 }
 
+int VKUser::HandlePostToWall(const char* ownerId, const char* message, const char* photo, const char* link) {
+    // The message is the user's text: its size only.
+    vonder_log("VKUser::HandlePostToWall( msg of %d bytes photo = %s link = %s\n",
+               static_cast<int>(std::strlen(Text(message))), Text(photo), Text(link));
+    return SendPostToWallWithoutUpload(ownerId, message, photo, link);
+}
+
+int VKUser::SendPostToWallWithoutUpload(const char* ownerId, const char* message, const char* photo,
+                                        const char* link) {
+    vonder_log("VKUser::SendPostToWallWithoutUpload(msg of %d bytes , link = %s \n",
+               static_cast<int>(std::strlen(Text(message))), Text(link));
+    std::string payload =
+        "owner_id=" + VKEncoded(Text(ownerId)) + "&access_token=" + VKEncoded(Glue().AccessToken());
+    const std::string picture = Text(photo);
+    const std::string address = Text(link);
+    if (!picture.empty()) {
+        payload += "&attachments=" + VKEncoded(address.empty() ? picture : picture + "," + address);
+    } else if (!address.empty()) {
+        payload += "&attachments=" + VKEncoded(address);
+    }
+    if (message != nullptr) payload += "&message=" + VKEncoded(message);
+    return SendRequest(FUNCTION_VK_POST_TO_WALL_WITHOUT_PHOTO, this, Glue().ApiUrl() + "/method/wall.post",
+                       payload);
+}
+
 void VKUser::OnUpdateResponse(int functionId, std::string& response, bool success) {
     // Answers hold users' names: their size only.
     vonder_log("VKUser::OnUpdateResponse() response of %d bytes, isSuccess = %d\n",

@@ -40,6 +40,14 @@ public:
     // request ("PhotoSizeError") and sends nothing.
     int SendGetUserAvatar(const char* uids, int size);
 
+    // 232: GET <api>/method/wall.post?owner_id=&access_token=, then
+    // "&attachments=" (the photo, "," and the link; or the link alone) when
+    // either is given, and "&message=" when the message is not null (even
+    // empty). Every value percent-encoded: an "&" stays in its value.
+    int HandlePostToWall(const char* ownerId, const char* message, const char* photo, const char* link);
+    int SendPostToWallWithoutUpload(const char* ownerId, const char* message, const char* photo,
+                                    const char* link);
+
     void OnUpdateResponse(int functionId, std::string& response, bool success) override;
     // Parses the answer of its function id, then the glue's OnRequestSuccess.
     int OnUpdateSuccess(int functionId, std::string& response) override;

@@ -23,6 +23,11 @@ std::vector<std::string> NextList(SNSRequestState& request) {
     return request.getStringArrayParam();
 }
 
+std::string NextString(SNSRequestState& request) {
+    request.getParamType();
+    return request.getStringParam();
+}
+
 int NextInt(SNSRequestState& request) {
     request.getParamType();
     return request.getIntParam();
@@ -112,6 +117,27 @@ void VkSNSWrapper::getAppId(SNSRequestState& request) {
     request.m_responseType = SNS_RESPONSE_STRING;
     request.m_resultString = m_glue->AppId();
     request.m_state = SNS_REQUEST_STATE_SUCCESS;
+}
+
+void VkSNSWrapper::postMessageToWallWithoutDialog(SNSRequestState& request) {
+    if (!Guard(request)) return;
+    request.getParamCount();
+    const std::string message = NextString(request);
+    const std::string link = NextString(request);
+    NextString(request);  // name
+    const std::string picture = NextString(request);
+    m_glue->HandleEventPostToWall(m_glue->UserId().c_str(), message.c_str(), picture.c_str(), link.c_str());
+}
+
+void VkSNSWrapper::postMessageToFriendsWallWithoutDialog(SNSRequestState& request) {
+    if (!Guard(request)) return;
+    request.getParamCount();
+    const std::string friendId = NextString(request);
+    const std::string message = NextString(request);
+    const std::string link = NextString(request);
+    NextString(request);  // name
+    const std::string picture = NextString(request);
+    m_glue->HandleEventPostToWall(friendId.c_str(), message.c_str(), picture.c_str(), link.c_str());
 }
 
 void VkSNSWrapper::login(SNSRequestState& request) {

@@ -1,8 +1,8 @@
-// The VK friends component against a larkserver the test starts, seeded with
-// ann's friends (12, 23 who uses the application, 123 who does not): the
-// three friends roads and the friends data with what reached the server, the
-// ids 23 and 123 kept apart, and every failed answer of any call failing the
-// request.
+// The VK friends component and the wall posts against a larkserver the test
+// starts, seeded with ann's friends (12, 23 who uses the application, 123 who
+// does not): the three friends roads and the friends data with what reached
+// the server, the ids 23 and 123 kept apart, every failed answer of any call
+// failing the request; the wall.post payloads and the posts the server kept.
 
 #include <gtest/gtest.h>
 
@@ -232,6 +232,91 @@ TEST_F(VkFriends, TwoRecordsUnderOneIdKeepTheFirst) {
     EXPECT_EQ(done.m_state, SNS_REQUEST_STATE_SUCCESS) << done.m_resultString;
     ASSERT_EQ(done.m_userData.size(), 1u);
     EXPECT_EQ(done.m_userData.at("12").fields().at("name"), "First");
+}
+
+TEST_F(VkFriends, AWallPostCarriesItsAttachmentsAndMessageAsOneValueEach) {
+    const std::string post = "/vk/method/wall.post";
+    struct Case {
+        const char* name;
+        std::string friendId;  // empty: the user's own wall
+        std::string message, link, picture;
+        Fields fields;  // after owner_id and access_token
+        int state;
+    };
+    const Case cases[] = {
+        {"photo and link",
+         "",
+         "Look & see",
+         "https://l/1",
+         "photo11_5",
+         {{"attachments", "photo11_5,https://l/1"}, {"message", "Look & see"}},
+         SNS_REQUEST_STATE_SUCCESS},
+        {"link alone",
+         "",
+         "hi",
+         "https://l/2",
+         "",
+         {{"attachments", "https://l/2"}, {"message", "hi"}},
+         SNS_REQUEST_STATE_SUCCESS},
+        {"photo alone",
+         "23",
+         "",
+         "",
+         "photo11_6",
+         {{"attachments", "photo11_6"}, {"message", ""}},
+         SNS_REQUEST_STATE_SUCCESS},
+        {"neither, on a friend's wall",
+         "23",
+         "a=b&c",
+         "",
+         "",
+         {{"message", "a=b&c"}},
+         SNS_REQUEST_STATE_SUCCESS},
+        {"not a friend's wall", "13", "x", "", "", {{"message", "x"}}, SNS_REQUEST_STATE_ERROR},
+    };
+    int kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t since = server.lastSeq();
+        const bool own = c.friendId.empty();
+        const SNSRequestState done =
+            own ? device->Run(SNS_REQUEST_TYPE_POST_TO_WALL_WITHOUT_DIALOG,
+                              &SNSWrapperBase::postMessageToWallWithoutDialog,
+                              [&c](SNSRequestState& request) {
+                                  request.writeParamCount(5);
+                                  for (const std::string& text : {c.message, c.link, std::string("name"),
+                                                                  c.picture, std::string("description")})
+                                      request.writeStringParam(text);
+                              })
+                : device->Run(SNS_REQUEST_TYPE_POST_TO_FRIENDS_WALL_WITHOUTDIALOG,
+                              &SNSWrapperBase::postMessageToFriendsWallWithoutDialog,
+                              [&c](SNSRequestState& request) {
+                                  request.writeParamCount(7);
+                                  for (const std::string& text :
+                                       {c.friendId, c.message, c.link, std::string("name"), c.picture,
+                                        std::string("description"), std::string("seventh")})
+                                      request.writeStringParam(text);
+                              });
+        EXPECT_EQ(done.m_state, c.state) << done.m_resultString;
+        const std::vector<VkSent> sent = Sent(since);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].path, post);
+        Fields expected{{"owner_id", own ? std::string(kAnn) : c.friendId}, {"access_token", token}};
+        expected.insert(expected.end(), c.fields.begin(), c.fields.end());
+        EXPECT_EQ(sent[0].fields, expected);
+        if (c.state != SNS_REQUEST_STATE_SUCCESS) continue;
+        ++kept;
+        Json::Value store;
+        ASSERT_TRUE(server.control("GET", "/simnet/vk/store", Json::Value(), &store));
+        const Json::Value& last = store["posts"][store["posts"].size() - 1];
+        EXPECT_EQ(last["account"].asString(), kAnn);
+        EXPECT_EQ(last["target"].asString(), own ? std::string(kAnn) : c.friendId);
+        EXPECT_EQ(last["kind"].asString(), "wall");
+        EXPECT_EQ(last["fields"]["message"].asString(), c.message);
+    }
+    Json::Value store;
+    ASSERT_TRUE(server.control("GET", "/simnet/vk/store", Json::Value(), &store));
+    EXPECT_EQ(static_cast<int>(store["posts"].size()), kept) << "the refused post was not kept";
 }
 
 }  // namespace
