@@ -223,6 +223,26 @@ TEST_F(VkFriends, EveryFailedOrOddAnswerEndsTheRequestAsItsRowSays) {
     }
 }
 
+TEST_F(VkFriends, OnlyMinusOneLeavesANumberOut) {
+    device->Push(SNS_REQUEST_TYPE_FRIENDS, &SNSWrapperBase::noOperation);
+    device->social->update();
+    const uint64_t since = server.lastSeq();
+    ASSERT_EQ(device->Glue().UserFriend()->sendGetUserFriends(FUNCTION_VK_GET_USER_FRIENDS, false, kCy, "",
+                                                              "nom", 0, -1, 7, "hints"),
+              1);
+    const SNSRequestState done = device->Finish();
+    EXPECT_EQ(done.m_state, SNS_REQUEST_STATE_SUCCESS) << done.m_resultString;
+    EXPECT_EQ(done.m_resultList, std::vector<std::string>()) << "count 0: no friend";
+    const std::vector<VkSent> sent = Sent(since);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fields, (Fields{{"uid", kCy},
+                                      {"name_case", "nom"},
+                                      {"count", "0"},
+                                      {"lid", "7"},
+                                      {"order", "hints"},
+                                      {"access_token", token}}));
+}
+
 TEST_F(VkFriends, TwoRecordsUnderOneIdKeepTheFirst) {
     ASSERT_TRUE(Script(200,
                        R"({"response":[{"uid":12,"first_name":"First"},{"uid":12,"first_name":"Second"},)"

@@ -5,8 +5,8 @@
 // work to its glue with the VK function id the answer will carry; the glue or
 // a web component finishes the request later. INIT, UID and APP_ID finish at
 // once, and so do the refused kinds: GET_COUNTRY (never answered by VK
-// here), the wall posts with a dialog, the photo upload (not built yet), a friends
-// type other than 0, 1 or 2, and LOGIN while no login screen exists.
+// here), the wall posts with a dialog, the photo upload (not built yet), a
+// friends type other than 0, 1 or 2, and LOGIN while no login screen exists.
 
 #include <memory>
 #include <string>
