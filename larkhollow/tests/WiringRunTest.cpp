@@ -69,8 +69,9 @@ constexpr const char* kScript =
     "432 up 1 70 12\n"
     "450 key back\n";
 
-game::TownMapServices g_map;
-game::TownGuiServices g_gui;
+// Made with the game they look through.
+std::unique_ptr<game::TownMapServices> g_map;
+std::unique_ptr<game::TownGuiServices> g_gui;
 
 bool IconsHidden() {
     const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
@@ -138,9 +139,9 @@ public:
         Game::Frame();
         ++frames;
         if (frames == kTownFrame) {
-            townState = g_map.HasTownState();
-            subStateType = g_map.GetTownSubStateType();
-            population = g_map.GetPopulation();
+            townState = g_map->HasTownState();
+            subStateType = g_map->GetTownSubStateType();
+            population = g_map->GetPopulation();
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
@@ -326,10 +327,13 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
          LARK_DATA_DIR, "--input", script.c_str()},
         [] {
+            auto made = std::make_unique<WiredGame>();
+            g_map = std::make_unique<game::TownMapServices>(*made);
+            g_gui = std::make_unique<game::TownGuiServices>(*made);
             Game::Services services;
-            services.map = &g_map;
-            services.gui = &g_gui;
-            return larktest::WithServices(std::make_unique<WiredGame>(), services);
+            services.map = g_map.get();
+            services.gui = g_gui.get();
+            return larktest::WithServices(std::move(made), services);
         },
         neighbours);
     app::SetRedirectHost(std::string());
