@@ -131,7 +131,7 @@
 #include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
-#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/CrmPointcuts.h"
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
