@@ -69,9 +69,7 @@ constexpr const char* kScript =
     "432 up 1 70 12\n"
     "450 key back\n";
 
-// Made with the game they look through.
-std::unique_ptr<game::TownMapServices> g_map;
-std::unique_ptr<game::TownGuiServices> g_gui;
+larktest::TownServices g_town;
 
 bool IconsHidden() {
     const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
@@ -139,9 +137,9 @@ public:
         Game::Frame();
         ++frames;
         if (frames == kTownFrame) {
-            townState = g_map->HasTownState();
-            subStateType = g_map->GetTownSubStateType();
-            population = g_map->GetPopulation();
+            townState = g_town.map->HasTownState();
+            subStateType = g_town.map->GetTownSubStateType();
+            population = g_town.map->GetPopulation();
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
@@ -326,16 +324,7 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
          LARK_DATA_DIR, "--input", script.c_str()},
-        [] {
-            auto made = std::make_unique<WiredGame>();
-            g_map = std::make_unique<game::TownMapServices>(*made);
-            g_gui = std::make_unique<game::TownGuiServices>(*made);
-            Game::Services services;
-            services.map = g_map.get();
-            services.gui = g_gui.get();
-            return larktest::WithServices(std::move(made), services);
-        },
-        neighbours);
+        [] { return larktest::WithTownServices(std::make_unique<WiredGame>(), g_town); }, neighbours);
     app::SetRedirectHost(std::string());
     ASSERT_EQ(code, 0);
 
