@@ -213,8 +213,9 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     EXPECT_EQ(BuyingGame::coinsAfter, BuyingGame::coinsBefore - kCottagePrice);
     // The placement's quest event travelled on the game's event bus.
     const std::pair<int, int> placed{game::GS_PutMapElement::kQuestEventPlaced, kCottage};
-    EXPECT_NE(std::find(BuyingGame::quests.begin(), BuyingGame::quests.end(), placed),
-              BuyingGame::quests.end());
+    EXPECT_TRUE(std::find(BuyingGame::quests.begin(), BuyingGame::quests.end(), placed) !=
+                BuyingGame::quests.end())
+        << BuyingGame::quests.size() << " quest notices on the bus, none for the placed cottage";
     ASSERT_FALSE(BuyingGame::lastShot.Empty());
     const Pixel cottage{0x4b, 0xac, 0xc6};  // data/sprites/prod_cottage.json
     EXPECT_GT(BuyingGame::lastShot.Count(520, 300, 660, 440, cottage, 16), 500) << "no house at (18, 14)";

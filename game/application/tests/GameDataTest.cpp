@@ -41,6 +41,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/testing/PackTestSupport.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -416,7 +417,19 @@ TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerAcrossAReloadAndRelo
                                                       "town deleted", "loading gamemap1 resumed"}));
     EXPECT_NE(game::GameEventManager::GetInstance(), nullptr);
     EXPECT_EQ(game::GameEventManager::GetInstance(), bus);
-    m_game->GetSession().questEvents.NotifyEvent(2, 2003, 1);
+    // The quest manager of the moment hears them through the game's listener.
+    struct RecordingQuests : CQuestManager {
+        void NotifyEvent(int kind, int objectId, int value) override {
+            events.push_back({kind, objectId, value});
+        }
+        std::vector<std::vector<int>> events;
+    };
+    ASSERT_FALSE(CQuestManager::HasInstance());
+    {
+        RecordingQuests quests;
+        m_game->GetSession().questEvents.NotifyEvent(2, 2003, 1);
+        EXPECT_EQ(quests.events, (std::vector<std::vector<int>>{{2, 2003, 1}}));
+    }
     EXPECT_EQ(heard, std::vector<int>{2003});
     ASSERT_EQ(loadings.requests.size(), 1u);
     EXPECT_EQ(loadings.requests[0].mode, 1);
