@@ -3,8 +3,8 @@
 // framework services and managers, registers the resource folders, loads the
 // tables, the settings ("gamesettings") and the session file ("sessions")
 // and pushes the first state; Frame runs the fixed 17 ms update steps (at
-// most three per frame) and renders the top state; Pause saves. It is the
-// states' game host once it made its state machine. What the game calls in
+// most three per frame) and renders the top state; Pause saves. It is its
+// session's game host (gameHost). What the game calls in
 // subsystems that do not exist yet goes through the small service interfaces
 // of their folders, null until they come.
 
@@ -587,7 +587,7 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
-    // What the town map asks of the game (registered with the states).
+    // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
     // The states' own answers the session holds, over this game as their
     // host (MakeSession makes them).
