@@ -15,6 +15,7 @@ std::vector<SchemaStep> SchemaSteps() {
              MessagingSchema(),
              FeedSchema(),
              AssetSchema(),
+             SocialSchema(),
              SimNetSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
@@ -33,6 +34,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddSocialRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
 }

@@ -35,6 +35,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/zephra/source/BaseServiceManager.h"
 #include "lib/zephra/source/OperationCallback.h"
@@ -106,6 +107,8 @@ public:
     // to return in `result`.
     static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
                                   std::initializer_list<Parameter> parameters, int& result);
+    static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                  const std::vector<Parameter>& parameters, int& result);
 
     // Mode 1: the service's queued operations in the pool and its manager's
     // queued requests answer 606; both modes abort its running requests.
