@@ -21,7 +21,8 @@ namespace {
 constexpr std::size_t kCountDigits = 9;
 constexpr const char* kSocial = "social";
 constexpr const char* kOverride = "social_connection_override";
-// The credential an account was first known by, as SQL over the account ?N.
+// The credential an account was first known by, as SQL over `account` (a
+// column named with its table: the subquery has an "account" of its own).
 std::string CredentialOf(const std::string& account) {
     return "(SELECT credential FROM auth_credentials WHERE account = " + account + " ORDER BY rowid LIMIT 1)";
 }
@@ -54,6 +55,7 @@ bool Caller(ServerContext& context, const RouteRequest& request, std::vector<std
 
 bool Run(ServerContext& context, const std::string& sql, const std::vector<SqlValue>& params,
          std::vector<SqlRow>* rows, Answer& answer) {
+    if (rows != nullptr) rows->clear();
     std::string error;
     if (context.store.Run(sql, params, rows, error)) return true;
     answer.Text(500, error);
@@ -392,7 +394,7 @@ void Member(ServerContext& context, const RouteRequest& request, const std::stri
     if (account <= 0) return;
     const std::string& groupId = request.params.at("group");
     std::vector<SqlRow> rows;
-    if (!Run(context, "SELECT fields, " + CredentialOf("account") +
+    if (!Run(context, "SELECT fields, " + CredentialOf("social_members.account") +
                           " FROM social_members WHERE group_id = ?1 AND account = ?2",
              {groupId, account}, &rows, answer))
         return;
@@ -435,7 +437,7 @@ void ListMembers(ServerContext& context, const RouteRequest& request, Answer& an
     const std::string& groupId = request.params.at("group");
     if (!Paging(request, offset, limit, answer) || !GroupRow(context, groupId, rows, answer)) return;
     if (!Run(context,
-             "SELECT " + CredentialOf("account") + ", fields FROM social_members WHERE group_id = ?1 ORDER BY rowid",
+             "SELECT " + CredentialOf("social_members.account") + ", fields FROM social_members WHERE group_id = ?1 ORDER BY rowid",
              {groupId}, &rows, answer))
         return;
     Json::Value items(Json::arrayValue);

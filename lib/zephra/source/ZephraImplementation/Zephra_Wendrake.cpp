@@ -344,6 +344,9 @@ int Zephra_Wendrake::RunArguments(int code, int accountType, Json::Value task, c
         task["accountType"] = accountType;
     }
     if (WritesList(*operation) && outputs.list == nullptr) return kInvalid;
+    // An index outside its table is refused before it is queued.
+    const Wendrake::Call* call = Wendrake::FindCall(code);
+    if (call != nullptr && !Wendrake::ArgumentsFit(*call, TaskArguments(*operation, task))) return kInvalid;
     if (async) {
         auto* queued = new AsyncRequestImpl(code, callback, callerData);
         queued->parameters = std::move(task);
