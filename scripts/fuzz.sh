@@ -62,7 +62,8 @@ declare -A BINARY=(
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
   # message records, the assets service's hash, size and coupon batch
-  # answers, the cached profile text and the profile's field filter.
+  # answers, the cached profile text and the profile's field filter, the
+  # social graph's answers in both styles.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -77,6 +78,7 @@ declare -A BINARY=(
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
   [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
+  [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -231,6 +233,10 @@ seed() {
       printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
     # A merge of each kind of member against the default profile.
     profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
+    # A group list (byte 9: operation 4020) and a wall as larkserver writes them.
+    socialanswer)
+      printf '\x09[{"id":"g1","name":"Knights","member_limit":20,"fields":{"motto":"we ride"}}]' > "$corpus/groups.bin"
+      printf '\x11[{"id":"a1","author":"facebook:42","text":"hi","votes":1}]' > "$corpus/wall.bin" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
