@@ -42,8 +42,8 @@ const Json::Value kEmpty(Json::objectValue);
 
 // The caller of a route: a valid token holding one of `scopes` (any valid
 // token when empty); false with 401 or 403 answered.
-bool Caller(ServerContext& context, const RouteRequest& request, std::vector<std::string> scopes, TokenOwner& owner,
-            Answer& answer) {
+bool Caller(ServerContext& context, const RouteRequest& request, std::vector<std::string> scopes,
+            TokenOwner& owner, Answer& answer) {
     if (!CheckAccessToken(context, request, "", owner, answer)) return false;
     if (scopes.empty()) return true;
     for (const std::string& scope : scopes)
@@ -90,7 +90,8 @@ Json::Value Page(const Json::Value& items, uint64_t offset, uint64_t limit) {
 
 // The form fields a route does not name: a group's, member's or event's
 // own fields, as an object merged into `fields`.
-void MergeExtraFields(const RouteRequest& request, const std::vector<std::string>& named, Json::Value& fields) {
+void MergeExtraFields(const RouteRequest& request, const std::vector<std::string>& named,
+                      Json::Value& fields) {
     for (const auto& [name, value] : request.logged.formFields) {
         if (name.empty() || name == "access_token") continue;
         bool isNamed = false;
@@ -119,10 +120,12 @@ bool Connected(ServerContext& context, int64_t account, const std::string& type,
 }
 
 // Both directions at once.
-bool Connect(ServerContext& context, int64_t account, const std::string& type, int64_t other, Answer& answer) {
-    return Run(context,
-               "INSERT OR IGNORE INTO social_connections(account, type, other) VALUES (?1, ?2, ?3), (?3, ?2, ?1)",
-               {account, type, other}, nullptr, answer);
+bool Connect(ServerContext& context, int64_t account, const std::string& type, int64_t other,
+             Answer& answer) {
+    return Run(
+        context,
+        "INSERT OR IGNORE INTO social_connections(account, type, other) VALUES (?1, ?2, ?3), (?3, ?2, ?1)",
+        {account, type, other}, nullptr, answer);
 }
 
 void AddConnection(ServerContext& context, const RouteRequest& request, Answer& answer) {
@@ -173,14 +176,16 @@ void ListConnections(ServerContext& context, const RouteRequest& request, const 
                      Answer& answer) {
     TokenOwner caller;
     if (!Caller(context, request, {kSocial}, caller, answer)) return;
-    if (!type.empty() && !OneOf(type, kConnectionTypes)) return Refuse(answer, 404, "no such connection type");
+    if (!type.empty() && !OneOf(type, kConnectionTypes))
+        return Refuse(answer, 404, "no such connection type");
     uint64_t offset = 0, limit = 0;
     if (!Paging(request, offset, limit, answer)) return;
     std::vector<SqlRow> rows;
-    if (!Run(context,
-             "SELECT " + CredentialOf("other") +
-                 ", type FROM social_connections WHERE account = ?1 AND (?2 = '' OR type = ?2) ORDER BY rowid",
-             {caller.account, type}, &rows, answer))
+    if (!Run(
+            context,
+            "SELECT " + CredentialOf("other") +
+                ", type FROM social_connections WHERE account = ?1 AND (?2 = '' OR type = ?2) ORDER BY rowid",
+            {caller.account, type}, &rows, answer))
         return;
     Json::Value items(Json::arrayValue);
     for (const SqlRow& row : rows) {
@@ -200,7 +205,8 @@ void Import(ServerContext& context, const RouteRequest& request, const std::stri
     if (!OneOf(type, kConnectionTypes)) return Refuse(answer, 404, "no such connection type");
     const std::string from = RequestField(request, "from_credential");
     std::vector<SqlRow> rows;
-    if (!Run(context, "SELECT secret_hash, friends FROM social_imports WHERE credential = ?1", {from}, &rows, answer))
+    if (!Run(context, "SELECT secret_hash, friends FROM social_imports WHERE credential = ?1", {from}, &rows,
+             answer))
         return;
     if (rows.empty()) return Refuse(answer, 404, "no such network account");
     if (SqlText(rows[0][0]) != Sha256Hex(RequestField(request, "secret")))
@@ -251,13 +257,16 @@ void AnswerRequest(ServerContext& context, const RouteRequest& request, const st
                    Answer& answer) {
     TokenOwner caller;
     // A cancel asks no scope.
-    if (!Caller(context, request, action == "cancel" ? std::vector<std::string>{} : std::vector<std::string>{kSocial},
-                caller, answer))
+    if (!Caller(context, request,
+                action == "cancel" ? std::vector<std::string>{} : std::vector<std::string>{kSocial}, caller,
+                answer))
         return;
     uint64_t id = 0;
-    if (!ReadDecimal(request.params.at("id"), kCountDigits, id)) return Refuse(answer, 404, "no such request");
+    if (!ReadDecimal(request.params.at("id"), kCountDigits, id))
+        return Refuse(answer, 404, "no such request");
     std::vector<SqlRow> rows;
-    if (!Run(context, "SELECT sender, recipient, connection FROM social_requests WHERE id = ?1 AND status = 'pending'",
+    if (!Run(context,
+             "SELECT sender, recipient, connection FROM social_requests WHERE id = ?1 AND status = 'pending'",
              {static_cast<int64_t>(id)}, &rows, answer))
         return;
     const bool mine = !rows.empty() && Number(rows[0][action == "cancel" ? 0 : 1]) == caller.account;
@@ -266,18 +275,19 @@ void AnswerRequest(ServerContext& context, const RouteRequest& request, const st
                                : action == "reject" ? "rejected"
                                : action == "ignore" ? "ignored"
                                                     : "cancelled";
-    if (action == "accept" && !Connect(context, Number(rows[0][0]), SqlText(rows[0][2]), caller.account, answer))
+    if (action == "accept" &&
+        !Connect(context, Number(rows[0][0]), SqlText(rows[0][2]), caller.account, answer))
         return;
-    if (!Run(context, "UPDATE social_requests SET status = ?2 WHERE id = ?1", {static_cast<int64_t>(id), status},
-             nullptr, answer))
+    if (!Run(context, "UPDATE social_requests SET status = ?2 WHERE id = ?1",
+             {static_cast<int64_t>(id), status}, nullptr, answer))
         return;
     answer.Json(200, kEmpty);
 }
 
 // Groups and members.
 
-const std::vector<std::string> kGroupNames = {"name", "category", "description", "member_limit", "group_id",
-                                              "membership"};
+const std::vector<std::string> kGroupNames = {"name",         "category", "description",
+                                              "member_limit", "group_id", "membership"};
 
 bool GroupRow(ServerContext& context, const std::string& id, std::vector<SqlRow>& rows, Answer& answer) {
     if (!Run(context,
@@ -308,26 +318,29 @@ void WriteGroup(ServerContext& context, const RouteRequest& request, const std::
     if (!limitText.empty() && !ReadDecimal(limitText, kCountDigits, limit))
         return Refuse(answer, 400, "member_limit is a decimal count");
     const std::string membership = RequestField(request, "membership");
-    if (!membership.empty() && !OneOf(membership, kMembershipKinds)) return Refuse(answer, 400, "no such membership");
+    if (!membership.empty() && !OneOf(membership, kMembershipKinds))
+        return Refuse(answer, 400, "no such membership");
     std::vector<SqlRow> rows;
     Json::Value fields(Json::objectValue);
     std::string groupId;
     if (id == nullptr) {
         groupId = RequestField(request, "group_id");
         if (groupId.empty()) {
-            if (!Run(context, "SELECT COALESCE(MAX(rowid), 0) + 1 FROM social_groups", {}, &rows, answer)) return;
+            if (!Run(context, "SELECT COALESCE(MAX(rowid), 0) + 1 FROM social_groups", {}, &rows, answer))
+                return;
             groupId = "g" + std::to_string(Number(rows[0][0]));
         }
         if (!Run(context, "SELECT 1 FROM social_groups WHERE id = ?1", {groupId}, &rows, answer)) return;
         if (!rows.empty()) return Refuse(answer, 409, "the group exists");
         MergeExtraFields(request, kGroupNames, fields);
-        if (!Run(context,
-                 "INSERT INTO social_groups(id, name, category, description, member_limit, membership, owner, "
-                 "fields) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                 {groupId, RequestField(request, "name"), RequestField(request, "category"),
-                  RequestField(request, "description"), static_cast<int64_t>(limit),
-                  membership.empty() ? std::string("open") : membership, caller.account, WriteJson(fields)},
-                 nullptr, answer) ||
+        if (!Run(
+                context,
+                "INSERT INTO social_groups(id, name, category, description, member_limit, membership, owner, "
+                "fields) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                {groupId, RequestField(request, "name"), RequestField(request, "category"),
+                 RequestField(request, "description"), static_cast<int64_t>(limit),
+                 membership.empty() ? std::string("open") : membership, caller.account, WriteJson(fields)},
+                nullptr, answer) ||
             !Run(context, "INSERT INTO social_members(group_id, account, fields) VALUES (?1, ?2, '{}')",
                  {groupId, caller.account}, nullptr, answer))
             return;
@@ -339,12 +352,15 @@ void WriteGroup(ServerContext& context, const RouteRequest& request, const std::
         MergeExtraFields(request, kGroupNames, fields);
         // What the update leaves out stays.
         if (!Run(context,
-                 "UPDATE social_groups SET name = COALESCE(NULLIF(?2, ''), name), category = COALESCE(NULLIF(?3, "
-                 "''), category), description = COALESCE(NULLIF(?4, ''), description), member_limit = CASE WHEN "
+                 "UPDATE social_groups SET name = COALESCE(NULLIF(?2, ''), name), category = "
+                 "COALESCE(NULLIF(?3, "
+                 "''), category), description = COALESCE(NULLIF(?4, ''), description), member_limit = CASE "
+                 "WHEN "
                  "?5 = 0 THEN member_limit ELSE ?5 END, membership = COALESCE(NULLIF(?6, ''), membership), "
                  "fields = ?7 WHERE id = ?1",
                  {groupId, RequestField(request, "name"), RequestField(request, "category"),
-                  RequestField(request, "description"), static_cast<int64_t>(limit), membership, WriteJson(fields)},
+                  RequestField(request, "description"), static_cast<int64_t>(limit), membership,
+                  WriteJson(fields)},
                  nullptr, answer))
             return;
     }
@@ -360,7 +376,8 @@ void SearchGroups(ServerContext& context, const RouteRequest& request, Answer& a
     std::vector<SqlRow> rows;
     if (!Run(context,
              "SELECT id, name, category, description, member_limit, membership, " + CredentialOf("owner") +
-                 ", fields FROM social_groups WHERE (?1 = '' OR category = ?1) AND (?2 = '' OR instr(name, ?2) > 0 "
+                 ", fields FROM social_groups WHERE (?1 = '' OR category = ?1) AND (?2 = '' OR instr(name, "
+                 "?2) > 0 "
                  "OR instr(description, ?2) > 0) ORDER BY rowid",
              {RequestField(request, "category"), RequestField(request, "keywords")}, &rows, answer))
         return;
@@ -389,22 +406,28 @@ void Member(ServerContext& context, const RouteRequest& request, const std::stri
     if (!Caller(context, request, {kSocial}, caller, answer)) return;
     std::vector<SqlRow> group;
     const bool adding = action == "add";
-    const std::string credential = adding ? RequestField(request, "credential") : request.params.at("credential");
+    const std::string credential =
+        adding ? RequestField(request, "credential") : request.params.at("credential");
     const int64_t account = MemberOf(context, request, credential, caller, group, answer);
     if (account <= 0) return;
     const std::string& groupId = request.params.at("group");
     std::vector<SqlRow> rows;
-    if (!Run(context, "SELECT fields, " + CredentialOf("social_members.account") +
-                          " FROM social_members WHERE group_id = ?1 AND account = ?2",
+    if (!Run(context,
+             "SELECT fields, " + CredentialOf("social_members.account") +
+                 " FROM social_members WHERE group_id = ?1 AND account = ?2",
              {groupId, account}, &rows, answer))
         return;
     if (adding) {
         if (!rows.empty()) return Refuse(answer, 409, "already a member");
         const int64_t memberLimit = Number(group[0][4]);
-        if (!Run(context, "SELECT COUNT(*) FROM social_members WHERE group_id = ?1", {groupId}, &rows, answer)) return;
-        if (memberLimit > 0 && Number(rows[0][0]) >= memberLimit) return Refuse(answer, 409, "the group is full");
+        if (!Run(context, "SELECT COUNT(*) FROM social_members WHERE group_id = ?1", {groupId}, &rows,
+                 answer))
+            return;
+        if (memberLimit > 0 && Number(rows[0][0]) >= memberLimit)
+            return Refuse(answer, 409, "the group is full");
         // Only the owner adds another account to a group that is not open.
-        if (account != caller.account && SqlText(group[0][5]) != "open" && Number(group[0][8]) != caller.account)
+        if (account != caller.account && SqlText(group[0][5]) != "open" &&
+            Number(group[0][8]) != caller.account)
             return Refuse(answer, 403, "the group's owner adds its members");
         if (!Run(context, "INSERT INTO social_members(group_id, account, fields) VALUES (?1, ?2, '{}')",
                  {groupId, account}, nullptr, answer))
@@ -416,8 +439,8 @@ void Member(ServerContext& context, const RouteRequest& request, const std::stri
     if (account != caller.account && Number(group[0][8]) != caller.account)
         return Refuse(answer, 403, "a member or the group's owner changes a membership");
     if (action == "delete") {
-        if (!Run(context, "DELETE FROM social_members WHERE group_id = ?1 AND account = ?2", {groupId, account},
-                 nullptr, answer))
+        if (!Run(context, "DELETE FROM social_members WHERE group_id = ?1 AND account = ?2",
+                 {groupId, account}, nullptr, answer))
             return;
         return answer.Json(200, kEmpty);
     }
@@ -437,7 +460,8 @@ void ListMembers(ServerContext& context, const RouteRequest& request, Answer& an
     const std::string& groupId = request.params.at("group");
     if (!Paging(request, offset, limit, answer) || !GroupRow(context, groupId, rows, answer)) return;
     if (!Run(context,
-             "SELECT " + CredentialOf("social_members.account") + ", fields FROM social_members WHERE group_id = ?1 ORDER BY rowid",
+             "SELECT " + CredentialOf("social_members.account") +
+                 ", fields FROM social_members WHERE group_id = ?1 ORDER BY rowid",
              {groupId}, &rows, answer))
         return;
     Json::Value items(Json::arrayValue);
@@ -460,8 +484,8 @@ void DeleteGroup(ServerContext& context, const RouteRequest& request, Answer& an
 
 // Events and awards.
 
-const std::vector<std::string> kEventNames = {"name", "description", "category", "start_date", "end_date",
-                                              "group_id"};
+const std::vector<std::string> kEventNames = {"name",       "description", "category",
+                                              "start_date", "end_date",    "group_id"};
 
 bool EventJson(ServerContext& context, const std::string& id, Json::Value& event, Answer& answer) {
     std::vector<SqlRow> rows;
@@ -483,7 +507,8 @@ bool EventJson(ServerContext& context, const std::string& id, Json::Value& event
         event["tournament"]["type"] = SqlText(rows[0][7]);
         event["tournament"]["leaderboard"] = SqlText(rows[0][8]);
     }
-    if (!Run(context, "SELECT start_rank, end_rank, gifts FROM social_awards WHERE event_id = ?1 ORDER BY start_rank",
+    if (!Run(context,
+             "SELECT start_rank, end_rank, gifts FROM social_awards WHERE event_id = ?1 ORDER BY start_rank",
              {id}, &rows, answer))
         return false;
     event["awards"] = Json::Value(Json::arrayValue);
@@ -523,14 +548,16 @@ void WriteEvent(ServerContext& context, const RouteRequest& request, const std::
     const bool written =
         id == nullptr
             ? Run(context,
-                  "INSERT INTO social_events(id, owner, name, description, category, start_date, end_date, group_id, "
+                  "INSERT INTO social_events(id, owner, name, description, category, start_date, end_date, "
+                  "group_id, "
                   "tournament_type, leaderboard, fields) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '', '', ?9)",
                   values, nullptr, answer)
             : Run(context,
                   "UPDATE social_events SET name = COALESCE(NULLIF(?3, ''), name), description = "
                   "COALESCE(NULLIF(?4, ''), description), category = COALESCE(NULLIF(?5, ''), category), "
                   "start_date = COALESCE(NULLIF(?6, ''), start_date), end_date = COALESCE(NULLIF(?7, ''), "
-                  "end_date), group_id = COALESCE(NULLIF(?8, ''), group_id), fields = ?9 WHERE id = ?1 AND ?2 = ?2",
+                  "end_date), group_id = COALESCE(NULLIF(?8, ''), group_id), fields = ?9 WHERE id = ?1 AND "
+                  "?2 = ?2",
                   values, nullptr, answer);
     if (!written || !EventJson(context, eventId, event, answer)) return;
     answer.Json(200, event);
@@ -543,7 +570,8 @@ void SearchEvents(ServerContext& context, const RouteRequest& request, Answer& a
     if (!Paging(request, offset, limit, answer)) return;
     std::vector<SqlRow> rows;
     if (!Run(context,
-             "SELECT id FROM social_events WHERE (?1 = '' OR category = ?1) AND (?2 = '' OR instr(name, ?2) > 0 OR "
+             "SELECT id FROM social_events WHERE (?1 = '' OR category = ?1) AND (?2 = '' OR instr(name, ?2) "
+             "> 0 OR "
              "instr(description, ?2) > 0) ORDER BY rowid",
              {RequestField(request, "category"), RequestField(request, "keywords")}, &rows, answer))
         return;
@@ -557,12 +585,13 @@ void SearchEvents(ServerContext& context, const RouteRequest& request, Answer& a
     answer.Json(200, Page(items, offset, limit));
 }
 
-void ChangeEvent(ServerContext& context, const RouteRequest& request, const std::string& action, Answer& answer) {
+void ChangeEvent(ServerContext& context, const RouteRequest& request, const std::string& action,
+                 Answer& answer) {
     TokenOwner caller;
     // The deletion of an award asks no scope.
     if (!Caller(context, request,
-                action == "award_delete" ? std::vector<std::string>{} : std::vector<std::string>{kSocial}, caller,
-                answer))
+                action == "award_delete" ? std::vector<std::string>{} : std::vector<std::string>{kSocial},
+                caller, answer))
         return;
     const std::string& id = request.params.at("event");
     Json::Value event;
@@ -584,13 +613,15 @@ void ChangeEvent(ServerContext& context, const RouteRequest& request, const std:
             !ReadDecimal(RequestField(request, "end_rank"), kCountDigits, end) || start == 0 || end < start)
             return Refuse(answer, 400, "an award covers ranks start_rank to end_rank, from 1 up");
         ok = Run(context,
-                 "INSERT OR REPLACE INTO social_awards(event_id, start_rank, end_rank, gifts) VALUES (?1, ?2, ?3, ?4)",
+                 "INSERT OR REPLACE INTO social_awards(event_id, start_rank, end_rank, gifts) VALUES (?1, "
+                 "?2, ?3, ?4)",
                  {id, static_cast<int64_t>(start), static_cast<int64_t>(end), RequestField(request, "gifts")},
                  nullptr, answer);
     } else {
         uint64_t start = 0;
         std::vector<SqlRow> rows;
-        if (!ReadDecimal(request.params.at("rank"), kCountDigits, start)) return Refuse(answer, 404, "no such award");
+        if (!ReadDecimal(request.params.at("rank"), kCountDigits, start))
+            return Refuse(answer, 404, "no such award");
         ok = Run(context, "DELETE FROM social_awards WHERE event_id = ?1 AND start_rank = ?2 RETURNING 1",
                  {id, static_cast<int64_t>(start)}, &rows, answer);
         if (ok && rows.empty()) return Refuse(answer, 404, "no such award");
@@ -603,18 +634,20 @@ void ChangeEvent(ServerContext& context, const RouteRequest& request, const std:
 void UpdateAccount(ServerContext& context, const RouteRequest& request, bool statusLine, Answer& answer) {
     TokenOwner caller;
     if (!Caller(context, request, {kSocial}, caller, answer)) return;
-    if (!Run(context, "INSERT OR IGNORE INTO social_profiles(account) VALUES (?1)", {caller.account}, nullptr, answer))
+    if (!Run(context, "INSERT OR IGNORE INTO social_profiles(account) VALUES (?1)", {caller.account}, nullptr,
+             answer))
         return;
     const bool ok =
-        statusLine ? Run(context, "UPDATE social_profiles SET status_line = ?2 WHERE account = ?1",
-                         {caller.account, RequestField(request, "status_line")}, nullptr, answer)
-                   : Run(context,
-                         "UPDATE social_profiles SET name = COALESCE(NULLIF(?2, ''), name), language = "
-                         "COALESCE(NULLIF(?3, ''), language), country = COALESCE(NULLIF(?4, ''), country) WHERE "
-                         "account = ?1",
-                         {caller.account, RequestField(request, "name"), RequestField(request, "language"),
-                          RequestField(request, "country")},
-                         nullptr, answer);
+        statusLine
+            ? Run(context, "UPDATE social_profiles SET status_line = ?2 WHERE account = ?1",
+                  {caller.account, RequestField(request, "status_line")}, nullptr, answer)
+            : Run(context,
+                  "UPDATE social_profiles SET name = COALESCE(NULLIF(?2, ''), name), language = "
+                  "COALESCE(NULLIF(?3, ''), language), country = COALESCE(NULLIF(?4, ''), country) WHERE "
+                  "account = ?1",
+                  {caller.account, RequestField(request, "name"), RequestField(request, "language"),
+                   RequestField(request, "country")},
+                  nullptr, answer);
     if (ok) answer.Json(200, kEmpty);
 }
 
@@ -638,8 +671,8 @@ void GetAccount(ServerContext& context, const RouteRequest& request, Answer& ans
 
 // The wall's owner as stored: an account's number for "accounts", the
 // identifier of an existing group or event, any game object; false answered.
-bool WallOwner(ServerContext& context, const RouteRequest& request, const TokenOwner& caller, std::string& owner,
-               Answer& answer) {
+bool WallOwner(ServerContext& context, const RouteRequest& request, const TokenOwner& caller,
+               std::string& owner, Answer& answer) {
     const std::string& kind = request.params.at("kind");
     const std::string& id = request.params.at("id");
     if (!OneOf(kind, kWallOwners)) {
@@ -675,7 +708,8 @@ const std::string kPostColumns = "id, " + CredentialOf("author") + ", text, lang
 void Wall(ServerContext& context, const RouteRequest& request, bool post, Answer& answer) {
     TokenOwner caller;
     std::string owner;
-    if (!Caller(context, request, {kSocial}, caller, answer) || !WallOwner(context, request, caller, owner, answer))
+    if (!Caller(context, request, {kSocial}, caller, answer) ||
+        !WallOwner(context, request, caller, owner, answer))
         return;
     const std::string& kind = request.params.at("kind");
     std::vector<SqlRow> rows;
@@ -683,9 +717,11 @@ void Wall(ServerContext& context, const RouteRequest& request, bool post, Answer
         const std::string text = RequestField(request, "text");
         if (text.empty()) return Refuse(answer, 400, "a post has a text");
         if (!Run(context,
-                 "INSERT INTO social_wall(owner_type, owner_id, author, text, language, votes, posted_ms) VALUES "
+                 "INSERT INTO social_wall(owner_type, owner_id, author, text, language, votes, posted_ms) "
+                 "VALUES "
                  "(?1, ?2, ?3, ?4, ?5, 0, ?6) RETURNING id",
-                 {kind, owner, caller.account, text, RequestField(request, "language"), context.clock.NowMillis()},
+                 {kind, owner, caller.account, text, RequestField(request, "language"),
+                  context.clock.NowMillis()},
                  &rows, answer))
             return;
         Json::Value made(Json::objectValue);
@@ -695,7 +731,8 @@ void Wall(ServerContext& context, const RouteRequest& request, bool post, Answer
     const bool byVotes = RequestField(request, "sort_type") == "votes";
     if (!Run(context,
              "SELECT " + kPostColumns +
-                 " FROM social_wall WHERE owner_type = ?1 AND owner_id = ?2 AND (?3 = '' OR language = ?3) ORDER BY " +
+                 " FROM social_wall WHERE owner_type = ?1 AND owner_id = ?2 AND (?3 = '' OR language = ?3) "
+                 "ORDER BY " +
                  (byVotes ? "votes DESC, id DESC" : "id DESC"),
              {kind, owner, RequestField(request, "language")}, &rows, answer))
         return;
@@ -708,7 +745,8 @@ void Wall(ServerContext& context, const RouteRequest& request, bool post, Answer
 void Vote(ServerContext& context, const RouteRequest& request, Answer& answer) {
     TokenOwner caller;
     std::string owner;
-    if (!Caller(context, request, {kSocial}, caller, answer) || !WallOwner(context, request, caller, owner, answer))
+    if (!Caller(context, request, {kSocial}, caller, answer) ||
+        !WallOwner(context, request, caller, owner, answer))
         return;
     const std::string& activity = request.params.at("activity");
     uint64_t id = 0;
@@ -720,18 +758,22 @@ void Vote(ServerContext& context, const RouteRequest& request, Answer& answer) {
         if (answer.status != 500) Refuse(answer, 404, "no such post");
         return;
     }
-    if (!Run(context, "INSERT OR IGNORE INTO social_votes(post, account, activity_type) VALUES (?1, ?2, ?3) RETURNING 1",
-             {static_cast<int64_t>(id), caller.account, RequestField(request, "activity_type")}, &rows, answer))
+    if (!Run(context,
+             "INSERT OR IGNORE INTO social_votes(post, account, activity_type) VALUES (?1, ?2, ?3) RETURNING "
+             "1",
+             {static_cast<int64_t>(id), caller.account, RequestField(request, "activity_type")}, &rows,
+             answer))
         return;
     if (rows.empty()) return Refuse(answer, 409, "voted already");
-    if (!Run(context, "UPDATE social_wall SET votes = votes + 1 WHERE id = ?1", {static_cast<int64_t>(id)}, nullptr,
-             answer))
+    if (!Run(context, "UPDATE social_wall SET votes = votes + 1 WHERE id = ?1", {static_cast<int64_t>(id)},
+             nullptr, answer))
         return;
     answer.Json(200, kEmpty);
 }
 
 // The posts the account and its connections wrote, newest first.
-void Feed(ServerContext& context, const RouteRequest& request, const std::string& credential, Answer& answer) {
+void Feed(ServerContext& context, const RouteRequest& request, const std::string& credential,
+          Answer& answer) {
     TokenOwner caller;
     if (!Caller(context, request, {kSocial}, caller, answer)) return;
     const int64_t account = OwnerAccount(context, credential, caller, answer);
@@ -739,7 +781,8 @@ void Feed(ServerContext& context, const RouteRequest& request, const std::string
     std::vector<SqlRow> rows;
     if (!Run(context,
              "SELECT " + kPostColumns +
-                 " FROM social_wall WHERE (author = ?1 OR author IN (SELECT other FROM social_connections WHERE "
+                 " FROM social_wall WHERE (author = ?1 OR author IN (SELECT other FROM social_connections "
+                 "WHERE "
                  "account = ?1)) AND (?2 = '' OR language = ?2) ORDER BY id DESC",
              {account, RequestField(request, "language")}, &rows, answer))
         return;
@@ -763,8 +806,8 @@ void Trophies(ServerContext& context, const RouteRequest& request, bool add, Ans
             return;
         return answer.Json(200, kEmpty);
     }
-    if (!Run(context, "SELECT trophy FROM social_trophies WHERE account = ?1 ORDER BY rowid", {account}, &rows,
-             answer))
+    if (!Run(context, "SELECT trophy FROM social_trophies WHERE account = ?1 ORDER BY rowid", {account},
+             &rows, answer))
         return;
     Json::Value items(Json::arrayValue);
     for (const SqlRow& row : rows) {
@@ -781,8 +824,10 @@ void PutImports(ServerContext& context, const RouteRequest& request, Answer& ans
     if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["secret"].isString() ||
         !body["friends"].isArray())
         return Refuse(answer, 400, "the body must be {\"secret\":\"...\",\"friends\":[\"TYPE:USER\", ...]}");
-    if (!Run(context, "INSERT OR REPLACE INTO social_imports(credential, secret_hash, friends) VALUES (?1, ?2, ?3)",
-             {request.params.at("credential"), Sha256Hex(body["secret"].asString()), WriteJson(body["friends"])},
+    if (!Run(context,
+             "INSERT OR REPLACE INTO social_imports(credential, secret_hash, friends) VALUES (?1, ?2, ?3)",
+             {request.params.at("credential"), Sha256Hex(body["secret"].asString()),
+              WriteJson(body["friends"])},
              nullptr, answer))
         return;
     answer.Json(200, kEmpty);
@@ -793,7 +838,8 @@ void PutImports(ServerContext& context, const RouteRequest& request, Answer& ans
 std::vector<SchemaStep> SocialSchema() {
     return {
         {4000, "social connections",
-         "CREATE TABLE social_connections(account INTEGER NOT NULL, type TEXT NOT NULL, other INTEGER NOT NULL, "
+         "CREATE TABLE social_connections(account INTEGER NOT NULL, type TEXT NOT NULL, other INTEGER NOT "
+         "NULL, "
          "PRIMARY KEY(account, type, other));"},
         {4001, "social requests",
          "CREATE TABLE social_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, sender INTEGER NOT NULL, "
@@ -805,21 +851,27 @@ std::vector<SchemaStep> SocialSchema() {
          "CREATE TABLE social_groups(id TEXT PRIMARY KEY, name TEXT, category TEXT, description TEXT, "
          "member_limit INTEGER, membership TEXT, owner INTEGER NOT NULL, fields TEXT NOT NULL);"},
         {4004, "social group members",
-         "CREATE TABLE social_members(group_id TEXT NOT NULL, account INTEGER NOT NULL, fields TEXT NOT NULL, "
+         "CREATE TABLE social_members(group_id TEXT NOT NULL, account INTEGER NOT NULL, fields TEXT NOT "
+         "NULL, "
          "PRIMARY KEY(group_id, account));"},
         {4005, "social events",
-         "CREATE TABLE social_events(id TEXT PRIMARY KEY, owner INTEGER NOT NULL, name TEXT, description TEXT, "
-         "category TEXT, start_date TEXT, end_date TEXT, group_id TEXT, tournament_type TEXT, leaderboard TEXT, "
+         "CREATE TABLE social_events(id TEXT PRIMARY KEY, owner INTEGER NOT NULL, name TEXT, description "
+         "TEXT, "
+         "category TEXT, start_date TEXT, end_date TEXT, group_id TEXT, tournament_type TEXT, leaderboard "
+         "TEXT, "
          "fields TEXT NOT NULL);"},
         {4006, "social awards",
-         "CREATE TABLE social_awards(event_id TEXT NOT NULL, start_rank INTEGER NOT NULL, end_rank INTEGER NOT "
+         "CREATE TABLE social_awards(event_id TEXT NOT NULL, start_rank INTEGER NOT NULL, end_rank INTEGER "
+         "NOT "
          "NULL, gifts TEXT, PRIMARY KEY(event_id, start_rank));"},
         {4007, "social profiles",
          "CREATE TABLE social_profiles(account INTEGER PRIMARY KEY, name TEXT, language TEXT, country TEXT, "
          "status_line TEXT);"},
         {4008, "social walls",
-         "CREATE TABLE social_wall(id INTEGER PRIMARY KEY AUTOINCREMENT, owner_type TEXT NOT NULL, owner_id TEXT "
-         "NOT NULL, author INTEGER NOT NULL, text TEXT, language TEXT, votes INTEGER NOT NULL, posted_ms INTEGER);"},
+         "CREATE TABLE social_wall(id INTEGER PRIMARY KEY AUTOINCREMENT, owner_type TEXT NOT NULL, owner_id "
+         "TEXT "
+         "NOT NULL, author INTEGER NOT NULL, text TEXT, language TEXT, votes INTEGER NOT NULL, posted_ms "
+         "INTEGER);"},
         {4009, "social votes",
          "CREATE TABLE social_votes(post INTEGER NOT NULL, account INTEGER NOT NULL, activity_type TEXT, "
          "PRIMARY KEY(post, account));"},
@@ -831,10 +883,12 @@ std::vector<SchemaStep> SocialSchema() {
 
 void AddSocialRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
-    const auto add = [&router, ctx](const char* method, const char* pattern,
-                                    std::function<void(ServerContext&, const RouteRequest&, Answer&)> handler) {
-        router.Add(method, pattern, kHttpsListener,
-                   [ctx, handler](const RouteRequest& request, Answer& answer) { handler(*ctx, request, answer); });
+    const auto add = [&router, ctx](
+                         const char* method, const char* pattern,
+                         std::function<void(ServerContext&, const RouteRequest&, Answer&)> handler) {
+        router.Add(
+            method, pattern, kHttpsListener,
+            [ctx, handler](const RouteRequest& request, Answer& answer) { handler(*ctx, request, answer); });
     };
     const auto param = [](const RouteRequest& request, const char* name) { return request.params.at(name); };
     // Connections, imports and requests; the fixed paths before the patterns.
@@ -852,9 +906,10 @@ void AddSocialRoutes(Router& router, ServerContext& context) {
     for (const char* action : {"accept", "reject", "ignore"})
         add("POST", (std::string("/accounts/me/requests/{id}/") + action).c_str(),
             [action](ServerContext& c, const RouteRequest& r, Answer& a) { AnswerRequest(c, r, action, a); });
-    add("GET", "/accounts/me/connections/{type}", [param](ServerContext& c, const RouteRequest& r, Answer& a) {
-        ListConnections(c, r, param(r, "type"), a);
-    });
+    add("GET", "/accounts/me/connections/{type}",
+        [param](ServerContext& c, const RouteRequest& r, Answer& a) {
+            ListConnections(c, r, param(r, "type"), a);
+        });
     add("POST", "/accounts/me/connections/{type}", AddConnection);
     add("POST", "/accounts/me/connections/{type}/import",
         [param](ServerContext& c, const RouteRequest& r, Answer& a) { Import(c, r, param(r, "type"), a); });
@@ -867,19 +922,22 @@ void AddSocialRoutes(Router& router, ServerContext& context) {
     add("POST", "/accounts/me/connections/{type}/{credential}/delete",
         [](ServerContext& c, const RouteRequest& r, Answer& a) { ConnectionOf(c, r, true, a); });
     // The account, its status line, feed and trophies.
-    add("POST", "/accounts/me", [](ServerContext& c, const RouteRequest& r, Answer& a) { UpdateAccount(c, r, false, a); });
+    add("POST", "/accounts/me",
+        [](ServerContext& c, const RouteRequest& r, Answer& a) { UpdateAccount(c, r, false, a); });
     add("POST", "/accounts/me/status_line",
         [](ServerContext& c, const RouteRequest& r, Answer& a) { UpdateAccount(c, r, true, a); });
     add("GET", "/feed", [](ServerContext& c, const RouteRequest& r, Answer& a) { Feed(c, r, "me", a); });
-    add("GET", "/accounts/{credential}/feed",
-        [param](ServerContext& c, const RouteRequest& r, Answer& a) { Feed(c, r, param(r, "credential"), a); });
+    add("GET", "/accounts/{credential}/feed", [param](ServerContext& c, const RouteRequest& r, Answer& a) {
+        Feed(c, r, param(r, "credential"), a);
+    });
     add("POST", "/accounts/{credential}/trophies",
         [](ServerContext& c, const RouteRequest& r, Answer& a) { Trophies(c, r, true, a); });
     add("GET", "/accounts/{credential}/trophies",
         [](ServerContext& c, const RouteRequest& r, Answer& a) { Trophies(c, r, false, a); });
     add("GET", "/accounts/{credential}", GetAccount);
     // Groups and members.
-    add("POST", "/groups", [](ServerContext& c, const RouteRequest& r, Answer& a) { WriteGroup(c, r, nullptr, a); });
+    add("POST", "/groups",
+        [](ServerContext& c, const RouteRequest& r, Answer& a) { WriteGroup(c, r, nullptr, a); });
     add("GET", "/groups", SearchGroups);
     add("POST", "/groups/{group}", [param](ServerContext& c, const RouteRequest& r, Answer& a) {
         const std::string group = param(r, "group");
@@ -901,7 +959,8 @@ void AddSocialRoutes(Router& router, ServerContext& context) {
     add("POST", "/groups/{group}/members/{credential}/delete",
         [](ServerContext& c, const RouteRequest& r, Answer& a) { Member(c, r, "delete", a); });
     // Events and awards.
-    add("POST", "/events", [](ServerContext& c, const RouteRequest& r, Answer& a) { WriteEvent(c, r, nullptr, a); });
+    add("POST", "/events",
+        [](ServerContext& c, const RouteRequest& r, Answer& a) { WriteEvent(c, r, nullptr, a); });
     add("GET", "/events", SearchEvents);
     add("POST", "/events/{event}", [param](ServerContext& c, const RouteRequest& r, Answer& a) {
         const std::string event = param(r, "event");
@@ -909,7 +968,8 @@ void AddSocialRoutes(Router& router, ServerContext& context) {
     });
     add("GET", "/events/{event}", [param](ServerContext& c, const RouteRequest& r, Answer& a) {
         Json::Value event;
-        if (TokenOwner caller; Caller(c, r, {kSocial}, caller, a) && EventJson(c, param(r, "event"), event, a))
+        if (TokenOwner caller;
+            Caller(c, r, {kSocial}, caller, a) && EventJson(c, param(r, "event"), event, a))
             a.Json(200, event);
     });
     for (const auto& [pattern, action] : std::vector<std::pair<const char*, const char*>>{
@@ -922,8 +982,10 @@ void AddSocialRoutes(Router& router, ServerContext& context) {
                 ChangeEvent(c, r, action, a);
             });
     // Walls of accounts, groups, events and game objects.
-    add("POST", "/{kind}/{id}/wall", [](ServerContext& c, const RouteRequest& r, Answer& a) { Wall(c, r, true, a); });
-    add("GET", "/{kind}/{id}/wall", [](ServerContext& c, const RouteRequest& r, Answer& a) { Wall(c, r, false, a); });
+    add("POST", "/{kind}/{id}/wall",
+        [](ServerContext& c, const RouteRequest& r, Answer& a) { Wall(c, r, true, a); });
+    add("GET", "/{kind}/{id}/wall",
+        [](ServerContext& c, const RouteRequest& r, Answer& a) { Wall(c, r, false, a); });
     add("POST", "/{kind}/{id}/wall/{activity}/vote", Vote);
 
     router.Add("PUT", "/social/imports/{credential}", kControlListener,

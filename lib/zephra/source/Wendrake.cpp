@@ -14,6 +14,12 @@ constexpr int kSocialServiceIndex = 5;
 using Kind = Wendrake::Kind;
 using Piece = Wendrake::Piece;
 using Field = Wendrake::Field;
+constexpr bool kPost = true;
+constexpr bool kGet = false;
+constexpr bool kBody = true;  // the call reads the answer's body
+constexpr bool kStatus = false;
+constexpr bool kExtraFields = true;  // the call's extra fields follow its fields
+constexpr bool kNoExtraFields = false;
 
 std::string Encoded(const std::string& text) {
     std::string out;
@@ -58,89 +64,203 @@ std::vector<Wendrake::Call> MakeCalls() {
                                             Text("&description=", "description"),
                                             Number("&member_limit=", "member_limit")};
     const Field membership{"&membership=", "membership", Kind::kLookup, Wendrake::kMembershipKinds};
-    const std::vector<Field> eventFields = {
-        Text("&name=", "name"),           Text("&category=", "category"), Text("&description=", "description"),
-        Text("&start_date=", "start_date"), Text("&end_date=", "end_date"), Text("&group_id=", "group_id")};
+    const std::vector<Field> eventFields = {Text("&name=", "name"),
+                                            Text("&category=", "category"),
+                                            Text("&description=", "description"),
+                                            Text("&start_date=", "start_date"),
+                                            Text("&end_date=", "end_date"),
+                                            Text("&group_id=", "group_id")};
     const Piece group = Segment("group_id");
     const Piece member = Segment("credential", "/members/");
     const Piece event = Segment("event_id");
     return {
         // Connections, imports and requests.
-        {4001, true, false, {Literal(kConnections), connectionType},
-         {Text("&target_credential=", "target_credential"), Text("&requester_credential=", "requester_credential"),
-          Text("&required_approval=", "required_approval")}, false},
-        {4002, true, false, {Literal(kConnections), connectionType, Segment("target_credential"), Literal("/delete")},
-         {}, false},
-        {4003, false, false, {Literal(kConnections), connectionType, Segment("target_credential")}, {}, false},
-        {4004, true, true, {Literal(kConnections), connectionType, Literal("/import")},
-         {Text("&from_credential=", "from_credential"), Text("&secret=", "secret")}, false},
-        {4005, true, true, {Literal("/accounts/me/import"), Segment("import_type")},
-         {Text("&from_credential=", "from_credential"), Text("&secret=", "secret")}, false},
-        {4006, false, true, {Literal(kConnections), connectionType},
-         Join(kPaging, {Text("&game=", "game"), Number("&seconds_since_last_login=", "seconds_since_last_login"),
-                        {"&online=1", "online", Kind::kFlag}}), false},
-        {4007, false, true, {Literal(kRequests), TableSegment("request_type", Wendrake::kRequestTypes)},
-         Join(kPaging, {Text("&status=", "status")}), false},
-        {4008, false, true, {Literal("/accounts/me/requests/sent")},
-         Join(kPaging, {{"&request_type=", "request_type", Kind::kLookup, Wendrake::kRequestTypes}}), false},
-        {4009, true, false, {Literal("/accounts/me/requests/sent"), Segment("request_id"), Literal("/cancel")}, {},
-         false},
-        {4010, true, false, {Literal(kRequests), Segment("request_id"), Literal("/accept")}, {}, false},
-        {4011, true, false, {Literal(kRequests), Segment("request_id"), Literal("/reject")}, {}, false},
-        {4012, true, false, {Literal(kRequests), Segment("request_id"), Literal("/ignore")}, {}, false},
+        {4001,
+         kPost,
+         kStatus,
+         {Literal(kConnections), connectionType},
+         {Text("&target_credential=", "target_credential"),
+          Text("&requester_credential=", "requester_credential"),
+          Text("&required_approval=", "required_approval")},
+         kNoExtraFields},
+        {4002,
+         kPost,
+         kStatus,
+         {Literal(kConnections), connectionType, Segment("target_credential"), Literal("/delete")},
+         {},
+         kNoExtraFields},
+        {4003,
+         kGet,
+         kStatus,
+         {Literal(kConnections), connectionType, Segment("target_credential")},
+         {},
+         kNoExtraFields},
+        {4004,
+         kPost,
+         kBody,
+         {Literal(kConnections), connectionType, Literal("/import")},
+         {Text("&from_credential=", "from_credential"), Text("&secret=", "secret")},
+         kNoExtraFields},
+        {4005,
+         kPost,
+         kBody,
+         {Literal("/accounts/me/import"), Segment("import_type")},
+         {Text("&from_credential=", "from_credential"), Text("&secret=", "secret")},
+         kNoExtraFields},
+        {4006,
+         kGet,
+         kBody,
+         {Literal(kConnections), connectionType},
+         Join(kPaging, {Text("&game=", "game"),
+                        Number("&seconds_since_last_login=", "seconds_since_last_login"),
+                        {"&online=1", "online", Kind::kFlag}}),
+         kNoExtraFields},
+        {4007,
+         kGet,
+         kBody,
+         {Literal(kRequests), TableSegment("request_type", Wendrake::kRequestTypes)},
+         Join(kPaging, {Text("&status=", "status")}),
+         kNoExtraFields},
+        {4008,
+         kGet,
+         kBody,
+         {Literal("/accounts/me/requests/sent")},
+         Join(kPaging, {{"&request_type=", "request_type", Kind::kLookup, Wendrake::kRequestTypes}}),
+         kNoExtraFields},
+        {4009,
+         kPost,
+         kStatus,
+         {Literal("/accounts/me/requests/sent"), Segment("request_id"), Literal("/cancel")},
+         {},
+         kNoExtraFields},
+        {4010,
+         kPost,
+         kStatus,
+         {Literal(kRequests), Segment("request_id"), Literal("/accept")},
+         {},
+         kNoExtraFields},
+        {4011,
+         kPost,
+         kStatus,
+         {Literal(kRequests), Segment("request_id"), Literal("/reject")},
+         {},
+         kNoExtraFields},
+        {4012,
+         kPost,
+         kStatus,
+         {Literal(kRequests), Segment("request_id"), Literal("/ignore")},
+         {},
+         kNoExtraFields},
         // The player's account.
-        {4013, true, false, {Literal("/accounts/me")},
-         {Text("&name=", "username"), Text("&language=", "language"), Text("&country=", "country")}, false},
-        {4014, false, true, {Literal("/accounts/"), Segment("credential", "")}, {}, false},
-        {4015, true, false, {Literal("/accounts/me/status_line")}, {Text("&status_line=", "status_line")}, false},
+        {4013,
+         kPost,
+         kStatus,
+         {Literal("/accounts/me")},
+         {Text("&name=", "username"), Text("&language=", "language"), Text("&country=", "country")},
+         kNoExtraFields},
+        {4014, kGet, kBody, {Literal("/accounts/"), Segment("credential", "")}, {}, kNoExtraFields},
+        {4015,
+         kPost,
+         kStatus,
+         {Literal("/accounts/me/status_line")},
+         {Text("&status_line=", "status_line")},
+         kNoExtraFields},
         // Groups and members.
-        {4016, true, true, {Literal("/groups")}, Join(groupFields, {Text("&group_id=", "group_id"), membership}),
-         true},
-        {4017, true, true, {Literal("/groups"), group}, Join(groupFields, {membership}), true},
-        {4018, true, false, {Literal("/groups"), group, Literal("/delete")}, {}, false},
-        {4019, false, true, {Literal("/groups"), group}, {}, false},
-        {4020, false, true, {Literal("/groups")},
-         Join({Text("&category=", "category"), Text("&keywords=", "keywords")}, kPaging), false},
-        {4021, false, true, {Literal("/groups"), group, member}, {}, false},
-        {4022, true, false, {Literal("/groups"), group, Literal("/members")}, {Text("&credential=", "credential")},
-         false},
-        {4023, true, false, {Literal("/groups"), group, member, Literal("/delete")}, {}, false},
-        {4024, true, false, {Literal("/groups"), group, member}, {}, true},
-        {4025, false, true, {Literal("/groups"), group, Literal("/members")}, kPaging, false},
+        {4016,
+         kPost,
+         kBody,
+         {Literal("/groups")},
+         Join(groupFields, {Text("&group_id=", "group_id"), membership}),
+         kExtraFields},
+        {4017, kPost, kBody, {Literal("/groups"), group}, Join(groupFields, {membership}), kExtraFields},
+        {4018, kPost, kStatus, {Literal("/groups"), group, Literal("/delete")}, {}, kNoExtraFields},
+        {4019, kGet, kBody, {Literal("/groups"), group}, {}, kNoExtraFields},
+        {4020,
+         kGet,
+         kBody,
+         {Literal("/groups")},
+         Join({Text("&category=", "category"), Text("&keywords=", "keywords")}, kPaging),
+         kNoExtraFields},
+        {4021, kGet, kBody, {Literal("/groups"), group, member}, {}, kNoExtraFields},
+        {4022,
+         kPost,
+         kStatus,
+         {Literal("/groups"), group, Literal("/members")},
+         {Text("&credential=", "credential")},
+         kNoExtraFields},
+        {4023, kPost, kStatus, {Literal("/groups"), group, member, Literal("/delete")}, {}, kNoExtraFields},
+        {4024, kPost, kStatus, {Literal("/groups"), group, member}, {}, kExtraFields},
+        {4025, kGet, kBody, {Literal("/groups"), group, Literal("/members")}, kPaging, kNoExtraFields},
         // Events and awards.
-        {4026, true, true, {Literal("/events")}, eventFields, true},
-        {4027, true, true, {Literal("/events"), event}, eventFields, true},
-        {4028, true, false, {Literal("/events"), event, Literal("/delete")}, {}, false},
-        {4029, false, true, {Literal("/events"), event}, {}, false},
-        {4030, false, true, {Literal("/events")},
+        {4026, kPost, kBody, {Literal("/events")}, eventFields, kExtraFields},
+        {4027, kPost, kBody, {Literal("/events"), event}, eventFields, kExtraFields},
+        {4028, kPost, kStatus, {Literal("/events"), event, Literal("/delete")}, {}, kNoExtraFields},
+        {4029, kGet, kBody, {Literal("/events"), event}, {}, kNoExtraFields},
+        {4030,
+         kGet,
+         kBody,
+         {Literal("/events")},
          Join({Text("&category=", "category"), Text("&status=", "status"), Text("&keywords=", "keywords")},
               kPaging),
-         false},
-        {4031, true, true, {Literal("/events"), event, Literal("/tournament")},
-         {Text("&type=", "event_type"), Text("&leaderboard=", "leaderboard")}, false},
-        {4032, true, false, {Literal("/events"), event, Literal("/awards")},
+         kNoExtraFields},
+        {4031,
+         kPost,
+         kBody,
+         {Literal("/events"), event, Literal("/tournament")},
+         {Text("&type=", "event_type"), Text("&leaderboard=", "leaderboard")},
+         kNoExtraFields},
+        {4032,
+         kPost,
+         kStatus,
+         {Literal("/events"), event, Literal("/awards")},
          {Number("&start_rank=", "start_rank"), Number("&end_rank=", "end_rank"), Text("&gifts=", "gifts")},
-         false},
+         kNoExtraFields},
         // The award's start rank names it as a path segment.
-        {4033, true, false,
-         {Literal("/events"), event, Literal("/awards"), NumberSegment("start_rank"), Literal("/delete")}, {},
-         false},
+        {4033,
+         kPost,
+         kStatus,
+         {Literal("/events"), event, Literal("/awards"), NumberSegment("start_rank"), Literal("/delete")},
+         {},
+         kNoExtraFields},
         // Walls, feed and trophies.
-        {4034, true, false, {wallOwner, Segment("object_id"), Literal("/wall")},
-         {Text("&text=", "text"), Text("&language=", "language")}, false},
-        {4035, false, true, {wallOwner, Segment("object_id"), Literal("/wall")},
-         {Text("&sort_type=", "sort_type"), Text("&language=", "language")}, false},
-        {4036, false, true, {Segment("credential", "/accounts/"), Literal("/feed")},
-         {Text("&sort_type=", "sort_type"), Text("&language=", "language"),
+        {4034,
+         kPost,
+         kStatus,
+         {wallOwner, Segment("object_id"), Literal("/wall")},
+         {Text("&text=", "text"), Text("&language=", "language")},
+         kNoExtraFields},
+        {4035,
+         kGet,
+         kBody,
+         {wallOwner, Segment("object_id"), Literal("/wall")},
+         {Text("&sort_type=", "sort_type"), Text("&language=", "language")},
+         kNoExtraFields},
+        {4036,
+         kGet,
+         kBody,
+         {Segment("credential", "/accounts/"), Literal("/feed")},
+         {Text("&sort_type=", "sort_type"),
+          Text("&language=", "language"),
           {"&connection_type=", "connection_type", Kind::kPositive}},
-         false},
-        {4037, true, false, {Literal("/accounts"), Segment("credential"), Literal("/trophies")},
-         {Text("&trophy_id=", "trophy_id")}, false},
-        {4038, false, true, {Literal("/accounts"), Segment("credential"), Literal("/trophies")},
-         {Text("&game=", "game")}, false},
-        {4039, true, false,
+         kNoExtraFields},
+        {4037,
+         kPost,
+         kStatus,
+         {Literal("/accounts"), Segment("credential"), Literal("/trophies")},
+         {Text("&trophy_id=", "trophy_id")},
+         kNoExtraFields},
+        {4038,
+         kGet,
+         kBody,
+         {Literal("/accounts"), Segment("credential"), Literal("/trophies")},
+         {Text("&game=", "game")},
+         kNoExtraFields},
+        {4039,
+         kPost,
+         kStatus,
          {wallOwner, Segment("object_id"), Literal("/wall"), Segment("activity_id"), Literal("/vote")},
-         {Text("&activity_type=", "activity_type")}, false},
+         {Text("&activity_type=", "activity_type")},
+         kNoExtraFields},
     };
 }
 
@@ -213,9 +333,11 @@ const std::vector<std::string>& Wendrake::TableTexts(Table table) {
 bool Wendrake::ArgumentsFit(const Call& call, const Json::Value& arguments) {
     std::string ignored;
     for (const Piece& piece : call.path)
-        if (piece.kind == Kind::kLookup && !LookUp(arguments[piece.argument], piece.table, ignored)) return false;
+        if (piece.kind == Kind::kLookup && !LookUp(arguments[piece.argument], piece.table, ignored))
+            return false;
     for (const Field& field : call.fields)
-        if (field.kind == Kind::kLookup && !LookUp(arguments[field.argument], field.table, ignored)) return false;
+        if (field.kind == Kind::kLookup && !LookUp(arguments[field.argument], field.table, ignored))
+            return false;
     return true;
 }
 
@@ -254,7 +376,8 @@ bool Wendrake::Build(const Call& call, const std::string& accessToken, const Jso
 }
 
 int Wendrake::Send(const Call& call, const std::string& accessToken, const Json::Value& arguments,
-                   const ExtraFields* extraFields, char** bytes, std::int32_t* length, const ZephraRequest* bound) {
+                   const ExtraFields* extraFields, char** bytes, std::int32_t* length,
+                   const ZephraRequest* bound) {
     std::string path;
     std::string fields;
     if (!Build(call, accessToken, arguments, extraFields, path, fields)) return kInvalidArgument;
@@ -265,7 +388,8 @@ int Wendrake::Send(const Call& call, const std::string& accessToken, const Json:
     return SendRequestNoBody(request);
 }
 
-int Wendrake::FetchUrl(const std::string& url, char** bytes, std::int32_t* length, const ZephraRequest* bound) {
+int Wendrake::FetchUrl(const std::string& url, char** bytes, std::int32_t* length,
+                       const ZephraRequest* bound) {
     auto* request = new ServiceRequest(bound);
     request->url = url;
     return SendRequest(request, bytes, length);

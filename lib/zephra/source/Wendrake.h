@@ -17,13 +17,13 @@
 //
 // Statuses are the base's (BaseServiceManager.h).
 
+#include <json/value.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <json/value.h>
 
 #include "lib/zephra/source/BaseServiceManager.h"
 
@@ -50,8 +50,8 @@ public:
         kFlag,      // the key alone ("&online=1") when the argument is true
     };
     struct Piece {
-        const char* text;          // a literal, or the prefix of the argument
-        const char* argument;      // null: the literal alone
+        const char* text;      // a literal, or the prefix of the argument
+        const char* argument;  // null: the literal alone
         Kind kind = Kind::kText;
         Table table = kNoTable;
     };

@@ -13,9 +13,9 @@
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Galdon.h"
-#include "lib/zephra/source/ZephraImplementation/Zephra_Wendrake.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Wendrake.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"
 
@@ -81,8 +81,7 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     for (ZephraFacade* facade :
          {static_cast<ZephraFacade*>(m_corvale.get()), static_cast<ZephraFacade*>(m_bramholt.get()),
           static_cast<ZephraFacade*>(m_plinket.get()), static_cast<ZephraFacade*>(m_ferrow.get()),
-          static_cast<ZephraFacade*>(m_galdon.get()),
-          static_cast<ZephraFacade*>(m_wendrake.get())})
+          static_cast<ZephraFacade*>(m_galdon.get()), static_cast<ZephraFacade*>(m_wendrake.get())})
         m_facades[facade->GetService().index] = facade;
 
     if (m_settings.ownTickThread) {

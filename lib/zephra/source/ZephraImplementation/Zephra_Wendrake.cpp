@@ -37,8 +37,8 @@ enum class Answer {
 enum class JoinCredential {
     kNone,
     kAlways,
-    kMeWhenEmpty,       // "me" for an empty name
-    kMeWhenEmptyOrMe,   // "me" for an empty name or "me"
+    kMeWhenEmpty,      // "me" for an empty name
+    kMeWhenEmptyOrMe,  // "me" for an empty name or "me"
 };
 
 struct Operation {
@@ -61,15 +61,21 @@ using P = ZephraFacade::Parameter;
 std::vector<Operation> MakeOperations() {
     const std::vector<std::pair<const char*, const char*>> groupNames = {
         {"group_name", "name"}, {"group_category", "category"}, {"group_description", "description"}};
-    const std::vector<std::pair<const char*, const char*>> eventNames = {
-        {"event_name", "name"},   {"event_description", "description"}, {"event_category", "category"},
-        {"startDate", "start_date"}, {"endDate", "end_date"},           {"eventId", "event_id"},
-        {"gift", "gifts"}};
-    const std::vector<P> groupParameters = {{"name", kString, true},          {"category", kString, true},
-                                            {"description", kString, false},  {"member_limit", kUnsigned, false},
-                                            {"group_id", kString, false},     {"membership", kInt, false}};
-    const std::vector<P> eventParameters = {{"name", kString, true},       {"description", kString, true},
-                                            {"category", kString, true},   {"start_date", kString, true},
+    const std::vector<std::pair<const char*, const char*>> eventNames = {{"event_name", "name"},
+                                                                         {"event_description", "description"},
+                                                                         {"event_category", "category"},
+                                                                         {"startDate", "start_date"},
+                                                                         {"endDate", "end_date"},
+                                                                         {"eventId", "event_id"},
+                                                                         {"gift", "gifts"}};
+    const std::vector<P> groupParameters = {
+        {"name", kString, true},         {"category", kString, true},
+        {"description", kString, false}, {"member_limit", kUnsigned, false},
+        {"group_id", kString, false},    {"membership", kInt, false}};
+    const std::vector<P> eventParameters = {{"name", kString, true},
+                                            {"description", kString, true},
+                                            {"category", kString, true},
+                                            {"start_date", kString, true},
                                             {"end_date", kString, true}};
     std::vector<P> updateEvent = eventParameters;
     updateEvent.push_back({"event_id", kString, true});
@@ -80,95 +86,269 @@ std::vector<Operation> MakeOperations() {
     const std::vector<P> paging = {{"request_type", kInt, false}, {"limit", kUnsigned, false}};
     const auto target = JoinCredential::kAlways;
     return {
-        {4001, kSocial, kSocial,
-         {{"connection_type", kInt, true}, {"target_credential", kString, true},
-          {"requester_credential", kString, false}, {"required_approval", kString, false}},
-         Answer::kCode, 0, 0, {}, target, "target_credential"},
-        {4002, kSocial, kSocial, {{"target_credential", kString, true}, {"connection_type", kInt, true}},
-         Answer::kCode, 0, 0, {}, target, "target_credential"},
-        {4003, kSocial, kSocial, {{"connection_type", kInt, true}, {"target_credential", kString, true}},
-         Answer::kCode, 0, 0, {}, target, "target_credential"},
-        {4004, kSocial, kSocial,
+        {4001,
+         kSocial,
+         kSocial,
+         {{"connection_type", kInt, true},
+          {"target_credential", kString, true},
+          {"requester_credential", kString, false},
+          {"required_approval", kString, false}},
+         Answer::kCode,
+         0,
+         0,
+         {},
+         target,
+         "target_credential"},
+        {4002,
+         kSocial,
+         kSocial,
+         {{"target_credential", kString, true}, {"connection_type", kInt, true}},
+         Answer::kCode,
+         0,
+         0,
+         {},
+         target,
+         "target_credential"},
+        {4003,
+         kSocial,
+         kSocial,
+         {{"connection_type", kInt, true}, {"target_credential", kString, true}},
+         Answer::kCode,
+         0,
+         0,
+         {},
+         target,
+         "target_credential"},
+        {4004,
+         kSocial,
+         kSocial,
          {{"from_credential", kString, true}, {"secret", kString, true}, {"connection_type", kInt, true}},
-         Answer::kItems, 6, 6, {}, target, "from_credential"},
-        {4005, kSocial, kSocial,
+         Answer::kItems,
+         6,
+         6,
+         {},
+         target,
+         "from_credential"},
+        {4005,
+         kSocial,
+         kSocial,
          {{"from_credential", kString, true}, {"secret", kString, true}, {"import_type", kString, true}},
-         Answer::kItems, 6, 6, {}, target, "from_credential"},
-        {4006, kSocial, kSocial,
-         {{"connection_type", kInt, true}, {"game", kString, true}, {"limit", kUnsigned, false},
-          {"offset", kUnsigned, false}, {"seconds_since_last_login", kUnsigned, false}},
-         Answer::kItems, 5, 5, {{"game_name", "game"}}},
-        {4007, kSocial, kSocial,
-         {{"request_type", kInt, false}, {"limit", kUnsigned, false}, {"status", kString, false},
+         Answer::kItems,
+         6,
+         6,
+         {},
+         target,
+         "from_credential"},
+        {4006,
+         kSocial,
+         kSocial,
+         {{"connection_type", kInt, true},
+          {"game", kString, true},
+          {"limit", kUnsigned, false},
+          {"offset", kUnsigned, false},
+          {"seconds_since_last_login", kUnsigned, false}},
+         Answer::kItems,
+         5,
+         5,
+         {{"game_name", "game"}}},
+        {4007,
+         kSocial,
+         kSocial,
+         {{"request_type", kInt, false},
+          {"limit", kUnsigned, false},
+          {"status", kString, false},
           {"offset", kUnsigned, false}},
-         Answer::kItems, 10, 10},
-        {4008, kSocial, kSocial,
+         Answer::kItems,
+         10,
+         10},
+        {4008,
+         kSocial,
+         kSocial,
          {{"request_type", kInt, false}, {"limit", kUnsigned, false}, {"offset", kUnsigned, false}},
-         Answer::kItems, 10, 10},
+         Answer::kItems,
+         10,
+         10},
         {4009, "", kSocial, requestId, Answer::kCode, 0, 0},
         {4010, kSocial, kSocial, requestId, Answer::kCode, 0, 0},
         {4011, kSocial, kSocial, requestId, Answer::kCode, 0, 0},
         {4012, kSocial, kSocial, requestId, Answer::kCode, 0, 0},
-        {4013, kSocial, kSocial,
+        {4013,
+         kSocial,
+         kSocial,
          {{"username", kString, false}, {"language", kString, false}, {"country", kString, false}},
-         Answer::kCode, 0, 0, {{"lang", "language"}}},
-        {4014, kSocial, kSocial, {{"credential", kString, true}}, Answer::kWhole, 25, 6, {}, target, "credential"},
-        {4015, kSocial, kSocial, {{"status_line", kString, true}}, Answer::kCode, 0, 0,
+         Answer::kCode,
+         0,
+         0,
+         {{"lang", "language"}}},
+        {4014,
+         kSocial,
+         kSocial,
+         {{"credential", kString, true}},
+         Answer::kWhole,
+         25,
+         6,
+         {},
+         target,
+         "credential"},
+        {4015,
+         kSocial,
+         kSocial,
+         {{"status_line", kString, true}},
+         Answer::kCode,
+         0,
+         0,
          {{"statusLine", "status_line"}}},
         {4016, "social_group", "social_group", groupParameters, Answer::kWhole, 12, 12, groupNames},
         {4017, "social_group", "social_group", groupParameters, Answer::kWhole, 12, 12, groupNames},
         {4018, kSocial, kSocial, {{"group_id", kString, true}}, Answer::kCode, 0, 0},
         {4019, kSocial, kSocial, {{"group_id", kString, true}}, Answer::kWhole, 12, 12},
-        {4020, kSocial, kSocial,
-         {{"keywords", kString, true}, {"limit", kUnsigned, true}, {"category", kString, false},
+        {4020,
+         kSocial,
+         kSocial,
+         {{"keywords", kString, true},
+          {"limit", kUnsigned, true},
+          {"category", kString, false},
           {"offset", kUnsigned, false}},
-         Answer::kItems, 12, 12, groupNames},
-        {4021, kSocial, kSocial, {{"group_id", kString, true}, {"credential", kString, true}}, Answer::kWhole, 6,
-         6, {}, target, "credential"},
+         Answer::kItems,
+         12,
+         12,
+         groupNames},
+        {4021,
+         kSocial,
+         kSocial,
+         {{"group_id", kString, true}, {"credential", kString, true}},
+         Answer::kWhole,
+         6,
+         6,
+         {},
+         target,
+         "credential"},
         {4022, nullptr, kSocial, {}, Answer::kCode, 0, 0, {}, JoinCredential::kMeWhenEmpty, "credential"},
         {4023, nullptr, kSocial, {}, Answer::kCode, 0, 0, {}, JoinCredential::kMeWhenEmpty, "credential"},
-        {4024, kSocial, kSocial, {{"group_id", kString, true}, {"credential", kString, true}}, Answer::kCode, 0, 0,
-         {}, target, "credential"},
-        {4025, kSocial, kSocial,
+        {4024,
+         kSocial,
+         kSocial,
+         {{"group_id", kString, true}, {"credential", kString, true}},
+         Answer::kCode,
+         0,
+         0,
+         {},
+         target,
+         "credential"},
+        {4025,
+         kSocial,
+         kSocial,
          {{"group_id", kString, true}, {"limit", kUnsigned, false}, {"offset", kUnsigned, false}},
-         Answer::kItems, 6, 6},
+         Answer::kItems,
+         6,
+         6},
         {4026, "social_event", "social_event", createEvent, Answer::kWhole, 11, 11, eventNames},
         {4027, "social_event", kSocial, updateEvent, Answer::kWhole, 11, 11, eventNames},
         {4028, kSocial, kSocial, {{"event_id", kString, true}}, Answer::kCode, 0, 0, eventNames},
         {4029, kSocial, kSocial, {{"eventId", kString, true}}, Answer::kWhole, 11, 11, eventNames},
-        {4030, kSocial, kSocial,
-         {{"category", kString, true}, {"limit", kUnsigned, true}, {"status", kString, false},
-          {"keywords", kString, false}, {"offset", kUnsigned, false}},
-         Answer::kItems, 11, 11, eventNames},
-        {4031, kSocial, kSocial,
-         {{"eventId", kString, true}, {"event_type", kString, true}, {"leaderboard", kString, true}},
-         Answer::kWhole, 11, 11, eventNames},
-        {4032, kSocial, kSocial,
-         {{"event_id", kString, true}, {"gifts", kString, true}, {"start_rank", kUnsigned, true},
-          {"end_rank", kUnsigned, true}},
-         Answer::kCode, 0, 0, eventNames},
-        {4033, "", kSocial, {{"event_id", kString, true}, {"start_rank", kUnsigned, true}}, Answer::kCode, 0, 0,
+        {4030,
+         kSocial,
+         kSocial,
+         {{"category", kString, true},
+          {"limit", kUnsigned, true},
+          {"status", kString, false},
+          {"keywords", kString, false},
+          {"offset", kUnsigned, false}},
+         Answer::kItems,
+         11,
+         11,
          eventNames},
-        {4034, kSocial, kSocial,
-         {{"object_type", kInt, true}, {"object_id", kString, true}, {"text", kString, true},
+        {4031,
+         kSocial,
+         kSocial,
+         {{"eventId", kString, true}, {"event_type", kString, true}, {"leaderboard", kString, true}},
+         Answer::kWhole,
+         11,
+         11,
+         eventNames},
+        {4032,
+         kSocial,
+         kSocial,
+         {{"event_id", kString, true},
+          {"gifts", kString, true},
+          {"start_rank", kUnsigned, true},
+          {"end_rank", kUnsigned, true}},
+         Answer::kCode,
+         0,
+         0,
+         eventNames},
+        {4033,
+         "",
+         kSocial,
+         {{"event_id", kString, true}, {"start_rank", kUnsigned, true}},
+         Answer::kCode,
+         0,
+         0,
+         eventNames},
+        {4034,
+         kSocial,
+         kSocial,
+         {{"object_type", kInt, true},
+          {"object_id", kString, true},
+          {"text", kString, true},
           {"language", kString, true}},
-         Answer::kCode, 0, 0},
-        {4035, kSocial, kSocial,
-         {{"object_type", kInt, true}, {"object_id", kString, true}, {"sort_type", kString, false},
+         Answer::kCode,
+         0,
+         0},
+        {4035,
+         kSocial,
+         kSocial,
+         {{"object_type", kInt, true},
+          {"object_id", kString, true},
+          {"sort_type", kString, false},
           {"language", kString, false}},
-         Answer::kItems, 13, 13},
-        {4036, kSocial, kSocial,
-         {{"credential", kString, true}, {"sort_type", kString, false}, {"language", kString, false},
+         Answer::kItems,
+         13,
+         13},
+        {4036,
+         kSocial,
+         kSocial,
+         {{"credential", kString, true},
+          {"sort_type", kString, false},
+          {"language", kString, false},
           {"connection_type", kInt, false}},
-         Answer::kItems, 13, 13, {}, JoinCredential::kMeWhenEmptyOrMe, "credential"},
-        {4037, "social_trophies", "social_trophies", {{"trophy_id", kString, true}}, Answer::kCode, 0, 0, {},
-         JoinCredential::kNone, nullptr, kMe},
-        {4038, kSocial, kSocial, {{"credential", kString, true}, {"game", kString, true}}, Answer::kItems, 14, 14,
-         {}, target, "credential"},
-        {4039, kSocial, kSocial,
-         {{"object_id", kString, true}, {"activity_id", kString, true}, {"object_type", kInt, true},
+         Answer::kItems,
+         13,
+         13,
+         {},
+         JoinCredential::kMeWhenEmptyOrMe,
+         "credential"},
+        {4037,
+         "social_trophies",
+         "social_trophies",
+         {{"trophy_id", kString, true}},
+         Answer::kCode,
+         0,
+         0,
+         {},
+         JoinCredential::kNone,
+         nullptr,
+         kMe},
+        {4038,
+         kSocial,
+         kSocial,
+         {{"credential", kString, true}, {"game", kString, true}},
+         Answer::kItems,
+         14,
+         14,
+         {},
+         target,
+         "credential"},
+        {4039,
+         kSocial,
+         kSocial,
+         {{"object_id", kString, true},
+          {"activity_id", kString, true},
+          {"object_type", kInt, true},
           {"activity_type", kString, false}},
-         Answer::kCode, 0, 0},
+         Answer::kCode,
+         0,
+         0},
         {4040, kSocial, nullptr, {{"URL", kString, true}}, Answer::kBytes, 0, 0},
     };
 }
@@ -199,7 +379,8 @@ Json::Value TaskArguments(const Operation& operation, const Json::Value& task) {
         const bool me = (operation.join == JoinCredential::kMeWhenEmpty && user.empty()) ||
                         (operation.join == JoinCredential::kMeWhenEmptyOrMe && (user.empty() || user == kMe));
         const int type = task["targetAccountType"].isInt() ? task["targetAccountType"].asInt() : -1;
-        arguments[operation.joinInto] = me ? std::string(kMe) : BaseServiceManager::CredentialsToString(type) + ":" + user;
+        arguments[operation.joinInto] =
+            me ? std::string(kMe) : BaseServiceManager::CredentialsToString(type) + ":" + user;
     }
     if (operation.fixedCredential != nullptr) arguments["credential"] = operation.fixedCredential;
     return arguments;
@@ -220,7 +401,8 @@ Json::Value RequestArguments(const Operation& operation, ZephraRequest* request)
         const Json::Value online = request->GetParameter("online");
         arguments["online"] = online.isConvertibleTo(Json::booleanValue) && online.asBool();
     }
-    if ((operation.code == Zephra_Wendrake::kListRequests || operation.code == Zephra_Wendrake::kListSentRequests) &&
+    if ((operation.code == Zephra_Wendrake::kListRequests ||
+         operation.code == Zephra_Wendrake::kListSentRequests) &&
         !arguments.isMember("request_type"))
         arguments["request_type"] = 1;
     if (operation.fixedCredential != nullptr) arguments["credential"] = operation.fixedCredential;
@@ -308,7 +490,8 @@ int Zephra_Wendrake::RunRequest(int code, ZephraRequest* request) {
     if (started != 0) return Store(request, started);
     std::string token;
     if (operation->argumentScope != nullptr) {
-        const int tokened = GetRequestToken(request, ScopeOf(*operation, operation->requestScope, arguments), token);
+        const int tokened =
+            GetRequestToken(request, ScopeOf(*operation, operation->requestScope, arguments), token);
         if (tokened != 0) return Store(request, tokened);
     }
     Wendrake* manager = GetWendrake();
@@ -334,8 +517,8 @@ int Zephra_Wendrake::RunRequest(int code, ZephraRequest* request) {
     return Store(request, result);
 }
 
-int Zephra_Wendrake::RunArguments(int code, int accountType, Json::Value task, const Outputs& outputs, bool async,
-                                  OperationCallback callback, void* callerData) {
+int Zephra_Wendrake::RunArguments(int code, int accountType, Json::Value task, const Outputs& outputs,
+                                  bool async, OperationCallback callback, void* callerData) {
     const Operation* operation = FindOperation(code);
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (operation->argumentScope != nullptr) {
@@ -395,14 +578,15 @@ int Zephra_Wendrake::RunNow(int code, const Json::Value& task, const Outputs& ou
     if (manager == nullptr) return kNoManager;
     const int status = manager->Send(*call, token, arguments, outputs.extraFields, &ownBody, &ownLength);
     int result = status;
-    if (status == 0 && WritesList(*operation)) result = ReadArgumentAnswer(code, ownBody, ownLength, *outputs.list);
+    if (status == 0 && WritesList(*operation))
+        result = ReadArgumentAnswer(code, ownBody, ownLength, *outputs.list);
     std::free(ownBody);
     return result;
 }
 
 // Request style.
 
-#define ZEPHRA_WENDRAKE_REQUEST(Name)                    \
+#define ZEPHRA_WENDRAKE_REQUEST(Name)                   \
     int Zephra_Wendrake::Name(ZephraRequest* request) { \
         return RunRequest(k##Name, request);            \
     }
@@ -450,8 +634,8 @@ ZEPHRA_WENDRAKE_REQUEST(GetTrophies)
 
 int Zephra_Wendrake::AddConnection(int accountType, int connectionType, int targetAccountType,
                                    const std::string& targetUsername, const std::string& requesterCredential,
-                                   const std::string& requiredApproval, bool async, OperationCallback callback,
-                                   void* callerData) {
+                                   const std::string& requiredApproval, bool async,
+                                   OperationCallback callback, void* callerData) {
     return RunArguments(kAddConnection, accountType,
                         Task({{"targetAccountType", targetAccountType},
                               {"targetUsername", targetUsername},
@@ -462,8 +646,8 @@ int Zephra_Wendrake::AddConnection(int accountType, int connectionType, int targ
 }
 
 int Zephra_Wendrake::DeleteConnection(int accountType, int connectionType, int targetAccountType,
-                                      const std::string& targetUsername, bool async, OperationCallback callback,
-                                      void* callerData) {
+                                      const std::string& targetUsername, bool async,
+                                      OperationCallback callback, void* callerData) {
     return RunArguments(kDeleteConnection, accountType,
                         Task({{"targetAccountType", targetAccountType},
                               {"targetUsername", targetUsername},
@@ -472,8 +656,8 @@ int Zephra_Wendrake::DeleteConnection(int accountType, int connectionType, int t
 }
 
 int Zephra_Wendrake::CheckConnection(int accountType, int connectionType, int targetAccountType,
-                                     const std::string& targetUsername, bool async, OperationCallback callback,
-                                     void* callerData) {
+                                     const std::string& targetUsername, bool async,
+                                     OperationCallback callback, void* callerData) {
     return RunArguments(kCheckConnection, accountType,
                         Task({{"targetAccountType", targetAccountType},
                               {"targetUsername", targetUsername},
@@ -505,10 +689,10 @@ int Zephra_Wendrake::ImportAccount(int accountType, ResponseList* list, int sour
                         {list}, async, callback, callerData);
 }
 
-int Zephra_Wendrake::ListConnections(int accountType, int connectionType, ResponseList* list, unsigned int limit,
-                                     unsigned int offset, const std::string& game, bool online,
-                                     unsigned int secondsSinceLastLogin, bool async, OperationCallback callback,
-                                     void* callerData) {
+int Zephra_Wendrake::ListConnections(int accountType, int connectionType, ResponseList* list,
+                                     unsigned int limit, unsigned int offset, const std::string& game,
+                                     bool online, unsigned int secondsSinceLastLogin, bool async,
+                                     OperationCallback callback, void* callerData) {
     return RunArguments(kListConnections, accountType,
                         Task({{"connection_type", connectionType},
                               {"limit", limit},
@@ -524,22 +708,22 @@ int Zephra_Wendrake::ListRequests(int accountType, ResponseList* list, int reque
                                   OperationCallback callback, void* callerData) {
     return RunArguments(
         kListRequests, accountType,
-        Task({{"request_type", requestType}, {"limit", limit}, {"offset", offset}, {"status", status}}), {list},
-        async, callback, callerData);
+        Task({{"request_type", requestType}, {"limit", limit}, {"offset", offset}, {"status", status}}),
+        {list}, async, callback, callerData);
 }
 
-int Zephra_Wendrake::ListSentRequests(int accountType, ResponseList* list, int requestType, unsigned int limit,
-                                      unsigned int offset, bool async, OperationCallback callback,
-                                      void* callerData) {
+int Zephra_Wendrake::ListSentRequests(int accountType, ResponseList* list, int requestType,
+                                      unsigned int limit, unsigned int offset, bool async,
+                                      OperationCallback callback, void* callerData) {
     return RunArguments(kListSentRequests, accountType,
-                        Task({{"request_type", requestType}, {"limit", limit}, {"offset", offset}}), {list}, async,
-                        callback, callerData);
+                        Task({{"request_type", requestType}, {"limit", limit}, {"offset", offset}}), {list},
+                        async, callback, callerData);
 }
 
 int Zephra_Wendrake::CancelSentRequest(int accountType, const std::string& requestId, bool async,
                                        OperationCallback callback, void* callerData) {
-    return RunArguments(kCancelSentRequest, accountType, Task({{"request_id", requestId}}), {}, async, callback,
-                        callerData);
+    return RunArguments(kCancelSentRequest, accountType, Task({{"request_id", requestId}}), {}, async,
+                        callback, callerData);
 }
 
 int Zephra_Wendrake::AcceptRequest(int accountType, const std::string& requestId, bool async,
@@ -562,8 +746,8 @@ int Zephra_Wendrake::IgnoreRequest(int accountType, const std::string& requestId
 
 int Zephra_Wendrake::FetchUrl(const std::string& url, char** body, std::int32_t* length, bool async,
                               OperationCallback callback, void* callerData) {
-    return RunArguments(kFetchUrl, -1, Task({{"URL", url}}), {nullptr, nullptr, body, length}, async, callback,
-                        callerData);
+    return RunArguments(kFetchUrl, -1, Task({{"URL", url}}), {nullptr, nullptr, body, length}, async,
+                        callback, callerData);
 }
 
 int Zephra_Wendrake::CreateGroup(int accountType, ResponseList* list, const std::string& name,
@@ -598,7 +782,8 @@ int Zephra_Wendrake::UpdateGroup(int accountType, ResponseList* list, const std:
 
 int Zephra_Wendrake::DeleteGroup(int accountType, const std::string& groupId, bool async,
                                  OperationCallback callback, void* callerData) {
-    return RunArguments(kDeleteGroup, accountType, Task({{"group_id", groupId}}), {}, async, callback, callerData);
+    return RunArguments(kDeleteGroup, accountType, Task({{"group_id", groupId}}), {}, async, callback,
+                        callerData);
 }
 
 int Zephra_Wendrake::GetGroup(int accountType, ResponseList* list, const std::string& groupId, bool async,
@@ -608,12 +793,12 @@ int Zephra_Wendrake::GetGroup(int accountType, ResponseList* list, const std::st
 }
 
 int Zephra_Wendrake::SearchGroups(int accountType, ResponseList* list, const std::string& category,
-                                  const std::string& keywords, unsigned int limit, unsigned int offset, bool async,
-                                  OperationCallback callback, void* callerData) {
+                                  const std::string& keywords, unsigned int limit, unsigned int offset,
+                                  bool async, OperationCallback callback, void* callerData) {
     return RunArguments(
         kSearchGroups, accountType,
-        Task({{"group_category", category}, {"keywords", keywords}, {"limit", limit}, {"offset", offset}}), {list},
-        async, callback, callerData);
+        Task({{"group_category", category}, {"keywords", keywords}, {"limit", limit}, {"offset", offset}}),
+        {list}, async, callback, callerData);
 }
 
 int Zephra_Wendrake::GetGroupMembership(int accountType, ResponseList* list, const std::string& groupId,
@@ -643,8 +828,8 @@ int Zephra_Wendrake::AddGroupMember(int accountType, const std::string& groupId,
 }
 
 int Zephra_Wendrake::RemoveGroupMember(int accountType, const std::string& groupId, int targetAccountType,
-                                       const std::string& targetUsername, bool async, OperationCallback callback,
-                                       void* callerData) {
+                                       const std::string& targetUsername, bool async,
+                                       OperationCallback callback, void* callerData) {
     return RunArguments(kRemoveGroupMember, accountType,
                         Task({{"group_id", groupId},
                               {"targetAccountType", targetAccountType},
@@ -659,8 +844,9 @@ int Zephra_Wendrake::RemoveGroupMember(int accountType, const std::string& group
 }
 
 int Zephra_Wendrake::UpdateGroupMember(const std::string& groupId, const ExtraFields* extraFields,
-                                       int accountType, int targetAccountType, const std::string& targetUsername,
-                                       bool async, OperationCallback callback, void* callerData) {
+                                       int accountType, int targetAccountType,
+                                       const std::string& targetUsername, bool async,
+                                       OperationCallback callback, void* callerData) {
     return RunArguments(kUpdateGroupMember, accountType,
                         Task({{"group_id", groupId},
                               {"targetAccountType", targetAccountType},
@@ -710,7 +896,8 @@ int Zephra_Wendrake::UpdateEvent(int accountType, ResponseList* list, const std:
 
 int Zephra_Wendrake::DeleteEvent(int accountType, const std::string& eventId, bool async,
                                  OperationCallback callback, void* callerData) {
-    return RunArguments(kDeleteEvent, accountType, Task({{"eventId", eventId}}), {}, async, callback, callerData);
+    return RunArguments(kDeleteEvent, accountType, Task({{"eventId", eventId}}), {}, async, callback,
+                        callerData);
 }
 
 int Zephra_Wendrake::GetEvent(int accountType, ResponseList* list, const std::string& eventId, bool async,
@@ -721,7 +908,8 @@ int Zephra_Wendrake::GetEvent(int accountType, ResponseList* list, const std::st
 
 int Zephra_Wendrake::SearchEvents(int accountType, ResponseList* list, const std::string& category,
                                   const std::string& status, const std::string& keywords, unsigned int limit,
-                                  unsigned int offset, bool async, OperationCallback callback, void* callerData) {
+                                  unsigned int offset, bool async, OperationCallback callback,
+                                  void* callerData) {
     return RunArguments(kSearchEvents, accountType,
                         Task({{"event_category", category},
                               {"status", status},
@@ -736,8 +924,8 @@ int Zephra_Wendrake::CreateTournament(int accountType, ResponseList* list, const
                                       bool async, OperationCallback callback, void* callerData) {
     return RunArguments(
         kCreateTournament, accountType,
-        Task({{"eventId", eventId}, {"event_type", tournamentType}, {"leaderboard", leaderboard}}), {list}, async,
-        callback, callerData);
+        Task({{"eventId", eventId}, {"event_type", tournamentType}, {"leaderboard", leaderboard}}), {list},
+        async, callback, callerData);
 }
 
 int Zephra_Wendrake::AddEventAward(int accountType, const std::string& eventId, unsigned int startRank,
@@ -745,14 +933,15 @@ int Zephra_Wendrake::AddEventAward(int accountType, const std::string& eventId, 
                                    OperationCallback callback, void* callerData) {
     return RunArguments(
         kAddEventAward, accountType,
-        Task({{"eventId", eventId}, {"start_rank", startRank}, {"end_rank", endRank}, {"gift", gift}}), {}, async,
-        callback, callerData);
+        Task({{"eventId", eventId}, {"start_rank", startRank}, {"end_rank", endRank}, {"gift", gift}}), {},
+        async, callback, callerData);
 }
 
 int Zephra_Wendrake::DeleteEventAward(int accountType, const std::string& eventId, unsigned int startRank,
                                       bool async, OperationCallback callback, void* callerData) {
-    return RunArguments(kDeleteEventAward, accountType, Task({{"eventId", eventId}, {"start_rank", startRank}}),
-                        {}, async, callback, callerData);
+    return RunArguments(kDeleteEventAward, accountType,
+                        Task({{"eventId", eventId}, {"start_rank", startRank}}), {}, async, callback,
+                        callerData);
 }
 
 int Zephra_Wendrake::UpdateProfile(int accountType, const std::string& username, const std::string& language,
@@ -782,13 +971,13 @@ int Zephra_Wendrake::PostToWall(int accountType, int objectType, const std::stri
                                 OperationCallback callback, void* callerData) {
     return RunArguments(
         kPostToWall, accountType,
-        Task({{"object_type", objectType}, {"object_id", objectId}, {"text", text}, {"language", language}}), {},
-        async, callback, callerData);
+        Task({{"object_type", objectType}, {"object_id", objectId}, {"text", text}, {"language", language}}),
+        {}, async, callback, callerData);
 }
 
 int Zephra_Wendrake::VoteOnWallPost(int accountType, int objectType, const std::string& objectId,
-                                    const std::string& activityId, const std::string& activityType, bool async,
-                                    OperationCallback callback, void* callerData) {
+                                    const std::string& activityId, const std::string& activityType,
+                                    bool async, OperationCallback callback, void* callerData) {
     return RunArguments(kVoteOnWallPost, accountType,
                         Task({{"object_type", objectType},
                               {"object_id", objectId},
@@ -823,7 +1012,8 @@ int Zephra_Wendrake::GetFeed(int accountType, ResponseList* list, int connection
 
 int Zephra_Wendrake::AddTrophy(int accountType, const std::string& trophyId, bool async,
                                OperationCallback callback, void* callerData) {
-    return RunArguments(kAddTrophy, accountType, Task({{"trophy_id", trophyId}}), {}, async, callback, callerData);
+    return RunArguments(kAddTrophy, accountType, Task({{"trophy_id", trophyId}}), {}, async, callback,
+                        callerData);
 }
 
 int Zephra_Wendrake::GetTrophies(int accountType, ResponseList* list, int targetAccountType,

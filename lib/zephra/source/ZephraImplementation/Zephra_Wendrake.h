@@ -105,38 +105,42 @@ public:
 
     // Connections, imports and requests.
     int AddConnection(ZephraRequest* request);
-    int AddConnection(int accountType, int connectionType, int targetAccountType, const std::string& targetUsername,
-                      const std::string& requesterCredential, const std::string& requiredApproval, bool async,
-                      OperationCallback callback, void* callerData);
+    int AddConnection(int accountType, int connectionType, int targetAccountType,
+                      const std::string& targetUsername, const std::string& requesterCredential,
+                      const std::string& requiredApproval, bool async, OperationCallback callback,
+                      void* callerData);
     int DeleteConnection(ZephraRequest* request);
     int DeleteConnection(int accountType, int connectionType, int targetAccountType,
                          const std::string& targetUsername, bool async, OperationCallback callback,
                          void* callerData);
     int CheckConnection(ZephraRequest* request);
     int CheckConnection(int accountType, int connectionType, int targetAccountType,
-                        const std::string& targetUsername, bool async, OperationCallback callback, void* callerData);
+                        const std::string& targetUsername, bool async, OperationCallback callback,
+                        void* callerData);
     int ImportConnections(ZephraRequest* request);
     int ImportConnections(int accountType, ResponseList* list, int connectionType, int sourceAccountType,
                           const std::string& sourceUsername, const std::string& secret, bool async,
                           OperationCallback callback, void* callerData);
     int ImportAccount(ZephraRequest* request);
-    int ImportAccount(int accountType, ResponseList* list, int sourceAccountType, const std::string& sourceUsername,
-                      const std::string& secret, const std::string& importType, bool async,
-                      OperationCallback callback, void* callerData);
+    int ImportAccount(int accountType, ResponseList* list, int sourceAccountType,
+                      const std::string& sourceUsername, const std::string& secret,
+                      const std::string& importType, bool async, OperationCallback callback,
+                      void* callerData);
     int ListConnections(ZephraRequest* request);
     int ListConnections(int accountType, int connectionType, ResponseList* list, unsigned int limit,
                         unsigned int offset, const std::string& game, bool online,
                         unsigned int secondsSinceLastLogin, bool async, OperationCallback callback,
                         void* callerData);
     int ListRequests(ZephraRequest* request);
-    int ListRequests(int accountType, ResponseList* list, int requestType, unsigned int limit, unsigned int offset,
-                     const std::string& status, bool async, OperationCallback callback, void* callerData);
+    int ListRequests(int accountType, ResponseList* list, int requestType, unsigned int limit,
+                     unsigned int offset, const std::string& status, bool async, OperationCallback callback,
+                     void* callerData);
     int ListSentRequests(ZephraRequest* request);
     int ListSentRequests(int accountType, ResponseList* list, int requestType, unsigned int limit,
                          unsigned int offset, bool async, OperationCallback callback, void* callerData);
     int CancelSentRequest(ZephraRequest* request);
-    int CancelSentRequest(int accountType, const std::string& requestId, bool async, OperationCallback callback,
-                          void* callerData);
+    int CancelSentRequest(int accountType, const std::string& requestId, bool async,
+                          OperationCallback callback, void* callerData);
     int AcceptRequest(ZephraRequest* request);
     int AcceptRequest(int accountType, const std::string& requestId, bool async, OperationCallback callback,
                       void* callerData);
@@ -148,8 +152,8 @@ public:
                       void* callerData);
     // No login, no token; the body stays with the caller in the argument style.
     int FetchUrl(ZephraRequest* request);
-    int FetchUrl(const std::string& url, char** body, std::int32_t* length, bool async, OperationCallback callback,
-                 void* callerData);
+    int FetchUrl(const std::string& url, char** body, std::int32_t* length, bool async,
+                 OperationCallback callback, void* callerData);
 
     // Groups and members.
     int CreateGroup(ZephraRequest* request);
@@ -171,16 +175,17 @@ public:
     int GetGroup(int accountType, ResponseList* list, const std::string& groupId, bool async,
                  OperationCallback callback, void* callerData);
     int SearchGroups(ZephraRequest* request);
-    int SearchGroups(int accountType, ResponseList* list, const std::string& category, const std::string& keywords,
-                     unsigned int limit, unsigned int offset, bool async, OperationCallback callback,
-                     void* callerData);
+    int SearchGroups(int accountType, ResponseList* list, const std::string& category,
+                     const std::string& keywords, unsigned int limit, unsigned int offset, bool async,
+                     OperationCallback callback, void* callerData);
     int GetGroupMembership(ZephraRequest* request);
-    int GetGroupMembership(int accountType, ResponseList* list, const std::string& groupId, int targetAccountType,
-                           const std::string& targetUsername, bool async, OperationCallback callback,
-                           void* callerData);
+    int GetGroupMembership(int accountType, ResponseList* list, const std::string& groupId,
+                           int targetAccountType, const std::string& targetUsername, bool async,
+                           OperationCallback callback, void* callerData);
     // Another account, or the player himself ("me").
     int AddGroupMember(int accountType, const std::string& groupId, int targetAccountType,
-                       const std::string& targetUsername, bool async, OperationCallback callback, void* callerData);
+                       const std::string& targetUsername, bool async, OperationCallback callback,
+                       void* callerData);
     int AddGroupMember(int accountType, const std::string& groupId, bool async, OperationCallback callback,
                        void* callerData);
     int RemoveGroupMember(int accountType, const std::string& groupId, int targetAccountType,
@@ -198,10 +203,10 @@ public:
 
     // Events and awards.
     int CreateEvent(ZephraRequest* request);
-    int CreateEvent(int accountType, ResponseList* list, const std::string& name, const std::string& description,
-                    const std::string& category, const std::string& startDate, const std::string& endDate,
-                    const std::string& groupId, const ExtraFields* extraFields, bool async,
-                    OperationCallback callback, void* callerData);
+    int CreateEvent(int accountType, ResponseList* list, const std::string& name,
+                    const std::string& description, const std::string& category, const std::string& startDate,
+                    const std::string& endDate, const std::string& groupId, const ExtraFields* extraFields,
+                    bool async, OperationCallback callback, void* callerData);
     int UpdateEvent(ZephraRequest* request);
     int UpdateEvent(int accountType, ResponseList* list, const std::string& eventId, const std::string& name,
                     const std::string& description, const std::string& category, const std::string& startDate,
@@ -214,16 +219,17 @@ public:
     int GetEvent(int accountType, ResponseList* list, const std::string& eventId, bool async,
                  OperationCallback callback, void* callerData);
     int SearchEvents(ZephraRequest* request);
-    int SearchEvents(int accountType, ResponseList* list, const std::string& category, const std::string& status,
-                     const std::string& keywords, unsigned int limit, unsigned int offset, bool async,
-                     OperationCallback callback, void* callerData);
+    int SearchEvents(int accountType, ResponseList* list, const std::string& category,
+                     const std::string& status, const std::string& keywords, unsigned int limit,
+                     unsigned int offset, bool async, OperationCallback callback, void* callerData);
     int CreateTournament(ZephraRequest* request);
     int CreateTournament(int accountType, ResponseList* list, const std::string& eventId,
                          const std::string& tournamentType, const std::string& leaderboard, bool async,
                          OperationCallback callback, void* callerData);
     int AddEventAward(ZephraRequest* request);
-    int AddEventAward(int accountType, const std::string& eventId, unsigned int startRank, unsigned int endRank,
-                      const std::string& gift, bool async, OperationCallback callback, void* callerData);
+    int AddEventAward(int accountType, const std::string& eventId, unsigned int startRank,
+                      unsigned int endRank, const std::string& gift, bool async, OperationCallback callback,
+                      void* callerData);
     int DeleteEventAward(ZephraRequest* request);
     int DeleteEventAward(int accountType, const std::string& eventId, unsigned int startRank, bool async,
                          OperationCallback callback, void* callerData);
@@ -233,8 +239,9 @@ public:
     int UpdateProfile(int accountType, const std::string& username, const std::string& language,
                       const std::string& country, bool async, OperationCallback callback, void* callerData);
     int GetAccount(ZephraRequest* request);
-    int GetAccount(int accountType, ResponseList* list, int targetAccountType, const std::string& targetUsername,
-                   bool async, OperationCallback callback, void* callerData);
+    int GetAccount(int accountType, ResponseList* list, int targetAccountType,
+                   const std::string& targetUsername, bool async, OperationCallback callback,
+                   void* callerData);
     int SetStatusLine(ZephraRequest* request);
     int SetStatusLine(int accountType, const std::string& statusLine, bool async, OperationCallback callback,
                       void* callerData);
@@ -242,12 +249,13 @@ public:
     int PostToWall(int accountType, int objectType, const std::string& objectId, const std::string& text,
                    const std::string& language, bool async, OperationCallback callback, void* callerData);
     int VoteOnWallPost(ZephraRequest* request);
-    int VoteOnWallPost(int accountType, int objectType, const std::string& objectId, const std::string& activityId,
-                       const std::string& activityType, bool async, OperationCallback callback, void* callerData);
+    int VoteOnWallPost(int accountType, int objectType, const std::string& objectId,
+                       const std::string& activityId, const std::string& activityType, bool async,
+                       OperationCallback callback, void* callerData);
     int GetWall(ZephraRequest* request);
     int GetWall(int accountType, ResponseList* list, int objectType, const std::string& objectId,
-                const std::string& sortType, const std::string& language, bool async, OperationCallback callback,
-                void* callerData);
+                const std::string& sortType, const std::string& language, bool async,
+                OperationCallback callback, void* callerData);
     // An empty name or "me" reads the player's own feed.
     int GetFeed(ZephraRequest* request);
     int GetFeed(int accountType, ResponseList* list, int connectionType, int targetAccountType,
@@ -258,8 +266,9 @@ public:
     int AddTrophy(int accountType, const std::string& trophyId, bool async, OperationCallback callback,
                   void* callerData);
     int GetTrophies(ZephraRequest* request);
-    int GetTrophies(int accountType, ResponseList* list, int targetAccountType, const std::string& targetUsername,
-                    const std::string& game, bool async, OperationCallback callback, void* callerData);
+    int GetTrophies(int accountType, ResponseList* list, int targetAccountType,
+                    const std::string& targetUsername, const std::string& game, bool async,
+                    OperationCallback callback, void* callerData);
 
     // What each style keeps of a body of status 0: the request style's items
     // (-12 for a body that does not read); the argument style's whole answer

@@ -15,8 +15,8 @@ namespace {
 
 using zephra::Zephra_Wendrake;
 
-constexpr int kCodes[] = {4004, 4005, 4006, 4007, 4008, 4014, 4016, 4017, 4019, 4020, 4021,
-                          4025, 4026, 4027, 4029, 4030, 4031, 4035, 4036, 4038};
+constexpr int kCodes[] = {4004, 4005, 4006, 4007, 4008, 4014, 4016, 4017, 4019, 4020,
+                          4021, 4025, 4026, 4027, 4029, 4030, 4031, 4035, 4036, 4038};
 // The operations whose argument style keeps the whole answer.
 constexpr int kWhole[] = {4014, 4016, 4017, 4019, 4021, 4026, 4027, 4029, 4031};
 
