@@ -62,8 +62,9 @@ declare -A BINARY=(
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
   # message records, the assets service's hash, size and coupon batch
-  # answers, the cached profile text and the profile's field filter, the
-  # social graph's answers in both styles.
+  # answers, the cached profile text and the profile's field filter,
+  # account records with the distinct-accounts and conflicts reports over
+  # them, and the social graph's answers in both styles.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -78,6 +79,7 @@ declare -A BINARY=(
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
   [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
+  [accountrecords]=lib/zephra/source/fuzz/zephra_accountrecords_fuzz
   [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
@@ -233,6 +235,9 @@ seed() {
       printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
     # A merge of each kind of member against the default profile.
     profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
+    # Logged-in credentials, then the records fetched: texts, objects, one incomplete.
+    accountrecords)
+      printf 'facebook:1 iphone:ABEi google:cy\n{"credentials":["facebook:1",{"type":"iphone","username":"ABEi"}]}\n{"credentials":[{"type":"google","username":"cy"},{"x":1},"facebook:2"]}' > "$corpus/seed.txt" ;;
     # A group list (byte 9: operation 4020) and a wall as larkserver writes them.
     socialanswer)
       printf '\x09[{"id":"g1","name":"Knights","member_limit":20,"fields":{"motto":"we ride"}}]' > "$corpus/groups.bin"

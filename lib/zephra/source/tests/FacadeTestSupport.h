@@ -2,10 +2,10 @@
 // What the facade tests share: a larkserver of the test's own, client
 // settings over it (a fixed device identity, a device provider with a fixed
 // install id, the test's clock, a short tick), callbacks that record what
-// they got, the wait for a queued request-style operation, and the check
-// every test ends with: no request the server saw carries the token
-// accessor's error texts; and the same with a client initialised for each
-// test.
+// they got, the client's log lines, the wait for a queued request-style
+// operation, and the check every test ends with: no request the server saw
+// carries the token accessor's error texts; and the same with a client
+// initialised for each test.
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ inline int RunTask(Callbacks& calls, const std::function<int(zephra::OperationCa
     return calls.Calls()[before].result;
 }
 
-// The client's log lines while it lives, at every level.
+// The client's log lines while it lives, at every level. Made after the
+// client, whose constructor sets the threshold to 0.
 class LogCapture {
 public:
     LogCapture() {
