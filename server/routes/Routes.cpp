@@ -26,6 +26,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    // Before the authentication's routes, whose "/{credential}" takes any single segment.
+    AddSocialRoutes(router, context);
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
@@ -34,7 +36,6 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
-    AddSocialRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
 }

@@ -235,7 +235,7 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 //     /groups/{G}/delete  (the owner) -> {}
 //   GET /groups/{G}/members -> [{"group_id","credential","fields"}];  GET .../members/CRED -> one, 404;
 //     POST .../members  form: credential -> {} (409 for a member or a full group; 403 when a group that
-//     is not "open" gets another account than the caller from another than its owner);  POST
+//     is not "open" gets a member from another account than its owner);  POST
 //     .../members/CRED  further fields -> {};  POST .../members/CRED/delete -> {} (the member or the owner)
 //   POST /events  ("social_event") form: name, description, category, start_date, end_date, group_id,
 //     further fields (a "status" among them; else "open") -> the event {"id" ("eN"),...,"status",

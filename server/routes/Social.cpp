@@ -425,9 +425,8 @@ void Member(ServerContext& context, const RouteRequest& request, const std::stri
             return;
         if (memberLimit > 0 && Number(rows[0][0]) >= memberLimit)
             return Refuse(answer, 409, "the group is full");
-        // Only the owner adds another account to a group that is not open.
-        if (account != caller.account && SqlText(group[0][5]) != "open" &&
-            Number(group[0][8]) != caller.account)
+        // A group that is not open takes its members from its owner only.
+        if (SqlText(group[0][5]) != "open" && Number(group[0][8]) != caller.account)
             return Refuse(answer, 403, "the group's owner adds its members");
         if (!Run(context, "INSERT INTO social_members(group_id, account, fields) VALUES (?1, ?2, '{}')",
                  {groupId, account}, nullptr, answer))
