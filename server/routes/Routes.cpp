@@ -17,6 +17,8 @@ std::vector<SchemaStep> SchemaSteps() {
              AssetSchema(),
              SocialSchema(),
              SimNetSchema(),
+             ConfigSchema(),
+             EcommSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -36,6 +38,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
 }

@@ -259,6 +259,24 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> SocialSchema();
 void AddSocialRoutes(Router& router, ServerContext& context);
 
+// The configuration service's purchase content list (Configs.cpp). Steps 6500-6599.
+//   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
+//     the client the token was issued for, exactly as seeded, as application/json; 404 when none
+// Control:
+//   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
+//     client's content list, replacing any
+std::vector<SchemaStep> ConfigSchema();
+void AddConfigRoutes(Router& router, ServerContext& context);
+
+// The e-commerce partner (Ecomm.cpp): POST (and GET) /partners/inapp_crm/
+// with the form's "action" "pre_transaction", "end_transaction" or
+// "check_limit"; the bootstrap answer names it as "crm_iap". Control: PUT
+// /partners/limits {"credential","enabled","blocked","seconds"}, PUT
+// /partners/faults {"cut_report": N}, GET /partners/reports -> {"accepted",
+// "refused", "registrations"}.
+std::vector<SchemaStep> EcommSchema();
+void AddEcommRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
