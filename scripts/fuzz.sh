@@ -119,6 +119,8 @@ declare -A BINARY=(
   # The Facebook replies' nine parsers and a web dialog's result query.
   [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
+  # The VK components' answer routing and profile parsers.
+  [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -345,6 +347,13 @@ PY
       printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
       printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
       printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    # The VK answers: byte 0 picks the call (0 name, 1 avatar, 2 user names,
+    # 3 user data, 5 login, 6 logout), byte 1 the flags (see VkRepliesFuzz.cpp).
+    vkreplies)
+      printf '\x03\x03{"response":[{"uid":11,"first_name":"Ann","last_name":"Lee","sex":1,"photo":"https://p/1"},{"uid":"x"}]}' > "$corpus/data.json"
+      printf '\x01\x09{"response":[{"uid":11,"photo_medium":"https://p/m"}]}' > "$corpus/avatar.json"
+      printf '\x02\x01{"error":{"error_code":5,"error_msg":"Terror"}}' > "$corpus/error.json"
+      printf '\x05\x00https://h/vk/blank.html#access_token=a&expires_in=1&user_id=11' > "$corpus/login.txt" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the

@@ -42,6 +42,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver
