@@ -251,12 +251,20 @@ if(LARK_TSAN)
   add_custom_target(tsan_tests)
 endif()
 
-# lark_gtest(name [TSAN] SOURCES ... LIBS ...)
-# One GoogleTest binary per library; each test case becomes a CTest entry.
-# TSAN marks a binary whose threaded cases also run under ThreadSanitizer;
-# a ThreadSanitizer build registers only those.
+# lark_gtest(name [TSAN] [EACH_CASE] [SHARDS n] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
+# One GoogleTest binary per library, run as one ctest entry: one process for
+# all its cases, so its set-up (GL context, fonts, tables, fixtures) is paid
+# once; a failing case names itself in the output ("[  FAILED  ] Suite.Case"),
+# a crash or a hang follows its "[ RUN      ]" line. SHARDS n splits a long
+# binary into n entries (`name.0` ... `name.n-1`, GoogleTest's own sharding),
+# so ctest runs the parts side by side. EACH_CASE makes each case an entry of
+# its own instead, for binaries whose cases each run the whole program in the
+# process. COST orders the entries (ctest starts the higher first) and
+# TIMEOUT gives each its time-out in seconds (300 unless given): three times
+# its cost on 2 busy cores or more. TSAN marks a binary whose threaded cases
+# also run under ThreadSanitizer; a ThreadSanitizer build registers only those.
 function(lark_gtest name)
-  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;EACH_CASE" "SHARDS;COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
@@ -265,20 +273,43 @@ function(lark_gtest name)
   if(TARGET lark_gtest_pch)
     target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
-  # The environment is set after discovery, from a file ctest reads after the
-  # discovered tests: passed through discovery, a list-valued property keeps
-  # only its first entry.
-  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
-  file(WRITE "${env_file}"
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
   endif()
+
+  if(ARG_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${properties})
+    # The environment is set after discovery, from a file ctest reads after the
+    # discovered tests: passed through discovery, a list-valued property keeps
+    # only its first entry.
+    set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${env_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+    return()
+  endif()
+
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" ${properties})
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "${LARK_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" ${properties})
+  endforeach()
 endfunction()
