@@ -193,8 +193,8 @@ const char* Usage() {
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
-           "--draw-every N draws only every Nth frame and those a script's shot or the screenshot\n"
-           "reads (every frame still updates), for scripted runs that only look at a few frames.\n"
+           "--draw-every N rasterizes only every Nth frame and those a script's shot or the\n"
+           "screenshot reads (every frame still runs whole), for runs that look at a few frames.\n"
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust.\n";
 }
