@@ -32,7 +32,8 @@ using larktest::Colour;
 using larktest::Shot;
 
 // Runs the program headless for `frames` display refreshes (512 x 384 unless
-// given) from the user folder, with a screenshot of the last frame.
+// given) from the user folder, with a screenshot of the last frame; the
+// frames before it are drawn every 16th only.
 struct HeadlessRun {
     HeadlessRun(const kesto_test::TempDir& dir, const std::string& user, int frames, const char* name,
                 const char* size = "512x384")
@@ -40,10 +41,10 @@ struct HeadlessRun {
     HeadlessRun(std::string path, const std::string& user, int frames, const char* size)
         : shot(std::move(path)) {
         const std::string count = std::to_string(frames);
-        result =
-            larktest::RunInProcess({"--headless", "--frames", count.c_str(), "--size", size, "--screenshot",
-                                    shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                                   [] { return larktest::WithServices(std::make_unique<Game>()); });
+        result = larktest::RunInProcess(
+            {"--headless", "--frames", count.c_str(), "--draw-every", "16", "--size", size, "--screenshot",
+             shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+            [] { return larktest::WithServices(std::make_unique<Game>()); });
     }
     std::string shot;
     int result = -1;

@@ -134,10 +134,10 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
         services.isOverlayUp = [&bursts] { return bursts.Step(); };
         return larktest::WithServices(std::move(game), services);
     };
-    const int result =
-        larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
-                                shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                               factory);
+    const int result = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "512x384", "--screenshot",
+         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+        factory);
     shown = nullptr;
     ASSERT_EQ(result, 0);
     ASSERT_GT(bursts.bursts, 3) << "the town was not shown long enough";

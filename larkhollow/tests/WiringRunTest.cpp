@@ -110,15 +110,15 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     game::SetBuildingActions(&actions);
     game::SetElementScreens(&screens);
     const std::string frames = std::to_string(kFrames);
-    const int code =
-        larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir",
-                                user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                               [] {
-                                   Game::Services services;
-                                   services.map = &g_map;
-                                   services.gui = &g_gui;
-                                   return larktest::WithServices(std::make_unique<WiredGame>(), services);
-                               });
+    const int code = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "60", "--size", "960x640", "--user-dir",
+         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+        [] {
+            Game::Services services;
+            services.map = &g_map;
+            services.gui = &g_gui;
+            return larktest::WithServices(std::make_unique<WiredGame>(), services);
+        });
     game::SetElementScreens(nullptr);
     game::SetBuildingActions(nullptr);
     ASSERT_EQ(code, 0);
