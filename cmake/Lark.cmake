@@ -17,6 +17,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-lifetime-dse)
 endif()
 
+# SDL's flags define _REENTRANT, which glibc no longer reads; defined for every
+# target, it keeps one precompiled form of the standard headers valid for all
+# (a header precompiled without a macro its user defines is refused).
+add_compile_definitions(_REENTRANT)
+
+# lld links the large sanitizer test binaries in under half the time of the
+# default linker; used where the machine has it.
+find_program(LARK_LLD ld.lld)
+if(LARK_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")
 endif()
@@ -221,16 +233,30 @@ function(lark_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   lark_target_includes(${name})
+  target_precompile_headers(${name} REUSE_FROM lark_std_pch)
+  # The precompiled headers are C++ ones.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
-# lark_executable(name SOURCES ... LIBS ...)
+# lark_executable(name SOURCES ... LIBS ... [PCH target])
 # Every program links the engine's global allocation operators, so all of its
-# memory comes from one allocator family.
+# memory comes from one allocator family. Its sources start from the
+# precompiled headers of `PCH` (lark_std_pch unless given).
 function(lark_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
   lark_target_includes(${name})
+  if(NOT ARG_PCH)
+    set(ARG_PCH lark_std_pch)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
+  set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
 find_package(benchmark REQUIRED)
@@ -268,11 +294,9 @@ function(lark_gtest name)
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
-  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Made in the root CMakeLists.txt when tests are built.
-  if(TARGET lark_gtest_pch)
-    target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
-  endif()
+  # The precompiled GoogleTest header is made in the root CMakeLists.txt.
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                  PCH lark_gtest_pch)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -311,5 +335,73 @@ function(lark_gtest name)
     add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "${LARK_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" ${properties})
+  endforeach()
+endfunction()
+
+# Unity builds: each target compiles its C++ sources a few at a time, in
+# files that include them (cmake/unity.py decides which sources may share one
+# and writes them under unity/ in the build folder). Most of a compile here is
+# the same headers and their inline code; a group pays for them once. Called
+# once, after every target is made (the root CMakeLists.txt).
+option(LARK_UNITY "Compile each target's sources in groups (cmake/unity.py)" ON)
+function(lark_unity_builds)
+  if(NOT LARK_UNITY)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_property(targets GLOBAL PROPERTY LARK_UNITY_TARGETS)
+  set(manifest "")
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+      # Sources the build makes do not exist yet; they compile alone.
+      if(path MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT path MATCHES "^${PROJECT_BINARY_DIR}/" AND EXISTS "${path}")
+        string(APPEND manifest "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(out ${PROJECT_BINARY_DIR}/unity)
+  file(WRITE ${out}/manifest.txt "${manifest}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity.py ${out}/manifest.txt ${out}
+                          ${out}/groups.cmake
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cmake/unity.py could not group the sources")
+  endif()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/unity.py)
+  include(${out}/groups.cmake)
+  foreach(target IN LISTS targets)
+    if(NOT LARK_UNITY_${target})
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(kept)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        list(APPEND kept "${source}")
+      else()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+        list(APPEND kept "${path}")
+      endif()
+    endforeach()
+    string(REPLACE "|" ";" groups "${LARK_UNITY_${target}}")
+    foreach(group IN LISTS groups)
+      string(REPLACE "," ";" members "${group}")
+      list(POP_FRONT members unity_file)
+      list(REMOVE_ITEM kept ${members})
+      list(APPEND kept ${unity_file})
+      # g++ holds a type of an included source to the rules of a header's: a
+      # test fixture using its file's anonymous namespace is fine in a source.
+      set_source_files_properties(${unity_file} TARGET_DIRECTORY ${target} PROPERTIES
+                                  COMPILE_OPTIONS -Wno-subobject-linkage)
+    endforeach()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
   endforeach()
 endfunction()
