@@ -275,9 +275,13 @@ endfunction()
 if(LARK_TSAN)
   # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
   add_custom_target(tsan_tests)
+elseif(LARK_BUILD_TESTS)
+  # Every test binary but the program runs, labelled "unit" in ctest: what the
+  # Release pass of scripts/test.sh builds and runs.
+  add_custom_target(unit_tests)
 endif()
 
-# lark_gtest(name [TSAN] [EACH_CASE] [SHARDS n] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
+# lark_gtest(name [TSAN] [EACH_CASE] [PROGRAM] [SHARDS n] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
 # One GoogleTest binary per library, run as one ctest entry: one process for
 # all its cases, so its set-up (GL context, fonts, tables, fixtures) is paid
 # once; a failing case names itself in the output ("[  FAILED  ] Suite.Case"),
@@ -287,10 +291,12 @@ endif()
 # its own instead, for binaries whose cases each run the whole program in the
 # process. COST orders the entries (ctest starts the higher first) and
 # TIMEOUT gives each its time-out in seconds (300 unless given): three times
-# its cost on 2 busy cores or more. TSAN marks a binary whose threaded cases
-# also run under ThreadSanitizer; a ThreadSanitizer build registers only those.
+# its cost on 2 busy cores or more. PROGRAM marks a binary that runs the
+# program (labelled "program"); the others are labelled "unit" and belong to
+# `unit_tests`. TSAN marks a binary whose threaded cases also run under
+# ThreadSanitizer; a ThreadSanitizer build registers only those.
 function(lark_gtest name)
-  cmake_parse_arguments(ARG "TSAN;EACH_CASE" "SHARDS;COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;EACH_CASE;PROGRAM" "SHARDS;COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
@@ -306,6 +312,11 @@ function(lark_gtest name)
   endif()
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
+  elseif(ARG_PROGRAM)
+    list(APPEND properties LABELS program)
+  else()
+    list(APPEND properties LABELS unit)
+    add_dependencies(unit_tests ${name})
   endif()
 
   if(ARG_EACH_CASE)

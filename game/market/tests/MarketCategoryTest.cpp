@@ -16,9 +16,13 @@ using markettest::kActiveSeason;
 using markettest::kFinishedSeason;
 using markettest::MarketTest;
 
+// Built twice: the second build replaces the list (thirteen tabs, not
+// twenty-six), and every tab read below is a live record (AddressSanitizer
+// stops a read of a freed one). Whether the new records sit at new
+// addresses is the allocator's affair: with memory reused at once, as
+// without AddressSanitizer, they often take the freed ones' places.
 TEST_F(MarketTest, TheThirteenTabs) {
     BuildMarketCategories();
-    const std::vector<const CMarketCategory*> first = GetMarketCategories();
     BuildMarketCategories();
     const std::vector<const CMarketCategory*>& tabs = GetMarketCategories();
     ASSERT_EQ(tabs.size(), 13u);
@@ -39,7 +43,6 @@ TEST_F(MarketTest, TheThirteenTabs) {
         EXPECT_EQ(tabs[i]->GetFilterValue(), expected[i].value) << i;
         EXPECT_EQ(tabs[i]->GetIconFrame(), expected[i].icon) << i;
         EXPECT_EQ(tabs[i]->GetHighlightIconFrame(), expected[i].highlighted) << i;
-        EXPECT_NE(tabs[i], first[i]) << "a rebuild makes new records";
     }
     EXPECT_EQ(GetNewItemsCategory(), tabs[1]);
 }
