@@ -281,22 +281,21 @@ elseif(LARK_BUILD_TESTS)
   add_custom_target(unit_tests)
 endif()
 
-# lark_gtest(name [TSAN] [EACH_CASE] [PROGRAM] [SHARDS n] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
+# lark_gtest(name [TSAN] [EACH_CASE] [PROGRAM] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
 # One GoogleTest binary per library, run as one ctest entry: one process for
 # all its cases, so its set-up (GL context, fonts, tables, fixtures) is paid
 # once; a failing case names itself in the output ("[  FAILED  ] Suite.Case"),
-# a crash or a hang follows its "[ RUN      ]" line. SHARDS n splits a long
-# binary into n entries (`name.0` ... `name.n-1`, GoogleTest's own sharding),
-# so ctest runs the parts side by side. EACH_CASE makes each case an entry of
-# its own instead, for binaries whose cases each run the whole program in the
-# process. COST orders the entries (ctest starts the higher first) and
-# TIMEOUT gives each its time-out in seconds (300 unless given): three times
-# its cost on 2 busy cores or more. PROGRAM marks a binary that runs the
-# program (labelled "program"); the others are labelled "unit" and belong to
-# `unit_tests`. TSAN marks a binary whose threaded cases also run under
-# ThreadSanitizer; a ThreadSanitizer build registers only those.
+# a crash or a hang follows its "[ RUN      ]" line. EACH_CASE makes each case
+# an entry of its own, for binaries whose cases each run the whole program in
+# the process (a unit binary grown long could be split likewise, or by suite).
+# COST orders the entries (ctest starts the higher first); TIMEOUT is each
+# one's time-out in seconds (300 unless given): three times its cost on 2
+# busy cores or more. PROGRAM marks a binary that runs the program (labelled
+# "program"); the others are labelled "unit" and make up `unit_tests`. TSAN
+# marks a binary whose threaded cases also run under ThreadSanitizer; a
+# ThreadSanitizer build registers only those.
 function(lark_gtest name)
-  cmake_parse_arguments(ARG "TSAN;EACH_CASE;PROGRAM" "SHARDS;COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;EACH_CASE;PROGRAM" "COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
@@ -336,17 +335,8 @@ function(lark_gtest name)
     return()
   endif()
 
-  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" ${properties})
-    return()
-  endif()
-  math(EXPR last "${ARG_SHARDS} - 1")
-  foreach(shard RANGE ${last})
-    add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}.${shard} PROPERTIES
-      ENVIRONMENT "${LARK_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" ${properties})
-  endforeach()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" ${properties})
 endfunction()
 
 # Unity builds: each target compiles its C++ sources a few at a time, in
@@ -406,6 +396,16 @@ function(lark_unity_builds)
     foreach(group IN LISTS groups)
       string(REPLACE "," ";" members "${group}")
       list(POP_FRONT members unity_file)
+      # Its sources by paths relative to it: every checkout compiles the same
+      # text, and the compiler cache serves them all. Written only when it
+      # changes, so nothing rebuilds for nothing.
+      get_filename_component(unity_dir ${unity_file} DIRECTORY)
+      set(text "// The sources of one compile of ${target} (cmake/unity.py).\n")
+      foreach(member IN LISTS members)
+        file(RELATIVE_PATH relative ${unity_dir} ${member})
+        string(APPEND text "#include \"${relative}\"\n")
+      endforeach()
+      file(CONFIGURE OUTPUT ${unity_file} CONTENT "${text}" @ONLY)
       list(REMOVE_ITEM kept ${members})
       list(APPEND kept ${unity_file})
       # g++ holds a type of an included source to the rules of a header's: a

@@ -15,12 +15,10 @@ whose directives are the same; one with a `#define`, or one that cannot be
 read, compiles alone.
 
 Usage: unity.py MANIFEST OUT_DIR OUT_CMAKE
-MANIFEST holds lines "target<TAB>source"; sources are absolute paths. Each
-unity file is written only when its text changes (no needless rebuilds), and
-includes its sources by paths relative to itself, so the same tree compiles
-to the same text in every checkout (and the compiler cache serves them all).
+MANIFEST holds lines "target<TAB>source"; sources are absolute paths.
 OUT_CMAKE sets, per target, LARK_UNITY_<target> to
-"unity file,source,source|unity file,...".
+"unity file,source,source|unity file,..." with the unity files under
+OUT_DIR, which cmake/Lark.cmake writes.
 """
 
 import os
@@ -355,18 +353,6 @@ def group(sources, info):
     return [g for g in groups if len(g["sources"]) > 1]
 
 
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
 def main():
     manifest, out_dir, out_cmake = sys.argv[1:4]
     targets = {}
@@ -399,13 +385,10 @@ def main():
             path = os.path.join(out_dir, target, "unity_%d.cpp" % n)
             ordered = [s for s in g["sources"] if not info[s]["directives"]] + \
                       [s for s in g["sources"] if info[s]["directives"]]
-            text = "// The sources of one compile of %s (cmake/unity.py).\n" % target
-            for s in ordered:
-                text += '#include "%s"\n' % os.path.relpath(s, os.path.dirname(path))
-            write_if_changed(path, text)
             entries.append(",".join([path] + ordered))
         lines.append('set(LARK_UNITY_%s "%s")\n' % (target, "|".join(entries)))
-    write_if_changed(out_cmake, "".join(lines))
+    with open(out_cmake, "w", encoding="utf-8") as f:
+        f.write("".join(lines))
 
 
 if __name__ == "__main__":

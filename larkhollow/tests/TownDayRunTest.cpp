@@ -196,7 +196,6 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
                       second));
     ASSERT_EQ(0, Finish(first)) << ReadText(dir / "day.log");
     ASSERT_EQ(0, Finish(second)) << ReadText(dir / "day-again.log");
-    ASSERT_EQ(0, Finish(whole)) << ReadText(dir / "day-drawn.log");
     const Json::Value player = Dump(dir, "save", user + "/documents/gameplayer");
     const Json::Value quests = Dump(dir, "save", user + "/documents/questdata");
     const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
@@ -204,10 +203,12 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     for (const char* name : {"gameplayer", "questdata", "gamemap1", "sessions", "inventorydata"})
         dayEndSaves[name] = ReadText(user + "/documents/" + name);
 
-    // The return, on the first day's folder.
+    // The return, on the first day's folder, while the day drawing every
+    // frame goes on.
     ProgramRun ret;
     ASSERT_TRUE(
         Start(Program("town-return.txt", user, back, kReturn, kReturnFrames), dir / "return.log", ret));
+    ASSERT_EQ(0, Finish(whole)) << ReadText(dir / "day-drawn.log");
     ASSERT_EQ(0, Finish(ret)) << ReadText(dir / "return.log");
     std::printf("town day runs alongside: %.1f s and %.1f s, drawing every frame %.1f s; return: %.1f s\n",
                 first.seconds, second.seconds, whole.seconds, ret.seconds);
