@@ -14,10 +14,11 @@ enum : Code {
     kBadArgument = 0x80000002,  // bad argument, unknown name, nothing matching
     kWrongState = 0x80000003,   // invalid or idle object, empty queue, unreadable data
     kBusy = 0x80000004,
-    kNoMemory = 0x80000005,     // out of memory, or an object not created
-    kNoTransfer = 0x80000006,   // transfer failure, nothing to check, no observer
-    kUnavailable = 0x80000007,  // a required service or rule set is unavailable
-    kNoPromotion = 0x8000100A,  // a content list without a promotion
+    kNoMemory = 0x80000005,        // out of memory, or an object not created
+    kNoTransfer = 0x80000006,      // transfer failure, nothing to check, no observer
+    kUnavailable = 0x80000007,     // a required service or rule set is unavailable
+    kNoPromotion = 0x8000100A,     // a content list without a promotion
+    kUnknownProduct = 0x80002001,  // a product the device store did not confirm
 };
 
 // A failure has the top bit set.

@@ -30,6 +30,16 @@ Controller::~Controller() {
     m_factories.clear();
 }
 
+Code Controller::RegisterServiceFactory(const std::string& name, ServiceFactory* factory) {
+    if (factory == nullptr) return kNoMemory;
+    if (name.empty() || m_factories.find(name) != m_factories.end()) {
+        delete factory;
+        return name.empty() ? kBadArgument : kOk;
+    }
+    m_factories.emplace(name, factory);
+    return kOk;
+}
+
 Code Controller::AddRuleSet(const RuleSet& ruleSet) {
     if (!ruleSet.IsValid()) {
         Log(kLogMinor, "Cannot add invalid RuleSet [%s] in Controller", ruleSet.m_name.c_str());

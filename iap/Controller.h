@@ -36,11 +36,12 @@ public:
     Code RegisterServiceFactory(const std::string& name) {
         if (name.empty()) return kBadArgument;
         if (m_factories.find(name) != m_factories.end()) return kOk;
-        ServiceFactory* factory = new ServiceFactoryFor<T>();
-        if (factory == nullptr) return kNoMemory;
-        m_factories.emplace(name, factory);
-        return kOk;
+        return RegisterServiceFactory(name, new ServiceFactoryFor<T>());
     }
+    // The same with a factory made by the caller, which the controller owns
+    // from now on (destroyed at once when the name is empty or taken); a
+    // null factory is 0x80000005.
+    Code RegisterServiceFactory(const std::string& name, ServiceFactory* factory);
 
     // Creates the services the rule set names and stores it; the first rule
     // set of a name stays. 0x80000002 for an invalid rule set, 0x80000007

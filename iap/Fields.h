@@ -1,8 +1,10 @@
 #pragma once
-// The text-field helpers the records share. Internal to the library.
+// The field and text helpers the records share. Internal to the library.
 
 #include <string>
+#include <utility>
 
+#include "iap/Codes.h"
 #include "webtools/JsonArguments.h"
 
 namespace iap {
@@ -21,6 +23,24 @@ inline const char* TextOrNull(const TextField& field) {
 inline void ClearText(TextField& field) {
     field.Get().clear();
     field.Unset();
+}
+
+// A member of the field's type into the field; a missing, null or mistyped
+// one leaves it as it was.
+template <class T>
+void ReadIfTyped(const ovwebtools::JsonReader& reader, const char* name, T& field) {
+    T value{};
+    if (reader.read(name, value) == kOk) field = std::move(value);
+}
+
+// The compact JSON text of what the record writes, and a newline.
+template <class Record>
+std::string RecordText(const Record& record) {
+    ovwebtools::JsonWriter writer;
+    record.write(writer);
+    std::string text;
+    writer.ToString(text);
+    return text;
 }
 
 }  // namespace iap

@@ -6,8 +6,9 @@ namespace iap {
 
 namespace {
 
-constexpr std::string_view kSecretNames[] = {"access_token",        "token",   "rdata", "receipt",
-                                             "transaction_receipt", "password"};
+constexpr std::string_view kSecretNames[] = {
+    "access_token",      "token", "rdata", "receipt", "transaction_receipt", "password", "syndra_credential",
+    "syndra_credentials"};
 
 std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))

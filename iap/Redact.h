@@ -9,9 +9,10 @@
 namespace iap {
 
 // `text` with the value of every member or form field named "access_token",
-// "token", "rdata", "receipt", "transaction_receipt" or "password" replaced
-// by "***": JSON members (also inside JSON texts held as escaped strings)
-// and "name=value" pairs of a form.
+// "token", "rdata", "receipt", "transaction_receipt", "password",
+// "syndra_credential" or "syndra_credentials" replaced by "***": JSON
+// members (also inside JSON texts held as escaped strings) and "name=value"
+// pairs of a form.
 std::string RedactSecrets(std::string_view text);
 
 // One of the names above: a dump shows such a member's value as "***".

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "iap/Codes.h"
 #include "iap/HookAllocated.h"
 
 namespace iap {
@@ -20,7 +21,8 @@ public:
     virtual bool IsFinished() const = 0;
     virtual bool IsCancelled() const = 0;
     virtual void Update() = 0;
-    virtual void Cancel() = 0;
+    // 0 when the request will leave without a result; a failure when it cannot be cancelled.
+    virtual Code Cancel() = 0;
     virtual const char* GetName() const = 0;
 
 private:

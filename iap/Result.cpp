@@ -1,5 +1,6 @@
 #include "iap/Result.h"
 
+#include "iap/Fields.h"
 #include "iap/RecordLog.h"
 #include "webtools/Log.h"
 
@@ -48,11 +49,7 @@ Code Result::write(ovwebtools::JsonWriter& writer) const {
 }
 
 std::string Result::ToText() const {
-    ovwebtools::JsonWriter writer;
-    write(writer);
-    std::string text;
-    writer.ToString(text);
-    return text;
+    return RecordText(*this);
 }
 
 }  // namespace iap

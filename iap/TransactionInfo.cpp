@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "iap/Fields.h"
 #include "iap/Logger.h"
 
 namespace iap {
@@ -14,13 +15,6 @@ const char* const TransactionInfoExtended::kOwnKeys[8] = {
 
 namespace {
 
-// A member of the record's type, kept when it does not read.
-template <class T>
-void ReadMember(const ovwebtools::JsonReader& reader, const char* name, T& field) {
-    T value{};
-    if (reader.read(name, value) == kOk) field = std::move(value);
-}
-
 std::int64_t NowSeconds() {
     return Logger::GetInstance().GetTimeMs() / 1000;
 }
@@ -28,17 +22,17 @@ std::int64_t NowSeconds() {
 }  // namespace
 
 Code TransactionInfo::read(const ovwebtools::JsonReader& reader) {
-    ReadMember(reader, "payment_state", payment_state);
-    ReadMember(reader, "transaction_state", transaction_state);
-    ReadMember(reader, "billing_type", billing_type);
-    ReadMember(reader, "billing_name", billing_name);
-    ReadMember(reader, "error", error);
-    ReadMember(reader, "error_string", error_string);
-    ReadMember(reader, "error_message", error_message);
-    ReadMember(reader, "transaction_time", transaction_time);
-    ReadMember(reader, "seconds_before_transaction", seconds_before_transaction);
-    ReadMember(reader, "process_count", process_count);
-    ReadMember(reader, "timestamp", timestamp);
+    ReadIfTyped(reader, "payment_state", payment_state);
+    ReadIfTyped(reader, "transaction_state", transaction_state);
+    ReadIfTyped(reader, "billing_type", billing_type);
+    ReadIfTyped(reader, "billing_name", billing_name);
+    ReadIfTyped(reader, "error", error);
+    ReadIfTyped(reader, "error_string", error_string);
+    ReadIfTyped(reader, "error_message", error_message);
+    ReadIfTyped(reader, "transaction_time", transaction_time);
+    ReadIfTyped(reader, "seconds_before_transaction", seconds_before_transaction);
+    ReadIfTyped(reader, "process_count", process_count);
+    ReadIfTyped(reader, "timestamp", timestamp);
     return kOk;
 }
 
@@ -87,9 +81,8 @@ Code TransactionInfoExtended::write(ovwebtools::JsonWriter& writer) const {
 }
 
 Code TransactionInfoExtended::ToString(std::string& text) const {
-    ovwebtools::JsonWriter writer;
-    write(writer);
-    return writer.ToString(text);
+    text = RecordText(*this);
+    return kOk;
 }
 
 }  // namespace iap

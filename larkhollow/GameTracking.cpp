@@ -1,10 +1,16 @@
 #include "larkhollow/GameTracking.h"
 
+#include <cstdio>
+
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace ovot {
 
-void GameTracking::SetupEventParameters(const std::string&) {}
+void GameTracking::SetupEventParameters(const std::string& clientId, const std::string& json) {
+    const int result = TrackingManager::GetInstance()->Init(clientId, json.data(), json.size());
+    if (result != 0)
+        std::fprintf(stderr, "larkhollow: the tracking client refused its configuration (%d)\n", result);
+}
 
 void GameTracking::OnApplicationPause() {
     TrackingManager::GetInstance()->OnPause();

@@ -7,12 +7,14 @@ namespace ovot {
 
 class GameTracking : public game::ITrackingServices {
 public:
-    // The client keeps no parameter set yet: the text is not used.
-    void SetupEventParameters(const std::string& json) override;
+    // Initialises the client with the game's client id and event
+    // configuration; a refusal is printed (its events are then refused too).
+    void SetupEventParameters(const std::string& clientId, const std::string& json) override;
     void SendEvent(int eventId, const std::vector<std::int64_t>& values) override;
+    // Texts stay texts.
     void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override;
-    // The client keeps its events in memory and uploads nothing yet: the
-    // frame has no work for it.
+    // The client stores its events as they come and uploads nothing yet:
+    // the frame has no work for it.
     void Update() override {}
     // The application's end is the client's pause: the markers keep it.
     void OnApplicationPause() override;

@@ -24,8 +24,8 @@
 #include "app/ShellCalls.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
-#include "game/core/BuildingServices.h"
-#include "game/core/Game.h"
+#include "game/application/BuildingServices.h"
+#include "game/application/Game.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/ExplorationHost.h"
@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, &social,
-                           &pumpSocial, listSeams, launched]() -> std::unique_ptr<kesto::Application> {
+                           &pumpSocial, &options, listSeams,
+                           launched]() -> std::unique_ptr<kesto::Application> {
         // The HTTP layer's adapter 0 is the shell's install identity, never
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
@@ -235,7 +236,11 @@ int main(int argc, char** argv) {
         if (social == nullptr) {
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
-            social = std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings));
+            // The community server is the game's server (--server, trusted through --ca-file).
+            sociallib::CommunitySettings community;
+            community.serverUrl = options.serverUrl;
+            social =
+                std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings), std::move(community));
             app::MainQueue().Post(pumpSocial);
         }
         services.social = social.get();

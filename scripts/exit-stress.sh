@@ -4,7 +4,8 @@
 # other as fast as they can) and checks that every run exits cleanly: code 0,
 # no sanitizer report, nothing written into the shipped data folder. Then it
 # crashes one run after its first frame (SIGQUIT, which dumps core) and checks
-# that the run worked in its user folder and left the data folder as it was.
+# that the run worked in its user folder, its core file there, and left the
+# data folder as it was.
 # Prints its figures; exits 1 when any run was not clean.
 #
 #   scripts/exit-stress.sh PROGRAM [RUNS [JOBS]]
@@ -64,11 +65,14 @@ clean=$(grep -c ': ok$' "$work/results")
 failed=$((runs - clean))
 grep -v ': ok$' "$work/results" | head -60
 
-# A run that crashes after its first frame.
+# A run that crashes after its first frame. The sanitizers keep a crashing
+# process from dumping core unless told otherwise: this run is, so the core
+# file really lands where the process works.
 crash_user="$work/crash-user"
 crash_out="$work/crash-out"
 (
     ulimit -c unlimited 2> /dev/null || true
+    export ASAN_OPTIONS="$ASAN_OPTIONS:disable_coredump=0" TSAN_OPTIONS="$TSAN_OPTIONS:disable_coredump=0"
     exec "$program" --headless --frames 1000000 --size 320x240 --user-dir "$crash_user" > "$crash_out" 2>&1
 ) &
 pid=$!
@@ -94,6 +98,14 @@ if [ $crash_code -lt 128 ]; then
     crash_ok=0
 fi
 cores=$(find "$crash_user" -maxdepth 1 -name 'core*' | wc -l)
+# Where the kernel writes core files into the crashing process's working
+# folder (a plain file name as the pattern) and lets it, one is expected there.
+pattern=$(cat /proc/sys/kernel/core_pattern 2> /dev/null || echo '|')
+if [ "$crash_ok" = 1 ] && [ "$cores" -eq 0 ] && [[ $pattern != '|'* && $pattern != */* ]] &&
+    [ "$(ulimit -Hc)" != 0 ]; then
+    echo "crash run: no core file in its user folder (core pattern '$pattern')"
+    crash_ok=0
+fi
 
 listing > "$work/data-after"
 data_ok=1

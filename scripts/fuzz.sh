@@ -8,19 +8,8 @@
 # Usage: scripts/fuzz.sh [--each] [--jobs N] [SECONDS] [TARGET...]
 #   SECONDS   time shared equally by the targets run (default 300); with
 #             --each, the time of every target
-#   TARGET    any of: stream sprite animation model pvr recorddb scene entity
-#             packlist layout tilemap wav vorbis musepack, the web tools'
-#             headers json base64 urldecode xxtea, vonderslot (the file
-#             download's slot choice), the online client's bootstrap locate
-#             messages httpdate storedtext propertylist, the tracking client's state files timedata
-#             sessioninfo markers, serverquery (larkserver's
-#             query and form decoder), serverscript (its script reader), the
-#             purchase library's iaprecords iapruleset iapstoreitems, the social
-#             library's snsconfig (its configuration) and paramstream
-#             (request parameters), and
-#             one per player save block: gameplayer collectiondata inventorydata
-#             petfooddata achievementdata giftdata friends trackingeventsdata
-#             unlockedtoys (default: all)
+#   TARGET    any name of the table BINARY below, where each target's
+#             reader is said (default: all of them)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
 # a target found a crash.
@@ -46,6 +35,7 @@ shift || true
 
 # target name, binary under build-fuzz/, larktool verb that makes its seed
 declare -A BINARY=(
+  # The engine's and the game's file formats and the sound decoders.
   [stream]=master_libs/Kesto/fuzz/kesto_stream_fuzz
   [sprite]=master_libs/Kesto/fuzz/kesto_sprite_fuzz
   [animation]=master_libs/Kesto/fuzz/kesto_animation_fuzz
@@ -60,38 +50,56 @@ declare -A BINARY=(
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
+  # The web tools' readers.
   [headers]=webtools/fuzz/ovwebtools_headers_fuzz
   [json]=webtools/fuzz/ovwebtools_json_fuzz
   [base64]=webtools/fuzz/ovwebtools_base64_fuzz
   [urldecode]=webtools/fuzz/ovwebtools_urldecode_fuzz
   [xxtea]=webtools/fuzz/ovwebtools_xxtea_fuzz
+  # The file download's slot choice.
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
+  # The online client: its bootstrap and locate answers, items, dates, the
+  # enciphered identity texts and property-list data, an authorization
+  # answer and the scopes a token is asked for.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
   [httpdate]=lib/zephra/source/fuzz/zephra_httpdate_fuzz
   [storedtext]=lib/zephra/source/fuzz/zephra_storedtext_fuzz
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
+  [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
+  [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
+  # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
   [markers]=lib/ovot/src/fuzz/ovot_markers_fuzz
+  [records]=lib/ovot/src/fuzz/ovot_records_fuzz
+  [eventparams]=lib/ovot/src/fuzz/ovot_eventparams_fuzz
+  # larkserver's query and form decoder, its script reader and its community request texts.
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
+  [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
+  # The purchase library's records, rule sets and store items; the simulated
+  # device store's product table and state file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
+  [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
+  [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
+  [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
+  # The social library's configuration, request parameters, the community
+  # configuration's reply and the community settings files.
   [snsconfig]=lib/ovsociallib/src/fuzz/ovsociallib_snsconfig_fuzz
   [paramstream]=lib/ovsociallib/src/fuzz/ovsociallib_paramstream_fuzz
+  [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
+  [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
+  [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
   trackingeventsdata unlockedtoys)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
-ALL=(stream sprite animation model pvr recorddb scene entity packlist layout tilemap wav vorbis musepack
-  headers json base64 urldecode xxtea vonderslot bootstrap locate messages httpdate storedtext propertylist timedata sessioninfo
-  markers serverquery serverscript iaprecords iapruleset iapstoreitems
-  snsconfig paramstream
-  "${SAVE_BLOCKS[@]}")
+mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
 for t in "${TARGETS[@]}"; do
@@ -141,9 +149,21 @@ seed() {
     tilemap)
       "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
         "$larktool" tilemap build "$src/tilemask.json" "$corpus/seed.bin" ;;
-    # The sound decoders start from the tests' generated tone in their format.
-    wav) cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/" ;;
-    vorbis) cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/" ;;
+    # The sound decoders start from the tests' generated tone in their format,
+    # and from headers with impossible format fields: a WAVE file of no
+    # channels and block size 0 (and one with rate 0 too), a Vorbis tone whose
+    # identification header says no channels.
+    wav)
+      cp build-fuzz/lib/aurik/src/testsounds/tone.wav "$corpus/"
+      printf 'RIFF\x28\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00\x40\x1f\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00data\x04\x00\x00\x00\x01\x02\x03\x04' \
+        > "$corpus/no-channels.wav"
+      printf 'RIFF\x28\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00data\x04\x00\x00\x00\x01\x02\x03\x04' \
+        > "$corpus/no-rate.wav" ;;
+    vorbis)
+      cp build-fuzz/lib/aurik/src/testsounds/tone.ogg "$corpus/"
+      # The channel count is byte 39: after the 28-byte page header, the packet type, "vorbis" and the version.
+      { head -c 39 build-fuzz/lib/aurik/src/testsounds/tone.ogg; printf '\x00';
+        tail -c +41 build-fuzz/lib/aurik/src/testsounds/tone.ogg; } > "$corpus/no-channels.ogg" ;;
     musepack) cp build-fuzz/lib/aurik/src/testsounds/tone.mpc "$corpus/" ;;
     # Answer heads as libcurl hands them over, one line each.
     headers) cp "$src"/headers-*.txt "$corpus/" ;;
@@ -170,6 +190,9 @@ seed() {
       printf 'c2l4dGVlbiBieXRlcyBvaw==' > "$corpus/seed16.txt"
       printf 'YWJjZCAgICA=' > "$corpus/seed8.txt" ;;
     propertylist) printf '<00112233 44556677 8899aabb ccddeeff>' > "$corpus/seed.txt" ;;
+    # The password grant's answer; a record's active and expired scopes, then the scopes asked.
+    authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
+    scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
@@ -178,6 +201,36 @@ seed() {
     markers)
       printf '\x07\0\0\0\x01\xe8\x03\0\0\x20\0\0\0\x20\0\0\0\x20\0\0\0' > "$corpus/seed21.bin"
       printf '\x07\0\0\0\x01\xe8\x03\0\0' > "$corpus/seed9.bin" ;;
+    # Two event records (a plain event and a batched one with its count),
+    # framed with their sizes and checksums; a configuration with a comment.
+    records)
+      python3 - "$corpus/seed.dat" <<'PY'
+import struct, sys, zlib
+def varint(n):
+    n &= (1 << 64) - 1
+    out = bytearray()
+    while True:
+        out.append((n & 0x7F) | (0x80 if n > 0x7F else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+def field(number, kind, payload):
+    return varint(number << 3 | kind) + (varint(len(payload)) + payload if kind == 2 else payload)
+def event(type_, token, params):
+    body = field(1, 0, varint(type_)) + field(2, 0, varint(token)) + field(3, 0, varint(1700000000))
+    body += field(4, 0, varint(0)) + field(5, 0, varint(2)) + field(6, 0, varint(60)) + field(7, 2, b"1.0.0")
+    for p in params:
+        body += field(8, 2, p)
+    return body + field(9, 0, varint(1)) + field(10, 0, varint(1))
+def record(message):
+    return struct.pack("<iI", len(message), zlib.crc32(message)) + message
+plain = event(7, 1, [field(1, 2, b"z"), field(2, 0, varint(-1))])
+batched = event(9, 2, [field(2, 0, varint(5)), field(2, 0, varint(1)), field(2, 0, varint(11))])
+open(sys.argv[1], "wb").write(record(plain) + record(batched))
+PY
+      ;;
+    eventparams)
+      printf '{"events": {/* kept */ "7": {"name": "plain", "params": [{"p": "zeta"}, {"p": "alpha"}]}, "9": {"name": "batched", "batch_size": 5, "prio": 1, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]}, "3": {"name": "off", "dis": true, "params": []}}}' > "$corpus/seed.json" ;;
     # A form body as a client sends it, and a script as a test writes it.
     serverquery) printf 'a=1&b=x%%20y+z&c&token=s%%00&=v' > "$corpus/seed.form" ;;
     serverscript) printf '{"listener":"https","method":"GET","path":"/locate*","match":{"service":"auth"},"times":2,"status":503,"headers":{"Retry-After":"1"},"body":"busy","delay_ms":5,"cut_after":3}' > "$corpus/seed.json" ;;
@@ -189,11 +242,32 @@ seed() {
       printf '\x06{"transaction_state":1,"item":{"item":"gems","name":"G","description":"d","quantity":1,"icon":"g.png","billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1"}]}}' > "$corpus/bought.json" ;;
     iapruleset) printf '{"name":"store","rules":[{"name":"buy","actions":[{"service":"device","request":"buy"},{"service":"partner","request":"check"}]}]}' > "$corpus/seed.json" ;;
     iapstoreitems) printf '{"promotion":{"end_date":"2026-12-31","description":"w"},"items":[{"entry_id":"e","item":"gems","name":"G","description":"d","quantity":120,"replaced_quantity":100,"icon":"g.png","hidden":false,"billing_methods":[{"type":"ios","name":"a","currency":"USD","currency_symbol":"$","price":1,"display_price":"$1","replaced_price":2,"replaced_display_price":"$2"}]}]}' > "$corpus/seed.json" ;;
+    # A plain confirmation (first byte even) and a partner one (odd).
+    iapconfirm)
+      printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
+      printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
+    # The simulated store's product table, and its state as records (one a
+    # line, fields split by tabs: what the target reads when the bytes are
+    # no state file).
+    storeproducts) printf '{"products":[{"id":"gems_100","title":"100 gems","description":"A bag","price":0.99,"currency_code":"USD","currency_symbol":"$","locale":"en_US","formatted_price":"$0.99"},{"id":"castle","price":4.99,"non_consumable":true}]}' > "$corpus/seed.json" ;;
+    storestate) printf 'transaction\t1001\t1\t1\tgems_100\t2\t1367431449\t{"date":1367431449}\t0\t\ntransaction\t1002\t2\t1\tcastle\t1\t1367431449\t\t2\tCancelled\npurchase\tcastle\t1' > "$corpus/seed.txt" ;;
     # The shipped social configuration, and a FRIENDS request's parameters.
     snsconfig)
       printf '{"snsConfig":{"iPhone":{"Test":{},"VK":{"appID":"v"},"Twitter":{"apiKey":""}},"Android":{"GameAPI":{}}}}' \
         > "$corpus/seed.json" ;;
     paramstream) printf '\x02\0\0\0\x03\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\0\0\x02\0id' > "$corpus/seed.bin" ;;
+    # The community service: a configuration answer after its head byte
+    # (0 success, 1 error, 2 error 101), the shipped settings, a saved
+    # configuration, an encoded request text.
+    communityreply)
+      printf '\x00VonderURL|https://127.0.0.1:20443/ope/community|type|1|VonderPHPVerNo|1|latest|1.0.0a|configured|1|' > "$corpus/success.txt"
+      printf '\x02latest|2.0.0|min|1.5.0|' > "$corpus/old.txt" ;;
+    oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
+    serverconfigsav)
+      printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    servercommunitytext)
+      printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
+      printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;
     *)
       # A save block: its description in save-blocks.json, by record name.
       python3 - "$src/save-blocks.json" "$target" "$seeds/$target.json" <<'PY'

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
 # Idempotent: packages already present are skipped without touching apt.
+# --play-art also installs the free games' art packages the play set is
+# drawn from (data/art/playart.json, data/ART.md); the tests do not use them.
 set -euo pipefail
 
 PACKAGES=(
@@ -27,6 +29,10 @@ PACKAGES=(
   # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)
   vorbis-tools musepack-tools
 )
+
+if [ "${1:-}" = "--play-art" ]; then
+  PACKAGES+=(lincity-ng-data freeciv-data)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

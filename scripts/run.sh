@@ -3,8 +3,10 @@
 # display exists, otherwise headless. Arguments go to the game (see README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF
+bash scripts/install-deps.sh --play-art
+# The play set: the shipped sprites and ground drawn from Debian's free game
+# art (data/ART.md); the test builds keep the labelled placeholders.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF -DLARK_PLAY_ART=ON
 cmake --build build-release -j "$(nproc)"
 
 GAME=build-release/larkhollow/larkhollow

@@ -2,6 +2,7 @@
 // A plain, non-recursive lock: a thread that holds it blocks on Lock and fails
 // TryLock. When its platform mutex could not be allocated every operation does
 // nothing (TryLock answers true), as the callers expect; no failure is reported.
+// MutexHold holds one for a scope.
 
 namespace ovwebtools {
 
@@ -20,6 +21,17 @@ public:
 private:
     struct Platform;
     Platform* m_platform;
+};
+
+class MutexHold {
+public:
+    explicit MutexHold(Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    ~MutexHold() { m_mutex.Unlock(); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+private:
+    Mutex& m_mutex;
 };
 
 }  // namespace ovwebtools

@@ -1,6 +1,6 @@
 #pragma once
-// What the game object hands the tracking client: the event parameter set of
-// "eventParameters.json", its events (an id and integer or text values), its
+// What the game object hands the tracking client: the game's client id and
+// the event parameter set of "eventParameters.json", its events (an id and integer or text values), its
 // per-frame update and the application's pause. The null form stands in
 // until the program plugs the client in; it records nothing.
 
@@ -32,8 +32,9 @@ struct TrackingValue {
 class ITrackingServices {
 public:
     virtual ~ITrackingServices() = default;
-    // The text of "eventParameters.json", read whole at start-up.
-    virtual void SetupEventParameters(const std::string& json) = 0;
+    // The game configuration's client id and the text of
+    // "eventParameters.json", read whole at start-up.
+    virtual void SetupEventParameters(const std::string& clientId, const std::string& json) = 0;
     // Records one event with its values in order.
     virtual void SendEvent(int eventId, const std::vector<std::int64_t>& values) = 0;
     // The same with values that may be texts; by default the texts go as 0.
@@ -50,7 +51,7 @@ public:
 
 class NullTrackingServices : public ITrackingServices {
 public:
-    void SetupEventParameters(const std::string&) override {}
+    void SetupEventParameters(const std::string&, const std::string&) override {}
     void SendEvent(int, const std::vector<std::int64_t>&) override {}
     void Update() override {}
     void OnApplicationPause() override {}

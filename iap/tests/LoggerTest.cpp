@@ -122,6 +122,8 @@ TEST(Redact, SecretsBecomeStars) {
          R"({"data":"{\"receipt\":\"***\",\"item\":\"gems\"}"})"},
         {"action=buy&token=abc&password=x%20y", "action=buy&token=***&password=***"},
         {"token=abc", "token=***"},
+        {R"({"syndra_credential":"c1","client_id":"k"})", R"({"syndra_credential":"***","client_id":"k"})"},
+        {"fcid=k&syndra_credentials=c1", "fcid=k&syndra_credentials=***"},
         {"mytoken=abc&receipts=1", "mytoken=abc&receipts=1"},
         {R"({"receipt":"never closed)", R"({"receipt":"***")"},
         {"no secrets here", "no secrets here"},

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"

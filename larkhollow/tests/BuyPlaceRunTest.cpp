@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"

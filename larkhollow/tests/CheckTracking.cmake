@@ -35,6 +35,10 @@ foreach(pair "aux_file_data.dat:28" "ses_info.dat:12" "tracking_markers.dat:21")
     message(FATAL_ERROR "${name} holds ${found} bytes, not ${size}")
   endif()
 endforeach()
+# The event file is opened in the user folder at start-up.
+if(NOT EXISTS "${folder}/w_ev.dat")
+  message(FATAL_ERROR "w_ev.dat is not in the user folder ${folder}")
+endif()
 # The session number (little-endian) is 2.
 file(READ "${folder}/ses_info.dat" session HEX LIMIT 4)
 if(NOT session STREQUAL "02000000")

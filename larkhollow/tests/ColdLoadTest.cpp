@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TownWindows.h"

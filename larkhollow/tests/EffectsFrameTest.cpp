@@ -17,7 +17,7 @@
 #include "game/actors/ExplorationRewardFx.h"
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleFx.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/StbImage.h"
 #include "game/map/GameMap.h"

@@ -13,7 +13,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/tamsa/RecordDB.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontText.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The program run in the test's own process, for the tests that watch a
-// session from inside: the game a test makes, given its services, and the
-// run itself on the GL ES 2.0 driver.
+// session from inside: the game a test makes, given its services (the real
+// tracking client unless the test gives one), the run itself on the GL ES
+// 2.0 driver, whose tracking records are checked when it ends, and the shop
+// state such a run looks for.
 
 #include <initializer_list>
 #include <memory>
@@ -10,7 +12,10 @@
 #include <vector>
 
 #include "app/ShellServices.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_MarketWindowState.h"
+#include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
@@ -23,21 +28,35 @@ inline std::unique_ptr<kesto::Application> WithServices(std::unique_ptr<Game> ga
                                                         Game::Services services = {},
                                                         std::string language = "en") {
     services.preferredLanguage = [language = std::move(language)] { return language; };
+    if (services.tracking == nullptr) services.tracking = RunTracking();
     game->SetServices(services);
     return game;
 }
 
-// Runs the program in this process with `args` after its name and the game
-// `factory` makes; the GL ES 2.0 driver factory is registered for the run
-// only. Returns the program's exit code.
-inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory) {
+// Runs the program in this process with `args` after its name, the game
+// `factory` makes and the shell's `neighbours`; the GL ES 2.0 driver factory
+// is registered for the run only. Returns the program's exit code.
+inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
+                        const app::ShellServices& neighbours = app::ShellServices()) {
     std::vector<const char*> argv{"larkhollow"};
     argv.insert(argv.end(), args);
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-    const int result = app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory),
-                                          app::ShellServices());
+    const int result =
+        app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory), neighbours);
+    CheckRunTracking();
     kesto::System::SetDriverFactory(nullptr);
     return result;
+}
+
+// The shop state: `state` itself or the current sub-state of a composite
+// below it; null when the shop is not open.
+inline game::GS_MarketWindowState* FindShop(game::GameState* state) {
+    for (int depth = 0; state != nullptr && depth < 4; ++depth) {
+        if (auto* shop = dynamic_cast<game::GS_MarketWindowState*>(state)) return shop;
+        auto* composite = dynamic_cast<game::CompositeGameState*>(state);
+        state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace larktest

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"

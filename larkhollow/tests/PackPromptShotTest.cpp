@@ -12,7 +12,7 @@
 #include <string>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
 #include "game/states/GS_PopupState.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"

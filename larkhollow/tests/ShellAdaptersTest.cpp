@@ -1,8 +1,10 @@
 // The program's adapters reach the one audio engine and tracking client.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "larkhollow/GameTracking.h"
@@ -13,6 +15,7 @@
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovot/src/testing/RecordReadBack.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -50,27 +53,59 @@ TEST_F(EngineTest, TheShellReachesTheOneEngine) {
     EXPECT_EQ(engine().GetState(e), aurik::EmitterState::Paused);
 }
 
-TEST(ShellTrackingTest, AnEventReachesTheOneClientWithItsValue) {
-    ovot::TrackingManager::ResetForTests();
+// The client over a fresh folder, configured by the game's adapter as the game does.
+class AdapterTrackingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ovot::TrackingManager::ResetForTests();
+        ovot::TrackingHost host;
+        host.userFolder = mUser.Path();
+        ovot::SetTrackingHost(host);
+        mGame.SetupEventParameters("2000:7:1.0.0:ios:appstore", R"({"events": {
+            "51813": {"name": "post", "params": [{"p": "level"}]},
+            "13035": {"name": "pause", "params": [{"p": "code"}, {"p": "big"}]},
+            "13032": {"name": "launch", "params": [{"p": "coins"}, {"p": "language"}, {"p": "country"}]}}})");
+    }
+    void TearDown() override { ovot::TrackingManager::ResetForTests(); }
+    std::vector<Json::Value> Written() { return ovot_test::ReadBackRecords(mUser / ovot::kWriteEventsFile); }
+
+    kesto_test::TempDir mUser;
+    ovot::GameTracking mGame;
+};
+
+TEST_F(AdapterTrackingTest, AnEventOfTheShellReachesTheOneClientWithItsValue) {
+    ASSERT_TRUE(ovot::TrackingManager::GetInstance()->IsInitialised());
     ovot::ShellTracking shell;
     shell.AddEvent(51813, 12);
-    const auto events = ovot::TrackingManager::GetInstance()->GetPendingEvents();
+    const auto events = Written();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].eventId, 51813);
-    EXPECT_EQ(events[0].values, std::vector<ovot::EventValue>{ovot::EventValue(12)});
-    ovot::TrackingManager::ResetForTests();
+    EXPECT_EQ(events[0]["type"].asInt(), 51813);
+    EXPECT_EQ(events[0]["data"]["level"], Json::Value(12));
 }
 
-TEST(GameTrackingTest, TheGamesEventsKeepTheirValuesInOrderUnsignedOnesWhole) {
+TEST_F(AdapterTrackingTest, TheGamesEventsKeepTheirValuesInOrderUnsignedOnesWholeTextsAsTexts) {
+    mGame.SendEvent(13035, {13067, 4000000000});
+    mGame.SendEventValues(13032, {game::TrackingValue(1450), game::TrackingValue(std::string("fr")),
+                                  game::TrackingValue(std::string("CA"))});
+    const auto events = Written();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["type"].asInt(), 13035);
+    EXPECT_EQ(events[0]["data"]["code"], Json::Value(13067));
+    EXPECT_EQ(events[0]["data"]["big"], Json::Value("4000000000"));
+    EXPECT_EQ(events[1]["data"]["coins"], Json::Value(1450));
+    EXPECT_EQ(events[1]["data"]["language"], Json::Value("fr"));
+    EXPECT_EQ(events[1]["data"]["country"], Json::Value("CA"));
+}
+
+TEST_F(AdapterTrackingTest, ARefusedConfigurationLeavesEveryEventRefused) {
     ovot::TrackingManager::ResetForTests();
-    ovot::GameTracking tracking;
-    tracking.SendEvent(13035, {13067, 4000000000});
-    const auto events = ovot::TrackingManager::GetInstance()->GetPendingEvents();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].eventId, 13035);
-    EXPECT_EQ(events[0].values, (std::vector<ovot::EventValue>{ovot::EventValue(std::int64_t{13067}),
-                                                               ovot::EventValue(std::int64_t{4000000000})}));
-    ovot::TrackingManager::ResetForTests();
+    ovot::TrackingHost host;
+    host.userFolder = mUser.Path();
+    ovot::SetTrackingHost(host);
+    mGame.SetupEventParameters("2000:7:1.0.0:ios:appstore", R"({"events": {"1": {"name": "n"}}})");
+    EXPECT_FALSE(ovot::TrackingManager::GetInstance()->IsInitialised());
+    mGame.SendEvent(13035, {1, 2});
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST(GameTrackingTest, TheApplicationsEndIsTheClientsPause) {

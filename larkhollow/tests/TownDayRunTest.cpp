@@ -11,12 +11,9 @@
 // undrawn changes no picture and no save. Each program run is a process of
 // its own, so the sanitizers check it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,15 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 using larktest::Colour;
+using larktest::Finish;
+using larktest::ProgramRun;
 using larktest::Shot;
+using larktest::Start;
 
 constexpr const char* kSize = "960x640";
 // The first day's clock (ms since 1970); the return starts where it stopped.
@@ -75,37 +74,6 @@ const Colour kCoinTrail{0xff, 0xd8, 0x4a};
 const Colour kCoinIcon{0xf2, 0xc2, 0x30};
 const Colour kXpIcon{0x4f, 0x9b, 0xe0};
 const Colour kWhite{255, 255, 255};
-
-struct ProgramRun {
-    pid_t pid = -1;
-    std::chrono::steady_clock::time_point start;
-    double seconds = 0.0;
-    int status = -1;
-};
-
-// Starts `args` with its output in `log`; false when it cannot start.
-bool Start(const std::vector<std::string>& args, const std::string& log, ProgramRun& run) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    run.start = std::chrono::steady_clock::now();
-    const int failed = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0;
-}
-
-// Waits for the run; its exit code, or -1 when it did not exit.
-int Finish(ProgramRun& run) {
-    int status = 0;
-    if (run.pid <= 0 || waitpid(run.pid, &status, 0) != run.pid) return -1;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run.status;
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

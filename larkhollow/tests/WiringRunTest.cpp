@@ -2,26 +2,48 @@
 // headless run over the demo town with the same real forms the program
 // gives (larkhollow/main.cpp): the town map and its state answer the game,
 // the shop guides and hides the flying icons while it covers the town, the
-// back key closes it, and the buildings find their spells.
-// Its own binary: one program run per process.
+// back key closes it, and the buildings find their spells. The run goes on
+// through three more of the program's paths: a shell link that fails shows
+// the shell's alert in the game's alert box; a reload gives the home town a
+// fresh fairy manager; a creature reaching the town's middle loses the
+// exploration, whose popup the town state shows and whose way home it
+// takes. A lost exploration leaves its island plain, here the home island:
+// that path comes last. Its own binary: one program run per process.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "app/ShellLinks.h"
+#include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/core/BuildingServices.h"
-#include "game/core/Game.h"
+#include "game/application/BuildingServices.h"
+#include "game/application/Game.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/InGameAlert.h"
+#include "game/gui/PopupGui.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/ElementScreens.h"
+#include "game/map/ExplorationHost.h"
+#include "game/map/FairyManager.h"
 #include "game/map/GameMap.h"
+#include "game/map/MapElement.h"
+#include "game/map/WorkerFairyManager.h"
 #include "game/rewards/FlyingIconManager.h"
-#include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
+#include "larkhollow/ShellPopups.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/alerts/AlertPresenter.h"
 
 namespace {
 
@@ -30,10 +52,16 @@ namespace {
 constexpr int kTownFrame = 425;
 constexpr int kShopFrame = 448;
 constexpr int kClosedFrame = 460;
-constexpr int kFrames = 462;
+// The paths after the shop wait for what they start: the run ends when the
+// last one is done, or here.
+constexpr int kFrames = 3000;
 constexpr int kCottage = 2003;
 // data/tables/spell.json: spell 1 finishes a construction (kind 1) of type 1.
 constexpr int kSpell = 1;
+// data/tables/creaturetemplate.json: the goblin.
+constexpr int kCreature = 3401;
+constexpr int kBackKey = 4;
+constexpr const char* kLostText = "STR_POP_EXPLORATION_LOSE";
 constexpr const char* kScript =
     "430 down 1 70 12\n"
     "432 up 1 70 12\n"
@@ -42,18 +70,55 @@ constexpr const char* kScript =
 game::TownMapServices g_map;
 game::TownGuiServices g_gui;
 
-game::GS_MarketWindowState* Shop(game::GameState* state) {
-    for (int depth = 0; state != nullptr && depth < 4; ++depth) {
-        if (auto* shop = dynamic_cast<game::GS_MarketWindowState*>(state)) return shop;
-        auto* composite = dynamic_cast<game::CompositeGameState*>(state);
-        state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
+bool IconsHidden() {
+    const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
+    return icons != nullptr && icons->IsHidden();
+}
+
+game::InGameAlert* AlertBox() {
+    return dynamic_cast<game::InGameAlert*>(platform::GetScriptedAlertTarget());
+}
+
+// The popup with that text on the window stack, or null.
+const game::CPopupGui* PopupWithText(const std::string& text) {
+    if (!game::GUIStack::HasInstance()) return nullptr;
+    for (const game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+        const auto* popup = dynamic_cast<const game::CPopupGui*>(window);
+        if (popup != nullptr && popup->GetText() == text) return popup;
     }
     return nullptr;
 }
 
-bool IconsHidden() {
-    const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
-    return icons != nullptr && icons->IsHidden();
+// A loopback port nothing listens on: a request there fails at once.
+std::string ClosedLoopbackAddress() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+// The fairy manager as the map sees it.
+struct Fairies {
+    bool exists = false;
+    bool loaded = false;
+    bool answersTheMap = false;
+};
+
+Fairies ReadFairies() {
+    Fairies read;
+    const CWorkerFairyManager* fairies = CWorkerFairyManager::GetInstance();
+    if (fairies == nullptr) return read;
+    read.exists = true;
+    read.loaded = fairies->IsLoaded();
+    read.answersTheMap = &game::GetFairyManager() == fairies;
+    return read;
 }
 
 class WiredGame : public Game {
@@ -72,17 +137,117 @@ public:
             screensFound = game::GetElementScreens().FindSpell(kSpell, screensKind, screensTarget);
         }
         if (frames == kShopFrame) {
-            game::GS_MarketWindowState* shop = Shop(GetCurrentState());
+            game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
             shopOpen = shop != nullptr;
             hiddenUnderShop = IconsHidden();
             if (shop != nullptr) shop->GuideToItem(kCottage);
             guided = GetGuidedItemId();
         }
         if (frames == kClosedFrame) {
-            shopClosed = Shop(GetCurrentState()) == nullptr;
+            shopClosed = larktest::FindShop(GetCurrentState()) == nullptr;
             hiddenAfter = IconsHidden();
         }
+        if (frames > kClosedFrame) FollowThePaths();
     }
+    void SetTownActive(bool active) override {
+        Game::SetTownActive(active);
+        if (active) ++townShows;
+    }
+
+    // The paths after the shop, one after the other.
+    void FollowThePaths() {
+        switch (step) {
+            case kStartLink:
+                alertBefore = AlertBox() != nullptr && AlertBox()->IsShowing();
+                app::OpenRateLink();
+                step = kWaitForAlert;
+                break;
+            case kWaitForAlert:
+                if (game::InGameAlert* alert = AlertBox(); alert != nullptr && alert->IsShowing()) {
+                    alertShown = true;
+                    alertHasOtherButton = alert->GetContent().hasOtherButton;
+                    alertDismissed = alert->PressButton(0) && !alert->IsShowing();
+                    step = kReload;
+                }
+                break;
+            case kReload:
+                beforeReload = ReadFairies();
+                showsBeforeReload = townShows;
+                // What the content-pack and online layers set when the data
+                // changed: the next update step reloads the home map.
+                sessionFlags[0] = 1;
+                step = kWaitForReload;
+                break;
+            case kWaitForReload:
+                if (sessionFlags[0] == 0 && !reloadStepSeen) {
+                    reloadStepSeen = true;
+                    fairiesRightAfterReload = CWorkerFairyManager::HasInstance();
+                }
+                if (reloadStepSeen && townShows > showsBeforeReload) {
+                    afterReload = ReadFairies();
+                    step = kPlaceCreature;
+                }
+                break;
+            case kPlaceCreature:
+                PlaceCreature();
+                step = kWaitForLostPopup;
+                break;
+            case kWaitForLostPopup:
+                if (PopupWithText(kLostText) != nullptr) {
+                    lostPopupShown = true;
+                    showsBeforeHome = townShows;
+                    // The popup's back key takes its one button: the way home.
+                    OnKeyPressed(kBackKey);
+                    OnKeyReleased(kBackKey);
+                    step = kWaitForHome;
+                }
+                break;
+            case kWaitForHome:
+                homeLoading = homeLoading || loadingScreenActive;
+                if (townShows > showsBeforeHome) {
+                    homeShown = true;
+                    lostPopupGone = PopupWithText(kLostText) == nullptr;
+                    step = kDone;
+                    RequestExit();
+                }
+                break;
+            case kDone:
+                break;
+        }
+    }
+
+    // A new element of the kind and template on the town map at the cell;
+    // false when none was made.
+    static bool PlaceElement(const char (&kind)[5], int templateId, int column, int row) {
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag(kind));
+        auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
+        if (record == nullptr) return false;
+        record->SetTemplateId(templateId);
+        record->SetTileX(column);
+        record->SetTileY(row);
+        return map->AddElement(game::CMapElement::Create(*record, map), true) != nullptr;
+    }
+    // A creature one cell from the town's middle, where the exploration's
+    // centre is when the town has no flower.
+    static void PlaceCreature() {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return;
+        creaturePlaced = PlaceElement("CREA", kCreature, map->GetTownRecord().GetMapWidth() / 2 + 1,
+                                      map->GetTownRecord().GetMapHeight() / 2);
+    }
+
+    enum Step {
+        kStartLink,
+        kWaitForAlert,
+        kReload,
+        kWaitForReload,
+        kPlaceCreature,
+        kWaitForLostPopup,
+        kWaitForHome,
+        kDone
+    };
 
     static inline int frames = 0;
     static inline bool townState = false;
@@ -98,6 +263,23 @@ public:
     static inline bool screensFound = false;
     static inline int screensKind = -1;
     static inline int screensTarget = -1;
+    static inline Step step = kStartLink;
+    static inline int townShows = 0;
+    static inline bool alertBefore = true;
+    static inline bool alertShown = false;
+    static inline bool alertHasOtherButton = true;
+    static inline bool alertDismissed = false;
+    static inline bool creaturePlaced = false;
+    static inline bool lostPopupShown = false;
+    static inline int showsBeforeHome = 0;
+    static inline bool homeLoading = false;
+    static inline bool homeShown = false;
+    static inline bool lostPopupGone = false;
+    static inline Fairies beforeReload;
+    static inline int showsBeforeReload = 0;
+    static inline bool reloadStepSeen = false;
+    static inline bool fairiesRightAfterReload = true;
+    static inline Fairies afterReload;
 };
 
 TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
@@ -107,8 +289,15 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     std::ofstream(script) << kScript;
     game::GameBuildingActions actions;
     game::GameElementScreens screens;
+    game::TownExplorationHost exploration;
     game::SetBuildingActions(&actions);
     game::SetElementScreens(&screens);
+    game::SetExplorationHost(&exploration);
+    // The shell's alerts go to the game's queue, as in the program.
+    game::ShellPopups popups;
+    app::ShellServices neighbours;
+    neighbours.popups = &popups;
+    app::SetRedirectHost(ClosedLoopbackAddress());
     const std::string frames = std::to_string(kFrames);
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--draw-every", "60", "--size", "960x640", "--user-dir",
@@ -118,7 +307,10 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
             services.map = &g_map;
             services.gui = &g_gui;
             return larktest::WithServices(std::make_unique<WiredGame>(), services);
-        });
+        },
+        neighbours);
+    app::SetRedirectHost(std::string());
+    game::SetExplorationHost(nullptr);
     game::SetElementScreens(nullptr);
     game::SetBuildingActions(nullptr);
     ASSERT_EQ(code, 0);
@@ -145,6 +337,33 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::screensFound);
         EXPECT_EQ(WiredGame::screensKind, 1);
         EXPECT_EQ(WiredGame::screensTarget, 1);
+    }
+    EXPECT_EQ(WiredGame::step, WiredGame::kDone) << "the run ended at frame " << WiredGame::frames;
+    {
+        SCOPED_TRACE("the shell's alert queue");
+        EXPECT_FALSE(WiredGame::alertBefore);
+        EXPECT_TRUE(WiredGame::alertShown) << "the failed link's alert never showed";
+        EXPECT_FALSE(WiredGame::alertHasOtherButton) << "the shell asked for one button";
+        EXPECT_TRUE(WiredGame::alertDismissed);
+    }
+    {
+        SCOPED_TRACE("the exploration host");
+        EXPECT_TRUE(WiredGame::creaturePlaced);
+        EXPECT_TRUE(WiredGame::lostPopupShown) << "no lost popup over the town";
+        EXPECT_TRUE(WiredGame::homeLoading) << "the way home pushed no loading";
+        EXPECT_TRUE(WiredGame::homeShown);
+        EXPECT_TRUE(WiredGame::lostPopupGone);
+    }
+    {
+        SCOPED_TRACE("the fairy manager on reload");
+        EXPECT_TRUE(WiredGame::beforeReload.exists);
+        EXPECT_TRUE(WiredGame::beforeReload.loaded);
+        EXPECT_TRUE(WiredGame::beforeReload.answersTheMap);
+        EXPECT_TRUE(WiredGame::reloadStepSeen);
+        EXPECT_FALSE(WiredGame::fairiesRightAfterReload) << "the reload kept the old fairy manager";
+        EXPECT_TRUE(WiredGame::afterReload.exists);
+        EXPECT_TRUE(WiredGame::afterReload.loaded);
+        EXPECT_TRUE(WiredGame::afterReload.answersTheMap);
     }
 }
 

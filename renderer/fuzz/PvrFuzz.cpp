@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "renderer/PvrFile.h"
+#include "master_libs/Kesto/video/PvrFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kesto::video;

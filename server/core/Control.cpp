@@ -80,6 +80,7 @@ void LarkServer::AddControlRoutes() {
         std::string ignored;
         ReadJson(PortsLine(), status, ignored);
         status["data"] = m_options.dataDir;
+        status["store_key"] = m_storeKeyFile;
         answer.Json(200, status);
     });
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/devicestore/receipt/StoreReceipt.h"
 #include "server/core/Certificates.h"
 #include "server/core/Connections.h"
 
@@ -115,6 +116,15 @@ bool LarkServer::Start(std::string& error) {
         }
     }
     m_certFile = std::filesystem::absolute(m_certFile).string();
+
+    m_storeKeyFile = m_options.storeKeyFile;
+    if (m_storeKeyFile.empty()) {
+        // Made once per data folder and kept, so receipts signed before a restart still check.
+        m_storeKeyFile = m_options.dataDir + "/store-key";
+        if (!platform::MakeStoreKeyFile(m_storeKeyFile, error)) return false;
+    }
+    m_storeKeyFile = std::filesystem::absolute(m_storeKeyFile).string();
+    if (!platform::ReadStoreKeyFile(m_storeKeyFile, m_context.storeKey, error)) return false;
 
     if (!m_options.logFile.empty()) {
         m_logFile = std::fopen(m_options.logFile.c_str(), "ae");
@@ -328,6 +338,17 @@ void LarkServer::RouteAnswer(const LoggedRequest& logged, const std::string& hos
     if (!m_router.Dispatch(logged, host, answer)) answer.Text(404, "no such path");
 }
 
+bool LarkServer::Faulted(int64_t delayMillis, bool hold, bool close) {
+    if (delayMillis <= 0 && !hold && !close) return false;
+    const uint64_t connection = ConnectionPool::CurrentConnection();
+    bool drop = false;
+    if (delayMillis > 0 && !m_holds.Sleep(delayMillis)) drop = true;
+    if (!drop && hold && !m_holds.Hold([&] { return m_connections.PeerGone(connection); })) drop = true;
+    if (!drop && !close) return false;
+    m_connections.Drop(connection);
+    return true;
+}
+
 void LarkServer::Handle(Listener listener, const httplib::Request& request, httplib::Response& response) {
     const std::shared_ptr<LoggedRequest> logged = Record(listener, request);
     // The routes serve ranges and encodings themselves: the library must not
@@ -341,26 +362,21 @@ void LarkServer::Handle(Listener listener, const httplib::Request& request, http
     Answer answer;
     std::optional<Script> script;
     if (listener != Listener::Control) script = m_scripts.Take(*logged);
-    if (script) {
-        const uint64_t connection = ConnectionPool::CurrentConnection();
-        bool drop = false;
-        if (script->delayMillis > 0 && !m_holds.Sleep(script->delayMillis)) drop = true;
-        if (!drop && script->hold && !m_holds.Hold([&] { return m_connections.PeerGone(connection); }))
-            drop = true;
-        if (drop || script->close) {
-            m_connections.Drop(connection);
-            response.status = 500;  // never reaches the client: the connection is gone
-            return;
-        }
-        if (script->answers) {
-            answer.status = script->status;
-            answer.headers = script->headers;
-            answer.body = script->body;
-        } else {
-            RouteAnswer(*logged, host, answer);
-        }
+    if (script && Faulted(script->delayMillis, script->hold, script->close)) {
+        response.status = 500;  // never reaches the client: the connection is gone
+        return;
+    }
+    if (script && script->answers) {
+        answer.status = script->status;
+        answer.headers = script->headers;
+        answer.body = script->body;
     } else {
         RouteAnswer(*logged, host, answer);
+        // A route's own faults come after its answer was made.
+        if (Faulted(answer.delayMillis, answer.hold, answer.close)) {
+            response.status = 500;
+            return;
+        }
     }
 
     response.status = answer.status;

@@ -7,7 +7,8 @@
 //
 // The control interface (JSON over the control listener; every answer is a
 // JSON object; a refused request gets 400 {"error": "..."}):
-//   GET    /status                 {"http":P,"https":P,"control":P,"ca":"FILE","data":"DIR"}
+//   GET    /status                 {"http":P,"https":P,"control":P,"ca":"FILE","data":"DIR",
+//                                  "store_key":"FILE"} (the device store's receipt key)
 //   POST   /scripts                a script (Scripts.h) -> {"id":N}
 //   GET    /scripts                {"scripts":[...]} with each one's "used" count
 //   DELETE /scripts, /scripts/{id} remove all, or one
@@ -74,6 +75,8 @@ private:
     void Handle(Listener listener, const httplib::Request& request, httplib::Response& response);
     std::shared_ptr<LoggedRequest> Record(Listener listener, const httplib::Request& request);
     void RouteAnswer(const LoggedRequest& logged, const std::string& host, Answer& answer) const;
+    // Waits `delayMillis`, holds, or closes as asked; true when the connection was dropped.
+    bool Faulted(int64_t delayMillis, bool hold, bool close);
     std::string HostFor(const LoggedRequest& logged) const;
     void AddControlRoutes();
     bool StartListener(Listener listener, int port, const std::string& address, std::string& error);
@@ -83,14 +86,14 @@ private:
     ServerOptions m_options;
     std::vector<SchemaStep> m_schema;
     RouteSetup m_routeSetup;
-    std::string m_certFile, m_keyFile;
+    std::string m_certFile, m_keyFile, m_storeKeyFile;
 
     DataStore m_store;
     ServerClock m_clock;
     RequestLog m_log;
     ScriptBook m_scripts;
     HoldBoard m_holds;
-    ServerContext m_context{m_store, m_clock, 0, 0, {}};
+    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}};
     Router m_router;
 
     std::mutex m_logFileLock;

@@ -9,8 +9,9 @@ namespace larkserver {
 
 namespace {
 
-const char* const kSecretFields[] = {"access_token", "password", "refresh_token",
-                                     "token",        "rdata",    "receipt"};
+// "b" is the community request text, which carries passwords encoded.
+const char* const kSecretFields[] = {"access_token", "password", "refresh_token", "token", "rdata",
+                                     "receipt",      "b"};
 
 bool IsSecret(const std::string& name) {
     return std::any_of(std::begin(kSecretFields), std::end(kSecretFields),

@@ -39,7 +39,7 @@ struct LoggedRequest {
 // The entry as the control interface gives it.
 Json::Value RequestToJson(const LoggedRequest& request);
 // One line of the log file: the entry with the values of "access_token",
-// "password", "refresh_token", "token", "rdata" and "receipt" (in the query,
+// "password", "refresh_token", "token", "rdata", "receipt" and "b" (in the query,
 // a form body or a JSON body) and of the Authorization header replaced by
 // "***". A body that is neither form nor JSON shows only its length.
 std::string MaskedLogLine(const LoggedRequest& request);

@@ -62,8 +62,14 @@ void Router::Add(const std::string& method, const std::string& pattern, unsigned
     m_routes.push_back({method, PathSegments(pattern), listeners, std::move(handler)});
 }
 
+std::vector<std::string> TargetSegments(const std::string& target) {
+    std::vector<std::string> segments = PathSegments(target.substr(0, target.find('?')));
+    for (std::string& segment : segments) segment = UrlDecode(segment, false);
+    return segments;
+}
+
 bool Router::Dispatch(const LoggedRequest& request, const std::string& host, Answer& answer) const {
-    const std::vector<std::string> segments = PathSegments(request.path);
+    const std::vector<std::string> segments = TargetSegments(request.target);
     const unsigned listener = 1u << static_cast<unsigned>(request.listener);
     for (const Route& route : m_routes) {
         if (!(route.listeners & listener)) continue;

@@ -1,9 +1,11 @@
 #pragma once
 // Routes: what each service answers. A route has a method, a path pattern
-// whose "{name}" parts match one path segment each, and the listeners it
-// serves; a GET route answers HEAD too. Routes see the logged request and
-// fill an Answer; they never touch sockets.
+// whose "{name}" parts match one segment each of the path as sent (each
+// segment decoded on its own), and the listeners it serves; a GET route
+// answers HEAD too. Routes see the logged request and fill an Answer; they
+// never touch sockets.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +35,11 @@ struct Answer {
     int status = 200;
     Fields headers;
     std::string body;
+    // Faults a route asks for (its own scripts), as a script's: a delay, a
+    // hold until released, a close without answering.
+    int64_t delayMillis = 0;
+    bool hold = false;
+    bool close = false;
 
     // Replaces every header of that name (any case).
     void SetHeader(const std::string& name, const std::string& value);
@@ -61,5 +68,8 @@ private:
 
 // Splits "/a/b/" into "a", "b", "" (the empty last segment kept).
 std::vector<std::string> PathSegments(const std::string& path);
+// The decoded segments of a request target's path, split before decoding,
+// so an encoded "/" (%2F) stays inside its segment: "/a%2Fb/c?q" gives "a/b", "c".
+std::vector<std::string> TargetSegments(const std::string& target);
 
 }  // namespace larkserver

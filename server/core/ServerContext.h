@@ -1,6 +1,7 @@
 #pragma once
-// What a routes file gets from the server: the data, the clock and the
-// addresses it listens on (known before the first request).
+// What a routes file gets from the server: the data, the clock, the
+// addresses it listens on (known before the first request) and the device
+// store's receipt key.
 
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@ struct ServerContext {
     int httpPort = 0;
     int httpsPort = 0;
     std::string bindAddress;
+    std::string storeKey;  // the key bytes (platform/devicestore/receipt/StoreReceipt.h)
 };
 
 // Adds a program's routes: service routes and their control routes (the

@@ -32,16 +32,17 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
                 return false;
             }
         } else if (flag == "--data" || flag == "--bind" || flag == "--cert" || flag == "--key" ||
-                   flag == "--log-file") {
+                   flag == "--log-file" || flag == "--store-key") {
             if (value == nullptr || *value == 0) {
                 error = flag + " needs a value";
                 return false;
             }
-            std::string& target = flag == "--data"   ? options.dataDir
-                                  : flag == "--bind" ? options.bindAddress
-                                  : flag == "--cert" ? options.certFile
-                                  : flag == "--key"  ? options.keyFile
-                                                     : options.logFile;
+            std::string& target = flag == "--data"       ? options.dataDir
+                                  : flag == "--bind"     ? options.bindAddress
+                                  : flag == "--cert"     ? options.certFile
+                                  : flag == "--key"      ? options.keyFile
+                                  : flag == "--log-file" ? options.logFile
+                                                         : options.storeKeyFile;
             target = value;
         } else {
             error = "unknown flag " + flag;
@@ -63,12 +64,15 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
 const char* ServerUsage() {
     return "usage: larkserver --data DIR [--port N] [--https-port N] [--control-port N]\n"
            "                  [--bind ADDR] [--cert FILE --key FILE] [--log-file FILE]\n"
+           "                  [--store-key FILE]\n"
            "Serves the online services on loopback for tests and development: plain HTTP on\n"
            "--port (default 20001), HTTPS on --https-port (default 20443), the control\n"
            "interface on 127.0.0.1:--control-port (default any free port). Port 0 takes any\n"
            "free port. Once listening it prints one line:\n"
            "  {\"http\":P,\"https\":P,\"control\":P,\"ca\":\"FILE\"}\n"
-           "Without --cert it makes a certificate for 127.0.0.1 and localhost in DIR.\n";
+           "Without --cert it makes a certificate for 127.0.0.1 and localhost in DIR.\n"
+           "--store-key: the key the simulated device store signs its receipts with (hex\n"
+           "digits); without it, DIR/store-key, made on the first start.\n";
 }
 
 }  // namespace larkserver

@@ -2,6 +2,7 @@
 // larkserver's command line:
 //   larkserver --data DIR [--port N] [--https-port N] [--control-port N]
 //              [--bind ADDR] [--cert FILE --key FILE] [--log-file FILE]
+//              [--store-key FILE]
 
 #include <string>
 
@@ -15,6 +16,7 @@ struct ServerOptions {
     std::string bindAddress = "127.0.0.1";  // of the first two
     std::string certFile, keyFile;          // both or neither; neither: a certificate made in dataDir
     std::string logFile;                    // the request log, masked; empty: none
+    std::string storeKeyFile;               // the device store's receipt key; empty: one made in dataDir
 };
 
 // False with the reason in `error` on a bad, missing or unknown flag.

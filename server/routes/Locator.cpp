@@ -138,29 +138,7 @@ void AddLocatorRoutes(Router& router, ServerContext& context) {
         answer.Json(200, reply);
     });
     router.Add("PUT", "/locator", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        Json::Value entries;
-        if (!ReadBody(request, "entries", entries, answer)) return;
-        for (const std::string& key : entries.getMemberNames())
-            if (key.empty() || !(entries[key].isString() || entries[key].isNull()))
-                return (void)Refused(answer, "each entry is KEY: \"HOST:PORT\" or null");
-        std::string error;
-        const bool ok = ctx->store.Transaction(
-            [&](std::string& failure) {
-                for (const std::string& key : entries.getMemberNames()) {
-                    const bool done =
-                        entries[key].isNull()
-                            ? ctx->store.Run("DELETE FROM locator_entries WHERE key = ?1", {key}, nullptr,
-                                             failure)
-                            : ctx->store.Run(
-                                  "INSERT OR REPLACE INTO locator_entries(key, address) VALUES (?1, ?2)",
-                                  {key, entries[key].asString()}, nullptr, failure);
-                    if (!done) return false;
-                }
-                return true;
-            },
-            error);
-        if (!ok) return answer.Text(500, error);
-        answer.Json(200, Json::Value(Json::objectValue));
+        PutKeyedEntries(ctx->store, request, "locator_entries", "address", "HOST:PORT", answer);
     });
     router.Add("DELETE", "/locator", kControlListener, [ctx](const RouteRequest&, Answer& answer) {
         std::string error;

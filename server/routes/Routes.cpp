@@ -4,7 +4,7 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema()})
+    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -13,6 +13,9 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    AddAuthRoutes(router, context);
+    AddCommunityRoutes(router, context);
+    AddStoreReceiptRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -411,6 +411,29 @@ bool ServerFixture::putBytes(const std::string& store, const std::string& name, 
     return true;
 }
 
+std::string ServerFixture::storeKeyFile() {
+    Json::Value status;
+    if (!control("GET", "/status", Json::Value(), &status)) return std::string();
+    return status["store_key"].asString();
+}
+
+Json::Value ServerFixture::checkReceipt(const std::string& receipt) {
+    if (!running()) {
+        fail("the server is not running");
+        return Json::Value();
+    }
+    httplib::Client client("127.0.0.1", m_controlPort);
+    const httplib::Result result = client.Post("/store/receipt", receipt, "application/octet-stream");
+    Json::Value reply;
+    std::string error;
+    if (!result || result->status != 200 || !larkserver::ReadJson(result->body, reply, error)) {
+        fail("checking a receipt: " + (result ? std::to_string(result->status) + " " + result->body
+                                              : httplib::to_string(result.error())));
+        return Json::Value();
+    }
+    return reply;
+}
+
 std::vector<std::vector<std::string>> ServerFixture::sql(const std::string& query,
                                                          const std::vector<std::string>& params) {
     std::vector<std::vector<std::string>> rows;

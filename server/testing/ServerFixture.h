@@ -27,7 +27,8 @@
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
 // and locator entries (setBootstrap, moveService, resetLocator), blobs and
-// files to download (putBlob, putFile), any other
+// files to download (putBlob, putFile), the device store's receipt key and
+// a receipt's check with it (storeKeyFile, checkReceipt), any other
 // control route (control), and read-only SQL on the data file (sql).
 // Every call answers false, -1 or empty on failure, with the reason in
 // lastError().
@@ -149,6 +150,13 @@ public:
     // Stores `bytes` as the file served at "/files/{name}" (ranges, ETag, HEAD).
     bool putFile(const std::string& name, const std::string& bytes,
                  const std::string& contentType = "application/octet-stream");
+
+    // The key file the server checks the device store's receipts with: hand
+    // it to the simulated store (DeviceStore::LoadKey). Empty on failure.
+    std::string storeKeyFile();
+    // The server's check of a receipt's bytes: {"check": "valid", "forged"
+    // or "unreadable", and what the receipt says}; null on failure.
+    Json::Value checkReceipt(const std::string& receipt);
 
     // Read-only SQL on the data file with ?1, ?2, ... bound to `params`; the
     // rows as texts (NULL empty). Empty on failure (see lastError()).

@@ -9,6 +9,7 @@
 #include "server/core/Codec.h"
 #include "server/core/Connections.h"
 #include "server/core/RequestLog.h"
+#include "server/core/Router.h"
 #include "server/core/Scripts.h"
 #include "server/core/ServerOptions.h"
 
@@ -26,6 +27,14 @@ TEST(ServerCodec, DecodesQueriesAndForms) {
     EXPECT_EQ(UrlEncode(std::string("a b/\xff~", 6)), "a%20b%2F%FF~");
     EXPECT_EQ(ParseFields(UrlEncode("k&=") + "=" + UrlEncode(std::string("\0v", 2)))[0].second,
               std::string("\0v", 2));
+}
+
+TEST(ServerCodec, TargetSegmentsAreDecodedOneByOne) {
+    EXPECT_EQ(TargetSegments("/iphone:AB%2Fc%3D/authenticate?password=a%2Fb"),
+              (std::vector<std::string>{"iphone:AB/c=", "authenticate"}));
+    EXPECT_EQ(TargetSegments("/config/larkhollow%20test"),
+              (std::vector<std::string>{"config", "larkhollow test"}));
+    EXPECT_EQ(TargetSegments("/a//b/"), (std::vector<std::string>{"a", "", "b", ""}));
 }
 
 TEST(ServerCodec, GlobPatterns) {
@@ -173,18 +182,18 @@ TEST(ServerLog, KeepsTheNewestAndCountsTheDropped) {
 TEST(ServerLog, MasksSecretsInTheFileLine) {
     LoggedRequest request;
     request.path = "/p";
-    request.query = "token=q1&a=1";
+    request.query = "token=q1&a=1&b=encoded7";
     request.queryFields = ParseFields(request.query);
     request.target = "/p?" + request.query;
     request.headers = {{"authorization", "Basic c2VjcmV0"},
                        {"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body = "password=p1&b=%26";
+    request.body = "password=p1&c=%26";
     request.formFields = ParseFields(request.body);
     const std::string line = MaskedLogLine(request);
-    for (const char* secret : {"q1", "c2VjcmV0", "p1"})
+    for (const char* secret : {"q1", "c2VjcmV0", "p1", "encoded7"})
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
-    EXPECT_NE(line.find("\"body\":\"password=***&b=%26\""), std::string::npos) << line;
-    EXPECT_NE(line.find("\"target\":\"/p?token=***&a=1\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"body\":\"password=***&c=%26\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"target\":\"/p?token=***&a=1&b=***\""), std::string::npos) << line;
 }
 
 TEST(ServerOptions, ReadsTheCommandLine) {
@@ -192,14 +201,16 @@ TEST(ServerOptions, ReadsTheCommandLine) {
     std::string error;
     const char* all[] = {"larkserver", "--data",         "/d",    "--port",     "0",       "--https-port",
                          "8443",       "--control-port", "9",     "--bind",     "0.0.0.0", "--cert",
-                         "c.pem",      "--key",          "k.pem", "--log-file", "l.log"};
-    ASSERT_TRUE(ParseServerOptions(17, all, options, error)) << error;
+                         "c.pem",      "--key",          "k.pem", "--log-file", "l.log",   "--store-key",
+                         "s.key"};
+    ASSERT_TRUE(ParseServerOptions(19, all, options, error)) << error;
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.httpPort, 0);
     EXPECT_EQ(options.httpsPort, 8443);
     EXPECT_EQ(options.controlPort, 9);
     EXPECT_EQ(options.bindAddress, "0.0.0.0");
     EXPECT_EQ(options.logFile, "l.log");
+    EXPECT_EQ(options.storeKeyFile, "s.key");
     ServerOptions defaults;
     const char* least[] = {"larkserver", "--data", "/d"};
     ASSERT_TRUE(ParseServerOptions(3, least, defaults, error));
@@ -207,6 +218,7 @@ TEST(ServerOptions, ReadsTheCommandLine) {
     EXPECT_EQ(defaults.httpsPort, 20443);
     EXPECT_EQ(defaults.controlPort, 0);
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
+    EXPECT_EQ(defaults.storeKeyFile, "");
 
     const struct {
         std::vector<const char*> args;
@@ -217,6 +229,7 @@ TEST(ServerOptions, ReadsTheCommandLine) {
          "--port needs a port from 0 (any free one) to 65535"},
         {{"larkserver", "--data", "/d", "--cert", "c"}, "--cert and --key go together"},
         {{"larkserver", "--data"}, "--data needs a value"},
+        {{"larkserver", "--data", "/d", "--store-key"}, "--store-key needs a value"},
         {{"larkserver", "--data", "/d", "--tls"}, "unknown flag --tls"},
     };
     for (const auto& c : bad) {

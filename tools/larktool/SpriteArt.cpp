@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/Atlas.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PlayArt.h"
 #include "tools/larktool/PvrVerb.h"
 
 namespace larktool {
@@ -229,6 +231,23 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
     return true;
 }
 
+// A frame of the play set: its picture fitted into the frame's box.
+bool DrawFromArt(const PlayArt& art, const ArtPicture& picture, const FrameArt& frame, AtlasPicture& out,
+                 std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    cairo_t* cr = cairo_create(surface);
+    const bool painted = art.Paint(cr, picture, 0, 0, frame.width, frame.height, error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (painted) {
+        out.width = static_cast<std::uint32_t>(frame.width);
+        out.height = static_cast<std::uint32_t>(frame.height);
+        SurfacePixels(surface, frame.width, frame.height, out.rgba);
+    }
+    cairo_surface_destroy(surface);
+    return painted;
+}
+
 std::string ResolveFace(const std::string& path, const std::string& folder) {
     if (path.empty() || path[0] == '/') return path;
     const std::filesystem::path local = std::filesystem::path(folder) / path;
@@ -265,7 +284,8 @@ cairo_font_face_t* OpenFace(const std::string& path, std::string& error) {
 }  // namespace
 
 bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& sprite,
-                std::vector<std::uint8_t>& texture, std::string& error) {
+                std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* playArt,
+                const std::string& name) {
     sprite = SpriteFile();
     texture.clear();
     if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error)) return false;
@@ -316,9 +336,26 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
 
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
     if (face == nullptr) return false;
+    const std::map<std::size_t, ArtPicture> played =
+        playArt != nullptr ? playArt->SpriteFrames(name) : std::map<std::size_t, ArtPicture>{};
+    if (!played.empty() && played.rbegin()->first >= frames.size()) {
+        cairo_font_face_destroy(face);
+        return Fail(error, "",
+                    "the art table names frame " + std::to_string(played.rbegin()->first) + " of " +
+                        std::to_string(frames.size()));
+    }
     std::vector<AtlasPicture> pictures(frames.size());
     bool drawn = true;
     for (std::size_t i = 0; i < frames.size() && drawn; ++i) {
+        const auto picture = played.find(i);
+        if (frames[i].image.empty() && picture != played.end()) {
+            if (picture->second.size[0] != 0) {
+                frames[i].width = picture->second.size[0];
+                frames[i].height = picture->second.size[1];
+            }
+            drawn = DrawFromArt(*playArt, picture->second, frames[i], pictures[i], error);
+            continue;
+        }
         if (frames[i].image.empty()) {
             drawn = Draw(frames[i], i, face, pictures[i], error);
             continue;
@@ -386,7 +423,7 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
 }
 
 bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
-                      std::string& error) {
+                      std::string& error, const PlayArt* art, const std::string& name) {
     texture.clear();
     if (!CheckMembers(spec, "", {"label", "colour", "format", "face"}, error)) return false;
     if (!spec["label"].isNull() && !spec["label"].isString()) return Fail(error, "label", "expected a text");
@@ -407,13 +444,42 @@ bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::v
     cairo_t* cr = cairo_create(surface);
     cairo_set_font_face(cr, face);
     const std::string label = spec["label"].asString();
-    for (int t = 0; t < game::kTerrainTilesPerKind; ++t) {
+    const std::vector<ArtPicture> ground = art != nullptr ? art->Ground(name) : std::vector<ArtPicture>{};
+    std::array<double, 3> backdrop{};
+    bool drawn = ground.empty() || art->MeanColour(ground[0], backdrop, error);
+    for (int t = 0; t < game::kTerrainTilesPerKind && drawn; ++t) {
         const std::array<float, 8> p = game::TerrainAtlasCorners(t);
         const auto diamond = [&] {
             cairo_move_to(cr, p[0], p[1]);
             for (int k = 1; k < 4; ++k) cairo_line_to(cr, p[2 * k], p[2 * k + 1]);
             cairo_close_path(cr);
         };
+        if (!ground.empty()) {
+            // One picture per ground tile of the cell's 5 x 5, over the
+            // pictures' mean colour so their antialiased seams do not show.
+            // Two texels past the diamond's edge too: the game's filtering
+            // reads there, and an unpainted edge would show as a seam.
+            cairo_save(cr);
+            cairo_move_to(cr, p[0], p[1] - 2);
+            cairo_line_to(cr, p[2] + 4, p[3]);
+            cairo_line_to(cr, p[4], p[5] + 2);
+            cairo_line_to(cr, p[6] - 4, p[7]);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+            cairo_set_source_rgb(cr, backdrop[0], backdrop[1], backdrop[2]);
+            cairo_paint(cr);
+            const double w = (p[2] - p[6]) / 5.0, h = (p[5] - p[1]) / 5.0;
+            for (int i = -1; i < 6 && drawn; ++i) {
+                for (int j = -1; j < 6 && drawn; ++j) {
+                    const double x = p[0] + (i - j) * w / 2, y = p[1] + (i + j) * h / 2;
+                    const ArtPicture& picture =
+                        ground[std::size_t(t * 7 + (i + 1) * 3 + (j + 1) * 5) % ground.size()];
+                    drawn = art->Paint(cr, picture, x - w / 2, y, w, h, error);
+                }
+            }
+            cairo_restore(cr);
+            continue;
+        }
         diamond();
         cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
         cairo_fill(cr);
@@ -442,6 +508,10 @@ bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::v
     cairo_destroy(cr);
     cairo_font_face_destroy(face);
     cairo_surface_flush(surface);
+    if (!drawn) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
 
     kesto::video::PvrImage atlas;
     atlas.width = static_cast<std::uint32_t>(side);

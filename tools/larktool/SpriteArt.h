@@ -43,16 +43,23 @@ struct SpriteFile;
 
 namespace larktool {
 
+class PlayArt;
+
 // The sprite and its texture file (PVR) for a description; relative paths
-// from `folder`. False with a message naming the member at fault.
+// from `folder`. With `art`, the frames its table gives sprite `name` are
+// drawn from their pictures instead (same sizes and origins, no label).
+// False with a message naming the member at fault.
 bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
-                std::vector<std::uint8_t>& texture, std::string& error);
+                std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* art = nullptr,
+                const std::string& name = {});
 
 // A terrain atlas texture (PVR, 1024 x 1024): the 28 diamond tiles of one
 // kind where the ground map reads them, each in the description's "colour"
 // with the lines of its 5 x 5 tiles and labelled "<label> <index>":
 // {"label": "sea", "colour": "#2f6fb0", "format": "rgba4444", "face": ...}.
+// With `art` holding ground pictures for kind `name`, each tile is laid
+// with them instead, one picture per ground tile, without lines or label.
 bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
-                      std::string& error);
+                      std::string& error, const PlayArt* art = nullptr, const std::string& name = {});
 
 }  // namespace larktool

@@ -10,6 +10,7 @@
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PlayArt.h"
 #include "tools/larktool/PvrVerb.h"
 #include "tools/larktool/SpriteArt.h"
 #include "tools/larktool/VerbUtil.h"
@@ -20,7 +21,9 @@ using kesto::Pellis::SpriteFile;
 
 const char* const kSpriteUsage =
     "    build SPEC.json OUT.bsprite\n"
-    "    draw ART.json OUT.bsprite   placeholder frames drawn and packed (OUT.tga beside)\n"
+    "    draw ART.json OUT.bsprite [--art TABLE.json]\n"
+    "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
+    "                                --art, the frames the play set's table maps are its pictures\n"
     "    dump FILE.bsprite";
 
 namespace {
@@ -293,13 +296,20 @@ int RunSprite(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    if (args.size() == 3 && args[0] == "draw") {
+    if ((args.size() == 3 || (args.size() == 5 && args[3] == "--art")) && args[0] == "draw") {
         Json::Value spec;
         std::string error;
         SpriteFile file;
         std::vector<std::uint8_t> texture;
         const std::string folder = std::filesystem::path(args[1]).parent_path().string();
-        if (!ReadJsonFile(args[1], spec, error) || !DrawSprite(spec, folder, file, texture, error)) {
+        PlayArt art;
+        if (args.size() == 5 && !art.Load(args[4], error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        const std::string name = std::filesystem::path(args[1]).stem().string();
+        if (!ReadJsonFile(args[1], spec, error) ||
+            !DrawSprite(spec, folder, file, texture, error, args.size() == 5 ? &art : nullptr, name)) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }

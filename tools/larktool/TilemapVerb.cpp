@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PlayArt.h"
 #include "tools/larktool/SpriteArt.h"
 #include "tools/larktool/VerbUtil.h"
 
@@ -14,7 +15,9 @@ const char* const kTilemapUsage =
     "    build SPEC.json OUT          write a tile map (.tlmap) or, for a description with masks, a mask "
     "file\n"
     "    dump FILE                    print a tile map, or a mask file (.bin), as JSON\n"
-    "    atlas ART.json OUT.tga       draw a placeholder atlas of one kind's 28 tiles";
+    "    atlas ART.json OUT.tga [--art TABLE.json]\n"
+    "                                 draw a placeholder atlas of one kind's 28 tiles; with --art,\n"
+    "                                 laid with the play set's ground pictures where its table has them";
 
 namespace {
 
@@ -189,13 +192,21 @@ bool BuildTilemapBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes
 
 int RunTilemap(const std::vector<std::string>& args) {
     std::string error;
-    if (args.size() == 3 && (args[0] == "build" || args[0] == "atlas")) {
+    const bool withArt = args.size() == 5 && args[0] == "atlas" && args[3] == "--art";
+    if ((args.size() == 3 && (args[0] == "build" || args[0] == "atlas")) || withArt) {
         Json::Value spec;
         std::vector<std::uint8_t> bytes;
         const std::string folder = std::filesystem::path(args[1]).parent_path().string();
+        PlayArt art;
+        if (withArt && !art.Load(args[4], error)) {
+            std::fprintf(stderr, "larktool tilemap atlas: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        const std::string name = std::filesystem::path(args[1]).stem().string();
         const bool built = ReadJsonFile(args[1], spec, error) &&
                            (args[0] == "build" ? BuildTilemapBytes(spec, bytes, error)
-                                               : DrawTerrainAtlas(spec, folder, bytes, error));
+                                               : DrawTerrainAtlas(spec, folder, bytes, error,
+                                                                  withArt ? &art : nullptr, name));
         if (!built) {
             std::fprintf(stderr, "larktool tilemap %s: %s: %s\n", args[0].c_str(), args[1].c_str(),
                          OneLine(error).c_str());

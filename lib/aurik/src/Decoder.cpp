@@ -38,7 +38,7 @@ void Decoder::Clean(float* samples, int count) {
     }
 }
 
-bool Decoder::SetFormat(int channels, long long rate, long long frames, std::string* error) {
+bool Decoder::CheckFormat(long long channels, long long rate, std::string* error) {
     if (channels < 1 || channels > kMaxChannels) {
         *error = "unsupported channel count " + std::to_string(channels);
         return false;
@@ -47,6 +47,11 @@ bool Decoder::SetFormat(int channels, long long rate, long long frames, std::str
         *error = "unsupported sample rate " + std::to_string(rate);
         return false;
     }
+    return true;
+}
+
+bool Decoder::SetFormat(int channels, long long rate, long long frames, std::string* error) {
+    if (!CheckFormat(channels, rate, error)) return false;
     if (frames < 1) {
         *error = "no frames";
         return false;

@@ -54,6 +54,9 @@ public:
 
 protected:
     // Shared checks of what a decoder found in its headers.
+    // Refuses a channel count or rate the mixer cannot play; readers ask it
+    // as soon as a header gives them, before any size is derived from them.
+    static bool CheckFormat(long long channels, long long rate, std::string* error);
     bool SetFormat(int channels, long long rate, long long frames, std::string* error);
 
     int m_channels = 0;

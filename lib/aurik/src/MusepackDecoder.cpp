@@ -68,6 +68,7 @@ std::unique_ptr<Decoder> MusepackDecoder::Open(const Bytes& bytes, std::string* 
     }
     mpc_streaminfo info;
     mpc_demux_get_info(decoder->m_demux, &info);
+    if (!CheckFormat(info.channels, info.sample_freq, error)) return nullptr;
     const long long length = static_cast<long long>(mpc_streaminfo_get_length_samples(&info));
     if (!decoder->SetFormat(static_cast<int>(info.channels), info.sample_freq, length, error)) return nullptr;
     float probe[64 * kMaxChannels];

@@ -121,6 +121,7 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
         return nullptr;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(decoder->m_vorbis);
+    if (!CheckFormat(info.channels, info.sample_rate, error)) return nullptr;
     const unsigned int length = stb_vorbis_stream_length_in_samples(decoder->m_vorbis);
     if (!decoder->SetFormat(info.channels, info.sample_rate, length, error)) return nullptr;
     // Decode a first block so a stream whose audio is damaged from the start is refused.

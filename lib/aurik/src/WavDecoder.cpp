@@ -89,6 +89,7 @@ bool WavDecoder::Parse(std::string* error) {
                 *error = "unsupported WAVE encoding " + std::to_string(format) + "/" + std::to_string(m_bits);
                 return false;
             }
+            if (!CheckFormat(channels, rate, error)) return false;
             if (blockAlign != channels * (m_bits / 8)) {
                 *error = "block size does not match channels and sample size";
                 return false;

@@ -7,62 +7,62 @@
 namespace ovot {
 
 bool EventValue::operator==(const EventValue& other) const {
-    if (mTag != other.mTag) return false;
-    switch (mTag) {
+    if (m_tag != other.m_tag) return false;
+    switch (m_tag) {
         case kFloat:
-            return mValue.f == other.mValue.f;
+            return m_value.f == other.m_value.f;
         case kDouble:
-            return mValue.d == other.mValue.d;
+            return m_value.d == other.m_value.d;
         case kInt:
         case kUnsigned:
-            return mValue.u == other.mValue.u;
+            return m_value.u == other.m_value.u;
         case kInt64:
         case kUInt64:
-            return mValue.ul == other.mValue.ul;
+            return m_value.ul == other.m_value.ul;
         case kBool:
-            return mValue.b == other.mValue.b;
+            return m_value.b == other.m_value.b;
         case kString:
-            if (mText && other.mText) return *mText == *other.mText;
-            return mText.has_value() == other.mText.has_value();
+            if (m_text && other.m_text) return *m_text == *other.m_text;
+            return m_text.has_value() == other.m_text.has_value();
         default:
             return false;
     }
 }
 
 void EventValue::ToJsonValue(Json::Value& out) const {
-    switch (mTag) {
+    switch (m_tag) {
         case kFloat:
-            out = Json::Value(static_cast<double>(mValue.f));
+            out = Json::Value(static_cast<double>(m_value.f));
             return;
         case kDouble:
-            out = Json::Value(mValue.d);
+            out = Json::Value(m_value.d);
             return;
         case kInt:
-            out = Json::Value(static_cast<Json::Int>(mValue.i));
+            out = Json::Value(static_cast<Json::Int>(m_value.i));
             return;
         case kUnsigned:
-            out = Json::Value(static_cast<Json::UInt>(mValue.u));
+            out = Json::Value(static_cast<Json::UInt>(m_value.u));
             return;
         case kInt64:
-            if (mValue.l >= std::numeric_limits<std::int32_t>::min() &&
-                mValue.l <= std::numeric_limits<std::int32_t>::max()) {
-                out = Json::Value(static_cast<Json::Int>(mValue.l));
+            if (m_value.l >= std::numeric_limits<std::int32_t>::min() &&
+                m_value.l <= std::numeric_limits<std::int32_t>::max()) {
+                out = Json::Value(static_cast<Json::Int>(m_value.l));
             } else {
-                out = Json::Value(std::to_string(mValue.l));
+                out = Json::Value(std::to_string(m_value.l));
             }
             return;
         case kUInt64:
-            if ((mValue.ul >> 32) == 0) {
-                out = Json::Value(static_cast<Json::UInt>(mValue.ul));
+            if ((m_value.ul >> 32) == 0) {
+                out = Json::Value(static_cast<Json::UInt>(m_value.ul));
             } else {
-                out = Json::Value(std::to_string(mValue.ul));
+                out = Json::Value(std::to_string(m_value.ul));
             }
             return;
         case kBool:
-            out = Json::Value(mValue.b);
+            out = Json::Value(m_value.b);
             return;
         case kString:
-            out = mText ? Json::Value(*mText) : Json::Value();
+            out = m_text ? Json::Value(*m_text) : Json::Value();
             return;
         default:
             out = Json::Value();

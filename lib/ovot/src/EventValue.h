@@ -27,37 +27,37 @@ public:
         kString = 7,
     };
 
-    EventValue(float value) : mTag(kFloat) { mValue.f = value; }
-    EventValue(double value) : mTag(kDouble) { mValue.d = value; }
-    EventValue(int value) : mTag(kInt) { mValue.i = value; }
-    EventValue(unsigned int value) : mTag(kUnsigned) { mValue.u = value; }
-    EventValue(long value) : mTag(kInt64) { mValue.l = value; }
-    EventValue(long long value) : mTag(kInt64) { mValue.l = value; }
-    EventValue(unsigned long value) : mTag(kUInt64) { mValue.ul = value; }
-    EventValue(unsigned long long value) : mTag(kUInt64) { mValue.ul = value; }
-    EventValue(bool value) : mTag(kBool) { mValue.b = value; }
+    EventValue(float value) : m_tag(kFloat) { m_value.f = value; }
+    EventValue(double value) : m_tag(kDouble) { m_value.d = value; }
+    EventValue(int value) : m_tag(kInt) { m_value.i = value; }
+    EventValue(unsigned int value) : m_tag(kUnsigned) { m_value.u = value; }
+    EventValue(long value) : m_tag(kInt64) { m_value.l = value; }
+    EventValue(long long value) : m_tag(kInt64) { m_value.l = value; }
+    EventValue(unsigned long value) : m_tag(kUInt64) { m_value.ul = value; }
+    EventValue(unsigned long long value) : m_tag(kUInt64) { m_value.ul = value; }
+    EventValue(bool value) : m_tag(kBool) { m_value.b = value; }
     // Null gives the end-of-list marker.
-    EventValue(const char* text) : mTag(kString) {
-        if (text != nullptr) mText.emplace(text);
+    EventValue(const char* text) : m_tag(kString) {
+        if (text != nullptr) m_text.emplace(text);
     }
-    EventValue(std::nullptr_t) : mTag(kString) {}
+    EventValue(std::nullptr_t) : m_tag(kString) {}
     // Always an owned text, never the marker.
-    EventValue(const std::string& text) : mTag(kString), mText(text) {}
+    EventValue(const std::string& text) : m_tag(kString), m_text(text) {}
 
     static EventValue EndOfList() { return EventValue(nullptr); }
 
-    std::int32_t GetTag() const { return mTag; }
-    bool IsEndOfList() const { return mTag == kString && !mText.has_value(); }
+    std::int32_t GetTag() const { return m_tag; }
+    bool IsEndOfList() const { return m_tag == kString && !m_text.has_value(); }
 
-    float GetFloat() const { return mValue.f; }
-    double GetDouble() const { return mValue.d; }
-    std::int32_t GetInt() const { return mValue.i; }
-    std::uint32_t GetUnsigned() const { return mValue.u; }
-    std::int64_t GetInt64() const { return mValue.l; }
-    std::uint64_t GetUInt64() const { return mValue.ul; }
-    bool GetBool() const { return mValue.b; }
+    float GetFloat() const { return m_value.f; }
+    double GetDouble() const { return m_value.d; }
+    std::int32_t GetInt() const { return m_value.i; }
+    std::uint32_t GetUnsigned() const { return m_value.u; }
+    std::int64_t GetInt64() const { return m_value.l; }
+    std::uint64_t GetUInt64() const { return m_value.ul; }
+    bool GetBool() const { return m_value.b; }
     // Null for the marker and for values that are not texts.
-    const char* GetText() const { return mText ? mText->c_str() : nullptr; }
+    const char* GetText() const { return m_text ? m_text->c_str() : nullptr; }
 
     // Equal tags and equal contents: int 5 and unsigned 5 differ, the marker
     // equals only another marker.
@@ -76,9 +76,9 @@ private:
         std::int64_t l;
         std::uint64_t ul;
         bool b;
-    } mValue{};
-    std::int32_t mTag;
-    std::optional<std::string> mText;
+    } m_value{};
+    std::int32_t m_tag;
+    std::optional<std::string> m_text;
 };
 
 }  // namespace ovot

@@ -124,55 +124,55 @@ std::string FormatFixedReal(double value, int precision) {
 namespace Json {
 
 std::string OVOTWriter::write(const Value& value, int precision) {
-    mDocument.clear();
+    m_document.clear();
     WriteValue(value, precision);
-    mDocument += "\n";
-    return mDocument;
+    m_document += "\n";
+    return m_document;
 }
 
 void OVOTWriter::WriteValue(const Value& value, int precision) {
     switch (value.type()) {
         case nullValue:
-            mDocument += "null";
+            m_document += "null";
             break;
         case intValue:
-            mDocument += std::to_string(value.asLargestInt());
+            m_document += std::to_string(value.asLargestInt());
             break;
         case uintValue:
-            mDocument += std::to_string(value.asLargestUInt());
+            m_document += std::to_string(value.asLargestUInt());
             break;
         case realValue:
-            mDocument += ovot::FormatFixedReal(value.asDouble(), precision);
+            m_document += ovot::FormatFixedReal(value.asDouble(), precision);
             break;
         case stringValue: {
             const char* begin = nullptr;
             const char* end = nullptr;
-            if (value.getString(&begin, &end)) mDocument += ovot::QuoteJsonString(std::string(begin, end));
+            if (value.getString(&begin, &end)) m_document += ovot::QuoteJsonString(std::string(begin, end));
             break;
         }
         case booleanValue:
-            mDocument += value.asBool() ? "true" : "false";
+            m_document += value.asBool() ? "true" : "false";
             break;
         case arrayValue: {
-            mDocument += "[";
+            m_document += "[";
             for (ArrayIndex i = 0; i < value.size(); ++i) {
-                if (i > 0) mDocument += ",";
+                if (i > 0) m_document += ",";
                 WriteValue(value[i], precision);
             }
-            mDocument += "]";
+            m_document += "]";
             break;
         }
         case objectValue: {
-            mDocument += "{";
+            m_document += "{";
             bool first = true;
             for (auto it = value.begin(); it != value.end(); ++it) {
-                if (!first) mDocument += ",";
+                if (!first) m_document += ",";
                 first = false;
-                mDocument += ovot::QuoteJsonString(it.name());
-                mDocument += ":";
+                m_document += ovot::QuoteJsonString(it.name());
+                m_document += ":";
                 WriteValue(*it, precision);
             }
-            mDocument += "}";
+            m_document += "}";
             break;
         }
     }

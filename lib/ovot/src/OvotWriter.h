@@ -18,7 +18,7 @@ public:
 
 private:
     void WriteValue(const Value& value, int precision);
-    std::string mDocument;
+    std::string m_document;
 };
 
 }  // namespace Json

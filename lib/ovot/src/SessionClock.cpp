@@ -21,92 +21,92 @@ std::uint32_t NextSession(std::uint32_t number) {
 }  // namespace
 
 std::int32_t SessionClock::SpentInLastSession() const {
-    const std::int64_t up = mValues.lastUpTime;
-    const std::int64_t start = mValues.lastSessionStart;
+    const std::int64_t up = m_values.lastUpTime;
+    const std::int64_t start = m_values.lastSessionStart;
     if (up > 0 && start > 0 && up > start) return SecondsUp(up - start);
     return 0;
 }
 
 void SessionClock::Start(const std::string& folder, std::int64_t now) {
     if (now < 0) now = 0;
-    LoadTimeData(folder, mValues);
-    SessionInfo info{mSessionNr, mValues.lastSessionStart};
+    LoadTimeData(folder, m_values);
+    SessionInfo info{m_sessionNr, m_values.lastSessionStart};
     LoadSessionInfo(folder, info);
-    mSessionNr = NextSession(info.sessionNr);
-    mValues.lastSessionStart = info.lastSessionStart;
-    mLoaded = mValues;
-    mLoadedSessionNr = info.sessionNr;
+    m_sessionNr = NextSession(info.sessionNr);
+    m_values.lastSessionStart = info.lastSessionStart;
+    m_loaded = m_values;
+    m_loadedSessionNr = info.sessionNr;
 
     std::int64_t elapsedSeconds = 0;
-    if (now < mValues.lastUpTime) {
-        mLaunchType = kLaunchAfterReboot;
-        mTimeBetweenSessions = SecondsUp(now);
-        mTimeSpent = SpentInLastSession();
+    if (now < m_values.lastUpTime) {
+        m_launchType = kLaunchAfterReboot;
+        m_timeBetweenSessions = SecondsUp(now);
+        m_timeSpent = SpentInLastSession();
         elapsedSeconds = now / 1000;
-    } else if (mValues.lastUpTime > 0) {
-        mLaunchType = kLaunchSameBoot;
-        const std::int64_t gap = now - mValues.lastUpTime;
-        mTimeBetweenSessions = SecondsUp(gap);
-        mTimeSpent = SpentInLastSession();
+    } else if (m_values.lastUpTime > 0) {
+        m_launchType = kLaunchSameBoot;
+        const std::int64_t gap = now - m_values.lastUpTime;
+        m_timeBetweenSessions = SecondsUp(gap);
+        m_timeSpent = SpentInLastSession();
         elapsedSeconds = gap / 1000;
     } else {
-        mLaunchType = kLaunchFirst;
-        mTimeBetweenSessions = 0;
-        mTimeSpent = 0;
-        mValues.lastSessionStart = 0;
-        mValues.lastServerTime = 0;
-        mValues.totalDeviceUpTimeDetected = now / 1000;
+        m_launchType = kLaunchFirst;
+        m_timeBetweenSessions = 0;
+        m_timeSpent = 0;
+        m_values.lastSessionStart = 0;
+        m_values.lastServerTime = 0;
+        m_values.totalDeviceUpTimeDetected = now / 1000;
     }
-    if (mLaunchType != kLaunchFirst) {
-        if (mValues.lastServerTime > 0) mValues.lastServerTime += static_cast<std::int32_t>(elapsedSeconds);
-        mValues.totalDeviceUpTimeDetected += elapsedSeconds;
+    if (m_launchType != kLaunchFirst) {
+        if (m_values.lastServerTime > 0) m_values.lastServerTime += static_cast<std::int32_t>(elapsedSeconds);
+        m_values.totalDeviceUpTimeDetected += elapsedSeconds;
     }
-    mServerTimeAtStart = mValues.lastServerTime;
-    mValues.lastUpTime = now;
-    mValues.lastSessionStart = now;
-    SaveTimeData(folder, mValues);
-    SaveSessionInfo(folder, SessionInfo{mSessionNr, mValues.lastSessionStart});
+    m_serverTimeAtStart = m_values.lastServerTime;
+    m_values.lastUpTime = now;
+    m_values.lastSessionStart = now;
+    SaveTimeData(folder, m_values);
+    SaveSessionInfo(folder, SessionInfo{m_sessionNr, m_values.lastSessionStart});
 }
 
 std::int64_t SessionClock::Tick(const std::string& folder, std::int64_t now) {
     std::int64_t elapsed = 0;
     if (now < 0) {
         elapsed = 50;
-        now = mValues.lastUpTime + 50;
+        now = m_values.lastUpTime + 50;
     } else {
-        elapsed = now - mValues.lastUpTime;
+        elapsed = now - m_values.lastUpTime;
     }
-    mRemainderMs += elapsed;
-    if (mRemainderMs >= 1000) {
-        const std::int64_t seconds = mRemainderMs / 1000;
-        if (mValues.lastServerTime > 0) mValues.lastServerTime += static_cast<std::int32_t>(seconds);
-        mValues.totalDeviceUpTimeDetected += seconds;
-        mSaveCounterMs += mRemainderMs;
-        mRemainderMs %= 1000;
-        if (mSaveCounterMs > 4999) {
-            mValues.lastUpTime = now;
-            SaveTimeData(folder, mValues);
-            mSaveCounterMs = 0;
+    m_remainderMs += elapsed;
+    if (m_remainderMs >= 1000) {
+        const std::int64_t seconds = m_remainderMs / 1000;
+        if (m_values.lastServerTime > 0) m_values.lastServerTime += static_cast<std::int32_t>(seconds);
+        m_values.totalDeviceUpTimeDetected += seconds;
+        m_saveCounterMs += m_remainderMs;
+        m_remainderMs %= 1000;
+        if (m_saveCounterMs > 4999) {
+            m_values.lastUpTime = now;
+            SaveTimeData(folder, m_values);
+            m_saveCounterMs = 0;
         }
     }
-    mValues.lastUpTime = now;
+    m_values.lastUpTime = now;
     return elapsed;
 }
 
 void SessionClock::Resume(const std::string& folder, std::int64_t now) {
-    mSessionNr = NextSession(mSessionNr);
-    mClockCorrection = 0;
-    mServerTimeAtStart = 0;
-    mTimeSpent = SpentInLastSession();
-    mValues.lastSessionStart = now;
-    mTimeBetweenSessions = SecondsUp(Tick(folder, now));
-    SaveSessionInfo(folder, SessionInfo{mSessionNr, mValues.lastSessionStart});
-    mLaunchType = kLaunchResume;
+    m_sessionNr = NextSession(m_sessionNr);
+    m_clockCorrection = 0;
+    m_serverTimeAtStart = 0;
+    m_timeSpent = SpentInLastSession();
+    m_values.lastSessionStart = now;
+    m_timeBetweenSessions = SecondsUp(Tick(folder, now));
+    SaveSessionInfo(folder, SessionInfo{m_sessionNr, m_values.lastSessionStart});
+    m_launchType = kLaunchResume;
 }
 
 void SessionClock::TakeServerTime(std::int32_t serverTime, std::int32_t previous) {
-    mValues.lastServerTime = serverTime;
-    mClockCorrection = previous > 0 ? serverTime - previous : 0;
+    m_values.lastServerTime = serverTime;
+    m_clockCorrection = previous > 0 ? serverTime - previous : 0;
 }
 
 }  // namespace ovot

@@ -36,32 +36,32 @@ public:
     void TakeServerTime(std::int32_t serverTime, std::int32_t previous);
 
     // What Start read from the files (after the session file's start).
-    const TimeValues& Loaded() const { return mLoaded; }
-    std::uint32_t LoadedSessionNumber() const { return mLoadedSessionNr; }
-    const TimeValues& Values() const { return mValues; }
-    std::uint32_t SessionNumber() const { return mSessionNr; }
-    std::int32_t LaunchType() const { return mLaunchType; }
-    std::int32_t TimeBetweenSessions() const { return mTimeBetweenSessions; }
-    std::int32_t TimeSpent() const { return mTimeSpent; }
-    std::int32_t ServerTimeAtStart() const { return mServerTimeAtStart; }
-    std::int32_t ClockCorrection() const { return mClockCorrection; }
+    const TimeValues& Loaded() const { return m_loaded; }
+    std::uint32_t LoadedSessionNumber() const { return m_loadedSessionNr; }
+    const TimeValues& Values() const { return m_values; }
+    std::uint32_t SessionNumber() const { return m_sessionNr; }
+    std::int32_t LaunchType() const { return m_launchType; }
+    std::int32_t TimeBetweenSessions() const { return m_timeBetweenSessions; }
+    std::int32_t TimeSpent() const { return m_timeSpent; }
+    std::int32_t ServerTimeAtStart() const { return m_serverTimeAtStart; }
+    std::int32_t ClockCorrection() const { return m_clockCorrection; }
     // Markers without time data: the launch is not a first one after all.
-    void SetLaunchType(std::int32_t type) { mLaunchType = type; }
+    void SetLaunchType(std::int32_t type) { m_launchType = type; }
 
 private:
     std::int32_t SpentInLastSession() const;
 
-    TimeValues mValues;
-    TimeValues mLoaded;
-    std::uint32_t mLoadedSessionNr = 0;
-    std::uint32_t mSessionNr = 0;
-    std::int64_t mRemainderMs = 0;
-    std::int64_t mSaveCounterMs = 0;
-    std::int32_t mTimeBetweenSessions = 0;
-    std::int32_t mTimeSpent = 0;
-    std::int32_t mLaunchType = kLaunchSameBoot;
-    std::int32_t mServerTimeAtStart = 0;
-    std::int32_t mClockCorrection = 0;
+    TimeValues m_values;
+    TimeValues m_loaded;
+    std::uint32_t m_loadedSessionNr = 0;
+    std::uint32_t m_sessionNr = 0;
+    std::int64_t m_remainderMs = 0;
+    std::int64_t m_saveCounterMs = 0;
+    std::int32_t m_timeBetweenSessions = 0;
+    std::int32_t m_timeSpent = 0;
+    std::int32_t m_launchType = kLaunchSameBoot;
+    std::int32_t m_serverTimeAtStart = 0;
+    std::int32_t m_clockCorrection = 0;
 };
 
 }  // namespace ovot

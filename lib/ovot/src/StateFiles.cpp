@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/ovot/src/DeviceHelpers.h"
+#include "lib/ovot/src/FileBytes.h"
 
 namespace ovot {
 
@@ -16,31 +17,6 @@ namespace {
 std::string PathOf(const std::string& folder, const std::string& name) {
     if (folder.empty()) return {};
     return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-template <typename T>
-void Put(std::uint8_t* at, T value) {
-    const auto bits = static_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-template <typename T>
-T Get(const std::uint8_t* at) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-    return static_cast<T>(bits);
-}
-
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t wrote = ::write(fd, bytes, length);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes += wrote;
-        length -= static_cast<std::size_t>(wrote);
-    }
-    return true;
 }
 
 // The whole file into `data`; false when it cannot be opened.
@@ -65,7 +41,7 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::siz
 bool WriteNewFile(const std::string& path, const void* data, std::size_t length) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, data, length) && ::fsync(fd) == 0;
+    const bool written = WriteFully(fd, data, length) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && written;
 }
 
@@ -78,10 +54,10 @@ bool SaveTimeData(const std::string& folder, const TimeValues& values) {
     const std::string path = PathOf(folder, kTimeDataFile);
     if (path.empty()) return false;
     std::uint8_t record[kTimeDataSize];
-    Put(record, values.lastUpTime);
-    Put(record + 8, values.lastServerTime);
-    Put(record + 12, values.totalDeviceUpTimeDetected);
-    Put(record + 20, values.lastSessionStart);
+    PutLittleEndian(record, values.lastUpTime);
+    PutLittleEndian(record + 8, values.lastServerTime);
+    PutLittleEndian(record + 12, values.totalDeviceUpTimeDetected);
+    PutLittleEndian(record + 20, values.lastSessionStart);
     // Rewritten in place the file would pass through empty, which the next
     // start would take for a first launch.
     const std::string temporary = path + ".tmp";
@@ -98,17 +74,17 @@ bool DecodeTimeData(const std::uint8_t* data, std::size_t size, TimeValues& valu
     if (data == nullptr || size < 4) return false;
     if (size > kOldTimeDataSize) {
         if (size < kTimeDataSize) return false;
-        values.lastUpTime = Get<std::int64_t>(data);
-        values.lastServerTime = Get<std::int32_t>(data + 8);
-        values.totalDeviceUpTimeDetected = Get<std::int64_t>(data + 12);
-        values.lastSessionStart = Get<std::int64_t>(data + 20);
+        values.lastUpTime = GetLittleEndian<std::int64_t>(data);
+        values.lastServerTime = GetLittleEndian<std::int32_t>(data + 8);
+        values.totalDeviceUpTimeDetected = GetLittleEndian<std::int64_t>(data + 12);
+        values.lastSessionStart = GetLittleEndian<std::int64_t>(data + 20);
     } else {
         // Each 32-bit word is the low half of its value.
         const std::size_t words = size / 4;
-        if (words > 0) values.lastUpTime = Get<std::uint32_t>(data);
-        if (words > 1) values.lastServerTime = Get<std::int32_t>(data + 4);
-        if (words > 2) values.totalDeviceUpTimeDetected = Get<std::uint32_t>(data + 8);
-        if (words > 3) values.lastSessionStart = Get<std::uint32_t>(data + 12);
+        if (words > 0) values.lastUpTime = GetLittleEndian<std::uint32_t>(data);
+        if (words > 1) values.lastServerTime = GetLittleEndian<std::int32_t>(data + 4);
+        if (words > 2) values.totalDeviceUpTimeDetected = GetLittleEndian<std::uint32_t>(data + 8);
+        if (words > 3) values.lastSessionStart = GetLittleEndian<std::uint32_t>(data + 12);
     }
     if (values.lastUpTime < 0) values.lastUpTime = 0;
     if (values.lastServerTime < 0) values.lastServerTime = 0;
@@ -158,8 +134,8 @@ std::size_t LoadStateFile(const std::string& folder, const std::string& name, vo
 
 bool SaveSessionInfo(const std::string& folder, const SessionInfo& info) {
     std::uint8_t record[12];
-    Put(record, info.sessionNr);
-    Put(record + 4, info.lastSessionStart);
+    PutLittleEndian(record, info.sessionNr);
+    PutLittleEndian(record + 4, info.lastSessionStart);
     return SaveStateFile(folder, kSessionInfoFile, record, sizeof record);
 }
 
@@ -168,32 +144,32 @@ bool LoadSessionInfo(const std::string& folder, SessionInfo& info) {
     bool fromNew = false;
     if (LoadStateFile(folder, kSessionInfoFile, record, sizeof record, fromNew) != sizeof record)
         return false;
-    info.sessionNr = Get<std::uint32_t>(record);
-    info.lastSessionStart = Get<std::int64_t>(record + 4);
+    info.sessionNr = GetLittleEndian<std::uint32_t>(record);
+    info.lastSessionStart = GetLittleEndian<std::int64_t>(record + 4);
     return true;
 }
 
 void EncodeMarkers(const Markers& markers, std::uint8_t (&record)[kMarkersSize]) {
-    Put(record, markers.token);
+    PutLittleEndian(record, markers.token);
     record[4] = markers.pM;
-    Put(record + 5, markers.gt);
-    Put(record + 9, markers.l_So);
-    Put(record + 13, markers.l_Ro);
-    Put(record + 17, markers.l_So);
+    PutLittleEndian(record + 5, markers.gt);
+    PutLittleEndian(record + 9, markers.l_So);
+    PutLittleEndian(record + 13, markers.l_Ro);
+    PutLittleEndian(record + 17, markers.l_So);
 }
 
 MarkersLoad DecodeMarkers(const std::uint8_t* data, std::size_t size, Markers& markers) {
     if (data == nullptr) size = 0;
     if (size < 4) return {-101, 57230, "LEI"};
-    markers.token = Get<std::uint32_t>(data);
+    markers.token = GetLittleEndian<std::uint32_t>(data);
     if (size < 5) return {-102, 57231, ""};
     markers.pM = data[4];
     if (size < 9) return {-103, 57232, ""};
-    markers.gt = Get<std::uint32_t>(data + 5);
+    markers.gt = GetLittleEndian<std::uint32_t>(data + 5);
     if (size < 13) return {-101, 57230, "PID"};
-    markers.l_So = Get<std::uint32_t>(data + 9);
+    markers.l_So = GetLittleEndian<std::uint32_t>(data + 9);
     if (size < 17) return {-101, 57230, "LRO"};
-    markers.l_Ro = Get<std::uint32_t>(data + 13);
+    markers.l_Ro = GetLittleEndian<std::uint32_t>(data + 13);
     return {};
 }
 
@@ -208,21 +184,21 @@ MarkersFile::~MarkersFile() {
 }
 
 void MarkersFile::Close() {
-    if (mFd >= 0) ::close(mFd);
-    mFd = -1;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 int MarkersFile::Save(const std::string& path, const Markers& markers) {
-    if (mFd < 0) {
+    if (m_fd < 0) {
         // Not truncated: a kill right after opening must not leave it empty.
-        if (!path.empty()) mFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (mFd < 0) return -101;
+        if (!path.empty()) m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) return -101;
     }
     std::uint8_t record[kMarkersSize];
     EncodeMarkers(markers, record);
     ssize_t wrote = -1;
     do {
-        wrote = ::pwrite(mFd, record, sizeof record, 0);
+        wrote = ::pwrite(m_fd, record, sizeof record, 0);
     } while (wrote < 0 && errno == EINTR);
     return wrote == static_cast<ssize_t>(sizeof record) ? 0 : 1;
 }

@@ -83,7 +83,7 @@ public:
     void Close();
 
 private:
-    int mFd = -1;
+    int m_fd = -1;
 };
 
 // -100 when there is no file, else the decoding's result (the bytes read: at most 21).

@@ -9,6 +9,7 @@
 
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/OnlineServices.h"
+#include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
 
 namespace ovot {
@@ -26,18 +27,6 @@ ovwebtools::Mutex& CreationMutex() {
 }
 
 std::atomic<TrackingManager*> g_instance{nullptr};
-
-// Held for a scope.
-class Hold {
-public:
-    explicit Hold(ovwebtools::Mutex& mutex) : mMutex(mutex) { mMutex.Lock(); }
-    ~Hold() { mMutex.Unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    ovwebtools::Mutex& mMutex;
-};
 
 // A message with "%" is formatted into at most 256 bytes.
 std::string Format(const char* format, va_list args) {
@@ -76,10 +65,10 @@ TrackingManager* TrackingManager::GetInstance() {
     g_instance.store(made);
     // Start-up code that reaches GetInstance gets the object being started;
     // callers on other threads wait for the main mutex until it is.
-    made->mMainMutex.Lock();
+    made->m_mainMutex.Lock();
     CreationMutex().Unlock();
     made->StartUp();
-    made->mMainMutex.Unlock();
+    made->m_mainMutex.Unlock();
     return made;
 }
 
@@ -88,37 +77,53 @@ TrackingManager* TrackingManager::GetExisting() {
 }
 
 void TrackingManager::ResetForTests() {
-    Hold creation(CreationMutex());
+    ovwebtools::MutexHold creation(CreationMutex());
+    OvotEventWrapper::ResetForTests();
     delete g_instance.exchange(nullptr);
     SetTrackingHost(TrackingHost{});
 }
+
+TrackingManager::TrackingManager() : m_eventConfiguration(std::make_unique<Json::Value>()) {}
+
+TrackingManager::~TrackingManager() = default;
 
 void TrackingManager::StartUp() {
     const TrackingHost& host = GetTrackingHost();
     if (host.online != nullptr) host.online->AddUser();
 
-    mInternalTimer = 3000;
-    mSendState = 0;
-    mResyncNeeded = true;
+    m_internalTimer = 3000;
+    m_sendState = 0;
+    m_resyncNeeded = true;
     bool fresh = false;
     const bool reachable = host.connectivity ? host.connectivity(fresh) : true;
-    mOffline = !reachable;
+    m_offline = !reachable;
     LogText(12, reachable ? "[TM] OVOT is ONLINE." : "[TM] OVOT is OFFLINE.");
 
-    mUdid = GetAdvertisingId();
-    mMac = GetMacAddress("en0");
-    mIdfv = GetVendorId();
-    if (std::atoi(GetOsVersion().c_str()) > 6) mMac.clear();
+    OpenEventFiles();
 
-    mClock.Start(host.userFolder, GetUpTimeMs());
-    const TimeValues& loaded = mClock.Loaded();
+    m_udid = GetAdvertisingId();
+    m_mac = GetMacAddress("en0");
+    m_idfv = GetVendorId();
+    if (std::atoi(GetOsVersion().c_str()) > 6) m_mac.clear();
+
+    TimeValues loaded;
+    std::int64_t newUpTime = 0;
+    std::uint32_t loadedSession = 0;
+    {
+        ovwebtools::MutexHold state(m_stateMutex);
+        m_clock.Start(host.userFolder, GetUpTimeMs());
+        loaded = m_clock.Loaded();
+        newUpTime = m_clock.Values().lastUpTime;
+        loadedSession = m_clock.LoadedSessionNumber();
+    }
     Log(12,
         "[TM]InitTimeData: newUpTime=%lld s_lastUpTime=%lld s_lastServerTime=%ld "
         "s_totalDeviceUpTimeDetected=%lld s_lastSessionStart=%lld s_sessionNr=%u.",
-        static_cast<long long>(mClock.Values().lastUpTime), static_cast<long long>(loaded.lastUpTime),
+        static_cast<long long>(newUpTime), static_cast<long long>(loaded.lastUpTime),
         static_cast<long>(loaded.lastServerTime), static_cast<long long>(loaded.totalDeviceUpTimeDetected),
-        static_cast<long long>(loaded.lastSessionStart), mClock.LoadedSessionNumber());
+        static_cast<long long>(loaded.lastSessionStart), loadedSession);
     SyncServerTime();
+    m_eventWrapper = OvotEventWrapper::GetInstance();
 
     if (host.marketing != nullptr) {
         host.marketing->RegisterEventListener(12, &TrackingManager::OnCrmTrackingEvent, this);
@@ -128,78 +133,122 @@ void TrackingManager::StartUp() {
         host.userProfile->RegisterEventListener(5, &TrackingManager::OnCrmLogEvent, this);
 
     ConnectToServerLocked();
-    mStartupResult = LoadMarkers();
+    m_startupResult = LoadMarkers();
     UpdateConnectivityLocked();
 
     // The launch's bookkeeping: a stored pause tells a clean end from a crash.
+    const std::int32_t launchType = GetLaunchType();
     {
-        Hold markers(mMarkersMutex);
-        mCrashDetection = mMarkers.pM != 0 ? kCrashAfterPause : kCrashInForeground;
-        mMarkers.pM = 0;
-        if (mStartupResult == -100) {
-            mMarkers.gt = 0;
-            if (mClock.LaunchType() == kLaunchFirst) {
-                mResyncNeeded = false;
-                mCrashDetection = kCrashAfterPause;
+        ovwebtools::MutexHold markers(m_markersMutex);
+        m_crashDetection = m_markers.pM != 0 ? kCrashAfterPause : kCrashInForeground;
+        m_markers.pM = 0;
+        if (m_startupResult == -100) {
+            m_markers.gt = 0;
+            if (launchType == kLaunchFirst) {
+                m_resyncNeeded = false;
+                m_crashDetection = kCrashAfterPause;
             }
         }
     }
-    if (mStartupResult != -100 && mClock.LaunchType() == kLaunchFirst) {
-        mClock.SetLaunchType(kLaunchSameBoot);
-        ReportError(57271, 0, "f(%.128s)", GetDocumentsPath(kTimeDataFile).c_str());
+    bool timeDataMissing = false;
+    {
+        ovwebtools::MutexHold state(m_stateMutex);
+        timeDataMissing = m_startupResult != -100 && m_clock.LaunchType() == kLaunchFirst;
+        if (timeDataMissing) m_clock.SetLaunchType(kLaunchSameBoot);
     }
+    if (timeDataMissing) ReportError(57271, 0, "f(%.128s)", GetDocumentsPath(kTimeDataFile).c_str());
+    m_eventWrapper->SetLastReadToken(static_cast<std::int32_t>(GetMarkers().token));
     SaveMarkers();
+}
+
+void TrackingManager::OpenEventFiles() {
+    {
+        ovwebtools::MutexHold writer(m_writeEventsFile.WriterLock());
+        if (!m_writeEventsFile.IsOpen()) ReopenWriteFile(m_writeEventsFile);
+    }
+    if (m_readEventsFile.IsOpen()) return;
+    const std::string path = GetDocumentsPath(kReadEventsFile);
+    std::int32_t size = -1;
+    std::int64_t modified = 0;
+    GetFileInfo(path, size, modified);
+    m_readFileSize = size;
+    m_readFileTime = static_cast<std::int32_t>(modified);
+    const bool open = m_readEventsFile.OpenForRead(path);
+    Log(13, "[TM]Opend m_readEventsFile=%.128s (%s) [fs(%d)/ct(%ld)].", path.c_str(), open ? "true" : "false",
+        size, static_cast<long>(modified));
+}
+
+bool TrackingManager::ReopenWriteFile(RecordFile& stream) {
+    if (&stream != &m_writeEventsFile) return stream.IsOpen();
+    const std::string path = GetDocumentsPath(kWriteEventsFile);
+    const bool open = m_writeEventsFile.OpenForAppend(path);
+    Log(14, "[TM]Opend m_writeEventsFile=%.128s (%d).", path.c_str(), open ? 1 : 0);
+    return open;
+}
+
+RecordContext TrackingManager::GetRecordContext() const {
+    RecordContext context;
+    context.offline = m_offline.load();
+    {
+        ovwebtools::MutexHold markers(m_markersMutex);
+        context.gtMs = m_markers.gt;
+    }
+    {
+        ovwebtools::MutexHold serverTime(m_serverTimeMutex);
+        context.previousServerTime = m_previousServerTime;
+    }
+    ovwebtools::MutexHold state(m_stateMutex);
+    context.time = m_clock.Values();
+    context.sessionNr = m_clock.SessionNumber();
+    context.timeBetweenSessions = m_clock.TimeBetweenSessions();
+    context.serverTimeAtStart = m_clock.ServerTimeAtStart();
+    context.clockCorrection = m_clock.ClockCorrection();
+    context.gameVersion = m_gameVersion;
+    return context;
 }
 
 int TrackingManager::AddEvent(int eventId, const std::vector<EventValue>& values) {
     if (values.size() > kMaxValues) return -1;
-    TrackedEvent event{eventId, {}};
-    for (const EventValue& value : values) {
-        if (value.IsEndOfList()) break;
-        event.values.push_back(value);
-    }
-    Hold main(mMainMutex);
-    mEvents.push_back(std::move(event));
-    return 0;
-}
-
-std::vector<TrackedEvent> TrackingManager::GetPendingEvents() const {
-    Hold main(mMainMutex);
-    return mEvents;
+    std::size_t count = 0;
+    while (count < values.size() && !values[count].IsEndOfList()) ++count;
+    return RecordEvent(eventId, values.data(), static_cast<int>(count));
 }
 
 void TrackingManager::OnPause() {
-    Hold main(mMainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     LogText(12, "[TM]OVOT OnPause() called.");
     bool paused = false;
     {
-        Hold markers(mMarkersMutex);
-        paused = mMarkers.pM != 0;
-        mMarkers.pM = 1;
+        ovwebtools::MutexHold markers(m_markersMutex);
+        paused = m_markers.pM != 0;
+        m_markers.pM = 1;
     }
     // A second pause without a resume writes nothing.
     if (!paused) SaveMarkers();
 }
 
 void TrackingManager::OnResume() {
-    Hold main(mMainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     const std::int64_t now = GetUpTimeMs();
     LogText(12, "[TM]OVOT OnResume() called.");
+    const RecordContext before = GetRecordContext();
     Log(12,
         "[TM] s_lastUpTime=%lld s_lastSessionStart=%lld and the new s_lastSessionStart=%lld, s_sessionNr=%u.",
-        static_cast<long long>(mClock.Values().lastUpTime),
-        static_cast<long long>(mClock.Values().lastSessionStart), static_cast<long long>(now),
-        mClock.SessionNumber());
+        static_cast<long long>(before.time.lastUpTime), static_cast<long long>(before.time.lastSessionStart),
+        static_cast<long long>(now), before.sessionNr);
     bool paused = false;
     {
-        Hold markers(mMarkersMutex);
-        paused = mMarkers.pM != 0;
-        mMarkers.pM = 0;
+        ovwebtools::MutexHold markers(m_markersMutex);
+        paused = m_markers.pM != 0;
+        m_markers.pM = 0;
     }
     if (!paused) return;
-    mClock.Resume(GetTrackingHost().userFolder, now);
-    mCrashDetection = kCrashAfterPause;
-    if (mInstantSend) mInternalTimer = -1;
+    {
+        ovwebtools::MutexHold state(m_stateMutex);
+        m_clock.Resume(GetTrackingHost().userFolder, now);
+    }
+    m_crashDetection = kCrashAfterPause;
+    if (m_instantSend) m_internalTimer = -1;
     SaveMarkers();
 }
 
@@ -207,10 +256,10 @@ std::uint32_t TrackingManager::NextToken() {
     bool wrapped = false;
     std::uint32_t token = 0;
     {
-        Hold hold(mTokenMutex);
-        wrapped = mMarkers.token == 0xFFFFFFFFu;
-        mMarkers.token = wrapped ? 1 : mMarkers.token + 1;
-        token = mMarkers.token;
+        ovwebtools::MutexHold hold(m_tokenMutex);
+        wrapped = m_markers.token == 0xFFFFFFFFu;
+        m_markers.token = wrapped ? 1 : m_markers.token + 1;
+        token = m_markers.token;
     }
     SaveMarkers();
     if (wrapped) ReportError(57272, 1, "token(%u)", token);
@@ -221,13 +270,14 @@ int TrackingManager::SaveMarkers() {
     const std::string path = GetDocumentsPath(kMarkersFile);
     int saved = 0;
     {
-        Hold markers(mMarkersMutex);
-        Markers record = mMarkers;
+        ovwebtools::MutexHold markers(m_markersMutex);
+        Markers record;
         {
-            Hold token(mTokenMutex);
-            record.token = mMarkers.token;
+            // The token changes under its own mutex alone.
+            ovwebtools::MutexHold token(m_tokenMutex);
+            record = m_markers;
         }
-        saved = mMarkersFile.Save(path, record);
+        saved = m_markersFile.Save(path, record);
     }
     if (saved == -101) {
         // Without a user folder no file is kept, by the host's choice: nothing to report.
@@ -242,38 +292,43 @@ int TrackingManager::LoadMarkers() {
     MarkersLoad load;
     Markers loaded;
     {
-        Hold markers(mMarkersMutex);
+        ovwebtools::MutexHold markers(m_markersMutex);
         {
-            Hold token(mTokenMutex);
-            loaded = mMarkers;
+            ovwebtools::MutexHold token(m_tokenMutex);
+            loaded = m_markers;
         }
         load = LoadMarkersFile(GetDocumentsPath(kMarkersFile), loaded);
         {
-            Hold token(mTokenMutex);
-            mMarkers = loaded;
+            ovwebtools::MutexHold token(m_tokenMutex);
+            m_markers = loaded;
         }
     }
     if (load.result == -100) return -100;
+    // The token came first in the file.
+    if (load.errorCode != 57230 || std::string(load.tag) != "LEI") {
+        if (m_eventWrapper != nullptr)
+            m_eventWrapper->SetLastReadToken(static_cast<std::int32_t>(loaded.token));
+    }
     if (load.errorCode != 0) {
         ReportError(load.errorCode, 1, "%s", load.tag);
-        if (load.errorCode == 57230) mResyncNeeded = true;
+        if (load.errorCode == 57230) m_resyncNeeded = true;
         return load.result;
     }
     Log(12, "[TM]Loaded markers: token(%lu), pM(%d), gt(%lu), l_Ro(%u), l_So(%u).",
         static_cast<unsigned long>(loaded.token), loaded.pM, static_cast<unsigned long>(loaded.gt),
         loaded.l_Ro, loaded.l_So);
-    if (loaded.l_So != loaded.l_Ro) mResyncNeeded = true;
+    if (loaded.l_So != loaded.l_Ro) m_resyncNeeded = true;
     return 0;
 }
 
 Markers TrackingManager::GetMarkers() {
-    Hold markers(mMarkersMutex);
-    Hold token(mTokenMutex);
-    return mMarkers;
+    ovwebtools::MutexHold markers(m_markersMutex);
+    ovwebtools::MutexHold token(m_tokenMutex);
+    return m_markers;
 }
 
 int TrackingManager::UpdateConnectivity() {
-    Hold main(mMainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return UpdateConnectivityLocked();
 }
 
@@ -282,22 +337,22 @@ int TrackingManager::UpdateConnectivityLocked() {
     bool fresh = true;
     const bool reachable = host.connectivity ? host.connectivity(fresh) : true;
     if (!fresh && !reachable) {
-        mInternalTimer = 1000;
+        m_internalTimer = 1000;
         return 0;
     }
     if (reachable) {
-        if (mOffline) LogText(12, "[TM]OVOT is ONLINE.");
-        mOffline = false;
-        if (!mServerAddress.empty() || ConnectToServerLocked() == 0) return mServerRefused ? 0 : 1;
+        if (m_offline) LogText(12, "[TM]OVOT is ONLINE.");
+        m_offline = false;
+        if (!m_serverAddress.empty() || ConnectToServerLocked() == 0) return m_serverRefused ? 0 : 1;
         return 0;
     }
-    if (!mOffline) LogText(12, "[TM]OVOT is OFFLINE.");
-    mOffline = true;
+    if (!m_offline) LogText(12, "[TM]OVOT is OFFLINE.");
+    m_offline = true;
     return 0;
 }
 
 int TrackingManager::ConnectToServer() {
-    Hold main(mMainMutex);
+    ovwebtools::MutexHold main(m_mainMutex);
     return ConnectToServerLocked();
 }
 
@@ -305,30 +360,33 @@ int TrackingManager::ConnectToServerLocked() {
     OnlineServices* online = GetTrackingHost().online;
     if (online == nullptr || !online->IsInitialized()) return 1;
     std::string anonymous;
-    if (online->GetCredentialDetails(16, 2, anonymous) == 0) mAnonymousId = anonymous;
+    if (online->GetCredentialDetails(16, 2, anonymous) == 0) m_anonymousId = anonymous;
     std::string address;
     if (online->GetServiceUrl("ets", address) != 0) return 1;
     if (address.empty()) {
         LogText(12, "[TM]OVOT unable to get server info from ZEPHRA.");
         return 1;
     }
-    mServerAddress = address;
-    Log(12, "[TM]Connected to: %.128s", mServerAddress.c_str());
+    m_serverAddress = address;
+    Log(12, "[TM]Connected to: %.128s", m_serverAddress.c_str());
     if (SyncServerTime()) {
-        Log(12, "[TM]Using AnonymousId=%.128s", mAnonymousId.c_str());
+        Log(12, "[TM]Using AnonymousId=%.128s", m_anonymousId.c_str());
         return 0;
     }
-    mServerAddress.clear();
+    m_serverAddress.clear();
     return -1;
 }
 
 bool TrackingManager::SyncServerTime() {
-    mServerTimeMutex.Lock();
-    switch (mServerTimeState) {
+    m_serverTimeMutex.Lock();
+    switch (m_serverTimeState) {
         case 0: {
-            mPreviousServerTime = mClock.Values().lastServerTime;
-            mServerTimeState = 1;
-            mServerTimeMutex.Unlock();
+            {
+                ovwebtools::MutexHold state(m_stateMutex);
+                m_previousServerTime = m_clock.Values().lastServerTime;
+            }
+            m_serverTimeState = 1;
+            m_serverTimeMutex.Unlock();
             OnlineServices* online = GetTrackingHost().online;
             const int queued =
                 online != nullptr
@@ -337,31 +395,35 @@ bool TrackingManager::SyncServerTime() {
                       })
                     : -21;
             if (queued != 0) {
-                Hold again(mServerTimeMutex);
-                if (mServerTimeState == 1) mServerTimeState = 0;
+                ovwebtools::MutexHold again(m_serverTimeMutex);
+                if (m_serverTimeState == 1) m_serverTimeState = 0;
             }
             return false;
         }
         case 2: {
-            std::int32_t previous = mPreviousServerTime;
-            const std::int32_t received = mReceivedServerTime;
+            std::int32_t previous = m_previousServerTime;
+            const std::int32_t received = m_receivedServerTime;
             if (previous <= 0) {
                 previous = 0;
-                mPreviousServerTime = 0;
+                m_previousServerTime = 0;
             }
-            mServerTimeState = 3;
-            mServerTimeMutex.Unlock();
-            mClock.TakeServerTime(received, previous);
+            m_serverTimeState = 3;
+            m_serverTimeMutex.Unlock();
+            std::int32_t correction = 0;
+            {
+                ovwebtools::MutexHold state(m_stateMutex);
+                m_clock.TakeServerTime(received, previous);
+                correction = m_clock.ClockCorrection();
+            }
             Log(12, "[TM]ZEPHRA is ONLINE and returned sts=%ld (old_sts=%ld with diff=%ld).",
-                static_cast<long>(received), static_cast<long>(previous),
-                static_cast<long>(mClock.ClockCorrection()));
+                static_cast<long>(received), static_cast<long>(previous), static_cast<long>(correction));
             return true;
         }
         case 3:
-            mServerTimeMutex.Unlock();
+            m_serverTimeMutex.Unlock();
             return true;
         default:
-            mServerTimeMutex.Unlock();
+            m_serverTimeMutex.Unlock();
             return false;
     }
 }
@@ -376,7 +438,7 @@ bool TrackingManager::OnCrmLogEvent(void* manager, bool, const Json::Value& data
     const TrackingHost& host = GetTrackingHost();
     if (self == nullptr || !host.log) return true;
     static Json::OVOTWriter writer;
-    Hold main(self->mMainMutex);
+    ovwebtools::MutexHold main(self->m_mainMutex);
     host.log("CRM", 3, 10, "\"Data\":" + writer.write(data, 3));
     return true;
 }
@@ -384,12 +446,12 @@ bool TrackingManager::OnCrmLogEvent(void* manager, bool, const Json::Value& data
 void TrackingManager::OnServerTimeReceived(int operation, int result, std::int32_t serverTime) {
     if (operation != kServerTimeOperation) return;
     {
-        Hold hold(mServerTimeMutex);
+        ovwebtools::MutexHold hold(m_serverTimeMutex);
         if (result != 0) {
-            mServerTimeState = 0;
+            m_serverTimeState = 0;
         } else {
-            mReceivedServerTime = serverTime;
-            mServerTimeState = 2;
+            m_receivedServerTime = serverTime;
+            m_serverTimeState = 2;
         }
     }
     if (result != 0) {
@@ -397,42 +459,58 @@ void TrackingManager::OnServerTimeReceived(int operation, int result, std::int32
         return;
     }
     // The next update step acts at once.
-    Hold main(mMainMutex);
-    mInternalTimer = 0;
+    ovwebtools::MutexHold main(m_mainMutex);
+    m_internalTimer = 0;
 }
 
 std::int32_t TrackingManager::GetLaunchType() const {
-    Hold main(mMainMutex);
-    return mClock.LaunchType();
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clock.LaunchType();
 }
 
 std::uint32_t TrackingManager::GetSessionNumber() const {
-    Hold main(mMainMutex);
-    return mClock.SessionNumber();
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clock.SessionNumber();
 }
 
 std::int32_t TrackingManager::GetTimeBetweenSessions() const {
-    Hold main(mMainMutex);
-    return mClock.TimeBetweenSessions();
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clock.TimeBetweenSessions();
 }
 
 std::int32_t TrackingManager::GetTimeSpent() const {
-    Hold main(mMainMutex);
-    return mClock.TimeSpent();
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clock.TimeSpent();
 }
 
 std::int64_t TrackingManager::GetServerTime() const {
-    return mClock.Values().lastServerTime;
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clock.Values().lastServerTime;
+}
+
+std::string TrackingManager::GetGameVersion() const {
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_gameVersion;
+}
+
+int TrackingManager::GetOgid() const {
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_ogid;
+}
+
+std::string TrackingManager::GetClientId() const {
+    ovwebtools::MutexHold state(m_stateMutex);
+    return m_clientId;
 }
 
 std::string TrackingManager::GetServerAddress() const {
-    Hold main(mMainMutex);
-    return mServerAddress;
+    ovwebtools::MutexHold main(m_mainMutex);
+    return m_serverAddress;
 }
 
 std::string TrackingManager::GetAnonymousId() const {
-    Hold main(mMainMutex);
-    return mAnonymousId;
+    ovwebtools::MutexHold main(m_mainMutex);
+    return m_anonymousId;
 }
 
 void TrackingManager::Log(int type, const char* format, ...) {
@@ -444,12 +522,16 @@ void TrackingManager::Log(int type, const char* format, ...) {
     LogText(type, std::move(message));
 }
 
+bool TrackingManager::IsLogOn() const {
+    return static_cast<bool>(GetTrackingHost().log);
+}
+
 void TrackingManager::LogText(int type, std::string message) {
     const TrackingHost& host = GetTrackingHost();
     if (!host.log) return;
     if (type == 1) {
-        std::string state = "\"OvotState\":" + std::to_string(mSendState) +
-                            ",\"InternalTimer\":" + std::to_string(mInternalTimer.load());
+        std::string state = "\"OvotState\":" + std::to_string(m_sendState) +
+                            ",\"InternalTimer\":" + std::to_string(m_internalTimer.load());
         message = message.empty() ? state : state + "," + message;
     } else if (type >= 11 && type <= 14) {
         // Escaped: a quote or a backslash in the message cannot break the line.
@@ -470,16 +552,17 @@ void TrackingManager::ReportErrorText(int code, int severity, std::string text) 
     if (text.empty()) text = "-";
     const TrackingHost& host = GetTrackingHost();
     if (host.errors) host.errors(code, severity, text);
-    if (severity == 0 || mInstantSend) mInternalTimer = -1;
+    if (severity == 0 || m_instantSend) m_internalTimer = -1;
 }
 
 void TrackingManager::WriteLogHeader() {
+    ovwebtools::MutexHold state(m_stateMutex);
     std::string header =
-        "\"GAME_VERSION\":" + QuoteJsonString(mGameVersion) + ",\"OGI\":" + std::to_string(mOgid) +
-        ",\"OVOT_PROTOCOL_VERSION\":\"3\",\"OVOT_LOG_VERSION\":\"0.0.4\",\"IDFV\":" + QuoteJsonString(mIdfv);
-    if (!mMac.empty()) header += ",\"MAC\":" + QuoteJsonString(mMac);
-    header += ",\"UDID\":" + QuoteJsonString(mUdid) +
-              ",\"OVOT_REVISION\":\"792\",\"CLIENT_ID\":" + QuoteJsonString(mClientId);
+        "\"GAME_VERSION\":" + QuoteJsonString(m_gameVersion) + ",\"OGI\":" + std::to_string(m_ogid) +
+        ",\"OVOT_PROTOCOL_VERSION\":\"3\",\"OVOT_LOG_VERSION\":\"0.0.4\",\"IDFV\":" + QuoteJsonString(m_idfv);
+    if (!m_mac.empty()) header += ",\"MAC\":" + QuoteJsonString(m_mac);
+    header += ",\"UDID\":" + QuoteJsonString(m_udid) +
+              ",\"OVOT_REVISION\":\"792\",\"CLIENT_ID\":" + QuoteJsonString(m_clientId);
     const TrackingHost& host = GetTrackingHost();
     if (host.log) host.log(kLibraryTag, 2, 0, header);
 }

@@ -1,19 +1,26 @@
 #pragma once
 // The tracking client's one object. Game code of every subsystem records its
 // events with AddEvent, from any thread. Start-up counts the session and
-// classifies the launch, reads the markers and asks the online-services
-// client for the tracking server and its clock; pause and resume keep the
-// markers and sessions. Until the event files come, recorded events wait in
-// memory, in order. The host's hooks (DeviceHelpers.h) are set before the
-// first GetInstance.
+// classifies the launch, reads the markers, opens the event files and asks
+// the online-services client for the tracking server and its clock; pause
+// and resume keep the markers and sessions. Init loads the event
+// configuration; from then on each event is checked against it and appended
+// to "w_ev.dat" as a record (OvotEventWrapper.h). The host's hooks
+// (DeviceHelpers.h) are set before the first GetInstance.
+//
+// Locks, outer first: the main mutex (recording, pause, resume, the online
+// state); an event file's writer lock; then the small ones, each taken alone
+// or last: the token, markers, server-time, state and configuration mutexes.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lib/ovot/src/EventValue.h"
+#include "lib/ovot/src/RecordFile.h"
 #include "lib/ovot/src/SessionClock.h"
 #include "lib/ovot/src/StateFiles.h"
 #include "webtools/Mutex.h"
@@ -24,15 +31,33 @@ class Value;
 
 namespace ovot {
 
-struct TrackedEvent {
-    int eventId = 0;
-    std::vector<EventValue> values;  // up to the end-of-list marker
+class OvotEventWrapper;
+
+inline constexpr const char* kWriteEventsFile = "w_ev.dat";
+inline constexpr const char* kReadEventsFile = "r_ev.dat";
+
+// What a record takes from the manager at one instant: its automatic values
+// and, for reading, the session's clock correction.
+struct RecordContext {
+    bool offline = false;
+    std::uint32_t gtMs = 0;  // game time
+    TimeValues time;
+    std::uint32_t sessionNr = 0;
+    std::int32_t timeBetweenSessions = 0;
+    // The correction applies to session time stamps from the first up to
+    // the second, both included.
+    std::int32_t serverTimeAtStart = 0;
+    std::int32_t previousServerTime = 0;
+    std::int32_t clockCorrection = 0;
+    std::string gameVersion;
 };
 
 class TrackingManager {
 public:
     static constexpr std::size_t kMaxValues = 40;
     static constexpr int kServerTimeOperation = 3001;
+
+    ~TrackingManager();
 
     // The client, created and started on the first call.
     static TrackingManager* GetInstance();
@@ -43,10 +68,51 @@ public:
     static void ResetForTests();
 
     // Records one event: the values up to the first end-of-list marker, at
-    // most forty. 0 when recorded, -1 for more than forty values.
+    // most forty; RecordEvent's result (-1 also for more than forty values).
     int AddEvent(int eventId, const std::vector<EventValue>& values);
-    // The events recorded so far, oldest first.
-    std::vector<TrackedEvent> GetPendingEvents() const;
+
+    // Start-up's second half, once: the client id ("<any>:<game id>:<version>
+    // [:...]", at least 18 characters) and the text of "eventParameters.json".
+    // 0 on success or when done before; 1 a bad client id or no text, 2 no
+    // memory, 3 not JSON, 4 no "events", 5 to 10 a fault of the definitions
+    // (ValidateEventParameters). A failure leaves the client uninitialised.
+    int Init(const std::string& clientId, const char* text, std::size_t length);
+    // Loads the configuration from the text: 0, 1 (no text or a length of 0
+    // or above 2147483646), 2, 3, 4, or ValidateEventParameters' code (the
+    // configuration is then null).
+    int ParseEventParameters(const char* text, std::size_t length);
+    // Checks the loaded configuration, entry by entry in key order, and marks
+    // the batched events with metrics ("batch_smart_D"): 0, or 5 none or
+    // empty (or not an object), 6 a null entry, 7 no string "name", 8 a
+    // "batch_size" not an integer of at least 1, 9 no "params" array, 10 a
+    // parameter without a string "p", with a reserved name, or "batching"
+    // outside a batched event.
+    int ValidateEventParameters();
+    // Checks one occurrence against its definition and appends it to the
+    // write file: 0 stored; -1 not initialised, -3 unknown id, -4 disabled,
+    // -5 fewer values than parameters (or none), -6 more, -7 no event
+    // wrapper, -8 the append failed. A priority event (and, in instant-send
+    // mode, any) makes the next update start sending.
+    int RecordEvent(int eventId, const EventValue* values, int count);
+    // A copy of the definition of event `name` (its id in decimal); null
+    // when unknown or before a configuration is loaded.
+    Json::Value GetEventConfiguration(const std::string& name) const;
+    bool IsInitialised() const { return m_initialised.load(); }
+
+    // The event files: appended to, and read back for sending.
+    RecordFile& GetWriteEventsFile() { return m_writeEventsFile; }
+    RecordFile& GetReadEventsFile() { return m_readEventsFile; }
+    // Opens "w_ev.dat" of the user folder into `stream` when it is the write
+    // file; the caller holds its writer lock. True when it is open.
+    bool ReopenWriteFile(RecordFile& stream);
+    // The read file's size when it was opened (-1 unknown) and its time.
+    std::int32_t GetReadFileSize() const { return m_readFileSize.load(); }
+    std::int32_t GetReadFileTime() const { return m_readFileTime.load(); }
+    // The server's answer stops recording (and resumes it): while set, the
+    // writers store nothing and answer success.
+    void SetRecordingStopped(bool stopped) { m_recordingStopped = stopped; }
+    bool IsRecordingStopped() const { return m_recordingStopped.load(); }
+    RecordContext GetRecordContext() const;
 
     // The application went to the background (or ends) and came back.
     void OnPause();
@@ -69,37 +135,46 @@ public:
 
     // A line of the library log (types 11 to 14 as an escaped "Details").
     void Log(int type, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The same without formatting: texts from outside are never a format.
+    void LogText(int type, std::string message);
+    // Whether the library log takes lines at all.
+    bool IsLogOn() const;
     // A library fault: error id, severity (0: send at once), formatted reason.
     void ReportError(int code, int severity, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // The log header: the game, protocol and device members (no "MAC" when empty).
     void WriteLogHeader();
     // The dispatchers' listeners (user data: the manager). A JSON tracking
-    // event: true when it names its integer "type" (written once the event
-    // records exist); JSON data to log under the tag "CRM".
+    // event: true when it names its integer "type" (written once tracking
+    // events are built from it); JSON data to log under the tag "CRM".
     static bool OnCrmTrackingEvent(void* manager, bool flag, const Json::Value& data);
     static bool OnCrmLogEvent(void* manager, bool flag, const Json::Value& data);
     // Reply of the server-time request (operation 3001), from any thread.
     void OnServerTimeReceived(int operation, int result, std::int32_t serverTime);
 
     // Start-up's result: the markers load's.
-    int GetStartupResult() const { return mStartupResult; }
+    int GetStartupResult() const { return m_startupResult; }
     std::int32_t GetLaunchType() const;
     std::uint32_t GetSessionNumber() const;
     std::int32_t GetTimeBetweenSessions() const;
     std::int32_t GetTimeSpent() const;
     std::int64_t GetServerTime() const;
     // 100006 when the previous run ended with a pause (or there was none), 100005 when not.
-    std::int32_t GetCrashDetection() const { return mCrashDetection; }
+    std::int32_t GetCrashDetection() const { return m_crashDetection; }
     Markers GetMarkers();
     std::string GetServerAddress() const;
     std::string GetAnonymousId() const;
-    bool IsOffline() const { return mOffline.load(); }
-    int GetInternalTimer() const { return mInternalTimer.load(); }
+    std::string GetGameVersion() const;
+    int GetOgid() const;
+    std::string GetClientId() const;
+    bool IsOffline() const { return m_offline.load(); }
+    int GetInternalTimer() const { return m_internalTimer.load(); }
 
 private:
-    TrackingManager() = default;
+    TrackingManager();
     void StartUp();
-    void LogText(int type, std::string message);
+    void OpenEventFiles();
+    // Takes the game id and the version from the client id; false when either is missing.
+    bool TakeClientId(const std::string& clientId);
     int UpdateConnectivityLocked();
     int ConnectToServerLocked();
     // The server-time step: true once the server's clock is known.
@@ -107,40 +182,52 @@ private:
     void ReportErrorText(int code, int severity, std::string text);
 
     // The main mutex: recording, pause, resume, the online state.
-    mutable ovwebtools::Mutex mMainMutex;
-    ovwebtools::Mutex mTokenMutex;
-    ovwebtools::Mutex mMarkersMutex;
-    ovwebtools::Mutex mServerTimeMutex;
+    mutable ovwebtools::Mutex m_mainMutex;
+    ovwebtools::Mutex m_tokenMutex;
+    mutable ovwebtools::Mutex m_markersMutex;
+    mutable ovwebtools::Mutex m_serverTimeMutex;
 
-    std::vector<TrackedEvent> mEvents;
-    SessionClock mClock;
+    // Guards the clock, the game version and the client id.
+    mutable ovwebtools::Mutex m_stateMutex;
+    mutable ovwebtools::Mutex m_configMutex;
 
-    int mOgid = 0;
-    std::string mAnonymousId;
-    std::string mUdid;
-    std::string mMac;
-    std::string mIdfv;
-    std::string mGameVersion;
-    std::string mClientId;
-    std::string mServerAddress;
+    SessionClock m_clock;
+    std::atomic<bool> m_initialised{false};
+    // Under the configuration mutex: the definitions keyed by event id.
+    std::unique_ptr<Json::Value> m_eventConfiguration;
+    OvotEventWrapper* m_eventWrapper = nullptr;
+    RecordFile m_writeEventsFile;
+    RecordFile m_readEventsFile;
+    std::atomic<std::int32_t> m_readFileSize{-1};
+    std::atomic<std::int32_t> m_readFileTime{0};
+    std::atomic<bool> m_recordingStopped{false};
+
+    int m_ogid = 0;
+    std::string m_anonymousId;
+    std::string m_udid;
+    std::string m_mac;
+    std::string m_idfv;
+    std::string m_gameVersion;
+    std::string m_clientId;
+    std::string m_serverAddress;
 
     // Under the markers mutex; the token under the token mutex.
-    Markers mMarkers;
-    MarkersFile mMarkersFile;
-    std::int32_t mCrashDetection = 100006;
-    int mStartupResult = 0;
+    Markers m_markers;
+    MarkersFile m_markersFile;
+    std::int32_t m_crashDetection = 100006;
+    int m_startupResult = 0;
 
-    bool mServerRefused = false;
-    std::atomic<bool> mResyncNeeded{true};
-    std::atomic<int> mInternalTimer{3000};
-    std::atomic<bool> mOffline{false};
-    bool mInstantSend = false;
-    int mSendState = 0;
+    bool m_serverRefused = false;
+    std::atomic<bool> m_resyncNeeded{true};
+    std::atomic<int> m_internalTimer{3000};
+    std::atomic<bool> m_offline{false};
+    bool m_instantSend = false;
+    int m_sendState = 0;
 
     // Under the server-time mutex: 0 not asked, 1 asked, 2 answered, 3 known.
-    int mServerTimeState = 0;
-    std::int32_t mPreviousServerTime = 0;
-    std::int32_t mReceivedServerTime = 0;
+    int m_serverTimeState = 0;
+    std::int32_t m_previousServerTime = 0;
+    std::int32_t m_receivedServerTime = 0;
 };
 
 }  // namespace ovot

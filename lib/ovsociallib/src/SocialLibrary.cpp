@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "lib/ovsociallib/src/SocialFiles.h"
+#include "lib/ovsociallib/src/ovlive/OVWTManager.h"
+#include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 #include "webtools/Log.h"
 
 namespace sociallib {
@@ -22,8 +25,24 @@ bool NullSocialLibrary::GetLatestVersion(std::string&) const {
     return false;
 }
 
-ClientSocialLibrary::ClientSocialLibrary(ClientSNSInterface::Settings settings)
-    : m_client(std::make_unique<ClientSNSInterface>(std::move(settings))) {}
+ClientSocialLibrary::ClientSocialLibrary(ClientSNSInterface::Settings settings, CommunitySettings community)
+    : m_communitySettings(std::move(community)) {
+    if (!m_communitySettings.readFile) m_communitySettings.readFile = settings.readFile;
+    if (m_communitySettings.readFile)
+        m_shippedSettings = m_communitySettings.readFile(OVWTServerConfig::kShippedFile);
+    OVWTManager::Settings manager;
+    manager.monotonicMs = settings.monotonicMs;
+    manager.caFile = LastSetting(m_shippedSettings, "CAFilePath");
+    m_manager = std::make_unique<OVWTManager>(std::move(manager));
+    settings.manager = m_manager.get();
+    m_client = std::make_unique<ClientSNSInterface>(std::move(settings));
+}
+
+ClientSocialLibrary::~ClientSocialLibrary() = default;
+
+CommunityContext ClientSocialLibrary::Context() {
+    return {*m_manager, m_nullClient, m_config, m_communitySettings};
+}
 
 void ClientSocialLibrary::InitNetwork(int network) {
     m_client->initSNS(network);
@@ -33,14 +52,47 @@ bool ClientSocialLibrary::IsNetworkSupported(int network) const {
     return m_client->isSNSSupported(network) && m_client->isSNSInitialized(network);
 }
 
-void ClientSocialLibrary::CreateCommunityAdapter() {}
-
-bool ClientSocialLibrary::GetMinimumVersion(std::string&) const {
-    return false;
+void ClientSocialLibrary::CreateCommunityAdapter() {
+    if (m_serverConfig != nullptr) return;
+    std::string version = LastSetting(m_shippedSettings, "GameVer");
+    if (version.empty()) version = "1.0.0";
+    m_serverConfig = std::make_unique<OVWTServerConfig>(Context(), version.c_str(), 0);
+    // The last run's configuration answers until this run's arrives; it does
+    // not count as loaded, so the server is still asked.
+    std::string path = m_communitySettings.savedConfigPath;
+    if (path.empty()) getDocumentsPath(path, OVWTServerConfig::kSavedFile);
+    std::map<std::string, std::string> saved;
+    int year = 0, day = 0;
+    if (OVWTServerConfig::ReadSavedFile(path, m_serverConfig->GetUrl(), saved, year, day) &&
+        OVWTServerConfig::HasRequiredEntries(saved)) {
+        m_saved = std::move(saved);
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the saved community configuration stands in");
+    }
 }
 
-bool ClientSocialLibrary::GetLatestVersion(std::string&) const {
-    return false;
+bool ClientSocialLibrary::VersionEntry(const char* key, std::string& version) const {
+    std::string value = m_config.Value(key);
+    if (value.empty() && !m_config.loaded) {
+        const auto saved = m_saved.find(key);
+        if (saved != m_saved.end()) value = saved->second;
+    }
+    if (value.empty()) return false;
+    std::string& reported = m_reported[key];
+    if (reported != value) {
+        reported = value;
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the community configuration's \"%s\" is %s", key,
+                        value.c_str());
+    }
+    version = value;
+    return true;
+}
+
+bool ClientSocialLibrary::GetMinimumVersion(std::string& version) const {
+    return VersionEntry("min", version);
+}
+
+bool ClientSocialLibrary::GetLatestVersion(std::string& version) const {
+    return VersionEntry("latest", version);
 }
 
 void ClientSocialLibrary::Pump() {

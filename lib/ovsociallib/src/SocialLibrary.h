@@ -3,14 +3,19 @@
 // network is ready, the community-service adapter and the two version entries
 // of the community server's configuration. The null form starts nothing,
 // supports no network and holds no configuration; the program's form answers
-// through the client interface.
+// through the client interface, with the community service's request manager
+// behind its queue.
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/ovlive/Community.h"
 
 namespace sociallib {
+
+class OVWTServerConfig;
 
 class ISocialLibrary {
 public:
@@ -37,17 +42,23 @@ public:
     bool GetLatestVersion(std::string& version) const override;
 };
 
-// The program's answer, over a client interface made with the given settings.
+// The program's answer, over a client interface made with the given settings
+// (its manager is the community request manager made here, which trusts the
+// CA file "oconf.bar" names) and the community settings (an unset file
+// reader is the client interface's).
 class ClientSocialLibrary : public ISocialLibrary {
 public:
-    explicit ClientSocialLibrary(ClientSNSInterface::Settings settings);
+    explicit ClientSocialLibrary(ClientSNSInterface::Settings settings, CommunitySettings community = {});
+    ~ClientSocialLibrary() override;
 
     // Queues the network's INIT request.
     void InitNetwork(int network) override;
     bool IsNetworkSupported(int network) const override;
-    // The community client comes with its own library part; nothing yet.
+    // Makes the community server's configuration (from "oconf.bar") and reads
+    // the configuration saved by an earlier run.
     void CreateCommunityAdapter() override;
-    // Empty until the community server's configuration exists.
+    // The configuration's entries; until a configuration is loaded, a
+    // complete saved one answers. False when the entry is absent or empty.
     bool GetMinimumVersion(std::string& version) const override;
     bool GetLatestVersion(std::string& version) const override;
 
@@ -55,8 +66,24 @@ public:
     // (with the number still queued) and removed.
     void Pump();
     ClientSNSInterface& Client() { return *m_client; }
+    OVWTManager& CommunityManager() { return *m_manager; }
+    CommunityConfig& CommunityConfiguration() { return m_config; }
+    // Null until CreateCommunityAdapter.
+    OVWTServerConfig* ServerConfig() { return m_serverConfig.get(); }
+    CommunityContext Context();
 
 private:
+    bool VersionEntry(const char* key, std::string& version) const;
+
+    CommunitySettings m_communitySettings;
+    std::string m_shippedSettings;  // "oconf.bar"
+    CommunityConfig m_config;
+    NullCommunityClient m_nullClient;
+    std::map<std::string, std::string> m_saved;  // a complete saved configuration, else empty
+    mutable std::map<std::string, std::string> m_reported;
+    // The manager hands "606" to components still waiting: it goes before them.
+    std::unique_ptr<OVWTServerConfig> m_serverConfig;
+    std::unique_ptr<OVWTManager> m_manager;
     std::unique_ptr<ClientSNSInterface> m_client;
 };
 

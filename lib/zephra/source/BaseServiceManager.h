@@ -127,6 +127,9 @@ public:
     static std::string UrlForLog(const std::string& url);
 
 protected:
+    // Seconds on the client's clock.
+    std::int64_t Now() const;
+
     struct Slot {
         ovwebtools::UrlConnection connection;
         ConnectionSettings settings;
@@ -143,7 +146,6 @@ private:
     // With the manager lock held.
     void AbortRunning(Slot& slot);
     void FinishQueued(ServiceRequest* request);
-    std::int64_t Now() const;
 
     const std::string m_clientId;
     const int m_maxConnections;

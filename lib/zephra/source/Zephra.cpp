@@ -7,6 +7,8 @@
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"
 
@@ -18,6 +20,16 @@ constexpr const char* kServiceNames[kServiceCount] = {
     "",        "storage", "message", "feeds",   "leaderboard", "social", "asset",    "matchmaker",
     "lottery", "voice",   "auth",    "quorrel", "config",      "alert",  "schedule",
 };
+
+constexpr int kAuthIndex = 10;
+
+std::string TextParameter(const Json::Value& parameters, const char* name) {
+    return parameters.isObject() && parameters[name].isString() ? parameters[name].asString() : std::string();
+}
+
+int IntParameter(const Json::Value& parameters, const char* name, int absent) {
+    return parameters.isObject() && parameters[name].isInt() ? parameters[name].asInt() : absent;
+}
 
 ovwebtools::Mutex& InstanceLock() {
     static ovwebtools::Mutex lock;
@@ -45,6 +57,8 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     hooks.runTask = [this](AsyncRequestImpl* task) { RunTask(task); };
     hooks.cancelAll = [this] { CancelAllRequests(); };
     m_pool = std::make_unique<ThreadManager>(std::move(hooks));
+    m_corvale = std::make_unique<Zephra_Corvale>(*this);
+    m_quorrel = std::make_unique<Zephra_Quorrel>(*this);
 
     if (m_settings.ownTickThread) {
         m_tickThread =
@@ -124,15 +138,17 @@ int Zephra::Initialize(const std::string& clientId, int asynchronous, OperationC
     if (!ClaimInitialization()) return kInitializing;
     Json::Value parameters(Json::objectValue);
     parameters["clientID"] = clientId;
-    return QueueTask(OpCodes::kInitialize, std::move(parameters), nullptr, nullptr, callback, callerData);
+    return QueueTask(OpCodes::kInitialize, std::move(parameters), callback, callerData);
 }
 
 int Zephra::RunInit(const std::string& clientId) {
     m_initLock.Lock();
     const bool done = m_initialized;
-    const bool hasDeviceLogin = m_logins.count(BaseServiceManager::kDevice) != 0;
     m_initLock.Unlock();
     if (done) return 0;
+    m_credentialLock.Lock();
+    const bool hasDeviceLogin = m_hasDeviceLogin;
+    m_credentialLock.Unlock();
     if (!hasDeviceLogin) {
         DeviceIdBytes id{};
         std::string password;
@@ -144,9 +160,10 @@ int Zephra::RunInit(const std::string& clientId) {
         login.credentialType = BaseServiceManager::kDevice;
         ovwebtools::Base64Encode(id.data(), id.size(), login.userName, 0);
         login.password = password;
-        m_initLock.Lock();
-        m_logins[BaseServiceManager::kDevice] = login;
-        m_initLock.Unlock();
+        m_credentialLock.Lock();
+        m_deviceLogin = login;
+        m_hasDeviceLogin = true;
+        m_credentialLock.Unlock();
     }
     m_initLock.Lock();
     m_clientId = clientId;
@@ -181,8 +198,21 @@ bool Zephra::IsInitialized() {
     return initialized;
 }
 
+bool Zephra::IsInitializedOrInitializing() {
+    m_initLock.Lock();
+    const bool either = m_initialized || m_initializing;
+    m_initLock.Unlock();
+    return either;
+}
+
 ovwebtools::Mutex& Zephra::GetServiceMutex(int serviceIndex) {
+    if (serviceIndex == kAuthIndex) return m_corvale->GetLock();
+    if (serviceIndex == kLocatorIndex) return m_quorrel->GetLock();
     return m_serviceLocks[serviceIndex];
+}
+
+ovwebtools::Mutex& Zephra::GetStartLock(int serviceIndex) {
+    return m_startLocks[serviceIndex];
 }
 
 const char* Zephra::GetServiceName(int serviceIndex) {
@@ -197,10 +227,8 @@ void Zephra::Update() {
         lock.Lock();
         BaseServiceManager* manager = m_managers[index].get();
         if (manager != nullptr && manager->NeedsLinkRefreshing()) {
-            Json::Value parameters(Json::objectValue);
-            parameters["serviceName"] = kServiceNames[index];
-            QueueTask(Quorrel::kLocateCode, std::move(parameters), &m_located[index], nullptr,
-                      &Zephra::OnServiceLocated, this);
+            m_quorrel->GetServiceUrl(kServiceNames[index], &m_located[index], true, &Zephra::OnServiceLocated,
+                                     this);
             manager->ResetLinkRefresh();
         }
         if (manager != nullptr) manager->Update();
@@ -215,9 +243,7 @@ void Zephra::OnServiceLocated(int operationCode, const std::string&, int result,
         if (index == kLocatorIndex || Quorrel::GetLocateCode(kServiceNames[index]) != operationCode) continue;
         ovwebtools::Mutex& lock = client->GetServiceMutex(index);
         lock.Lock();
-        client->m_locatedLock.Lock();
         const std::string address = client->m_located[index];
-        client->m_locatedLock.Unlock();
         if (client->m_managers[index] != nullptr && !address.empty()) {
             client->m_managers[index]->SetServiceUrl(address);
         }
@@ -242,12 +268,24 @@ BaseServiceManager* Zephra::GetServiceManager(int serviceIndex) {
     return manager;
 }
 
+BaseServiceManager* Zephra::GetServiceManagerLocked(int serviceIndex) {
+    if (serviceIndex < 0 || serviceIndex >= kServiceCount) return nullptr;
+    return m_managers[serviceIndex].get();
+}
+
 Quorrel* Zephra::GetQuorrel() {
     return static_cast<Quorrel*>(GetServiceManager(kLocatorIndex));
 }
 
 ServiceEnvironment Zephra::GetEnvironment() const {
     return m_environment;
+}
+
+std::string Zephra::GetClientId() {
+    m_initLock.Lock();
+    std::string id = m_clientId;
+    m_initLock.Unlock();
+    return id;
 }
 
 void Zephra::DestroyManagers() {
@@ -258,57 +296,85 @@ int Zephra::QueueRequest(const ZephraRequest& request) {
     return m_pool->PushRequest(new ZephraRequest(request));
 }
 
-int Zephra::QueueTask(int operationCode, Json::Value parameters, std::string* text, std::int64_t* integer,
-                      OperationCallback callback, void* callerData) {
-    auto* task = new AsyncRequestImpl;
-    task->operationCode = operationCode;
+int Zephra::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
+                      void* callerData) {
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
     task->parameters = std::move(parameters);
-    task->outputText = text;
-    task->outputInteger = integer;
-    task->callback = callback;
-    task->callerData = callerData;
     return m_pool->PushTask(task);
 }
 
 int Zephra::GetServiceUrl(const std::string& serviceName, std::string* address, bool asynchronous,
                           OperationCallback callback, void* callerData) {
-    if (!IsInitialized()) return kNotInitialized;
-    if (asynchronous) {
-        Json::Value parameters(Json::objectValue);
-        parameters["serviceName"] = serviceName;
-        return QueueTask(Quorrel::kLocateCode, std::move(parameters), address, nullptr, callback, callerData);
-    }
-    Quorrel* quorrel = GetQuorrel();
-    std::string located;
-    const int status = quorrel != nullptr ? quorrel->GetServiceUrl(serviceName, located) : kNotInitialized;
-    if (address != nullptr && status == 0) *address = located;
-    return status;
+    return m_quorrel->GetServiceUrl(serviceName, address, asynchronous, callback, callerData);
 }
 
-int Zephra::GetServerTime(std::int64_t* time, bool asynchronous, OperationCallback callback,
+int Zephra::GetServerTime(std::int32_t* time, bool asynchronous, OperationCallback callback,
                           void* callerData) {
-    if (!IsInitialized()) return kNotInitialized;
-    if (asynchronous)
-        return QueueTask(Quorrel::kServerTimeCode, Json::Value(), nullptr, time, callback, callerData);
-    Quorrel* quorrel = GetQuorrel();
-    std::int64_t seconds = 0;
-    const int status = quorrel != nullptr ? quorrel->GetServerTime(seconds) : kNotInitialized;
-    if (time != nullptr && status != kStatusNoAddress && quorrel != nullptr) *time = seconds;
-    return status;
+    return m_quorrel->GetServerTime(time, asynchronous, callback, callerData);
 }
 
-int Zephra::GetCorvaleUrl(std::int64_t* time, bool asynchronous, OperationCallback callback,
+int Zephra::GetCorvaleUrl(std::int32_t* time, bool asynchronous, OperationCallback callback,
                           void* callerData) {
     return GetServerTime(time, asynchronous, callback, callerData);
 }
 
+int Zephra::Authorize(const std::string& scope, int credentialType, bool asynchronous,
+                      OperationCallback callback, void* callerData) {
+    return m_corvale->Authorize(scope, credentialType, asynchronous, callback, callerData);
+}
+
+int Zephra::AuthorizeRequest(ZephraRequest* request) {
+    return m_corvale->Authorize(request);
+}
+
+std::string Zephra::GetCorvaleToken(int credentialType) {
+    return m_corvale->GetCorvaleToken(credentialType);
+}
+
+void Zephra::Logout(int credentialType) {
+    m_corvale->Logout(credentialType);
+}
+
+bool Zephra::HasLoginCredentials(int credentialType) {
+    return m_corvale->HasLoginCredentials(credentialType);
+}
+
 int Zephra::IsLoggedIn(int credentialType) {
     if (!IsInitialized()) return kNotInitialized;
-    if (credentialType == BaseServiceManager::kDevice) return 0;
-    m_initLock.Lock();
-    const bool loggedIn = m_logins.count(credentialType) != 0;
-    m_initLock.Unlock();
-    return loggedIn ? 0 : kNotLoggedIn;
+    return HasLoginCredentials(credentialType) ? 0 : kNotLoggedIn;
+}
+
+bool Zephra::GetLogin(int credentialType, LoginCredentials_struct& login) {
+    m_credentialLock.Lock();
+    bool found = false;
+    if (credentialType == BaseServiceManager::kDevice) {
+        found = m_hasDeviceLogin;
+        if (found) login = m_deviceLogin;
+    } else if (const auto entry = m_logins.find(credentialType); entry != m_logins.end()) {
+        found = true;
+        login = entry->second;
+    }
+    m_credentialLock.Unlock();
+    return found;
+}
+
+bool Zephra::HasLogin(int credentialType) {
+    m_credentialLock.Lock();
+    const bool found = m_logins.count(credentialType) != 0;
+    m_credentialLock.Unlock();
+    return found;
+}
+
+void Zephra::SetLogin(const LoginCredentials_struct& login) {
+    m_credentialLock.Lock();
+    m_logins[login.credentialType] = login;
+    m_credentialLock.Unlock();
+}
+
+void Zephra::RemoveLogin(int credentialType) {
+    m_credentialLock.Lock();
+    m_logins.erase(credentialType);
+    m_credentialLock.Unlock();
 }
 
 DeviceTexts Zephra::GetDeviceTexts() {
@@ -319,14 +385,9 @@ DeviceTexts Zephra::GetDeviceTexts() {
 }
 
 int Zephra::GetCredentialDetails(int credentialType, int mode, std::string& out) {
-    m_initLock.Lock();
-    const bool initialized = m_initialized;
-    const auto found = m_logins.find(credentialType);
-    const bool loggedIn = found != m_logins.end();
-    const LoginCredentials_struct login = loggedIn ? found->second : LoginCredentials_struct{};
-    m_initLock.Unlock();
-    if (!initialized) return kNotInitialized;
-    if (!loggedIn) return kNotLoggedIn;
+    if (!IsInitialized()) return kNotInitialized;
+    LoginCredentials_struct login;
+    if (IsLoggedIn(credentialType) != 0 || !GetLogin(credentialType, login)) return kNotLoggedIn;
     const std::string name = BaseServiceManager::CredentialsToString(credentialType);
     switch (mode) {
         case 0:
@@ -349,11 +410,16 @@ int Zephra::GetCredentialDetails(int credentialType, int mode, std::string& out)
 }
 
 void Zephra::CancelAllRequests() {
-    if (GetServiceManager(kLocatorIndex) != nullptr) m_pool->CancelServiceRequests(Quorrel::kServerTimeCode);
+    m_corvale->CancelAllRequests(1);
+    m_quorrel->CancelAllRequests(1);
     for (int index = 0; index < kServiceCount; ++index) {
         ovwebtools::Mutex& lock = GetServiceMutex(index);
         lock.Lock();
-        if (m_managers[index] != nullptr) m_managers[index]->CancelAllRequests(1);
+        BaseServiceManager* manager = m_managers[index].get();
+        // A manager of an index without a facade (a test's) is cancelled here.
+        if (manager != nullptr && index != kAuthIndex && index != kLocatorIndex)
+            manager->CancelAllRequests(1);
+        if (manager != nullptr) manager->Update();
         lock.Unlock();
     }
 }
@@ -392,27 +458,24 @@ void Zephra::Shutdown() {
 void Zephra::RunQueuedRequest(ZephraRequest* request) {
     request->SetAsynchronous(false);
     int result = kUnknownOperation;
-    Quorrel* quorrel = IsInitialized() ? GetQuorrel() : nullptr;
-    const int code = request->GetOperationCode();
-    if ((code == Quorrel::kServerTimeCode || code == Quorrel::kLocateCode) && quorrel == nullptr) {
-        result = kNotInitialized;
-    } else if (code == Quorrel::kServerTimeCode) {
-        std::int64_t time = 0;
-        result = quorrel->GetServerTime(time, request);
-        request->SetResponse(static_cast<std::int32_t>(time));
-    } else if (code == Quorrel::kLocateCode) {
-        std::string address;
-        // A text name, and a signed credential type when there is one.
-        if (request->ValidateMandatoryParam("serviceName", Json::stringValue) != 0 ||
-            request->ValidateOptionalParam("accountType", Json::intValue) != 0) {
-            result = ZephraRequest::kInvalidParameter;
-        } else {
-            const std::string name = request->GetParameter("serviceName").asString();
-            const Json::Value type = request->GetParameter("accountType");
-            result = type.isNull() ? quorrel->GetServiceUrl(name, address, request)
-                                   : quorrel->GetServiceUrlForAccount(type.asInt(), name, address, request);
-        }
-        request->SetResponse(address);
+    switch (request->GetOperationCode()) {
+        case Zephra_Corvale::kLogin:
+            result = m_corvale->Login(request);
+            break;
+        case Zephra_Corvale::kAuthorize:
+            result = m_corvale->Authorize(request);
+            break;
+        case Zephra_Corvale::kAuthenticate:
+            result = m_corvale->Authenticate(request);
+            break;
+        case Zephra_Quorrel::kServerTime:
+            result = m_quorrel->GetServerTime(request);
+            break;
+        case Zephra_Quorrel::kServiceUrl:
+            result = m_quorrel->GetServiceUrl(request);
+            break;
+        default:
+            break;
     }
     request->SetResponseCode(result);
     request->TriggerCallback();
@@ -422,51 +485,49 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
 void Zephra::RunTask(AsyncRequestImpl* task) {
     int result = kUnknownOperation;
     const Json::Value& parameters = task->parameters;
-    Quorrel* quorrel = IsInitialized() ? GetQuorrel() : nullptr;
     switch (task->operationCode) {
         case OpCodes::kInitialize:
-            result = RunInit(parameters.isObject() && parameters["clientID"].isString()
-                                 ? parameters["clientID"].asString()
-                                 : std::string());
+            result = RunInit(TextParameter(parameters, "clientID"));
             EndInitialization();
             break;
-        case Quorrel::kServerTimeCode: {
-            std::int64_t time = 0;
-            result = quorrel != nullptr ? quorrel->GetServerTime(time) : kNotInitialized;
-            if (task->outputInteger != nullptr && result != kStatusNoAddress && quorrel != nullptr) {
-                *task->outputInteger = time;
-            }
+        case Zephra_Corvale::kLogin:
+            result = m_corvale->Login(IntParameter(parameters, "accountType", -1),
+                                      TextParameter(parameters, "username"),
+                                      TextParameter(parameters, "password"), false, nullptr, nullptr);
             break;
-        }
-        case Quorrel::kLocateCode:
-        case Quorrel::kLocateForAccountCode: {
-            const std::string key = parameters.isObject() && parameters["serviceName"].isString()
-                                        ? parameters["serviceName"].asString()
-                                        : std::string();
-            const bool forAccount = task->operationCode == Quorrel::kLocateForAccountCode;
+        case Zephra_Corvale::kAuthorize:
+            result =
+                m_corvale->Authorize(TextParameter(parameters, "serviceName"),
+                                     IntParameter(parameters, "accountType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kAuthenticate:
+            result = m_corvale->Authenticate(
+                TextParameter(parameters, "username"), TextParameter(parameters, "password"),
+                IntParameter(parameters, "credentialType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Quorrel::kServerTime:
+            result = m_quorrel->GetServerTime(task->outputInteger, false, nullptr, nullptr);
+            break;
+        case Zephra_Quorrel::kServiceUrl:
+        case Zephra_Quorrel::kServiceUrlForAccount: {
+            const std::string key = TextParameter(parameters, "serviceName");
+            const bool forAccount = task->operationCode == Zephra_Quorrel::kServiceUrlForAccount;
             // The callback learns the service from the locate code.
             task->operationCode = Quorrel::GetLocateCode(key);
-            std::string address;
-            if (quorrel == nullptr) {
-                result = kNotInitialized;
-            } else if (forAccount) {
-                const int type = parameters["accountType"].isInt() ? parameters["accountType"].asInt() : -1;
-                result = quorrel->GetServiceUrlForAccount(type, key, address);
-            } else {
-                result = quorrel->GetServiceUrl(key, address);
-            }
-            if (task->outputText != nullptr && result == 0) {
-                m_locatedLock.Lock();
-                *task->outputText = address;
-                m_locatedLock.Unlock();
-            }
+            result = forAccount
+                         ? m_quorrel->GetServiceUrlForAccount(IntParameter(parameters, "accountType", -1),
+                                                              key, task->outputText, false, nullptr, nullptr)
+                         : m_quorrel->GetServiceUrl(key, task->outputText, false, nullptr, nullptr);
             break;
         }
         default:
             break;
     }
-    if (task->callback != nullptr)
-        task->callback(task->operationCode, std::string(), result, task->callerData);
+    CompleteTask(task, std::string(), result);
+}
+
+void Zephra::CompleteTask(AsyncRequestImpl* task, const std::string& response, int result) {
+    if (task->callback != nullptr) task->callback(task->operationCode, response, result, task->callerData);
     delete task;
 }
 

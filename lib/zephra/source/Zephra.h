@@ -1,16 +1,23 @@
 #pragma once
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
-// the facades' start steps), the service names, the located addresses, the
-// logins, the request pool with its dispatchers, and the tick that drives
-// them all on the client's worker thread (every 100 ms): the HTTP pump, the
-// pool, re-location of managers that ask for it, each manager's Update.
+// the facades' start steps), one facade per service (the locator's and the
+// authentication service's so far, ZephraImplementation/), the service
+// names, the located addresses, the logins, the request pool with its
+// dispatchers, and the tick that drives them all on the client's worker
+// thread (every 100 ms): the HTTP pump, the pool, re-location of managers
+// that ask for it, each manager's Update.
 //
 // Initialisation (Init, or Initialize queued as operation 501) makes the
 // anonymous device login from the identity provider, then asks the bootstrap
 // server for its configuration through the locator's manager; the client is
 // initialised once that answered 0, and keeps the device texts then. Every facade operation answers -21
 // before.
+//
+// Logins: the device credential (type 16) is set by the initialisation and
+// always logged in; the login map holds the other types' logins (Login).
+// The login map and the authentication manager's token records share one
+// lock, the credential lock.
 //
 // The clock, the tick's thread and the identity are injectable: tests tick
 // by hand (ClientSettings::ownTickThread false), and calls that wait for a
@@ -41,6 +48,8 @@ namespace zephra {
 class Quorrel;
 class ThreadManager;
 class ZephraRequest;
+class Zephra_Corvale;
+class Zephra_Quorrel;
 struct AsyncRequestImpl;
 
 struct ClientSettings {
@@ -55,7 +64,8 @@ struct ClientSettings {
     int tickMs = 100;
     // False: no worker thread; the owner calls Update.
     bool ownTickThread = true;
-    // Seconds for the link refresh; empty: the wall clock.
+    // Seconds for the link refresh and the ages of access-token scopes;
+    // empty: the wall clock.
     std::function<std::int64_t()> clockSeconds;
     // The device identity (the program's: StoredDeviceIdentity); none: the
     // initialisation fails with -21.
@@ -96,32 +106,50 @@ public:
     int Initialize(const std::string& clientId, int asynchronous, OperationCallback callback,
                    void* callerData);
     bool IsInitialized();
+    // Initialised, or an initialisation runs.
+    bool IsInitializedOrInitializing();
 
-    // The lock the tick and the cancel-all take for a service index.
+    // The lock the tick and the cancel-all take for a service index: the
+    // facade's lock where there is a facade.
     ovwebtools::Mutex& GetServiceMutex(int serviceIndex);
+    // The lock that makes the start steps of one service run one at a time.
+    ovwebtools::Mutex& GetStartLock(int serviceIndex);
     // One tick.
     void Update();
 
     // Installs a service's manager (a facade's start step); replaces and
-    // deletes an earlier one. Null removes it.
+    // deletes an earlier one. Null removes it. Takes the service's mutex.
     void SetServiceManager(int serviceIndex, std::unique_ptr<BaseServiceManager> manager);
+    // Takes the service's mutex; the Locked form is for its holder.
     BaseServiceManager* GetServiceManager(int serviceIndex);
+    BaseServiceManager* GetServiceManagerLocked(int serviceIndex);
     Quorrel* GetQuorrel();
     // What every manager of this client is made with.
     ServiceEnvironment GetEnvironment() const;
-    const std::string& GetClientId() const { return m_clientId; }
+    std::string GetClientId();
     static const char* GetServiceName(int serviceIndex);
+    ThreadManager& GetThreadManager() { return *m_pool; }
+    Zephra_Corvale& GetZephraCorvale() { return *m_corvale; }
+    Zephra_Quorrel& GetZephraQuorrel() { return *m_quorrel; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
-    // The locator's answers (operations 3002 and 3001). Asynchronous: queued,
-    // the output written before the callback; -21 before initialisation.
+    // The locator facade's 3002 and 3001. Asynchronous: queued, the output
+    // written before the callback; -21 before initialisation.
     int GetServiceUrl(const std::string& serviceName, std::string* address, bool asynchronous,
                       OperationCallback callback, void* callerData);
-    int GetServerTime(std::int64_t* time, bool asynchronous, OperationCallback callback, void* callerData);
+    int GetServerTime(std::int32_t* time, bool asynchronous, OperationCallback callback, void* callerData);
     // The same operation 3001 under its other name.
-    int GetCorvaleUrl(std::int64_t* time, bool asynchronous, OperationCallback callback, void* callerData);
+    int GetCorvaleUrl(std::int32_t* time, bool asynchronous, OperationCallback callback, void* callerData);
 
+    // The authentication facade's, forwarded: the argument-style and the
+    // request-style authorization (2502), the token text, logout and login test.
+    int Authorize(const std::string& scope, int credentialType, bool asynchronous, OperationCallback callback,
+                  void* callerData);
+    int AuthorizeRequest(ZephraRequest* request);
+    std::string GetCorvaleToken(int credentialType);
+    void Logout(int credentialType);
+    bool HasLoginCredentials(int credentialType);
     // 0 logged in (type 16 always), -19 not, -21 not initialised.
     int IsLoggedIn(int credentialType);
     // Mode 0 user name, 1 password, 2 "name:user", 3 the name, else "ERROR".
@@ -129,15 +157,28 @@ public:
     // The device's six texts (GetDeviceInfo) as the initialisation read them; all empty before.
     DeviceTexts GetDeviceTexts();
 
-    // Every queued and running request of every service answers 606.
+    // The logins, under the credential lock. GetLogin gives type 16's device
+    // credential (false before the initialisation made it); the others come
+    // from the login map, which SetLogin and RemoveLogin change.
+    bool GetLogin(int credentialType, LoginCredentials_struct& login);
+    bool HasLogin(int credentialType);
+    void SetLogin(const LoginCredentials_struct& login);
+    void RemoveLogin(int credentialType);
+    ovwebtools::Mutex& GetCredentialLock() { return m_credentialLock; }
+
+    // Every facade's cancel-all (mode 1), then every manager's Update, so
+    // cancelled requests complete at once.
     void CancelAllRequests();
     // Stops the worker thread, cancels everything, waits for the pool's
     // threads and destroys the managers. The client answers -21 afterwards.
     void Shutdown();
 
     // The dispatchers the pool's worker threads run; each owns what it gets.
+    // Unknown operations answer -100000.
     void RunQueuedRequest(ZephraRequest* request);
     void RunTask(AsyncRequestImpl* task);
+    // Calls the task's callback with the result and deletes the task.
+    static void CompleteTask(AsyncRequestImpl* task, const std::string& response, int result);
     // The tick's locate callback: sets the located address on its manager.
     static void OnServiceLocated(int operationCode, const std::string& response, int result,
                                  void* callerData);
@@ -149,17 +190,20 @@ private:
     void DestroyManagers();
     static void TickEntry(void* self, void*);
     void TickLoop();
-    int QueueTask(int operationCode, Json::Value parameters, std::string* text, std::int64_t* integer,
-                  OperationCallback callback, void* callerData);
+    int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData);
 
     const ClientSettings m_settings;
     ovwebtools::OvWebTools m_web;
     ServiceEnvironment m_environment;
     std::unique_ptr<ThreadManager> m_pool;
 
-    std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;
+    // The facades; their locks serve as their indices' service mutexes.
+    std::unique_ptr<Zephra_Corvale> m_corvale;
+    std::unique_ptr<Zephra_Quorrel> m_quorrel;
+    std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade
+    std::array<ovwebtools::Mutex, kServiceCount> m_startLocks;
     std::array<std::unique_ptr<BaseServiceManager>, kServiceCount> m_managers;
-    ovwebtools::Mutex m_locatedLock;
+    // Written by the locate a tick queued, read by its callback on the same thread.
     std::array<std::string, kServiceCount> m_located;
 
     ovwebtools::Mutex m_initLock;
@@ -167,8 +211,12 @@ private:
     bool m_initializing = false;
     bool m_shutDown = false;
     std::string m_clientId;
-    std::map<int, LoginCredentials_struct> m_logins;
     DeviceTexts m_deviceTexts;
+
+    ovwebtools::Mutex m_credentialLock;
+    bool m_hasDeviceLogin = false;
+    LoginCredentials_struct m_deviceLogin;
+    std::map<int, LoginCredentials_struct> m_logins;  // by Login; the device credential apart
 
     std::mutex m_tickLock;
     std::condition_variable m_tickWake;

@@ -152,6 +152,10 @@ std::string ZephraRequest::GetAccessToken() const {
     return m_data->accessToken;
 }
 
+void ZephraRequest::SetAccessToken(const std::string& token) {
+    m_data->accessToken = token;
+}
+
 void ZephraRequest::SetRunAsynchronous(RequestCallback callback, void* callerData) {
     m_data->asynchronous = true;
     m_requestCallback = std::move(callback);

@@ -70,7 +70,10 @@ public:
     void SetMessage(const PlinketBaseMessage& message);
     // The stored message, or null.
     PlinketBaseMessage* GetMessage() const;
+    // A token the caller already holds: operations that need one use it as
+    // it is instead of authorizing. Empty unless set.
     std::string GetAccessToken() const;
+    void SetAccessToken(const std::string& token);
 
     // Marks the request asynchronous with this handle's callback and the
     // record's caller data; the null form clears both of this handle's callbacks.

@@ -10,10 +10,15 @@
 
 namespace kesto_test {
 
+// `sub` is a path below the project root, e.g. "game/gui".
+inline std::string SourcePath(const std::string& sub) {
+    const char* root = std::getenv("LARK_TEST_DATA");
+    return std::string(root != nullptr && *root != '\0' ? root : LARK_SOURCE_DIR) + "/" + sub;
+}
+
 // `sub` is a path below data/, e.g. "tables" or "gui/level3.json".
 inline std::string DataPath(const std::string& sub) {
-    const char* root = std::getenv("LARK_TEST_DATA");
-    return std::string(root != nullptr && *root != '\0' ? root : LARK_SOURCE_DIR) + "/data/" + sub;
+    return SourcePath("data/" + sub);
 }
 
 }  // namespace kesto_test

@@ -1,11 +1,6 @@
 #include <GLES2/gl2.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,11 +17,9 @@
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
-#include "platform/host/tests/ScreenPixel.h"
+#include "platform/host/testing/OwnXServer.h"
 #include "renderer/gl/GLCalls.h"
 #include "server/testing/ServerFixture.h"
-
-extern char** environ;
 
 namespace shell_test {
 namespace {
@@ -528,52 +521,8 @@ TEST_F(HostTest, ABadScriptOrNoOpenGLES2StopsWithAReason) {
     EXPECT_TRUE(log->empty());
 }
 
-// An X server of our own for the window host; stopped when the object goes.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                              "320x240x24", "-nolisten",  "tcp",      nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        close(fds[0]);
-        if (!number.empty()) m_display = ":" + number;
-    }
-    ~OwnXServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
-
 TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
-    OwnXServer server;
+    host_testing::OwnXServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb (package xvfb) must be installed";
     setenv("DISPLAY", server.Display().c_str(), 1);
 
@@ -600,7 +549,7 @@ TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
     // The X server shows the application's green in the middle of the screen,
     // where the window sits.
     unsigned long pixel = 0;
-    ASSERT_TRUE(ReadScreenPixel(server.Display(), 160, 120, pixel));
+    ASSERT_TRUE(host_testing::ReadScreenPixel(server.Display(), 160, 120, pixel));
     EXPECT_EQ(pixel & 0xFFFFFFu, 0x00FF00u);
 
     std::vector<unsigned char> pixels;

@@ -10,8 +10,11 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,7 +24,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
-#include "game/core/Game.h"
+#include "game/application/Game.h"
 #include "game/core/fonts/Font.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrText.h"
@@ -42,9 +45,12 @@
 #include "game/map/format/TileMapFile.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
+#include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -335,6 +341,13 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 ASSERT_TRUE(events[id]["params"].isArray()) << id;
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
             }
+            // The tracking client's own load and checks take it whole.
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ovot::TrackingManager::ResetForTests();
+            EXPECT_EQ(ovot::TrackingManager::GetInstance()->ParseEventParameters(text.data(), text.size()),
+                      0);
+            ovot::TrackingManager::ResetForTests();
         } else if (rel == "snsconfig.json") {
             // The social networks the build supports: every one the device
             // section names has its adapter.
@@ -352,6 +365,24 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                     EXPECT_TRUE(social.hasAdapter(network)) << network;
                 }
             }
+        } else if (rel == "oconf.bar") {
+            // The community settings: the built-in game identifier, and the
+            // game version of the game's configuration, in the version format.
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            EXPECT_EQ(std::stoi(sociallib::LastSetting(text, "OGI")),
+                      sociallib::OVWTServerConfig::kDefaultGameId);
+            TiXmlDocument gameConfig;
+            const std::vector<std::uint8_t> xml =
+                Slurp(std::filesystem::path(kData) / "config" / "gameconfig.xml");
+            gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
+            ASSERT_NE(gameConfig.RootElement(), nullptr);
+            const char* version = gameConfig.RootElement()->Attribute("gameversion");
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(sociallib::LastSetting(text, "GameVer"), version);
+            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version)) << version;
+            EXPECT_NE(text.find("CAFilePath:\n"), std::string::npos);
+            EXPECT_EQ(sociallib::LastSetting(text, "CAFilePath"), "");
         } else if (folder == "gui" && ext == ".layers") {
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());
             std::vector<game::LayoutRecord> records;
@@ -395,6 +426,57 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
     EXPECT_GE(checked["sounds/.mpc"], 3);
+}
+
+// Every text key the game's code, the window layouts and the template
+// tables name ("STR_..."), with where it was first seen. Test code is left out.
+std::map<std::string, std::string> NamedTextKeys() {
+    std::map<std::string, std::string> keys;
+    const std::regex key("\"(STR_[A-Z0-9_]+)\"");
+    const auto scan = [&](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (std::sregex_iterator it(s.begin(), s.end(), key), end; it != end; ++it)
+            keys.emplace((*it)[1].str(), file.filename().string());
+    };
+    for (const char* folder : {"game", "larkhollow", "app"}) {
+        for (auto it = std::filesystem::recursive_directory_iterator(kesto_test::SourcePath(folder));
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            const std::string name = it->path().filename().string();
+            if (it->is_directory() &&
+                (name == "tests" || name == "testing" || name == "bench" || name == "fuzz")) {
+                it.disable_recursion_pending();
+            } else if (it->is_regular_file() &&
+                       (it->path().extension() == ".cpp" || it->path().extension() == ".h")) {
+                scan(it->path());
+            }
+        }
+    }
+    for (const char* folder : {"gui", "tables"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath(folder))) {
+            if (entry.path().extension() == ".json") scan(entry.path());
+        }
+    }
+    return keys;
+}
+
+TEST_F(ShippedContent, EveryTextKeyTheGameNamesIsInEveryLanguage) {
+    const std::map<std::string, std::string> keys = NamedTextKeys();
+    // The scan finds the keys at all: the shop tabs and buttons the popups name.
+    ASSERT_GT(keys.size(), 250u);
+    for (const char* known : {"STR_UI_SHOP_HOUSES", "STR_BUT_YES", "STR_POP_NO_SPACE", "STR_UI_QUEST_REWARD"})
+        EXPECT_EQ(keys.count(known), 1u) << known;
+    for (const char* file : kLanguageFiles) {
+        const std::unique_ptr<StringMgr> texts = Texts(file);
+        std::string missing;
+        for (const auto& [name, where] : keys) {
+            if (!texts->HasString(String(name)) || texts->GetString(String(name)).empty())
+                missing += " " + name + " (" + where + ")";
+        }
+        EXPECT_EQ(missing, "") << file << " lacks";
+    }
 }
 
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {

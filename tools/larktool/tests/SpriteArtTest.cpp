@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
+#include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/PlayArt.h"
 #include "tools/larktool/SpriteArt.h"
 
 namespace {
@@ -161,3 +166,170 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A play-set table over one package folder, `dir`.
+void ReadTable(larktool::PlayArt& art, const std::string& dir, const std::string& sprites,
+               const std::string& terrain = "{}") {
+    std::string error;
+    EXPECT_TRUE(art.Read(Spec(R"({"packages": {"pkg": ")" + dir + R"("}, "sprites": )" + sprites +
+                              R"(, "terrain": )" + terrain + "}"),
+                         error))
+        << error;
+}
+
+// 8 x 4: the left half red, the right half blue, all opaque.
+void WriteHalves(const std::string& path) {
+    std::uint8_t pixels[8 * 4 * 4];
+    for (int i = 0; i < 32; ++i) {
+        const bool left = i % 8 < 4;
+        const std::uint8_t p[4] = {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255), 255};
+        std::memcpy(&pixels[i * 4], p, 4);
+    }
+    ASSERT_NE(stbi_write_png(path.c_str(), 8, 4, 4, pixels, 32), 0);
+}
+
+}  // namespace
+
+TEST(PlayArt, MappedFramesAreDrawnFromTheirPicturesAndTheOthersStayPlaceholders) {
+    kesto_test::TempDir dir;
+    WriteHalves(dir / "halves.png");
+    const Json::Value spec =
+        Spec(R"({"frames": [{"label": "a", "width": 40, "height": 20, "colour": "#204080"},
+      {"label": "b", "count": 3, "width": 16, "height": 16}]})");
+    SpriteFile plain, played;
+    std::vector<std::uint8_t> plainTexture, texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), plain, plainTexture, error)) << error;
+    // Frame 0 fitted (aspect kept, standing on the lower edge), frames 2-3
+    // anchored: the picture's middle on the frame's middle, twice as large,
+    // in a frame of their own size.
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {
+      "0": {"picture": "pkg/halves.png"},
+      "2-3": {"picture": "pkg/halves.png", "crop": [2, 0, 4, 4], "anchor": [2, 2], "scale": 2, "size": [12, 10]}}})");
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), played, texture, error, &art, "s")) << error;
+    ASSERT_EQ(played.modules.size(), 4u);
+
+    // Frame 0 keeps its size: 40 x 20 holds the 8 x 4 picture at 5 x, red then blue.
+    const SpriteFile::Module& m0 = played.modules[0];
+    EXPECT_EQ(m0.width, 40);
+    EXPECT_EQ(m0.height, 20);
+    const Rgba left = PixelAt(texture, m0.x + 5, m0.y + 10), right = PixelAt(texture, m0.x + 35, m0.y + 10);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(left.b, 0);
+    EXPECT_EQ(right.r, 0);
+    EXPECT_EQ(right.b, 255);
+    // Frame 1 is not mapped: the same placeholder as without the table.
+    const SpriteFile::Module& p1 = plain.modules[1];
+    const SpriteFile::Module& m1 = played.modules[1];
+    ASSERT_EQ(m1.width, p1.width);
+    ASSERT_EQ(m1.height, p1.height);
+    for (int y = 0; y < m1.height; ++y) {
+        for (int x = 0; x < m1.width; ++x) {
+            const Rgba a = PixelAt(plainTexture, p1.x + x, p1.y + y),
+                       b = PixelAt(texture, m1.x + x, m1.y + y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << x << "," << y;
+        }
+    }
+    // Frames 2 and 3: 12 x 10 around the same origin; the 4 x 4 crop (2 red
+    // columns, 2 blue) doubled to 8 x 8 about the middle: clear at the
+    // corners, red left of the middle, blue right of it.
+    for (std::size_t f : {2u, 3u}) {
+        const SpriteFile::Module& m = played.modules[f];
+        EXPECT_EQ(m.width, 12);
+        EXPECT_EQ(m.height, 10);
+        EXPECT_EQ(played.frameModules[f].x, -6);
+        EXPECT_EQ(played.frameModules[f].y, -5);
+        EXPECT_EQ(PixelAt(texture, m.x, m.y).a, 0);
+        EXPECT_EQ(PixelAt(texture, m.x + 4, m.y + 5).r, 255);
+        EXPECT_EQ(PixelAt(texture, m.x + 7, m.y + 5).b, 255);
+        EXPECT_EQ(PixelAt(texture, m.x + 11, m.y + 5).a, 0);
+    }
+}
+
+TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
+    kesto_test::TempDir dir;
+    WriteHalves(dir / "halves.png");
+    const struct {
+        const char* sprites;
+        const char* why;
+    } tables[] = {
+        {R"({"s": {"0": {"picture": "other/halves.png"}}})", "\"other\" is not in \"packages\""},
+        {R"({"s": {"0": {"picture": "pkg/../halves.png"}}})", "leaves its package"},
+        {R"({"s": {"0": {"picture": "/halves.png"}}})", "expected \"<package>/<path>\""},
+        {R"({"s": {"x": {"picture": "pkg/halves.png"}}})", "frame number or A-B"},
+        {R"({"s": {"3-1": {"picture": "pkg/halves.png"}}})", "frame number or A-B"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "crop": [0, 0, 0, 4]}}})", "with a size"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "scale": 2}}})", "needs an anchor"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "align": "top"}}})", "bottom or centre"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "tint": 1}}})", "tint"},
+    };
+    for (const auto& t : tables) {
+        larktool::PlayArt art;
+        std::string error;
+        EXPECT_FALSE(art.Read(
+            Spec(R"({"packages": {"pkg": ")" + dir.Path() + R"("}, "sprites": )" + t.sprites + "}"), error))
+            << t.sprites;
+        EXPECT_NE(error.find(t.why), std::string::npos) << t.sprites << " gave " << error;
+    }
+    // Read, but not drawable: a missing picture, a crop outside it, a frame the sprite lacks.
+    const Json::Value spec = Spec(R"({"frames": [{"width": 8, "height": 8}]})");
+    const struct {
+        const char* sprites;
+        const char* why;
+    } drawn[] = {
+        {R"({"s": {"0": {"picture": "pkg/none.png"}}})", "is its package installed?"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "crop": [4, 0, 8, 4]}}})", "outside"},
+        {R"({"s": {"1": {"picture": "pkg/halves.png"}}})", "frame 1 of 1"},
+    };
+    for (const auto& t : drawn) {
+        larktool::PlayArt art;
+        ReadTable(art, dir.Path(), t.sprites);
+        SpriteFile sprite;
+        std::vector<std::uint8_t> texture;
+        std::string error;
+        EXPECT_FALSE(larktool::DrawSprite(spec, dir.Path(), sprite, texture, error, &art, "s")) << t.sprites;
+        EXPECT_NE(error.find(t.why), std::string::npos) << t.sprites << " gave " << error;
+    }
+}
+
+TEST(PlayArt, GroundPicturesLayTheTerrainTilesWithoutLinesOrLabels) {
+    kesto_test::TempDir dir;
+    // A 2:1 diamond of one green; its corners clear.
+    std::uint8_t pixels[16 * 8 * 4] = {};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (std::abs(x - 7.5) / 8 + std::abs(y - 3.5) / 4 > 1) continue;
+            const std::uint8_t p[4] = {40, 160, 60, 255};
+            std::memcpy(&pixels[(y * 16 + x) * 4], p, 4);
+        }
+    }
+    ASSERT_NE(stbi_write_png((dir / "grass.png").c_str(), 16, 8, 4, pixels, 64), 0);
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), "{}", R"({"grass": [{"picture": "pkg/grass.png"}]})");
+    const Json::Value spec = Spec(R"({"label": "grass", "colour": "#ff00ff", "format": "rgba8888"})");
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawTerrainAtlas(spec, dir.Path(), texture, error, &art, "grass")) << error;
+    for (int t = 0; t < game::kTerrainTilesPerKind; ++t) {
+        const std::array<float, 8> p = game::TerrainAtlasCorners(t);
+        // Across the middle row, where the placeholder draws its label, and
+        // just past the left and right corners, every pixel is the picture's green (within
+        // what the smooth scaling adds): no label ink, no placeholder colour.
+        const int y = static_cast<int>(p[7]);
+        for (int x = static_cast<int>(p[6]) - 1; x <= static_cast<int>(p[2]) + 1; ++x) {
+            const Rgba c = PixelAt(texture, x, y);
+            ASSERT_TRUE(std::abs(c.r - 40) <= 12 && std::abs(c.g - 160) <= 12 && std::abs(c.b - 60) <= 12 &&
+                        c.a == 255)
+                << "tile " << t << " at " << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
+        }
+    }
+    // Another kind keeps its placeholder colour.
+    ASSERT_TRUE(larktool::DrawTerrainAtlas(spec, dir.Path(), texture, error, &art, "sea")) << error;
+    const std::array<float, 8> p = game::TerrainAtlasCorners(0);
+    const Rgba c = PixelAt(texture, static_cast<int>(p[0]), static_cast<int>(p[1]) + 20);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.b, 255);
+}

@@ -170,6 +170,8 @@ TEST(DecoderTest, DamagedWaveFilesAreRefused) {
         {"format chunk past the end", with(16, 0x7FFFFFFFu, 4)},
         {"format chunk too short", with(16, 8, 4)},
         {"no channels", with(22, 0, 2)},
+        {"no channels and block size 0", With(with(22, 0, 2), 32, 0, 2)},
+        {"no channels, block size 0, rate 0", With(With(with(22, 0, 2), 32, 0, 2), 24, 0, 4)},
         {"three channels", with(22, 3, 2)},
         {"rate 0", with(24, 0, 4)},
         {"block size mismatch", with(32, 3, 2)},

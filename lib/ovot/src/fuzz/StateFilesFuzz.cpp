@@ -10,33 +10,13 @@
 #include <string>
 
 #include "lib/ovot/src/StateFiles.h"
-
-namespace {
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/ovot-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr) std::abort();
-        return std::string(made) + "/";
-    }();
-    return folder;
-}
-
-void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
-
-}  // namespace
+#include "lib/ovot/src/fuzz/ScratchFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& folder = Folder();
+    const std::string& folder = ovot_fuzz::ScratchFolder();
     switch (OVOT_FUZZ_FILE) {
         case 0: {
-            Write(folder + ovot::kTimeDataFile, data, size);
+            ovot_fuzz::WriteScratch(folder + ovot::kTimeDataFile, data, size);
             ovot::TimeValues values;
             if (ovot::LoadTimeData(folder, values) &&
                 (values.lastUpTime < 0 || values.lastServerTime < 0 || values.lastSessionStart < 0))
@@ -44,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 1: {
-            Write(folder + ovot::kSessionInfoFile, data, size);
+            ovot_fuzz::WriteScratch(folder + ovot::kSessionInfoFile, data, size);
             ovot::SessionInfo info{7, 9};
             const bool loaded = ovot::LoadSessionInfo(folder, info);
             if (loaded != (size >= 12)) std::abort();
             break;
         }
         default: {
-            Write(folder + ovot::kMarkersFile, data, size);
+            ovot_fuzz::WriteScratch(folder + ovot::kMarkersFile, data, size);
             ovot::Markers markers;
             const ovot::MarkersLoad load = ovot::LoadMarkersFile(folder + ovot::kMarkersFile, markers);
             if ((load.result == 0) != (size >= 17)) std::abort();

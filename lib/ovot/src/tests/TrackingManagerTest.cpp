@@ -15,6 +15,7 @@
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovot/src/testing/RecordReadBack.h"
 #include "lib/ovot/src/tests/TrackingFakes.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -59,39 +60,65 @@ protected:
 };
 
 TEST_F(TrackingManagerTest, EventsAreKeptInOrderUpToTheirEndOfListMarker) {
-    ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
+    // Events 1 to 6 with 0, 1, 40, 39, 0 and 2 parameters "p0", "p1", ...
+    const int counts[] = {0, 1, 40, 39, 0, 2};
+    Json::Value configuration;
+    for (int id = 1; id <= 6; ++id) {
+        Json::Value& entry = configuration["events"][std::to_string(id)];
+        entry["name"] = "event " + std::to_string(id);
+        entry["params"] = Json::Value(Json::arrayValue);
+        for (int p = 0; p < counts[id - 1]; ++p)
+            entry["params"].append(Json::Value())["p"] = "p" + std::to_string(p);
+    }
+    const std::string text = configuration.toStyledString();
+    ovot::TrackingManager* tracking = Start();
     EXPECT_EQ(ovot::TrackingManager::GetInstance(), tracking);
+    ASSERT_EQ(tracking->Init("2000:7:1.2.3:ios:appstore", text.data(), text.size()), 0);
+
     const std::vector<EventValue> forty(40, EventValue(std::uint64_t{1} << 40));
     std::vector<EventValue> fortyWithMarker(forty.begin(), forty.begin() + 39);
     fortyWithMarker.push_back(EventValue::EndOfList());
     struct Case {
         int id;
         std::vector<EventValue> given;
-        std::vector<EventValue> recorded;
+        Json::Value recorded;  // the parameters read back
     };
+    Json::Value one;
+    one["p0"] = 12;
+    Json::Value all40;
+    for (int p = 0; p < 40; ++p) all40["p" + std::to_string(p)] = "1099511627776";
+    Json::Value all39 = all40;
+    all39.removeMember("p39");
+    Json::Value texts;
+    texts["p0"] = "";
+    texts["p1"] = "launch";
     const Case cases[] = {
-        {1, {}, {}},
-        {2, {EventValue(12)}, {EventValue(12)}},
-        {3, forty, forty},
-        {4, fortyWithMarker, std::vector<EventValue>(forty.begin(), forty.begin() + 39)},
-        {5, {EventValue::EndOfList(), EventValue(7)}, {}},
+        {1, {}, Json::Value(Json::objectValue)},
+        {2, {EventValue(12)}, one},
+        {3, forty, all40},
+        {4, fortyWithMarker, all39},
+        {5, {EventValue::EndOfList(), EventValue(7)}, Json::Value(Json::objectValue)},
         // An empty text is a parameter; only the marker ends the list.
-        {6,
-         {EventValue(""), EventValue("launch"), EventValue::EndOfList(), EventValue(9)},
-         {EventValue(""), EventValue("launch")}},
+        {6, {EventValue(""), EventValue("launch"), EventValue::EndOfList(), EventValue(9)}, texts},
     };
     for (const Case& c : cases) EXPECT_EQ(tracking->AddEvent(c.id, c.given), 0) << "event " << c.id;
     // More than forty values are refused.
-    EXPECT_LT(tracking->AddEvent(7, std::vector<EventValue>(41, EventValue(1))), 0);
+    EXPECT_LT(tracking->AddEvent(3, std::vector<EventValue>(41, EventValue(1))), 0);
 
-    const std::vector<ovot::TrackedEvent> events = tracking->GetPendingEvents();
+    // Read back after a restart on the same folder: the records outlive the client.
+    ovot::TrackingManager::ResetForTests();
+    Start();
+    ASSERT_EQ(
+        ovot::TrackingManager::GetInstance()->Init("2000:7:1.2.3:ios:appstore", text.data(), text.size()), 0);
+    const std::vector<Json::Value> events = ovot_test::ReadBackRecords(PathOf(ovot::kWriteEventsFile));
     ASSERT_EQ(events.size(), std::size(cases));
     for (std::size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].eventId, cases[i].id);
-        EXPECT_EQ(events[i].values, cases[i].recorded) << "event " << cases[i].id;
+        EXPECT_EQ(events[i]["type"].asInt(), cases[i].id);
+        Json::Value parameters = events[i]["data"];
+        for (const char* automatic : {"ver", "connectivity", "gt", "sts", "ses_id", "ses_t"})
+            parameters.removeMember(automatic);
+        EXPECT_EQ(parameters, cases[i].recorded) << "event " << cases[i].id;
     }
-    ovot::TrackingManager::ResetForTests();
-    EXPECT_TRUE(ovot::TrackingManager::GetInstance()->GetPendingEvents().empty());
 }
 
 TEST_F(TrackingManagerTest, WithoutAUserFolderNoFileIsKept) {

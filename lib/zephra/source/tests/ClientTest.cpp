@@ -17,6 +17,7 @@
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
+#include "lib/zephra/source/tests/DeviceTestSupport.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/PreferenceStore.h"
@@ -107,7 +108,7 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
     // Located through the client, sent to the locator the bootstrap named.
     EXPECT_EQ(client.GetServiceUrl("social", &out, false, nullptr, nullptr), 0);
     EXPECT_EQ(out, server.servicesAddress());
-    std::int64_t time = 0;
+    std::int32_t time = 0;
     EXPECT_EQ(client.GetServerTime(&time, false, nullptr, nullptr), 0);
     EXPECT_NEAR(static_cast<double>(time), static_cast<double>(server.clockNow() / 1000), 2.0);
     EXPECT_EQ(server.requests().size(), 3u);
@@ -116,17 +117,7 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
 TEST_F(ClientTest, InitLogsInWithTheStoredDeviceIdentity) {
     kesto_test::TempDir folder;
     ASSERT_FALSE(folder.Path().empty());
-    struct Stores {
-        explicit Stores(const std::string& path) {
-            zephra::SetDeviceStoreFolder(path, "org.larkhollow.test");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-        ~Stores() {
-            zephra::SetDeviceProvider({});
-            zephra::SetDeviceStoreFolder("");
-            OrvelleID::ResetDeviceOVUIDCache();
-        }
-    } stores(folder.Path());
+    zephra_test::ScopedDeviceStores stores(folder.Path());
     zephra::ClientSettings settings = Settings(true);
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/tests/DeviceTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/keystore/SecureItemStore.h"
@@ -143,27 +142,13 @@ TEST_F(DeviceDescriptionTest, WithoutInstallIdAKeptUuidIsTheDeviceId) {
     EXPECT_EQ(texts[zephra::kDeviceId], id) << "made once";
 
     // A second process finds the same id.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const std::optional<std::string> seen = zephra_test::TextFromChild([] {
         zephra::DeviceTexts childTexts;
         zephra::GetDeviceInfo(childTexts);
-        const std::string& childId = childTexts[zephra::kDeviceId];
-        const bool sent =
-            ::write(pipeEnds[1], childId.data(), childId.size()) == static_cast<ssize_t>(childId.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    ::close(pipeEnds[1]);
-    std::string seen;
-    char buffer[64];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) seen.append(buffer, n);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(seen, id);
+        return childTexts[zephra::kDeviceId];
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, id);
 }
 
 }  // namespace

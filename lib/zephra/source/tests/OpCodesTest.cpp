@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "lib/zephra/source/OpCodes.h"
+#include "lib/zephra/source/Quorrel.h"
+#include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraImplementation/ZephraFacade.h"
 
 namespace zephra {
 namespace {
@@ -21,6 +26,20 @@ TEST(OpCodes, GroupAndServiceOfEachCode) {
     }
     for (int index = 0; index < kServiceCount; ++index) {
         EXPECT_EQ(GetMaxThreadsPerService(index), 1);
+    }
+}
+
+// Each facade's slot, key, locate code and group agree with the client's
+// service names, the locator's codes and the pool's groups.
+TEST(OpCodes, TheFacadesServicesAgreeWithTheirTables) {
+    for (const ZephraFacade::Service& service :
+         {ZephraFacade::kAuthService, ZephraFacade::kStorageService, ZephraFacade::kFeedsService,
+          ZephraFacade::kSocialService, ZephraFacade::kAssetService}) {
+        SCOPED_TRACE(service.key);
+        EXPECT_EQ(std::string(Zephra::GetServiceName(service.index)), service.key);
+        EXPECT_EQ(Quorrel::GetLocateCode(service.key), service.locateCode);
+        EXPECT_EQ(GetServiceIndex(service.operationGroup), service.index);
+        EXPECT_EQ(GetOpCodeGroup(service.operationGroup), service.operationGroup);
     }
 }
 

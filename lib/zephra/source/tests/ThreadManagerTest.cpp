@@ -406,11 +406,11 @@ TEST(ThreadManager, ACancelledRequestsCallbackThatQueuesAgainDoesNotDeadlock) {
     Requeue byProfile{&pool, &world, 4501};
     Requeue byStart{&pool, &world, 1501};
     WithinSeconds(20, [&] {
-        auto* task = new AsyncRequestImpl{3003, QueueAgain, &byService, {}};
+        auto* task = new AsyncRequestImpl(3003, QueueAgain, &byService);
         pool.PushTask(task);
         pool.CancelServiceRequests(3000);
 
-        pool.PushTask(new AsyncRequestImpl{1019, QueueAgain, &byProfile, {}});
+        pool.PushTask(new AsyncRequestImpl(1019, QueueAgain, &byProfile));
         pool.CancelUserProfileRequests();
 
         ZephraRequest cancelled;

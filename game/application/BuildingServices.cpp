@@ -1,0 +1,59 @@
+#include "game/application/BuildingServices.h"
+
+#include <memory>
+#include <string>
+
+#include "datarecords/entities/types/CSpellEntity.h"
+#include "game/application/TableManagers.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/MapElement.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+namespace {
+
+// The spell table's kind and target template type of the spell.
+bool ReadSpell(int spellId, int& kind, int& targetType) {
+    const TSpellTemplateManager* spells = TSpellTemplateManager::GetInstance();
+    const std::shared_ptr<CSpellEntity> spell = spells != nullptr ? spells->GetItemById(spellId) : nullptr;
+    if (spell == nullptr) return false;
+    kind = spell->GetKind();
+    targetType = spell->GetTargetType();
+    return true;
+}
+
+}  // namespace
+
+std::int64_t GameBuildingActions::Now() const {
+    return GetGameTime();
+}
+
+bool GameBuildingActions::FindSpell(int spellId, SSpellInfo& out) const {
+    return ReadSpell(spellId, out.kind, out.targetType);
+}
+
+void GameBuildingActions::ShowPopup(const char* textKey) {
+    CPopupGui* popup =
+        CPopupGui::ShowPopup(CPopupGui::kMessage, textKey, nullptr, nullptr, nullptr, false, false, 5,
+                             std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
+    if (popup != nullptr) popup->SetTextIsKey(true);
+}
+
+void GameBuildingActions::PlaySound(const char* name) {
+    if (SoundMgr* sounds = SoundMgr::GetInstance())
+        sounds->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
+}
+
+void GameBuildingActions::RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) {
+    element.TryDropCollectible(collectibleForced);
+    element.TryDropInventoryItem(itemForced);
+}
+
+bool GameElementScreens::FindSpell(int spellId, int& kind, int& targetType) const {
+    return ReadSpell(spellId, kind, targetType);
+}
+
+}  // namespace game

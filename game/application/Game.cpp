@@ -1,0 +1,1820 @@
+#include "game/application/Game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/DLCTemplateManager.h"
+#include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/EntityClock.h"
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/MineralSourceUpgradeManager.h"
+#include "datarecords/entities/SeasonManager.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/WormLevelManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/TamsaFile.h"
+#include "game/actors/ActorServices.h"
+#include "game/actors/ParticleManager2D.h"
+#include "game/actors/ParticleSystem2D.h"
+#include "game/ads/AdServices.h"
+#include "game/application/TableManagers.h"
+#include "game/contracts/Session.h"
+#include "game/core/fonts/FontMgr.h"
+#include "game/core/fonts/FontMgrServices.h"
+#include "game/core/fonts/FontMgrText.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/framework/StateDatabase.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/FontServices.h"
+#include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/QuadBatch.h"
+#include "game/core/graphics/SpriteMgr.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/core/input/SoundServices.h"
+#include "game/core/input/TouchManager.h"
+#include "game/core/particles/ParticleMgr.h"
+#include "game/core/particles/ParticleSystem.h"
+#include "game/core/particles/ParticleTemplate.h"
+#include "game/features/FeatureServices.h"
+#include "game/features/KeyEventManager.h"
+#include "game/features/PendingPopupsManager.h"
+#include "game/features/PushNotificationsMgr.h"
+#include "game/gui/ElementProgressBar.h"
+#include "game/gui/FairyStyleGui.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/GuiServices.h"
+#include "game/gui/InGameAlert.h"
+#include "game/gui/JewelTowerScreens.h"
+#include "game/gui/LayoutScreen.h"
+#include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlayerInfoServices.h"
+#include "game/gui/PopupGui.h"
+#include "game/gui/PopupServices.h"
+#include "game/map/Bakery.h"
+#include "game/map/CommunityBuilding.h"
+#include "game/map/Creature.h"
+#include "game/map/Decoration.h"
+#include "game/map/FashionHouse.h"
+#include "game/map/FlyingIcons.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/JewelTower.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapQueries.h"
+#include "game/map/MapServices.h"
+#include "game/map/PathElement.h"
+#include "game/map/SpecialElement.h"
+#include "game/map/TerrainGrid.h"
+#include "game/map/TowerManager.h"
+#include "game/map/TownElementKinds.h"
+#include "game/map/Treasure.h"
+#include "game/map/WildElement.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
+#include "game/map/WorkerBuildingKinds.h"
+#include "game/map/WorkerFairyManager.h"
+#include "game/map/WorldManager.h"
+#include "game/market/Market.h"
+#include "game/market/MarketCategory.h"
+#include "game/market/WonderProgressGui.h"
+#include "game/market/prices/MarketPriceManager.h"
+#include "game/online/DLCPopupManager.h"
+#include "game/online/DLCThreadManager.h"
+#include "game/online/InstallManager.h"
+#include "game/online/OnlineServices.h"
+#include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
+#include "game/pets/PetServices.h"
+#include "game/player/GameConfig.h"
+#include "game/player/MarketCategories.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
+#include "game/player/PlayerQueries.h"
+#include "game/player/PlayerServices.h"
+#include "game/player/ShopServices.h"
+#include "game/quests/QuestHost.h"
+#include "game/quests/QuestManager.h"
+#include "game/quests/QuestTownProgress.h"
+#include "game/rewards/FlyingIconManager.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_BuyElementState.h"
+#include "game/states/GS_LangSelection.h"
+#include "game/states/GS_Loading.h"
+#include "game/states/GS_PopupState.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GS_Splash.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
+#include "game/states/LoadingStates.h"
+#include "game/states/PlayerInfoActions.h"
+#include "game/states/PurchaseServices.h"
+#include "game/states/StateServices.h"
+#include "game/world/WorldGrid.h"
+#include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/OnlineClient.h"
+#include "master_libs/Kesto/DataFolder.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "platform/alerts/AlertPresenter.h"
+#include "renderer/Driver.h"
+#include "renderer/Painter.h"
+#include "renderer/TextureLoader.h"
+
+using game::DLC::PackManager;
+
+namespace {
+
+template <class TManager>
+void LoadTable(PackManager& packs, const std::string& file) {
+    packs.LoadFromAllPacks<TManager>(file);
+}
+
+game::NullFeatureServices g_nullFeatures;
+game::NullMapServices g_nullMap;
+CMarketShopServices g_marketShop;
+game::GameStateServices g_states;
+game::GS_LoadingFactory g_loadings;
+game::CQuestTownProgress g_questProgress;
+game::NullGuiServices g_nullGui;
+game::NullSoundServices g_nullSound;
+game::NullOnlineServices g_nullOnline;
+game::NullTrackingServices g_nullTracking;
+// The profile's money once it exists; the quests stay null until they do.
+class ProfilePlayerServices final : public game::NullPlayerServices {
+public:
+    std::int64_t GetCoins() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0;
+    }
+    std::int64_t GetRubies() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetMoney(CPlayer::MONEY_RUBIES) : 0;
+    }
+    bool IsNetworkAvailable() const override {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr && player->IsNetworkAvailable();
+    }
+};
+ProfilePlayerServices g_profilePlayer;
+game::NullAdServices g_nullAds;
+game::NullPetServices g_nullPets;
+sociallib::NullSocialLibrary g_nullSocial;
+zephra::NullOnlineClient g_nullOnlineClient;
+game::FontMgrServices g_fonts;
+// Layout text boxes draw through it.
+game::FontMgrText g_fontText;
+
+// What the popups ask of the game: the buy state on the current state, and
+// its tracking client.
+class GamePopupServices : public game::IPopupServices {
+public:
+    bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
+        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+    }
+    void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
+        if (tracking != nullptr) tracking->SendEvent(eventId, values);
+    }
+    game::ITrackingServices* tracking = nullptr;
+};
+GamePopupServices g_popupServices;
+
+// A purchase's pointcut, through the online client.
+class GamePurchaseServices : public game::IPurchaseServices {
+public:
+    void TriggerPointcut(const std::string& name, const std::string& json) override {
+        if (client != nullptr) client->TriggerPointcut(name, json);
+    }
+    zephra::IOnlineClient* client = nullptr;
+};
+GamePurchaseServices g_purchaseServices;
+// What the player info bar asks of the states.
+game::PlayerInfoActions g_playerInfoActions;
+
+// What windows and map objects ask of the maps, answered by the maps the
+// loadings made: without it every town would count as a sample town and
+// its elements would ignore taps.
+class GameMapQueries final : public game::IMapQueries {
+public:
+    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
+    bool HasWorldGrid() const override { return game::CWorldGrid::HasInstance(); }
+    int GetVisitMode() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetVisitMode() : 2;
+    }
+};
+const GameMapQueries g_mapQueries;
+
+// The days manager builds its group list right after this row.
+const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
+
+constexpr int kWorkerPolls = 1000;
+constexpr std::chrono::milliseconds kWorkerPollStep{10};
+
+}  // namespace
+
+const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
+    static const std::vector<TableLoad> catalogue = {
+        {"dlcpopup.data", &LoadTable<CDLCPopupManager>},
+        {"decorationtemplate.data", &LoadTable<CTemplateManager>},
+        {"productionbuildingtemplate.data", &LoadTable<CTemplateManager>},
+        {"resourcebuildingtemplate.data", &LoadTable<CTemplateManager>},
+        {"pathtemplate.data", &LoadTable<CTemplateManager>},
+        {"planttemplate.data", &LoadTable<CTemplateManager>},
+        {"mineralsourcetemplate.data", &LoadTable<CTemplateManager>},
+        {"customizationtemplate.data", &LoadTable<CTemplateManager>},
+        {"creaturetemplate.data", &LoadTable<CTemplateManager>},
+        {"wildthingtemplate.data", &LoadTable<CTemplateManager>},
+        {"treasuretemplate.data", &LoadTable<CTemplateManager>},
+        {"moneyitem.data", &LoadTable<CTemplateManager>},
+        {"specialelementtemplate.data", &LoadTable<CTemplateManager>},
+        {"timebasedbuildingtemplate.data", &LoadTable<CTemplateManager>},
+        {"collectioncategorytemplate.data", &LoadTable<CTemplateManager>},
+        {"collectionitemtemplate.data", &LoadTable<CTemplateManager>},
+        {"jeweltowerupgradetemplate.data", &LoadTable<CTemplateManager>},
+        {"jeweltowertemplate.data", &LoadTable<CTemplateManager>},
+        {"petbuildingupgradetemplate.data", &LoadTable<CTemplateManager>},
+        {"petbuildingtemplate.data", &LoadTable<CTemplateManager>},
+        {"pettoytemplate.data", &LoadTable<CTemplateManager>},
+        {"petfoodtemplate.data", &LoadTable<CTemplateManager>},
+        {"petanimationtemplate.data", &LoadTable<CTemplateManager>},
+        {"petmodeltemplate.data", &LoadTable<CTemplateManager>},
+        {"petphototemplate.data", &LoadTable<CPetPhotoManager>},
+        {"petlevelupimagetemplate.data", &LoadTable<CPetLevelUpPortraitManager>},
+        {"petintowntemplate.data", &LoadTable<CPetInTownManager>},
+        {"petavatartemplate.data", &LoadTable<CPetAvatarManager>},
+        {"petlevelstats.data", &LoadTable<CPetLevelStatsManager>},
+        {"spellinventoryitemtemplate.data", &LoadTable<CTemplateManager>},
+        {"avataritemstemplate.data", &LoadTable<CTemplateManager>},
+        {"levelupinfo.data", &LoadTable<CLevelUpEntityManager>},
+        {"treasuretemplate.data", &LoadTable<TTreasureTemplateManager>},
+        {"expansionprice.data", &LoadTable<CExpansionPriceEntityManager>},
+        {"fashionhousetemplate.data", &LoadTable<CTemplateManager>},
+        {"bakerytemplate.data", &LoadTable<CTemplateManager>},
+        {"wondertemplate.data", &LoadTable<CTemplateManager>},
+        {"achievement.data", &LoadTable<CAchievementEntityManager>},
+        {"hexatemplate.data", &LoadTable<THexaTemplateManager>},
+        {"marketprice.data", &LoadTable<TMarketPriceManager>},
+        {"mineralsourceupgrade.data", &LoadTable<MineralSourceUpgradeDataTemplateManager>},
+        {"collectionitemtemplate.data", &LoadTable<CCollectibleItemTemplateManager>},
+        {"collectioncategorytemplate.data", &LoadTable<CCollectionCategoryTemplateManager>},
+        {"spellinventoryitemtemplate.data", &LoadTable<CInventoryItemsTemplateManager>},
+        {"inventoryitemcategorytemplate.data", &LoadTable<CInventoryCategoryTemplateManager>},
+        {"avataritemstemplate.data", &LoadTable<CInventoryItemsTemplateManager>},
+        {"spell.data", &LoadTable<TSpellTemplateManager>},
+        {"minigameworker.data", &LoadTable<TMinigameWorkerManager>},
+        {"minigamerewardcategory.data", &LoadTable<TMinigameRewardCategoryManager>},
+        {"minigamerewarditem.data", &LoadTable<TMinigameRewardItemManager>},
+        {"questtemplate.data", &LoadTable<TQuestTemplateManager>},
+        {"questgiver.data", &LoadTable<TQuestGiverManager>},
+        {"tasktemplate.data", &LoadTable<TTaskTemplateManager>},
+        {"conditiontemplate.data", &LoadTable<TConditionTemplateManager>},
+        {"elementreward.data", &LoadTable<TElementRewardManager>},
+        {"terraincondition.data", &LoadTable<TTerrainConditionManager>},
+        {"snssharemsg.data", &LoadTable<TSNSShareMsgManager>},
+        {"minigametemplate.data", &LoadTable<CMinigameManager>},
+        {"minigameentity.data", &LoadTable<CMinigameEntityManager>},
+        {"wormlevel.data", &LoadTable<CWormLevelEntityTemplateManager>},
+        {"wormwave.data", &LoadTable<TWormWaveTemplateManager>},
+        {"wormenemy.data", &LoadTable<CWormEnemyEntityTemplateManager>},
+        {"whackaperformance.data", &LoadTable<TWhackAPerformanceTemplateManager>},
+        {"dailyrewardsaddingstatstemplate.data", &LoadTable<CDailyRewardsAddingStatsManager>},
+        {kDailyRewardDays, &LoadTable<CDailyRewardsDaysManager>},
+        {"freegift.data", &LoadTable<CFreeGiftManager>},
+        {"entountertemplate.data", &LoadTable<CEncounterTemplateManager>},
+        {"soundfiletemplate.data", &LoadTable<TSoundFileManager>},
+        {"soundgroup.data", &LoadTable<TSoundGroupManager>},
+        {"seasontemplate.data", &LoadTable<TSeasonManager>},
+        {"dlctemplate.data", &LoadTable<TDLCTemplateManager>},
+        {"languagetemplate.data", &LoadTable<TLanguageManager>},
+        {"helpitem.data", &LoadTable<THelpItemsManager>},
+    };
+    return catalogue;
+}
+
+Game::~Game() {
+    TearDown();
+    // The painter is the game's own, made on first use; the draw target names it.
+    game::SetGraphicsDrawTarget(nullptr, false);
+    delete m_painter;
+}
+
+kesto::video::Painter& Game::GetPainter() {
+    if (m_painter == nullptr) m_painter = new kesto::video::Painter();
+    return *m_painter;
+}
+
+void Game::DrawSolidRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1, uint32_t color) {
+    game::DrawSolidRect(GetPainter(), p0, p1, color);
+}
+
+void Game::DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color) {
+    game::DrawSolidQuad(GetPainter(), points, color);
+}
+
+void Game::DrawGradientRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1,
+                            const uint32_t colors[4]) {
+    game::DrawGradientRect(GetPainter(), p0, p1, colors);
+}
+
+void Game::DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
+                         float outerY, uint32_t middleColor, uint32_t edgeColor) {
+    game::DrawSolidRing(GetPainter(), centre, innerX, innerY, outerX, outerY, middleColor, edgeColor);
+}
+
+void Game::OnTouchBegan(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchBegin(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchMoved(int id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchMove(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchEnded(std::intptr_t id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchEnd(static_cast<std::int32_t>(id), static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
+void Game::OnTouchCancelled(int id, int x, int y) {
+    if (auto* touches = game::TouchManager::GetInstance()) {
+        touches->QueueTouchCancel(static_cast<std::int32_t>(id), static_cast<float>(x),
+                                  static_cast<float>(y));
+    }
+}
+
+game::DLC::ITextTable* Game::GetTextTable() const {
+    return m_services.texts != nullptr ? m_services.texts : StringMgr::GetInstance();
+}
+
+game::IFeatureServices& Game::Features() {
+    return m_services.features != nullptr ? *m_services.features : g_nullFeatures;
+}
+
+game::IMapServices& Game::Map() {
+    return m_services.map != nullptr ? *m_services.map : g_nullMap;
+}
+
+game::IGuiServices& Game::Gui() {
+    return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+}
+
+game::IStateServices& Game::States() {
+    return m_services.states != nullptr ? *m_services.states : g_states;
+}
+
+game::IShopServices& Game::ShopServices() {
+    return m_services.shop != nullptr ? *m_services.shop : g_marketShop;
+}
+
+game::IOnlineServices& Game::Online() {
+    return m_services.online != nullptr ? *m_services.online : g_nullOnline;
+}
+
+game::ITrackingServices& Game::Tracking() {
+    return m_services.tracking != nullptr ? *m_services.tracking : g_nullTracking;
+}
+
+game::IPlayerServices& Game::Player() {
+    return m_services.player != nullptr ? *m_services.player : g_profilePlayer;
+}
+
+game::IAdServices& Game::Ads() {
+    return m_services.ads != nullptr ? *m_services.ads : g_nullAds;
+}
+
+game::IPetServices& Game::Pets() {
+    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+}
+
+sociallib::ISocialLibrary& Game::Social() {
+    return m_services.social != nullptr ? *m_services.social : g_nullSocial;
+}
+
+zephra::IOnlineClient& Game::OnlineClient() {
+    return m_services.onlineClient != nullptr ? *m_services.onlineClient : g_nullOnlineClient;
+}
+
+void Game::SetServices(const Services& services) {
+    m_services = services;
+    if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(GetTextTable());
+}
+
+void Game::LoadGameData() {
+    for (const Part& part : GetParts()) {
+        if (part.maker == Part::kDataLoad && part.make != nullptr) part.make(*this);
+    }
+}
+
+void Game::DestroyGameManagers(bool full) {
+    const std::vector<Part>& parts = GetParts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        const bool goes = part->life == Part::kData || (full && part->life == Part::kPacks);
+        if (goes && part->unmake != nullptr) part->unmake(*this);
+    }
+}
+
+void Game::ReleasePackWorker() {
+    std::shared_ptr<game::DLC::DLCThreadManager>& shared = game::DLC::DLCThreadManager::GetShared();
+    if (shared) {
+        m_packWorker = std::move(shared);
+        shared.reset();
+    }
+    if (m_packWorker) m_packWorker->RequestStop();
+}
+
+void Game::StopPackWorker() {
+    ReleasePackWorker();
+    if (!m_packWorker) return;
+    for (int i = 0; i < kWorkerPolls && m_packWorker->IsRunning(); ++i)
+        std::this_thread::sleep_for(kWorkerPollStep);
+}
+
+void Game::Reload(const std::string& mapName, int mode) {
+    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
+    states.ClearStateStack();
+    DestroyGameManagers(false);
+    if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
+    LoadGameData();
+    sessionFlags[0] = 0;
+    sessionFlags[1] = 0;
+    sessionFlags[2] = 1;
+    shireEntered = false;
+    states.PushLoadingState(mapName, mode);
+}
+
+void Game::ReloadHomeMap() {
+    Reload("gamemap1", 1);
+}
+
+void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
+    fontRefresh = true;
+    if (!refresh) return;
+    if (pack.kind == game::DLC::Pack::kLanguage) fontTemplatesChanged = true;
+    if (pack.kind == game::DLC::Pack::kSound) {
+        // An install manager left without its pack manager would leave the loads
+        // below without one: the tables still load, from the base data at least.
+        PackManager& packs = *PackManager::CreateInstance();
+        packs.LoadFromAllPacks<TSoundGroupManager>("soundgroup.data");
+        packs.LoadFromAllPacks<TSoundFileManager>("soundfiletemplate.data");
+    }
+}
+
+namespace {
+
+using kesto::SystemImpl;
+
+std::uint64_t NowMs() {
+    const std::int64_t now = SystemImpl::CurrentTimeMillis();
+    return now > 0 ? static_cast<std::uint64_t>(now) : 0;
+}
+
+std::uint32_t GameSeconds() {
+    return static_cast<std::uint32_t>(::GetGameTime());
+}
+
+std::int64_t GameTimeSeconds() {
+    return ::GetGameTime();
+}
+
+double GameMilliseconds() {
+    return ::GetGameTimeMs();
+}
+
+void Log(const char* text) {
+    SystemImpl::Print(text);
+}
+
+// The quests' view of the game: the current state and the screen class;
+// the quest screens, HUD and world map answer as the null form until they
+// exist.
+class GameQuestHost final : public game::NullQuestHost {
+public:
+    explicit GameQuestHost(Game& game) : m_game(game) {}
+    bool HasCurrentState() const override {
+        const game::GameStateMachine* machine = m_game.GetStateMachine();
+        return machine != nullptr && machine->GetCurrentState() != nullptr;
+    }
+    bool IsTabletScreen() const override { return m_game.IsTablet(); }
+    bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+
+private:
+    Game& m_game;
+};
+
+// What the player profile asks of the game object: its save, flags and
+// times, the town map, the windows (through the shop's and the online
+// layer's services where those are not here yet) and the device's network.
+class GamePlayerHost final : public game::NullPlayerHost {
+public:
+    explicit GamePlayerHost(Game& game) : m_game(game) {}
+    void SaveGame() override { m_game.SaveGame(); }
+    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
+    // The loading screen is up, or a connecting state locks the touches.
+    bool IsLoadingTown() const override { return m_game.loadingScreenActive || m_game.IsTouchLocked(); }
+    int GetVisitMode() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetVisitMode() : 2;
+    }
+    bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
+    void OpenEnergyPopup(std::int32_t energy) override { game::CPopupGui::ShowEnergyPopup(energy); }
+    void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
+                              std::function<void()> onConfirm) override {
+        game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
+    }
+    void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
+    void SetTutorialFinished() override { m_game.tutorialFinished = true; }
+    void ClearSessionStartFlag() override { m_game.profileLoading = false; }
+    void SetNewPlayerFlag() override { m_game.newPlayer = true; }
+    bool GetPlaySeconds(std::int64_t& seconds) const override {
+        const std::uint64_t now = NowMs();
+        std::uint64_t paused = m_game.pausedMs;
+        std::uint64_t resumed = m_game.resumedMs;
+        if (paused != 0 && resumed == 0) return false;  // a pause that has not ended
+        if (resumed > now || paused < m_game.createdMs || resumed < paused) paused = resumed = 0;
+        const std::int64_t played = static_cast<std::int64_t>(now) -
+                                    static_cast<std::int64_t>(m_game.createdMs) -
+                                    static_cast<std::int64_t>(resumed - paused);
+        seconds = std::max<std::int64_t>(played, 0) / 1000;
+        return true;
+    }
+    int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
+    void SpawnMinigameGivers() override {
+        if (game::CGameMap::HasInstance()) m_game.SpawnMinigameGivers();
+    }
+
+private:
+    Game& m_game;
+};
+
+// What the town map and its elements ask of the game object: its save, the
+// tutorial message of the current step, their tracking events with the
+// player's level value, the device class, and whether a tool or popup was
+// pushed over the current map state (its push flag).
+class GameMapHost final : public game::IMapHost {
+public:
+    GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
+        : m_game(game), m_tracking(std::move(tracking)) {}
+    void SaveGame() override { m_game.SaveGame(); }
+    void ShowTutorialForCurrentLevel() override {
+        if (m_game.session != nullptr) game::ShowTutorialForCurrentLevel(*m_game.session);
+    }
+    void TrackEvent(int eventId, int value1, int value2) override {
+        m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
+    }
+    bool IsTablet() const override { return m_game.IsTablet(); }
+    bool IsLargeScreen() const override { return m_game.isLargeScreen; }
+    bool IsHighRes() const override { return m_game.isHighRes; }
+    bool IsPopupStateCurrent() const override {
+        const game::GameStateMachine* machine = m_game.stateMachine.get();
+        const auto* state = machine != nullptr
+                                ? dynamic_cast<const game::CompositeGameState*>(machine->GetCurrentState())
+                                : nullptr;
+        return state != nullptr && state->GetPushFlag() != 0;
+    }
+
+private:
+    Game& m_game;
+    std::function<game::ITrackingServices&()> m_tracking;
+};
+
+// The profile's pointcuts go where the game's own go.
+class ClientPointcuts final : public zephra::ICrmPointcuts {
+public:
+    explicit ClientPointcuts(zephra::IOnlineClient& client) : m_client(client) {}
+    void TriggerPointcut(const std::string& name, const std::string& data) override {
+        m_client.TriggerPointcut(name, data);
+    }
+
+private:
+    zephra::IOnlineClient& m_client;
+};
+
+// The resource folders of the data, in the order the stream manager asks them.
+const struct {
+    const char* folder;
+    const char* pattern;
+} kResourceFolders[] = {
+    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
+    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
+    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
+    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
+};
+
+// Device language codes, in the order they are compared, and their indices.
+const struct {
+    const char* code;
+    int language;
+} kDeviceLanguages[] = {{"en", 0}, {"fr", 1}, {"de", 4}, {"es", 2},      {"it", 3},
+                        {"pt", 5}, {"ja", 6}, {"ko", 7}, {"zh-Hans", 8}, {"ru", 9}};
+
+tamsa::Record IntRecord(std::int32_t value) {
+    tamsa::Record record(tamsa::Record::TYPE_INT);
+    record.SetInt(value);
+    return record;
+}
+
+tamsa::Record FloatRecord(float value) {
+    tamsa::Record record(tamsa::Record::TYPE_FLOAT);
+    record.SetFloat(value);
+    return record;
+}
+
+constexpr const char* kSparks = "PS010 SparksBkg";
+constexpr const char* kGameplaySession = "gameplay_session";
+// The sound manager's music group.
+constexpr std::uint32_t kMusicGroupMask = 1;
+// The social network the update step retries while it is not supported.
+constexpr int kRetriedNetwork = 6;
+// A sample town visited after the intro story.
+constexpr int kTrackingEventSampleTownVisit = 13051;
+constexpr std::int64_t kSampleTownVisitValue = 55635;
+
+// The tracking value of a notification kind; 0 for a kind tracking does not report.
+std::int64_t NotificationTrackingValue(int kind) {
+    switch (kind) {
+        case 0:
+            return 13167;
+        case 2:
+            return 33086;
+        case 4:
+            return 108456;
+        case 5:
+            return 20894;
+        case 6:
+            return 21249;
+        case 7:
+            return 41728;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
+    const std::uint64_t now = NowMs();
+    stepBaseMs = now - kStepMs;
+    lastFrameMs = now - kStepMs;
+    createdMs = now;
+}
+
+namespace {
+
+// A singleton the data load makes and a reload throws away.
+template <class T>
+constexpr Game::Part DataSingleton(const char* name) {
+    return {name, Game::Part::kDataLoad, Game::Part::kData, [](Game&) { T::CreateInstance(); },
+            [](Game&) { T::DestroyInstance(); }};
+}
+
+// A singleton a state makes; the game deletes it with the rest.
+template <class T>
+constexpr Game::Part StateSingleton(const char* name, Game::Part::Life life) {
+    return {name, Game::Part::kStates, life, nullptr, [](Game&) { T::DestroyInstance(); }};
+}
+
+}  // namespace
+
+const std::vector<Game::Part>& Game::GetParts() {
+    using P = Part;
+    using game::common::SessionTrackingMgr;
+    static const std::vector<Part> parts = {
+        // The start-up.
+        {"resource folders", P::kStartUp, P::kRun, [](Game& g) { g.RegisterResourceFolders(); }, nullptr},
+        // Before anything reads game time: the clock takes its ratio from it.
+        {"game config", P::kStartUp, P::kRun, [](Game&) { SetClockGameConfig(CGameConfig::CreateInstance()); },
+         [](Game&) {
+             SetClockGameConfig(nullptr);
+             CGameConfig::DestroyInstance();
+         }},
+        // Records made from templates (new elements, messages) are stamped with
+        // the game's clock, not the wall clock: a scripted run replays to the
+        // same saves.
+        {"entity clock", P::kStartUp, P::kRun,
+         [](Game&) { CEntityGameClock::Install(&GameTimeSeconds, &GameMilliseconds); },
+         [](Game&) { CEntityGameClock::Install(nullptr, nullptr); }},
+        {"local notifications", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateLocalNotificationManager(); },
+         nullptr},
+        {"touches", P::kStartUp, P::kRun, [](Game&) { game::TouchManager::CreateInstance(); },
+         [](Game&) { game::TouchManager::DestroyInstance(); }},
+        {"device keys", P::kStartUp, P::kRun, [](Game&) { game::KeyEventManager::CreateInstance(); },
+         [](Game&) { game::KeyEventManager::DestroyInstance(); }},
+        {"sprites", P::kStartUp, P::kRun, [](Game&) { game::SpriteMgr::CreateInstance(); },
+         [](Game&) { game::SpriteMgr::DestroyInstance(); }},
+        {"window layouts", P::kStartUp, P::kRun, [](Game&) { game::GUIMgr::CreateInstance(); },
+         [](Game&) { game::GUIMgr::DestroyInstance(); }},
+        {"fonts", P::kStartUp, P::kRun, [](Game&) { game::FontMgr::CreateInstance(); },
+         [](Game&) { game::FontMgr::DestroyInstance(); }},
+        {"font host", P::kStartUp, P::kRun, [](Game& g) { game::SetFontHost(&g); },
+         [](Game& g) {
+             if (&game::GetFontHost() == &g) game::SetFontHost(nullptr);
+         }},
+        {"layout texts", P::kStartUp, P::kRun, [](Game&) { game::SetFontText(&g_fontText); },
+         [](Game&) {
+             if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
+         }},
+        {"player info actions", P::kStartUp, P::kRun, [](Game&) { game::SetPlayerInfoServices(&g_playerInfoActions); },
+         [](Game&) {
+             if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
+         }},
+        {"element bars", P::kStartUp, P::kRun, [](Game&) { game::CElementProgressBar::Register(); },
+         [](Game&) { game::SetElementBarMaker(nullptr); }},
+        {"jewel tower screens", P::kStartUp, P::kRun, [](Game&) { game::CJewelTowerScreens::Register(); },
+         [](Game&) { game::CJewelTowerScreens::Unregister(); }},
+        {"fairy style opener", P::kStartUp, P::kRun, [](Game&) { game::CFairyStyleGui::RegisterOpener(); },
+         [](Game&) { game::CFairyStyleGui::UnregisterOpener(); }},
+        {"wonder banner", P::kStartUp, P::kRun, [](Game&) { game::CWonderBanner::Register(); },
+         [](Game&) { game::CWonderBanner::Unregister(); }},
+        {"market host", P::kStartUp, P::kRun, [](Game& g) { game::SetMarketHost(&g); },
+         [](Game& g) {
+             if (&game::GetMarketHost() == &g) game::SetMarketHost(nullptr);
+         }},
+        {"font services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
+         },
+         nullptr},
+        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+         [](Game&) { StringMgr::DestroyInstance(); }},
+        {"device keyboard", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.createKeyboard) g.m_services.createKeyboard();
+         },
+         nullptr},
+        {"online managers", P::kStartUp, P::kRun,
+         [](Game& g) {
+             game::IOnlineServices& online = g.Online();
+             online.StartLocalNotifications();
+             online.CreatePurchaseManager();
+             online.CreateOperationQueues();
+         },
+         nullptr},
+        {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
+         [](Game& g) { g.Online().DestroySNSManager(); }},
+        {"session tracker", P::kStartUp, P::kRun,
+         [](Game&) {
+             if (SessionTrackingMgr::GetInstance() == nullptr) new SessionTrackingMgr(GameSeconds());
+         },
+         [](Game& g) {
+             g.gameplaySession = nullptr;
+             SessionTrackingMgr::DestroyInstance();
+         }},
+        // The social library's own network numbers, in the order it wants them.
+        {"social networks", P::kStartUp, P::kRun,
+         [](Game& g) {
+             sociallib::ISocialLibrary& social = g.Social();
+             social.InitNetwork(9);
+             social.InitNetwork(6);
+             social.CreateCommunityAdapter();
+             social.InitNetwork(4);
+             social.InitNetwork(10);
+         },
+         nullptr},
+        {"screen class and layouts", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.ClassifyScreen();
+             g.CheckLowMemory();
+             g.LoadLayouts();
+         },
+         nullptr},
+        {"alert box", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.m_alert = std::make_unique<game::InGameAlert>();
+             platform::SetScriptedAlertTarget(g.m_alert.get());
+         },
+         [](Game& g) {
+             if (platform::GetScriptedAlertTarget() == g.m_alert.get()) platform::SetScriptedAlertTarget(nullptr);
+             g.m_alert.reset();
+         }},
+        {"device alerts", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (!game::NativePopupMgr::HasInstance())
+                 new game::NativePopupMgr(g.m_alert.get(), g.m_services.postToMainLoop);
+         },
+         [](Game&) { game::NativePopupMgr::DestroyInstance(); }},
+        {"sprite batch", P::kStartUp, P::kRun, [](Game&) { kesto::Pellis::Sprite::InitBatch(); },
+         [](Game&) { kesto::Pellis::Sprite::ReleaseBatch(); }},
+        {"quad batch", P::kStartUp, P::kRun, [](Game&) { game::QuadBatch::Init(); },
+         [](Game&) { game::QuadBatch::ResetForTests(); }},
+        {"random seed", P::kStartUp, P::kRun, [](Game&) { kesto::core::RandomSeed(); }, nullptr},
+        {"sound", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (!game::SoundMgr::HasInstance()) new game::SoundMgr(g.m_services.soundEngine);
+             game::SoundMgr::GetInstance()->Init();
+             if (g.m_services.soundEngine != nullptr) g.m_services.soundEngine->SetMasterGain(0.5f, 0.0f);
+         },
+         [](Game&) { game::SoundMgr::DestroyInstance(); }},
+        {"state database", P::kStartUp, P::kRun, [](Game&) { StateDatabase::CreateInstance(); },
+         [](Game&) { StateDatabase::DestroyInstance(); }},
+        {"readers and level record", P::kStartUp, P::kRun,
+         [](Game&) {
+             RegisterGameEntityReaders();
+             game::RegisterTownElementKinds();
+             game::LoadLevelRecord();
+         },
+         nullptr},
+
+        // The data load.
+        // The pack managers are made together and deleted together, so every
+        // later step finds a pack manager. An install manager left without its
+        // pack manager would leave the loads without one: the tables still
+        // load, from the base data at least.
+        {"pack managers", P::kDataLoad, P::kPacks,
+         [](Game& g) {
+             g.packInstallCount = 0;
+             if (!PackManager::HasInstance() && !game::DLC::InstallManager::HasInstance()) {
+                 game::DLC::InstallManager::CreateInstance();
+                 PackManager::CreateInstance();
+                 game::DLC::DLCThreadManager::Create();
+             }
+             PackManager& packs = *PackManager::CreateInstance();
+             packs.SetMountObserver(&g);
+             packs.SetTextTable(g.GetTextTable());
+         },
+         // The worker works on them: they stay while it still runs.
+         [](Game& g) {
+             if (g.m_packWorker && g.m_packWorker->IsRunning()) return;
+             g.m_packWorker.reset();
+             if (PackManager* packs = PackManager::GetInstance()) packs->SetMountObserver(nullptr);
+             PackManager::DestroyInstance();
+             game::DLC::InstallManager::DestroyInstance();
+         }},
+        DataSingleton<CTemplateManager>("templates"),
+        DataSingleton<THexaTemplateManager>("hexa templates"),
+        DataSingleton<TMarketPriceManager>("market prices"),
+        DataSingleton<TSpellTemplateManager>("spells"),
+        DataSingleton<TElementRewardManager>("element rewards"),
+        DataSingleton<TConditionTemplateManager>("conditions"),
+        DataSingleton<TTaskTemplateManager>("tasks"),
+        DataSingleton<TQuestTemplateManager>("quest templates"),
+        DataSingleton<TQuestGiverManager>("quest givers"),
+        DataSingleton<TTerrainConditionManager>("terrain conditions"),
+        // Placement reads terrain conditions from this table while it exists.
+        {"placement's terrain conditions", P::kDataLoad, P::kData,
+         [](Game&) {
+             game::CGroundMap::SetTerrainConditions([](int id) -> const CTerrainConditionEntity* {
+                 const TTerrainConditionManager* table = TTerrainConditionManager::GetInstance();
+                 return table != nullptr ? table->GetItemById(id).get() : nullptr;
+             });
+         },
+         nullptr},
+        DataSingleton<CLevelUpEntityManager>("levels"),
+        DataSingleton<CMarketTop10Category>("top 10 category"),
+        DataSingleton<CMarketNewCategory>("new category"),
+        // Emptied like every other table, so a reload holds no stale prices or popups.
+        DataSingleton<CExpansionPriceEntityManager>("expansion prices"),
+        DataSingleton<TMinigameWorkerManager>("minigame workers"),
+        DataSingleton<TMinigameRewardCategoryManager>("minigame reward categories"),
+        DataSingleton<TMinigameRewardItemManager>("minigame reward items"),
+        {"notification options", P::kDataLoad, P::kData, [](Game& g) { g.Features().LoadNotificationOptions(); },
+         nullptr},
+        DataSingleton<PushNotificationsMgr>("push notifications"),
+        DataSingleton<CPendingPopupsManager>("pending popups"),
+        DataSingleton<CAchievementEntityManager>("achievements"),
+        DataSingleton<MineralSourceUpgradeDataTemplateManager>("mineral source upgrades"),
+        DataSingleton<CCollectibleItemTemplateManager>("collectibles"),
+        DataSingleton<CCollectionCategoryTemplateManager>("collection categories"),
+        DataSingleton<CInventoryItemsTemplateManager>("inventory items"),
+        DataSingleton<CInventoryCategoryTemplateManager>("inventory categories"),
+        DataSingleton<TSNSShareMsgManager>("share messages"),
+        {"game events", P::kDataLoad, P::kData, [](Game& g) { g.States().CreateGameEventManager(); },
+         [](Game& g) { g.States().DestroyGameEventManager(); }},
+        DataSingleton<CMinigameManager>("minigames"),
+        DataSingleton<CMinigameEntityManager>("minigame entities"),
+        DataSingleton<CWormLevelEntityTemplateManager>("worm levels"),
+        DataSingleton<TWormWaveTemplateManager>("worm waves"),
+        DataSingleton<TWhackAPerformanceTemplateManager>("whack performances"),
+        DataSingleton<CWormEnemyEntityTemplateManager>("worm enemies"),
+        DataSingleton<CDailyRewardsAddingStatsManager>("daily reward stats"),
+        DataSingleton<CDailyRewardsDaysManager>("daily reward days"),
+        DataSingleton<CFreeGiftManager>("free gifts"),
+        DataSingleton<TTreasureTemplateManager>("treasures"),
+        DataSingleton<CEncounterTemplateManager>("encounters"),
+        DataSingleton<TSoundFileManager>("sound files"),
+        DataSingleton<TSoundGroupManager>("sound groups"),
+        DataSingleton<TSeasonManager>("seasons"),
+        DataSingleton<TDLCTemplateManager>("pack templates"),
+        DataSingleton<TLanguageManager>("languages"),
+        DataSingleton<THelpItemsManager>("help items"),
+        {"pemb worker", P::kDataLoad, P::kData, [](Game& g) { g.Features().CreatePembThreadManager(); },
+         [](Game& g) { g.Features().DestroyPembThreadManager(); }},
+        DataSingleton<CDLCPopupManager>("pack popups"),
+        DataSingleton<CPetPhotoManager>("pet photos"),
+        DataSingleton<CPetLevelUpPortraitManager>("pet level-up portraits"),
+        DataSingleton<CPetAvatarManager>("pet avatars"),
+        DataSingleton<CPetInTownManager>("pets in town"),
+        DataSingleton<CPetLevelStatsManager>("pet level stats"),
+        DataSingleton<CTowerManager>("towers"),
+        {"map's wonders", P::kDataLoad, P::kData, [](Game& g) { g.Map().CreateWonderManager(); },
+         [](Game& g) { g.Map().DestroyWonderManager(); }},
+        DataSingleton<game::CWonderManager>("wonders"),
+        {"tables", P::kDataLoad, P::kData,
+         [](Game&) {
+             for (const TableLoad& row : GetTableCatalogue()) {
+                 row.load(*PackManager::GetInstance(), std::string(row.file));
+                 if (std::strcmp(row.file, kDailyRewardDays) == 0) {
+                     if (CDailyRewardsDaysManager* days = CDailyRewardsDaysManager::GetInstance())
+                         days->BuildGroups();
+                 }
+             }
+             // The level rules look every level from 1 to the count up.
+             for (int level : CLevelUpEntityManager::GetInstance()->FindMissingLevels())
+                 Log(("Game: the level table has no row for level " + std::to_string(level)).c_str());
+         },
+         nullptr},
+        {"set-up over the tables", P::kDataLoad, P::kData,
+         [](Game& g) {
+             g.ShopServices().RebuildShopCategories();
+             g.Online().SetSNSText(0, "%player%");
+             game::ISoundServices* manager = game::SoundMgr::GetInstance();
+             game::ISoundServices& sound = g.m_services.sound != nullptr ? *g.m_services.sound
+                                           : manager != nullptr          ? *manager
+                                                                         : g_nullSound;
+             sound.LoadSoundDescription("lh_aurik_sdd.xml");
+         },
+         nullptr},
+        // Started with the first load only; it reaches the managers, so it
+        // stops before they go.
+        {"online worker", P::kDataLoad, P::kRun, [](Game& g) { g.Online().StartOnlineWorker(); },
+         [](Game& g) { g.Online().StopOnlineWorker(); }},
+
+        // The rest of the start-up.
+        {"event parameters", P::kStartUp, P::kRun, [](Game& g) { g.ReadEventParameters(); }, nullptr},
+        {"marketing and server rewards", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.OnlineClient().CreateMarketingManager();
+             g.Online().CreateServerRewardDispatcher();
+         },
+         nullptr},
+        {"common particles", P::kStartUp, P::kRun, [](Game& g) { g.LoadCommonParticles(); },
+         [](Game& g) { g.UnloadCommonParticles(); }},
+        {"state machine", P::kStartUp, P::kRun, [](Game& g) { g.CreateStateMachine(); },
+         [](Game& g) { g.DiscardStates(); }},
+        {"loading states", P::kStartUp, P::kRun, [](Game&) { game::SetLoadingStateFactory(&g_loadings); },
+         [](Game&) {
+             if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
+         }},
+        {"town progress", P::kStartUp, P::kRun, [](Game&) { game::SetTownProgress(&g_questProgress); },
+         [](Game&) {
+             if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
+         }},
+        {"popup services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g_popupServices.tracking = &g.Tracking();
+             game::SetPopupServices(&g_popupServices);
+         },
+         [](Game&) {
+             if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
+         }},
+        {"purchase services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g_purchaseServices.client = &g.OnlineClient();
+             game::SetPurchaseServices(&g_purchaseServices);
+         },
+         [](Game&) {
+             if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
+         }},
+        {"native popups of the windows", P::kStartUp, P::kRun, [](Game& g) { g.Gui().CreateNativePopupManager(); },
+         nullptr},
+        // The settings push the first state.
+        {"settings", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.LoadSettings();
+             const CGameConfig* config = CGameConfig::GetInstance();
+             if (config == nullptr || !config->IsDebugMode()) g.debugOverlay = false;
+             if (g.sparks == nullptr) Log("Game: no particle template \"PS010 SparksBkg\"");
+         },
+         nullptr},
+        {"sessions and trophies", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.LoadSessions();
+             g.LoadTrophies();
+         },
+         nullptr},
+        {"pet notifications", P::kStartUp, P::kRun, [](Game& g) { g.Pets().CreatePetNotificationManager(); },
+         [](Game& g) { g.Pets().DestroyPetNotificationManager(); }},
+        {"welcome screen", P::kStartUp, P::kRun,
+         [](Game& g) {
+             if (g.m_services.initWelcomeScreen) g.m_services.initWelcomeScreen();
+         },
+         nullptr},
+
+        // What the states make, in the order of a game start's loading: the
+        // market, the profile with its quests and the reward icons that credit
+        // it, the world, the town map, its fairies; then what the town starts.
+        StateSingleton<CMarket>("market", P::kData),
+        StateSingleton<CQuestManager>("quests", P::kRun),
+        StateSingleton<CPlayer>("player", P::kRun),
+        {"reward icons", P::kStates, P::kData, nullptr,
+         [](Game& g) {
+             g.Gui().DestroyFlyingIconManager();
+             game::CFlyingIconManager::DestroyInstance();
+         }},
+        StateSingleton<game::CWorldManager>("world", P::kRun),
+        StateSingleton<game::CGameMap>("town map", P::kRun),
+        {"fairies", P::kStates, P::kData, nullptr,
+         [](Game& g) {
+             g.Map().DestroyWorkerFairyManager();
+             CWorkerFairyManager::DestroyInstance();
+         }},
+        {"ad server", P::kStates, P::kRun, nullptr, [](Game& g) { g.Ads().DestroyAdServerManager(); }},
+        // Its job works on the pack managers and mounts packs into the tables:
+        // it is asked to stop, and waited for, before any of them goes.
+        {"content-pack worker's run", P::kStates, P::kPacks, nullptr, [](Game& g) { g.StopPackWorker(); }},
+    };
+    return parts;
+}
+
+void Game::DiscardStates() {
+    // A town state leaving now saves nothing: the shell may be gone, and the
+    // game saved when it was told it ends.
+    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
+    if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
+    if (stateMachine != nullptr) {
+        stateMachine->DiscardAllStates();
+        stateMachine.reset();
+    }
+    if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
+    if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
+    game::UnregisterItemExplanationPopup();
+    if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
+}
+
+void Game::TearDown() {
+    // No state sees the parts go.
+    DiscardStates();
+    // The popups the states left open are the stack's to delete; no update
+    // of the stack comes to delete them later.
+    if (game::GUIStack::HasInstance()) {
+        game::GUIStack::GetInstance()->Clear();
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
+    }
+    const std::vector<Part>& parts = GetParts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (part->unmake == nullptr || (part->maker == Part::kStartUp && !m_initialised)) continue;
+        part->unmake(*this);
+    }
+    m_initialised = false;
+}
+
+void Game::Shutdown() {
+    SaveSessions();
+    TearDown();
+}
+
+void Game::RegisterResourceFolders() {
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& main = kesto::stream::StreamManager::GetMainGroup();
+    const std::string data = kesto::GetDataFolder();
+    // A folder the data lacks is only looked up later: nothing to report.
+    for (const auto& row : kResourceFolders)
+        streams.AddFolder(main, data + row.folder, kesto::ci_string(row.pattern));
+}
+
+void Game::CheckLowMemory() {
+    std::uint64_t bytes = 0;
+    const bool known = m_services.physicalMemory && m_services.physicalMemory(bytes);
+    isLowMemory = !known || bytes < kLowMemoryBytes;
+}
+
+void Game::ClassifyScreen() {
+    float w = screenWidth;
+    float h = screenHeight;
+    if (kesto::video::Driver* driver = kesto::System::GetDriver()) {
+        const kesto::core::Recti& viewport = driver->GetViewport();
+        w = static_cast<float>(viewport.max.x - viewport.min.x);
+        h = static_cast<float>(viewport.max.y - viewport.min.y);
+    }
+    ClassifyScreen(w, h);
+}
+
+void Game::ClassifyScreen(float w, float h) {
+    const float scale = w * 0.0020833334f;
+    isHighRes = scale > 1.3f;
+    // The map effects paint their shapes and texts with the game's painter.
+    game::SetGraphicsDrawTarget(&GetPainter(), isHighRes);
+    const float aspect = h > 0.0f ? w / h : 0.0f;
+    isTablet = aspect < 1.4f;
+    isPhone32 = !isTablet && aspect < 1.6f;
+    isWide = aspect >= 1.6f;
+    UpdateScreenLayoutTables();
+    screenWidth = w;
+    screenHeight = h;
+    isLargeScreen = w >= 2048.0f;
+    isIntegerScale = scale == std::floor(scale);
+    for (kesto::core::Vector2f& offset : anchorOffsets) offset = kesto::core::Vector2f(0.0f, 0.0f);
+    if (isIntegerScale) return;
+    const float k = isWide ? std::min(w / 960.0f, h / 640.0f) : m_services.screenScale;
+    const float a = w - 960.0f * k;
+    const float c = h - 640.0f * k;
+    const float xs[3] = {0.0f, a / 2.0f, a};
+    const float ys[3] = {0.0f, c / 2.0f, c};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            anchorOffsets[row * 3 + col] = kesto::core::Vector2f(xs[col], ys[row]);
+    }
+}
+
+void Game::UpdateScreenLayoutTables() {
+    Gui().SetScreenLayouts(isTablet);
+    Features().SetScreenLayouts(isTablet);
+}
+
+std::int32_t Game::GetScreenType() const {
+    if (isTablet) return game::kScreenTablet;
+    return isWide ? game::kScreenWidePhone : game::kScreenPhone;
+}
+
+bool Game::HasFreeSpace(std::uint64_t bytes) {
+    return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
+}
+
+game::Session Game::MakeSession() {
+    // Nothing answers the name filter, the quest givers' voices or the town
+    // features yet: their members keep the null forms.
+    return game::Session{};
+}
+
+void Game::CreateStateMachine() {
+    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
+    GiveWindowsTheSession();
+    game::SetGameHost(this);
+    game::SetLoadingHost(this);
+    game::SetTownHost(this);
+    if (m_mapHost == nullptr)
+        m_mapHost =
+            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
+    game::SetMapHost(m_mapHost.get());
+    game::SetMapQueries(&g_mapQueries);
+    game::RegisterItemExplanationPopup();
+}
+
+void Game::Init() {
+    m_initialised = true;
+    launchReportPending = true;
+    profileLoading = true;
+    sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
+    for (const Part& part : GetParts()) {
+        if (part.maker != Part::kStates && part.make != nullptr) part.make(*this);
+    }
+}
+
+game::TownPlayerValues Game::GetPlayerValues() const {
+    game::TownPlayerValues values;
+    values.networkAvailable = IsNetworkReachable();
+    const CPlayer* player = CPlayer::GetInstance();
+    if (player == nullptr) return values;
+    values.coins = player->GetMoney(CPlayer::MONEY_COINS);
+    values.rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
+    values.energy = player->GetEnergy();
+    values.level = player->GetLevel();
+    values.networkAvailable = player->IsNetworkAvailable();
+    return values;
+}
+
+bool Game::GetLaunchNotification(int& type) {
+    return m_services.openedFromNotification && m_services.openedFromNotification(type);
+}
+
+void Game::ClearLaunchNotification() {
+    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+}
+
+bool Game::GetLaunchTimes(game::LaunchTimes& out) const {
+    out.startMs = createdMs;
+    out.lastPauseMs = pausedMs;
+    out.lastResumeMs = resumedMs;
+    out.nowMs = NowMs();
+    return true;
+}
+
+std::string Game::GetDeviceLocaleName() const {
+    const char* lang = std::getenv("LANG");
+    return lang != nullptr ? std::string(lang) : std::string();
+}
+
+void Game::GetQuestCounts(std::int32_t& running, std::int32_t& total) const {
+    running = total = 0;
+    const CQuestManager* quests = CQuestManager::GetInstance();
+    if (quests == nullptr) return;
+    running = static_cast<std::int32_t>(quests->GetActiveQuests().size());
+    total = static_cast<std::int32_t>(quests->GetStatuses().size());
+}
+
+std::int32_t Game::CountAvailableShopItems() const {
+    const CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? market->CountUnlockedElements() : 0;
+}
+
+void Game::TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& values) {
+    Tracking().SendEventValues(eventId, values);
+}
+
+void Game::TriggerLaunchPointcut() {
+    OnlineClient().TriggerPointcut("launch", R"({"first_time":false,"resumed":false})");
+}
+
+void Game::RequestServerTime() {
+    ::RequestServerTime();
+}
+
+void Game::LoadTrophies() {
+    // A missing file is an empty trophy list.
+    std::string text;
+    if (!kesto::stream::ReadWholeFile(kesto::System::GetUserFolder("trophies"), text)) text.clear();
+    if (m_services.setTrophyText) m_services.setTrophyText(text);
+}
+
+void Game::LoadLayouts() {
+    // The layouts scale and anchor with the screen just classified.
+    game::LayoutScreen screen = game::LayoutScreen::For(screenWidth, screenHeight, m_services.screenScale);
+    screen.exact = isIntegerScale;
+    screen.highRes = isHighRes;
+    for (int i = 0; i < game::kLayoutAnchorCount; ++i) screen.anchors[i] = anchorOffsets[i];
+    game::LayoutScreen::SetCurrent(screen);
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->SetPainter(&GetPainter());
+    if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
+}
+
+void Game::ReadEventParameters() {
+    // Bundle files sit at the top of the shipped data.
+    std::string text;
+    if (!kesto::stream::ReadWholeFile(kesto::GetDataFolder() + "eventParameters.json", text)) {
+        Log("Game: no \"eventParameters.json\": tracking events go without their parameters");
+        return;
+    }
+    const CGameConfig* config = CGameConfig::GetInstance();
+    if (m_services.tracking != nullptr)
+        m_services.tracking->SetupEventParameters(config != nullptr ? config->clientId : std::string(), text);
+}
+
+void Game::LoadCommonParticles() {
+    ps::ParticleTemplate::Install();
+    // A missing or damaged file leaves the game without its particle effects.
+    auto* manager = new game::ParticleManager2D("common.btamsa", m_services.screenScale);
+    game::RegisterActorServices();
+    sparks = manager->CreateParticleSystem(kSparks);
+    if (sparks == nullptr) return;
+    sparks->SetTransformFlag(false);
+    sparks->Play();
+}
+
+void Game::UnloadCommonParticles() {
+    sparks.reset();
+    // The templates pool their instances; the particle manager outlives them.
+    game::UnregisterActorServices();
+    game::ParticleManager2D::DestroyInstance();
+    ps::ParticleMgr::DestroyInstance();
+}
+
+void Game::LoadSessions() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) tracker = new game::common::SessionTrackingMgr(GameSeconds());
+    std::string bytes;
+    if (kesto::stream::ReadWholeFile(kesto::System::GetUserFolder("sessions"), bytes) &&
+        !tracker->Load(bytes.data(), bytes.size(), GameSeconds())) {
+        Log("Game: \"sessions\" is damaged: the sessions start over");
+    }
+    StartGameplaySession();
+}
+
+void Game::StartGameplaySession() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) return;
+    gameplaySession = tracker->FindSession(kGameplaySession);
+    if (gameplaySession != nullptr) {
+        sessionSeconds += static_cast<std::int32_t>(gameplaySession->GetTime());
+    } else {
+        sessionSeconds = 0;
+        gameplaySession = tracker->GetOrCreateSession(kGameplaySession);
+    }
+    gameplaySession->Start();
+    lastGameTime = GameSeconds();
+}
+
+void Game::LoadSettings() {
+    chineseDevice = false;
+    settings.Clear();
+    if (settings.Load() != 1) Log("Game: \"gamesettings\" is damaged: the default settings apply");
+
+    const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
+    const bool firstStart = launched.GetType() == tamsa::Record::TYPE_INT ? launched.GetInt() != 0 : true;
+
+    const tamsa::Record& music = settings.Get("MusicVolume");
+    const float musicVolume = music.GetType() == tamsa::Record::TYPE_FLOAT ? music.GetFloat() : 1.0f;
+    if (m_services.soundEngine != nullptr) {
+        m_services.soundEngine->SetGroupGain(1, std::clamp(musicVolume, 0.0f, 2.0f), 0.0f);
+    }
+    const tamsa::Record& sound = settings.Get("SoundVolume");
+    const float soundVolume = sound.GetType() == tamsa::Record::TYPE_FLOAT ? sound.GetFloat() : 1.0f;
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->SetSoundVolume(soundVolume, 0);
+
+    const std::string code =
+        m_services.preferredLanguage ? m_services.preferredLanguage() : std::string("en");
+    int deviceLanguage = 0;
+    bool known = !firstStart;
+    for (const auto& row : kDeviceLanguages) {
+        if (code == row.code) {
+            deviceLanguage = row.language;
+            known = true;
+            break;
+        }
+    }
+    if (firstStart) {
+        settings.Set("LaunchedFirstTime", IntRecord(0));
+        SaveSettings();
+    }
+    if (deviceLanguage == StringMgr::LANG_SC) chineseDevice = true;
+
+    const tamsa::Record& stored = settings.Get("Language");
+    int language = stored.GetType() == tamsa::Record::TYPE_INT ? stored.GetInt() : deviceLanguage;
+    bool ok = language >= 0 && language < StringMgr::LANG_COUNT;
+    if (ok && m_services.fonts != nullptr) ok = m_services.fonts->HasLanguage(language);
+    if (!ok) {
+        Log("Game: the chosen language has no fonts: English instead");
+        language = 0;
+    }
+    if (game::DLC::PackManager* packs = game::DLC::PackManager::GetInstance()) packs->LoadTexts(language);
+    if (m_services.fonts != nullptr) m_services.fonts->LoadLanguageFonts(language, 0);
+
+    if (stateMachine == nullptr) return;
+    if (known && ok) {
+        stateMachine->PushState(new game::GS_Splash());
+        return;
+    }
+    game::GameState* selection = nullptr;
+    if (m_services.makeLanguageSelection) {
+        selection = m_services.makeLanguageSelection();
+    } else {
+        selection = new game::GS_LangSelection(m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
+                                               [this] { return Player().IsNetworkAvailable(); });
+    }
+    if (selection == nullptr) Log("Game: no language selection screen");
+    stateMachine->PushState(selection);
+    Online().StartPackWorker();
+}
+
+bool Game::SaveSettings() {
+    const bool saved = settings.Save();
+    if (!saved) Log("Game: \"gamesettings\" could not be written");
+    return saved;
+}
+
+void Game::SetLanguage(int language) {
+    settings.Set("Language", IntRecord(language));
+    SaveSettings();
+}
+
+void Game::SetSoundVolume(float volume) {
+    settings.Set("SoundVolume", FloatRecord(volume));
+    SaveSettings();
+}
+
+void Game::SetMusicVolume(float volume) {
+    settings.Set("MusicVolume", FloatRecord(volume));
+    SaveSettings();
+}
+
+void Game::SetIntroStoryFinished(int finished) {
+    settings.Set("WasIntroStoryFinished", IntRecord(finished));
+    SaveSettings();
+}
+
+bool Game::WasIntroStoryFinishedSetting() const {
+    const tamsa::Record& record = settings.Get("WasIntroStoryFinished");
+    return record.GetType() == tamsa::Record::TYPE_INT && record.GetInt() != 0;
+}
+
+bool Game::SaveSessions() {
+    game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
+    if (tracker == nullptr) return false;
+    std::vector<std::uint8_t> bytes;
+    tracker->Save(bytes);
+    const bool saved = kesto::stream::WriteFileAtomically(kesto::System::GetUserFolder("sessions"),
+                                                          bytes.data(), bytes.size());
+    if (!saved) Log("Game: \"sessions\" could not be written");
+    return saved;
+}
+
+void Game::SaveGame() {
+    CPlayer* player = CPlayer::GetInstance();
+    if (player != nullptr) player->Save();
+    CQuestManager* quests = CQuestManager::GetInstance();
+    if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
+    // Only the player's own loaded town is written; the others refuse.
+    if (game::CGameMap* town = game::CGameMap::GetInstance())
+        town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
+    SaveSessions();
+    if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
+    if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
+        if (world->IsLoaded()) world->Save();
+    }
+}
+
+bool Game::IsNetworkReachable() const {
+    return m_services.isNetworkReachable && m_services.isNetworkReachable();
+}
+
+void Game::ShowBlockWarning() {
+    Online().ShowBlockWarning();
+}
+
+int Game::GetGuidedItemId() {
+    return Gui().GetGuidedItemId();
+}
+
+void Game::SpawnMinigameGivers() {
+    Map().SpawnMinigameGivers();
+}
+
+CPlayer* Game::LoadPlayer() {
+    if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
+    if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
+    CQuestManager* quests = CQuestManager::CreateInstance();
+    quests->SetServices({m_questHost.get(), m_services.tracking});
+    CPlayer::Services services;
+    services.host = m_playerHost.get();
+    if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
+    services.crm = m_playerCrm.get();
+    services.tracking = m_services.tracking;
+    services.quests = &quests->GetProgressSeam();
+    CPlayer* player = CPlayer::LoadForGame(services);
+    // The map's reward icons, made once with the profile they credit.
+    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
+    if (!quests->IsLoaded()) quests->Load();
+    return player;
+}
+
+bool Game::LoadPlayerProfile() {
+    const CPlayer* player = LoadPlayer();
+    return player != nullptr && player->IsLoaded();
+}
+
+void Game::HideAdBanner() {
+    Ads().HideBanner();
+}
+
+void Game::ReportSampleTownVisit() {
+    Tracking().SendEvent(kTrackingEventSampleTownVisit,
+                         {kSampleTownVisitValue, 0, game::GetTrackingLevelValue()});
+}
+
+game::LoadingLimits Game::GetLoadingLimits() {
+    game::LoadingLimits limits;
+    const tamsa::Record& updates = settings.Get("LoadableMaxUpdates");
+    if (updates.GetType() == tamsa::Record::TYPE_INT && updates.GetInt() > 0)
+        limits.maxUpdates = updates.GetInt();
+    const tamsa::Record& millis = settings.Get("LoadableMaxMillis");
+    if (millis.GetType() == tamsa::Record::TYPE_INT && millis.GetInt() > 0)
+        limits.maxMillis = millis.GetInt();
+    return limits;
+}
+
+void Game::StopGame(const std::string& message) {
+    Log(("Game: stopped: " + message).c_str());
+    // The message must be readable: touches reach the alert again.
+    loadingScreenActive = false;
+    game::AddNativePopup(message, nullptr, std::string(), true, [this] { RequestExit(); }, {});
+}
+
+void Game::SaveOnBackground() {
+    if (saveOnBackground) SaveGame();
+}
+
+void Game::OnStateChanged() {
+    const std::uint64_t now = NowMs();
+    stepBaseMs = now - kStepMs;
+    lastFrameMs = now - kStepMs;
+    pendingMs = 2 * kStepMs;
+    stepsThisFrame = 0;
+    Tracking().Update();
+}
+
+void Game::Frame() {
+    if (cleanupCounter >= 11) {
+        cleanupCounter = 9;
+        if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        if (kesto::System::GetDriver() != nullptr)
+            kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
+    }
+    cleanupCounter = std::max(cleanupCounter - 1, 0);
+
+    const std::uint64_t now = NowMs();
+    m_currentTime = now;
+    m_currentTimeF = static_cast<float>(now);
+    const std::uint64_t elapsed = now > stepBaseMs ? now - stepBaseMs : 0;
+    pendingMs = elapsed;
+    SetElapsedTime(static_cast<std::uint32_t>(elapsed));
+    if (countdownMs >= 1) countdownMs -= static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed));
+
+    const std::int64_t dt = static_cast<std::int64_t>(now - lastFrameMs);
+    if (dt != 0) {
+        const std::int64_t magnitude = dt < 0 ? -dt : dt;
+        framesPerSecond = static_cast<std::int32_t>((1000 / magnitude + 9 * framesPerSecond) / 10);
+    }
+    frameUpdateMs = 0;
+    stepBaseMs = now;
+    lastFrameMs = now;
+
+    // The step size glides 90/128 of the way towards its target each frame.
+    const std::int32_t before = stepMs;
+    stepMs += ((targetStepMs - stepMs) * 90) >> 7;
+    if (stepMs == before && stepMs != targetStepMs) stepMs += targetStepMs > stepMs ? 1 : -1;
+
+    if (timeScaleDelayMs >= 0) {
+        timeScaleDelayMs -= stepMs;
+    } else if (timeScaleDurationMs >= 0) {
+        targetStepMs = static_cast<std::int32_t>(timeScale * static_cast<float>(kStepMs));
+        timeScaleDurationMs -= stepMs;
+        if (timeScaleDurationMs < 0) {
+            targetStepMs = kStepMs;
+            timeScale = 1.0f;
+        }
+    }
+
+    updatedThisFrame = false;
+    stepsThisFrame = 0;
+    // A state change restarts the count of the frame's steps; this one does not
+    // restart, so states changing on every step cannot hold the frame.
+    std::int32_t stepsRun = 0;
+    while (pendingMs >= static_cast<std::uint64_t>(kStepMs)) {
+        if (stepsThisFrame >= kStepsPerFrame || stepsRun >= kHardStepCap) {
+            pendingMs = 0;
+            break;
+        }
+        updatedThisFrame = true;
+        ++stepsThisFrame;
+        ++stepsRun;
+        SetFrameTime(static_cast<std::uint32_t>(stepMs));
+        UpdateStep();
+        ++updateCount;
+        frameUpdateMs += stepMs;
+        simulatedMs += static_cast<std::uint64_t>(stepMs);
+        pendingMs -= kStepMs;
+        if (stopStepping || (m_services.isOverlayUp && m_services.isOverlayUp())) break;
+    }
+    stepBaseMs -= pendingMs;
+    // What the steps' quest events asked to save is written once.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
+
+    renderedThisFrame = false;
+    if (!paused) {
+        if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
+        SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
+        Render();
+        ++renderCount;
+        renderedThisFrame = true;
+        if (renderCount == 1 && m_services.onFirstFrame) m_services.onFirstFrame();
+    }
+    BuildUpdateNotice();
+
+    const std::uint32_t t = GameSeconds();
+    if (gameplaySession != nullptr) gameplaySession->AddTime(static_cast<float>(t - lastGameTime));
+    lastGameTime = t;
+}
+
+void Game::BuildUpdateNotice() {
+    if (!updateNoticePending) return;
+    std::string minimum, latest;
+    if (!Social().GetMinimumVersion(minimum) || !Social().GetLatestVersion(latest)) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !Player().IsNetworkAvailable()) return;
+    Online().BuildUpdateNotice();
+    updateNoticePending = false;
+}
+
+void Game::GiveWindowsTheSession() {
+    if (session != nullptr && game::GUIStack::HasInstance())
+        game::GUIStack::GetInstance()->UseSession(*session);
+}
+
+void Game::UpdateStep() {
+    // A window stack made since the last step answers through the session
+    // before any state or window runs in this one.
+    GiveWindowsTheSession();
+    windowCountdown = windowCountdown >= 0 ? windowCountdown - 1 : -1;
+    if (sessionFlags[0] != 0) {
+        ReloadHomeMap();
+        return;
+    }
+    if (windowCountdown == 0) ShowCountdownWindow();
+    if (touchLocked) {
+        if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        Online().RunOperationQueues(false);
+    } else if (!paused) {
+        // A loading screen reads no touches.
+        game::TouchManager* touches = loadingScreenActive ? nullptr : game::TouchManager::GetInstance();
+        if (touches != nullptr) touches->Update();
+        // The alert box takes its touches before the windows and the map.
+        if (m_alert != nullptr) m_alert->Update();
+        if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        Online().RunOperationQueues(true);
+        if (m_services.fonts != nullptr) m_services.fonts->Update();
+    }
+    UpdateManagers();
+    CheckSocialNetwork();
+    Features().CountPeriodicStep();
+    ReportResumeFromNotification();
+}
+
+void Game::ShowCountdownWindow() {
+    game::CGui* window = Map().GetCountdownWindow();
+    if (window == nullptr) return;
+    game::GUIStack* windows = game::GUIStack::GetInstance();
+    if (!windows->Contains(window)) {
+        windows->AddGui(window);
+        return;
+    }
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) {
+        sounds->PauseGroups(kMusicGroupMask, 0.0f);
+        sounds->StopSounds(0.0f);
+    }
+}
+
+void Game::UpdateManagers() {
+    // Key events live for one update: the window stack drained them.
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
+    if (game::SoundMgr* sounds = game::SoundMgr::GetInstance()) sounds->Update();
+    Online().UpdatePurchases();
+    Tracking().Update();
+    Online().UpdateSNS();
+}
+
+void Game::CheckSocialNetwork() {
+    m_socialStepMs += stepMs;
+    if (m_socialStepMs <= kSocialCheckMs) return;
+    m_socialStepMs = 0;
+    if (Online().HasSNSManager() && !Social().IsNetworkSupported(kRetriedNetwork))
+        Social().InitNetwork(kRetriedNetwork);
+}
+
+void Game::ReportResumeFromNotification() {
+    int kind = 0;
+    if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
+    const game::IMapQueries& maps = game::GetMapQueries();
+    if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!game::common::SessionTrackingMgr::HasInstance()) return;
+
+    using game::common::SessionTrackingMgr;
+    SessionTrackingMgr::IncrementResumeCount();
+    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+    const std::uint32_t minutes = SessionTrackingMgr::GetMinutesSinceStart(GameSeconds());
+    kesto::DebugPrint("TRACK_RESUME_PN: %d %d", sessionSeconds, static_cast<int>(minutes));
+    const std::int32_t seconds = sessionSeconds;
+    sessionSeconds = 0;
+    // Kinds without a tracking value (unknown, 1, 3) are not reported.
+    const std::int64_t value = NotificationTrackingValue(kind);
+    if (value == 0) return;
+    game::IPlayerServices& player = Player();
+    Tracking().SendEvent(game::kTrackingEventResumeFromNotification,
+                         {player.GetCoins(), value, Map().GetPopulation(), player.GetRubies(),
+                          static_cast<std::int64_t>(SessionTrackingMgr::GetResumeCount()), seconds, minutes,
+                          game::GetTrackingLevelValue()});
+}
+
+void Game::Render() {
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver != nullptr) driver->BeginFrame();
+    if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    if (m_alert != nullptr) m_alert->Render();
+    if (driver != nullptr) {
+        kesto::Pellis::Sprite::FlushBatch();
+        game::QuadBatch::Flush();
+        driver->EndFrame();
+    }
+}
+
+void Game::Pause() {
+    OnlineClient().CancelConfigurationRequests();
+    if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
+    Map().ProcessPendingClicks();
+    Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
+    Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
+    pausedMs = NowMs();
+    if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
+    if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
+    if (!firstLoadingPending) SaveGame();
+    paused = true;
+    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    Online().SaveLocalNotifications();
+    PauseTownState();
+    Ads().HideBanner();
+}
+
+void Game::PauseTownState() {
+    game::IMapServices& map = Map();
+    if (!map.HasTownState()) return;
+    if (map.GetTownSubStateType() == 3) {
+        map.SetTownSubStateFlags(true, true);
+        return;
+    }
+    if (game::GUIStack::HasInstance() && !game::GUIStack::GetInstance()->Contains(map.GetMinigameWindow()))
+        map.OfferMinigameResume();
+}
+
+void Game::Resume() {
+    Online().RefreshLocalNotifications();
+    reopenShop = true;
+    ReportResume();
+    resumedMs = NowMs();
+    CheckGameVersion();
+    StartGameplaySession();
+    paused = false;
+    stepBaseMs = resumedMs;
+    if (game::TouchManager* touches = game::TouchManager::GetInstance()) touches->Reset();
+    if (IsRefreshOnResume()) {
+        Player().RefreshQuests();
+        Gui().StartExternalQuestDownloads(-1);
+        Map().ClearOnceShownFlag();
+    } else if (stateMachine != nullptr) {
+        if (game::GameState* top = stateMachine->GetCurrentState()) {
+            top->SuspendState();
+            top->ResumeState();
+        }
+    }
+    mapBusy = false;
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance()) keys->Clear();
+    Player().CatchUpQuests();
+    Gui().CatchUpExternalQuests(-1);
+}
+
+void Game::ReportResume() {
+    int kind = 0;
+    if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
+    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (gameplaySession == nullptr) return;
+    using game::common::SessionTrackingMgr;
+    SessionTrackingMgr::IncrementResumeCount();
+    game::IPlayerServices& player = Player();
+    Tracking().SendEvent(
+        game::kTrackingEventResume,
+        {player.GetCoins(), Map().GetLastReportedPopulation(), player.GetRubies(),
+         static_cast<std::int64_t>(SessionTrackingMgr::GetResumeCount()),
+         static_cast<std::int64_t>(gameplaySession->GetTime()),
+         SessionTrackingMgr::GetMinutesSinceStart(GameSeconds()), game::GetTrackingLevelValue()});
+}
+
+void Game::CheckGameVersion() {
+    const CGameConfig* config = CGameConfig::GetInstance();
+    std::string minimum;
+    if (config != nullptr && Social().GetMinimumVersion(minimum) && minimum > config->GetGameVersion())
+        updateNoticePending = true;
+}
+
+void Game::OnEnterBackground() {
+    if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+}
+
+void Game::OnEnterForeground() {
+    if (!(m_services.isInWelcomeScreen && m_services.isInWelcomeScreen())) Online().OnReturnToForeground();
+    if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+    OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
+    RequestServerTime();
+    Ads().OnEnterForeground();
+}
+
+void Game::OnKeyPressed(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kPressed);
+}
+
+void Game::OnKeyReleased(int key) {
+    if (game::KeyEventManager* keys = game::KeyEventManager::GetInstance())
+        keys->AddEvent(key, game::KeyEventManager::kReleased);
+}
+
+void Game::SetTownActive(bool active) {
+    townActive = active;
+    if (active && m_services.onTownShown) m_services.onTownShown();
+}
+
+void Game::OnTerminate() {
+    Map().ProcessPendingClicks();
+    Gui().ClearFlyingIcons();
+    game::GetFlyingIcons().ClearIcons();
+    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    Tracking().OnApplicationPause();
+    SaveOnBackground();
+}

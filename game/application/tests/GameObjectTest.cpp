@@ -1,0 +1,782 @@
+// The game object without a window: its frame clock on an injected clock,
+// the screen class, the settings it loads and saves, the session file its
+// pause writes, and saves interrupted by a killed process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/graphics/FontServices.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/core/input/SoundEngine.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
+#include "game/gui/TownWindows.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapHost.h"
+#include "game/online/SessionTrackingMgr.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
+#include "game/player/TownPlayer.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GS_Splash.h"
+#include "game/states/GameHost.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/LoadingHost.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+
+namespace {
+
+using game::common::SessionTrackingMgr;
+
+std::int64_t g_now = 0;
+
+std::int64_t Clock() {
+    return g_now;
+}
+
+using UserFolder = kesto_test::UserFolderShell;
+
+// Counts its calls; with a chain, its update pushes a state whose update
+// pushes the next, `chain` states in all.
+class CountingState : public game::GameState {
+public:
+    explicit CountingState(int chainLength = 0) : chain(chainLength) {}
+    void ResumeState() override { ++resumes; }
+    void SuspendState() override { ++suspends; }
+    void UpdateState() override {
+        ++updates;
+        if (chain <= 0) return;
+        auto* next = new CountingState(chain - 1);
+        chain = 0;
+        pushed = next;
+        GetMachine()->PushState(next);
+    }
+    void RenderState() override { ++renders; }
+
+    int resumes = 0;
+    int suspends = 0;
+    int updates = 0;
+    int renders = 0;
+    int chain = 0;
+    CountingState* pushed = nullptr;
+};
+
+// The music and effect gains the game sets.
+class GainRecorder : public game::NullSoundEngine {
+public:
+    void SetGroupGain(std::uint32_t groupMask, float gain, float) override {
+        gains.push_back({groupMask, gain});
+    }
+    std::vector<std::pair<std::uint32_t, float>> gains;
+};
+
+class EventRecorder : public game::NullTrackingServices {
+public:
+    void SendEvent(int eventId, const std::vector<std::int64_t>& values) override {
+        events.push_back({eventId, values});
+    }
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+};
+
+class FakeFonts : public game::IFontServices {
+public:
+    bool HasLanguage(int language) override { return language != missing; }
+    void LoadLanguageFonts(int language, int reload) override { loads.push_back({language, reload}); }
+    void SetLanguage(int language) override { switches.push_back(language); }
+    void Update() override { ++updates; }
+    int missing = -1;
+    std::vector<std::pair<int, int>> loads;
+    std::vector<int> switches;
+    int updates = 0;
+};
+
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 5'000'000;
+        kesto::SystemImpl::SetTimeSource(&Clock);
+        ResetGameClock();
+        SessionTrackingMgr::ResetForTests();
+        kesto::System::SetShell(&m_shell);
+        MakeGame();
+    }
+    void TearDown() override {
+        Game::DestroyInstance();
+        game::SoundMgr::DestroyInstance();
+        SessionTrackingMgr::DestroyInstance();
+        SessionTrackingMgr::ResetForTests();
+        kesto::System::SetShell(nullptr);
+        ResetGameClock();
+        kesto::SystemImpl::SetTimeSource(nullptr);
+    }
+
+    void MakeGame() {
+        Game::DestroyInstance();
+        m_game = new Game();
+        Game::Services services;
+        services.soundEngine = &m_sound;
+        services.fonts = &m_fonts;
+        services.tracking = &m_tracking;
+        services.preferredLanguage = [this] { return m_language; };
+        services.physicalMemory = [this](std::uint64_t& bytes) {
+            bytes = m_memory;
+            return m_memoryKnown;
+        };
+        services.makeLanguageSelection = [this] {
+            ++m_selections;
+            return new CountingState();
+        };
+        m_game->SetServices(services);
+        m_game->CreateStateMachine();
+    }
+    // A frame `ms` after the previous one.
+    void FrameAfter(std::int64_t ms) {
+        g_now += ms;
+        m_game->Frame();
+    }
+    CountingState* PushCounter() {
+        auto* state = new CountingState();
+        m_game->stateMachine->PushState(state);
+        return state;
+    }
+    std::string Path(const char* name) const { return m_folder / name; }
+
+    kesto_test::TempDir m_folder;
+    UserFolder m_shell{m_folder.Path() + "/"};
+    GainRecorder m_sound;
+    FakeFonts m_fonts;
+    EventRecorder m_tracking;
+    std::string m_language = "en";
+    std::uint64_t m_memory = 1ull << 31;
+    bool m_memoryKnown = true;
+    int m_selections = 0;
+    Game* m_game = nullptr;
+};
+
+TEST_F(GameObjectTest, TheFrameClockRunsWholeStepsAtMostThreeAFrame) {
+    CountingState* state = PushCounter();
+    // Pushing restarted the step clock with one step to run.
+    FrameAfter(0);
+    EXPECT_EQ(1, state->updates);
+
+    const struct {
+        std::int64_t ms;
+        int steps;
+        std::uint64_t carried;
+    } frames[] = {
+        {100, 3, 0},               // 51 ms run, 49 dropped
+        {10, 0, 10},               // nothing run, still drawn, 10 ms carried
+        {7, 1, 0},                 // the carried 10 and 7: one step
+        {16, 0, 16},  {35, 3, 0},  // 51 ms: three steps
+        {1000, 3, 0},
+    };
+    int updates = state->updates;
+    int renders = state->renders;
+    for (const auto& f : frames) {
+        FrameAfter(f.ms);
+        updates += f.steps;
+        ++renders;
+        EXPECT_EQ(updates, state->updates) << f.ms << " ms";
+        EXPECT_EQ(renders, state->renders) << f.ms << " ms";
+        EXPECT_EQ(f.steps, m_game->stepsThisFrame) << f.ms << " ms";
+        EXPECT_EQ(f.steps > 0, m_game->updatedThisFrame);
+        EXPECT_EQ(f.steps * 17, m_game->frameUpdateMs);
+        EXPECT_EQ(g_now - static_cast<std::int64_t>(f.carried), static_cast<std::int64_t>(m_game->stepBaseMs))
+            << f.ms << " ms";
+    }
+    EXPECT_EQ(updates, m_game->updateCount);
+    EXPECT_EQ(static_cast<std::uint64_t>(updates) * 17, m_game->simulatedMs);
+
+    // Paused: steps run, nothing is drawn; stopStepping: one step a frame.
+    m_game->paused = true;
+    FrameAfter(17);
+    EXPECT_EQ(renders, state->renders);
+    EXPECT_FALSE(m_game->renderedThisFrame);
+    m_game->paused = false;
+    m_game->stopStepping = true;
+    FrameAfter(51);
+    EXPECT_EQ(1, m_game->stepsThisFrame);
+    // The shell's overlay holds the game to one step a frame too, while it is up.
+    m_game->stopStepping = false;
+    bool overlay = true;
+    Game::Services services;
+    services.isOverlayUp = [&overlay] { return overlay; };
+    m_game->SetServices(services);
+    FrameAfter(51);
+    EXPECT_EQ(1, m_game->stepsThisFrame);
+    overlay = false;
+    FrameAfter(51);
+    EXPECT_EQ(3, m_game->stepsThisFrame);
+}
+
+TEST_F(GameObjectTest, AStateChangeInAStepRunsOneMoreStepAndEndlessChangesStopAtTheCap) {
+    CountingState* first = PushCounter();
+    FrameAfter(0);
+    first->chain = 1;
+    int before = m_game->updateCount;
+    FrameAfter(17);
+    // The state pushed in the step got a step of its own before it was drawn.
+    ASSERT_NE(nullptr, first->pushed);
+    EXPECT_EQ(2, first->updates);
+    EXPECT_EQ(1, first->pushed->updates);
+    EXPECT_EQ(1, first->pushed->renders);
+    EXPECT_EQ(2, m_game->updateCount - before);
+
+    // Every state pushes the next on its first update: the frame ends anyway.
+    first->pushed->chain = 1000;
+    before = m_game->updateCount;
+    FrameAfter(17);
+    EXPECT_EQ(Game::kHardStepCap, m_game->updateCount - before);
+    EXPECT_EQ(0u, m_game->pendingMs);
+}
+
+TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTime) {
+    // The time scale the game starts with (none, for no time) runs out first.
+    FrameAfter(17);
+    FrameAfter(17);
+    EXPECT_LT(m_game->timeScaleDurationMs, 0);
+    m_game->targetStepMs = 34;
+    std::vector<int> steps;
+    for (int i = 0; i < 5; ++i) {
+        FrameAfter(17);
+        steps.push_back(m_game->stepMs);
+    }
+    EXPECT_EQ((std::vector<int>{28, 32, 33, 34, 34}), steps);
+
+    m_game->targetStepMs = m_game->stepMs = 17;
+    m_game->timeScale = 0.5f;
+    m_game->timeScaleDelayMs = 0;
+    m_game->timeScaleDurationMs = 1000;
+    FrameAfter(17);
+    EXPECT_EQ(-17, m_game->timeScaleDelayMs);
+    EXPECT_EQ(17, m_game->targetStepMs);
+    FrameAfter(17);
+    EXPECT_EQ(8, m_game->targetStepMs);
+    int frames = 2;
+    while (m_game->timeScale != 1.0f && frames < 500) {
+        FrameAfter(17);
+        ++frames;
+        if (m_game->timeScale != 1.0f) {
+            EXPECT_EQ(8, m_game->targetStepMs);
+        }
+    }
+    EXPECT_EQ(17, m_game->targetStepMs);
+    EXPECT_LT(m_game->timeScaleDurationMs, 0);
+    // 1000 ms counted down in step sizes between 17 and 8: well over 58 frames.
+    EXPECT_GT(frames, 60);
+    EXPECT_LT(frames, 140);
+}
+
+TEST_F(GameObjectTest, AMemoryWarningCleansUpOnTheNextFrameOnly) {
+    m_game->OnMemoryWarning();
+    EXPECT_EQ(1000, m_game->cleanupCounter);
+    FrameAfter(17);
+    EXPECT_EQ(8, m_game->cleanupCounter);
+    FrameAfter(17);
+    EXPECT_EQ(7, m_game->cleanupCounter);
+}
+
+TEST_F(GameObjectTest, TheScreenClassAndAnchorsFollowTheViewport) {
+    const struct {
+        float w, h, scale;
+        std::int32_t type;
+        bool highRes, large, integer;
+        float a, c;
+    } screens[] = {
+        {1136, 640, 1, game::kScreenWidePhone, true, false, false, 176, 0},
+        {1024, 768, 1, game::kScreenTablet, true, false, false, 64, 128},
+        {2048, 1536, 2, game::kScreenTablet, true, true, false, 128, 256},
+        {960, 640, 2, game::kScreenPhone, true, false, true, 0, 0},
+        {480, 320, 1, game::kScreenPhone, false, false, true, 0, 0},
+    };
+    for (const auto& s : screens) {
+        Game::Services services;
+        services.screenScale = s.scale;
+        m_game->SetServices(services);
+        m_game->ClassifyScreen(s.w, s.h);
+        const std::string label = std::to_string(int(s.w)) + "x" + std::to_string(int(s.h));
+        EXPECT_EQ(s.type, m_game->GetScreenType()) << label;
+        EXPECT_EQ(s.highRes, m_game->isHighRes) << label;
+        EXPECT_EQ(s.large, m_game->isLargeScreen) << label;
+        EXPECT_EQ(s.integer, m_game->isIntegerScale) << label;
+        EXPECT_EQ(s.w == 480.0f, m_game->IsLowResolutionScreen()) << label;
+        // Bottom-right, centre and top-left.
+        EXPECT_FLOAT_EQ(s.a, m_game->anchorOffsets[8].x) << label;
+        EXPECT_FLOAT_EQ(s.c, m_game->anchorOffsets[8].y) << label;
+        EXPECT_FLOAT_EQ(s.a / 2, m_game->anchorOffsets[4].x) << label;
+        EXPECT_FLOAT_EQ(s.c / 2, m_game->anchorOffsets[4].y) << label;
+        EXPECT_FLOAT_EQ(0.0f, m_game->anchorOffsets[0].x + m_game->anchorOffsets[0].y) << label;
+    }
+}
+
+TEST_F(GameObjectTest, LowMemoryIsBelow512MiBOrUnknown) {
+    const struct {
+        std::uint64_t bytes;
+        bool known, low;
+    } cases[] = {
+        {536870912, true, false}, {536870911, true, true}, {6ull << 30, true, false}, {0, false, true}};
+    for (const auto& c : cases) {
+        m_memory = c.bytes;
+        m_memoryKnown = c.known;
+        m_game->CheckLowMemory();
+        EXPECT_EQ(c.low, m_game->isLowMemory) << c.bytes;
+    }
+}
+
+// Settings as a previous run left them.
+void WriteSettings(const std::string& path,
+                   const std::vector<std::pair<const char*, tamsa::Record>>& records) {
+    tamsa::RecordDB db(path);
+    for (const auto& [key, record] : records) db.Set(kesto::String(key), record);
+    ASSERT_TRUE(db.Save());
+}
+
+tamsa::Record Int(std::int32_t v) {
+    tamsa::Record r(tamsa::Record::TYPE_INT);
+    r.SetInt(v);
+    return r;
+}
+
+tamsa::Record Float(float v) {
+    tamsa::Record r(tamsa::Record::TYPE_FLOAT);
+    r.SetFloat(v);
+    return r;
+}
+
+TEST_F(GameObjectTest, TheSettingsPickTheLanguageAndTheFirstState) {
+    using Records = std::vector<std::pair<const char*, tamsa::Record>>;
+    const struct {
+        const char* label;
+        Records stored;
+        std::string device;
+        int missingFonts;
+        int language;
+        bool splash;
+        bool chinese;
+    } cases[] = {
+        {"first start, French device", {}, "fr", -1, 1, true, false},
+        {"first start, unknown language", {}, "nl", -1, 0, false, false},
+        {"second start, unknown language", {{"LaunchedFirstTime", Int(0)}}, "nl", -1, 0, true, false},
+        {"stored language over the device's",
+         {{"LaunchedFirstTime", Int(0)}, {"Language", Int(4)}},
+         "fr",
+         -1,
+         4,
+         true,
+         false},
+        {"a float language counts as missing",
+         {{"LaunchedFirstTime", Int(0)}, {"Language", Float(4)}},
+         "it",
+         -1,
+         3,
+         true,
+         false},
+        {"Chinese device, other language chosen",
+         {{"LaunchedFirstTime", Int(0)}, {"Language", Int(1)}},
+         "zh-Hans",
+         -1,
+         1,
+         true,
+         true},
+        {"a language without fonts falls back to English",
+         {{"LaunchedFirstTime", Int(0)}, {"Language", Int(7)}},
+         "en",
+         7,
+         0,
+         false,
+         false},
+        {"a stored index out of range",
+         {{"LaunchedFirstTime", Int(0)}, {"Language", Int(42)}},
+         "en",
+         -1,
+         0,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        kesto::stream::RemoveFile(Path("gamesettings"));
+        if (!c.stored.empty()) WriteSettings(Path("gamesettings"), c.stored);
+        m_language = c.device;
+        m_fonts.missing = c.missingFonts;
+        m_fonts.loads.clear();
+        m_selections = 0;
+        MakeGame();
+        m_game->LoadSettings();
+
+        ASSERT_EQ(1u, m_fonts.loads.size()) << c.label;
+        EXPECT_EQ(c.language, m_fonts.loads[0].first) << c.label;
+        EXPECT_EQ(0, m_fonts.loads[0].second) << c.label;
+        EXPECT_EQ(c.chinese, m_game->chineseDevice) << c.label;
+        game::GameState* top = m_game->GetCurrentState();
+        EXPECT_EQ(c.splash, dynamic_cast<game::GS_Splash*>(top) != nullptr) << c.label;
+        EXPECT_EQ(c.splash ? 0 : 1, m_selections) << c.label;
+        // The first start is marked at once, in the file.
+        tamsa::RecordDB saved(Path("gamesettings"));
+        ASSERT_EQ(1, saved.Load()) << c.label;
+        EXPECT_EQ(tamsa::Record::TYPE_INT, saved.Get("LaunchedFirstTime").GetType()) << c.label;
+        EXPECT_EQ(0, saved.Get("LaunchedFirstTime").GetInt(-1)) << c.label;
+    }
+}
+
+TEST_F(GameObjectTest, TheStoredVolumesAreClampedAndTheSettersSaveAtOnce) {
+    const struct {
+        float stored;
+        float gain;
+    } cases[] = {{3.5f, 2.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        WriteSettings(Path("gamesettings"),
+                      {{"LaunchedFirstTime", Int(0)}, {"MusicVolume", Float(c.stored)}});
+        m_sound.gains.clear();
+        MakeGame();
+        m_game->LoadSettings();
+        ASSERT_FALSE(m_sound.gains.empty());
+        EXPECT_EQ(1u, m_sound.gains[0].first);
+        EXPECT_FLOAT_EQ(c.gain, m_sound.gains[0].second) << c.stored;
+    }
+
+    m_game->SetMusicVolume(0.5f);
+    m_game->SetSoundVolume(0.75f);
+    m_game->SetLanguage(2);
+    EXPECT_FALSE(m_game->WasIntroStoryFinished());
+    m_game->SetIntroStoryFinished(1);
+    EXPECT_TRUE(m_game->WasIntroStoryFinished());
+    tamsa::RecordDB saved(Path("gamesettings"));
+    ASSERT_EQ(1, saved.Load());
+    EXPECT_FLOAT_EQ(0.5f, saved.Get("MusicVolume").GetFloat());
+    EXPECT_FLOAT_EQ(0.75f, saved.Get("SoundVolume").GetFloat());
+    EXPECT_EQ(2, saved.Get("Language").GetInt());
+    EXPECT_EQ(1, saved.Get("WasIntroStoryFinished").GetInt());
+}
+
+TEST_F(GameObjectTest, PauseSavesTheSessionsOnceTheFirstLoadFinishedAndTheyLoadBack) {
+    m_game->LoadSessions();  // no file: a new gameplay session
+    ASSERT_NE(nullptr, m_game->gameplaySession);
+    EXPECT_EQ(0, m_game->sessionSeconds);
+    m_game->profileLoading = false;
+
+    // Before the first town load nothing is saved.
+    m_game->Pause();
+    EXPECT_FALSE(kesto::stream::FileExists(Path("sessions")));
+    EXPECT_TRUE(m_game->paused);
+    m_game->Resume();
+    EXPECT_FALSE(m_game->paused);
+
+    m_game->firstLoadingPending = false;
+    SessionTrackingMgr::GetInstance()->GetOrCreateSession("level_3")->AddTime(2.5f);
+    g_now += 90'000;
+    FrameAfter(17);  // 90 s of play reach the gameplay session
+    EXPECT_FLOAT_EQ(90.0f, m_game->gameplaySession->GetTime());
+    m_tracking.events.clear();
+    m_game->Pause();
+    ASSERT_EQ(1u, m_tracking.events.size());
+    EXPECT_EQ(13035, m_tracking.events[0].first);
+    EXPECT_EQ(std::vector<std::int64_t>{game::GetTrackingLevelValue()}, m_tracking.events[0].second);
+    ASSERT_TRUE(kesto::stream::FileExists(Path("sessions")));
+    EXPECT_FALSE(kesto::stream::FileExists(Path("sessions.saving")));
+
+    // The next run folds the saved play time in.
+    SessionTrackingMgr::DestroyInstance();
+    MakeGame();
+    m_game->LoadSessions();
+    EXPECT_EQ(90, m_game->sessionSeconds);
+    ASSERT_NE(nullptr, SessionTrackingMgr::GetInstance()->FindSession("level_3"));
+    EXPECT_FLOAT_EQ(2.5f, SessionTrackingMgr::GetInstance()->FindSession("level_3")->GetTime());
+    EXPECT_FLOAT_EQ(0.0f, m_game->gameplaySession->GetTime());
+
+    // Damaged bytes leave the tracker as it was.
+    std::string junk = "\x7f\xff\xff\xff";
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("sessions"), junk.data(), junk.size()));
+    SessionTrackingMgr::DestroyInstance();
+    MakeGame();
+    m_game->LoadSessions();
+    EXPECT_EQ(0, m_game->sessionSeconds);
+    EXPECT_EQ(1u, SessionTrackingMgr::GetInstance()->GetSessionCount());
+}
+
+// Runs `save` in a child whose file size limit is far too small: the limit
+// kills it in the middle of the write. Returns the child's status.
+template <class Save>
+int SaveInKilledChild(Save save) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(save() ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(GameObjectTest, AProcessKilledWhileSavingLeavesThePreviousSavesLoading) {
+    m_game->LoadSessions();
+    m_game->SetMusicVolume(0.5f);
+    ASSERT_TRUE(m_game->SaveSessions());
+    std::string sessionsBefore, settingsBefore;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("sessions"), sessionsBefore));
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamesettings"), settingsBefore));
+
+    // Both grow past the limit.
+    for (int i = 0; i < 40; ++i)
+        SessionTrackingMgr::GetInstance()->GetOrCreateSession("quest_" + std::to_string(i));
+    tamsa::Record big(tamsa::Record::TYPE_BLOB);
+    std::vector<std::uint8_t> payload(4096, 0xAB);
+    big.SetBlob(payload.data(), payload.size());
+    m_game->settings.Set(kesto::String("bulk"), big);
+
+    for (int kind = 0; kind < 2; ++kind) {
+        const int status =
+            SaveInKilledChild([&] { return kind == 0 ? m_game->SaveSessions() : m_game->SaveSettings(); });
+        ASSERT_TRUE(WIFSIGNALED(status)) << kind;
+        EXPECT_EQ(SIGXFSZ, WTERMSIG(status)) << kind;
+    }
+    std::string sessionsAfter, settingsAfter;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("sessions"), sessionsAfter));
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamesettings"), settingsAfter));
+    EXPECT_EQ(sessionsBefore, sessionsAfter);
+    EXPECT_EQ(settingsBefore, settingsAfter);
+
+    // Both still load as they were.
+    SessionTrackingMgr::DestroyInstance();
+    MakeGame();
+    m_game->LoadSessions();
+    EXPECT_EQ(1u, SessionTrackingMgr::GetInstance()->GetSessionCount());
+    tamsa::RecordDB settings(Path("gamesettings"));
+    ASSERT_EQ(1, settings.Load());
+    EXPECT_FLOAT_EQ(0.5f, settings.Get("MusicVolume").GetFloat());
+    EXPECT_FALSE(settings.Has("bulk"));
+
+    // The next save goes through, over the leftovers of the killed ones.
+    ASSERT_TRUE(m_game->SaveSessions());
+}
+
+TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    CPlayer* player = m_game->LoadPlayer();
+    ASSERT_NE(nullptr, player);
+    EXPECT_TRUE(player->IsLoaded());
+    EXPECT_EQ(player, m_game->LoadPlayer());
+    EXPECT_FALSE(m_game->profileLoading);  // a new player clears the session-start flag
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(13034, m_tracking.events[0].first);
+
+    // A spend saves the game, and with it the player.
+    player->AddMoney(-50, CPlayer::MONEY_COINS, true);
+    ASSERT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
+    EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+
+    // The game's own reports carry the profile's money.
+    CLevelUpEntityManager::CreateInstance();
+    m_tracking.events.clear();
+    m_game->Resume();
+    ASSERT_FALSE(m_tracking.events.empty());
+    EXPECT_EQ(game::kTrackingEventResume, m_tracking.events.back().first);
+    EXPECT_EQ(1400, m_tracking.events.back().second[0]);
+    EXPECT_EQ(5, m_tracking.events.back().second[2]);
+    CLevelUpEntityManager::DestroyInstance();
+    Game::DestroyInstance();
+    EXPECT_EQ(nullptr, CPlayer::GetInstance());
+    MakeGame();
+    EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
+}
+
+// The tutorial messages the town's windows are asked to show.
+class TutorialRecorder : public game::PlainTownWindowFactory {
+public:
+    TutorialRecorder() { game::SetTownWindowFactory(this); }
+    ~TutorialRecorder() override { game::SetTownWindowFactory(nullptr); }
+    void ShowTutorial(int step, int pages) override { shown.push_back({step, pages}); }
+    std::vector<std::pair<int, int>> shown;
+};
+
+// What the town map asks of the game: the save, the tutorial message of the
+// player's step, its tracking events with the level value, the screen class,
+// and whether a map state has a tool or popup pushed; the game stops
+// answering when its states go.
+TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
+    game::IMapHost& host = game::GetMapHost();
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    ASSERT_NE(nullptr, m_game->LoadPlayer());
+
+    m_tracking.events.clear();
+    host.TrackEvent(13050, 7, -9);
+    ASSERT_EQ(1u, m_tracking.events.size());
+    EXPECT_EQ(13050, m_tracking.events[0].first);
+    EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
+
+    const TutorialRecorder tutorials;
+    game::GetTownPlayer().SetTutorialStep(7);
+    host.ShowTutorialForCurrentLevel();
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
+
+    ASSERT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
+    host.SaveGame();
+    EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer")));
+
+    const struct {
+        float width, height;
+        bool tablet, large, highRes;
+    } screens[] = {{1024, 768, true, false, true},
+                   {960, 640, false, false, true},
+                   {2048, 1536, true, true, true},
+                   {2272, 1280, false, true, true},
+                   {480, 320, false, false, false}};
+    for (const auto& screen : screens) {
+        m_game->ClassifyScreen(screen.width, screen.height);
+        EXPECT_EQ(screen.tablet, host.IsTablet()) << screen.width;
+        EXPECT_EQ(screen.large, host.IsLargeScreen()) << screen.width;
+        EXPECT_EQ(screen.highRes, host.IsHighRes()) << screen.width;
+    }
+
+    // Only a map state with its push flag set counts.
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    auto* town = new game::CompositeGameState();
+    m_game->stateMachine->PushState(town);
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 1, true);
+    EXPECT_TRUE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 0, true);
+    EXPECT_FALSE(host.IsPopupStateCurrent());
+    town->PushSubState(new CountingState(), false, 1, true);
+    PushCounter();
+    EXPECT_FALSE(host.IsPopupStateCurrent()) << "another state over the map state";
+
+    Game::DestroyInstance();
+    m_tracking.events.clear();
+    game::GetMapHost().TrackEvent(13050, 1, 2);
+    EXPECT_TRUE(m_tracking.events.empty());
+    EXPECT_FALSE(game::GetMapHost().IsTablet());
+}
+
+// What the loading state reads and sets through the game: the reload byte,
+// memory warnings, the loading screen's flag and the bounds of a loadable
+// from the settings; the save writes the player's own town and no other.
+TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
+    game::ILoadingHost& host = game::GetLoadingHost();
+    EXPECT_FALSE(host.IsReloadRequested());
+    m_game->sessionFlags[1] = 1;
+    EXPECT_TRUE(host.IsReloadRequested());
+    EXPECT_FALSE(host.HasRecentMemoryWarning());
+    m_game->OnMemoryWarning();
+    EXPECT_TRUE(host.HasRecentMemoryWarning());
+    host.SetLoadingScreenActive(true);
+    EXPECT_TRUE(m_game->loadingScreenActive);
+
+    const game::LoadingLimits defaults;
+    EXPECT_EQ(host.GetLoadingLimits().maxUpdates, defaults.maxUpdates);
+    tamsa::Record updates;
+    updates.SetInt(7);
+    m_game->GetSettings().Set("LoadableMaxUpdates", updates);
+    tamsa::Record millis;
+    millis.SetInt(-5);  // not a bound: the default stays
+    m_game->GetSettings().Set("LoadableMaxMillis", millis);
+    EXPECT_EQ(host.GetLoadingLimits().maxUpdates, 7);
+    EXPECT_EQ(host.GetLoadingLimits().maxMillis, defaults.maxMillis);
+    // Stopping shows the message: touches reach the alert again.
+    host.StopGame("stopped");
+    EXPECT_FALSE(m_game->loadingScreenActive);
+
+    RegisterGameEntityReaders();
+    const struct {
+        const char* town;
+        bool shipped;
+        bool written;
+    } towns[] = {{"gamemap1", false, true}, {"dreamland", true, false}};
+    for (const auto& t : towns) {
+        SCOPED_TRACE(t.town);
+        auto* map = new game::CGameMap(game::NullSession(), 960.0f, 640.0f);
+        map->SetTownFile(t.town, t.shipped);
+        map->LoadTown();
+        m_game->SaveGame();
+        EXPECT_EQ(kesto::stream::FileExists(Path(t.town)), t.written);
+        delete map;
+    }
+}
+
+TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {
+    SessionTrackingMgr::SetSessionStartTime(1000);
+    const struct {
+        std::uint32_t now, minutes;
+    } cases[] = {{1000, 1}, {1059, 1}, {1060, 1}, {1061, 2}, {1120, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.minutes, SessionTrackingMgr::GetMinutesSinceStart(c.now)) << c.now;
+    SessionTrackingMgr::SetSessionStartTime(0);
+    EXPECT_EQ(0u, SessionTrackingMgr::GetMinutesSinceStart(500));
+
+    auto* tracker = new SessionTrackingMgr(0);
+    tracker->GetOrCreateSession("b")->AddTime(1.0f);
+    tracker->GetOrCreateSession("a")->AddTime(2.0f);
+    SessionTrackingMgr::IncrementResumeCount();
+    SessionTrackingMgr::SetSessionStartTime(77);
+    std::vector<std::uint8_t> bytes;
+    tracker->Save(bytes);
+    // Count, two sessions of 1-byte names, four counters.
+    ASSERT_EQ(4u + 2 * (2 + 1 + 8 + 4) + 16, bytes.size());
+    EXPECT_EQ('a', bytes[6]);  // names ascending
+
+    for (std::size_t cut : {bytes.size(), bytes.size() - 4, bytes.size() - 8, bytes.size() - 12}) {
+        SessionTrackingMgr::ResetForTests();
+        SessionTrackingMgr::DestroyInstance();
+        tracker = new SessionTrackingMgr(0);
+        ASSERT_TRUE(tracker->Load(bytes.data(), cut, 999)) << cut;
+        EXPECT_EQ(2u, tracker->GetSessionCount());
+        EXPECT_FLOAT_EQ(2.0f, tracker->FindSession("a")->GetTime());
+        EXPECT_EQ(cut >= bytes.size() - 8 ? 77u : 999u, SessionTrackingMgr::GetSessionStartTime()) << cut;
+        EXPECT_EQ(cut == bytes.size() ? 1u : 0u, SessionTrackingMgr::GetResumeCount()) << cut;
+    }
+    EXPECT_FALSE(tracker->Load(bytes.data(), bytes.size() - 13, 0));
+}
+
+// A popup its state left open, or closed but not yet deleted by the stack's
+// next update, goes with the game; a window its owner keeps only leaves.
+TEST_F(GameObjectTest, TheWindowsTheStackOwnsGoWithTheGame) {
+    class Window : public game::CGui {
+    public:
+        Window(bool& deleted, game::WindowOwnership ownership)
+            : CGui(3, false, false, false, 9), m_deleted(deleted) {
+            SetOwnership(ownership);
+        }
+        ~Window() override { m_deleted = true; }
+
+    private:
+        bool& m_deleted;
+    };
+    bool openGone = false, closedGone = false, keptGone = false;
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    stack.AddGui(new Window(openGone, game::WindowOwnership::kStack));
+    auto* closed = new Window(closedGone, game::WindowOwnership::kStack);
+    stack.AddGui(closed);
+    stack.RemoveGui(closed);
+    Window kept(keptGone, game::WindowOwnership::kOwner);
+    stack.AddGui(&kept);
+    ASSERT_FALSE(closedGone) << "the stack deletes at its next update";
+
+    Game::DestroyInstance();
+    m_game = nullptr;
+    EXPECT_TRUE(openGone);
+    EXPECT_TRUE(closedGone);
+    EXPECT_FALSE(keptGone);
+    EXPECT_FALSE(stack.Contains(&kept));
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The shipped towns through the town map and the town state with the game's
+// own template tables: "wintergate" holds one element whose template comes
+// with a content pack this device lacks, so loading it builds a placeholder
+// and the town's pack prompts follow; the demo town needs no pack and only
+// starts the pack worker. The popups carry the shipped English texts.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/application/Game.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapElement.h"
+#include "game/map/Placeholder.h"
+#include "game/map/TownElementKinds.h"
+#include "game/map/TownGround.h"
+#include "game/online/DLCThreadManager.h"
+#include "game/online/PackManager.h"
+#include "game/online/testing/PackTestSupport.h"
+#include "game/player/TownPlayer.h"
+#include "game/states/GS_PopupState.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/TownHost.h"
+#include "game/states/TownSessions.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/TownPlayerStandIn.h"
+#include "game/states/testing/TownVisit.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TextVerb.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using game::GS_Shire;
+using game::DLC::DLCThreadManager;
+using Texts = std::vector<std::string>;
+
+constexpr const char* kPackTown = "wintergate";
+constexpr const char* kDemoTown = "defaultisomap";
+
+// What the prompts read of the game: the network, the player's level, the
+// packs and the session flag; the new-content flag it sets.
+class PackHost : public game::NullTownHost {
+public:
+    PackHost() { game::SetTownHost(this); }
+    ~PackHost() override { game::SetTownHost(nullptr); }
+    bool IsFirstGameSession() const override { return firstSession; }
+    void ClearFirstGameSession() override { firstSession = false; }
+    void SetNewContent() override { newContent = true; }
+    bool AreAllPacksReady() const override { return packsReady; }
+    game::TownPlayerValues GetPlayerValues() const override {
+        game::TownPlayerValues values;
+        values.level = level;
+        values.networkAvailable = network;
+        return values;
+    }
+    bool firstSession = true;
+    bool newContent = false;
+    bool packsReady = false;
+    int level = 3;
+    bool network = false;
+};
+
+class PackTownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kesto::System::SetShell(&m_shell);
+        kesto::stream::StreamManager::ResetForTests();
+        RegisterGameEntityReaders();
+        for (const char* town : {kPackTown, kDemoTown}) WriteShippedTown(town);
+        WriteShippedTables();
+        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
+        LoadBaseTemplates();
+        game::RegisterTownElementKinds();
+        game::GetTownSessions().ResetForTests();
+        DLCThreadManager::Create();
+        game::harness::HeadlessGame::Options options;
+        options.texts = ShippedEnglishTexts();
+        m_game = std::make_unique<game::harness::HeadlessGame>(options);
+    }
+    void TearDown() override {
+        m_game.reset();
+        m_map.reset();
+        DLCThreadManager::GetShared().reset();
+        game::GetTownSessions().ResetForTests();
+        game::CElementFactory::ResetForTests();
+        game::SetTownGroundMaker(nullptr);
+        CTemplateManager::DestroyInstance();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+    }
+
+    // The town database the build makes from data/towns/<name>.json.
+    void WriteShippedTown(const std::string& name) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/" + name + ".json"), json, error))
+            << error;
+        tamsa::RecordDB db(m_data / name);
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
+    }
+    void WriteShippedTables() {
+        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
+            Json::Value spec;
+            std::string error;
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
+            ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
+            m_data.Put(entry.path().stem().string() + ".data", bytes);
+        }
+    }
+    // The template table as the game's data load fills it from the base
+    // data: every row of the catalogue, of which only the template table's
+    // rows find their manager. No pack is installed.
+    void LoadBaseTemplates() {
+        CTemplateManager::CreateInstance();
+        auto* packs = new game::DLC::PackManager(m_data / "packs/");
+        for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
+        game::DLC::PackManager::DestroyInstance();
+        ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(1001), nullptr) << "the base tables loaded";
+    }
+    // The English text table as data/texts/texts_en.json holds it.
+    std::string ShippedEnglishTexts() {
+        Json::Value json;
+        std::string error;
+        EXPECT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("texts/texts_en.json"), json, error))
+            << error;
+        larktool::TextEntries entries;
+        for (const Json::Value& entry : json["texts"])
+            entries.emplace_back(entry["key"].asString(), entry["text"].asString());
+        std::string bytes;
+        EXPECT_TRUE(larktool::WriteTextTable(entries, bytes, error)) << error;
+        return bytes;
+    }
+    static std::string English(const char* key) {
+        return StringMgr::GetInstance()->GetString(kesto::String(key));
+    }
+
+    // The shipped town loaded on the home island and its town state current
+    // in the visit mode.
+    GS_Shire& Enter(const char* townName, int visitMode) {
+        return game::harness::EnterShippedTown(*m_game, m_map, townName, visitMode);
+    }
+    void Update() { m_game->Machine().UpdateCurrentState(); }
+
+    // The template ids of the town's placeholders, or of its built elements.
+    std::vector<int> Templates(bool placeholders) const {
+        std::vector<int> ids;
+        for (const auto& element : m_map->GetElements()) {
+            if ((dynamic_cast<const game::CPlaceholder*>(element.get()) != nullptr) == placeholders)
+                ids.push_back(element->GetTemplateId());
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    kesto_test::TempDir m_data;
+    kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
+    PackHost m_host;
+    game::harness::TownPlayerStandIn m_player;
+    packtest::CountingJobRunner m_job;
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    std::unique_ptr<game::CGameMap> m_map;
+};
+
+// Only the pack's element becomes a placeholder; the demo town is whole.
+TEST_F(PackTownTest, ThePackTownBuildsOnePlaceholderAndTheDemoTownNone) {
+    Enter(kPackTown, 0);
+    EXPECT_TRUE(m_map->ArePlaceholdersBuilt());
+    const std::vector<int> placeholders = Templates(true);
+    ASSERT_EQ(1u, placeholders.size());
+    EXPECT_EQ(nullptr, CTemplateManager::GetInstance()->GetItemById(placeholders[0]))
+        << "the pack's template is in no base table";
+    EXPECT_EQ((std::vector<int>{1002, 1003, 2001}), Templates(false)) << "its ordinary elements are built";
+
+    Enter(kDemoTown, 0);
+    EXPECT_FALSE(m_map->ArePlaceholdersBuilt());
+    EXPECT_TRUE(Templates(true).empty());
+    EXPECT_FALSE(Templates(false).empty());
+}
+
+TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
+    const std::string noNetwork = English("STR_POPUP_NO_INTERNET_FOR_NEEDED_DLC");
+    const std::string downloading = English("STR_DOWNLOADING_PACKS");
+    const std::string permission = English("STR_DLC_DOWNLOAD_PERMIT");
+    for (const std::string& text : {noNetwork, downloading, permission}) {
+        EXPECT_TRUE(!text.empty() && text.find("STR_") == std::string::npos) << "no English text: " << text;
+    }
+    enum Worker { kIdle, kRunning, kFinished };
+    const struct {
+        const char* name;
+        const char* town;
+        int visitMode;
+        int tutorialStep;
+        bool network;
+        Worker worker;
+        bool newContentAllowed;  // all packs ready, first session flag clear, level 4
+        Texts popups;
+        bool newContent;
+        int launches;  // runs of the worker the town started
+    } cases[] = {
+        {"demo town", kDemoTown, 0, 12, true, kIdle, false, {}, false, 1},
+        {"own offline", kPackTown, 0, 12, false, kIdle, false, {noNetwork}, false, 0},
+        {"own, worker finished", kPackTown, 0, 12, true, kFinished, false, {permission}, false, 0},
+        {"visited, packs downloading", kPackTown, 1, 12, true, kRunning, false, {downloading}, false, 0},
+        {"visited, new content ready", kPackTown, 1, 12, true, kRunning, true, {}, true, 0},
+        {"own offline in the tutorial", kPackTown, 0, 10, false, kIdle, false, {}, false, 0},
+        {"demo town in the tutorial", kDemoTown, 0, 10, true, kIdle, false, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DLCThreadManager::Create();
+        // A run the town did not start: going on, or ended.
+        if (c.worker != kIdle) DLCThreadManager::Start();
+        if (c.worker == kFinished) DLCThreadManager::GetShared()->MarkFinished();
+        m_player.tutorialStep = c.tutorialStep;
+        m_host.network = c.network;
+        m_host.packsReady = c.newContentAllowed;
+        m_host.firstSession = !c.newContentAllowed;
+        m_host.level = c.newContentAllowed ? 4 : 3;
+        m_host.newContent = false;
+        const int launches = m_job.launches;
+
+        GS_Shire& town = Enter(c.town, c.visitMode);
+        Update();
+        Update();
+        EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
+        EXPECT_EQ(c.newContent, m_host.newContent);
+        EXPECT_EQ(c.launches, m_job.launches - launches);
+        EXPECT_EQ(c.tutorialStep >= 12, town.IsPackPromptDone());
+        EXPECT_TRUE(m_map->ArePlaceholdersActive()) << "only a worker message or a refusal turns them off";
+    }
+}
+
+}  // namespace

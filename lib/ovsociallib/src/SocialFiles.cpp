@@ -1,0 +1,101 @@
+#include "lib/ovsociallib/src/SocialFiles.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <thread>
+
+#include "master_libs/Kesto/System.h"
+#include "webtools/ErrorCodes.h"
+#include "webtools/Log.h"
+#include "webtools/OvWebTools.h"
+
+namespace sociallib {
+
+namespace {
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// The host part of an http or https address; "" for any other text.
+std::string HostOf(const std::string& url) {
+    std::size_t start = 0;
+    if (strncasecmp(url.c_str(), "https://", 8) == 0) {
+        start = 8;
+    } else if (strncasecmp(url.c_str(), "http://", 7) == 0) {
+        start = 7;
+    } else {
+        return {};
+    }
+    std::string authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    authority.erase(0, authority.find('@') == std::string::npos ? 0 : authority.find('@') + 1);
+    return authority;
+}
+
+}  // namespace
+
+bool getDocumentsPath(std::string& path, const std::string& name) {
+    path.clear();
+    std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (folder.empty() || !IsPlainFileName(name)) return false;
+    if (folder.back() != '/') folder += '/';
+    path = folder + name;
+    return true;
+}
+
+void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits) {
+    stream = CDynamicMemoryStream();
+    const std::string host = HostOf(url);
+    if (host.empty()) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download refused: not an http or https address");
+        return;
+    }
+    ovwebtools::OvWebTools web;
+    ovwebtools::OvWebTools::CreationSettings made;
+    made.ownUpdateThread = false;
+    made.defaultTaskGroup.queueCapacity = 1;
+    if (web.Initialize(made) != ovwebtools::kOk) return;
+    ovwebtools::UrlConnection::CreationSettings settings;
+    settings.connectTimeoutMs = limits.connectTimeoutMs;
+    settings.noProgressTimeoutMs = limits.totalTimeoutMs;
+    settings.transferTimeoutMs = limits.totalTimeoutMs;
+    settings.queueTimeoutMs = 0;
+    settings.followRedirects = true;  // http and https only: the web tools refuse the rest
+    settings.bodyLimit = limits.bodyLimit;
+    settings.caFile = limits.caFile;
+    ovwebtools::UrlConnection connection = web.CreateUrlConnection(settings);
+    ovwebtools::UrlRequest request = web.CreateUrlRequest();
+    if (request.SetUrl(url.c_str()) != ovwebtools::kOk ||
+        request.SetMethod(ovwebtools::UrlRequest::kGet) != ovwebtools::kOk ||
+        connection.StartRequest(request) != ovwebtools::kOk) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download from %s could not start", host.c_str());
+        web.Shutdown();
+        return;
+    }
+    request.Release();
+    // The transfer ends within the limits: its own time-outs bound the wait.
+    for (;;) {
+        web.Update();
+        if (!connection.IsRunning()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const ovwebtools::UrlResponse response = connection.GetUrlResponse();
+    if (connection.IsReady() && response.GetResponseCode() == 200) {
+        std::string body;
+        response.GetDataAsString(body);  // an empty body has none
+        if (!body.empty() && stream.write(body.data(), static_cast<std::uint32_t>(body.size())) == 0)
+            stream = CDynamicMemoryStream();
+    } else {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download from %s failed (status %d, error 0x%08x)",
+                        host.c_str(), response.GetResponseCode(), connection.GetLastError());
+    }
+    connection.Release();
+    web.Shutdown();
+}
+
+}  // namespace sociallib

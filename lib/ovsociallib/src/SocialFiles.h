@@ -1,0 +1,35 @@
+#pragma once
+// The two helpers the whole social library uses: a file's path in the user
+// folder, and a picture (or any body) loaded from an address into a byte
+// stream.
+
+#include <cstddef>
+#include <string>
+
+#include "lib/ovsociallib/src/DynamicMemoryStream.h"
+
+namespace sociallib {
+
+// "<user folder>/<name>" (the engine's documents folder). False, and `path`
+// empty, without a user folder or for a name that is not a plain file name
+// (empty, holding "/" or "..", or a control character).
+bool getDocumentsPath(std::string& path, const std::string& name);
+
+struct DownloadLimits {
+    static constexpr std::size_t kBodyLimit = 8u << 20;
+    int connectTimeoutMs = 5000;
+    int totalTimeoutMs = 15000;
+    std::size_t bodyLimit = kBodyLimit;
+    // The certificate to trust; empty: the process-wide one.
+    std::string caFile;
+};
+
+// Loads the body at `url` into `stream`, which is emptied first: one blocking
+// transfer on the calling thread, http and https only (also where redirects
+// lead), within the limits. Anything but a complete 200 answer (an error
+// status, a time-out, a cut, a body over the limit, another scheme) leaves
+// the stream empty. Logs name the host only: picture addresses carry tokens.
+void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url,
+                         const DownloadLimits& limits = DownloadLimits());
+
+}  // namespace sociallib

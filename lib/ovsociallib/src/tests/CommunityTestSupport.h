@@ -1,0 +1,118 @@
+#pragma once
+// What the community transport's tests share: a larkserver with the
+// community routes' control calls, a recording community client, and the
+// pump that runs a manager's updates until something happened.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/ovsociallib/src/ovlive/Community.h"
+#include "lib/ovsociallib/src/ovlive/OVWTManager.h"
+#include "server/testing/ServerFixture.h"
+
+namespace sociallib_test {
+
+// A test's own larkserver and its community routes.
+class CommunityServer {
+public:
+    bool start() { return server.start(); }
+    std::string configBase() const { return server.servicesUrl(); }
+    std::string communityUrl() const { return server.servicesUrl() + "/ope/community"; }
+
+    // A per-function answer: its reply, or no answer, or a closed connection.
+    bool script(int function, const std::string& reply, bool noAnswer = false, bool close = false) {
+        Json::Value body(Json::objectValue);
+        body["function"] = function;
+        if (!noAnswer && !close) body["reply"] = reply;
+        if (noAnswer) body["no_answer"] = true;
+        if (close) body["close"] = true;
+        return server.control("POST", "/community/scripts", body);
+    }
+    // Sets (a text) or removes (null) configuration entries.
+    bool setConfig(const Json::Value& entries) {
+        Json::Value body(Json::objectValue);
+        body["entries"] = entries;
+        return server.control("PUT", "/community/config", body);
+    }
+    // The request texts the community routes kept, in arrival order.
+    std::vector<std::string> texts() {
+        Json::Value reply;
+        std::vector<std::string> out;
+        if (!server.control("GET", "/community/requests", Json::Value(), &reply)) return out;
+        for (const Json::Value& entry : reply["requests"]) out.push_back(entry["text"].asString());
+        return out;
+    }
+
+    larkserver_test::ServerFixture server;
+};
+
+// Every outcome the community client heard, in order, as "success 1 <payload>",
+// "failure 1 40", "network error", "sending".
+class RecordingClient : public sociallib::ICommunityClient {
+public:
+    void OnSendStarted() override { sends++; }
+    void OnRequestSuccess(int functionId, const std::string& payload) override {
+        events.push_back("success " + std::to_string(functionId) + " " + payload);
+    }
+    void OnRequestFailure(int functionId, int errorId) override {
+        events.push_back("failure " + std::to_string(functionId) + " " + std::to_string(errorId));
+    }
+    void OnNetworkError() override { events.push_back("network error"); }
+
+    int sends = 0;
+    std::vector<std::string> events;
+};
+
+// Runs `step` (2 ms apart, 20 s at most) until `done`.
+inline bool StepUntil(const std::function<void()>& step, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs the manager's updates until `done`.
+inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<bool()>& done) {
+    return StepUntil([&manager] { manager.Update(); }, done);
+}
+
+// A test's server, and a request manager on an injected clock that trusts
+// the server's certificate, with what components need around it. The
+// manager goes first at the end, so components still waiting hear "606".
+class CommunityFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.server.lastError();
+        sociallib::OVWTManager::Settings settings;
+        settings.monotonicMs = [this] { return nowMs.load(); };
+        settings.caFile = server.server.caFile();
+        manager = std::make_unique<sociallib::OVWTManager>(settings);
+        context = std::make_unique<sociallib::CommunityContext>(
+            sociallib::CommunityContext{*manager, client, config, communitySettings});
+    }
+    void TearDown() override {
+        manager.reset();
+        EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
+    }
+
+    CommunityServer server;
+    RecordingClient client;
+    sociallib::CommunityConfig config;
+    sociallib::CommunitySettings communitySettings;
+    std::atomic<std::int64_t> nowMs{5000};
+    std::unique_ptr<sociallib::OVWTManager> manager;
+    std::unique_ptr<sociallib::CommunityContext> context;
+};
+
+}  // namespace sociallib_test

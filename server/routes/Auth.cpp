@@ -1,0 +1,314 @@
+// The authentication service: the password grant of "/authorize", the
+// credential check of "/{type}:{user}/authenticate", and the accounts and
+// tokens behind them (Auth.h). A device credential ("iphone:...") gets its
+// account at its first authorization, with the password given then; every
+// other credential exists once seeded through the control interface.
+#include "server/routes/Auth.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "server/core/Codec.h"
+#include "server/routes/Routes.h"
+
+namespace larkserver {
+
+namespace {
+
+constexpr int64_t kTokenLifetimeMillis = 8 * 3600 * 1000;
+// Each hash keeps its own count, so a later count verifies older hashes too.
+constexpr int kHashIterations = 20000;
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+constexpr std::size_t kTokenBytes = 32;
+constexpr const char* kHashScheme = "pbkdf2-sha256";
+// The credential type whose accounts are made by their first authorization.
+constexpr const char* kDeviceType = "iphone";
+
+std::string Hex(const unsigned char* bytes, std::size_t length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+bool FromHex(const std::string& text, std::vector<unsigned char>& bytes) {
+    if (text.size() % 2 != 0) return false;
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return true;
+}
+
+std::string RandomHex(std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
+    return Hex(bytes.data(), length);
+}
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    return Hex(digest, length);
+}
+
+bool Derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
+            unsigned char* out) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                             static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                             static_cast<int>(kHashBytes), out) == 1;
+}
+
+// A field of the form body, else of the query.
+std::string Field(const RouteRequest& request, const std::string& name) {
+    if (const std::string* value = request.Form(name)) return *value;
+    if (const std::string* value = request.Query(name)) return *value;
+    return {};
+}
+
+// The words of a scope text, sorted, without duplicates.
+std::vector<std::string> ScopeWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// "type:user" with both parts present; `type` gets the part before the first ':'.
+bool SplitCredential(const std::string& credential, std::string& type) {
+    const std::size_t colon = credential.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == credential.size()) return false;
+    type = credential.substr(0, colon);
+    return true;
+}
+
+void Refuse(Answer& answer, int status, const char* error) {
+    Json::Value body(Json::objectValue);
+    body["error"] = error;
+    answer.Json(status, body);
+}
+
+// The account of `credential` when `password` is its password, else 0. With
+// `makeDevice`, an unknown credential gets a new account holding it. -1 when
+// the data could not be read or written.
+int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& credential,
+                   const std::string& password, bool makeDevice) {
+    if (password.empty()) return 0;
+    std::vector<SqlRow> rows;
+    std::string error;
+    const std::string select = "SELECT account, password_hash FROM auth_credentials WHERE credential = ?1";
+    if (!store.Run(select, {credential}, &rows, error)) return -1;
+    if (rows.empty() && makeDevice) {
+        // Hashed before the transaction: it takes a while and holds nothing.
+        const std::string hash = HashPassword(password);
+        if (hash.empty()) return -1;
+        const bool stored = store.Transaction(
+            [&](std::string& failure) {
+                // A first authorization on another connection may have won.
+                if (!store.Run(select, {credential}, &rows, failure)) return false;
+                if (!rows.empty()) return true;
+                std::vector<SqlRow> made;
+                if (!store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
+                               {clock.NowMillis()}, &made, failure) ||
+                    made.empty())
+                    return false;
+                rows.push_back({made[0][0], hash});
+                return store.Run(
+                    "INSERT INTO auth_credentials(credential, account, password_hash) VALUES (?1, ?2, ?3)",
+                    {credential, made[0][0], hash}, nullptr, failure);
+            },
+            error);
+        if (!stored) return -1;
+    }
+    if (rows.empty() || !VerifyPassword(password, SqlText(rows[0][1]))) return 0;
+    const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
+    return account != nullptr ? *account : -1;
+}
+
+void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    if (Field(request, "grant_type") != "password") return Refuse(answer, 400, "unsupported_grant_type");
+    const std::string credential = Field(request, "username");
+    std::string type;
+    if (!SplitCredential(credential, type)) return Refuse(answer, 400, "invalid_request");
+    const int64_t account =
+        AccountFor(context.store, context.clock, credential, Field(request, "password"), type == kDeviceType);
+    if (account < 0) return answer.Text(500, "the accounts could not be read");
+    if (account == 0) return Refuse(answer, 401, "invalid_grant");
+
+    const std::string token = RandomHex(kTokenBytes);
+    const std::string refresh = RandomHex(kTokenBytes);
+    if (token.empty() || refresh.empty()) return answer.Text(500, "no random bytes");
+    std::string error;
+    if (!context.store.Run("INSERT INTO auth_tokens(token_hash, account, credential, client_id, scopes, "
+                           "refresh_hash, expires_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                           {Sha256Hex(token), account, credential, Field(request, "client_id"),
+                            JoinWords(ScopeWords(Field(request, "scope"))), Sha256Hex(refresh),
+                            context.clock.NowMillis() + kTokenLifetimeMillis},
+                           nullptr, error))
+        return answer.Text(500, error);
+    if (Field(request, "access_token_only") == "1") return answer.Text(200, token);
+    Json::Value body(Json::objectValue);
+    body["access_token"] = token;
+    body["token_type"] = "bearer";
+    body["refresh_token"] = refresh;
+    body["expires_in"] = Json::Int64(kTokenLifetimeMillis / 1000);
+    answer.Json(200, body);
+}
+
+}  // namespace
+
+std::string HashPassword(const std::string& password) {
+    std::vector<unsigned char> salt(kSaltBytes);
+    unsigned char hash[kHashBytes];
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
+        !Derive(password, salt, kHashIterations, hash))
+        return {};
+    return std::string(kHashScheme) + "$" + std::to_string(kHashIterations) + "$" +
+           Hex(salt.data(), salt.size()) + "$" + Hex(hash, kHashBytes);
+}
+
+bool VerifyPassword(const std::string& password, const std::string& stored) {
+    const std::vector<std::string> parts = [&] {
+        std::vector<std::string> pieces;
+        std::size_t start = 0;
+        for (std::size_t end; (end = stored.find('$', start)) != std::string::npos; start = end + 1)
+            pieces.push_back(stored.substr(start, end - start));
+        pieces.push_back(stored.substr(start));
+        return pieces;
+    }();
+    if (parts.size() != 4 || parts[0] != kHashScheme) return false;
+    const int iterations = std::atoi(parts[1].c_str());
+    std::vector<unsigned char> salt, expected;
+    if (iterations < 1 || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) ||
+        expected.size() != kHashBytes)
+        return false;
+    unsigned char hash[kHashBytes];
+    return Derive(password, salt, iterations, hash) && CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
+}
+
+bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
+                      TokenOwner& owner, Answer& answer) {
+    const std::string token = Field(request, "access_token");
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (!token.empty() &&
+        !context.store.Run("SELECT account, credential, scopes FROM auth_tokens WHERE token_hash = ?1 AND "
+                           "expires_ms > ?2",
+                           {Sha256Hex(token), context.clock.NowMillis()}, &rows, error)) {
+        answer.Text(500, error);
+        return false;
+    }
+    if (rows.empty()) {
+        Refuse(answer, 401, "invalid_token");
+        return false;
+    }
+    TokenOwner found;
+    const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
+    found.account = account != nullptr ? *account : 0;
+    found.credential = SqlText(rows[0][1]);
+    found.scopes = ScopeWords(SqlText(rows[0][2]));
+    if (!scope.empty() && !std::binary_search(found.scopes.begin(), found.scopes.end(), scope)) {
+        Refuse(answer, 403, "insufficient_scope");
+        return false;
+    }
+    owner = std::move(found);
+    return true;
+}
+
+std::vector<SchemaStep> AuthSchema() {
+    return {
+        {2500, "auth accounts",
+         "CREATE TABLE auth_accounts(id INTEGER PRIMARY KEY AUTOINCREMENT, created_ms INTEGER NOT NULL);"
+         "CREATE TABLE auth_credentials(credential TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES "
+         "auth_accounts(id), password_hash TEXT NOT NULL);"
+         "CREATE INDEX auth_credentials_account ON auth_credentials(account);"},
+        {2501, "auth tokens",
+         "CREATE TABLE auth_tokens(token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL, credential TEXT "
+         "NOT NULL, client_id TEXT NOT NULL, scopes TEXT NOT NULL, refresh_hash TEXT NOT NULL, expires_ms "
+         "INTEGER NOT NULL);"},
+    };
+}
+
+void AddAuthRoutes(Router& router, ServerContext& context) {
+    ServerContext* ctx = &context;
+    router.Add("POST", "/authorize", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) { Authorize(*ctx, request, answer); });
+    router.Add("GET", "/{credential}/authenticate", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   const int64_t account = AccountFor(ctx->store, ctx->clock, request.params.at("credential"),
+                                                      Field(request, "password"), false);
+                   if (account < 0) return answer.Text(500, "the accounts could not be read");
+                   if (account == 0) return Refuse(answer, 401, "invalid_grant");
+                   answer.Json(200, Json::Value(Json::objectValue));
+               });
+
+    router.Add(
+        "PUT", "/accounts/{credential}", kControlListener,
+        [ctx](const RouteRequest& request, Answer& answer) {
+            const std::string& credential = request.params.at("credential");
+            Json::Value body;
+            std::string error, type;
+            if (!SplitCredential(credential, type) || !ReadJson(request.logged.body, body, error) ||
+                !body.isObject() || !body["password"].isString() || body["password"].asString().empty())
+                return Refuse(answer, 400, "PUT /accounts/TYPE:USER {\"password\":\"...\"}");
+            const std::string hash = HashPassword(body["password"].asString());
+            if (hash.empty()) return answer.Text(500, "no random bytes");
+            int64_t account = 0;
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    std::vector<SqlRow> rows;
+                    if (!ctx->store.Run("SELECT account FROM auth_credentials WHERE credential = ?1",
+                                        {credential}, &rows, failure))
+                        return false;
+                    if (rows.empty() &&
+                        !ctx->store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
+                                        {ctx->clock.NowMillis()}, &rows, failure))
+                        return false;
+                    const int64_t* id = rows.empty() ? nullptr : std::get_if<int64_t>(&rows[0][0]);
+                    if (id == nullptr) return false;
+                    account = *id;
+                    return ctx->store.Run(
+                        "INSERT OR REPLACE INTO auth_credentials(credential, account, password_hash) "
+                        "VALUES (?1, ?2, ?3)",
+                        {credential, account, hash}, nullptr, failure);
+                },
+                error);
+            if (!ok) return answer.Text(500, error);
+            Json::Value reply(Json::objectValue);
+            reply["account"] = Json::Int64(account);
+            answer.Json(200, reply);
+        });
+}
+
+}  // namespace larkserver

@@ -1,0 +1,39 @@
+#pragma once
+// The authentication service's accounts and tokens as the other services'
+// routes meet them. An account holds credentials ("type:user" as the client
+// writes it, e.g. "iphone:ABEiM0RV..."), each with a salted PBKDF2 hash of its
+// password, never the password. An access token is 32 random bytes as hex;
+// the server keeps only its SHA-256, with the account, the credential it was
+// issued to, its scopes and its expiry (8 hours on the server's clock).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/core/Router.h"
+#include "server/core/ServerContext.h"
+
+namespace larkserver {
+
+// Who a valid token speaks for.
+struct TokenOwner {
+    int64_t account = 0;
+    std::string credential;           // the credential the token was issued to
+    std::vector<std::string> scopes;  // sorted, no duplicates
+};
+
+// The check of every route that needs a token: "access_token" (query or form
+// body) must name a stored token that has not expired and, unless `scope` is
+// empty, holds `scope`. True with `owner` filled; false with `answer` filled:
+// 401 for a missing, unknown or expired token, 403 for a missing scope.
+bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
+                      TokenOwner& owner, Answer& answer);
+
+// A stored password: "pbkdf2-sha256$ITERATIONS$SALT$HASH", salt and hash in
+// hex, the salt fresh from the system's random source. Empty when no random
+// bytes could be had.
+std::string HashPassword(const std::string& password);
+// Whether `password` hashes to `stored` (compared in constant time).
+bool VerifyPassword(const std::string& password, const std::string& stored);
+
+}  // namespace larkserver

@@ -1,0 +1,200 @@
+// The authentication routes in this process, over a data file of the test's
+// own: accounts, the password grant, the credential check, the token check
+// the other services' routes use, and the stored password hashes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/core/Codec.h"
+#include "server/routes/Auth.h"
+#include "server/routes/Routes.h"
+
+namespace {
+
+using namespace larkserver;
+
+class AuthRoutes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        std::string error;
+        ASSERT_TRUE(store.Open(folder / "data.sqlite", AuthSchema(), error)) << error;
+        AddAuthRoutes(router, context);
+    }
+
+    LoggedRequest Request(const std::string& method, const std::string& target, const std::string& form,
+                          Listener listener = Listener::Https) {
+        LoggedRequest request;
+        request.listener = listener;
+        request.method = method;
+        request.target = target;
+        const std::size_t question = target.find('?');
+        request.path = UrlDecode(target.substr(0, question), false);
+        if (question != std::string::npos) request.query = target.substr(question + 1);
+        request.queryFields = ParseFields(request.query);
+        request.body = form;
+        if (method == "POST") {
+            request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+            request.formFields = ParseFields(form);
+        }
+        return request;
+    }
+    Answer Send(const std::string& method, const std::string& target, const std::string& form = "",
+                Listener listener = Listener::Https) {
+        Answer answer;
+        if (!router.Dispatch(Request(method, target, form, listener), "127.0.0.1", answer))
+            answer.status = -1;
+        return answer;
+    }
+    // The token of a password grant, empty unless 200.
+    std::string Token(const std::string& credential, const std::string& password, const std::string& scope) {
+        const Answer answer =
+            Send("POST", "/authorize",
+                 "client_id=game&username=" + UrlEncode(credential) + "&password=" + UrlEncode(password) +
+                     "&grant_type=password&scope=" + UrlEncode(scope) + "&device_id=d&access_token_only=1");
+        return answer.status == 200 ? answer.body : std::string();
+    }
+    // The status CheckAccessToken gives (200 for a pass) and the owner.
+    int Check(const std::string& target, const std::string& form, const std::string& scope,
+              TokenOwner& owner) {
+        const LoggedRequest logged = Request(form.empty() ? "GET" : "POST", target, form);
+        const RouteRequest request{logged, {}, "127.0.0.1"};
+        Answer answer;
+        return CheckAccessToken(context, request, scope, owner, answer) ? 200 : answer.status;
+    }
+    std::vector<SqlRow> Rows(const std::string& sql) {
+        std::vector<SqlRow> rows;
+        std::string error;
+        EXPECT_TRUE(store.Run(sql, {}, &rows, error)) << error;
+        return rows;
+    }
+
+    kesto_test::TempDir folder;
+    DataStore store;
+    ServerClock clock;
+    ServerContext context{store, clock, 0, 0, {}, {}};
+    Router router;
+};
+
+TEST_F(AuthRoutes, PasswordGrantMakesDeviceAccountsAndRefusesWrongPasswords) {
+    // Other credential types exist only once seeded.
+    EXPECT_EQ(Send("PUT", "/accounts/corvale:ann", R"({"password":"ann's secret"})").status, -1)
+        << "not a service route";
+    const Answer seeded =
+        Send("PUT", "/accounts/corvale:ann", R"({"password":"ann's secret"})", Listener::Control);
+    ASSERT_EQ(seeded.status, 200) << seeded.body;
+    EXPECT_EQ(Send("PUT", "/accounts/ann", R"({"password":"x"})", Listener::Control).status, 400);
+    EXPECT_EQ(Send("PUT", "/accounts/corvale:bob", R"({"password":""})", Listener::Control).status, 400);
+
+    struct Case {
+        const char* name;
+        std::string form;
+        int status;
+    };
+    const std::string grant = "&grant_type=password&scope=storage";
+    const Case cases[] = {
+        {"seeded credential", "username=corvale%3Aann&password=ann%27s%20secret" + grant, 200},
+        {"wrong password", "username=corvale%3Aann&password=ann" + grant, 401},
+        {"no password", "username=corvale%3Aann" + grant, 401},
+        {"unknown credential", "username=corvale%3Abob&password=b" + grant, 401},
+        {"new device", "username=iphone%3AAB%2Fc%3D%3D&password=device%20secret" + grant, 200},
+        {"known device", "username=iphone%3AAB%2Fc%3D%3D&password=device%20secret" + grant, 200},
+        {"device, wrong password", "username=iphone%3AAB%2Fc%3D%3D&password=other" + grant, 401},
+        {"not TYPE:USER", "username=iphone&password=p" + grant, 400},
+        {"another grant", "username=corvale%3Aann&password=ann%27s%20secret&grant_type=code", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = Send("POST", "/authorize", c.form);
+        EXPECT_EQ(answer.status, c.status) << answer.body;
+        if (c.status != 200) continue;
+        Json::Value body;
+        std::string error;
+        ASSERT_TRUE(ReadJson(answer.body, body, error)) << error;
+        EXPECT_EQ(body["access_token"].asString().size(), 64u);
+        EXPECT_EQ(body["refresh_token"].asString().size(), 64u);
+        EXPECT_EQ(body["token_type"].asString(), "bearer");
+        EXPECT_EQ(body["expires_in"].asInt(), 8 * 3600);
+    }
+    // Two accounts, three tokens; the device's account holds its one credential.
+    EXPECT_EQ(SqlText(Rows("SELECT COUNT(*) FROM auth_accounts")[0][0]), "2");
+    EXPECT_EQ(SqlText(Rows("SELECT COUNT(*) FROM auth_tokens")[0][0]), "3");
+    EXPECT_EQ(SqlText(Rows("SELECT COUNT(DISTINCT account) FROM auth_tokens WHERE credential = "
+                           "'iphone:AB/c=='")[0][0]),
+              "1");
+
+    // The credential check of the path, an encoded "/" inside the user name.
+    EXPECT_EQ(Send("GET", "/iphone:AB%2Fc%3D%3D/authenticate?password=device%20secret&client_id=g").status,
+              200);
+    EXPECT_EQ(Send("GET", "/iphone:AB%2Fc%3D%3D/authenticate?password=other&client_id=g").status, 401);
+    EXPECT_EQ(Send("GET", "/iphone:unknown/authenticate?password=device%20secret").status, 401)
+        << "checking makes no account";
+    EXPECT_EQ(Send("GET", "/corvale:ann/authenticate?password=ann%27s%20secret").status, 200);
+    EXPECT_EQ(SqlText(Rows("SELECT COUNT(*) FROM auth_accounts")[0][0]), "2");
+}
+
+TEST_F(AuthRoutes, TokenCheckWantsAKnownLiveTokenWithTheScope) {
+    const std::string token = Token("iphone:dev", "device secret", "storage social storage");
+    ASSERT_EQ(token.size(), 64u) << "the bare token";
+    const std::string other = Token("iphone:dev2", "device secret", "");
+    ASSERT_EQ(other.size(), 64u);
+    struct Case {
+        const char* name;
+        std::string target, form, scope;
+        int status;
+    };
+    const Case cases[] = {
+        {"in the query", "/x?access_token=" + token, "", "storage", 200},
+        {"in the form", "/x", "a=1&access_token=" + token, "social", 200},
+        {"any scope", "/x?access_token=" + token, "", "", 200},
+        {"scope not granted", "/x?access_token=" + token, "", "asset_upload", 403},
+        {"token without scopes", "/x?access_token=" + other, "", "storage", 403},
+        {"unknown token", "/x?access_token=" + std::string(64, 'a'), "", "storage", 401},
+        {"no token", "/x?token=" + token, "", "storage", 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TokenOwner owner;
+        EXPECT_EQ(Check(c.target, c.form, c.scope, owner), c.status);
+        if (c.status == 200) {
+            EXPECT_GT(owner.account, 0);
+            EXPECT_EQ(owner.credential, "iphone:dev");
+            EXPECT_EQ(owner.scopes, (std::vector<std::string>{"social", "storage"}));
+        }
+    }
+    // Tokens live 8 hours of the server's clock.
+    TokenOwner owner;
+    clock.Shift(8 * 3600 * 1000 - 1000);
+    EXPECT_EQ(Check("/x?access_token=" + token, "", "storage", owner), 200);
+    clock.Shift(1000);
+    EXPECT_EQ(Check("/x?access_token=" + token, "", "storage", owner), 401);
+
+    // The server keeps hashes only.
+    for (const SqlRow& row : Rows("SELECT token_hash, refresh_hash FROM auth_tokens")) {
+        EXPECT_NE(SqlText(row[0]), token);
+        EXPECT_NE(SqlText(row[0]), other);
+        EXPECT_EQ(SqlText(row[0]).size(), 64u);
+    }
+}
+
+TEST(AuthPasswords, SaltedHashesVerifyOnlyTheirPassword) {
+    const std::string first = HashPassword("device secret");
+    const std::string second = HashPassword("device secret");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second) << "a fresh salt each time";
+    EXPECT_EQ(first.find("device secret"), std::string::npos);
+    EXPECT_EQ(first.rfind("pbkdf2-sha256$20000$", 0), 0u) << first;
+    EXPECT_TRUE(VerifyPassword("device secret", first));
+    EXPECT_TRUE(VerifyPassword("device secret", second));
+    EXPECT_FALSE(VerifyPassword("device secreT", first));
+    EXPECT_FALSE(VerifyPassword("", first));
+    // Anything not in the stored form verifies nothing.
+    const std::string cut = first.substr(0, first.size() - 2);
+    const std::string plain = "device secret";
+    const std::string scheme = "md5" + first.substr(first.find('$'));
+    for (const std::string& stored : {cut, plain, scheme, std::string()})
+        EXPECT_FALSE(VerifyPassword("device secret", stored)) << stored;
+}
+
+}  // namespace

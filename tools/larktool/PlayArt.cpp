@@ -1,0 +1,233 @@
+#include "tools/larktool/PlayArt.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tools/larktool/JsonFile.h"
+
+namespace larktool {
+
+namespace {
+
+// "<package>/<path>" to a file of that package's folder; the path stays inside it.
+bool ResolvePicture(const Json::Value& packages, const Json::Value& value, const std::string& path,
+                    std::string& out, std::string& error) {
+    if (!value.isString()) return Fail(error, path, "expected \"<package>/<path>\"");
+    const std::string text = value.asString();
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == text.size())
+        return Fail(error, path, "expected \"<package>/<path>\"");
+    const std::string package = text.substr(0, slash);
+    const std::string inside = text.substr(slash + 1);
+    if (!packages.isObject() || !packages[package].isString())
+        return Fail(error, path, "the package \"" + package + "\" is not in \"packages\"");
+    if (inside[0] == '/' || ("/" + inside + "/").find("/../") != std::string::npos)
+        return Fail(error, path, "the path leaves its package");
+    out = packages[package].asString() + "/" + inside;
+    return true;
+}
+
+bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::string& path, ArtPicture& out,
+                 std::string& error) {
+    if (!e.isObject()) return Fail(error, path, "expected an object");
+    if (!CheckMembers(e, path, {"picture", "crop", "align", "anchor", "scale", "size"}, error)) return false;
+    if (!ResolvePicture(packages, e["picture"], Member(path, "picture"), out.path, error)) return false;
+    if (!e["crop"].isNull()) {
+        const Json::Value& c = e["crop"];
+        bool ok = c.isArray() && c.size() == 4;
+        for (Json::ArrayIndex i = 0; ok && i < 4; ++i) {
+            ok = c[i].isInt() && c[i].asInt() >= 0 && c[i].asInt() <= 8192;
+            if (ok) out.crop[i] = c[i].asInt();
+        }
+        if (!ok || out.crop[2] == 0 || out.crop[3] == 0)
+            return Fail(error, Member(path, "crop"), "expected [x, y, width, height] with a size");
+    }
+    if (!e["align"].isNull()) {
+        const std::string align = e["align"].isString() ? e["align"].asString() : "";
+        if (align != "bottom" && align != "centre")
+            return Fail(error, Member(path, "align"), "expected bottom or centre");
+        out.bottom = align == "bottom";
+    }
+    if (!e["anchor"].isNull()) {
+        const Json::Value& a = e["anchor"];
+        if (!a.isArray() || a.size() != 2 || !a[0].isNumeric() || !a[1].isNumeric())
+            return Fail(error, Member(path, "anchor"), "expected [x, y]");
+        out.anchored = true;
+        out.anchor = {a[0].asDouble(), a[1].asDouble()};
+    }
+    if (!e["scale"].isNull()) {
+        if (!e["scale"].isNumeric() || e["scale"].asDouble() <= 0 || e["scale"].asDouble() > 16)
+            return Fail(error, Member(path, "scale"), "expected a number above 0, at most 16");
+        if (!out.anchored) return Fail(error, Member(path, "scale"), "a scale needs an anchor");
+        out.scale = e["scale"].asDouble();
+    }
+    if (!e["size"].isNull()) {
+        const Json::Value& z = e["size"];
+        if (!z.isArray() || z.size() != 2 || !z[0].isInt() || !z[1].isInt() || z[0].asInt() < 1 ||
+            z[1].asInt() < 1 || z[0].asInt() > 2048 || z[1].asInt() > 2048)
+            return Fail(error, Member(path, "size"), "expected [width, height], 1 to 2048 each");
+        out.size = {z[0].asInt(), z[1].asInt()};
+    }
+    return true;
+}
+
+// "N" or "A-B" (inclusive), frame numbers below 256.
+bool ReadFrameKey(const std::string& key, std::size_t& first, std::size_t& last) {
+    const std::size_t dash = key.find('-');
+    const std::string a = key.substr(0, dash);
+    const std::string b = dash == std::string::npos ? a : key.substr(dash + 1);
+    const auto number = [](const std::string& s, std::size_t& n) {
+        if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        n = static_cast<std::size_t>(std::atoi(s.c_str()));
+        return n < 256;
+    };
+    return number(a, first) && number(b, last) && first <= last;
+}
+
+}  // namespace
+
+PlayArt::~PlayArt() {
+    for (auto& [path, surface] : m_surfaces) cairo_surface_destroy(surface);
+}
+
+bool PlayArt::Read(const Json::Value& table, std::string& error) {
+    m_sprites.clear();
+    m_ground.clear();
+    if (!table.isObject()) return Fail(error, "", "expected an object");
+    if (!CheckMembers(table, "", {"packages", "sprites", "terrain"}, error)) return false;
+    const Json::Value& packages = table["packages"];
+    if (!packages.isObject()) return Fail(error, "packages", "expected an object of package folders");
+    const Json::Value& sprites = table["sprites"];
+    if (!sprites.isNull() && !sprites.isObject()) return Fail(error, "sprites", "expected an object");
+    for (const std::string& name : sprites.getMemberNames()) {
+        const Json::Value& frames = sprites[name];
+        const std::string path = Member("sprites", name.c_str());
+        if (!frames.isObject()) return Fail(error, path, "expected frames by number");
+        std::map<std::size_t, ArtPicture>& out = m_sprites[name];
+        for (const std::string& key : frames.getMemberNames()) {
+            std::size_t first = 0, last = 0;
+            const std::string at = Member(path, key.c_str());
+            if (!ReadFrameKey(key, first, last)) return Fail(error, at, "expected a frame number or A-B");
+            ArtPicture picture;
+            if (!ReadPicture(packages, frames[key], at, picture, error)) return false;
+            for (std::size_t f = first; f <= last; ++f) out[f] = picture;
+        }
+    }
+    const Json::Value& terrain = table["terrain"];
+    if (!terrain.isNull() && !terrain.isObject()) return Fail(error, "terrain", "expected an object");
+    for (const std::string& name : terrain.getMemberNames()) {
+        const Json::Value& list = terrain[name];
+        const std::string path = Member("terrain", name.c_str());
+        if (!list.isArray() || list.empty()) return Fail(error, path, "expected a list of pictures");
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            ArtPicture picture;
+            if (!ReadPicture(packages, list[i], path + "[" + std::to_string(i) + "]", picture, error))
+                return false;
+            m_ground[name].push_back(picture);
+        }
+    }
+    return true;
+}
+
+bool PlayArt::Load(const std::string& path, std::string& error) {
+    Json::Value table;
+    return ReadJsonFile(path, table, error) && Read(table, error);
+}
+
+std::map<std::size_t, ArtPicture> PlayArt::SpriteFrames(const std::string& name) const {
+    const auto it = m_sprites.find(name);
+    return it == m_sprites.end() ? std::map<std::size_t, ArtPicture>{} : it->second;
+}
+
+std::vector<ArtPicture> PlayArt::Ground(const std::string& name) const {
+    const auto it = m_ground.find(name);
+    return it == m_ground.end() ? std::vector<ArtPicture>{} : it->second;
+}
+
+cairo_surface_t* PlayArt::Surface(const std::string& path, std::string& error) const {
+    const auto found = m_surfaces.find(path);
+    if (found != m_surfaces.end()) return found->second;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        error = "cannot read the picture " + path + " (is its package installed?)";
+        return nullptr;
+    }
+    m_surfaces[path] = surface;
+    return surface;
+}
+
+namespace {
+
+// The crop of `picture` in `surface`, or false when it does not lie inside it.
+bool CropOf(const ArtPicture& picture, cairo_surface_t* surface, std::array<int, 4>& crop,
+            std::string& error) {
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    crop = picture.crop[2] == 0 ? std::array<int, 4>{0, 0, w, h} : picture.crop;
+    if (crop[0] + crop[2] > w || crop[1] + crop[3] > h) {
+        error = "the crop lies outside " + picture.path + " (" + std::to_string(w) + " x " +
+                std::to_string(h) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, double width, double height,
+                    std::string& error) const {
+    cairo_surface_t* surface = Surface(picture.path, error);
+    std::array<int, 4> crop;
+    if (surface == nullptr || !CropOf(picture, surface, crop, error)) return false;
+    double scale = std::min(width / crop[2], height / crop[3]);
+    double dx = x + (width - crop[2] * scale) / 2;
+    double dy = y + (picture.bottom ? height - crop[3] * scale : (height - crop[3] * scale) / 2);
+    if (picture.anchored) {
+        scale = picture.scale;
+        dx = x + width / 2 - picture.anchor[0] * scale;
+        dy = y + height / 2 - picture.anchor[1] * scale;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_translate(cr, dx, dy);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, surface, -crop[0], -crop[1]);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_rectangle(cr, 0, 0, crop[2], crop[3]);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+bool PlayArt::MeanColour(const ArtPicture& picture, std::array<double, 3>& rgb, std::string& error) const {
+    cairo_surface_t* surface = Surface(picture.path, error);
+    std::array<int, 4> crop;
+    if (surface == nullptr || !CropOf(picture, surface, crop, error)) return false;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    double sum[3] = {0, 0, 0};
+    double count = 0;
+    for (int row = crop[1]; row < crop[1] + crop[3]; ++row) {
+        const auto* p =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+        for (int col = crop[0]; col < crop[0] + crop[2]; ++col) {
+            const std::uint32_t v = p[col];
+            if (alpha && (v >> 24) != 0xFF) continue;  // premultiplied edges would darken the mean
+            for (int k = 0; k < 3; ++k) sum[k] += ((v >> (16 - 8 * k)) & 0xFF) / 255.0;
+            count += 1;
+        }
+    }
+    if (count == 0) {
+        error = "the crop of " + picture.path + " has no opaque pixel";
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) rgb[static_cast<std::size_t>(k)] = sum[k] / count;
+    return true;
+}
+
+}  // namespace larktool
