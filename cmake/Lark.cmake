@@ -17,11 +17,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-lifetime-dse)
 endif()
 
-# SDL's flags define _REENTRANT, which glibc no longer reads; defined for every
-# target, it keeps one precompiled form of the standard headers valid for all
-# (a header precompiled without a macro its user defines is refused).
-add_compile_definitions(_REENTRANT)
-
 # lld links the large sanitizer test binaries in under half the time of the
 # default linker; used where the machine has it.
 find_program(LARK_LLD ld.lld)
@@ -233,29 +228,17 @@ function(lark_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   lark_target_includes(${name})
-  target_precompile_headers(${name} REUSE_FROM lark_std_pch)
-  # The precompiled headers are C++ ones.
-  foreach(source IN LISTS ARG_SOURCES)
-    if(source MATCHES "\\.c$")
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
-  endforeach()
   set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
-# lark_executable(name SOURCES ... LIBS ... [PCH target])
+# lark_executable(name SOURCES ... LIBS ...)
 # Every program links the engine's global allocation operators, so all of its
-# memory comes from one allocator family. Its sources start from the
-# precompiled headers of `PCH` (lark_std_pch unless given).
+# memory comes from one allocator family.
 function(lark_executable name)
-  cmake_parse_arguments(ARG "" "PCH" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
   lark_target_includes(${name})
-  if(NOT ARG_PCH)
-    set(ARG_PCH lark_std_pch)
-  endif()
-  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
   set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
@@ -299,9 +282,11 @@ function(lark_gtest name)
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
-  # The precompiled GoogleTest header is made in the root CMakeLists.txt.
-  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
-                  PCH lark_gtest_pch)
+  lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Made in the root CMakeLists.txt when tests are built.
+  if(TARGET lark_gtest_pch)
+    target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
