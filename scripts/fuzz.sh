@@ -60,7 +60,9 @@ declare -A BINARY=(
   [vonderslot]=webtools/fuzz/ovwebtools_vonderslot_fuzz
   # The online client: its bootstrap and locate answers, items, dates, the
   # enciphered identity texts and property-list data, an authorization
-  # answer and the scopes a token is asked for.
+  # answer, the scopes a token is asked for, a fetch of messages read as
+  # message records, the assets service's hash, size and coupon batch
+  # answers, the cached profile text and the profile's field filter.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -69,6 +71,12 @@ declare -A BINARY=(
   [propertylist]=lib/zephra/source/fuzz/zephra_propertylist_fuzz
   [authanswer]=lib/zephra/source/fuzz/zephra_authanswer_fuzz
   [scopemerge]=lib/zephra/source/fuzz/zephra_scopemerge_fuzz
+  [messageitems]=lib/zephra/source/fuzz/zephra_messageitems_fuzz
+  [assethash]=lib/zephra/source/fuzz/zephra_assethash_fuzz
+  [assetsize]=lib/zephra/source/fuzz/zephra_assetsize_fuzz
+  [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
+  [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
+  [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -94,6 +102,19 @@ declare -A BINARY=(
   [communityreply]=lib/ovsociallib/src/fuzz/ovsociallib_configreply_fuzz
   [oconfbar]=lib/ovsociallib/src/fuzz/ovsociallib_oconf_fuzz
   [serverconfigsav]=lib/ovsociallib/src/fuzz/ovsociallib_savedconfig_fuzz
+  # The Facebook replies' nine parsers and a web dialog's result query.
+  [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
+  [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
+  # The community service's news: the small XML reader and the RSS reader;
+  # the reply hooks of its login, leaderboard, message, user and friend-list
+  # components.
+  [xml]=lib/ovsociallib/src/fuzz/ovsociallib_xml_fuzz
+  [rss]=lib/ovsociallib/src/fuzz/ovsociallib_rss_fuzz
+  [communitylogin]=lib/ovsociallib/src/fuzz/ovsociallib_loginreply_fuzz
+  [communityleaderboard]=lib/ovsociallib/src/fuzz/ovsociallib_leaderboardreply_fuzz
+  [communitymessage]=lib/ovsociallib/src/fuzz/ovsociallib_messagereply_fuzz
+  [communityuser]=lib/ovsociallib/src/fuzz/ovsociallib_userreply_fuzz
+  [communityfriend]=lib/ovsociallib/src/fuzz/ovsociallib_friendreply_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
@@ -193,6 +214,20 @@ seed() {
     # The password grant's answer; a record's active and expired scopes, then the scopes asked.
     authanswer) printf '{"access_token":"0a1b","token_type":"bearer","refresh_token":"2c3d","expires_in":28800,"approvals":{"mail":true}}' > "$corpus/seed.json" ;;
     scopemerge) printf 'social storage\nauth_credential\nstorage  feeds auth_credential' > "$corpus/seed.txt" ;;
+    # A fetch of a gift and a customer-care message, one parameter named like a text.
+    messageitems) printf '[{"from":"iphone:ABEi","from_name":"Mossy","to":"facebook:1234","reply_to":"iphone:ABEi","body":"{\\n   \\"gifts\\" : []\\n}\\n","id":"1","date":"Sun, 06 Nov 1994 08:49:37 GMT","type":"gift","BMLV":"7"},{"from":"customercare","body":"b","label":"L","to":7,"n":null}]' > "$corpus/seed.json" ;;
+    # The assets service's answers as larkserver writes them.
+    assethash) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    assetsize) printf '{"size":65536}' > "$corpus/seed.json" ;;
+    couponcodes) printf 'K7QX2M9A\nZP4HW8RT\r\nAB-12\n' > "$corpus/seed.txt" ;;
+    # Cached profile texts under the default key ({"total_playtime":0} and a
+    # fuller one) and a profile's JSON text.
+    profiletext)
+      printf 'ywlWJXB7/0GpvaaXCdqy2D2PvqKzMPbPYEAEVw==' > "$corpus/created.txt"
+      printf '0O1nG1geWnnjHsfo4BMhIOaGwaUm+BySvmuGBaLMvnxV1C9ZFFzgxY6hbXI9SepgIET/l/tClbsra8Uax3k52cjU/2cGz4/35QV7tx8xI1UzhZ6BkmDUK49+UkxongT/v6ky53DB7ofG8k1ZB0t8VWWaxDq6+NY2wFcOGFAnaGhugAYk60H/oIgtnXsY23RBddoJug==' > "$corpus/fuller.txt"
+      printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
+    # A merge of each kind of member against the default profile.
+    profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
@@ -265,6 +300,38 @@ PY
     oconfbar) printf 'OGI:41527\r\nGameVer: 1.0.0a\nCAFilePath:\n' > "$corpus/seed.txt" ;;
     serverconfigsav)
       printf 'GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\ntype: 1\r\nlatest: 1.0.0a\r\nVonderURL: https://127.0.0.1:20443/ope/community\r\nVonderPHPVerNo: 1\r\n' > "$corpus/seed.txt" ;;
+    # The Facebook replies: an FQL row list, a Graph data list, an object
+    # keyed by id, the wrapped plain true; a dialog's result query.
+    facebookreplies)
+      printf '[{"uid":12345678901234567,"name":"Ann","sex":"female","profile_update_time":1700000000,"pic":{"data":{"url":"https://p/1"}}}]' > "$corpus/rows.json"
+      printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
+      printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
+      printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
+    # The community's news feeds, and its components' replies: byte 0 picks
+    # the function (the component's list, see CommunityFuzz.h), byte 2 the
+    # hook (even success, odd error; the leaderboard's bit 2 asks for the
+    # extra column).
+    xml|rss)
+      printf '<?xml version="1.0"?><!-- news --><rss a="1" b=\x27x\x27><channel><title>Town</title><link>https://n/</link><item><id>1</id><title>Fair</title><fileSize> 20 </fileSize></item><item/></channel></rss>' > "$corpus/seed.xml" ;;
+    communitylogin)
+      printf '\x01\x00\x00u|ann|t|5|un|77|n|Ann|tk|tok|tke|2|sid|s1|' > "$corpus/login.txt"
+      printf '\x01\x00\x01206|Banned|Until May|' > "$corpus/blocked.txt"
+      printf '\x04\x00\x00host|2195|env|7|a|b|c|' > "$corpus/push.txt"
+      printf '\x05\x00\x001^2^x|3^4^y' > "$corpus/triples.txt" ;;
+    communityleaderboard)
+      printf '\x04\x00\x00y|3|me|900|1|ann|1200|2|bob|1100|3|me|900|' > "$corpus/ranks.txt"
+      printf '\x04\x00\x02y|3|me|gold|900|1|ann|silver|1200|' > "$corpus/extra.txt"
+      printf '\x02\x00\x001|ann|1200|2|bob|1100|' > "$corpus/plain.txt" ;;
+    communitymessage)
+      printf '\x01\x00\x00h|2|z|5^6^ta^tc^tb^tf^1|7^8^a2^c2^b2^f2^0|' > "$corpus/items.txt"
+      printf '\x00\x00\x00x^1^2^3|x^4^5^6|' > "$corpus/table.txt" ;;
+    communityuser)
+      printf '\x03\x00\x00n|ann|un|77|u|ann|e|a@b|s|1|c|DE|d|av1|t|1700|r|42|fn|Ann|ln|Lee|g|1|b|1990|x|0|tt|12|' > "$corpus/info.txt"
+      printf '\x02\x00\x00n|bob|d|av2|t|1800|url|https://a/2|' > "$corpus/avatar.txt"
+      printf '\x05\x00\x00<rss><channel><title>N</title><item><id>1</id></item></channel></rss>' > "$corpus/news.txt" ;;
+    communityfriend)
+      printf '\x01\x00\x00l|3|0|101^ann^DE^1,2,3^0^2^7^0^en^https://p/ann^1700^1||102^bob^FR^1,2,3^0^3^9^0^fr^^1800^2|' > "$corpus/friends.txt" ;;
     servercommunitytext)
       printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
       printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;

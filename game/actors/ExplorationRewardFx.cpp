@@ -8,13 +8,13 @@
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleFx.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -45,9 +45,8 @@ std::pair<int, int> IsoToTile(const CIsoRenderer& iso, float x, float y) {
     return {a + b, b - a};
 }
 
-float EndRadius() {
-    return GetMapHost().IsLargeScreen() ? CExplorationRewardFx::kEndRadiusLarge
-                                        : CExplorationRewardFx::kEndRadius;
+float EndRadius(const IMapHost& host) {
+    return host.IsLargeScreen() ? CExplorationRewardFx::kEndRadiusLarge : CExplorationRewardFx::kEndRadius;
 }
 
 }  // namespace
@@ -120,13 +119,14 @@ void CFlowerFx::OnFinished() {
 CExplorationRewardFx::CExplorationRewardFx(CIsoRenderer* renderer, int column, int row)
     : CFxObject(renderer, column, row, 0.0f, 0.0f, kProductionIcons, kProductionIconAnim, false) {
     layerKind = 0;
-    m_wave = std::make_unique<CRingWaveFx>(renderer, column, row, kStartRadius, EndRadius(), kDurationMs);
+    m_wave = std::make_unique<CRingWaveFx>(renderer, column, row, kStartRadius,
+                                           EndRadius(GetSession().mapHost), kDurationMs);
 }
 
 CExplorationRewardFx::CExplorationRewardFx(float x, float y, bool dense)
     : CFxObject(x, y, 0.0f, 0.0f, kProductionIcons, kProductionIconAnim, false), m_dense(dense) {
     layerKind = 1;
-    m_wave = std::make_unique<CRingWaveFx>(x, y, kStartRadius, EndRadius(), kDurationMs);
+    m_wave = std::make_unique<CRingWaveFx>(x, y, kStartRadius, EndRadius(GetSession().mapHost), kDurationMs);
 }
 
 CExplorationRewardFx::~CExplorationRewardFx() = default;
@@ -202,7 +202,8 @@ void CExplorationRewardFx::OnFinished() {
     const TTaskTemplateManager* tasks = TTaskTemplateManager::GetInstance();
     const std::shared_ptr<CTaskTemplateEntity> task =
         tasks != nullptr ? tasks->GetItemById(kQuestTaskTemplate) : nullptr;
-    if (task != nullptr) GetQuestEvents().NotifyEvent(kQuestEventKind, task->GetTargetObjectId(), 1);
+    if (task != nullptr && map != nullptr)
+        map->GetSession().questEvents.NotifyEvent(kQuestEventKind, task->GetTargetObjectId(), 1);
     ITownInput* town = map != nullptr ? map->GetTownInput() : nullptr;
     if (town == nullptr) return;
     town->SetExplorationWon();

@@ -3,12 +3,13 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/FlyingIconParticle.h"
-#include "game/map/FlyingIcons.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -18,8 +19,8 @@ namespace game {
 
 namespace {
 
-const char* RewardSpriteName() {
-    return GetMapHost().IsLargeScreen() ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
+const char* RewardSpriteName(const IMapHost& host) {
+    return host.IsLargeScreen() ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
 }
 
 int SparkleAnimation(int iconAnimation) {
@@ -31,8 +32,10 @@ int SparkleAnimation(int iconAnimation) {
 
 }  // namespace
 
-CFlyingIconOverGuiManager::CFlyingIconOverGuiManager(CGui* owner) : m_owner(owner) {
-    m_sprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(RewardSpriteName()));
+CFlyingIconOverGuiManager::CFlyingIconOverGuiManager(Session& session, CGui* owner)
+    : m_session(session), m_owner(owner) {
+    m_sprite =
+        SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(RewardSpriteName(m_session.mapHost)));
     if (m_sprite != nullptr) m_sprite->Grab();
 }
 
@@ -129,8 +132,10 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
     CPlayer* player = CPlayer::GetInstance();
     if (icon->GetCallback()) {
         icon->GetCallback()(icon->GetAmount(), icon->GetType());
-    } else if (player != nullptr) {
-        player->AddResource(icon->GetAmount(), icon->GetType());
+    } else if (game::PurseChange change;
+               player != nullptr &&
+               ResourceChange(PurseReason::kCollect, icon->GetType(), icon->GetAmount(), change)) {
+        player->Apply(change);
     }
     SpritePlayer& picture = icon->GetPlayer();
     kesto::Pellis::ASprite* sprite = picture.GetSprite();
@@ -141,13 +146,21 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
         std::string anim;
         if (item->GetType() == CInventoryItemsTemplateEntity::kTag) {
             const auto& inventory = static_cast<const CInventoryItemsTemplateEntity&>(*item);
-            if (player != nullptr) player->AddInventoryItem(item->GetId(), 1);
+            if (player != nullptr)
+                player->Apply({.reason = PurseReason::kCollect,
+                               .entry = PurseEntry::kInventoryItem,
+                               .amount = 1,
+                               .id = item->GetId()});
             file = inventory.GetSprite2();
             folder = inventory.GetSpriteFolder2();
             anim = inventory.GetAnimation2();
         } else if (item->GetType() == CCollectionItemTemplateEntity::kTag) {
             const auto& collectible = static_cast<const CCollectionItemTemplateEntity&>(*item);
-            if (player != nullptr) player->AddCollectionItem(item->GetId(), 1);
+            if (player != nullptr)
+                player->Apply({.reason = PurseReason::kCollect,
+                               .entry = PurseEntry::kCollectionItem,
+                               .amount = 1,
+                               .id = item->GetId()});
             file = collectible.GetIconSprite();
             folder = collectible.GetIconSpriteFolder();
             anim = collectible.GetIconAnimation();
@@ -164,7 +177,7 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
     }
     m_particles.push_back(
         std::make_unique<CFlyingIconParticle>(sprite, animation, icon->GetDrawnX(), icon->GetDrawnY()));
-    GetFlyingIcons().AddParticle(sprite, animation, picture.x, picture.y);
+    m_session.flyingIcons.AddParticle(sprite, animation, picture.x, picture.y);
 }
 
 }  // namespace game

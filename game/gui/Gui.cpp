@@ -1,5 +1,7 @@
 #include "game/gui/Gui.h"
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TutorialTarget.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
@@ -10,7 +12,6 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
-#include "game/player/TutorialTarget.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -51,7 +52,7 @@ void CGui::Show() {
 }
 
 void CGui::MakeTutorialHighlight() {
-    const ITutorialTarget& target = GetTutorialTarget();
+    const ITutorialTarget& target = GUIStack::GetInstance()->GetSession().tutorialTarget;
     const int element = target.HasQuestManager() ? target.GetTutorialElement() : 0;
     if (m_layout == nullptr || target.GetTutorialLayout() != m_layoutIndex || element <= 0) {
         // An earlier sparkle is kept, but not drawn.
@@ -72,7 +73,9 @@ void CGui::MakeTutorialHighlight() {
     m_highlightY = r[1] + r[3] / 2.0f;
     m_highlightRadiusX = r[2] / 2.0f;
     m_highlightRadiusY = r[3] / 2.0f;
-    m_sparkle = std::make_shared<CTutorialParticle>();
+    // The highlighted window is on the window stack: its session's particles.
+    m_sparkle =
+        std::make_shared<CTutorialParticle>(GUIStack::GetInstance()->GetSession().screenParticleFactory);
     m_sparkle->SetActive(true);
     m_highlightOn = true;
 }
@@ -193,7 +196,9 @@ void CGui::OnTouchRelease(int, kesto::core::TVector2D<float> pos) {
     m_pressedZone = -1;
     if (!IsInsideZone(pos, zone)) return;
     const int element = m_layout->GetZoneElementIndex(zone);
-    if (!IsTutorialRunning() || IsTutorialClickAllowed((m_layoutIndex << 16) | element))
+    // The click came through the window stack: the maps of its session.
+    if (!IsTutorialRunning() ||
+        IsTutorialClickAllowed(GUIStack::GetInstance()->GetSession(), (m_layoutIndex << 16) | element))
         OnButtonClicked(element);
 }
 

@@ -7,16 +7,17 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -194,13 +195,13 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
     StopConstructionSound();
     PlaySound(m_finishSound);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
     if (allSteps) {
         SpawnParticleFx("PS009 Potion01");
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
     } else {
         SpawnParticleFx("PS007 Fireworks");
     }
@@ -209,26 +210,26 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a =
                 achievements->FindByTargetAndKind(GetTemplateType(), kConstructionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 bool CConstructable::DoBuildStep() {
     if (pendingClickState <= 0) return false;
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
     HideStatus();
     if (m_siteShown && GetSprite() != nullptr) GetSprite()->SetAnim(GetSprite()->GetAnim() + 1, true);
     IncreaseCostructionStep();
     if (!IsInConstruction()) {
         PlaySound(m_finishSound);
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
-        ITownPlayer& player = GetTownPlayer();
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        ITownPlayer& player = GetSession().townPlayer;
         const int step = player.GetTutorialStep();
         if ((step == 4 || step == 6 || step == 7) && GetTemplateId() == kTutorialTemplate) {
             player.SetTutorialStep(7);
-            GetMapHost().ShowTutorialForCurrentLevel();
+            GetSession().mapHost.ShowTutorialForCurrentLevel();
         }
         OnConstructionFinished(false);
         return true;
@@ -241,13 +242,13 @@ bool CConstructable::DoBuildStep() {
 
 void CConstructable::GiveBuildClickReward(const kesto::core::Vector2f& position) {
     bool progressCounter = false;
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = GetSession().townPlayer;
     if (GetConstructionStep() == 0 && player.GetTutorialStep() == 4) {
         player.SetTutorialStep(5);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
         progressCounter = true;
     }
-    GetFlyingIcons().AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
+    GetSession().flyingIcons.AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
 }
 
 void CConstructable::DrawBuildEffects(float originX, float originY, float zoom) {
@@ -283,7 +284,7 @@ void CConstructable::ShowFinishedLook() {
 void CConstructable::CountCollection() {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(-1, kCollectionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
 }

@@ -12,11 +12,16 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/FairyManager.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/MarketPrices.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
 #include "game/map/DangerAreaFx.h"
-#include "game/map/FairyManager.h"
 #include "game/map/GroundMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -24,21 +29,42 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapPathFinder.h"
-#include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 
 namespace {
+
+class MapEffectsNow final : public IMapEffects {
+public:
+    void SpawnParticleFx(const char* name, int column, int row) override {
+        Effects().SpawnParticleFx(name, column, row);
+    }
+    void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
+        Effects().ShowCollectFx(kind, amount, column, row, offsetX, offsetY);
+    }
+    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
+                          float mapY) override {
+        Effects().ShowCollectLabel(labelFrame, amount, text, mapX, mapY);
+    }
+    void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
+        Effects().CreateFx(kind, column, row, offsetX, offsetY);
+    }
+    void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
+
+private:
+    static IMapEffects& Effects() {
+        const CGameMap* map = CGameMap::GetInstance();
+        IMapEffects* own = map != nullptr ? map->GetOwnEffects() : nullptr;
+        return own != nullptr ? *own : NullMapEffects();
+    }
+};
 
 constexpr std::uint32_t kDecorationCode = MakeEntityTag("DECO");
 constexpr std::uint32_t kProductionCodes[] = {MakeEntityTag("WORK"), MakeEntityTag("HOUS"),
@@ -73,7 +99,6 @@ CGameMap::~CGameMap() {
     m_grid.reset();
     m_terrain.reset();
     // The effects leave the iso layer before it goes.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso.reset();
 }
@@ -99,13 +124,11 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_grid->SetGroundMap(m_terrain.get());
     m_grid->SetPresetSpots(&m_presetSpots);
     // An effect list goes before the iso layer it is drawn by.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
-                                           CMapElement::kTileWidth, CMapElement::kTileHeight);
+                                           CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_effects = MakeMapEffects(m_iso.get());
-    if (m_effects != nullptr) SetMapEffects(m_effects.get());
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
     // The terrain draws under the iso layer.
     auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
@@ -186,7 +209,7 @@ void CGameMap::RemoveEncounterElements() {
 }
 
 int CGameMap::NewInstanceId() {
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = m_session.townPlayer;
     int n = std::max(player.GetNextInstanceId(), 1);
     for (const auto& element : m_elements) {
         const int id = element->GetEntity().GetElementId();
@@ -429,7 +452,7 @@ void CGameMap::RemoveHomeWorkers(int kind, int n, int homeId) {
             continue;
         }
         if (kind == CWorker::kFairy) {
-            GetFairyManager().AddFairies(-1, w->IsBlond());
+            m_session.fairyManager.AddFairies(-1, w->IsBlond());
             w->AbandonTarget();
         }
         w->Unload();
@@ -518,13 +541,13 @@ CMapElement* CGameMap::FindWorkTarget(const CWorker& worker, std::uint32_t code,
 }
 
 void CGameMap::AddPopulation(int delta, bool notify) {
-    GetMarketPrices().RefreshUnlockedItems(false);
+    m_session.marketPrices.RefreshUnlockedItems(false);
     m_townRecord->SetPopulation(m_townRecord->GetPopulation() + delta);
     const int population = m_townRecord->GetPopulation();
     if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
-        ITownPlayer& player = GetTownPlayer();
+        ITownPlayer& player = m_session.townPlayer;
         player.SetPopulationValue(population);
-        if (notify) GetQuestEvents().NotifyEvent(kPopulationQuestEvent, -1, delta);
+        if (notify) m_session.questEvents.NotifyEvent(kPopulationQuestEvent, -1, delta);
         const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
         const auto achievement = delta >= 1 && achievements != nullptr
                                      ? achievements->FindByTargetAndKind(-1, kPopulationAchievementKind)
@@ -533,13 +556,13 @@ void CGameMap::AddPopulation(int delta, bool notify) {
             if (notify) {
                 const int p = population - player.GetAchievementProgress(achievement->GetId());
                 if (p >= 1) player.AddAchievementProgress(achievement->GetId(), p);
-                GetMarketPrices().RefreshUnlockedItems(true);
+                m_session.marketPrices.RefreshUnlockedItems(true);
             } else {
                 player.SetAchievementProgress(achievement->GetId(), population);
             }
         }
     }
-    if (m_onTownIsland) GetTownPlayer().SetPopulationText(std::to_string(population));
+    if (m_onTownIsland) m_session.townPlayer.SetPopulationText(std::to_string(population));
 }
 
 void CGameMap::RecountPopulation() {
@@ -571,6 +594,10 @@ void CGameMap::AddCommunity(int delta) {
 
 std::string CGameMap::GetTownName() const {
     return m_townRecord->GetTownName();
+}
+
+const IPlayerQueries& CGameMap::GetPlayer() const {
+    return m_session.playerQueries;
 }
 
 void CGameMap::SetTownName(const std::string& name) {
@@ -617,6 +644,11 @@ void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
     if (m_touchTarget == object) m_touchTarget = nullptr;
     if (m_touchedWorker == object) m_touchedWorker = nullptr;
+}
+
+IMapEffects& CurrentMapEffects() {
+    static MapEffectsNow effects;
+    return effects;
 }
 
 }  // namespace game

@@ -13,11 +13,12 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
 #include "game/map/DangerAreaFx.h"
-#include "game/map/ExplorationHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
 #include "game/map/IsoDrawBackend.h"
@@ -25,7 +26,6 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/WorldManager.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -42,10 +42,10 @@ constexpr int kWonEvent = 13908;
 constexpr int kLostEvent = 14499;
 constexpr int kExplorationTrackingValue = 14285;
 
-void CountAchievement(int kind) {
+void CountAchievement(ITownPlayer& player, int kind) {
     const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
     const auto achievement = achievements != nullptr ? achievements->FindByItemAndKind(-1, kind) : nullptr;
-    if (achievement != nullptr) GetTownPlayer().AddAchievementProgress(achievement->GetId(), 1);
+    if (achievement != nullptr) player.AddAchievementProgress(achievement->GetId(), 1);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
         }
     }
     if (creaturesLeft) {
-        GetExplorationHost().RefreshExploration(*tile);
+        m_session.explorationHost.RefreshExploration(*tile);
         return;
     }
     tile->SetKind(CWorldManager::kClearedIsland);
@@ -103,9 +103,9 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
         m_camera->ScrollTo(
             m_iso->TileToIso(m_townRecord->GetMapWidth() / 2, m_townRecord->GetMapHeight() / 2), 1000);
     }
-    GetExplorationHost().OnIslandChanged(*tile);
+    m_session.explorationHost.OnIslandChanged(*tile);
     CMapElement* flower = FindElementByTemplateId(kFlowerTemplate);
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = m_session.townPlayer;
     if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) {
         // The first island ever cleared points at its flower from above.
         flower->SetMarked(true);
@@ -118,21 +118,21 @@ void CGameMap::ConvertIslandToTown() {
     CHexaTileEntity* tile = GetIslandTile();
     if (tile == nullptr) return;
     tile->SetKind(CWorldManager::kTownIsland);
-    GetExplorationHost().OnIslandChanged(*tile);
+    m_session.explorationHost.OnIslandChanged(*tile);
     EndExploration(true);
 }
 
 void CGameMap::EndExploration(bool won) {
     if (m_explorationEnded) return;
     m_explorationEnded = true;
-    const int elapsed = static_cast<int>(GetGameTime() - GetTownPlayer().GetMinigameStartTime());
-    CountAchievement(won ? kWonAchievementKind : kLostAchievementKind);
+    const int elapsed = static_cast<int>(GetGameTime() - m_session.townPlayer.GetMinigameStartTime());
+    CountAchievement(m_session.townPlayer, won ? kWonAchievementKind : kLostAchievementKind);
     if (won) {
-        GetExplorationHost().TrackEvent(
+        m_session.explorationHost.TrackEvent(
             kWonEvent, {m_exploration.coins, m_exploration.energy, kExplorationTrackingValue, elapsed,
                         m_exploration.experience});
     } else {
-        GetExplorationHost().TrackEvent(kLostEvent, {kExplorationTrackingValue, elapsed});
+        m_session.explorationHost.TrackEvent(kLostEvent, {kExplorationTrackingValue, elapsed});
     }
 }
 
@@ -140,7 +140,7 @@ void CGameMap::OnExplorationLost() {
     if (m_explorationEnded) return;
     SetPaused(true);
     SetReadOnly(true);
-    GetExplorationHost().ShowPopup("STR_POP_EXPLORATION_LOSE", [this]() { AbandonIsland(); });
+    m_session.explorationHost.ShowPopup("STR_POP_EXPLORATION_LOSE", [this]() { AbandonIsland(); });
     EndExploration(false);
 }
 
@@ -158,7 +158,7 @@ void CGameMap::AbandonIsland() {
     }
     // The island is plain again before the town state replaces this map.
     if (CHexaTileEntity* tile = GetIslandTile()) tile->SetKind(CWorldManager::kPlainIsland);
-    GetExplorationHost().LoadHomeMap();
+    m_session.explorationHost.LoadHomeMap();
 }
 
 void CGameMap::ReportCreatureDistance(float distance) {
@@ -171,7 +171,7 @@ void CGameMap::ReportCreatureDistance(float distance) {
 void CGameMap::StartCloudCurtain() {
     const float width = m_iso != nullptr ? m_iso->GetScreenWidth() : 0.0f;
     const float height = m_iso != nullptr ? m_iso->GetScreenHeight() : 0.0f;
-    m_curtain = std::make_unique<CCloudCurtain>(width, height, GetExplorationHost().GetUIScale());
+    m_curtain = std::make_unique<CCloudCurtain>(width, height, m_session.explorationHost.GetUIScale());
 }
 
 bool CGameMap::IsCurtainCovering() const {

@@ -20,6 +20,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
@@ -36,7 +37,6 @@
 #include "game/map/TownGround.h"
 #include "game/map/WonderManager.h"
 #include "game/player/GameConfig.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {
@@ -152,7 +152,7 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
     // The buildings take the wonder total the manager holds from before the load.
-    SetWonderTotalBonus(GetWonderManager().GetTotalBonus());
+    SetWonderTotalBonus(m_session.wonderManager.GetTotalBonus());
     // Wonders last, so their area bonus reaches the buildings already there.
     std::stable_partition(records.begin(), records.end(),
                           [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
@@ -297,7 +297,7 @@ void CGameMap::LoadTownFile() {
 }
 
 void CGameMap::OnZoneRevealed() {
-    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand();
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand(m_session);
 }
 
 void CGameMap::SetUpTowersAndWonders() {
@@ -312,7 +312,7 @@ void CGameMap::SetUpTowersAndWonders() {
         if (towers != nullptr) towers->AddTower(element);
     }
     std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>> sites;
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = m_session.wonderManager;
     wonders.ClearWonderTemplates();
     static const CTemplateManager::Map kNoTemplates;
     const CTemplateManager* templates = CTemplateManager::GetInstance();
@@ -358,7 +358,10 @@ void CGameMap::RefundTowerSites(const std::vector<CMapElement*>& loaded,
             const int site[4] = {t->GetTowerInt2(), t->GetTowerInt1(), t->GetSizeX(), t->GetSizeY()};
             if (!Overlap(area, site)) continue;
             // Only the element on the site goes back to the inventory.
-            GetTownWallet().AddInventoryItem(e.GetTemplateId(), 1);
+            m_session.purse.Apply({.reason = PurseReason::kRefund,
+                                   .entry = PurseEntry::kInventoryItem,
+                                   .amount = 1,
+                                   .id = e.GetTemplateId()});
             Purge(element);
             refunded = true;
             break;
@@ -405,7 +408,7 @@ void CGameMap::EnterIsland() {
         if (!m_shipped) {
             const std::string name = FilterName(m_session.nameFilter, CleanName(GetTownName()));
             if (!name.empty()) SetTownName(name);
-            GetTownWallet().SetTownName(GetTownName());
+            m_session.townPlayer.SetTownName(GetTownName());
         }
         FilterPetNames();
         return;
@@ -471,7 +474,7 @@ void CGameMap::FillSaveGame(COSPSaveGameEntity& save) const {
     }
     save.m_entity1 = std::make_unique<CMapStateEntity>(*m_townRecord);
     save.SetString1(GetTownName());
-    save.SetInt1(GetTownWallet().GetLevel());
+    save.SetInt1(m_session.purse.GetLevel());
 }
 
 }  // namespace game

@@ -8,26 +8,25 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
-#include "game/map/HomeWorkers.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -46,35 +45,13 @@ constexpr int kSpellSpeedProduction = 3;
 // No tutorial pointer at this step: the player is shown something else.
 constexpr int kTutorialPointerOff = 5;
 
-bool IsTutorialRunning() {
-    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
-}
-
 std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap* map,
                                        const SElementMakeContext& /*context*/) {
     if (record.GetType() != MakeEntityTag("HOUS")) return nullptr;
     return std::make_unique<CHouse>(record, map);
 }
 
-class NullHomeWorkers : public IHomeWorkers {
-public:
-    std::unique_ptr<CWorker> CreateHomeWorker(int /*workerType*/, const CMapElement& /*home*/) override {
-        return nullptr;
-    }
-};
-
-NullHomeWorkers g_nullHomeWorkers;
-IHomeWorkers* g_homeWorkers = nullptr;
-
 }  // namespace
-
-IHomeWorkers& GetHomeWorkers() {
-    return g_homeWorkers != nullptr ? *g_homeWorkers : g_nullHomeWorkers;
-}
-
-void SetHomeWorkers(IHomeWorkers* workers) {
-    g_homeWorkers = workers;
-}
 
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -118,7 +95,7 @@ int CHouse::ProductionWithBonus(int amount, int bonusPercent) {
 bool CHouse::CanCashBoost() const {
     if (IsInConstruction() || m_state != 0) return false;
     if (m_minigame != nullptr) return true;
-    return (GetMap() == nullptr || GetMap()->GetVisitMode() == 0) && !IsTutorialRunning();
+    return (GetMap() == nullptr || GetMap()->GetVisitMode() == 0) && !IsTownTutorialRunning(GetSession());
 }
 
 void CHouse::SetState(int state) {
@@ -126,7 +103,8 @@ void CHouse::SetState(int state) {
         if (m_minigame != nullptr) {
             ShowStatusIcon(kStatusMinigame);
             m_state = 1;
-        } else if ((GetMap() != nullptr && GetMap()->GetVisitMode() != 0) || IsTutorialRunning()) {
+        } else if ((GetMap() != nullptr && GetMap()->GetVisitMode() != 0) ||
+                   IsTownTutorialRunning(GetSession())) {
             // Never ready in a friend's town or during the tutorial.
             HideStatus();
             m_state = 0;
@@ -213,7 +191,7 @@ void CHouse::Update(int elapsedMs) {
         UpdatePond();
     } else if (m_state == 0) {
         const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
-        const std::int64_t elapsed = IsTutorialRunning() ? 0 : GetElapsedSeconds();
+        const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
         if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
     }
     m_callOutTimer += elapsedMs;
@@ -224,8 +202,9 @@ void CHouse::Update(int elapsedMs) {
 }
 
 bool CHouse::CanBeClicked() const {
-    if (!IsTutorialRunning()) return CConstructable::CanBeClicked();
-    if (GetBuildEffectTimeLeft() > 0 || !IsOnLand() || GetTownPlayer().GetTutorialStep() == 5) return false;
+    if (!IsTownTutorialRunning(GetSession())) return CConstructable::CanBeClicked();
+    if (GetBuildEffectTimeLeft() > 0 || !IsOnLand() || GetSession().townPlayer.GetTutorialStep() == 5)
+        return false;
     return IsInConstruction();
 }
 
@@ -269,21 +248,22 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_state == 0) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (m_state != 1) return;
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
         pendingClickState = 1;
-        wallet.AddEnergy(-kCollectEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
         ShowCollectFx(kEnergyFx, -kCollectEnergy);
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
@@ -298,7 +278,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
 }
 
 void CHouse::OpenMinigameScreen() {
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (IsPond() && screens.CanOpenPond()) {
         CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
         if (giver != nullptr) screens.OpenPond(*giver, IsMarked() ? kPondMarkedVariant : kPondVariant);
@@ -319,9 +299,9 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
     Record().SetHouseShort1(0);
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
-        IFlyingIconManager& icons = GetFlyingIcons();
+        IFlyingIconManager& icons = GetSession().flyingIcons;
         icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),
                        t->GetProductMoneyKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
@@ -343,7 +323,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     if (GetMap() != nullptr) GetMap()->AddPopulation(GetPopulation(), true);
     if (!m_residentsSpawned) SpawnResidents();
-    if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
+    if (m_minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(m_minigame->GetId())) {
         Record().SetProductionStart(0.0);
         SetState(1);
     } else {
@@ -353,7 +333,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
         m_state = 0;
     }
     // The wonders requiring this building learn of it.
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = GetSession().wonderManager;
     wonders.OnBuildingFinished(GetTemplateId());
     if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }
@@ -365,7 +345,7 @@ bool CHouse::CanReceiveWorker() const {
 bool CHouse::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state == 1;
@@ -375,7 +355,7 @@ bool CHouse::CanReceiveSpell(int spell) const {
 void CHouse::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if ((kind & 0xFF) == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 
@@ -402,8 +382,8 @@ void CHouse::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
     }
     // Pass 3: the tutorial points at a house to build while no bar shows.
     if (layer != 3 || !IsInConstruction() || IsClickRunning() || GetBuildEffectTimeLeft() > 0) return;
-    const int step = GetTownPlayer().GetTutorialStep();
-    if (!IsTutorialRunning() || step == kTutorialPointerOff) return;
+    const int step = GetSession().townPlayer.GetTutorialStep();
+    if (!IsTownTutorialRunning(GetSession()) || step == kTutorialPointerOff) return;
     IIsoDrawBackend& backend =
         GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
     const kesto::core::Vector2f s = GetScreenPositionAt(originX, originY, zoom);
@@ -421,7 +401,8 @@ void CHouse::SpawnResidents() {
     const int count = std::max(1, GetPopulation() / std::max(ratio, 1));
     if (GetMap() != nullptr && GetMap()->IsOnTownIsland()) {
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<CWorker> resident = GetHomeWorkers().CreateHomeWorker(GetWorkerType(), *this);
+            std::unique_ptr<CWorker> resident(
+                GetSession().homeWorkers.CreateHomeWorker(GetWorkerType(), *this));
             if (resident != nullptr) GetMap()->AddWorker(std::move(resident));
         }
     }

@@ -7,6 +7,11 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/graphics/GameFiles.h"
@@ -14,14 +19,9 @@
 #include "game/map/Constructable.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapHost.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -179,13 +179,14 @@ int CJewelTower::TemplateTracking(int which) const {
 
 void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
     if (IsOnLand() && IsReadyToCollect()) {
-        GetFlyingIcons().AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false, false);
+        GetSession().flyingIcons.AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false,
+                                          false);
         if (CJewelTowerEntity* record = Record())
             record->SetUpgradeStartTime(static_cast<std::int32_t>(Now()));
         HideStatus();
         return;
     }
-    GetTowerScreens().OpenUpgradeWindow(*this);
+    GetSession().towerScreens.OpenUpgradeWindow(*this);
 }
 
 bool CJewelTower::CanBeClicked() const {
@@ -254,18 +255,18 @@ void CJewelTower::TryUpgrade() {
     if (m_building || m_coolDown > 0 || m_template == nullptr) return;
     const int next = GetLevel() + 1;
     if (next >= static_cast<int>(m_template->m_towerIntList1.size())) return;
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (IsCoinLevel(next)) {
         const int price = GetCoinPrice(next);
         if (wallet.GetMoney(kCoins) >= price) {
             PayCoinsAndUpgrade(price, next);
             return;
         }
-        GetTowerScreens().RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
         // The offer may outlive this tower (a town reload): it finds the
         // tower again by its id, and does nothing when it is gone.
         const int id = GetEntity().GetElementId();
-        GetTowerScreens().ShowInsufficientCoins(price, [id, price, next] {
+        GetSession().towerScreens.ShowInsufficientCoins(price, [id, price, next] {
             const CTowerManager* towers = CTowerManager::GetInstance();
             if (CJewelTower* tower = towers != nullptr ? towers->FindTower(id) : nullptr)
                 tower->PayCoinsAndUpgrade(price, next);
@@ -274,26 +275,27 @@ void CJewelTower::TryUpgrade() {
     }
     const int price = GetRubyPrice(next);
     if (wallet.GetMoney(kRubies) < price) {
-        GetTowerScreens().RemoveUpgradeWindow(*this);
-        GetTowerScreens().ShowNoRubies(price);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.ShowNoRubies(price);
         return;
     }
-    wallet.AddMoney(-price, kRubies, false);
+    wallet.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* level = Level(next);
-    GetMapHost().TrackEventValues(kRubyUpgradeEvent,
-                                  {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
-                                   level != nullptr ? level->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(
+        kRubyUpgradeEvent, {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
+                            level != nullptr ? level->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
-    GetPlayerWallet().AddMoney(-price, kCoins, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kCoins});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* t = Level(level);
-    GetMapHost().TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
-                                                      t != nullptr ? t->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
+                                                              t != nullptr ? t->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::Upgrade() {
@@ -303,7 +305,7 @@ void CJewelTower::Upgrade() {
     if (next >= count) return;
     if (CJewelTowerEntity* record = Record()) record->SetUpgradeLevel(next);
     StartLevelBuild(next);
-    if (next == count - 1) GetQuestEvents().NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
+    if (next == count - 1) GetSession().questEvents.NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
 }
 
 void CJewelTower::StartLevelBuild(int level) {

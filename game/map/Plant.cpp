@@ -6,21 +6,20 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -85,7 +84,7 @@ int CPlant::ComputeState() const {
     // Whole seconds of the clock; a planting time still ahead counts as
     // none elapsed rather than as a wrapped, huge span.
     const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-    const std::int64_t now = static_cast<std::uint32_t>(GetBuildingActions().Now());
+    const std::int64_t now = static_cast<std::uint32_t>(GetSession().buildingActions.Now());
     return StateAt(std::max<std::int64_t>(now - planted, 0), GrowMinutes(),
                    t != nullptr ? t->GetWiltMinutes() : 0);
 }
@@ -151,7 +150,7 @@ int CPlant::ProcessPendingClick() {
 void CPlant::OnFirstCreation() {
     CMapElement::OnFirstCreation();
     SetState(kEmpty);
-    GetBuildingActions().PlaySound(kPlaceSound);
+    GetSession().buildingActions.PlaySound(kPlaceSound);
 }
 
 void CPlant::AddToMap() {
@@ -214,7 +213,7 @@ CMapElement::SEntrance CPlant::GetEntranceCell() const {
 
 void CPlant::OnWorkerVisit(unsigned /*workerId*/) {
     if (m_state != kSeeded && m_state <= kReady) return;
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetPlantTime(static_cast<double>(GetSession().buildingActions.Now()));
     SetState(kFirstHalf);
 }
 
@@ -224,7 +223,7 @@ bool CPlant::CanReceiveWorker() const {
 
 bool CPlant::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     const bool growable = m_state != kEmpty && m_state != kReady && m_state != kWilted;
     if (spell.kind == 4) return growable;
     if (spell.kind == 0) return growable && GetTemplateType() == spell.targetType;
@@ -233,7 +232,7 @@ bool CPlant::CanReceiveSpell(int spellId) const {
 
 void CPlant::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (!actions.FindSpell(spellId, spell)) return;
     if (spell.kind == 0) {
         m_spellInFlight = actions.CastSpellFx(
@@ -245,9 +244,9 @@ void CPlant::ReceiveSpell(int spellId) {
 
 void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
     m_spellInFlight = false;
-    const std::int64_t now = GetBuildingActions().Now();
+    const std::int64_t now = GetSession().buildingActions.Now();
     if (m_state == kSeeded) RecordForEdit().SetPlantTime(static_cast<double>(now));
-    if (cast) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    if (cast) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
     const int before = m_state;
     const CPlantTemplateEntity* t = PlantTemplate();
     const std::int64_t grow = GrowMinutes();
@@ -266,8 +265,9 @@ void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
 void CPlant::GrowInstantly(bool notifyQuest, int itemId) {
     m_spellInFlight = false;
     SetState(kReady);
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now() - GrowMinutes() * 60));
-    if (notifyQuest) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    RecordForEdit().SetPlantTime(
+        static_cast<double>(GetSession().buildingActions.Now() - GrowMinutes() * 60));
+    if (notifyQuest) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
 }
 
 void CPlant::LoadSprite() {
@@ -301,7 +301,7 @@ CMapElement::_ProgressInfo CPlant::GetProgressInfo() const {
     info.remaining = info.total;
     if (m_state != kSeeded) {
         const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-        const std::int64_t elapsedMs = (GetBuildingActions().Now() - planted) * 1000;
+        const std::int64_t elapsedMs = (GetSession().buildingActions.Now() - planted) * 1000;
         info.remaining = static_cast<std::int32_t>(std::max<std::int64_t>(0, info.total - elapsedMs));
     }
     info.skipCost = CMarketPricing::GetSkipCost(info.remaining / 1000);
@@ -328,7 +328,7 @@ void CPlant::FinishSeeding() {
     CancelPendingClick();
     SetCompletionCallback(nullptr);
     RecordForEdit().SetTemplateId(m_pendingSeed);
-    GetQuestEvents().NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
+    GetSession().questEvents.NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
     ReloadSprites();
     if (IsMarked() && GetMap() != nullptr) GetMap()->ClearMarks();
     SetState(kSeeded);
@@ -343,27 +343,28 @@ void CPlant::ReloadSprites() {
 void CPlant::ResetPlot() {
     RecordForEdit().SetTemplateId(kEmptyPlot);
     ReloadSprites();
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetPlantTime(static_cast<double>(GetSession().buildingActions.Now()));
     SetState(kEmpty);
 }
 
 void CPlant::FinishHarvest() {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(GetTemplateId(), kHarvestAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetQuestEvents().NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
     ResetPlot();
 }
 
 void CPlant::CleanWilted() {
-    GetPlayerWallet().AddMoney(-kCleaningCoins, 0, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -kCleaningCoins});
     ResetPlot();
 }
 
 void CPlant::OnDefaultClick(EEventScheduling stage) {
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (m_seeding) {
         // The seeding action ends through its completion.
         if (stage == kClickStart) pendingClickState = 1;
@@ -388,20 +389,21 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
             return;
     }
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kHarvestEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
-        wallet.AddEnergy(-kHarvestEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kHarvestEnergy});
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         const CPlantTemplateEntity* t = PlantTemplate();
         if (t != nullptr) {
-            IFlyingIconManager& icons = GetFlyingIcons();
+            IFlyingIconManager& icons = GetSession().flyingIcons;
             icons.AddIcons(t->GetHarvestAmount() * (GetBonusPercent() + 100) / 100, t->GetHarvestMoneyKind(),
                            GetPosition(), false, false);
             icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
@@ -445,7 +447,7 @@ void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
 }
 
 bool CPlant::ShowsTutorialPointer() const {
-    const IQuestEvents& quests = GetQuestEvents();
+    const IQuestEvents& quests = GetSession().questEvents;
     if (!quests.IsFirstQuestSlotFlagged() || m_state != kEmpty || GetMap() == nullptr) return false;
     if (!GetMap()->ClaimTutorialHintForFrame()) return false;
     int firstTask = 0;

@@ -6,19 +6,19 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -54,8 +54,8 @@ std::int64_t ElapsedSince(double start, std::int64_t now) {
     return now >= from ? now - from : 0;
 }
 
-bool IsTownTutorialRunning() {
-    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
+bool IsTownTutorialRunning(const Session& session) {
+    return session.townPlayer.GetTutorialStep() < ITownPlayer::kTutorialOver;
 }
 
 std::unique_ptr<SpritePlayer> LoadProductionAnimation(const CBuildingTemplateEntity& t,
@@ -161,7 +161,7 @@ void CTimedBuilding::ResetTimeStampsToNow() {
 void CTimedBuilding::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_state != 0) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(GetProductionMinutes()) * 60) SetState(1);
 }
 
@@ -198,8 +198,8 @@ CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {
 void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
@@ -208,7 +208,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (!IsClickRunning()) SetState(0);
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     TryDropCollectible(action == 2);
     TryDropInventoryItem(action == 2);
@@ -218,7 +218,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
 bool CTimedBuilding::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state != 1;
@@ -228,13 +228,13 @@ bool CTimedBuilding::CanReceiveSpell(int spell) const {
 void CTimedBuilding::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if (kind == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 
 void CTimedBuilding::OpenMinigameLauncher() {
     pendingClickState = 1;
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetProductionStart(), GetProductionMinutes(),
@@ -244,18 +244,18 @@ void CTimedBuilding::OpenMinigameLauncher() {
 bool CTimedBuilding::StartCollectTap(bool free) {
     if (free) {
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 0);
         return true;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
         pendingClickState = 0;
         return false;
     }
     pendingClickState = 1;
-    wallet.AddEnergy(-kCollectEnergy, 0);
+    wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
     ShowCollectFx(kEnergyFx, -kCollectEnergy);
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;
 }
 

@@ -6,16 +6,16 @@
 #include "datarecords/entities/gen/CWonderEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
-#include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 
 namespace game {
 
@@ -88,7 +88,7 @@ void CWonder::BecomeProducing() {
 void CWonder::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_ready) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(ProductionMinutes()) * 60) CashBoost();
 }
 
@@ -110,7 +110,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
             if (DoBuildStep()) {
                 BecomeProducing();
                 Record().SetProductionStart(static_cast<double>(GetGameTime()));
-                GetWonderManager().UpdateTotalBonus();
+                GetSession().wonderManager.UpdateTotalBonus();
             }
             pendingClickState = 0;
         }
@@ -123,7 +123,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
     }
     if (stage == kClickStart) {
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 0);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
@@ -137,9 +137,9 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
 void CWonder::Collect() {
     if (IsInConstruction()) return;
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {
         icons.AddIcons(t->GetRewardAmount(), t->GetRewardKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
@@ -184,17 +184,18 @@ CMapElement::_ProgressInfo CWonder::GetProgressInfo() const {
 bool CWonder::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     return kind == kSpellFinishConstruction && IsInConstruction();
 }
 
 void CWonder::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target) || kind != kSpellFinishConstruction) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target) || kind != kSpellFinishConstruction)
+        return;
     OnConstructionFinished(true);
     HideStatus();
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void CWonder::LoadSprite() {

@@ -6,10 +6,26 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
 #include "game/online/PurchaseProducts.h"
 
 namespace {
+
+class MarketEntriesNow final : public game::IMarketEntries {
+public:
+    void RemoveConditionalEntries() override { Market().RemoveConditionalEntries(); }
+    bool IsTemplateOnSale(int templateId) const override { return Market().IsTemplateOnSale(templateId); }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override {
+        Market().CollectUnlockedTemplatesOfSubcategory(subcategory, out);
+    }
+
+private:
+    static game::IMarketEntries& Market() {
+        CMarket* market = CMarket::GetInstance();
+        return market != nullptr ? static_cast<game::IMarketEntries&>(*market) : game::NullMarketEntries();
+    }
+};
 
 int SubcategoryOf(const CMarketElement* entry) {
     const CMarketPriceEntity* price = entry->GetPriceEntity();
@@ -23,19 +39,32 @@ bool IsListed(const CTemplateEntity& tmpl) {
     return decoration == nullptr || decoration->GetDecorationInt1() != 0;
 }
 
+game::IMarketPrices& CurrentMarket() {
+    CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? static_cast<game::IMarketPrices&>(*market) : game::NullMarketPrices();
+}
+
+class MarketPricesForwarder final : public game::IMarketPrices {
+public:
+    bool FindPrice(int templateId, int& moneyKind, int& amount) const override {
+        return CurrentMarket().FindPrice(templateId, moneyKind, amount);
+    }
+    void RefreshUnlockedItems(bool markNew) override { CurrentMarket().RefreshUnlockedItems(markNew); }
+};
+
 }  // namespace
 
-CMarket::CMarket() {
-    game::SetMarketPrices(this);
-    game::SetMarketEntries(this);
+game::IMarketPrices& game::CurrentMarketPrices() {
+    static MarketPricesForwarder forwarder;
+    return forwarder;
 }
+
+CMarket::CMarket(game::Session& session) : m_session(&session) {}
 
 CMarket::~CMarket() {
     Unload();
     DeleteOwnedEntries();
     m_purchase.clear();
-    game::SetMarketEntries(nullptr);
-    game::SetMarketPrices(nullptr);
 }
 
 void CMarket::DeleteOwnedEntries() {
@@ -54,7 +83,7 @@ void CMarket::LoadTemplate() {
     if (templates != nullptr) {
         for (const auto& item : templates->GetItems()) {
             if (item.second == nullptr) continue;
-            auto entry = std::make_unique<CMarketElement>(item.second.get());
+            auto entry = std::make_unique<CMarketElement>(*m_session, item.second.get());
             if (entry->GetPriceEntity() != nullptr && IsListed(*item.second))
                 m_active.push_back(entry.release());
         }
@@ -73,7 +102,7 @@ void CMarket::Load() {
         if (SubcategoryOf(entry) == kSubcategoryRubyPacks) m_purchase.push_back(entry);
     }
     ApplyOfflineStore();
-    game::IPurchaseProducts& products = game::GetPurchaseProducts();
+    game::IPurchaseProducts& products = m_session->purchaseProducts;
     products.RefreshProducts();
     const std::vector<CMarketElement*> current = products.GetProductEntries();
     if (!current.empty()) SetPurchaseEntries(current);
@@ -204,3 +233,12 @@ void CMarket::CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector
     for (const CMarketElement* element : GetUnlockedElementsOfSubcategory(subcategory))
         out.push_back(element->GetTemplateId());
 }
+
+namespace game {
+
+IMarketEntries& CurrentMarketEntries() {
+    static MarketEntriesNow entries;
+    return entries;
+}
+
+}  // namespace game

@@ -4,17 +4,18 @@
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
 // manager. It answers the town's and the quests' questions about the shop
-// (player/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
+// (contracts/MarketPrices.h, contracts/MarketEntries.h) while it exists,
+// through the session.
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/contracts/MarketEntries.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMarketElement;
@@ -22,7 +23,8 @@ class CMarketPriceEntity;
 
 namespace game {
 struct OfflineStoreItem;
-}
+struct Session;
+}  // namespace game
 
 // Shop subcategory codes of the price records and the tabs' filter values.
 enum TMarketSubcategories : int32_t {
@@ -63,7 +65,12 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
-    CMarket();
+    // Its entries answer through `session`, which outlives the market. The
+    // contracts the market calls (the store catalogue, the purchase
+    // manager's products): that session, or the one UseSession gave since.
+    explicit CMarket(game::Session& session);
+    game::Session& GetSession() const { return *m_session; }
+    void UseSession(game::Session& session) { m_session = &session; }
     ~CMarket() override;
 
     // Rebuilds the entries from the template table (ascending id): a template
@@ -144,4 +151,18 @@ private:
     bool m_loaded = false;
     int m_sortMode = 0;
     bool m_discount = false;
+    game::Session* m_session;
 };
+
+namespace game {
+
+// The market's entries the game's session answers the quests with: one
+// object for the whole run that forwards to the market while it exists and
+// answers as the null form while it does not (a loading makes it anew).
+IMarketEntries& CurrentMarketEntries();
+// The market's prices for the session: they live as long as the program and
+// answer from the market that exists now (CMarket::GetInstance()), else as
+// the null form.
+IMarketPrices& CurrentMarketPrices();
+
+}  // namespace game

@@ -8,8 +8,8 @@
 //
 // Quest data comes from the quest, task, condition and element-reward
 // tables (QuestTables.h). What it asks of the screens goes through
-// IQuestHost, of the shop through the market's entries and price table
-// (game/market/prices); a null service keeps its null form.
+// IQuestHost, of the shop through the session's market entries and the
+// price table (game/market/prices); a null service keeps its null form.
 
 #include <cstdint>
 #include <map>
@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/player/QuestEvents.h"
-#include "game/player/TutorialTarget.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/TutorialTarget.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CQuestStatusEntity;
@@ -32,6 +32,7 @@ namespace game {
 class IQuestHost;
 class IQuestProgress;
 class ITrackingServices;
+struct Session;
 }  // namespace game
 
 class CQuestManager : public Singleton<CQuestManager>,
@@ -46,10 +47,13 @@ public:
     struct Services {
         game::IQuestHost* host = nullptr;
         game::ITrackingServices* tracking = nullptr;
+        // The contracts of the running game (not owned); null: the null session.
+        game::Session* session = nullptr;
     };
 
-    // Registers the event hook and the tutorial target, sets the quest
-    // clock and resets. The block file lives in the user folder.
+    // Sets the quest clock and resets; the session reaches its event hook and
+    // tutorial target through QuestAnswers.h. The block file lives in the
+    // user folder.
     CQuestManager();
     ~CQuestManager() override;
     CQuestManager(const CQuestManager&) = delete;
@@ -137,6 +141,7 @@ public:
 
 private:
     game::IQuestHost& Host() const;
+    game::Session& GetSession() const;
     void SendEvent(int id, const std::vector<int64_t>& values) const;
     // The guidance marks a finished task or quest clears; a task's status
     // gets the highlight time when given.
@@ -175,6 +180,6 @@ private:
 };
 
 // The pet photo screen's reports: a photo shared (kind 28) and a photo
-// saved (kind 34), object -1, value 1.
+// saved (kind 34), object -1, value 1, to the quest manager when it exists.
 void ReportPhotoSharedToQuests();
 void ReportPhotoSavedToQuests();

@@ -5,13 +5,13 @@
 // plays the jump sound once a frame, reports each burst to tracking, moves
 // and collects the icons, and flies the collected icons' copies to the
 // counters (trail particles, drawn with the map) or to the collection panel
-// (panel particles, drawn over the windows). One instance: it registers
-// itself as the map's icon manager. Main thread only.
+// (panel particles, drawn over the windows). One instance: the game's
+// session answers the map's icons with it while it exists. Main thread only.
 
 #include <list>
 #include <memory>
 
-#include "game/map/FlyingIcons.h"
+#include "game/contracts/FlyingIcons.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CCollectionItemTemplateEntity;
@@ -29,6 +29,7 @@ class CFlyingIconParticle;
 class CRewardIcon;
 class CTutorialParticle;
 class ITrackingServices;
+struct Session;
 
 class CFlyingIconManager : public Singleton<CFlyingIconManager>, public IFlyingIconManager {
 public:
@@ -40,10 +41,11 @@ public:
     static constexpr const char* kIconSprite = "ui/jumping_icons.bsprite";
     static constexpr const char* kLargeIconSprite = "ui/jumping_icons_2048.bsprite";
 
-    // Loads the icon sprite (the large one on large screens) and registers
-    // the manager; `tracking` (not owned) may be null.
-    explicit CFlyingIconManager(ITrackingServices* tracking = nullptr);
-    // Deletes the icons (crediting them) and the particles.
+    // Loads the icon sprite (the large one on large screens); it answers
+    // through `session` (which outlives it, or is replaced by UseSession);
+    // `tracking` (not owned) may be null.
+    explicit CFlyingIconManager(Session& session, ITrackingServices* tracking = nullptr);
+    // Credits the icons, then deletes them and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
     CFlyingIconManager& operator=(const CFlyingIconManager&) = delete;
@@ -85,6 +87,10 @@ public:
     void CollectIcon(CRewardIcon* icon);
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
+    // The contracts the icons call (the quests): the session the game gave
+    // (it outlives the manager).
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     bool IsHidden() const { return m_hidden; }
@@ -107,6 +113,12 @@ private:
     std::unique_ptr<CTutorialParticle> m_sparkle;
     bool m_hidden = false;
     ITrackingServices* m_tracking = nullptr;
+    Session* m_session;
 };
+
+// The reward icons the game's session answers with: one object for the whole
+// run that forwards to the manager while it exists and answers as the null
+// form while it does not (a data reload makes the manager anew).
+IFlyingIconManager& CurrentFlyingIcons();
 
 }  // namespace game

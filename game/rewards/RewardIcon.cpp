@@ -7,6 +7,10 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -17,10 +21,7 @@
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -108,7 +109,7 @@ CRewardIcon::CRewardIcon(CFlyingIconManager& manager, CIsoRenderer* renderer,
                                                  0.0f, 0.0f);
     player->SetAnim(animation, true);
     SetSprite(std::move(player));
-    m_iconScale = GetMapHost().IsLargeScreen() ? 0.5f : 1.0f;
+    m_iconScale = m_manager.GetSession().mapHost.IsLargeScreen() ? 0.5f : 1.0f;
     JoinRenderer();
 }
 
@@ -122,24 +123,30 @@ void CRewardIcon::JoinRenderer() {
     if (GetRenderer() != nullptr) GetRenderer()->AddObject(this);
 }
 
-CRewardIcon::~CRewardIcon() {
+void CRewardIcon::CreditRest() {
+    if (m_restCredited) return;
+    m_restCredited = true;
     CPlayer* player = CPlayer::GetInstance();
-    if (player != nullptr) {
-        if (m_template == nullptr || m_rewardGiven) {
-            if (m_amount != 0 && m_kind >= 0 && m_kind <= 5 && m_kind != 3)
-                player->AddResource(m_amount, m_kind);
-        } else {
-            const std::uint32_t tag = m_template->GetType();
-            const int id = m_template->GetId();
-            if (tag == CPetFoodTemplateEntity::kTag) {
-                player->AddPetFood(id, 1);
-            } else if (IsInventoryTag(tag)) {
-                player->AddInventoryItem(id, 1);
-            } else if (tag == CCollectionItemTemplateEntity::kTag) {
-                player->AddCollectionItem(id, 1);
-            }
-        }
+    if (player == nullptr) return;
+    if (m_template == nullptr || m_rewardGiven) {
+        PurseChange change;
+        if (m_amount != 0 && ResourceChange(PurseReason::kCollect, m_kind, m_amount, change))
+            player->Apply(change);
+        return;
     }
+    const std::uint32_t tag = m_template->GetType();
+    PurseEntry entry = PurseEntry::kInventoryItem;
+    if (tag == CPetFoodTemplateEntity::kTag) {
+        entry = PurseEntry::kPetFood;
+    } else if (tag == CCollectionItemTemplateEntity::kTag) {
+        entry = PurseEntry::kCollectionItem;
+    } else if (!IsInventoryTag(tag)) {
+        return;
+    }
+    player->Apply({.reason = PurseReason::kCollect, .entry = entry, .amount = 1, .id = m_template->GetId()});
+}
+
+CRewardIcon::~CRewardIcon() {
     // The map may have gone before a tutorial icon did: only its own
     // renderer's list is left.
     CGameMap* map = CGameMap::GetInstance();
@@ -216,19 +223,29 @@ void CRewardIcon::OnCollect() {
     const int id = m_template->GetId();
     if (IsInventoryTag(tag)) {
         const auto& item = static_cast<const CInventoryItemsTemplateEntity&>(*m_template);
-        if (player != nullptr) player->AddInventoryItem(id, 1);
-        GetQuestEvents().NotifyEvent(kQuestItemCollected, id, 1);
+        if (player != nullptr)
+            player->Apply({.reason = PurseReason::kCollect,
+                           .entry = PurseEntry::kInventoryItem,
+                           .amount = 1,
+                           .id = id});
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestItemCollected, id, 1);
         SwitchToInventoryPicture(item.GetSprite2(), item.GetSpriteFolder2(), item.GetAnimation2());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CPetFoodTemplateEntity::kTag) {
         const auto& food = static_cast<const CPetFoodTemplateEntity&>(*m_template);
-        if (player != nullptr) player->AddPetFood(id, 1);
-        GetQuestEvents().NotifyEvent(kQuestPetFoodCollected, -1, 1);
+        if (player != nullptr)
+            player->Apply(
+                {.reason = PurseReason::kCollect, .entry = PurseEntry::kPetFood, .amount = 1, .id = id});
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestPetFoodCollected, -1, 1);
         SwitchToInventoryPicture(food.GetSprite1(), food.GetSpriteFolder1(), food.GetAnimation1());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CCollectionItemTemplateEntity::kTag) {
         auto item = std::static_pointer_cast<const CCollectionItemTemplateEntity>(m_template);
-        if (player != nullptr) player->AddCollectionItem(id, 1);
+        if (player != nullptr)
+            player->Apply({.reason = PurseReason::kCollect,
+                           .entry = PurseEntry::kCollectionItem,
+                           .amount = 1,
+                           .id = id});
         SwitchToInventoryPicture(item->GetIconSprite(), item->GetIconSpriteFolder(),
                                  item->GetIconAnimation());
         GUIStack* stack = GUIStack::GetInstance();
@@ -239,7 +256,8 @@ void CRewardIcon::OnCollect() {
         } else if (CCollectionProgressGui::HasCollection(*item)) {
             // An item without a collection has no panel to show it in.
             kesto::core::Vector2f start(LayoutScreen::Current().width, 100.0f);
-            panel = new CCollectionProgressGui(item, start, CCollectionProgressGui::kDisplayMs);
+            panel = new CCollectionProgressGui(m_manager.GetSession(), item, start,
+                                               CCollectionProgressGui::kDisplayMs);
             // Nobody else keeps it: the stack deletes it whenever it leaves.
             panel->SetOwnership(WindowOwnership::kStack);
             stack->AddGui(panel);
@@ -258,7 +276,7 @@ void CRewardIcon::ShowLabel() {
     const float x = GetPosition().x + 60.0f;
     const float y = GetPosition().y;
     if (m_template == nullptr) {
-        GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
+        m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
         return;
     }
     const std::uint32_t tag = m_template->GetType();
@@ -266,7 +284,7 @@ void CRewardIcon::ShowLabel() {
     std::string name;
     if (const StringMgr* texts = StringMgr::GetInstance())
         name = texts->GetString(kesto::String(m_template->GetTextId().c_str()));
-    GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
+    m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
 }
 
 }  // namespace game

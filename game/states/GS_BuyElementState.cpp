@@ -8,19 +8,19 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/PurchaseServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PlacementTemplates.h"
-#include "game/states/PurchaseServices.h"
 
 namespace game {
 
@@ -85,7 +85,7 @@ void GS_BuyElementState::ResumeState() {
     CompositeGameState::ResumeState();
     if (GetCurrentSubState() != nullptr) return;
     auto* shop = new GS_MarketWindowState(
-        ResolveCategory(m_category),
+        GetSession(), ResolveCategory(m_category),
         [this](std::uint32_t id, int value, CMarketPriceEntity* price) { OnItemChosen(id, value, price); },
         [this] { OnShopClosed(); }, m_visitFlag, m_origin, m_requiredAmount, m_guidedItem);
     if (m_guidedItem != 0) shop->GuideToItem(m_guidedItem);
@@ -112,7 +112,7 @@ bool GS_BuyElementState::StartPlacement(const CTemplateEntity& t, CMarketPriceEn
     if (m_element == nullptr) return false;
     m_element->LoadSprite();
     auto* placement = new GS_PutMapElement(
-        GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
+        GetSession(), GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
         [this] { OnPlacementCancelled(); }, false, false);
     GetSubStates().PushInLastPosition(placement, false);
     return true;
@@ -129,9 +129,12 @@ void GS_BuyElementState::OnElementPlaced() {
         found = CMarketPricing::FindPriceEntity(templateId);
         price = found.get();
     }
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (price != nullptr) {
-        wallet.AddMoney(-price->GetPrice(), price->GetCurrency(), false);
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = -price->GetPrice(),
+                      .id = price->GetCurrency()});
         int currency = price->GetCurrency();
         int amount = price->GetPrice();
         if (amount == 0) {
@@ -140,13 +143,14 @@ void GS_BuyElementState::OnElementPlaced() {
         }
         const std::int64_t coins = currency == kCoins ? amount : 0;
         const std::int64_t rubies = currency == kRubies ? amount : 0;
-        GetPopupServices().SendTrackingEvent(
+        GetSession().popupServices.SendTrackingEvent(
             kPurchaseEvent,
             {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
              t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,
              static_cast<std::uint32_t>(rubies), GetTrackingLevelValue()});
-        GetPurchaseServices().TriggerPointcut("purchase", "{\"item\":" + JsonString(price->GetNameKey()) +
-                                                              ",\"quantity\":\"1\",\"store\":\"offline\"}");
+        GetSession().purchaseServices.TriggerPointcut(
+            "purchase",
+            "{\"item\":" + JsonString(price->GetNameKey()) + ",\"quantity\":\"1\",\"store\":\"offline\"}");
     }
     if (templateId == m_guidedItem && m_markGuided) m_element->SetMarked(true);
     // The placement tool hands the element to the town map when it ends.

@@ -11,29 +11,27 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
-#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
-#include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
 #include "master_libs/Kesto/Application.h"
@@ -95,8 +93,8 @@ public:
 
 }  // namespace
 
-GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPlaced, Callback onCancelled,
-                                   bool cancelOnDestroy, bool freePlacement)
+GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* element, Callback onPlaced,
+                                   Callback onCancelled, bool cancelOnDestroy, bool freePlacement)
     : m_popups(std::make_unique<CPopupManager<CPopupGui>>()),
       m_mode(mode),
       m_onPlaced(std::move(onPlaced)),
@@ -106,17 +104,17 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
       m_freePlacement(freePlacement) {
     if (CGameMap* map = Map()) m_renderer = map->GetIsoRenderer();
     m_gridMarker = std::make_unique<GridMarker>(m_renderer, kGridSprite);
-    IPlacementWindowFactory& windows = GetPlacementWindowFactory();
+    IPlacementWindowFactory& windows = session.placementWindowFactory;
     m_toolGui = windows.MakeMapTool(GetGameHost().GetScreenType() == kScreenTablet, [this] { OnCancel(); });
     const CTemplateEntity* t = m_element != nullptr ? m_element->GetTemplateEntity() : nullptr;
     const bool rotate = t == nullptr || t->GetType() != kPathTemplateCode;
     m_panel = windows.MakePlacementPanel(
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
-    if (m_element != nullptr && GetTownPlayer().GetTutorialStep() <= 2 &&
-        m_element->GetTemplateId() == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kGuidedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+    if (m_element != nullptr && session.townPlayer.GetTutorialStep() <= 2 &&
+        m_element->GetTemplateId() == session.shopWindowFactory.GetGuidedItemId()) {
+        session.townPlayer.SetTutorialStep(kGuidedTutorialStep);
+        session.mapHost.ShowTutorialForCurrentLevel();
     }
 }
 
@@ -443,10 +441,11 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
     if (element == L::kPlaceConfirm && !freePlacement && IsRepeatPurchase(m_element->GetTemplateEntity())) {
         const std::shared_ptr<CMarketPriceEntity> price =
             CMarketPricing::FindPriceEntity(m_element->GetTemplateId());
-        if (price != nullptr && GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
+        if (price != nullptr && GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
             PopState(true);
             ClearBonusPreview();
-            CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, true, price->GetPrice(), true);
+            CPopupGui::ShowNoMoneyPopup(GetSession(), price->GetCurrency(), {}, {}, true, price->GetPrice(),
+                                        true);
             return;
         }
     }
@@ -463,14 +462,14 @@ void GS_PutMapElement::AddAchievement(int key, bool byItem) {
     const std::shared_ptr<CAchievementEntity> a =
         byItem ? achievements->FindByItemAndKind(key, kAchievementKind)
                : achievements->FindByTargetAndKind(key, kAchievementKind);
-    if (a != nullptr) GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+    if (a != nullptr) GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
 }
 
 void GS_PutMapElement::RunPlacedSteps() {
     const CTemplateEntity* t = m_element->GetTemplateEntity();
     const int templateId = m_element->GetTemplateId();
     if (m_mode == kModeMove) {
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
     } else if (t != nullptr && t->IsDecoration()) {
         if (SoundMgr* sounds = SoundMgr::GetInstance()) {
             sounds->PlaySound(kesto::String(kPlaceSound), kesto::String(), false, 1.0f, 0, 0, -1);
@@ -486,7 +485,7 @@ void GS_PutMapElement::RunPlacedSteps() {
     m_row = row;
     m_savedOrientation = m_element->GetEntity().GetOrientation();
     m_placed = true;
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 void GS_PutMapElement::ClearBonusPreview() {
@@ -509,10 +508,11 @@ void GS_PutMapElement::OnSellConfirmed() {
     if (m_element != nullptr && m_mode == kModeMove) {
         const CTemplateEntity* t = m_element->GetTemplateEntity();
         const int templateId = m_element->GetTemplateId();
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
         const int value = GetSaleValue(templateId);
-        GetPlayerWallet().AddMoney(value, 0, false);
-        GetPopupServices().SendTrackingEvent(
+        GetSession().purse.Apply(
+            {.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = value});
+        GetSession().popupServices.SendTrackingEvent(
             kSellEvent, {static_cast<std::uint32_t>(value), t != nullptr ? t->GetTrackingItemId() : 0,
                          t != nullptr ? t->GetTrackingItemType() : 0, GetTrackingLevelValue()});
         // Back at its own cell first, so leaving the map frees only its own tiles.
@@ -526,7 +526,7 @@ void GS_PutMapElement::OnSellConfirmed() {
     }
     if (m_onPlaced) m_onPlaced();
     PopState(true);
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void GS_PutMapElement::PutBack() {
@@ -580,11 +580,12 @@ void GS_PutMapElement::SuspendState() {
     m_element = nullptr;
     map->AddElement(std::unique_ptr<CMapElement>(element), true);
     const int templateId = element->GetTemplateId();
-    GetQuestEvents().NotifyEvent(kQuestEventPlaced, templateId, 1);
-    const int step = GetTownPlayer().GetTutorialStep();
-    if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kPlacedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+    GetSession().questEvents.NotifyEvent(kQuestEventPlaced, templateId, 1);
+    const int step = GetSession().townPlayer.GetTutorialStep();
+    if (step >= 1 && step <= kGuidedTutorialStep &&
+        templateId == GetSession().shopWindowFactory.GetGuidedItemId()) {
+        GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
     }
 }
 

@@ -4,8 +4,14 @@
 #include <utility>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
-#include "game/ads/AdBanner.h"
+#include "game/contracts/AdBanner.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
@@ -13,24 +19,17 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/Worker.h"
 #include "game/map/WorldManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
-#include "game/states/TownNeighbours.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
@@ -89,8 +88,8 @@ void ResetWorldVisitMode() {
     if (CWorldStateEntity* state = WorldState()) state->SetVisitMode(CWorldStateEntity::kOwnIsland, 0);
 }
 
-int TutorialStep() {
-    return static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
+int TutorialStep(const Session& session) {
+    return static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
 }
 
 bool IsTablet() {
@@ -124,8 +123,8 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
         return;
     }
     const bool tablet = IsTablet();
-    ITownWindowFactory& windows = GetTownWindowFactory();
-    m_playerStatus = windows.MakePlayerStatus(tablet);
+    ITownWindowFactory& windows = session.townWindowFactory;
+    m_playerStatus = windows.MakePlayerStatus(session, tablet);
     m_playerStatus->SetInTown(true);
     m_hud = windows.MakeHud(tablet);
     // Without a map nobody answers for the town: the map would say "sample town".
@@ -221,9 +220,9 @@ void GS_Shire::StartWithState(GameState* state) {
 }
 
 void GS_Shire::OpenShop() {
-    GameState* shop = GetTownStateMakers().MakeShop(kShopOrigin);
+    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin);
     if (shop == nullptr) return;
-    GetTownOnline().SetPurchaseLocation(kShopOrigin);
+    GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
     if (SoundMgr* sounds = SoundMgr::GetInstance()) {
         sounds->PlaySound(kesto::String(kOpenWindowSound), kesto::String(), false, 1.0f, 0, 0, 0);
@@ -235,7 +234,7 @@ void GS_Shire::PushDefaultToolState() {
     for (const GameStateMachine::StatePtr& state : GetSubStates().GetStates()) {
         if (state != nullptr && state->GetType() == kStateTypeIdleTool) return;
     }
-    GetSubStates().PushInLastPosition(GetTownStateMakers().MakeDefaultTool(), false);
+    GetSubStates().PushInLastPosition(GetSession().townStateMakers.MakeDefaultTool(), false);
 }
 
 void GS_Shire::PushSubState(GameState* state, bool cancelCurrent, std::uint8_t pushFlag, bool onTop) {
@@ -258,7 +257,7 @@ TouchReceiver* GS_Shire::OnTouchPress(int id, kesto::core::TVector2D<float> pos)
 }
 
 void GS_Shire::ResumeState() {
-    GetAdBanner().HideBanner();
+    GetSession().adBanner.HideBanner();
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
     CGameMap* map = Map();
     if (map == nullptr) return;
@@ -276,10 +275,10 @@ void GS_Shire::ResumeState() {
             ShowWindow(GetPlayerStatusWindow());
             if (CWorldManager* world = CWorldManager::GetInstance())
                 world->GetOrCreateTileEntity(map->GetIslandIndex());
-            ShowWindow(m_shortcutButton.get());
+            ShowWindow(GetShortcutWindow());
             if (m_reopenOptionsMenu) {
                 m_reopenOptionsMenu = false;
-                ShowWindow(m_optionsMenu.get());
+                ShowWindow(GetOptionsWindow());
             }
         }
         if (common::SessionTrackingMgr* sessions = common::SessionTrackingMgr::GetInstance()) {
@@ -287,9 +286,9 @@ void GS_Shire::ResumeState() {
             if (m_session == nullptr) m_session = sessions->GetOrCreateSession(kSessionName);
             m_session->Start();
         }
-        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetTownProgress().CheckNewDay();
+        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
         GetGameHost().SetTownActive(true);
-        if (GetTownHost().IsOpenShopRequested()) OpenShop();
+        if (GetSession().townHost.IsOpenShopRequested()) OpenShop();
     }
     AttachToMap(*map);
     CompositeGameState::ResumeState();
@@ -299,11 +298,11 @@ void GS_Shire::ResumeState() {
     if (!IsIntroMode()) {
         PushDefaultToolState();
         ShowTutorialForCurrentLevel(GetSession());
-        ITownProgress& progress = GetTownProgress();
+        ITownProgress& progress = GetSession().townProgress;
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
-    if (GetVisitMode() == 0 && TutorialStep() >= ITownPlayer::kTutorialOver)
-        GetTownActors().SpawnMinigameGivers(*map);
+    if (GetVisitMode() == 0 && TutorialStep(GetSession()) >= ITownPlayer::kTutorialOver)
+        GetSession().townActors.SpawnMinigameGivers(*map);
 }
 
 void GS_Shire::SetupIsland(CGameMap& map) {
@@ -311,13 +310,14 @@ void GS_Shire::SetupIsland(CGameMap& map) {
     const int kind = map.GetIslandKind();
     if (CWorldManager* world = CWorldManager::GetInstance()) world->GetOrCreateTileEntity(islandId);
     if (kind == kMinigameIslandKind) {
-        GetTownActors().RespawnIslandItems(map, islandId);
+        GetSession().townActors.RespawnIslandItems(map, islandId);
         // One panel for the state's life: every resume shows the same one.
         if (m_minigamePanel == nullptr) {
             MinigamePanelCallbacks callbacks;
             callbacks.setPaused = [this](bool paused, bool ask) { AskResumeMinigame(paused, ask); };
             callbacks.isPaused = [this]() { return IsMinigamePaused(); };
-            m_minigamePanel = GetTownWindowFactory().MakeMinigamePanel(IsTablet(), std::move(callbacks));
+            m_minigamePanel =
+                GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(), std::move(callbacks));
         }
         ShowWindow(m_minigamePanel->GetWindow());
     } else if (GetVisitMode() == 0) {
@@ -341,11 +341,11 @@ void GS_Shire::SuspendState() {
         HideWindow(GetPlayerStatusWindow());
         HideWindow(GetHudWindow());
         HideWindow(GetFriendTownWindow());
-        if (IsShown(m_optionsMenu.get())) {
+        if (IsShown(GetOptionsWindow())) {
             m_reopenOptionsMenu = true;
-            HideWindow(m_optionsMenu.get());
+            HideWindow(GetOptionsWindow());
         }
-        HideWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
     }
     if (GUIStack* stack = Windows(); stack != nullptr && stack->GetBackgroundReceiver() == this) {
         stack->SetBackgroundReceiver(nullptr);
@@ -355,45 +355,45 @@ void GS_Shire::SuspendState() {
         sounds->StopMusic(kSuspendMusicFadeMs);
         sounds->StopSounds(kSuspendSoundFadeSeconds);
     }
-    GetAdBanner().HideBanner();
-    GetTownHost().SaveGame();
+    GetSession().adBanner.HideBanner();
+    GetSession().townHost.SaveGame();
     CompositeGameState::SuspendState();
 }
 
 void GS_Shire::UpdateState() {
     const std::int32_t dt = StepMillis();
-    ITownHost& host = GetTownHost();
+    ITownHost& host = GetSession().townHost;
     CGameMap* map = Map();
     if (m_pendingLeave) {
         const std::deque<GameStateMachine::StatePtr>& states = GetSubStates().GetStates();
         const bool covered = states.size() >= 2 && states[states.size() - 2] != nullptr;
         GameState* top = GetCurrentSubState();
         if (!covered && top != nullptr && top->GetType() == kStateTypeIdleTool) {
-            GetTownSessionHooks().TrackDeparture(*this);
+            GetSession().townSessionHooks.TrackDeparture(*this);
             if (map != nullptr) map->ProcessPendingClicks();
             PushLoadingState();
             // The loading state is current now; the town would only put its windows back.
             if (!m_pendingLeave) return;
         }
     }
-    if (map != nullptr && !GetTownAudio().IsMusicPlaying() && !host.IsMapInputActive() &&
-        !IsShown(m_optionsMenu.get())) {
+    if (map != nullptr && !GetSession().townAudio.IsMusicPlaying() && !host.IsMapInputActive() &&
+        !IsShown(GetOptionsWindow())) {
         map->UpdateMusic();
     }
-    GetTownSessionHooks().CheckContentPacks(*this);
+    GetSession().townSessionHooks.CheckContentPacks(*this);
     host.AdvanceClocks(dt);
     if (CPlayer* player = CPlayer::GetInstance()) player->Update(dt);
     if (map != nullptr) map->Update(dt);
     GUIStack::GetInstance()->Update(dt);
     CompositeGameState::UpdateState();
-    GetTownSessionHooks().TrackUpdate(*this);
+    GetSession().townSessionHooks.TrackUpdate(*this);
     if (IsIntroMode()) {
         UpdateIntro(dt);
         if (m_introScript == nullptr) return;
     } else {
         UpdateTown(dt);
     }
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     if (m_firstUpdate && progress.HasQuestManager() && GetVisitMode() == 0) progress.OnTownEntered();
     if (!host.IsOpenShopRequested() && host.IsReturnToWorldRequested()) {
         const GUIStack* stack = Windows();
@@ -419,26 +419,26 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
     request.stopSounds = true;
     request.stopMusic = true;
     if (!PushLoading(*this, request)) return;
-    GetTownHost().MarkIntroStoryFinished();
+    GetSession().townHost.MarkIntroStoryFinished();
     // The story is over: it neither plays nor draws again.
     m_introScript.reset();
 }
 
 void GS_Shire::UpdateTown(std::int32_t dt) {
-    ITownHost& host = GetTownHost();
-    ITownProgress& progress = GetTownProgress();
+    ITownHost& host = GetSession().townHost;
+    ITownProgress& progress = GetSession().townProgress;
     CGameMap* map = Map();
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
-    const int step = TutorialStep();
+    const int step = TutorialStep(GetSession());
     if (m_justResumed && step == kTutorialNameStep) {
-        PushSubState(GetTownStateMakers().MakeEnterName(), false, 1, false);
+        PushSubState(GetSession().townStateMakers.MakeEnterName(), false, 1, false);
         m_justResumed = false;
     }
     if (GetPushFlag() == 0 && step >= ITownPlayer::kTutorialOver && host.IsUpdateNoticePending()) {
-        GetTownOnline().RefreshUpdateNotifications();
+        GetSession().townOnline.RefreshUpdateNotifications();
         host.ClearUpdateNotice();
     }
-    GetTownActors().UpdateScreenParticles(dt);
+    GetSession().townActors.UpdateScreenParticles(dt);
     if (GetVisitMode() == 0 && map != nullptr && step >= ITownPlayer::kTutorialOver) UpdatePostmen(*map);
     if (m_session != nullptr) m_session->AddTime(static_cast<float>(dt) * 0.001f);
     if (progress.HasQuestManager()) progress.UpdateQuestTimers(dt);
@@ -448,31 +448,31 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         m_questCheckTimer = kQuestCheckMillis;
         if (progress.HasQuestManager()) progress.CheckQuests();
     }
-    GetAdBanner().Update();
+    GetSession().adBanner.Update();
     ITownFeatures& features = GetSession().townFeatures;
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();
     if (!m_visitEventSent) {
-        if (GetVisitMode() == 2) GetQuestEvents().NotifyEvent(kSampleTownVisitEvent, -1, 1);
+        if (GetVisitMode() == 2) GetSession().questEvents.NotifyEvent(kSampleTownVisitEvent, -1, 1);
         m_visitEventSent = true;
     }
     if (host.IsOpenShopRequested() && !host.IsReturnToWorldRequested()) OpenShop();
 }
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {
-    ITownProgress& progress = GetTownProgress();
-    ITownActors& actors = GetTownActors();
+    ITownProgress& progress = GetSession().townProgress;
+    ITownActors& actors = GetSession().townActors;
     if (progress.HasNewGifts() && !m_giftPostmanShown) {
-        std::unique_ptr<CWorker> postman =
-            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(
+            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); }));
         if (postman != nullptr) {
             m_giftPostman = map.AddWorker(std::move(postman));
             m_giftPostmanShown = true;
         }
     }
     if (!m_rewardPostmanShown && WorldVisitMode() == 0 && progress.IsDailyRewardAvailable()) {
-        std::unique_ptr<CWorker> postman = actors.MakePostman(map, ITownActors::kRewardPostman,
-                                                              [this]() { OnDailyRewardPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(actors.MakePostman(map, ITownActors::kRewardPostman,
+                                                            [this]() { OnDailyRewardPostmanAccepted(); }));
         if (postman != nullptr) {
             m_rewardPostman = map.AddWorker(std::move(postman));
             m_rewardPostmanShown = true;
@@ -483,8 +483,8 @@ void GS_Shire::UpdatePostmen(CGameMap& map) {
 void GS_Shire::OnGiftPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_giftPostman != nullptr) map->RemoveWorker(m_giftPostman);
     m_giftPostman = nullptr;
-    PushSubState(GetTownStateMakers().MakeInventory(kGiftTab), true, 0, false);
-    GetTownProgress().ClearNewGifts();
+    PushSubState(GetSession().townStateMakers.MakeInventory(kGiftTab), true, 0, false);
+    GetSession().townProgress.ClearNewGifts();
     m_giftPostmanShown = false;
 }
 
@@ -492,20 +492,20 @@ void GS_Shire::OnDailyRewardPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_rewardPostman != nullptr)
         map->RemoveWorker(m_rewardPostman);
     m_rewardPostman = nullptr;
-    GetTownProgress().ShowDailyRewardWindow();
+    GetSession().townProgress.ShowDailyRewardWindow();
     m_rewardPostmanShown = false;
 }
 
 void GS_Shire::UpdateShortcutButton() {
     if (m_hud != nullptr && m_hud->IsMenuOpen()) {
-        HideWindow(m_shortcutButton.get());
-    } else if (!IsShown(m_shortcutButton.get())) {
-        ShowWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
+    } else if (!IsShown(GetShortcutWindow())) {
+        ShowWindow(GetShortcutWindow());
     }
 }
 
 void GS_Shire::RenderState() {
-    GetTownSessionHooks().TrackRender(*this);
+    GetSession().townSessionHooks.TrackRender(*this);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
         driver->SetCrtRenderTarget(nullptr);
@@ -515,7 +515,7 @@ void GS_Shire::RenderState() {
     GUIStack::GetInstance()->Render();
     CompositeGameState::RenderState();
     if (driver != nullptr) driver->EndScene();
-    GetTownActors().RenderScreenParticles(0);
+    GetSession().townActors.RenderScreenParticles(0);
     if (IsIntroMode() && m_introScript != nullptr) m_introScript->Render();
 }
 
@@ -536,8 +536,8 @@ void GS_Shire::PushLoadingState() {
     m_pendingLeave = false;
     ResetWorldVisitMode();
     if (m_visitMode == 0) {
-        GetTownActors().HideEffects();
-        GetTownHost().SetLeftOwnTown(true);
+        GetSession().townActors.HideEffects();
+        GetSession().townHost.SetLeftOwnTown(true);
     }
     LoadingRequest request;
     request.mapName = kWorldMapName;
@@ -557,7 +557,7 @@ void GS_Shire::LoadHomeMap() {
     request.stopSounds = true;
     request.stopMusic = true;
     PushLoading(*this, request);
-    if (Map() != nullptr) GetTownActors().HideEffects();
+    if (Map() != nullptr) GetSession().townActors.HideEffects();
 }
 
 void GS_Shire::AskResumeMinigame(bool paused, bool ask) {
@@ -586,9 +586,9 @@ void GS_Shire::BringPlayerStatusToFront() {
 void GS_Shire::VisitRandomFriend() {
     GetSession().townFeatures.SetPendingPopupsEnabled(false);
     std::string friendId;
-    if (!GetTownOnline().GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
+    if (!GetSession().townOnline.GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
     GameStateMachine* machine = MainMachine(*this);
-    GameState* connection = GetTownStateMakers().MakeConnection(friendId);
+    GameState* connection = GetSession().townStateMakers.MakeConnection(friendId);
     if (machine != nullptr) {
         machine->PushState(connection);
     } else {
@@ -603,7 +603,7 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {
-    return !GetTownHost().IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
+    return !m_owner.GetSession().townHost.IsMapInputActive() && !IsShown(m_owner.GetOptionsWindow());
 }
 
 bool GS_Shire::MapListener::HasTownMap() const {
@@ -611,14 +611,14 @@ bool GS_Shire::MapListener::HasTownMap() const {
 }
 
 bool GS_Shire::MapListener::HasWorldGrid() const {
-    return GetMapQueries().HasWorldGrid();
+    return m_owner.GetSession().mapQueries.HasWorldGrid();
 }
 
 void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
-    const int step = static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
-    ITownWindowFactory& windows = GetTownWindowFactory();
+    const int step = static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
+    ITownWindowFactory& windows = session.townWindowFactory;
     switch (step) {
         case 0:
         case 7:
@@ -633,7 +633,7 @@ void ShowTutorialForCurrentLevel(Session& session) {
             windows.ShowTutorial(step, 0);
             break;
         case 11:
-            GetTownPlayer().SetTutorialStep(ITownPlayer::kTutorialOver);
+            session.townPlayer.SetTutorialStep(ITownPlayer::kTutorialOver);
             break;
         case -5:
         case -4:

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "game/contracts/LoadingHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/TouchManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
 #include "game/states/CoverPicture.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -71,7 +71,7 @@ LoadingScreenState::~LoadingScreenState() {
 }
 
 void LoadingScreenState::ResumeState() {
-    GetLoadingHost().SetLoadingScreenActive(true);
+    GetSession().loadingHost.SetLoadingScreenActive(true);
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
 }
 
@@ -105,7 +105,7 @@ void LoadingScreenState::DrawStatusText() {
         size = screenWidth >= 2048.0f ? 1.4f : 0.6f;
         offset = 0.0f;
     }
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = GetSession().fontText;
     TextDraw draw;
     draw.x = m_progressBar->GetX() + m_progressBar->GetWidth() / 2.0f;
     draw.y = m_progressBar->GetY() + m_progressBar->GetBarHeight() / 2.0f + offset;

@@ -5,9 +5,9 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -240,7 +240,7 @@ void CHexDrawableTile::DrawLabel(float x, float y, const std::string& name, int 
                 maxWidth = static_cast<float>(layout->GetWord(kNameElement, 5));
         }
     }
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = (view.session != nullptr ? *view.session : NullSession()).fontText;
     float size = p * m_nameStyle.scale;
     if (view.screenWidth >= kWideScreen) size *= 2.0f;
     const float natural = fonts.GetStringWidthScaled(m_nameStyle.font, name, 0xFFFF, 1.0f);
@@ -283,8 +283,10 @@ void CHexDrawableTile::DrawPortrait(float centreX, float y, float plateScale) {
     if (m_labelSprite == nullptr || m_labelSprite->GetFModuleCount(kPlateFrame) <= 6) return;
     const std::string& key = m_friend->GetFriendId();
     const std::size_t colon = key.find(':');
-    SpritePlayer* portrait = GetFriendCache().GetLoadedPortrait(
-        colon == std::string::npos ? std::string() : key.substr(colon + 1));
+    const CWorldGrid* grid = CWorldGrid::GetInstance();
+    IFriendCache& friends = grid != nullptr ? grid->GetSession().friendCache : NullFriendCache();
+    SpritePlayer* portrait =
+        friends.GetLoadedPortrait(colon == std::string::npos ? std::string() : key.substr(colon + 1));
     if (portrait == nullptr) return;
     const kesto::Pellis::FModuleData& place = m_labelSprite->GetFModule(kPlateFrame, 6);
     if (place.module < 0 || place.module >= m_labelSprite->GetModuleCount()) return;
@@ -305,7 +307,8 @@ void CHexDrawableTile::DrawCellDebug(float left, const HexDrawView& view) const 
     draw.y = top + 0.5f * height;
     draw.flags = kTextCentre | kTextMiddle;
     draw.colour = kDebugTextColour;
-    GetFontText().DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
+    (view.session != nullptr ? *view.session : NullSession())
+        .fontText.DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
     GUIMgr* layouts = GUIMgr::GetInstance();
     if (layouts == nullptr) return;
     const std::uint32_t colour =

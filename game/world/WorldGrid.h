@@ -17,10 +17,13 @@
 
 namespace game {
 
+struct Session;
+
 class CHexDrawableTile;
 class CHexGrid;
 class CMapCamera;
 class IFriendIslandPopup;
+struct Session;
 
 // What the world map asks of the state that owns it.
 class IWorldMapOwner {
@@ -39,8 +42,9 @@ public:
     static constexpr float kHexHeight = 160.0f;
     static constexpr const char* kClickSound = "sfx_ui_button_click.mpc";
 
-    // The grid and the camera for a screen of that size.
-    CWorldGrid(float screenWidth, float screenHeight);
+    // The grid and the camera for a screen of that size; the grid and its
+    // tiles answer their contracts through `session`, which outlives it.
+    CWorldGrid(Session& session, float screenWidth, float screenHeight);
     // Deletes the camera and the grid; an open friend popup goes with them.
     ~CWorldGrid() override;
 
@@ -68,6 +72,7 @@ public:
     // The grid's size into the world state; nothing until loaded.
     void SyncWorldSize() const;
 
+    Session& GetSession() const { return m_session; }
     CHexGrid& GetHexGrid() const { return *m_grid; }
     CMapCamera& GetCamera() const { return *m_camera; }
     CHexDrawableTile* GetPressedTile() const { return m_pressedTile; }
@@ -83,6 +88,7 @@ private:
     void OpenFriendPopup(CHexDrawableTile& tile, kesto::core::TVector2D<float> pos);
     void OnFriendPopupClosed();
 
+    Session& m_session;
     std::unique_ptr<CHexGrid> m_grid;
     std::unique_ptr<CMapCamera> m_camera;
     CHexDrawableTile* m_pressedTile = nullptr;

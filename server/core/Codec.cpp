@@ -76,6 +76,17 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
+bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value) {
+    if (text.empty() || text.size() > maxDigits || text.size() > 19) return false;
+    uint64_t read = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        read = read * 10 + static_cast<uint64_t>(c - '0');
+    }
+    value = read;
+    return true;
+}
+
 const std::string* FindField(const Fields& fields, std::string_view name) {
     for (const auto& [key, value] : fields)
         if (key == name) return &value;
@@ -110,9 +121,12 @@ std::string WriteJson(const Json::Value& value) {
     return Json::writeString(builder, value);
 }
 
-bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+namespace {
+
+bool ReadStrictJson(std::string_view text, bool objectOrArray, Json::Value& value, std::string& error) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["strictRoot"] = objectOrArray;
     builder["stackLimit"] = 64;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     try {
@@ -123,6 +137,16 @@ bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
         error = e.what();
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+    return ReadStrictJson(text, true, value, error);
+}
+
+bool ReadJsonValue(std::string_view text, Json::Value& value, std::string& error) {
+    return ReadStrictJson(text, false, value, error);
 }
 
 }  // namespace larkserver

@@ -5,6 +5,8 @@
 
 #include <json/value.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,9 @@ std::string UrlDecode(std::string_view text, bool plusIsSpace);
 Fields ParseFields(std::string_view text);
 // Percent-encodes every byte but the unreserved ones (letters, digits, "-._~").
 std::string UrlEncode(std::string_view text);
+// Decimal digits only, at most `maxDigits` of them (at most 19); false for
+// anything else, an empty text included.
+bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value);
 // The first value of `name`, or null.
 const std::string* FindField(const Fields& fields, std::string_view name);
 
@@ -33,5 +38,7 @@ std::string WriteJson(const Json::Value& value);
 // Strict JSON (no comments, an object or array at the root, at most 64 levels
 // deep). False with the reason in `error`.
 bool ReadJson(std::string_view text, Json::Value& value, std::string& error);
+// The same with any value at the root (a number, a text, ...).
+bool ReadJsonValue(std::string_view text, Json::Value& value, std::string& error);
 
 }  // namespace larkserver

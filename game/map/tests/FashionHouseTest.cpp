@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/map/FairyStyleWindow.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/WorkerFairyManager.h"
@@ -61,8 +62,9 @@ protected:
     kesto_test::TempDir m_user;
     kesto_test::UserFolderShell m_shell{m_user.Path() + "/"};
     CWorkerFairyManager m_fairies;
-    towntest::TownFixture m_town;
-    timertest::FakeWallet m_wallet;
+    timertest::FakePantry m_pantry;
+    timertest::FakeWallet m_wallet{m_pantry};
+    towntest::TownFixture m_town{game::Session{.fairyManager = m_fairies, .purse = m_wallet}};
     int m_styleWindows = 0;
 };
 

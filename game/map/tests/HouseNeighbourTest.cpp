@@ -13,14 +13,14 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/Purse.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WonderManager.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ constexpr int kMinutes = 20;
 
 class Screens : public game::IElementScreens {
 public:
-    Screens() { game::SetElementScreens(this); }
-    ~Screens() override { game::SetElementScreens(nullptr); }
     void ShowInfoWindow(CMapElement& element) override {
         calls.push_back("info " + std::to_string(element.GetTemplateId()));
     }
@@ -67,8 +65,6 @@ public:
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity>) override {}
     void UpdateTotalBonus() override {}
     void CheckUnlockedWonders(bool tracking) override {
@@ -80,14 +76,14 @@ public:
     std::vector<std::string> calls;
 };
 
-class Wallet : public game::ITownWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int, int) override {}
-    void SetTownName(const std::string&) override {}
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
+        return change.entry == game::PurseEntry::kEnergy || change.entry == game::PurseEntry::kInventoryItem;
+    }
     int GetLevel() const override { return 1; }
     int energy = 10;
 };
@@ -146,11 +142,12 @@ protected:
             town.Map().AddWorker(std::make_unique<Giver>(town.Map().GetIsoRenderer())));
     }
 
-    towntest::TownFixture town;
-    maptest::RecordingBackend backend;
     Screens screens;
     Wonders wonders;
     Wallet wallet;
+    towntest::TownFixture town{
+        game::Session{.elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
+    maptest::RecordingBackend backend;
 };
 
 TEST_F(HouseNeighbourTest, APondHouseIsReadyExactlyWhileItsGiverIsOffCooldown) {

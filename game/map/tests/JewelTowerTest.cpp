@@ -14,13 +14,13 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/PlayerWallet.h"
 
 namespace {
 
@@ -44,16 +44,16 @@ struct LevelSpec {
 constexpr LevelSpec kLevels[] = {
     {4901, 100, 0, 5, 60, 30}, {4902, 300, 0, 8, 60, 60}, {4903, 0, 7, 12, 40, 120}};
 
-class Wallet : public game::IPlayerWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetPlayerWallet(this); }
-    ~Wallet() override { game::SetPlayerWallet(nullptr); }
     std::int32_t GetMoney(std::int32_t type) const override {
         return type == 0 ? coins : type == 1 ? rubies : 0;
     }
-    void AddMoney(std::int32_t amount, std::int32_t type, bool) override {
-        std::int32_t& purse = type == 0 ? coins : rubies;
-        purse = std::max(0, purse + amount);
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry != game::PurseEntry::kMoney) return false;
+        std::int32_t& purse = change.id == 0 ? coins : rubies;
+        purse = std::max(0, purse + change.amount);
+        return true;
     }
     std::int32_t coins = 0;
     std::int32_t rubies = 0;
@@ -61,8 +61,6 @@ public:
 
 class Screens : public game::ITowerScreens {
 public:
-    Screens() { game::SetTowerScreens(this); }
-    ~Screens() override { game::SetTowerScreens(nullptr); }
     void OpenUpgradeWindow(CJewelTower& tower) override { opened.push_back(&tower); }
     void RemoveUpgradeWindow(const CJewelTower&) override { ++removed; }
     void ShowInsufficientCoins(int price, std::function<void()> accepted) override {
@@ -150,12 +148,14 @@ protected:
         return tower;
     }
 
-    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
-    towntest::TownFixture m_town{std::unique_ptr<game::IGroundMap>(m_land)};
-    timertest::FakeClock m_clock;
-    Wallet m_wallet;
     Screens m_screens;
     Host m_host;
+    Wallet m_wallet;
+    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
+    towntest::TownFixture m_town{
+        game::Session{.mapHost = m_host, .purse = m_wallet, .towerScreens = m_screens},
+        std::unique_ptr<game::IGroundMap>(m_land)};
+    timertest::FakeClock m_clock;
 };
 
 TEST_F(JewelTowerTest, ATowerStandsOnItsSiteUnbuiltAndOpensItsWindow) {
@@ -328,14 +328,14 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     EXPECT_TRUE(m_town.icons.icons.empty());
 
     m_host.events.clear();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
     EXPECT_TRUE(m_host.events.empty()) << "still off the land";
     m_land->Set(0, 0, 40, 40);
     // The map's refresh of every element's land flag leaves the report to the manager.
     static_cast<game::IGroundMapOwner&>(m_town.Map()).OnLandChanged();
     EXPECT_FALSE(tower.IsOnLand());
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();  // reported once
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);  // reported once
     EXPECT_TRUE(tower.IsOnLand());
     EXPECT_TRUE(tower.IsReadyToCollect());
     EXPECT_EQ(m_town.quests.events,
@@ -348,7 +348,7 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     CJewelTower& other = Place(kOtherTower);
     m_land->Set(0, 0, 40, 40);
     m_town.visit.Set(1);
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
     EXPECT_FALSE(other.IsOnLand());
 }
 

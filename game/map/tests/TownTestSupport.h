@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MarketPrices.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/map/Constructable.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 
 class CMapTemplateEntity;
 
@@ -109,8 +110,6 @@ public:
 
 class FakePlayer : public game::ITownPlayer {
 public:
-    FakePlayer() { game::SetTownPlayer(this); }
-    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
     int GetNextInstanceId() const override { return nextId; }
     void SetNextInstanceId(int id) override { nextId = id; }
     int GetTutorialStep() const override { return tutorialStep; }
@@ -121,6 +120,7 @@ public:
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int population) override { populationValue = population; }
     void SetPopulationText(const std::string& text) override { populationText = text; }
+    bool IsPetTutorialStep() const override { return petTutorial; }
 
     int nextId = 0;
     int tutorialStep = 12;
@@ -128,12 +128,11 @@ public:
     std::map<int, int> achievements;
     int populationValue = -1;
     std::string populationText;
+    bool petTutorial = false;
 };
 
 class FakeMarket : public game::IMarketPrices {
 public:
-    FakeMarket() { game::SetMarketPrices(this); }
-    ~FakeMarket() override { game::SetMarketPrices(nullptr); }
     bool FindPrice(int templateId, int& kind, int& amount) const override;
     void RefreshUnlockedItems(bool markNew) override { refreshes.push_back(markNew); }
     std::map<int, std::pair<int, int>> prices;  // template -> kind, amount
@@ -151,8 +150,6 @@ struct QuestEvent {
 
 class RecordingQuests : public game::IQuestEvents {
 public:
-    RecordingQuests() { game::SetQuestEvents(this); }
-    ~RecordingQuests() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<QuestEvent> events;
 };
@@ -165,8 +162,6 @@ struct Icon {
 
 class RecordingIcons : public game::IFlyingIconManager {
 public:
-    RecordingIcons() { game::SetFlyingIcons(this); }
-    ~RecordingIcons() override { game::SetFlyingIcons(nullptr); }
     void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
         icons.push_back({amount, kind, progressCounter});
     }
@@ -180,8 +175,6 @@ public:
 
 class RecordingEffects : public game::IMapEffects {
 public:
-    RecordingEffects() { game::SetMapEffects(this); }
-    ~RecordingEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
     void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
         shown.push_back({kind, amount, column, row, offsetX, offsetY});
@@ -203,8 +196,6 @@ public:
 
 class RecordingHost : public game::IMapHost {
 public:
-    RecordingHost() { game::SetMapHost(this); }
-    ~RecordingHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override { ++tutorials; }
     void TrackEvent(int eventId, int value1, int) override { tracked.emplace_back(eventId, value1); }
@@ -222,8 +213,6 @@ public:
 // Picks the given items (-1: none) and records what it was asked.
 class FakeDrops : public game::IItemDrops {
 public:
-    FakeDrops() { game::SetItemDrops(this); }
-    ~FakeDrops() override { game::SetItemDrops(nullptr); }
     int PickCollectionItem(int collectionId) override {
         asked.push_back(collectionId);
         return collectionItem;
@@ -262,11 +251,25 @@ private:
     int m_h;
 };
 
-// The template table, the factory's kinds and every fake registered; a
-// town map of the player's own town (visit mode 0) made over `ground`.
+// The session of `parts`' members where they are not null forms, else
+// those of `base`.
+game::Session Overlay(const game::Session& parts, const game::Session& base);
+
+// Fakes of a test's own (not owned; they outlive the fixture) for the town
+// fixture's session, where the fixture has none.
+struct TownExtras {
+    game::IPurse* purse = nullptr;
+    game::IQuestEvents* questEvents = nullptr;
+};
+
+// The template table, the factory's kinds and every fake in its session; a
+// town map of the player's own town (visit mode 0) made over `ground`, whose
+// session holds the fixture's fakes and, for its other members, those of
+// `parts` (a test's own fakes; they outlive the fixture).
 class TownFixture {
 public:
-    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr);
+    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr, TownExtras extras = {});
+    explicit TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground = nullptr);
     ~TownFixture();
 
     static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,
@@ -284,6 +287,8 @@ public:
     RecordingHost host;
     FakeDrops drops;
     maptest::VisitMode visit{0};
+    // What the map and its elements answer through.
+    game::Session session;
 
 private:
     std::unique_ptr<game::CGameMap> m_map;

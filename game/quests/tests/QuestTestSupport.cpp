@@ -167,7 +167,7 @@ CQuestTemplateEntity& QuestTest::AddQuest(int id, std::vector<int32_t> tasks, st
 void QuestTest::RestartManager() {
     m_quests.reset();
     m_quests = std::make_unique<CQuestManager>();
-    m_quests->SetServices({&m_host, &m_tracking});
+    m_quests->SetServices({&m_host, &m_tracking, &m_session});
 }
 
 void QuestTest::MakeTown(int visitMode) {
@@ -180,7 +180,7 @@ void QuestTest::MakeTown(int visitMode) {
         templates->Insert(id, decoration);
     }
     game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(m_session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -11,10 +11,15 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/gui/TutorialGates.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -40,7 +45,13 @@ void HeadlessGame::UseSession(Session& session) {
 }
 
 HeadlessGame::HeadlessGame(const Options& options)
-    : m_machine(std::make_unique<GameStateMachine>(NullSession())),
+    : m_session{.buyStateMaker = OwnBuyStateMaker(),
+                .placementWindowFactory = PlainPlacementWindows(),
+                .shopWindowFactory = PlainShopWindows(),
+                .townStateMakers = TownOwnStateMakers(),
+                .townSessionHooks = GetTownSessions(),
+                .townWindowFactory = PlainTownWindows()},
+      m_machine(std::make_unique<GameStateMachine>(m_session)),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {
     if (g_alive) {
@@ -58,6 +69,7 @@ HeadlessGame::HeadlessGame(const Options& options)
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
     GUIStack::ResetForTests();
+    GUIStack::GetInstance()->UseSession(m_session);
     KeyEventManager::DestroyInstance();
     KeyEventManager::CreateInstance();
     SoundMgr::DestroyInstance();

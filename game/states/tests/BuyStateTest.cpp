@@ -11,6 +11,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/map/IsoRenderer.h"
@@ -23,7 +24,6 @@
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
 namespace {
@@ -49,9 +49,8 @@ public:
 
 // Remembers the last window it made (not owned: its state owns it).
 struct RecordingShops : game::IShopWindowFactory {
-    RecordingShops() { game::SetShopWindowFactory(this); }
-    ~RecordingShops() override { game::SetShopWindowFactory(nullptr); }
-    std::unique_ptr<game::IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    std::unique_ptr<game::IShopWindow> MakeShopWindow(game::Session&,
+                                                      const std::vector<const CMarketCategory*>& categories,
                                                       game::ShopWindowCallbacks callbacks,
                                                       const game::ShopWindowArgs& args) override {
         tabs = categories.size();
@@ -67,8 +66,6 @@ struct RecordingShops : game::IShopWindowFactory {
 };
 
 struct RecordingPointcuts : game::IPurchaseServices {
-    RecordingPointcuts() { game::SetPurchaseServices(this); }
-    ~RecordingPointcuts() override { game::SetPurchaseServices(nullptr); }
     void TriggerPointcut(const std::string& name, const std::string& json) override {
         calls.push_back(name + " " + json);
     }
@@ -116,9 +113,9 @@ protected:
         return n;
     }
 
-    TownFixture town;
-    RecordingShops shops;
     RecordingPointcuts pointcuts;
+    RecordingShops shops;
+    TownFixture town{&shops, &pointcuts};
     std::vector<std::shared_ptr<CMarketPriceEntity>> prices;
 };
 
@@ -303,7 +300,7 @@ TEST_F(BuyStateTest, EveryStayInTheShopSendsOneDurationNeverZero) {
     };
     for (const Case& c : {Case{300, 1}, Case{3400, 3}}) {
         town.fakes.events.clear();
-        auto* shop = new GS_MarketWindowState(1024, {}, {}, 0, -1, 0, 0);
+        auto* shop = new GS_MarketWindowState(town.session, 1024, {}, {}, 0, -1, 0, 0);
         town.town->PushSubState(shop, true, 0, false);
         town.Step();
         town.game->AdvanceMillis(c.stayMs);
@@ -317,7 +314,7 @@ TEST_F(BuyStateTest, EveryStayInTheShopSendsOneDurationNeverZero) {
 }
 
 TEST_F(BuyStateTest, TimeUnderTheWaitingMessageCountsIntoTheStay) {
-    auto* shop = new GS_MarketWindowState(16, {}, {}, 0, -1, 0, 0);
+    auto* shop = new GS_MarketWindowState(town.session, 16, {}, {}, 0, -1, 0, 0);
     town.town->PushSubState(shop, true, 0, false);
     town.Step();
     shops.last->callbacks.waiting(true);

@@ -14,6 +14,8 @@
 #include "game/contracts/Session.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
@@ -22,6 +24,8 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace placetest {
@@ -79,22 +83,6 @@ void TownHost::UpdateState() {
     game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
 }
 
-Fakes::Fakes() {
-    game::SetTownPlayer(this);
-    game::SetPlayerWallet(this);
-    game::SetQuestEvents(this);
-    game::SetMapHost(this);
-    game::SetPopupServices(this);
-}
-
-Fakes::~Fakes() {
-    game::SetPopupServices(nullptr);
-    game::SetMapHost(nullptr);
-    game::SetQuestEvents(nullptr);
-    game::SetPlayerWallet(nullptr);
-    game::SetTownPlayer(nullptr);
-}
-
 int Fakes::GetAchievementProgress(int id) const {
     const auto it = achievements.find(id);
     return it != achievements.end() ? it->second : 0;
@@ -104,21 +92,36 @@ std::int32_t Fakes::GetMoney(std::int32_t type) const {
     return type == 0 ? coins : type == 1 ? rubies : 0;
 }
 
-void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
-    payments.emplace_back(amount, type);
-    std::int32_t& balance = type == 0 ? coins : rubies;
-    balance = std::max(0, balance + amount);
+bool Fakes::Apply(const game::PurseChange& change) {
+    if (change.entry != game::PurseEntry::kMoney) return false;
+    payments.emplace_back(change.amount, change.id);
+    std::int32_t& balance = change.id == 0 ? coins : rubies;
+    balance = std::max(0, balance + change.amount);
+    return true;
 }
 
-TownFixture::TownFixture() {
+TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts)
+    : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .mapHost = fakes,
+              .placementWindowFactory = game::PlainPlacementWindows(),
+              .popupServices = fakes,
+              .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
+              .purse = fakes,
+              .questEvents = fakes,
+              .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
+              .townStateMakers = game::TownOwnStateMakers(),
+              .townSessionHooks = game::GetTownSessions(),
+              .townPlayer = fakes,
+              .townWindowFactory = game::PlainTownWindows()} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
+    game->UseSession(session);
     FillTemplates(*CTemplateManager::CreateInstance());
     TMarketPriceManager::CreateInstance();
     for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+    map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);
     record.SetMapHeight(40);

@@ -10,13 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "game/gui/PopupServices.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/PurchaseServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 
@@ -45,13 +48,7 @@ struct TownHost : game::CompositeGameState, game::IMapQueries {
     int GetVisitMode() const override { return 0; }
 };
 
-struct Fakes : game::ITownPlayer,
-               game::IPlayerWallet,
-               game::IQuestEvents,
-               game::IMapHost,
-               game::IPopupServices {
-    Fakes();
-    ~Fakes() override;
+struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHost, game::IPopupServices {
     // ITownPlayer
     int GetNextInstanceId() const override { return nextId; }
     void SetNextInstanceId(int id) override { nextId = id; }
@@ -63,9 +60,9 @@ struct Fakes : game::ITownPlayer,
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int) override {}
     void SetPopulationText(const std::string&) override {}
-    // IPlayerWallet
+    // IPurse: money only.
     std::int32_t GetMoney(std::int32_t type) const override;
-    void AddMoney(std::int32_t amount, std::int32_t type, bool silent) override;
+    bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
     // IMapHost
@@ -94,9 +91,21 @@ struct Fakes : game::ITownPlayer,
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
+// The plain shop window factory, guiding to `guidedItem` when one is set.
+class GuidingShop : public game::PlainShopWindowFactory {
+public:
+    int GetGuidedItemId() const override {
+        return guidedItem != 0 ? guidedItem : PlainShopWindowFactory::GetGuidedItemId();
+    }
+    int guidedItem = 0;
+};
+
 class TownFixture {
 public:
-    TownFixture();
+    // `shops` (not owned) makes the shop windows instead of `shop`;
+    // `pointcuts` (not owned) hear the purchases; null: nobody.
+    explicit TownFixture(game::IShopWindowFactory* shops = nullptr,
+                         game::IPurchaseServices* pointcuts = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
@@ -112,6 +121,9 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
+    GuidingShop shop;
+    // What the states, the map and the windows answer through.
+    game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;

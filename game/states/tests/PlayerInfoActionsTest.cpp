@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
-#include "game/gui/PopupServices.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/TownHost.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -48,7 +49,7 @@ private:
     Log& m_log;
 };
 
-struct Game : game::NullTownHost, game::IBuyStateMaker, game::IPopupServices {
+struct Game : game::NoTownHost, game::IBuyStateMaker, game::IPopupServices {
     bool IsMapInputActive() const override { return minigame; }
     game::GameState* MakeBuyState(int itemId, int category, std::uint8_t visiting, int location,
                                   game::CGui* parent, int flag) override {
@@ -75,22 +76,15 @@ protected:
         game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CPlayerInfoGui::kPopupLayoutTablet; ++i)
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
-        game::SetTownHost(&m_game);
-        game::SetBuyStateMaker(&m_game);
-        game::SetPopupServices(&m_game);
-        game::SetPlayerInfoServices(&m_actions);
+        m_headless->UseSession(m_session);
         m_town = new game::CompositeGameState();
         m_headless->Machine().PushState(m_town);
-        m_bar = std::make_unique<CPlayerInfoGui>(false);
+        m_bar = std::make_unique<CPlayerInfoGui>(m_session, false);
         game::GUIStack::GetInstance()->AddGui(m_bar.get());
     }
     void TearDown() override {
         m_bar.reset();
         m_headless->Machine().PopAllStates();
-        game::SetPlayerInfoServices(nullptr);
-        game::SetPopupServices(nullptr);
-        game::SetBuyStateMaker(nullptr);
-        game::SetTownHost(nullptr);
         game::GUIMgr::DestroyInstance();
         m_headless.reset();
     }
@@ -99,6 +93,10 @@ protected:
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
     game::PlayerInfoActions m_actions;
+    game::Session m_session{.buyStateMaker = m_game,
+                            .playerInfoServices = m_actions,
+                            .popupServices = m_game,
+                            .townHost = m_game};
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;
 };

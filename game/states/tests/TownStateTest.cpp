@@ -12,30 +12,34 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
@@ -85,8 +89,7 @@ private:
 
 class FakeMakers : public game::ITownStateMakers {
 public:
-    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) { game::SetTownStateMakers(this); }
-    ~FakeMakers() override { game::SetTownStateMakers(nullptr); }
+    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
     GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
     GameState* MakeEnterName() override { return Make("name", 0); }
@@ -108,8 +111,6 @@ private:
 
 class FakeTownHost : public game::ITownHost {
 public:
-    FakeTownHost() { game::SetTownHost(this); }
-    ~FakeTownHost() override { game::SetTownHost(nullptr); }
     bool IsOpenShopRequested() const override { return openShop; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
@@ -154,9 +155,7 @@ public:
 // messages are recorded.
 class RecordingWindows : public game::PlainTownWindowFactory {
 public:
-    RecordingWindows() { game::SetTownWindowFactory(this); }
-    ~RecordingWindows() override { game::SetTownWindowFactory(nullptr); }
-    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(bool) override {
+    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(game::Session&, bool) override {
         return std::make_unique<Status>(statusShows);
     }
     void ShowTutorial(int step, int pages) override { tutorials.emplace_back(step, pages); }
@@ -191,15 +190,11 @@ private:
 // Postmen as plain workers; the rest recorded.
 class RecordingActors : public game::ITownActors {
 public:
-    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {
-        game::SetTownActors(this);
-    }
-    ~RecordingActors() override { game::SetTownActors(nullptr); }
-    std::unique_ptr<game::CWorker> MakePostman(game::CGameMap& map, int kind,
-                                               std::function<void()> onAccept) override {
+    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {}
+    game::CWorker* MakePostman(game::CGameMap& map, int kind, std::function<void()> onAccept) override {
         postmen.push_back(kind);
         accept[kind] = std::move(onAccept);
-        return std::make_unique<game::CWorker>(map.GetIsoRenderer());
+        return new game::CWorker(map.GetIsoRenderer());
     }
     void SpawnMinigameGivers(game::CGameMap&) override { ++giverSpawns; }
     void RespawnIslandItems(game::CGameMap&, int islandId) override { respawns.push_back(islandId); }
@@ -214,10 +209,8 @@ public:
     std::vector<std::string>& log;
 };
 
-class FakeProgress : public game::NullTownProgress {
+class FakeProgress : public game::NoTownProgress {
 public:
-    FakeProgress() { game::SetTownProgress(this); }
-    ~FakeProgress() override { game::SetTownProgress(nullptr); }
     bool HasNewGifts() const override { return newGifts; }
     void ClearNewGifts() override { newGifts = false; }
     bool IsDailyRewardAvailable() const override { return rewardWaiting; }
@@ -229,8 +222,6 @@ public:
 
 class RecordingQuestEvents : public game::IQuestEvents {
 public:
-    RecordingQuestEvents() { game::SetQuestEvents(this); }
-    ~RecordingQuestEvents() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int>> events;
 };
@@ -284,7 +275,6 @@ protected:
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
         // The pack prompts and launch tracking have tests of their own.
-        game::SetTownSessionHooks(&m_sessionHooks);
         WriteDemoTown();
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
@@ -292,7 +282,6 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::SetTownSessionHooks(nullptr);
         game::CElementFactory::ResetForTests();
         game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
@@ -312,7 +301,10 @@ protected:
 
     // The headless game and the demo town on the island of `islandKind`.
     game::CGameMap& LoadTown(int islandKind = 3) {
-        if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
+        if (m_game == nullptr) {
+            m_game = std::make_unique<game::harness::HeadlessGame>();
+            m_game->UseSession(m_session);
+        }
         m_map.reset();
         game::RegisterTownElementKinds();
         m_map = std::make_unique<game::CGameMap>(m_game->Machine().GetSession(), 960.0f, 640.0f);
@@ -345,19 +337,42 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
-    game::Session m_featuresSession{.townFeatures = m_features};
+    RecordingWindows m_windows;
+    std::vector<std::string> m_log;
+    RecordingActors m_actors{m_log};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
-    std::vector<std::string> m_log;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
     game::harness::TownPlayerStandIn m_player;
-    RecordingWindows m_windows;
-    RecordingActors m_actors{m_log};
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
-    game::NullTownSessionHooks m_sessionHooks;
+    game::NoTownSessionHooks m_sessionHooks;
+    // What the states and windows answer through; the second has the fake features.
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .placementWindowFactory = game::PlainPlacementWindows(),
+                            .questEvents = m_questEvents,
+                            .shopWindowFactory = game::PlainShopWindows(),
+                            .townActors = m_actors,
+                            .townHost = m_host,
+                            .townStateMakers = m_makers,
+                            .townSessionHooks = m_sessionHooks,
+                            .townPlayer = m_player,
+                            .townProgress = m_progress,
+                            .townWindowFactory = m_windows};
+    game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .placementWindowFactory = game::PlainPlacementWindows(),
+                                    .questEvents = m_questEvents,
+                                    .shopWindowFactory = game::PlainShopWindows(),
+                                    .townActors = m_actors,
+                                    .townFeatures = m_features,
+                                    .townHost = m_host,
+                                    .townStateMakers = m_makers,
+                                    .townSessionHooks = m_sessionHooks,
+                                    .townPlayer = m_player,
+                                    .townProgress = m_progress,
+                                    .townWindowFactory = m_windows};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -13,7 +13,8 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/MapCamera.h"
 #include "game/online/FriendCache.h"
@@ -144,16 +145,12 @@ protected:
         PutClouds();
         PutPlates();
         LoadShippedTemplates();
-        game::SetFriendCache(&m_friends);
-        game::SetFontText(&m_fonts);
         kesto::core::RandomSeedWith(7);
     }
 
     void TearDown() override {
         m_grid.reset();
         THexaTemplateManager::DestroyInstance();
-        game::SetFriendCache(nullptr);
-        game::SetFontText(nullptr);
         game::SpriteCache::ResetForTests();
         kesto::Pellis::SpriteBatch::ResetForTests();
         GLES20DriverFixture::TearDown();
@@ -270,7 +267,8 @@ protected:
 
     CWorldGrid& Grid() {
         if (m_grid == nullptr) {
-            m_grid = std::make_unique<CWorldGrid>(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            m_grid = std::make_unique<CWorldGrid>(m_session, static_cast<float>(kWidth),
+                                                  static_cast<float>(kHeight));
             m_grid->Load();
             // Columns 1 to 11 and rows 11 to 21 on the screen.
             game::CMapCamera& camera = m_grid->GetCamera();
@@ -322,6 +320,7 @@ protected:
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     GeneratedFriends m_friends{{3, 17, 9, 25, 12}};
     RecordingFonts m_fonts;
+    game::Session m_session{.fontText = m_fonts, .friendCache = m_friends};
     std::unique_ptr<CWorldGrid> m_grid;
     std::vector<std::uint8_t> m_frame;
 };

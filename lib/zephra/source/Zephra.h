@@ -1,8 +1,9 @@
 #pragma once
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
-// the facades' start steps), one facade per service (the locator's and the
-// authentication service's so far, ZephraImplementation/), the service
+// the facades' start steps), one facade per service (the locator's, the
+// authentication, storage, messaging, feeds and assets services' so far,
+// ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
 // thread (every 100 ms): the HTTP pump, the pool, re-location of managers
@@ -39,6 +40,7 @@
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/OpCodes.h"
 #include "lib/zephra/source/OperationCallback.h"
+#include "lib/zephra/source/ProfileCodec.h"
 #include "webtools/Mutex.h"
 #include "webtools/OvWebTools.h"
 #include "webtools/Thread.h"
@@ -47,8 +49,13 @@ namespace zephra {
 
 class Quorrel;
 class ThreadManager;
+class ZephraFacade;
 class ZephraRequest;
+class Zephra_Bramholt;
 class Zephra_Corvale;
+class Zephra_Ferrow;
+class Zephra_Galdon;
+class Zephra_Plinket;
 class Zephra_Quorrel;
 struct AsyncRequestImpl;
 
@@ -70,6 +77,11 @@ struct ClientSettings {
     // The device identity (the program's: StoredDeviceIdentity); none: the
     // initialisation fails with -21.
     std::shared_ptr<IDeviceIdentityProvider> identity;
+    // The key the user profile is cached under (DefaultProfileKey unless set).
+    CipherKey profileKey = DefaultProfileKey();
+    // The pause of the waits that poll (the pool's for its threads, the user
+    // profile's release for its operations); empty: a real sleep.
+    std::function<void(unsigned milliseconds)> sleep;
 };
 
 class Zephra {
@@ -96,6 +108,8 @@ public:
     // The process's client, made on first use with the settings set before.
     static Zephra* GetInstance();
     static void SetInstanceSettings(ClientSettings settings);
+    // The process's client, or null when none was made: never makes one.
+    static Zephra* GetExistingInstance();
     // Shuts the process's client down and deletes it.
     static void DestroyInstance();
 
@@ -126,11 +140,18 @@ public:
     Quorrel* GetQuorrel();
     // What every manager of this client is made with.
     ServiceEnvironment GetEnvironment() const;
+    const CipherKey& GetProfileKey() const { return m_settings.profileKey; }
+    // The settings' pause.
+    void Pause(unsigned milliseconds);
     std::string GetClientId();
     static const char* GetServiceName(int serviceIndex);
     ThreadManager& GetThreadManager() { return *m_pool; }
     Zephra_Corvale& GetZephraCorvale() { return *m_corvale; }
     Zephra_Quorrel& GetZephraQuorrel() { return *m_quorrel; }
+    Zephra_Bramholt& GetZephraBramholt() { return *m_bramholt; }
+    Zephra_Plinket& GetZephraPlinket() { return *m_plinket; }
+    Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
+    Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -169,6 +190,9 @@ public:
     // Every facade's cancel-all (mode 1), then every manager's Update, so
     // cancelled requests complete at once.
     void CancelAllRequests();
+    // The storage manager's requests of the user-profile operations
+    // (1018-1023); without that manager, the locating of "storage".
+    void CancelProfileRequests();
     // Stops the worker thread, cancels everything, waits for the pool's
     // threads and destroys the managers. The client answers -21 afterwards.
     void Shutdown();
@@ -200,6 +224,12 @@ private:
     // The facades; their locks serve as their indices' service mutexes.
     std::unique_ptr<Zephra_Corvale> m_corvale;
     std::unique_ptr<Zephra_Quorrel> m_quorrel;
+    std::unique_ptr<Zephra_Bramholt> m_bramholt;
+    std::unique_ptr<Zephra_Plinket> m_plinket;
+    std::unique_ptr<Zephra_Ferrow> m_ferrow;
+    std::unique_ptr<Zephra_Galdon> m_galdon;
+    // The facades over ZephraFacade by their service index (null elsewhere).
+    std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade
     std::array<ovwebtools::Mutex, kServiceCount> m_startLocks;
     std::array<std::unique_ptr<BaseServiceManager>, kServiceCount> m_managers;
