@@ -15,11 +15,26 @@ bash scripts/check-format.sh
 
 JOBS=$(nproc)
 
-# Each phase says how long it took, so the build and the tests can be told apart.
+# Each phase says how long it took and the CPU time its processes used (user
+# and system), so the build and the tests can be told apart, and the time on
+# fewer cores estimated.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# Sets cpu to the seconds used so far by the finished children of this shell
+# (`times` here, not in a subshell, which would count none of them).
+children_cpu() {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] }
+                       printf "%d", n }' "$times_file")
+}
+children_cpu
 phase_start=$SECONDS
+phase_cpu=$cpu
 phase() {
-  echo "test.sh: $1 took $((SECONDS - phase_start)) s" >&2
+  children_cpu
+  echo "test.sh: $1 took $((SECONDS - phase_start)) s, $((cpu - phase_cpu)) s of CPU" >&2
   phase_start=$SECONDS
+  phase_cpu=$cpu
 }
 
 # -Og with line tables: half the compile time of -O1 -g on these sanitizer
