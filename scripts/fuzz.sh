@@ -62,7 +62,10 @@ declare -A BINARY=(
   # enciphered identity texts and property-list data, an authorization
   # answer, the scopes a token is asked for, a fetch of messages read as
   # message records, the assets service's hash, size and coupon batch
-  # answers, the cached profile text and the profile's field filter.
+  # answers, the cached profile text and the profile's field filter,
+  # account records with the distinct-accounts and conflicts reports over
+  # them, and the marketing actions' configuration, action-data file and
+  # popup list.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -77,6 +80,10 @@ declare -A BINARY=(
   [couponcodes]=lib/zephra/source/fuzz/zephra_couponcodes_fuzz
   [profiletext]=lib/zephra/source/fuzz/zephra_profiletext_fuzz
   [profilefilter]=lib/zephra/source/fuzz/zephra_profilefilter_fuzz
+  [accountrecords]=lib/zephra/source/fuzz/zephra_accountrecords_fuzz
+  [crmactions]=lib/zephra/source/fuzz/zephra_crmactions_fuzz
+  [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
+  [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -115,6 +122,9 @@ declare -A BINARY=(
   [communitymessage]=lib/ovsociallib/src/fuzz/ovsociallib_messagereply_fuzz
   [communityuser]=lib/ovsociallib/src/fuzz/ovsociallib_userreply_fuzz
   [communityfriend]=lib/ovsociallib/src/fuzz/ovsociallib_friendreply_fuzz
+  # The community client's reply chain: a reply through a component into the
+  # client while a request of each kind is active.
+  [communityclient]=lib/ovsociallib/src/fuzz/ovsociallib_clientreply_fuzz
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
@@ -228,6 +238,14 @@ seed() {
       printf '{"level":5,"_seen":"x","country":7,"pet":[1,2.5,null,true]}' > "$corpus/profile.json" ;;
     # A merge of each kind of member against the default profile.
     profilefilter) printf '{"level":5,"_seen":"x","pet":1,"country":7,"inventory":[],"devices":{},"xp":3e9,"language":true,"":1}' > "$corpus/seed.json" ;;
+    # Logged-in credentials, then the records fetched: texts, objects, one incomplete.
+    accountrecords)
+      printf 'facebook:1 iphone:ABEi google:cy\n{"credentials":["facebook:1",{"type":"iphone","username":"ABEi"}]}\n{"credentials":[{"type":"google","username":"cy"},{"x":1},"facebook:2"]}' > "$corpus/seed.txt" ;;
+    # A configuration with each kind of action, limits and conditions; the
+    # two files as the manager writes them.
+    crmactions) printf '{"tags":["spring",1,"vip"],"pointcut_actions":[{"id":"p","type":"popup","frequency":1.0,"popup_id":"sale","limit":[{"max":2,"interval":60}],"pointcuts":[{"name":"level_up","conditions":["level > 5","vip == true"]},{"name":"launch"}]},{"id":"t","type":"ad_non_game_popups","frequency":0.5,"tags":["a",true],"pointcuts":[{"name":"pause"}]},{"id":"n","type":"ad_3rd_party","frequency":1.0,"tags":["x"],"pointcuts":[{"name":"pause"}]},{"id":"g","type":"give_object","frequency":1.0,"item":"gem","quantity":3,"pointcuts":[{"name":"enter_section","conditions":["section == social"]}]},{"id":"u","type":"launch_url","frequency":1.0,"url":"https://127.0.0.1/x","pointcuts":[{"name":"pause"}]},{"id":"s","type":"launch_store","frequency":1.0,"pointcuts":[{"name":"pause"}]},{"id":"l","type":"log_event","frequency":1.0,"limit":[{"max":-1,"interval":-1}],"pointcuts":[{"name":"pause"}]}],"level":6,"vip":true,"section":"social","first_time":false,"resumed":true}' > "$corpus/seed.json" ;;
+    crmactiondata) printf '{\n\t"data" : \n\t[\n\t\t{\n\t\t\t"id" : "a",\n\t\t\t"impressions" : [ 1700000000, 1.9, "x" ]\n\t\t},\n\t\t{ "impressions" : [ 5 ] } // every action\n\t],\n\t"tags" : "spring, vip"\n}\n' > "$corpus/seed.json" ;;
+    crmpopuplist) printf 'sale\ntags_winter-vip\n\nlast' > "$corpus/seed.txt" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
@@ -332,6 +350,17 @@ PY
       printf '\x05\x00\x00<rss><channel><title>N</title><item><id>1</id></item></channel></rss>' > "$corpus/news.txt" ;;
     communityfriend)
       printf '\x01\x00\x00l|3|0|101^ann^DE^1,2,3^0^2^7^0^en^https://p/ann^1700^1||102^bob^FR^1,2,3^0^3^9^0^fr^^1800^2|' > "$corpus/friends.txt" ;;
+    # The community client: byte 0 the request type, byte 1 the component and
+    # function, byte 2 the flags, byte 3 the request's integer (see
+    # ClientReplyFuzz.cpp): a friend list, a user's record, avatar data, a
+    # login, leaderboard rows, a configuration.
+    communityclient)
+      printf '\x02\x12\x02\x00l|2|2|1^bob^FR^0,0,0^0^2^7^0^fr^^1800^1|2^cat^IT^0,0,0^0^0^9^0^^^^0|' > "$corpus/friends.txt"
+      printf '\x04\x09\x06\x00n|user|d|av1|t|1700|url|https://a/1|' > "$corpus/record.txt"
+      printf '\x07\x0e\x02\x00PaGk=|' > "$corpus/avatar.txt"
+      printf '\x09\x02\x02\x00u|ann|t|5|un|77|n|Ann|' > "$corpus/login.txt"
+      printf '\x0f\x1a\x02\x00y|1|ann|1500|1|ann|1500|2|cat|1200|' > "$corpus/rows.txt"
+      printf '\x00\x00\x00\x00VonderURL|https://127.0.0.1:20443/ope/community|type|1|VonderPHPVerNo|1|' > "$corpus/config.txt" ;;
     servercommunitytext)
       printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
       printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;

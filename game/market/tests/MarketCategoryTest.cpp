@@ -16,12 +16,8 @@ using markettest::kActiveSeason;
 using markettest::kFinishedSeason;
 using markettest::MarketTest;
 
-// Built twice: the second build replaces the list (thirteen tabs, not
-// twenty-six), and every tab read below is a live record (AddressSanitizer
-// stops a read of a freed one). Whether the new records sit at new
-// addresses is the allocator's affair: with memory reused at once, as
-// without AddressSanitizer, they often take the freed ones' places.
 TEST_F(MarketTest, TheThirteenTabs) {
+    // A second build replaces the list rather than adding to it.
     BuildMarketCategories();
     BuildMarketCategories();
     const std::vector<const CMarketCategory*>& tabs = GetMarketCategories();
