@@ -36,6 +36,7 @@
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -271,8 +272,13 @@ int main(int argc, char** argv) {
         Game::Services services;
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
+            // VK's API is the simulated one of --server; its pictures trust --ca-file.
+            sociallib::VKSettings vk;
+            vk.serverUrl = options.serverUrl;
+            sociallib::SetVKSettings(std::move(vk));
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
+            settings.setters.vkAppId = &sociallib::SetVKAppId;
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
@@ -318,6 +324,7 @@ int main(int argc, char** argv) {
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     sociallib::SetFacebookPackage(nullptr);
+    sociallib::SetVKSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -16,6 +16,8 @@ std::vector<SchemaStep> SchemaSteps() {
              FeedSchema(),
              AssetSchema(),
              SimNetSchema(),
+             ConfigSchema(),
+             EcommSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -33,8 +35,11 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver
