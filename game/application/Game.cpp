@@ -1647,7 +1647,7 @@ void Game::Frame() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
 
     renderedThisFrame = false;
-    if (!paused && IsFrameDrawn()) {
+    if (!paused) {
         if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
         SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
         Render();

@@ -35,8 +35,13 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 // The own town shows well before this refresh on a cold start.
 constexpr int kOpenFrame = 500;
-constexpr int kDragShotFrame = 560;
+constexpr int kDragShotFrame = 561;
 constexpr int kFrames = 640;
+// The run draws every 16th refresh (--draw-every) and the last two, the ones
+// read back; the drag is read at refresh 560 (counted from 0), while the
+// house is held still over the stand.
+constexpr int kDrawEvery = 16;
+static_assert((kDragShotFrame - 1) % kDrawEvery == 0);
 constexpr int kCottage = 2003;
 constexpr int kCottagePrice = 300;
 // The camera's tile while buying: every position of the script follows from it.
@@ -181,11 +186,11 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
     const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess(
-               {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--screenshot", shot.c_str(),
-                "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-               [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--draw-every",
+                      std::to_string(kDrawEvery).c_str(), "--size", "960x640", "--screenshot", shot.c_str(),
+                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                     [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
 
     ASSERT_TRUE(BuyingGame::opened) << "the own town did not show by frame " << kOpenFrame;
     ASSERT_EQ(BuyingGame::zoom, 1.0f);

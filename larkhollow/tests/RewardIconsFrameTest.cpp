@@ -134,10 +134,10 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
         services.isOverlayUp = [&bursts] { return bursts.Step(); };
         return larktest::WithServices(std::move(game), services);
     };
-    const int result =
-        larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
-                                shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                               factory);
+    const int result = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "512x384", "--screenshot",
+         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+        factory);
     shown = nullptr;
     ASSERT_EQ(result, 0);
     ASSERT_GT(bursts.bursts, 3) << "the town was not shown long enough";
@@ -152,10 +152,12 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
     EXPECT_GT(pixels.Count(0, 0, 512, 384, coin, 8), 150) << "no coin icons";
     EXPECT_GT(pixels.Count(0, 0, 512, 384, trail, 8), 20) << "no copies flying to the counters";
     // The panel, slid in from the right edge to x 92: its dark background
-    // (data/gui/level4.json) over the rows it spans.
+    // (data/gui/level4.json, drawn about (52, 46, 29)) over the rows it spans,
+    // and not below them, where the dark text of labels matches a few hundred
+    // pixels at most.
     const Colour panel{0x30, 0x20, 0x18};
     EXPECT_GT(pixels.Count(100, 104, 500, 226, panel, 30), 20000) << "no collection panel";
-    EXPECT_EQ(pixels.Count(100, 250, 500, 384, panel, 8), 0) << "panel colour below the panel";
+    EXPECT_LT(pixels.Count(100, 250, 500, 384, panel, 30), 2000) << "panel colour below the panel";
 }
 
 }  // namespace

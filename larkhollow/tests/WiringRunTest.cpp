@@ -322,8 +322,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     app::SetRedirectHost(ClosedLoopbackAddress());
     const std::string frames = std::to_string(kFrames);
     const int code = larktest::RunInProcess(
-        {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
-         LARK_DATA_DIR, "--input", script.c_str()},
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "60", "--size", "960x640", "--user-dir",
+         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
         [] { return larktest::WithTownServices(std::make_unique<WiredGame>(), g_town); }, neighbours);
     app::SetRedirectHost(std::string());
     ASSERT_EQ(code, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// What the transport's tests share: waiting for a connection, a port nothing
-// listens on.
+// What the transport's tests share: waiting for a connection or pumping it,
+// a port nothing listens on.
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "server/testing/ServerFixture.h"
+#include "webtools/ErrorCodes.h"
+#include "webtools/OvWebTools.h"
 #include "webtools/UrlConnection.h"
 
 namespace webtools_test {
@@ -21,6 +23,18 @@ inline bool WaitWhileRunning(const ovwebtools::UrlConnection& connection, int se
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Pumps an instance without an update thread (at most 20 s) while the
+// connection runs; false when it still does or a pump fails.
+inline bool PumpWhileRunning(ovwebtools::OvWebTools& tools, const ovwebtools::UrlConnection& connection,
+                             int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        if (tools.Update() != ovwebtools::kOk) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (connection.IsRunning() && std::chrono::steady_clock::now() < until);
+    return !connection.IsRunning();
 }
 
 // A loopback port that refuses connections.
