@@ -263,8 +263,8 @@ void AddSimFacebookRoutes(Router& router, ServerContext& context);
 // "Authorization: Bearer TOKEN"; errors {"error":{"code","description"}}.
 // Steps 5700-5799.
 //   POST /simnet/gamecenter/auth  form account -> {"token","player_id","alias"} (made on first sign-in)
-//   GET  /simnet/gamecenter/friends -> {"ids":[...]};  /players?ids=A,B -> {"players":[{"id","alias","is_friend"}]}
-//   GET  /simnet/gamecenter/photo/{id}  the account's picture
+//   GET  /simnet/gamecenter/friends -> {"ids":[...]};  /players?ids=A,B ->
+//   {"players":[{"id","alias","is_friend"}]} GET  /simnet/gamecenter/photo/{id}  the account's picture
 //   GET|POST(form id, percent)|DELETE /simnet/gamecenter/achievements -> {"achievements":[{"id","percent"}]}
 //   POST /simnet/gamecenter/achievements/challengeable  form id, players -> {"players":[...]}
 //   POST /simnet/gamecenter/challenges  form kind (achievement|score), target, players, message, value
