@@ -27,6 +27,9 @@ SimNetTransport::~SimNetTransport() {
         transfer->connection.CancelRequest();
         transfer->connection.Release();
     }
+    m_transfers.clear();
+    m_ready.clear();
+    m_web->tools.Shutdown();
 }
 
 void SimNetTransport::Send(const std::string& method, const std::string& target, const std::string& body,
