@@ -3,6 +3,7 @@
 // from the shared accounts; achievements, leaderboards, scores, challenges
 // and turn-based matches in tables of its own. A caller names its player
 // with "Authorization: Bearer TOKEN"; errors are {"error":{"code","description"}}.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,8 @@ void AnswerScores(ServerContext& context, const RouteRequest& request, const std
                  {category}, &all))
             return;
         for (SqlRow& row : all)
-            for (const std::string& member : members)
-                if (SqlText(row[0]) == member) rows.push_back(std::move(row));
+            if (std::find(members.begin(), members.end(), SqlText(row[0])) != members.end())
+                rows.push_back(std::move(row));
     } else if (!Run(context, answer,
                     "SELECT account, value, context FROM gk_scores WHERE category = ?1 AND account = ?2",
                     {category, player}, &rows)) {

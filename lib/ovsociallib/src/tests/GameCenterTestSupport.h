@@ -170,14 +170,14 @@ public:
         social->pushRequest(std::move(request));
         return Finish();
     }
-    // INIT and the LOGIN behind it, both to their end; the LOGIN.
+    // INIT and the LOGIN behind it (when one came), both to their end; the last.
     SNSRequestState SignIn() {
         social->initSNS(CLIENT_SNS_GAME_CENTER);
-        const SNSRequestState init = Finish();
-        EXPECT_EQ(init.m_requestType, SNS_REQUEST_TYPE_INIT);
-        SNSRequestState login = Finish();
+        SNSRequestState last = Finish();
+        EXPECT_EQ(last.m_requestType, SNS_REQUEST_TYPE_INIT);
+        if (social->queueSize() > 0) last = Finish();
         Settle();
-        return login;
+        return last;
     }
     std::vector<int> QueuedTypes() const {
         std::vector<int> types;
