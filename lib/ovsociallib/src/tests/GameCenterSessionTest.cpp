@@ -157,3 +157,29 @@ TEST_F(GameCenterSession, TheTokenComesFromTheKeyStoreOrTheMatches) {
 
 }  // namespace
 }  // namespace gamecenter_test
+
+namespace gamecenter_test {
+namespace {
+
+TEST(GameCenterAvailability, TheNetworkIsSupportedFromSystem41WithTheTablesAdapter) {
+    for (const auto& [version, available] : std::vector<std::pair<const char*, bool>>{
+             {"4.0", false}, {"4.1", true}, {"4.1.2", true}, {"6.1", true}}) {
+        platform::GameKitSettings settings;
+        settings.systemVersion = version;
+        auto kit = std::make_shared<platform::GameKit>(settings);
+        SetGameKit(kit);
+        ClientSNSInterface::Settings client;
+        client.readFile = [](const char*) {
+            return std::string(R"({"snsConfig":{"iPhone":{"GameCenter":{}}}})");
+        };
+        client.device.gameCenterAvailable = [] { return isGameCenterAvailable(); };
+        ClientSNSInterface social(std::move(client));
+        EXPECT_EQ(social.isSNSSupported(CLIENT_SNS_GAME_CENTER), available) << version;
+        EXPECT_EQ(social.hasAdapter(CLIENT_SNS_GAME_CENTER), available) << version;
+        SetGameKit(nullptr);
+    }
+    EXPECT_FALSE(isGameCenterAvailable()) << "no kit set";
+}
+
+}  // namespace
+}  // namespace gamecenter_test
