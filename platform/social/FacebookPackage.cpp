@@ -1,8 +1,6 @@
 #include "platform/social/FacebookPackage.h"
 
-#include <json/reader.h>
-
-#include <exception>
+#include <json/value.h>
 
 #include "platform/keystore/SecureItemStore.h"
 #include "webtools/Codecs.h"
@@ -46,20 +44,6 @@ std::string SafePath(const std::string& path, std::string_view also = "") {
         }
     }
     return out;
-}
-
-bool ParseJson(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 256;
-    builder["failIfExtra"] = true;
-    builder["allowComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 const Json::Value* Member(const Json::Value& object, const char* key) {
@@ -147,10 +131,10 @@ std::vector<std::string> StringList(const Json::Value* list) {
 
 Json::Value ReadPackageResult(const std::string& body) {
     Json::Value value;
-    if (ParseJson(body, value) && (value.isObject() || value.isArray())) return value;
+    if (ParseAnswerJson(body, value) && (value.isObject() || value.isArray())) return value;
     Json::Value wrapped(Json::objectValue);
     wrapped[FacebookPackage::kNonJsonResultKey] =
-        ParseJson(body, value) && !value.isNull() ? value : Json::Value(body);
+        ParseAnswerJson(body, value) && !value.isNull() ? value : Json::Value(body);
     return wrapped;
 }
 
@@ -305,7 +289,7 @@ bool FacebookPackage::OpenFromKeyStore(FacebookSession& session) {
         SecureItemStore::kOk)
         return false;
     Json::Value kept;
-    if (!ParseJson(item.data, kept) || TextMember(kept, "token").empty()) return false;
+    if (!ParseAnswerJson(item.data, kept) || TextMember(kept, "token").empty()) return false;
     session.m_token = TextMember(kept, "token");
     session.m_userId = TextMember(kept, "user_id");
     session.m_permissions = StringList(Member(kept, "permissions"));

@@ -1,10 +1,9 @@
 #include "platform/social/GameKit.h"
 
-#include <json/reader.h>
+#include <json/value.h>
 #include <stb_image.h>
 
 #include <cstdlib>
-#include <exception>
 
 #include "webtools/Codecs.h"
 
@@ -13,19 +12,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kPrefix = "/simnet/gamecenter";
-
-bool ParseJson(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 64;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 std::string Text(const Json::Value& object, const char* key) {
     const Json::Value* value =
@@ -155,7 +141,7 @@ namespace {
 std::function<void(int, const std::string&, bool)> JsonAnswer(GameKit::Loaded<Json::Value> done) {
     return [done = std::move(done)](int status, const std::string& body, bool reached) {
         Json::Value parsed;
-        const bool read = reached && ParseJson(body, parsed);
+        const bool read = reached && ParseAnswerJson(body, parsed);
         const std::optional<GameKitError> error = ErrorOf(status, read ? parsed : Json::Value(), reached);
         if (!error && !read) {
             GameKitError bad;
@@ -260,7 +246,7 @@ void GameKit::LoadPhoto(const std::string& playerId, bool, Loaded<GameKitPhoto> 
     Call("GET", target, "", [done = std::move(done)](int status, const std::string& body, bool reached) {
         if (!reached || status != 200) {
             Json::Value parsed;
-            ParseJson(body, parsed);
+            ParseAnswerJson(body, parsed);
             const std::optional<GameKitError> error = ErrorOf(status, parsed, reached);
             return done(nullptr, error ? &*error : nullptr);
         }
@@ -418,7 +404,7 @@ void GameKit::LoadMatchData(const std::string& matchId, Loaded<std::string> done
          [done = std::move(done)](int status, const std::string& body, bool reached) {
              if (reached && status == 200) return done(&body, nullptr);
              Json::Value parsed;
-             ParseJson(body, parsed);
+             ParseAnswerJson(body, parsed);
              const std::optional<GameKitError> error = ErrorOf(status, parsed, reached);
              done(nullptr, error ? &*error : nullptr);
          });

@@ -1,9 +1,27 @@
 #include "platform/social/SimNetTransport.h"
 
+#include <json/reader.h>
+
+#include <exception>
+
 #include "webtools/Log.h"
 #include "webtools/OvWebTools.h"
 
 namespace platform {
+
+bool ParseAnswerJson(const std::string& body, Json::Value& value) {
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = 256;
+    builder["failIfExtra"] = true;
+    builder["allowComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(body.data(), body.data() + body.size(), &value, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 struct SimNetTransport::Web {
     ovwebtools::OvWebTools tools;

@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 namespace platform {
+
+// An answer body read as strict JSON (no comments, nothing after the value,
+// 256 levels at most); false when it is none.
+bool ParseAnswerJson(const std::string& body, Json::Value& value);
 
 struct SimNetTransportSettings {
     std::string serverUrl;  // "https://HOST:PORT"; empty: every call fails unreached

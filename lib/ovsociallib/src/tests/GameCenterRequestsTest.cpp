@@ -271,7 +271,10 @@ TEST_F(GameCenterRequests, AvatarsComeBackAsPngOfTheSeededPictures) {
     ASSERT_EQ(other.m_state, SNS_REQUEST_STATE_SUCCESS) << other.m_resultString;
     EXPECT_EQ(Decoded(other.m_resultData), network.benPhoto.rgba);
     other = userAvatar(kCy);
-    EXPECT_EQ(other.m_state, SNS_REQUEST_STATE_ERROR) << "no photo";
+    EXPECT_EQ(other.m_resultString, "The player has no photo.");
+    ASSERT_TRUE(network.server.putPicture("gamecenter", kCy, "no picture's bytes"));
+    other = userAvatar(kCy);
+    EXPECT_EQ(other.m_resultString, GameCenterOVSocialLib::kNoPhotoText) << "neither photo nor error";
 }
 
 TEST_F(GameCenterRequests, TheAdapterRefusesWithoutAuthenticationAndJoinsIdLists) {

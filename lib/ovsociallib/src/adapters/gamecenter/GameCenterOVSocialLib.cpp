@@ -322,7 +322,7 @@ void GameCenterOVSocialLib::onPhoto(int type, const platform::GameKitPhoto* phot
             return setError(&*heldError, request);
         }
         // Neither photo nor error would leave the request waiting for ever.
-        if (!heldPhoto) return Fail(request, kNoLocalPlayerText);
+        if (!heldPhoto) return Fail(request, kNoPhotoText);
         const std::string png = Png(*heldPhoto);
         if (png.empty()) return Fail(request, "Game Center error: UIImagePNGRepresentation returns null.");
         request->m_resultData = CDynamicMemoryStream(png.data(), static_cast<std::uint32_t>(png.size()));

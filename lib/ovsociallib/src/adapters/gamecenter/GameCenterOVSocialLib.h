@@ -50,6 +50,8 @@ public:
         GCEncoding::RandomBytes random;  // unset: the system's source
     };
     static constexpr const char* kNoLocalPlayerText = "GameCenterOVSocialLib: ERROR: No local player!\n";
+    // A photo answer that carried neither a photo nor an error.
+    static constexpr const char* kNoPhotoText = "GameCenterOVSocialLib: ERROR: No photo!\n";
     static constexpr const char* kMatchDataItem = "GameCenterMatchData_";
     static constexpr const char* kMatchItem = "GameCenterMatch_";
 

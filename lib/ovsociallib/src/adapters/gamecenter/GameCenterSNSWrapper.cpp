@@ -4,8 +4,15 @@
 #include <vector>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/adapters/AdapterParams.h"
 
 namespace sociallib {
+
+using adapters::Joined;
+using adapters::NextBool;
+using adapters::NextInt;
+using adapters::NextList;
+using adapters::NextString;
 
 namespace {
 
@@ -17,22 +24,6 @@ struct ProgramKit {
 ProgramKit& TheProgramKit() {
     static ProgramKit* given = new ProgramKit();  // lives for the whole process
     return *given;
-}
-
-// Each parameter's tag is read and ignored before its value.
-std::string NextString(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringParam();
-}
-
-int NextInt(SNSRequestState& request) {
-    request.getParamType();
-    return request.getIntParam();
-}
-
-std::vector<std::string> NextList(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringArrayParam();
 }
 
 }  // namespace
@@ -64,9 +55,7 @@ GameCenterSNSWrapper::GameCenterSNSWrapper(std::shared_ptr<platform::GameKit> ki
 GameCenterSNSWrapper::~GameCenterSNSWrapper() = default;
 
 std::string GameCenterSNSWrapper::JoinPlayers(const std::vector<std::string>& ids) {
-    std::string joined;
-    for (std::size_t i = 0; i < ids.size(); ++i) joined += (i == 0 ? "" : ",") + ids[i];
-    return joined;
+    return Joined(ids);
 }
 
 bool GameCenterSNSWrapper::Guard(SNSRequestState& request) {
@@ -197,8 +186,7 @@ void GameCenterSNSWrapper::postLeaderboardScore(SNSRequestState& request) {
     request.getParamCount();
     const std::string id = NextString(request);
     const int score = NextInt(request);
-    request.getParamType();
-    const bool setAsDefault = request.getBoolParam();
+    const bool setAsDefault = NextBool(request);
     const unsigned context = static_cast<unsigned>(NextInt(request));
     m_platform->reportLeaderboardScore(id, score, setAsDefault, context);
 }
