@@ -37,6 +37,7 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -292,9 +293,14 @@ int main(int argc, char** argv) {
         Game::Services services;
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
+            // VK's API is the simulated one of --server; its pictures trust --ca-file.
+            sociallib::VKSettings vk;
+            vk.serverUrl = options.serverUrl;
+            sociallib::SetVKSettings(std::move(vk));
             SetProgramGameKit(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
+            settings.setters.vkAppId = &sociallib::SetVKAppId;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
@@ -342,6 +348,7 @@ int main(int argc, char** argv) {
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
+    sociallib::SetVKSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

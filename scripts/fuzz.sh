@@ -94,12 +94,18 @@ declare -A BINARY=(
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
-  # The purchase library's records, rule sets and store items; the simulated
-  # device store's product table and state file.
+  # The purchase library's records, rule sets and store items, its partner
+  # services' bootstrap, locate and asset metadata answers, the e-commerce
+  # partner's replies; the simulated device store's product table and state
+  # file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
   [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
+  [iapbootstrap]=iap/fuzz/iap_bootstrap_fuzz
+  [iaplocate]=iap/fuzz/iap_locate_fuzz
+  [iapmetadata]=iap/fuzz/iap_metadata_fuzz
+  [iapecomm]=iap/fuzz/iap_ecommreply_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   # The social library's configuration, request parameters, the community
@@ -114,6 +120,8 @@ declare -A BINARY=(
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
   # The Game Center token from a key store text and from a match's data.
   [gamecentertoken]=lib/ovsociallib/src/fuzz/ovsociallib_gamecentertoken_fuzz
+  # The VK components' answer routing and profile parsers.
+  [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -301,6 +309,15 @@ PY
     iapconfirm)
       printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
       printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
+    # The partner answers after their status byte (0: 200): a bootstrap
+    # answer, a located address; a metadata answer as larkserver writes it.
+    iapbootstrap) printf '\x00{"quorrel":"https://127.0.0.1:20443","asset":"127.0.0.1:20443"}' > "$corpus/seed.json" ;;
+    iaplocate) printf '\x01127.0.0.1:20443' > "$corpus/seed.txt" ;;
+    iapmetadata) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    # Status byte, kind byte, then the body: an acceptance, error details.
+    iapecomm)
+      printf '\x00\x00{"status":"1"}' > "$corpus/accepted.json"
+      printf '\x04\x01{"code":12,"code_str":"receipt_used","message":"m","next_transaction_time":"t","seconds_before_next_transaction":5}' > "$corpus/details.json" ;;
     # The simulated store's product table, and its state as records (one a
     # line, fields split by tabs: what the target reads when the bytes are
     # no state file).
@@ -327,6 +344,13 @@ PY
       printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
       printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
       printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    # The VK answers: byte 0 picks the call (0 name, 1 avatar, 2 user names,
+    # 3 user data, 5 login, 6 logout), byte 1 the flags (see VkRepliesFuzz.cpp).
+    vkreplies)
+      printf '\x03\x03{"response":[{"uid":11,"first_name":"Ann","last_name":"Lee","sex":1,"photo":"https://p/1"},{"uid":"x"}]}' > "$corpus/data.json"
+      printf '\x01\x09{"response":[{"uid":11,"photo_medium":"https://p/m"}]}' > "$corpus/avatar.json"
+      printf '\x02\x01{"error":{"error_code":5,"error_msg":"Terror"}}' > "$corpus/error.json"
+      printf '\x05\x00https://h/vk/blank.html#access_token=a&expires_in=1&user_id=11' > "$corpus/login.txt" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     gamecentertoken)
       printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"

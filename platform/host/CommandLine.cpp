@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "webtools/ServiceUrl.h"
+
 namespace app {
 
 namespace {
@@ -31,26 +33,6 @@ bool ParseSize(const char* text, int& width, int& height) {
     width = static_cast<int>(wide);
     height = static_cast<int>(high);
     return true;
-}
-
-// 127.x.x.x in dotted digits, localhost or [::1].
-bool IsLoopbackHost(const std::string& host) {
-    if (host == "localhost" || host == "[::1]") return true;
-    if (host.rfind("127.", 0) != 0) return false;
-    int parts = 1;
-    int digits = 0;
-    for (const char c : host) {
-        if (c == '.') {
-            if (digits == 0) return false;
-            ++parts;
-            digits = 0;
-        } else if (c >= '0' && c <= '9' && digits < 3) {
-            ++digits;
-        } else {
-            return false;
-        }
-    }
-    return parts == 4 && digits > 0;
 }
 
 // "https://HOST[:PORT]" or "http://HOST[:PORT]", no path, no user part:
@@ -89,7 +71,7 @@ bool ValidServerUrl(const std::string& url) {
     std::string host;
     bool plain = false;
     if (!SplitServerUrl(url, host, plain)) return false;
-    return !plain || IsLoopbackHost(host);
+    return !plain || ovwebtools::IsLoopbackHost(host);
 }
 
 // A name the simulated networks sign in as: plain, so it reads the same in every log and form.
@@ -110,7 +92,7 @@ std::string Env(const char* name) {
 bool IsLoopbackServerUrl(const std::string& url) {
     std::string host;
     bool plain = false;
-    return SplitServerUrl(url, host, plain) && IsLoopbackHost(host);
+    return SplitServerUrl(url, host, plain) && ovwebtools::IsLoopbackHost(host);
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error) {

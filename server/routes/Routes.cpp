@@ -17,6 +17,8 @@ std::vector<SchemaStep> SchemaSteps() {
              AssetSchema(),
              SimNetSchema(),
              SimGameKitSchema(),
+             ConfigSchema(),
+             EcommSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -34,9 +36,12 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
     AddSimGameKitRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver

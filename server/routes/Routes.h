@@ -208,6 +208,24 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The configuration service's purchase content list (Configs.cpp). Steps 6500-6599.
+//   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
+//     the client the token was issued for, exactly as seeded, as application/json; 404 when none
+// Control:
+//   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
+//     client's content list, replacing any
+std::vector<SchemaStep> ConfigSchema();
+void AddConfigRoutes(Router& router, ServerContext& context);
+
+// The e-commerce partner (Ecomm.cpp): POST (and GET) /partners/inapp_crm/
+// with the form's "action" "pre_transaction", "end_transaction" or
+// "check_limit"; the bootstrap answer names it as "crm_iap". Control: PUT
+// /partners/limits {"credential","enabled","blocked","seconds"}, PUT
+// /partners/faults {"cut_report": N}, GET /partners/reports -> {"accepted",
+// "refused", "registrations"}.
+std::vector<SchemaStep> EcommSchema();
+void AddEcommRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
@@ -237,7 +255,7 @@ std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
-// SimNet.h). Steps 5500-5599.
+// SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.
 std::vector<SchemaStep> SimNetSchema();
 void AddSimNetRoutes(Router& router, ServerContext& context);
 
@@ -263,8 +281,9 @@ void AddSimFacebookRoutes(Router& router, ServerContext& context);
 // "Authorization: Bearer TOKEN"; errors {"error":{"code","description"}}.
 // Steps 5700-5799.
 //   POST /simnet/gamecenter/auth  form account -> {"token","player_id","alias"} (made on first sign-in)
-//   GET  /simnet/gamecenter/friends -> {"ids":[...]};  /players?ids=A,B ->
-//   {"players":[{"id","alias","is_friend"}]} GET  /simnet/gamecenter/photo/{id}  the account's picture
+//   GET  /simnet/gamecenter/friends -> {"ids":[...]}
+//   GET  /simnet/gamecenter/players?ids=A,B -> {"players":[{"id","alias","is_friend"}]}
+//   GET  /simnet/gamecenter/photo/{id}  the account's picture
 //   GET|POST(form id, percent)|DELETE /simnet/gamecenter/achievements -> {"achievements":[{"id","percent"}]}
 //   POST /simnet/gamecenter/achievements/challengeable  form id, players -> {"players":[...]}
 //   POST /simnet/gamecenter/challenges  form kind (achievement|score), target, players, message, value
@@ -279,6 +298,26 @@ void AddSimFacebookRoutes(Router& router, ServerContext& context);
 //   "defaults":[{"account","category"}], "challenges" and each match's "id" and "data").
 std::vector<SchemaStep> SimGameKitSchema();
 void AddSimGameKitRoutes(Router& router, ServerContext& context);
+
+// The simulated VK (Vk.cpp) over that store (network "vk"), HTTPS only. Method
+// errors are {"error":{"error_code":N,"error_msg":"..."}} with status 200: 5
+// for an unknown or expired token, 100 for a missing parameter, 113 for a uid
+// that is not a number.
+//   GET /vk/method/getProfiles?uids=ID,..&fields=F,..[&access_token=T]  -> {"response":[{"uid":N,
+//     "first_name","last_name" (the name split at its first blank), and of the fields asked "sex" (1
+//     female, 2 male, 0 not given), "bdate", "country" (the account's number, when not 0), "photo",
+//     "photo_medium", "photo_big" (when the account has a picture)}]}, in the order asked, unknown
+//     ids left out; no uids: the token's account. A token is not needed; one given must be live.
+//   GET /vk/oauth/authorize?client_id=APP&scope=P,..&redirect_uri=https://HOST:PORT/vk/blank.html&
+//     display=..&response_type=token  -> the sign-in page (HTML), or, when the network's browser is
+//     signed in for APP (the seed's "sign_ins"), 302 to
+//     REDIRECT#access_token=T&expires_in=86400&user_id=ID with that address also as the body: a new
+//     token live 86400 s on the server's clock, the account a user of APP holding the scope's
+//     permissions; 400 {"error","error_description"} for another client, response type or redirect
+//   GET /vk/oauth/logout?client_id=APP  signs the browser out of APP -> a short page
+//   GET /vk/blank.html  the empty page the sign-in redirects to
+//   GET /vk/photos/{id}/{50|100|200}  the account's picture (the addresses the profiles name)
+void AddVkRoutes(Router& router, ServerContext& context);
 
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
