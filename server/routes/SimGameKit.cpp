@@ -395,16 +395,13 @@ void RoutesOfPlayers(Router& router, ServerContext* ctx) {
                });
     router.Add("GET", "/simnet/gamecenter/photo/{id}", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
-                   std::string player;
-                   std::vector<SqlRow> rows;
-                   if (!Player(*ctx, request, answer, player) ||
-                       !Run(*ctx, answer,
-                            "SELECT picture FROM simnet_accounts WHERE network = ?1 AND id = ?2 AND picture "
-                            "IS NOT NULL",
-                            {std::string(kNetwork), request.params.at("id")}, &rows))
-                       return;
-                   if (rows.empty()) return KitError(answer, 404, 17, "The player has no photo.");
-                   answer.Text(200, SqlText(rows[0][0]), "application/octet-stream");
+                   std::string player, bytes, error;
+                   bool found = false;
+                   if (!Player(*ctx, request, answer, player)) return;
+                   if (!Store(ctx->store, kNetwork).Picture(request.params.at("id"), found, bytes, error))
+                       return KitError(answer, 500, 1, error);
+                   if (!found) return KitError(answer, 404, 17, "The player has no photo.");
+                   answer.Text(200, bytes, "application/octet-stream");
                });
     router.Add(
         "GET", "/simnet/gamecenter/leaderboards", kHttpsListener,
