@@ -305,3 +305,32 @@ TEST_F(GameCenterRequests, TheAdapterRefusesWithoutAuthenticationAndJoinsIdLists
 
 }  // namespace
 }  // namespace gamecenter_test
+
+namespace gamecenter_test {
+namespace {
+
+TEST_F(GameCenterRequests, ViewsOfEachSystemAndNoneWithoutAGameView) {
+    using View = platform::GameKitViewController;
+    for (const auto& [version, kinds] : std::vector<std::pair<std::string, std::vector<View::Kind>>>{
+             {"6.1", {View::kGameCenter, View::kGameCenter}},
+             {"5.1", {View::kAchievements, View::kLeaderboard}}}) {
+        SCOPED_TRACE(version);
+        auto device = SignedIn(version);
+        device->shown.clear();
+        EXPECT_EQ(device->Run(SNS_REQUEST_TYPE_SHOW_ACHIVEMENTS, &SNSWrapperBase::showAchievements).m_state,
+                  SNS_REQUEST_STATE_SUCCESS);
+        EXPECT_EQ(device
+                      ->Run(SNS_REQUEST_TYPE_SHOW_LEADEARBOARD_BY_ID, &SNSWrapperBase::showLeaderboardByID,
+                            Texts({"gold"}))
+                      .m_state,
+                  SNS_REQUEST_STATE_SUCCESS);
+        EXPECT_EQ(device->shown, kinds);
+        device->adapter->Platform().setGameViewControoler(nullptr);
+        EXPECT_EQ(device->Run(SNS_REQUEST_TYPE_SHOW_ACHIVEMENTS, &SNSWrapperBase::showAchievements).m_state,
+                  SNS_REQUEST_STATE_SUCCESS);
+        EXPECT_EQ(device->shown, kinds) << "no game view: nothing shown";
+    }
+}
+
+}  // namespace
+}  // namespace gamecenter_test

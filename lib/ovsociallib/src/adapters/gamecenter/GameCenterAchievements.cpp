@@ -114,29 +114,22 @@ void GameCenterOVSocialLib::gameCenterOVSocialLib_selectAchievementChallengeable
         }));
 }
 
+std::shared_ptr<platform::GameKitViewController> GameCenterOVSocialLib::makeView(int kindBefore6,
+                                                                                 int viewState) const {
+    using View = platform::GameKitViewController;
+    if (!systemAtLeast(6.0)) return std::make_shared<View>(static_cast<View::Kind>(kindBefore6));
+    auto controller = std::make_shared<View>(View::kGameCenter);
+    controller->viewState = viewState;
+    return controller;
+}
+
 void GameCenterOVSocialLib::showAchievements() {
-    std::shared_ptr<platform::GameKitViewController> controller;
-    if (systemAtLeast(6.0)) {
-        controller =
-            std::make_shared<platform::GameKitViewController>(platform::GameKitViewController::kGameCenter);
-        controller->viewState = 1;
-    } else {
-        controller =
-            std::make_shared<platform::GameKitViewController>(platform::GameKitViewController::kAchievements);
-    }
-    PresentModalViewController(controller);
+    PresentModalViewController(makeView(platform::GameKitViewController::kAchievements, 1));
 }
 
 void GameCenterOVSocialLib::gameCenterOVSocialLib_showLeaderboardByID(const std::string& category) {
-    std::shared_ptr<platform::GameKitViewController> controller;
-    if (systemAtLeast(6.0)) {
-        controller =
-            std::make_shared<platform::GameKitViewController>(platform::GameKitViewController::kGameCenter);
-        controller->viewState = 0;
-    } else {
-        controller =
-            std::make_shared<platform::GameKitViewController>(platform::GameKitViewController::kLeaderboard);
-    }
+    const std::shared_ptr<platform::GameKitViewController> controller =
+        makeView(platform::GameKitViewController::kLeaderboard, 0);
     controller->timeScope = platform::GameKitLeaderboardQuery::kToday;
     controller->category = category;
     PresentModalViewController(controller);

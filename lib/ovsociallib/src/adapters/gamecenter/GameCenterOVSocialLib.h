@@ -133,6 +133,8 @@ private:
     bool isActive(int type) const;
     void schedule(std::function<void()> work) { m_mainQueue.push_back(std::move(work)); }
     std::unique_ptr<SNSRequestState> newRequest(int type, int state) const;
+    // The game-center view in `viewState` from 6.0, else the older view of that kind.
+    std::shared_ptr<platform::GameKitViewController> makeView(int kindBefore6, int viewState) const;
     bool systemAtLeast(double version) const { return m_kit.SystemVersionNumber() >= version; }
     void onAuthenticateChange(const std::shared_ptr<platform::GameKitViewController>& controller,
                               const platform::GameKitError* error);
