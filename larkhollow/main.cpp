@@ -267,8 +267,9 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
-    game::TownMapServices townMap;
-    game::TownGuiServices townGui;
+    // Made with the game, whose machine they look through; they outlive it.
+    std::unique_ptr<game::TownMapServices> townMap;
+    std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
@@ -290,6 +291,8 @@ int main(int argc, char** argv) {
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         StartTracking();
         auto game = std::make_unique<Game>();
+        townMap = std::make_unique<game::TownMapServices>(*game);
+        townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
@@ -312,8 +315,8 @@ int main(int argc, char** argv) {
         services.social = social.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
-        services.map = &townMap;
-        services.gui = &townGui;
+        services.map = townMap.get();
+        services.gui = townGui.get();
         services.preferredLanguage = [] {
             char code[256] = {};
             app::GetPreferredLanguage(code, sizeof code);
