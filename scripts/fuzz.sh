@@ -64,8 +64,8 @@ declare -A BINARY=(
   # message records, the assets service's hash, size and coupon batch
   # answers, the cached profile text and the profile's field filter,
   # account records with the distinct-accounts and conflicts reports over
-  # them, and the marketing actions' configuration, action-data file and
-  # popup list.
+  # them, the marketing actions' configuration, action-data file and popup
+  # list, and the social graph's answers in both styles.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -84,6 +84,7 @@ declare -A BINARY=(
   [crmactions]=lib/zephra/source/fuzz/zephra_crmactions_fuzz
   [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
   [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
+  [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -256,6 +257,10 @@ seed() {
     crmactions) printf '{"tags":["spring",1,"vip"],"pointcut_actions":[{"id":"p","type":"popup","frequency":1.0,"popup_id":"sale","limit":[{"max":2,"interval":60}],"pointcuts":[{"name":"level_up","conditions":["level > 5","vip == true"]},{"name":"launch"}]},{"id":"t","type":"ad_non_game_popups","frequency":0.5,"tags":["a",true],"pointcuts":[{"name":"pause"}]},{"id":"n","type":"ad_3rd_party","frequency":1.0,"tags":["x"],"pointcuts":[{"name":"pause"}]},{"id":"g","type":"give_object","frequency":1.0,"item":"gem","quantity":3,"pointcuts":[{"name":"enter_section","conditions":["section == social"]}]},{"id":"u","type":"launch_url","frequency":1.0,"url":"https://127.0.0.1/x","pointcuts":[{"name":"pause"}]},{"id":"s","type":"launch_store","frequency":1.0,"pointcuts":[{"name":"pause"}]},{"id":"l","type":"log_event","frequency":1.0,"limit":[{"max":-1,"interval":-1}],"pointcuts":[{"name":"pause"}]}],"level":6,"vip":true,"section":"social","first_time":false,"resumed":true}' > "$corpus/seed.json" ;;
     crmactiondata) printf '{\n\t"data" : \n\t[\n\t\t{\n\t\t\t"id" : "a",\n\t\t\t"impressions" : [ 1700000000, 1.9, "x" ]\n\t\t},\n\t\t{ "impressions" : [ 5 ] } // every action\n\t],\n\t"tags" : "spring, vip"\n}\n' > "$corpus/seed.json" ;;
     crmpopuplist) printf 'sale\ntags_winter-vip\n\nlast' > "$corpus/seed.txt" ;;
+    # A group list (byte 9: operation 4020) and a wall as larkserver writes them.
+    socialanswer)
+      printf '\x09[{"id":"g1","name":"Knights","member_limit":20,"fields":{"motto":"we ride"}}]' > "$corpus/groups.bin"
+      printf '\x11[{"id":"a1","author":"facebook:42","text":"hi","votes":1}]' > "$corpus/wall.bin" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"

@@ -15,6 +15,7 @@ std::vector<SchemaStep> SchemaSteps() {
              MessagingSchema(),
              FeedSchema(),
              AssetSchema(),
+             SocialSchema(),
              SimNetSchema(),
              SimGameKitSchema(),
              ConfigSchema(),
@@ -28,6 +29,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    // Before the authentication's routes, whose "/{credential}" takes any single segment.
+    AddSocialRoutes(router, context);
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);

@@ -208,6 +208,57 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The social-graph service (Social.cpp). Steps 4000-4099. Scope "social"
+// unless said; CRED is "me" or "TYPE:USER" (404 when no account holds it);
+// TYPE is "friend" or "neighbor"; lists take offset and limit (0: all).
+//   GET /accounts/me/connections[/TYPE]  [{"credential","type"}];  GET .../TYPE/CRED -> {} or 404
+//   POST /accounts/me/connections/TYPE  form: target_credential, required_approval -> {"request_id"} (a
+//     pending "connection_approval" request to the target), or with "social_connection_override" held
+//     and a required_approval given {} (connected at once)
+//   POST /accounts/me/connections/TYPE/CRED/delete  -> {} (both ways), 404 when not connected
+//   POST /accounts/me/connections/TYPE/import, /accounts/me/import[/KIND]  form: from_credential, secret
+//     -> [{"credential","type"}] the declared friends of from_credential who have accounts, now connected
+//     (as "friend" for the account import); 404 for an undeclared one, 401 for a wrong secret
+//   GET /accounts/me/requests[/connection_approval][?status=S]  the requests to the caller, GET
+//     /accounts/me/requests/sent[?request_type=T] those it sent: [{"id","type","connection","from","to",
+//     "status" ("pending", "accepted", "rejected", "ignored", "cancelled")}]
+//   POST /accounts/me/requests/{ID}/accept|reject|ignore  (the recipient; accept connects both) and
+//     POST /accounts/me/requests/sent/{ID}/cancel  (the sender, any scope) -> {}; 404 unless pending
+//   POST /accounts/me  form: name, language, country (empty ones kept) -> {};  POST
+//     /accounts/me/status_line  form: status_line -> {};  GET /accounts/CRED -> {"credential","name",
+//     "language","country","status_line"}
+//   POST /groups  ("social_group") form: name, category, description, member_limit, group_id (absent:
+//     "gN"), membership (absent: "open"), further fields -> the group {"id","name","category",
+//     "description","member_limit","membership","owner","fields"}; the owner is its first member; 409
+//     for a taken id;  POST /groups/{G}  ("social_group", the owner) changes what is given -> the group
+//   GET /groups/{G};  GET /groups?category=&keywords= (in name or description) -> [group];  POST
+//     /groups/{G}/delete  (the owner) -> {}
+//   GET /groups/{G}/members -> [{"group_id","credential","fields"}];  GET .../members/CRED -> one, 404;
+//     POST .../members  form: credential -> {} (409 for a member or a full group; 403 when a group that
+//     is not "open" gets a member from another account than its owner);  POST
+//     .../members/CRED  further fields -> {};  POST .../members/CRED/delete -> {} (the member or the owner)
+//   POST /events  ("social_event") form: name, description, category, start_date, end_date, group_id,
+//     further fields (a "status" among them; else "open") -> the event {"id" ("eN"),...,"status",
+//     "fields","tournament":{"type","leaderboard"},"awards":[{"start_rank","end_rank","gifts"}]};
+//     POST /events/{E}  ("social_event" or "social") -> the event;  GET /events/{E};  GET
+//     /events?category=&status=&keywords= -> [event];  POST /events/{E}/delete -> {}
+//   POST /events/{E}/tournament  form: type, leaderboard -> the event;  POST /events/{E}/awards  form:
+//     start_rank (1 up), end_rank, gifts -> {};  POST /events/{E}/awards/{RANK}/delete  (any scope) -> {},
+//     404 for none
+//   POST /{accounts|groups|events|game_objects}/{ID}/wall  form: text, language -> {"id":"aN"} (ID is
+//     CRED for accounts; a group or event must exist);  GET .../wall[?sort_type=votes][&language=L] ->
+//     [{"id","author","text","language","votes","wall"}] newest (or most voted) first;  POST
+//     .../wall/{aN}/vote  form: activity_type -> {}, 409 for a second vote of the account
+//   GET /accounts/CRED/feed, GET /feed (the caller's)  the posts of the account and its connections,
+//     newest first
+//   POST /accounts/me/trophies  ("social_trophies") form: trophy_id -> {};  GET /accounts/CRED/trophies
+//     -> [{"trophy_id"}]
+// Control:
+//   PUT /social/imports/{TYPE:USER} {"secret":"...","friends":["TYPE:USER",...]}  that network account's
+//     friends for the imports (the secret kept as its SHA-256)
+std::vector<SchemaStep> SocialSchema();
+void AddSocialRoutes(Router& router, ServerContext& context);
+
 // The configuration service's purchase content list (Configs.cpp). Steps 6500-6599.
 //   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
 //     the client the token was issued for, exactly as seeded, as application/json; 404 when none

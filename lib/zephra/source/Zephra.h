@@ -2,7 +2,7 @@
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
 // the facades' start steps), one facade per service (the locator's, the
-// authentication, storage, messaging, feeds and assets services' so far,
+// authentication, storage, messaging, feeds, social-graph and assets services',
 // ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
@@ -57,6 +57,7 @@ class Zephra_Ferrow;
 class Zephra_Galdon;
 class Zephra_Plinket;
 class Zephra_Quorrel;
+class Zephra_Wendrake;
 struct AsyncRequestImpl;
 
 struct ClientSettings {
@@ -152,6 +153,7 @@ public:
     Zephra_Plinket& GetZephraPlinket() { return *m_plinket; }
     Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
     Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
+    Zephra_Wendrake& GetZephraWendrake() { return *m_wendrake; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -231,6 +233,7 @@ private:
     std::unique_ptr<Zephra_Plinket> m_plinket;
     std::unique_ptr<Zephra_Ferrow> m_ferrow;
     std::unique_ptr<Zephra_Galdon> m_galdon;
+    std::unique_ptr<Zephra_Wendrake> m_wendrake;
     // The facades over ZephraFacade by their service index (null elsewhere).
     std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade
