@@ -119,6 +119,8 @@ declare -A BINARY=(
   # The Facebook replies' nine parsers and a web dialog's result query.
   [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
+  # The Game Center token from a key store text and from a match's data.
+  [gamecentertoken]=lib/ovsociallib/src/fuzz/ovsociallib_gamecentertoken_fuzz
   # The VK components' answer routing and profile parsers.
   [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
@@ -355,6 +357,9 @@ PY
       printf '\x02\x01{"error":{"error_code":5,"error_msg":"Terror"}}' > "$corpus/error.json"
       printf '\x05\x00https://h/vk/blank.html#access_token=a&expires_in=1&user_id=11' > "$corpus/login.txt" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
+    gamecentertoken)
+      printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"
+      printf 'x OrvelleMatchSocial = ' > "$corpus/inside.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the
     # hook (even success, odd error; the leaderboard's bit 2 asks for the

@@ -328,6 +328,28 @@ void AddSimNetRoutes(Router& router, ServerContext& context);
 //   GET /simnet/facebook/picture/{id}  the account's picture
 void AddSimFacebookRoutes(Router& router, ServerContext& context);
 
+// The simulated game kit (SimGameKit.cpp), network "gamecenter", HTTPS only,
+// "Authorization: Bearer TOKEN"; errors {"error":{"code","description"}}.
+// Steps 5700-5799.
+//   POST /simnet/gamecenter/auth  form account -> {"token","player_id","alias"} (made on first sign-in)
+//   GET  /simnet/gamecenter/friends -> {"ids":[...]}
+//   GET  /simnet/gamecenter/players?ids=A,B -> {"players":[{"id","alias","is_friend"}]}
+//   GET  /simnet/gamecenter/photo/{id}  the account's picture
+//   GET|POST(form id, percent)|DELETE /simnet/gamecenter/achievements -> {"achievements":[{"id","percent"}]}
+//   POST /simnet/gamecenter/achievements/challengeable  form id, players -> {"players":[...]}
+//   POST /simnet/gamecenter/challenges  form kind (achievement|score), target, players, message, value
+//   GET  /simnet/gamecenter/leaderboards -> {"leaderboards":[{"category","title","group"}]}
+//   GET  /simnet/gamecenter/scores?category=C&scope=own|friends -> {"scores":[{"player","value","context"}]}
+//   POST /simnet/gamecenter/scores  form category, value, context, default (1: the player's default)
+//   GET|POST /simnet/gamecenter/matches -> {"matches":[{"id","participants","current"}]} | the new match
+//   DELETE /simnet/gamecenter/matches/{id};  GET|POST .../{id}/data (POST the bytes, ?turn=save|end&next=ID)
+// Control: POST /simnet/gamecenter/kit/seed {"achievements":[{"account","id","percent"}],
+//   "leaderboards":[{"category","title","group"}], "scores":[{"category","account","value","context"}],
+//   "matches":[{"participants":[...],"data"}]};  GET /simnet/gamecenter/kit/store (the same, with
+//   "defaults":[{"account","category"}], "challenges" and each match's "id" and "data").
+std::vector<SchemaStep> SimGameKitSchema();
+void AddSimGameKitRoutes(Router& router, ServerContext& context);
+
 // The simulated VK (Vk.cpp) over that store (network "vk"), HTTPS only. Method
 // errors are {"error":{"error_code":N,"error_msg":"..."}} with status 200: 5
 // for an unknown or expired token, 100 for a missing parameter, 113 for a uid
