@@ -259,6 +259,18 @@ void AddSimNetRoutes(Router& router, ServerContext& context);
 //   GET /simnet/facebook/picture/{id}  the account's picture
 void AddSimFacebookRoutes(Router& router, ServerContext& context);
 
+// The configuration service (Configs.cpp). Steps 6500-6599.
+//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
+//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
+//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
+//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
+//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
+// Control:
+//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
+//     the chain (an empty or absent expiry: valid for ever, 2145938400)
+std::vector<SchemaStep> ConfigSchema();
+void AddConfigRoutes(Router& router, ServerContext& context);
+
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
 //   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with
