@@ -69,7 +69,8 @@ void PutConfigs(ServerContext& context, const RouteRequest& request, Answer& ans
     for (const Json::Value& config : body["configs"]) {
         int64_t expiry = 0;
         if (!config.isObject() || !ReadExpiry(config, expiry))
-            return Refuse(answer, 400, "each configuration is an object whose expiry is YYYY-MM-DD HH:MM:SSZ");
+            return Refuse(answer, 400,
+                          "each configuration is an object whose expiry is YYYY-MM-DD HH:MM:SSZ");
         chain.emplace_back(expiry, WriteJson(config));
     }
     const bool ok = context.store.Transaction(
@@ -92,14 +93,16 @@ void PutConfigs(ServerContext& context, const RouteRequest& request, Answer& ans
 std::vector<SchemaStep> ConfigSchema() {
     return {
         {6500, "configs",
-         "CREATE TABLE configs(position INTEGER PRIMARY KEY, expiry INTEGER NOT NULL, config TEXT NOT NULL);"},
+         "CREATE TABLE configs(position INTEGER PRIMARY KEY, expiry INTEGER NOT NULL, config TEXT NOT "
+         "NULL);"},
     };
 }
 
 void AddConfigRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
-    router.Add("GET", "/configs/users/me", kHttpsListener,
-               [ctx](const RouteRequest& request, Answer& answer) { AnswerConfig(*ctx, request, {}, answer); });
+    router.Add(
+        "GET", "/configs/users/me", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerConfig(*ctx, request, {}, answer); });
     router.Add("GET", "/configs/users/me/{selector}", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    AnswerConfig(*ctx, request, request.params.at("selector"), answer);

@@ -57,15 +57,16 @@ TEST_F(ConfigRoutes, TheChainByNowWithItsETag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now);
-        const Answer answer =
-            Send("GET", "/configs/users/me?profile_name=myprofile&clusters_space=default&now=" +
-                            UrlEncode(c.now) + "&access_token=" + token);
+        const Answer answer = Send(
+            "GET", "/configs/users/me?profile_name=myprofile&clusters_space=default&now=" + UrlEncode(c.now) +
+                       "&access_token=" + token);
         ASSERT_EQ(answer.status, 200) << answer.body;
         EXPECT_EQ(Number(answer), c.number);
         const std::string* etag = answer.Header("ETag");
         ASSERT_NE(etag, nullptr);
-        const Answer again = Send("GET", "/configs/users/me?now=" + UrlEncode(c.now) + "&access_token=" + token,
-                                  "", Listener::Https, {{"If-None-Match", *etag}});
+        const Answer again =
+            Send("GET", "/configs/users/me?now=" + UrlEncode(c.now) + "&access_token=" + token, "",
+                 Listener::Https, {{"If-None-Match", *etag}});
         EXPECT_EQ(again.status, 304);
         EXPECT_TRUE(again.body.empty());
     }
@@ -96,7 +97,8 @@ TEST_F(ConfigRoutes, WhatTheRoutesRefuse) {
         {"a config not an object", "PUT", "/configs", R"({"configs": [1]})", Listener::Control, 400},
         {"an expiry of another form", "PUT", "/configs", R"({"configs": [{"expiry": "2020-01-01"}]})",
          Listener::Control, 400},
-        {"an expiry not a text", "PUT", "/configs", R"({"configs": [{"expiry": 5}]})", Listener::Control, 400},
+        {"an expiry not a text", "PUT", "/configs", R"({"configs": [{"expiry": 5}]})", Listener::Control,
+         400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
