@@ -94,12 +94,18 @@ declare -A BINARY=(
   [serverquery]=server/fuzz/larkserver_query_fuzz
   [serverscript]=server/fuzz/larkserver_script_fuzz
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
-  # The purchase library's records, rule sets and store items; the simulated
-  # device store's product table and state file.
+  # The purchase library's records, rule sets and store items, its partner
+  # services' bootstrap, locate and asset metadata answers, the e-commerce
+  # partner's replies; the simulated device store's product table and state
+  # file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
   [iapstoreitems]=iap/fuzz/iap_storeitems_fuzz
   [iapconfirm]=iap/fuzz/iap_confirmation_fuzz
+  [iapbootstrap]=iap/fuzz/iap_bootstrap_fuzz
+  [iaplocate]=iap/fuzz/iap_locate_fuzz
+  [iapmetadata]=iap/fuzz/iap_metadata_fuzz
+  [iapecomm]=iap/fuzz/iap_ecommreply_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   # The social library's configuration, request parameters, the community
@@ -299,6 +305,15 @@ PY
     iapconfirm)
       printf '\x00{"version":1,"items":[{"id":"a","price_promo":{"USD":2}},{"id":"x"},{"id":"b","billing_methods":[{"t":1}]}]}' > "$corpus/plain.json"
       printf '\x01{"prices":[{"item":"g","billing_methods":[{"type":"ios","name":"ios","currency":"USD","currency_symbol":"$","price":0.99,"display_price":"$0.99","content_id":"a","replaced_content_id":"b","replaced_price":5,"replaced_display_price":"$5"}]}]}' > "$corpus/partner.json" ;;
+    # The partner answers after their status byte (0: 200): a bootstrap
+    # answer, a located address; a metadata answer as larkserver writes it.
+    iapbootstrap) printf '\x00{"quorrel":"https://127.0.0.1:20443","asset":"127.0.0.1:20443"}' > "$corpus/seed.json" ;;
+    iaplocate) printf '\x01127.0.0.1:20443' > "$corpus/seed.txt" ;;
+    iapmetadata) printf '{"hash":"0123456789ABCDEF0123456789ABCDEF"}' > "$corpus/seed.json" ;;
+    # Status byte, kind byte, then the body: an acceptance, error details.
+    iapecomm)
+      printf '\x00\x00{"status":"1"}' > "$corpus/accepted.json"
+      printf '\x04\x01{"code":12,"code_str":"receipt_used","message":"m","next_transaction_time":"t","seconds_before_next_transaction":5}' > "$corpus/details.json" ;;
     # The simulated store's product table, and its state as records (one a
     # line, fields split by tabs: what the target reads when the bytes are
     # no state file).

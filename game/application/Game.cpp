@@ -515,8 +515,9 @@ double GameMilliseconds() {
     return ::GetGameTimeMs();
 }
 
+// The game's own lines are about something gone wrong: warnings.
 void Log(const char* text) {
-    SystemImpl::Print(text);
+    kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
 // The quests' view of the game: the current state and the screen class;

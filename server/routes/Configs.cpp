@@ -1,8 +1,9 @@
 // The configuration service: a chain of game configurations the control
 // interface seeds, each valid until its "expiry" ("YYYY-MM-DD HH:MM:SSZ", UTC;
-// empty or absent: for ever). A player asks for the one valid "now" (the
-// query's, else the server clock's) and gets it with its ETag; asking with
-// the ETag of the one valid gives 304.
+// empty or absent: for ever), answered with its ETag (304 for the one the
+// client names); and the purchase content list, one JSON object with "items"
+// per game client, served as the selector "iap" to any valid token issued for
+// that client, byte for byte as seeded.
 #include <ctime>
 
 #include "server/core/ByteServing.h"
@@ -13,6 +14,29 @@
 namespace larkserver {
 
 namespace {
+
+void AnswerContentList(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    TokenOwner owner;
+    if (!CheckAccessToken(context, request, "", owner, answer)) return;
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (!context.store.Run("SELECT body FROM config_content_lists WHERE client = ?1", {owner.clientId}, &rows,
+                           error))
+        return answer.Text(500, error);
+    if (rows.empty()) return Refuse(answer, 404, "no content list");
+    answer.Text(200, SqlText(rows[0][0]), "application/json");
+}
+
+void PutContentList(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    Json::Value body;
+    std::string error;
+    if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["items"].isArray())
+        return Refuse(answer, 400, "the body must be {\"items\":[...], ...}");
+    if (!context.store.Run("INSERT OR REPLACE INTO config_content_lists(client, body) VALUES (?1, ?2)",
+                           {request.params.at("client"), request.logged.body}, nullptr, error))
+        return answer.Text(500, error);
+    answer.Json(200, Json::Value(Json::objectValue));
+}
 
 // The expiry of a configuration without one.
 constexpr int64_t kForEver = 2145938400;
@@ -38,6 +62,7 @@ bool ReadExpiry(const Json::Value& config, int64_t& expiry) {
 
 void AnswerConfig(ServerContext& context, const RouteRequest& request, const std::string& selector,
                   Answer& answer) {
+    if (selector == "iap") return AnswerContentList(context, request, answer);
     TokenOwner owner;
     if (!CheckAccessToken(context, request, "config", owner, answer)) return;
     int64_t now = context.clock.NowMillis() / 1000;
@@ -92,7 +117,9 @@ void PutConfigs(ServerContext& context, const RouteRequest& request, Answer& ans
 
 std::vector<SchemaStep> ConfigSchema() {
     return {
-        {6500, "configs",
+        {6500, "content lists",
+         "CREATE TABLE config_content_lists(client TEXT PRIMARY KEY, body TEXT NOT NULL);"},
+        {6501, "configs",
          "CREATE TABLE configs(position INTEGER PRIMARY KEY, expiry INTEGER NOT NULL, config TEXT NOT "
          "NULL);"},
     };
@@ -109,6 +136,8 @@ void AddConfigRoutes(Router& router, ServerContext& context) {
                });
     router.Add("PUT", "/configs", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) { PutConfigs(*ctx, request, answer); });
+    router.Add("PUT", "/configs/{client}/iap", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) { PutContentList(*ctx, request, answer); });
 }
 
 }  // namespace larkserver

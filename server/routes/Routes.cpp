@@ -17,6 +17,7 @@ std::vector<SchemaStep> SchemaSteps() {
              AssetSchema(),
              SimNetSchema(),
              ConfigSchema(),
+             EcommSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -34,9 +35,10 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
-    AddConfigRoutes(router, context);
 }
 
 }  // namespace larkserver

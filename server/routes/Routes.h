@@ -208,6 +208,32 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The configuration service (Configs.cpp): the game configurations and the purchase content list.
+// Steps 6500-6599.
+//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
+//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
+//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
+//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
+//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
+//   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
+//     the client the token was issued for, exactly as seeded, as application/json; 404 when none
+// Control:
+//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
+//     the chain (an empty or absent expiry: valid for ever, 2145938400)
+//   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
+//     client's content list, replacing any
+std::vector<SchemaStep> ConfigSchema();
+void AddConfigRoutes(Router& router, ServerContext& context);
+
+// The e-commerce partner (Ecomm.cpp): POST (and GET) /partners/inapp_crm/
+// with the form's "action" "pre_transaction", "end_transaction" or
+// "check_limit"; the bootstrap answer names it as "crm_iap". Control: PUT
+// /partners/limits {"credential","enabled","blocked","seconds"}, PUT
+// /partners/faults {"cut_report": N}, GET /partners/reports -> {"accepted",
+// "refused", "registrations"}.
+std::vector<SchemaStep> EcommSchema();
+void AddEcommRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
@@ -258,18 +284,6 @@ void AddSimNetRoutes(Router& router, ServerContext& context);
 //     {"url":"fbconnect://success?request=ID&to%5B0%5D=ID..."} (recipients must be friends)
 //   GET /simnet/facebook/picture/{id}  the account's picture
 void AddSimFacebookRoutes(Router& router, ServerContext& context);
-
-// The configuration service (Configs.cpp). Steps 6500-6599.
-//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
-//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
-//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
-//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
-//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
-// Control:
-//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
-//     the chain (an empty or absent expiry: valid for ever, 2145938400)
-std::vector<SchemaStep> ConfigSchema();
-void AddConfigRoutes(Router& router, ServerContext& context);
 
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:

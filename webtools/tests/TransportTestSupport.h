@@ -2,16 +2,13 @@
 // What the transport's tests share: waiting for a connection, a port nothing
 // listens on.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "server/testing/ServerFixture.h"
 #include "webtools/UrlConnection.h"
 
 namespace webtools_test {
@@ -26,17 +23,9 @@ inline bool WaitWhileRunning(const ovwebtools::UrlConnection& connection, int se
     return true;
 }
 
-// A loopback port that refuses connections: bound once, then closed.
+// A loopback port that refuses connections.
 inline int ClosedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
+    return larkserver_test::ServerFixture::closedPort();
 }
 
 // The threads of this process whose name begins with `prefix` (the system

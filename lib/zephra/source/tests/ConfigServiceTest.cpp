@@ -35,7 +35,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(server.control("PUT", "/configs", Parsed(R"({"configs": [
             {"expiry": "2020-01-01 00:00:00Z", "n": 1},
-            {"expiry": "", "n": 2, "iap": {"en": {"items": []}}}]})")))
+            {"expiry": "", "n": 2, "tags": {"en": {"items": []}}}]})")))
             << server.lastError();
         ASSERT_EQ(client->Authorize("config", 16, false, nullptr, nullptr), 0);
         token = client->GetCorvaleToken(16);
@@ -95,11 +95,11 @@ TEST_F(ConfigServiceTest, TheRequestAndTheKeptTag) {
               "/configs/users/me?access_token=" + token + "&now=2019-06-01%2012%3A00%3A00Z");
 
     // A selector's member, then failures that leave the tag.
-    const Outcome member = Get("", token, "iap", "");
+    const Outcome member = Get("", token, "tags", "");
     EXPECT_EQ(member.status, 0);
     EXPECT_EQ(Parsed(member.body)["en"]["items"].size(), 0U);
     ASSERT_EQ(member.sent.size(), 1U);
-    EXPECT_EQ(member.sent[0].path, "/configs/users/me/iap");
+    EXPECT_EQ(member.sent[0].path, "/configs/users/me/tags");
     const std::string kept = member.etag;
     const Outcome missing = Get("", token, "offline_store", "");
     EXPECT_EQ(missing.status, 404);
