@@ -140,6 +140,10 @@ int Zephra_Kelvane::LoadConfigTable() {
     if (read != 0) return read;
     std::string text;
     if (DecryptConfig(sealed.data(), sealed.size(), text) != 0) return kNotOpened;
+    return ReadConfigTable(text, m_configTable);
+}
+
+int Zephra_Kelvane::ReadConfigTable(const std::string& text, ConfigTable& table) {
     const std::vector<std::string> fields = SplitFields(text);
     for (std::size_t i = 0; i < fields.size(); i += 3) {
         std::uint32_t expiry = 0;
@@ -147,18 +151,22 @@ int Zephra_Kelvane::LoadConfigTable() {
         // read and deleted later.
         if (i + 2 >= fields.size() || !ReadExpiryField(fields[i], expiry) || !IsCacheFileName(fields[i + 1]))
             return kNoAddress;
-        m_configTable.emplace(expiry, std::vector<std::string>{fields[i + 1], fields[i + 2]});
+        table.emplace(expiry, std::vector<std::string>{fields[i + 1], fields[i + 2]});
     }
     return 0;
 }
 
+std::string Zephra_Kelvane::WriteConfigTable(const ConfigTable& table) {
+    std::string text;
+    for (const auto& [expiry, entry] : table)
+        text += std::to_string(expiry) + ";" + entry[0] + ";" + entry[1] + ";";
+    return text;
+}
+
 int Zephra_Kelvane::SaveConfigTable() {
     if (m_configTable.empty()) return kNothing;
-    std::string text;
-    for (const auto& [expiry, entry] : m_configTable)
-        text += std::to_string(expiry) + ";" + entry[0] + ";" + entry[1] + ";";
     std::string sealed;
-    const int sealedCode = EncryptConfig(text, sealed);
+    const int sealedCode = EncryptConfig(WriteConfigTable(m_configTable), sealed);
     if (sealedCode != 0) return sealedCode;
     return WriteDocumentFile(kTableName, sealed);
 }

@@ -118,7 +118,14 @@ public:
     std::string GetDocumentPath(const std::string& name) const;
 
     // The table: expiry -> [file name, entity tag].
-    const std::map<std::uint32_t, std::vector<std::string>>& GetConfigTable() const { return m_configTable; }
+    using ConfigTable = std::map<std::uint32_t, std::vector<std::string>>;
+    const ConfigTable& GetConfigTable() const { return m_configTable; }
+    // The index's text into `table` (an expiry there keeps its entry): 0, or
+    // -1 at an entry that is incomplete, or whose expiry is no decimal below
+    // 2^32 or whose file is not a cache file; the entries before it stay.
+    static int ReadConfigTable(const std::string& text, ConfigTable& table);
+    // "EXPIRY;FILE;ETAG;" for each entry, by expiry.
+    static std::string WriteConfigTable(const ConfigTable& table);
     bool IsReady() const { return m_ready; }
     Kelvane* GetKelvane();
     // A queued operation's run on the pool's worker.
