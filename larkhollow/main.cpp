@@ -36,6 +36,7 @@
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -245,8 +246,9 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
-    game::TownMapServices townMap;
-    game::TownGuiServices townGui;
+    // Made with the game, whose machine they look through; they outlive it.
+    std::unique_ptr<game::TownMapServices> townMap;
+    std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
@@ -268,11 +270,18 @@ int main(int argc, char** argv) {
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         StartTracking();
         auto game = std::make_unique<Game>();
+        townMap = std::make_unique<game::TownMapServices>(*game);
+        townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
+            // VK's API is the simulated one of --server; its pictures trust --ca-file.
+            sociallib::VKSettings vk;
+            vk.serverUrl = options.serverUrl;
+            sociallib::SetVKSettings(std::move(vk));
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
+            settings.setters.vkAppId = &sociallib::SetVKAppId;
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
@@ -283,8 +292,8 @@ int main(int argc, char** argv) {
         services.social = social.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
-        services.map = &townMap;
-        services.gui = &townGui;
+        services.map = townMap.get();
+        services.gui = townGui.get();
         services.preferredLanguage = [] {
             char code[256] = {};
             app::GetPreferredLanguage(code, sizeof code);
@@ -318,6 +327,7 @@ int main(int argc, char** argv) {
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     sociallib::SetFacebookPackage(nullptr);
+    sociallib::SetVKSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -64,8 +64,8 @@ declare -A BINARY=(
   # message records, the assets service's hash, size and coupon batch
   # answers, the cached profile text and the profile's field filter,
   # account records with the distinct-accounts and conflicts reports over
-  # them, and the marketing actions' configuration, action-data file and
-  # popup list.
+  # them, the marketing actions' configuration, action-data file and popup
+  # list, and the social graph's answers in both styles.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -85,6 +85,7 @@ declare -A BINARY=(
   [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
   [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
   [configtable]=lib/zephra/source/fuzz/zephra_configtable_fuzz
+  [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
   [sessioninfo]=lib/ovot/src/fuzz/ovot_sessioninfo_fuzz
@@ -122,6 +123,8 @@ declare -A BINARY=(
   # The Facebook replies' nine parsers and a web dialog's result query.
   [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
+  # The VK components' answer routing and profile parsers.
+  [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -256,6 +259,10 @@ seed() {
     crmactions) printf '{"tags":["spring",1,"vip"],"pointcut_actions":[{"id":"p","type":"popup","frequency":1.0,"popup_id":"sale","limit":[{"max":2,"interval":60}],"pointcuts":[{"name":"level_up","conditions":["level > 5","vip == true"]},{"name":"launch"}]},{"id":"t","type":"ad_non_game_popups","frequency":0.5,"tags":["a",true],"pointcuts":[{"name":"pause"}]},{"id":"n","type":"ad_3rd_party","frequency":1.0,"tags":["x"],"pointcuts":[{"name":"pause"}]},{"id":"g","type":"give_object","frequency":1.0,"item":"gem","quantity":3,"pointcuts":[{"name":"enter_section","conditions":["section == social"]}]},{"id":"u","type":"launch_url","frequency":1.0,"url":"https://127.0.0.1/x","pointcuts":[{"name":"pause"}]},{"id":"s","type":"launch_store","frequency":1.0,"pointcuts":[{"name":"pause"}]},{"id":"l","type":"log_event","frequency":1.0,"limit":[{"max":-1,"interval":-1}],"pointcuts":[{"name":"pause"}]}],"level":6,"vip":true,"section":"social","first_time":false,"resumed":true}' > "$corpus/seed.json" ;;
     crmactiondata) printf '{\n\t"data" : \n\t[\n\t\t{\n\t\t\t"id" : "a",\n\t\t\t"impressions" : [ 1700000000, 1.9, "x" ]\n\t\t},\n\t\t{ "impressions" : [ 5 ] } // every action\n\t],\n\t"tags" : "spring, vip"\n}\n' > "$corpus/seed.json" ;;
     crmpopuplist) printf 'sale\ntags_winter-vip\n\nlast' > "$corpus/seed.txt" ;;
+    # A group list (byte 9: operation 4020) and a wall as larkserver writes them.
+    socialanswer)
+      printf '\x09[{"id":"g1","name":"Knights","member_limit":20,"fields":{"motto":"we ride"}}]' > "$corpus/groups.bin"
+      printf '\x11[{"id":"a1","author":"facebook:42","text":"hi","votes":1}]' > "$corpus/wall.bin" ;;
     # The state files in their own sizes: 28 and 16, 12, 21 and 9 bytes.
     timedata)
       printf '\x10\x27\0\0\0\0\0\0\x80\x96\x98\x00\x05\0\0\0\0\0\0\0\x10\x27\0\0\0\0\0\0' > "$corpus/seed28.bin"
@@ -344,6 +351,13 @@ PY
       printf '{"data":[{"score":120,"user":{"name":"Bob","id":"2"},"application":{"name":"L","id":"7"}},{"id":"9","from":{"id":"1","name":"A"},"publish_time":"t","application":{"id":"7","name":"L"},"data":{"achievement":{"id":"a","url":"u","type":"game.achievement","title":"T"}},"likes":{"count":1},"comments":{"count":0}}]}' > "$corpus/data.json"
       printf '{"1":{"id":"1","name":"Ann","picture":{"data":{"url":"https://p/1"}}},"picture":"https://p/x"}' > "$corpus/ids.json"
       printf '{"FACEBOOK_NON_JSON_RESULT":true}' > "$corpus/true.json" ;;
+    # The VK answers: byte 0 picks the call (0 name, 1 avatar, 2 user names,
+    # 3 user data, 5 login, 6 logout), byte 1 the flags (see VkRepliesFuzz.cpp).
+    vkreplies)
+      printf '\x03\x03{"response":[{"uid":11,"first_name":"Ann","last_name":"Lee","sex":1,"photo":"https://p/1"},{"uid":"x"}]}' > "$corpus/data.json"
+      printf '\x01\x09{"response":[{"uid":11,"photo_medium":"https://p/m"}]}' > "$corpus/avatar.json"
+      printf '\x02\x01{"error":{"error_code":5,"error_msg":"Terror"}}' > "$corpus/error.json"
+      printf '\x05\x00https://h/vk/blank.html#access_token=a&expires_in=1&user_id=11' > "$corpus/login.txt" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the

@@ -29,8 +29,10 @@
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/QuestNotices.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -127,7 +129,6 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/states/TownNeighbours.h"
@@ -163,8 +164,6 @@ void LoadTable(PackManager& packs, const std::string& file) {
 game::NullFeatureServices g_nullFeatures;
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
-game::GameStateServices g_states;
-game::GS_LoadingFactory g_loadings;
 game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
@@ -199,15 +198,18 @@ game::FontMgrText g_fontText;
 // its tracking client.
 class GamePopupServices : public game::IPopupServices {
 public:
+    explicit GamePopupServices(game::IGameHost& host) : m_host(host) {}
     bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
-        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+        return game::OpenBuyState(m_host, 0, category, visitFlag, origin, requiredAmount, false);
     }
     void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
         if (tracking != nullptr) tracking->SendEvent(eventId, values);
     }
     game::ITrackingServices* tracking = nullptr;
+
+private:
+    game::IGameHost& m_host;
 };
-GamePopupServices g_popupServices;
 
 // A purchase's pointcut, through the online client.
 class GamePurchaseServices : public game::IPurchaseServices {
@@ -218,12 +220,9 @@ public:
     zephra::IOnlineClient* client = nullptr;
 };
 GamePurchaseServices g_purchaseServices;
-// What the player info bar asks of the states.
-game::PlayerInfoActions g_playerInfoActions;
 // What the town's buildings and its island exploration ask.
 game::GameBuildingActions g_buildingActions;
 game::GameElementScreens g_elementScreens;
-game::TownExplorationHost g_exploration;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
@@ -401,7 +400,9 @@ game::IGuiServices& Game::Gui() {
 }
 
 game::IStateServices& Game::States() {
-    return m_services.states != nullptr ? *m_services.states : g_states;
+    if (m_services.states != nullptr) return *m_services.states;
+    if (m_ownStates == nullptr) m_ownStates = std::make_unique<game::GameStateServices>(*this);
+    return *m_ownStates;
 }
 
 game::IShopServices& Game::ShopServices() {
@@ -472,8 +473,7 @@ void Game::StopPackWorker() {
 }
 
 void Game::Reload(const std::string& mapName, int mode) {
-    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
-    states.ClearStateStack();
+    States().ClearStateStack();
     DestroyGameManagers(false);
     if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
     LoadGameData();
@@ -481,7 +481,7 @@ void Game::Reload(const std::string& mapName, int mode) {
     sessionFlags[1] = 0;
     sessionFlags[2] = 1;
     shireEntered = false;
-    states.PushLoadingState(mapName, mode);
+    States().PushLoadingState(mapName, mode);
 }
 
 void Game::ReloadHomeMap() {
@@ -565,7 +565,7 @@ public:
     }
     void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
                               std::function<void()> onConfirm) override {
-        game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
+        game::GS_PopupState::PushReward(m_game, key, amount, rubies, true, std::move(onConfirm), 0);
     }
     void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
     void SetTutorialFinished() override { m_game.tutorialFinished = true; }
@@ -916,7 +916,13 @@ const std::vector<Game::Part>& Game::GetParts() {
         DataSingleton<CInventoryItemsTemplateManager>("inventory items"),
         DataSingleton<CInventoryCategoryTemplateManager>("inventory categories"),
         DataSingleton<TSNSShareMsgManager>("share messages"),
-        {"game events", P::kDataLoad, P::kData, [](Game& g) { g.States().CreateGameEventManager(); },
+        // The bus is made with the first data load and kept until the game
+        // ends: its listeners outlive a reload.
+        {"game events", P::kDataLoad, P::kRun,
+         [](Game& g) {
+             g.States().CreateGameEventManager();
+             game::ListenForQuestNotices();
+         },
          [](Game& g) { g.States().DestroyGameEventManager(); }},
         DataSingleton<CMinigameManager>("minigames"),
         DataSingleton<CMinigameEntityManager>("minigame entities"),
@@ -989,13 +995,16 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) { g.UnloadCommonParticles(); }},
         {"state machine", P::kStartUp, P::kRun, [](Game& g) { g.CreateStateMachine(); },
          [](Game& g) { g.DiscardStates(); }},
-        {"loading states", P::kStartUp, P::kRun, [](Game&) { game::SetLoadingStateFactory(&g_loadings); },
-         [](Game&) {
-             if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
-         }},
         // The session's popup services track through the game from now on.
-        {"popup services", P::kStartUp, P::kRun, [](Game& g) { g_popupServices.tracking = &g.Tracking(); },
-         [](Game&) { g_popupServices.tracking = nullptr; }},
+        {"popup services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.MakeOwnAnswers();
+             static_cast<GamePopupServices&>(*g.m_own.popupServices).tracking = &g.Tracking();
+         },
+         [](Game& g) {
+             if (g.m_own.popupServices != nullptr)
+                 static_cast<GamePopupServices&>(*g.m_own.popupServices).tracking = nullptr;
+         }},
         // The session's purchase services reach the online client from now on.
         {"purchase services", P::kStartUp, P::kRun, [](Game& g) { g_purchaseServices.client = &g.OnlineClient(); },
          [](Game&) { g_purchaseServices.client = nullptr; }},
@@ -1059,7 +1068,6 @@ void Game::DiscardStates() {
         stateMachine.reset();
         discardingStates = false;
     }
-    if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
 }
 
 void Game::TearDown() {
@@ -1151,6 +1159,15 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
     return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
 }
 
+void Game::MakeOwnAnswers() {
+    if (m_own.loadingStates != nullptr) return;
+    m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
+    m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
+    m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
+    m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+}
+
 game::Session Game::MakeSession() {
     // Nothing answers the ad banner, the child protection, the name filter,
     // the quest givers' voices or the town features yet: their members keep
@@ -1163,18 +1180,21 @@ game::Session Game::MakeSession() {
         m_offlineStore = std::make_unique<oi::OfflineStore>();
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
+    MakeOwnAnswers();
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .elementScreens = g_elementScreens,
-        .explorationHost = g_exploration,
+        .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
+        .gameHost = *this,
         .itemDrops = game::TableItemDrops(),
-        .itemExplanations = game::ItemExplanationPopup(),
+        .itemExplanations = *m_own.itemExplanations,
         .loadingHost = *this,
+        .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),
         .mapHost = *m_mapHost,
         .mapParticleFactory = game::ActorMapParticles(),
@@ -1184,12 +1204,12 @@ game::Session Game::MakeSession() {
         .marketPrices = game::CurrentMarketPrices(),
         .offlineStore = *m_offlineCatalogue,
         .placementWindowFactory = game::PlainPlacementWindows(),
-        .playerInfoServices = g_playerInfoActions,
+        .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
-        .popupServices = g_popupServices,
+        .popupServices = *m_own.popupServices,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
-        .questEvents = game::QuestManagerEvents(),
+        .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
@@ -1204,6 +1224,10 @@ game::Session Game::MakeSession() {
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
     };
+}
+
+game::GameState* Game::GetCurrentState() const {
+    return stateMachine != nullptr ? stateMachine->GetCurrentState() : nullptr;
 }
 
 game::Session& Game::GetSession() {
@@ -1221,7 +1245,6 @@ void Game::UseSession(const game::Session& fakes) {
 void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
-    game::SetGameHost(this);
 }
 
 void Game::Init() {
@@ -1456,15 +1479,16 @@ void Game::LoadSettings() {
 
     if (stateMachine == nullptr) return;
     if (known && ok) {
-        stateMachine->PushState(new game::GS_Splash());
+        stateMachine->PushState(new game::GS_Splash(*this));
         return;
     }
     game::GameState* selection = nullptr;
     if (m_services.makeLanguageSelection) {
         selection = m_services.makeLanguageSelection();
     } else {
-        selection = new game::GS_LangSelection(m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
-                                               [this] { return Player().IsNetworkAvailable(); });
+        selection =
+            new game::GS_LangSelection(*this, m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
+                                       [this] { return Player().IsNetworkAvailable(); });
     }
     if (selection == nullptr) Log("Game: no language selection screen");
     stateMachine->PushState(selection);

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/application/Game.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -22,6 +24,7 @@
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GameEventManager.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "renderer/gl/GLCalls.h"
@@ -132,6 +135,7 @@ public:
     static inline int placedTemplate = -1;
     static inline std::pair<int, int> placedCell{-1, -1};
     static inline bool toolGone = false;
+    static inline std::vector<std::pair<int, int>> quests;  // (kind, object) of the bus's quest notices
     static inline Shot dragShot;
     static inline Shot lastShot;
 
@@ -150,7 +154,17 @@ private:
         view.UpdateDrawables();
         camera = view.GetPosition();
         zoom = view.GetZoom();
-        opened = game::OpenBuyState(0, 0, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
+        opened = game::OpenBuyState(*this, 0, 0, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
+        // The quests' events as the game's bus carries them from now on.
+        if (game::GameEventManager* bus = game::GameEventManager::GetInstance()) {
+            bus->RegisterEventCallback(
+                game::QuestNotice::kId, &quests,
+                [](game::common::EventDispatcher::EventPtr event) {
+                    const auto& notice = static_cast<const game::QuestNotice&>(*event);
+                    quests.emplace_back(notice.kind, notice.objectId);
+                },
+                false);
+        }
     }
     game::GS_PutMapElement* Placement() {
         auto* town = dynamic_cast<game::CompositeGameState*>(GetCurrentState());
@@ -197,6 +211,11 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     EXPECT_EQ(BuyingGame::placedTemplate, kCottage);
     EXPECT_EQ(BuyingGame::placedCell, (std::pair{18, 14}));
     EXPECT_EQ(BuyingGame::coinsAfter, BuyingGame::coinsBefore - kCottagePrice);
+    // The placement's quest event travelled on the game's event bus.
+    const std::pair<int, int> placed{game::GS_PutMapElement::kQuestEventPlaced, kCottage};
+    EXPECT_TRUE(std::find(BuyingGame::quests.begin(), BuyingGame::quests.end(), placed) !=
+                BuyingGame::quests.end())
+        << BuyingGame::quests.size() << " quest notices on the bus, none for the placed cottage";
     ASSERT_FALSE(BuyingGame::lastShot.Empty());
     const Pixel cottage{0x4b, 0xac, 0xc6};  // data/sprites/prod_cottage.json
     EXPECT_GT(BuyingGame::lastShot.Count(520, 300, 660, 440, cottage, 16), 500) << "no house at (18, 14)";

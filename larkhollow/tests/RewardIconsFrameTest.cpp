@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "game/application/Game.h"
+#include "game/contracts/GameHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -20,7 +21,6 @@
 #include "game/rewards/FlyingIconManager.h"
 #include "game/rewards/RewardIcon.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -31,10 +31,10 @@ using larktest::Colour;
 using larktest::Shot;
 
 // The player's town, once it is current and loaded; null before.
-game::CGameMap* ShownTown() {
+game::CGameMap* ShownTown(const Game& game) {
     game::CGameMap* map = game::CGameMap::GetInstance();
     if (map == nullptr || !map->IsLoaded() || map->GetIsoRenderer() == nullptr) return nullptr;
-    return dynamic_cast<game::GS_Shire*>(game::GetGameHost().GetCurrentState()) != nullptr ? map : nullptr;
+    return dynamic_cast<game::GS_Shire*>(game.GetCurrentState()) != nullptr ? map : nullptr;
 }
 
 // Where the bursts start: over the roof of the first house of the shown
@@ -68,7 +68,7 @@ public:
     explicit Bursts(const Game*& game) : m_game(game) {}
 
     bool Step() {
-        game::CGameMap* map = ShownTown();
+        game::CGameMap* map = m_game != nullptr ? ShownTown(*m_game) : nullptr;
         auto* icons = game::CFlyingIconManager::GetInstance();
         if (map == nullptr || icons == nullptr || m_game == nullptr) return false;
         game::CIsoRenderer& iso = *map->GetIsoRenderer();

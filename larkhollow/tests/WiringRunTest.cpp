@@ -69,8 +69,7 @@ constexpr const char* kScript =
     "432 up 1 70 12\n"
     "450 key back\n";
 
-game::TownMapServices g_map;
-game::TownGuiServices g_gui;
+larktest::TownServices g_town;
 
 bool IconsHidden() {
     const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
@@ -138,9 +137,9 @@ public:
         Game::Frame();
         ++frames;
         if (frames == kTownFrame) {
-            townState = g_map.HasTownState();
-            subStateType = g_map.GetTownSubStateType();
-            population = g_map.GetPopulation();
+            townState = g_town.map->HasTownState();
+            subStateType = g_town.map->GetTownSubStateType();
+            population = g_town.map->GetPopulation();
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
@@ -327,13 +326,7 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
          LARK_DATA_DIR, "--input", script.c_str()},
-        [] {
-            Game::Services services;
-            services.map = &g_map;
-            services.gui = &g_gui;
-            return larktest::WithServices(std::make_unique<WiredGame>(), services);
-        },
-        neighbours);
+        [] { return larktest::WithTownServices(std::make_unique<WiredGame>(), g_town); }, neighbours);
     app::SetRedirectHost(std::string());
     ASSERT_EQ(code, 0);
 

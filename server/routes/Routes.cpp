@@ -15,6 +15,7 @@ std::vector<SchemaStep> SchemaSteps() {
              MessagingSchema(),
              FeedSchema(),
              AssetSchema(),
+             SocialSchema(),
              SimNetSchema(),
              ConfigSchema(),
              EcommSchema(),
@@ -27,6 +28,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    // Before the authentication's routes, whose "/{credential}" takes any single segment.
+    AddSocialRoutes(router, context);
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
@@ -39,6 +42,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -2,7 +2,7 @@
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
 // the facades' start steps), one facade per service (the locator's, the
-// authentication, storage, messaging, feeds and assets services' so far,
+// authentication, storage, messaging, feeds, social-graph and assets services',
 // ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
@@ -59,6 +59,7 @@ class Zephra_Galdon;
 class Zephra_Kelvane;
 class Zephra_Plinket;
 class Zephra_Quorrel;
+class Zephra_Wendrake;
 struct AsyncRequestImpl;
 
 struct ClientSettings {
@@ -161,6 +162,7 @@ public:
     Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
     Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
     Zephra_Kelvane& GetZephraKelvane() { return *m_kelvane; }
+    Zephra_Wendrake& GetZephraWendrake() { return *m_wendrake; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -241,6 +243,7 @@ private:
     std::unique_ptr<Zephra_Ferrow> m_ferrow;
     std::unique_ptr<Zephra_Galdon> m_galdon;
     std::unique_ptr<Zephra_Kelvane> m_kelvane;
+    std::unique_ptr<Zephra_Wendrake> m_wendrake;
     // The facades over ZephraFacade by their service index (null elsewhere).
     std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade

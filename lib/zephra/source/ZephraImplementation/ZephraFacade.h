@@ -110,6 +110,8 @@ public:
     // to return in `result`.
     static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
                                   std::initializer_list<Parameter> parameters, int& result);
+    static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                  const std::vector<Parameter>& parameters, int& result);
 
     // Mode 1: the service's queued operations in the pool and its manager's
     // queued requests answer 606; both modes abort its running requests.
