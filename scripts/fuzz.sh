@@ -84,6 +84,7 @@ declare -A BINARY=(
   [crmactions]=lib/zephra/source/fuzz/zephra_crmactions_fuzz
   [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
   [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
+  [configtable]=lib/zephra/source/fuzz/zephra_configtable_fuzz
   [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
@@ -97,7 +98,8 @@ declare -A BINARY=(
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
   # The purchase library's records, rule sets and store items, its partner
   # services' bootstrap, locate and asset metadata answers, the e-commerce
-  # partner's replies; the simulated device store's product table and state
+  # partner's replies; the offline catalogue's sealed file and reader; the
+  # simulated device store's product table and state
   # file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
@@ -107,6 +109,8 @@ declare -A BINARY=(
   [iaplocate]=iap/fuzz/iap_locate_fuzz
   [iapmetadata]=iap/fuzz/iap_metadata_fuzz
   [iapecomm]=iap/fuzz/iap_ecommreply_fuzz
+  [envelope]=iap/oi/fuzz/iap_oi_envelope_fuzz
+  [offlinecatalogue]=iap/oi/fuzz/iap_oi_catalogue_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   # The social library's configuration, request parameters, the community

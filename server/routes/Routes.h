@@ -208,6 +208,13 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The configuration service (Configs.cpp): the game configurations and the purchase content list.
+// Steps 6500-6599.
+//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
+//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
+//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
+//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
+//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
 // The social-graph service (Social.cpp). Steps 4000-4099. Scope "social"
 // unless said; CRED is "me" or "TYPE:USER" (404 when no account holds it);
 // TYPE is "friend" or "neighbor"; lists take offset and limit (0: all).
@@ -263,6 +270,8 @@ void AddSocialRoutes(Router& router, ServerContext& context);
 //   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
 //     the client the token was issued for, exactly as seeded, as application/json; 404 when none
 // Control:
+//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
+//     the chain (an empty or absent expiry: valid for ever, 2145938400)
 //   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
 //     client's content list, replacing any
 std::vector<SchemaStep> ConfigSchema();
