@@ -84,6 +84,7 @@ declare -A BINARY=(
   [crmactions]=lib/zephra/source/fuzz/zephra_crmactions_fuzz
   [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
   [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
+  [configtable]=lib/zephra/source/fuzz/zephra_configtable_fuzz
   [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
@@ -97,7 +98,8 @@ declare -A BINARY=(
   [servercommunitytext]=server/fuzz/larkserver_communitytext_fuzz
   # The purchase library's records, rule sets and store items, its partner
   # services' bootstrap, locate and asset metadata answers, the e-commerce
-  # partner's replies; the simulated device store's product table and state
+  # partner's replies; the offline catalogue's sealed file and reader; the
+  # simulated device store's product table and state
   # file.
   [iaprecords]=iap/fuzz/iap_records_fuzz
   [iapruleset]=iap/fuzz/iap_ruleset_fuzz
@@ -107,6 +109,8 @@ declare -A BINARY=(
   [iaplocate]=iap/fuzz/iap_locate_fuzz
   [iapmetadata]=iap/fuzz/iap_metadata_fuzz
   [iapecomm]=iap/fuzz/iap_ecommreply_fuzz
+  [envelope]=iap/oi/fuzz/iap_oi_envelope_fuzz
+  [offlinecatalogue]=iap/oi/fuzz/iap_oi_catalogue_fuzz
   [storeproducts]=platform/devicestore/fuzz/lark_platform_storeproducts_fuzz
   [storestate]=platform/devicestore/fuzz/lark_platform_storestate_fuzz
   # The social library's configuration, request parameters, the community
@@ -119,6 +123,8 @@ declare -A BINARY=(
   # The Facebook replies' nine parsers and a web dialog's result query.
   [facebookreplies]=lib/ovsociallib/src/fuzz/ovsociallib_facebookreplies_fuzz
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
+  # The Game Center token from a key store text and from a match's data.
+  [gamecentertoken]=lib/ovsociallib/src/fuzz/ovsociallib_gamecentertoken_fuzz
   # The VK components' answer routing, profile and friends parsers.
   [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
@@ -358,6 +364,9 @@ PY
       printf '\x08\x05{"response":[12,23,123,"x"]}' > "$corpus/friends.json"
       printf '\x0a\x01{"response":[{"uid":12,"first_name":"Dee"},{"uid":12}]}' > "$corpus/friendsdata.json" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
+    gamecentertoken)
+      printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"
+      printf 'x OrvelleMatchSocial = ' > "$corpus/inside.txt" ;;
     # The community's news feeds, and its components' replies: byte 0 picks
     # the function (the component's list, see CommunityFuzz.h), byte 2 the
     # hook (even success, odd error; the leaderboard's bit 2 asks for the

@@ -1,5 +1,9 @@
 #include "game/application/Game.h"
 
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -98,6 +102,7 @@
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
+#include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
@@ -130,6 +135,8 @@
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
+#include "iap/oi/ConfigEnvelope.h"
+#include "iap/oi/OfflineStore.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmPointcuts.h"
 #include "lib/zephra/source/OnlineClient.h"
@@ -776,6 +783,11 @@ const std::vector<Game::Part>& Game::GetParts() {
              online.CreateOperationQueues();
          },
          nullptr},
+        // Before the first data load: the shop lays the catalogue over its prices.
+        {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
+         [](Game& g) {
+             if (g.m_offlineStore != nullptr) g.m_offlineStore->Reset();
+         }},
         {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
          [](Game& g) { g.Online().DestroySNSManager(); }},
         {"session tracker", P::kStartUp, P::kRun,
@@ -1164,6 +1176,10 @@ game::Session Game::MakeSession() {
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
+    if (m_offlineStore == nullptr) {
+        m_offlineStore = std::make_unique<oi::OfflineStore>();
+        m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
+    }
     MakeOwnAnswers();
     return game::Session{
         .buildingActions = g_buildingActions,
@@ -1186,6 +1202,7 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .offlineStore = *m_offlineCatalogue,
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1317,6 +1334,46 @@ void Game::LoadLayouts() {
     layouts->SetPainter(&GetPainter());
     if (session != nullptr) layouts->UseSession(*session);
     if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
+}
+
+std::array<std::uint32_t, 4> Game::ConfigKey() const {
+    const std::array<std::uint32_t, 4> none{};
+    return m_services.configKey != none ? m_services.configKey : iap::DefaultEnvelopeKey();
+}
+
+void Game::LoadOfflineCatalogue() {
+    if (m_offlineStore == nullptr) {
+        m_offlineStore = std::make_unique<oi::OfflineStore>();
+        m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
+    }
+    if (m_offlineStore->IsInitialized()) return;
+    if (!kesto::stream::ReadWholeFile(kesto::GetDataFolder() + "config/initialcrm.dat",
+                                      m_defaultConfigSealed)) {
+        Log("Game: no \"config/initialcrm.dat\": the shop keeps its table prices");
+        return;
+    }
+    char* text = nullptr;
+    std::size_t length = 0;
+    if (oi::OfflineStore::DecryptBuffer(m_defaultConfigSealed.data(), m_defaultConfigSealed.size(), &text,
+                                        &length, ConfigKey().data()) != 0) {
+        Log("Game: \"config/initialcrm.dat\" does not open: the shop keeps its table prices");
+        return;
+    }
+    m_defaultConfigText.assign(text, length);
+    std::free(text);
+    Json::Value config;
+    std::string error;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const char* begin = m_defaultConfigText.data();
+    if (!reader->parse(begin, begin + m_defaultConfigText.size(), &config, &error) || !config.isObject()) {
+        Log("Game: the default configuration is not a JSON object");
+        return;
+    }
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    m_offlineStore->Initialize(Json::writeString(compact, config["offline_store"]));
+    if (!m_offlineStore->IsInitialized())
+        Log("Game: the default configuration's offline catalogue does not read");
 }
 
 void Game::ReadEventParameters() {

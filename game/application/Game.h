@@ -8,6 +8,7 @@
 // subsystems that do not exist yet goes through the small service interfaces
 // of their folders, null until they come.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ namespace video {
 class Painter;
 }
 }  // namespace kesto
+
+namespace oi {
+class OfflineStore;
+}
 
 namespace sociallib {
 class ISocialLibrary;
@@ -59,6 +64,7 @@ class IMapHost;
 class IMapServices;
 class InGameAlert;
 class IOnlineServices;
+class OfflineCatalogue;
 class IPetServices;
 class IPlayerHost;
 class IPlayerInfoServices;
@@ -103,6 +109,9 @@ public:
         game::IPetServices* pets = nullptr;
         sociallib::ISocialLibrary* social = nullptr;
         zephra::IOnlineClient* onlineClient = nullptr;
+        // The key of the game configuration's sealed files (the shipped "initialcrm.dat" and the online
+        // client's cache; the online client's settings take the same one). All zero: the build's default.
+        std::array<std::uint32_t, 4> configKey{};
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
         // The audio engine the sound manager plays through (null: silence).
@@ -560,6 +569,12 @@ private:
     // Hands the tracking client the client id and "eventParameters.json";
     // logs when the file is missing.
     void ReadEventParameters();
+    // The shop's offline catalogue from the shipped "config/initialcrm.dat"
+    // (unless it has one already), its sealed bytes and text kept as the
+    // default configuration; logs when it does not open or read.
+    void LoadOfflineCatalogue();
+    // The services' configuration key, or the build's default.
+    std::array<std::uint32_t, 4> ConfigKey() const;
     // The screen particle manager over "common.btamsa", the effects'
     // services, and the background sparks; Unload... lets them go in reverse.
     void LoadCommonParticles();
@@ -589,6 +604,13 @@ private:
     std::unique_ptr<game::IQuestHost> m_questHost;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
+    // The shop's offline catalogue, first from the shipped default
+    // configuration, and the session's view of it.
+    std::unique_ptr<oi::OfflineStore> m_offlineStore;
+    std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
+    // The shipped default configuration: its sealed bytes and its text.
+    std::string m_defaultConfigSealed;
+    std::string m_defaultConfigText;
     // The states' own answers the session holds, over this game as their
     // host (MakeSession makes them).
     struct OwnAnswers {

@@ -147,6 +147,7 @@ public:
             screensFound = session->elementScreens.FindSpell(kSpell, screensKind, screensTarget);
             // The managers a loading makes anew, through the session's stand-ins.
             cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
+            catalogueItems = session->offlineStore.GetItems().size();
             ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
             const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
             wondersAnswer =
@@ -286,6 +287,7 @@ public:
     static inline int screensKind = -1;
     static inline int screensTarget = -1;
     static inline bool cottageOnSale = false;
+    static inline std::size_t catalogueItems = 0;
     static inline bool ownTownShown = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
@@ -354,6 +356,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     {
         SCOPED_TRACE("the session's members over the managers of the loaded town");
         EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
+        // The shipped default configuration's 21 catalogue items.
+        EXPECT_EQ(WiredGame::catalogueItems, 21U) << "the offline catalogue";
         EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";

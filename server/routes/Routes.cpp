@@ -17,6 +17,7 @@ std::vector<SchemaStep> SchemaSteps() {
              AssetSchema(),
              SocialSchema(),
              SimNetSchema(),
+             SimGameKitSchema(),
              ConfigSchema(),
              EcommSchema(),
          })
@@ -42,6 +43,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddSimGameKitRoutes(router, context);
     AddVkRoutes(router, context);
 }
 

@@ -208,6 +208,13 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The configuration service (Configs.cpp): the game configurations and the purchase content list.
+// Steps 6500-6599.
+//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
+//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
+//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
+//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
+//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
 // The social-graph service (Social.cpp). Steps 4000-4099. Scope "social"
 // unless said; CRED is "me" or "TYPE:USER" (404 when no account holds it);
 // TYPE is "friend" or "neighbor"; lists take offset and limit (0: all).
@@ -263,6 +270,8 @@ void AddSocialRoutes(Router& router, ServerContext& context);
 //   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
 //     the client the token was issued for, exactly as seeded, as application/json; 404 when none
 // Control:
+//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
+//     the chain (an empty or absent expiry: valid for ever, 2145938400)
 //   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
 //     client's content list, replacing any
 std::vector<SchemaStep> ConfigSchema();
@@ -327,6 +336,28 @@ void AddSimNetRoutes(Router& router, ServerContext& context);
 //     {"url":"fbconnect://success?request=ID&to%5B0%5D=ID..."} (recipients must be friends)
 //   GET /simnet/facebook/picture/{id}  the account's picture
 void AddSimFacebookRoutes(Router& router, ServerContext& context);
+
+// The simulated game kit (SimGameKit.cpp), network "gamecenter", HTTPS only,
+// "Authorization: Bearer TOKEN"; errors {"error":{"code","description"}}.
+// Steps 5700-5799.
+//   POST /simnet/gamecenter/auth  form account -> {"token","player_id","alias"} (made on first sign-in)
+//   GET  /simnet/gamecenter/friends -> {"ids":[...]}
+//   GET  /simnet/gamecenter/players?ids=A,B -> {"players":[{"id","alias","is_friend"}]}
+//   GET  /simnet/gamecenter/photo/{id}  the account's picture
+//   GET|POST(form id, percent)|DELETE /simnet/gamecenter/achievements -> {"achievements":[{"id","percent"}]}
+//   POST /simnet/gamecenter/achievements/challengeable  form id, players -> {"players":[...]}
+//   POST /simnet/gamecenter/challenges  form kind (achievement|score), target, players, message, value
+//   GET  /simnet/gamecenter/leaderboards -> {"leaderboards":[{"category","title","group"}]}
+//   GET  /simnet/gamecenter/scores?category=C&scope=own|friends -> {"scores":[{"player","value","context"}]}
+//   POST /simnet/gamecenter/scores  form category, value, context, default (1: the player's default)
+//   GET|POST /simnet/gamecenter/matches -> {"matches":[{"id","participants","current"}]} | the new match
+//   DELETE /simnet/gamecenter/matches/{id};  GET|POST .../{id}/data (POST the bytes, ?turn=save|end&next=ID)
+// Control: POST /simnet/gamecenter/kit/seed {"achievements":[{"account","id","percent"}],
+//   "leaderboards":[{"category","title","group"}], "scores":[{"category","account","value","context"}],
+//   "matches":[{"participants":[...],"data"}]};  GET /simnet/gamecenter/kit/store (the same, with
+//   "defaults":[{"account","category"}], "challenges" and each match's "id" and "data").
+std::vector<SchemaStep> SimGameKitSchema();
+void AddSimGameKitRoutes(Router& router, ServerContext& context);
 
 // The simulated VK (Vk.cpp) over that store (network "vk"), HTTPS only. Method
 // errors are {"error":{"error_code":N,"error_msg":"..."}} with status 200: 5

@@ -9,6 +9,7 @@
 #include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -39,7 +40,7 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     &Make<TestSNSWrapper>,      // CLIENT_SNS_TEST
     &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
     &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
-    nullptr,                    // Game Center
+    &Make<GameCenterAdapter>,   // CLIENT_SNS_GAME_CENTER
     &Make<OVLiveSNSWrapper>,    // the community network
     nullptr,                    // Twitter
     nullptr,                    // e-mail phone book
