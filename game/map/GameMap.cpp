@@ -31,6 +31,7 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
+#include "game/map/TowerManager.h"
 #include "game/map/TownGround.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
@@ -91,8 +92,13 @@ CGameMap::CGameMap(Session& session, float screenWidth, float screenHeight)
 CGameMap::~CGameMap() {
     m_camera.reset();
     m_pathFinder.reset();
-    // Elements go while the grid and the iso layer they leave still exist.
-    while (!m_elements.empty()) m_elements.pop_back();
+    // Elements go while the grid and the iso layer they leave still exist,
+    // and off the tower list, which outlives the map.
+    CTowerManager* towers = CTowerManager::GetInstance();
+    while (!m_elements.empty()) {
+        if (towers != nullptr) towers->RemoveTower(m_elements.back().get());
+        m_elements.pop_back();
+    }
     m_elementsById.clear();
     m_touchedWorker = nullptr;
     m_workers.clear();
@@ -167,6 +173,7 @@ std::unique_ptr<CMapElement> CGameMap::Detach(CMapElement* element) {
     if (it == m_elements.end()) return nullptr;
     std::unique_ptr<CMapElement> owned = std::move(*it);
     m_elements.erase(it);
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->RemoveTower(element);
     return owned;
 }
 
