@@ -425,7 +425,7 @@ private:
     int* m_boostCountdown = nullptr;
     bool m_workerBoost = false;
     bool m_ambienceStarted = false;
-    bool m_zoneRevealEnabled = false;
+    bool m_zoneRevealEnabled = true;
     int m_flyoverTimer = -1;
     int m_drawFrame = 0;
     int m_hintFrame = -1;

@@ -151,13 +151,24 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
 
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
-    // The buildings take the wonder total the manager holds from before the load.
-    SetWonderTotalBonus(m_session.wonderManager.GetTotalBonus());
-    // Wonders last, so their area bonus reaches the buildings already there.
-    std::stable_partition(records.begin(), records.end(),
-                          [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
-    for (const std::unique_ptr<CMapElementEntity>& record : records) {
-        std::unique_ptr<CMapElement> element = CMapElement::Create(*record, this);
+    // Wonders last, so their area bonus reaches the buildings already there;
+    // made first, so the buildings take this town's wonder total, not the
+    // one of the town shown before.
+    const auto wondersAt = std::stable_partition(
+        records.begin(), records.end(),
+        [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
+    std::vector<std::unique_ptr<CMapElement>> wonders;
+    int total = 0;
+    for (auto it = wondersAt; it != records.end(); ++it) {
+        wonders.push_back(CMapElement::Create(**it, this));
+        if (wonders.back() != nullptr) total += CWonderManager::FinishedWonderBonus(*wonders.back());
+    }
+    SetWonderTotalBonus(total);
+    const std::size_t buildings = static_cast<std::size_t>(wondersAt - records.begin());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CMapElementEntity* record = records[i].get();
+        std::unique_ptr<CMapElement> element =
+            i < buildings ? CMapElement::Create(*record, this) : std::move(wonders[i - buildings]);
         if (element != nullptr) {
             AddElement(std::move(element), false);
             continue;
@@ -291,6 +302,8 @@ void CGameMap::LoadTownFile() {
     } else if (groundmap.GetType() == tamsa::Record::TYPE_BLOB) {
         m_groundBytes = std::make_unique<tamsa::Record>(groundmap);
     }
+    // Houses ask it as they join the map: it holds before they are built.
+    if (island >= 1 && m_islandKind == kTownIslandKind) SetOnTownIsland(island <= 255);
     BuildElements(records);
     if (!m_shipped || GetVisitMode() == 1) SetUpTowersAndWonders();
     if (island >= 1) EnterIsland();

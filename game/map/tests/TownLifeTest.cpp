@@ -14,6 +14,7 @@
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
@@ -28,6 +29,8 @@
 #include "game/map/MapCamera.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/TownInput.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "master_libs/Kesto/System.h"
@@ -209,6 +212,16 @@ protected:
         const kesto::core::TVector2D<float> point(at.x, at.y - 10.0f * iso.GetZoom());
         ASSERT_EQ(m_map->OnTouchPress(0, point), m_map.get());
         m_map->OnTouchRelease(0, point);
+    }
+
+    // Town `file` of the user folder, written from its description.
+    static void WriteTown(const char* file, const std::string& description) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(description, json, error)) << error;
+        tamsa::RecordDB db(kesto::System::GetUserFolder(file));
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
     }
 
     std::string Blob(const char* key) {
@@ -661,6 +674,84 @@ TEST_F(TownLifeTest, ABuiltHouseDrawsItsProductionAnimationAtItsSpritesFirstRect
     EXPECT_EQ(drawnOverHouse(), 0) << "not while in construction";
     house->OnConstructionFinished(true);
     EXPECT_EQ(drawnOverHouse(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, AHouseLoadedWithTheTownLetsItsResidentsOut) {
+    Residents residents;
+    game::Session session = towntest::Overlay(game::Session{.homeWorkers = residents}, m_session);
+    CGameMap& map = Load(&session);
+    CHouseEntity record;
+    record.SetTemplateId(kHouseTemplate);
+    record.SetTileX(10);
+    record.SetTileY(10);
+    record.SetConstructionStep(2);
+    ASSERT_NE(map.AddElement(CMapElement::Create(record, &map), false), nullptr);
+    ASSERT_EQ(residents.made, 4);
+    ASSERT_TRUE(map.SaveMap());
+
+    residents.made = 0;
+    CGameMap& again = Load(&session);
+    EXPECT_EQ(residents.made, 4) << "the loaded house's residents";
+    EXPECT_EQ(again.GetWorkers().size(), 4u);
+}
+
+TEST_F(TownLifeTest, AZoneSavedBeforeItsRevealIsRevealedAfterTheNextLoad) {
+    CGameMap& map = Load();
+    map.RequestZoneReveal(1234);
+    ASSERT_TRUE(map.SaveMap()) << "saved before the map's next update";
+    CGameMap& again = Load();
+    ASSERT_EQ(again.GetTownRecord().GetInt1(), 1234);
+    again.Update(17);
+    EXPECT_EQ(again.GetTownRecord().GetInt1(), 0) << "revealed, so no longer waiting";
+}
+
+// Two own town islands, one with a finished wonder of 5 % far from its
+// house: each load's buildings take the wonder total of their own town.
+TEST_F(TownLifeTest, ALoadsBuildingsTakeTheWonderTotalOfTheirOwnTown) {
+    constexpr int kWonderTemplate = 4101;
+    auto wonder = std::make_shared<CWonderTemplateEntity>();
+    wonder->SetId(kWonderTemplate);
+    wonder->SetSizeX(2);
+    wonder->SetSizeY(2);
+    wonder->SetBuildSteps(3);
+    wonder->SetBonus(5);
+    wonder->SetBonusRange(1);
+    wonder->SetOverlaySprite("");
+    wonder->SetMapSprite("sprites/house.sprite");
+    CTemplateManager::GetInstance()->Insert(kWonderTemplate, wonder);
+    ASSERT_TRUE(game::CWonder::Register());
+    game::CWonderManager::CreateInstance();
+    const std::string house = R"({"tag": "HOUS", "fields": {"ElementId": 1, "TemplateId": 2001, "TileX": 2,
+                                  "TileY": 2, "ConstructionStep": 2}})";
+    WriteTown("gamemap1", R"({"town": {"TownName": "Wonders", "MapWidth": 40, "MapHeight": 40},
+      "elements": [)" + house +
+                              R"(, {"tag": "WOND", "fields": {"ElementId": 2, "TemplateId": 4101,
+        "TileX": 30, "TileY": 30, "ConstructionStep": 3}}], "expansions": []})");
+    WriteTown("gamemap2", R"({"town": {"TownName": "Plain", "MapWidth": 40, "MapHeight": 40},
+      "elements": [)" + house +
+                              R"(], "expansions": []})");
+    game::Session session =
+        towntest::Overlay(game::Session{.wonderManager = game::CurrentWonderManager()}, m_session);
+    const struct {
+        int island;
+        int houseBonus;
+    } loads[] = {{2, 0}, {1, 5}, {2, 0}, {1, 5}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.island);
+        m_map.reset();
+        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+        m_map->SetTownFile(CGameMap::GetGameMapName(l.island), false);
+        m_map->SetIsland(l.island, 3);
+        m_map->LoadTown();
+        ASSERT_NE(m_map->GetElementById(1), nullptr);
+        EXPECT_EQ(m_map->GetElementById(1)->GetBonusPercent(), l.houseBonus);
+    }
+    m_map.reset();
+    game::CWonderManager::DestroyInstance();
 }
 
 }  // namespace
