@@ -337,6 +337,8 @@ void CPlant::FinishSeeding() {
 void CPlant::ReloadSprites() {
     UnloadSprite();
     LoadSprite();
+    // Another template: the map's tile index takes its footprint again.
+    if (GetMap() != nullptr) GetMap()->OnElementMoved(this);
 }
 
 void CPlant::ResetPlot() {

@@ -404,6 +404,34 @@ TEST_F(ExplorationTest, CreaturesReachingTheMiddleLoseTheIslandOnceAndForgetItsT
     EXPECT_EQ(map.FindElementByTemplateId(kFrog), nullptr);
 }
 
+TEST_F(ExplorationTest, APausedMapHoldsItsDangerArea) {
+    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    ASSERT_NE(Place(MakeEntityTag("CREA"), kFrog, 26, 20), nullptr);
+    Run(2000);
+    ASSERT_NE(map.GetDangerArea(), nullptr);
+    const float level = map.GetDangerArea()->GetLevel();
+    ASSERT_LT(level, 50.0f) << "the frog is near: the area shows";
+    map.SetPaused(true);  // as a lost exploration leaves it
+    Run(3000);
+    EXPECT_EQ(map.GetDangerArea()->GetLevel(), level);
+}
+
+TEST_F(ExplorationTest, OnlyIslandsUnderTheCurtainHaveADangerArea) {
+    const struct {
+        int kind;
+        bool curtain;
+    } cases[] = {{CWorldManager::kPlainIsland, true},
+                 {CWorldManager::kEncounterIsland, true},
+                 {CWorldManager::kClearedIsland, true},
+                 {CWorldManager::kTownIsland, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CGameMap& map = Enter(kIsland, c.kind);
+        EXPECT_EQ(map.GetCloudCurtain() != nullptr, c.curtain);
+        EXPECT_EQ(map.GetDangerArea() != nullptr, c.curtain);
+    }
+}
+
 TEST_F(ExplorationTest, AbandoningNeverDeletesTheHomeTownOrATownOutsideTheWorld) {
     const std::pair<int, bool> cases[] = {{1, true}, {256, true}, {300, true}, {7, false}};
     for (const auto& [island, kept] : cases) {
