@@ -120,7 +120,9 @@ CGameMap::CGameMap(Session& session, float screenWidth, float screenHeight)
       m_session(session),
       m_townRecord(std::make_unique<CMapStateEntity>()),
       m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)),
-      m_tileIndex(std::make_unique<CElementTileIndex>()) {}
+      m_tileIndex(std::make_unique<CElementTileIndex>()) {
+    SetZoomLimitsFromConfig();
+}
 
 CGameMap::~CGameMap() {
     m_camera.reset();

@@ -65,8 +65,10 @@ public:
     static constexpr std::size_t kMaxVisitedExpansions = 1024;
     static constexpr std::size_t kMaxTownNameBytes = 64;
 
-    // Becomes the instance; makes the camera for the screen. The map and its
-    // elements answer their contracts through `session`, which outlives it.
+    // Becomes the instance; makes the camera for the screen, with the zoom
+    // limits of the game configuration at the layout scale (the session's
+    // exploration host's). The map and its elements answer their contracts
+    // through `session`, which outlives it.
     CGameMap(Session& session, float screenWidth, float screenHeight);
     // Deletes the elements, then what it owns; clears the instance.
     ~CGameMap() override;
@@ -368,6 +370,7 @@ public:
     void OnElementMoved(CMapElement* element);
 
 private:
+    void SetZoomLimitsFromConfig();
     void TakeOff(CMapElement* element);
     // Steps of the town load.
     void LoadVisitedSave();

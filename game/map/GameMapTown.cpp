@@ -20,6 +20,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -98,6 +99,12 @@ float InitialZoom() {
     return config > 0.0f ? config : 1.0f;
 }
 
+// The layout scale the camera's zooms are given at.
+float UIScale(const Session& session) {
+    const float scale = session.explorationHost.GetUIScale();
+    return scale > 0.0f ? scale : 1.0f;
+}
+
 }  // namespace
 
 void SetTownGroundMaker(TownGroundMaker maker) {
@@ -110,6 +117,16 @@ std::unique_ptr<ITownGround> MakeTownGround(const std::string& tileMapName) {
 
 std::string CGameMap::GetGameMapName(int islandId) {
     return "gamemap" + std::to_string(islandId);
+}
+
+void CGameMap::SetZoomLimitsFromConfig() {
+    if (!CGameConfig::HasInstance()) return;
+    const CGameConfig& config = *CGameConfig::GetInstance();
+    // A configuration without limits leaves the zoom free.
+    if (config.maxSoftZoom <= 0.0f || config.maxHardZoom <= 0.0f) return;
+    const float scale = UIScale(m_session);
+    m_camera->SetZoomLimits(config.minSoftZoom * scale, config.maxSoftZoom * scale,
+                            config.minHardZoom * scale, config.maxHardZoom * scale);
 }
 
 void CGameMap::SetTownFile(const std::string& name, bool shipped) {
@@ -188,7 +205,7 @@ void CGameMap::LoadTown() {
     } else {
         LoadTownFile();
     }
-    GetCamera()->SetZoom(InitialZoom());
+    GetCamera()->SetZoom(InitialZoom() * UIScale(m_session));
     CentreCameraOnLand();
     m_loaded = true;
     RemoveElementsByTemplateId(kPurgedTemplate);
@@ -428,7 +445,7 @@ void CGameMap::EnterIsland() {
     }
     SetReadOnly(true);
     GetCamera()->SetZoom(0.0f);
-    GetCamera()->ZoomTo(0.8f, 4000);
+    GetCamera()->ZoomTo(0.8f * UIScale(m_session), 4000);
     StartCloudCurtain();
 }
 

@@ -33,6 +33,7 @@
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
+#include "game/player/GameConfig.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -752,6 +753,53 @@ TEST_F(TownLifeTest, ALoadsBuildingsTakeTheWonderTotalOfTheirOwnTown) {
     }
     m_map.reset();
     game::CWonderManager::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+class ScaledLayout : public game::IExplorationHost {
+public:
+    float GetUIScale() const override { return 2.0f; }
+};
+
+TEST_F(TownLifeTest, TheTownCameraKeepsTheConfigurationsZoomLimitsAtTheLayoutScale) {
+    CGameConfig config(m_data / "no-config.xml");
+    config.minSoftZoom = 0.5f;
+    config.maxSoftZoom = 1.5f;
+    config.minHardZoom = 0.4f;
+    config.maxHardZoom = 1.7f;
+    config.initZoom = 0.75f;
+    ScaledLayout layout;
+    game::Session session = towntest::Overlay(game::Session{.explorationHost = layout}, m_session);
+    game::CMapCamera& camera = *Load(&session).GetCamera();
+    EXPECT_FLOAT_EQ(camera.GetZoom(), 1.5f) << "initZoom at the layout scale";
+    const struct {
+        float asked;
+        bool hard;
+        float zoom;
+    } cases[] = {{10.0f, false, 3.0f},
+                 {10.0f, true, 3.4f},
+                 {0.1f, false, 1.0f},
+                 {0.1f, true, 0.8f},
+                 {2.0f, false, 2.0f}};
+    for (const auto& c : cases) {
+        float zoom = c.asked;
+        camera.ClampZoom(zoom, c.hard);
+        EXPECT_FLOAT_EQ(zoom, c.zoom) << c.asked << (c.hard ? " hard" : " soft");
+    }
+
+    // An island behind the curtain zooms in from the soft minimum to 0.8 at the scale.
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 0);
+    m_map->LoadTown();
+    game::CMapCamera& curtained = *m_map->GetCamera();
+    curtained.Update(1);
+    EXPECT_GE(curtained.GetZoom(), 1.0f);
+    curtained.Update(5000);
+    EXPECT_FLOAT_EQ(curtained.GetZoom(), 1.6f);
 }
 
 }  // namespace
