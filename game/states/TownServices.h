@@ -9,6 +9,7 @@
 // minigame sub-state) keep the null behaviour.
 
 #include <functional>
+#include <vector>
 
 #include "game/contracts/ExplorationHost.h"
 #include "game/gui/GuiServices.h"
@@ -62,14 +63,16 @@ private:
 };
 
 // The town state's side of the island exploration: the way home, the
-// popups and the layout scale. The HUD's island views and the outcome's
-// tracking keep the null behaviour until the HUD has them.
+// popups, the layout scale and the outcome's tracking (the session's map
+// host's, with every value). The HUD's island views keep the null behaviour
+// until the HUD has them.
 class TownExplorationHost : public IExplorationHost {
 public:
     explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
     float GetUIScale() const override;
+    void TrackEvent(int eventId, const std::vector<int>& values) override;
 
 private:
     IGameHost& m_host;
