@@ -25,6 +25,7 @@
 #include "iap/oi/ConfigEnvelope.h"
 #include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/OnlineClient.h"
 #include "lib/zephra/source/UserProfile.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
@@ -571,6 +572,39 @@ TEST_F(ConfigFacadeTest, NothingAppliesWhileADownloadRuns) {
     server.release();
     EXPECT_EQ(done.get_future().get(), 0);
     EXPECT_EQ(store.switches, (std::vector<bool>{true}));
+}
+
+TEST_F(ConfigFacadeTest, TheGameCancelsTheRunningAndTheQueuedRequests) {
+    ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
+    zephra_test::Callbacks calls;
+    Zephra_Kelvane::DownloadReport report;
+    ASSERT_EQ(Facade().DownloadConfig(
+                  2, [&report](const Zephra_Kelvane::DownloadReport& r) { report = r; }, true,
+                  &zephra_test::Callbacks::Record, &calls),
+              0);
+    ASSERT_TRUE(server.waitHeld(1));
+    std::vector<zephra::BaseJSONServiceResponse> items;
+    ASSERT_EQ(Facade().GetConfig(16, "", &items, "myprofile", "default", "", "", true,
+                                 &zephra_test::Callbacks::Record, &calls),
+              0);
+    const uint64_t since = server.lastSeq();
+    zephra::ZephraOnlineClient online(*client, &crm);
+    online.CancelConfigurationRequests();
+    ASSERT_TRUE(zephra_test::WaitFor([&] { return calls.Count() == 2; }));
+    server.release();
+    // Whichever finishes first: the download aborted, the queued request never sent.
+    for (const auto& call : calls.Calls()) {
+        SCOPED_TRACE(call.operationCode);
+        EXPECT_TRUE(call.operationCode == Zephra_Kelvane::kDownloadConfig ||
+                    call.operationCode == Zephra_Kelvane::kGetConfig);
+        EXPECT_NE(call.result, 0);
+        if (call.operationCode == Zephra_Kelvane::kGetConfig) {
+            EXPECT_EQ(call.result, 606);
+        }
+    }
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(RequestsTo("/configs/users/me", since).empty());
+    EXPECT_TRUE(Facade().GetConfigTable().empty());
 }
 
 TEST(ConfigSections, WhatAConfigurationGivesItsConsumers) {
