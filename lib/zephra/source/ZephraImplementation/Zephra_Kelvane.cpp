@@ -346,12 +346,16 @@ bool Zephra_Kelvane::ReadConfigSections(const std::string& text, const std::stri
         return false;
     sections.offlineStore = CompactText(config["offline_store"]);
     sections.iap = CompactText(LanguageEntry(config["iap"], language));
+    // As a download is stored: a null or empty expiry is the far future,
+    // a time before 1970 or past 32 bits none.
     sections.expiry = -1;
+    const bool hasExpiry = config.isMember("expiry");
     const Json::Value& expiry = config["expiry"];
-    if (expiry.isString() && expiry.asString().empty()) {
+    if (hasExpiry && (expiry.isNull() || (expiry.isString() && expiry.asString().empty()))) {
         sections.expiry = kForEver;
     } else if (expiry.isString()) {
-        sections.expiry = ParseExpiry(expiry.asString());
+        const std::int64_t seconds = ParseExpiry(expiry.asString());
+        if (seconds >= 0 && seconds <= 0xFFFFFFFFLL) sections.expiry = seconds;
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // libFuzzer target: a configuration text as a download or the default
 // brings it. What reads gives JSON texts for the offline catalogue and the
-// purchase store, and an expiry that is none, the far future or a time that
-// formats back to itself.
+// purchase store (any value, "null" for none: read back with a reader that
+// takes any root), and an expiry that is none, the far future or a time
+// that formats back to itself.
 #include <json/value.h>
 
 #include <cstddef>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const std::string* section : {&sections.offlineStore, &sections.iap}) {
             Json::Value value;
-            if (!zephra::ReadJsonAnswer(section->data(), section->size(), zephra::JsonStrictness::kStrict,
+            if (!zephra::ReadJsonAnswer(section->data(), section->size(), zephra::JsonStrictness::kLenient,
                                         value))
                 __builtin_trap();
         }

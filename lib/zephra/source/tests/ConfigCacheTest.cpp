@@ -624,6 +624,8 @@ TEST(ConfigSections, WhatAConfigurationGivesItsConsumers) {
          Zephra_Kelvane::kForEver},
         {"else the member whole", R"({"iap": {"de": 1}})", true, "null", R"({"de":1})", -1},
         {"an expiry of another form", R"({"expiry": "soon", "iap": [1]})", true, "null", "[1]", -1},
+        {"a null expiry", R"({"expiry": null})", true, "null", "null", Zephra_Kelvane::kForEver},
+        {"an expiry before 1970", R"({"expiry": "1015-01-01 00:00:00Z"})", true, "null", "null", -1},
         {"no object", "[1]", false, "", "", -1},
         {"no JSON", "{", false, "", "", -1},
     };
