@@ -438,6 +438,27 @@ TEST_F(ConfigFacadeTest, AFirstStartAppliesTheDefaultOnceTheStoreAnswered) {
     EXPECT_EQ(reports.size(), 1u) << "one answer, one report";
 }
 
+TEST_F(ConfigFacadeTest, AQueuedStartRunsOnTheParametersItCopied) {
+    std::vector<Zephra_Kelvane::InitReport> reports;
+    std::promise<int> done;
+    {
+        const Zephra_Kelvane::InitParameters gone = parameters;
+        ASSERT_EQ(Facade().Initialize(
+                      gone, [&reports](const Zephra_Kelvane::InitReport& r) { reports.push_back(r); }, true,
+                      [](int code, const std::string&, int result, void* data) {
+                          static_cast<std::promise<int>*>(data)->set_value(code * 1000 + result);
+                      },
+                      &done),
+                  0);
+    }
+    EXPECT_EQ(done.get_future().get(), Zephra_Kelvane::kInitialize * 1000);
+    EXPECT_EQ(Items(offline), "hut");
+    EXPECT_EQ(store.refreshed, (std::vector<std::string>{R"({"prices":"fr"})"}));
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].finished);
+}
+
 TEST_F(ConfigFacadeTest, AStartWithACachedConfigurationAppliesItToTheThreeConsumers) {
     SeedFull();
     ASSERT_EQ(Download(1), 0);
