@@ -85,6 +85,19 @@ const Json::Value& LanguageEntry(const Json::Value& iap, const std::string& lang
     return iap;
 }
 
+// The store's answer into a report, handed on, then emptied.
+template <class Report>
+void CompleteReport(Report& report, const std::function<void(const Report&)>& callback, bool success,
+                    const char* failure) {
+    report.storeReady = success;
+    if (!success) {
+        report.error = true;
+        report.log += failure;
+    }
+    if (callback) callback(report);
+    report = Report();
+}
+
 // The process's purchase store as the facade uses it.
 class ProcessStore : public Zephra_Kelvane::PurchaseStore {
 public:
@@ -388,21 +401,9 @@ void Zephra_Kelvane::OnStoreRefreshed(bool success) {
     const char* failure = m_storeSource == kFromDefault ? "Failed to refresh IAP with default config"
                                                         : "Failed to refresh IAP with cached config";
     if (m_pendingReport == kInitPending) {
-        m_initReport.storeReady = success;
-        if (!success) {
-            m_initReport.error = true;
-            m_initReport.log += failure;
-        }
-        if (m_initCallback) m_initCallback(m_initReport);
-        m_initReport = InitReport();
+        CompleteReport(m_initReport, m_initCallback, success, failure);
     } else {
-        m_refreshReport.storeReady = success;
-        if (!success) {
-            m_refreshReport.error = true;
-            m_refreshReport.log += failure;
-        }
-        if (m_refreshCallback) m_refreshCallback(m_refreshReport);
-        m_refreshReport = RefreshReport();
+        CompleteReport(m_refreshReport, m_refreshCallback, success, failure);
     }
 }
 
@@ -506,16 +507,20 @@ void Zephra_Kelvane::ApplyDefaultAtStart(InitReport& report) {
     }
 }
 
+int Zephra_Kelvane::QueueReportTask(int operationCode, std::any report, const InitParameters* parameters,
+                                    OperationCallback callback, void* callerData) {
+    if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
+    task->initParameters = parameters;
+    task->reportCallback = std::move(report);
+    return QueueTask(task);
+}
+
 int Zephra_Kelvane::Initialize(const InitParameters& parameters, InitCallback report, bool async,
                                OperationCallback callback, void* callerData) {
     m_initParameters = parameters;
-    if (async) {
-        if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-        auto* task = new AsyncRequestImpl(kInitialize, callback, callerData);
-        task->initParameters = &m_initParameters;
-        task->reportCallback = std::move(report);
-        return QueueTask(task);
-    }
+    if (async)
+        return QueueReportTask(kInitialize, std::move(report), &m_initParameters, callback, callerData);
     // The store may answer while this runs: the steps fill the report in place.
     InitReport& out = m_initReport;
     m_language = parameters.language;
@@ -548,12 +553,8 @@ int Zephra_Kelvane::Initialize(const InitParameters& parameters, InitCallback re
 
 int Zephra_Kelvane::RefreshFromCachedConfig(RefreshCallback report, bool async, OperationCallback callback,
                                             void* callerData) {
-    if (async) {
-        if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-        auto* task = new AsyncRequestImpl(kRefreshFromCachedConfig, callback, callerData);
-        task->reportCallback = std::move(report);
-        return QueueTask(task);
-    }
+    if (async)
+        return QueueReportTask(kRefreshFromCachedConfig, std::move(report), nullptr, callback, callerData);
     m_refreshCallback = std::move(report);
     if (!m_ready) return kNotReady;
     RefreshReport& out = m_refreshReport;
@@ -603,12 +604,8 @@ int Zephra_Kelvane::RefreshFromCachedConfig(RefreshCallback report, bool async, 
 
 int Zephra_Kelvane::RefreshFromDefaultConfig(RefreshCallback report, bool async, OperationCallback callback,
                                              void* callerData) {
-    if (async) {
-        if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
-        auto* task = new AsyncRequestImpl(kRefreshFromDefaultConfig, callback, callerData);
-        task->reportCallback = std::move(report);
-        return QueueTask(task);
-    }
+    if (async)
+        return QueueReportTask(kRefreshFromDefaultConfig, std::move(report), nullptr, callback, callerData);
     m_refreshCallback = std::move(report);
     RefreshReport& out = m_refreshReport;
     const std::uint32_t updated = OfflineConsumer().Update(m_defaultConfig.offlineStore);

@@ -30,6 +30,7 @@
 
 #include <json/value.h>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -249,6 +250,9 @@ private:
     CrmManager& CrmConsumer();
     PurchaseStore& StoreConsumer();
     std::uint32_t RefreshStore(const std::string& configuration, int source, int pending);
+    // Queues 6503-6505 with the report callback (-21 before the client's initialisation).
+    int QueueReportTask(int operationCode, std::any report, const InitParameters* parameters,
+                        OperationCallback callback, void* callerData);
 
     DownloadCallback m_downloadCallback;
     InitCallback m_initCallback;

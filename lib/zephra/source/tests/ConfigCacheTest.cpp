@@ -223,24 +223,6 @@ TEST_F(ConfigCacheTest, AFailedFirstPassIsReported) {
     EXPECT_TRUE(Facade().IsReady());
 }
 
-TEST_F(ConfigCacheTest, NotReadyWhileTheFirstPassRuns) {
-    EXPECT_EQ(Facade().GetCachedConfigCount(), 0) << "no table: 0";
-    ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
-    std::promise<int> done;
-    ASSERT_EQ(Facade().DownloadConfig(
-                  1, nullptr, true,
-                  [](int, const std::string&, int result, void* data) {
-                      static_cast<std::promise<int>*>(data)->set_value(result);
-                  },
-                  &done),
-              0);
-    ASSERT_TRUE(server.waitHeld(1));
-    EXPECT_EQ(Facade().GetCachedConfigCount(), Zephra_Kelvane::kNotReady);
-    server.release();
-    EXPECT_EQ(done.get_future().get(), 0);
-    EXPECT_EQ(Facade().GetCachedConfigCount(), 1);
-}
-
 TEST_F(ConfigCacheTest, PurgeRemovalAndForeignNames) {
     ASSERT_EQ(Download(4), Zephra_Kelvane::kChainEnded);
     // RemoveConfigsFrom at and past the count removes nothing.
@@ -576,7 +558,8 @@ TEST_F(ConfigFacadeTest, RefreshFromTheCacheAppliesAndReportsAfterReturning) {
     EXPECT_TRUE(reports[0].log.empty());
 }
 
-TEST_F(ConfigFacadeTest, NothingAppliesWhileADownloadRuns) {
+TEST_F(ConfigFacadeTest, NothingCountsOrAppliesWhileTheFirstPassRuns) {
+    EXPECT_EQ(Facade().GetCachedConfigCount(), 0) << "no table: 0";
     ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
     std::promise<int> done;
     ASSERT_EQ(Facade().DownloadConfig(
@@ -587,11 +570,13 @@ TEST_F(ConfigFacadeTest, NothingAppliesWhileADownloadRuns) {
                   &done),
               0);
     ASSERT_TRUE(server.waitHeld(1));
+    EXPECT_EQ(Facade().GetCachedConfigCount(), Zephra_Kelvane::kNotReady);
     std::vector<Zephra_Kelvane::RefreshReport> reports;
     EXPECT_EQ(RefreshCached(reports), Zephra_Kelvane::kNotReady);
     EXPECT_TRUE(store.refreshed.empty());
     server.release();
     EXPECT_EQ(done.get_future().get(), 0);
+    EXPECT_EQ(Facade().GetCachedConfigCount(), 1);
     EXPECT_EQ(store.switches, (std::vector<bool>{true}));
 }
 
