@@ -95,11 +95,6 @@ void TownExplorationHost::LoadHomeMap() {
     if (GS_Shire* town = TownState(m_host)) town->LoadHomeMap();
 }
 
-void TownExplorationHost::TrackEvent(int eventId, const std::vector<int>& values) {
-    const GameStateMachine* machine = m_host.GetStateMachine();
-    (machine != nullptr ? machine->GetSession() : NullSession()).mapHost.TrackEventValues(eventId, values);
-}
-
 float TownExplorationHost::GetUIScale() const {
     return GUILayout::GetUIScale();
 }

@@ -9,7 +9,6 @@
 // minigame sub-state) keep the null behaviour.
 
 #include <functional>
-#include <vector>
 
 #include "game/contracts/ExplorationHost.h"
 #include "game/gui/GuiServices.h"
@@ -63,16 +62,14 @@ private:
 };
 
 // The town state's side of the island exploration: the way home, the
-// popups, the layout scale and the outcome's tracking (the session's map
-// host's, with every value). The HUD's island views keep the null behaviour
-// until the HUD has them.
+// popups and the layout scale; the game adds the outcome's tracking. The
+// HUD's island views keep the null behaviour until the HUD has them.
 class TownExplorationHost : public IExplorationHost {
 public:
     explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
     float GetUIScale() const override;
-    void TrackEvent(int eventId, const std::vector<int>& values) override;
 
 private:
     IGameHost& m_host;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,7 @@
 #include "game/states/TownServices.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
 
@@ -388,6 +390,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::homeLoading) << "the way home pushed no loading";
         EXPECT_TRUE(WiredGame::homeShown);
         EXPECT_TRUE(WiredGame::lostPopupGone);
+        const std::map<int, int>& events = larktest::LastRunEventCounts();
+        EXPECT_EQ(events.count(14499) != 0 ? events.at(14499) : 0, 1) << "the loss is tracked once";
     }
     {
         SCOPED_TRACE("the fairy manager on reload");

@@ -639,6 +639,12 @@ TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
     ASSERT_NE(away, nullptr);
     EXPECT_EQ(residents.made, 0) << "no residents off the town island";
     EXPECT_TRUE(away->AreResidentsSpawned()) << "and none later";
+
+    // Loaded with the town, both houses let theirs out.
+    ASSERT_TRUE(map.SaveMap());
+    CGameMap& again = Load(&session);
+    EXPECT_EQ(residents.made, 8) << "the loaded houses' residents";
+    EXPECT_EQ(again.GetWorkers().size(), 8u);
 }
 
 }  // namespace
@@ -680,25 +686,6 @@ TEST_F(TownLifeTest, ABuiltHouseDrawsItsProductionAnimationAtItsSpritesFirstRect
 }  // namespace
 
 namespace {
-
-TEST_F(TownLifeTest, AHouseLoadedWithTheTownLetsItsResidentsOut) {
-    Residents residents;
-    game::Session session = towntest::Overlay(game::Session{.homeWorkers = residents}, m_session);
-    CGameMap& map = Load(&session);
-    CHouseEntity record;
-    record.SetTemplateId(kHouseTemplate);
-    record.SetTileX(10);
-    record.SetTileY(10);
-    record.SetConstructionStep(2);
-    ASSERT_NE(map.AddElement(CMapElement::Create(record, &map), false), nullptr);
-    ASSERT_EQ(residents.made, 4);
-    ASSERT_TRUE(map.SaveMap());
-
-    residents.made = 0;
-    CGameMap& again = Load(&session);
-    EXPECT_EQ(residents.made, 4) << "the loaded house's residents";
-    EXPECT_EQ(again.GetWorkers().size(), 4u);
-}
 
 TEST_F(TownLifeTest, AZoneSavedBeforeItsRevealIsRevealedAfterTheNextLoad) {
     CGameMap& map = Load();

@@ -15,7 +15,6 @@
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
-#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
@@ -32,7 +31,6 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
-#include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -473,33 +471,6 @@ TEST_F(TownSessionsTest, OnlyADepartureThatWaitedIsReported) {
     EXPECT_EQ(TownSessions::kEventDeparture, m_host.events[0].id);
     ASSERT_EQ(2u, m_host.events[0].values.size());
     EXPECT_EQ(TownSessions::kDepartureValue, m_host.events[0].values[0].integer);
-}
-
-}  // namespace
-
-namespace {
-
-class TrackedMapHost : public game::IMapHost {
-public:
-    void SaveGame() override {}
-    void ShowTutorialForCurrentLevel() override {}
-    void TrackEvent(int eventId, int value1, int value2) override {
-        events.emplace_back(eventId, std::vector<int>{value1, value2});
-    }
-    void TrackEventValues(int eventId, const std::vector<int>& values) override {
-        events.emplace_back(eventId, values);
-    }
-    std::vector<std::pair<int, std::vector<int>>> events;
-};
-
-TEST(TownExplorationHostTest, AnExplorationsOutcomeIsTrackedWithEveryValue) {
-    game::harness::HeadlessGame game;
-    TrackedMapHost host;
-    game::Session session{.mapHost = host};
-    game.UseSession(session);
-    game::TownExplorationHost exploration(game);
-    exploration.TrackEvent(14498, {40, 2, 3, 95, 7});
-    EXPECT_EQ(host.events, (std::vector<std::pair<int, std::vector<int>>>{{14498, {40, 2, 3, 95, 7}}}));
 }
 
 }  // namespace
