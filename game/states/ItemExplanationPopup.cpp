@@ -2,6 +2,7 @@
 
 #include "game/contracts/GameHost.h"
 #include "game/contracts/ItemExplanation.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/states/CompositeGameState.h"
@@ -34,7 +35,7 @@ public:
                                       kesto::String(e.iconSprite.c_str()), 0.0f, 0.0f);
         icon->SetAnim(e.iconAnimation, true);
         content.icons.push_back(icon);
-        auto* state = new GS_TradePopup(nullptr, nullptr, content);
+        auto* state = new GS_TradePopup(current->GetSession().tradePopupMaker, nullptr, nullptr, content);
         // The window takes the icon; without a window nobody would.
         if (state->GetPopup() == nullptr) delete icon;
         if (auto* composite = dynamic_cast<CompositeGameState*>(current)) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TradePopup.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -37,6 +40,30 @@ struct MapState : game::CompositeGameState {
     }
 };
 
+// A trade window: a plain window whose maker keeps its callbacks.
+struct TradeWindow : game::CGui {
+    TradeWindow() : CGui(0, true, false, true, 5) {}
+};
+
+// The session's trade window maker: once a test turns it on, each window
+// keeps the content it was made with and its second button; off it makes none.
+struct Trades : game::ITradePopupMaker {
+    void Make(std::function<void()>, std::function<void()> onSecond, const game::TradePopupContent& given,
+              std::unique_ptr<game::CGui>& window) override {
+        ++asked;
+        if (!on) return;
+        second = std::move(onSecond);
+        content = given;
+        for (game::SpritePlayer* icon : given.icons) delete icon;  // the window takes them
+        content.icons.clear();
+        window = std::make_unique<TradeWindow>();
+    }
+    bool on = false;
+    int asked = 0;
+    std::function<void()> second;
+    game::TradePopupContent content;
+};
+
 // A tool that refuses to be cancelled.
 struct StubbornTool : game::InputGameState {
     void ResumeState() override {}
@@ -57,7 +84,6 @@ protected:
         m_game.reset();
         game::GUIMgr::DestroyInstance();
         game::SpriteCache::ResetForTests();
-        game::SetTradePopupMaker({});
     }
     game::GameState* Top() { return m_map->GetCurrentSubState(); }
     game::CGui* OpenWindow() {
@@ -68,6 +94,9 @@ protected:
     std::unique_ptr<HeadlessGame> m_game;
     MapState* m_map = nullptr;
     Log m_calls;
+    Trades m_trades;
+    game::harness::LateGameHost m_gameHost{m_game};
+    game::Session m_tradeSession{.gameHost = m_gameHost, .tradePopupMaker = m_trades};
 };
 
 TEST_F(PopupStateTest, WithoutACurrentStateNothingIsMade) {
@@ -180,37 +209,25 @@ TEST_F(PopupStateTest, APortraitPopupStateRefusesToBeCancelledAndTakesItsWindowA
     EXPECT_EQ(m_calls, Log{"second"});
 }
 
-// A trade window: a plain window whose maker keeps its callbacks.
-struct TradeWindow : game::CGui {
-    TradeWindow() : CGui(0, true, false, true, 5) {}
-};
-
 TEST_F(PopupStateTest, TheTradePopupStateShowsTheTradeWindowWhileCurrent) {
-    std::function<void()> second;
     game::TradePopupContent content;
     content.title = "Gemstone";
-    std::string madeTitle;
-    game::SetTradePopupMaker([&](std::function<void()>, std::function<void()> onSecond,
-                                 const game::TradePopupContent& given) -> std::unique_ptr<game::CGui> {
-        second = std::move(onSecond);
-        madeTitle = given.title;
-        return std::make_unique<TradeWindow>();
-    });
+    m_trades.on = true;
     auto* state = new game::GS_TradePopup(
-        {}, [this] { m_calls.push_back("second"); }, content);
+        m_trades, {}, [this] { m_calls.push_back("second"); }, content);
     m_map->PushSubState(state, true, 0, false);
     m_game->Update();
-    EXPECT_EQ(madeTitle, "Gemstone");
+    EXPECT_EQ(m_trades.content.title, "Gemstone");
     EXPECT_EQ(OpenWindow(), state->GetPopup());
-    second();
+    m_trades.second();
     m_game->Update();
     EXPECT_EQ(Top(), nullptr);
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     EXPECT_EQ(m_calls, Log{"second"});
 
-    // Without a maker the state shows nothing and still pops.
-    game::SetTradePopupMaker({});
-    auto* bare = new game::GS_TradePopup({}, {}, content);
+    // A maker that makes none: the state shows nothing and still pops.
+    m_trades.on = false;
+    auto* bare = new game::GS_TradePopup(m_trades, {}, {}, content);
     EXPECT_EQ(bare->GetPopup(), nullptr);
     m_map->PushSubState(bare, true, 0, false);
     m_game->Update();
