@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/ItemExplanation.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TradePopup.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -22,6 +23,7 @@
 #include "game/states/GS_PortraitPopup.h"
 #include "game/states/GS_TradePopup.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -234,6 +236,57 @@ TEST_F(PopupStateTest, TheTradePopupStateShowsTheTradeWindowWhileCurrent) {
     bare->OnFirstButton();
     m_game->Update();
     EXPECT_EQ(Top(), nullptr);
+}
+
+// The first item of a kind is explained in the session's trade window; while
+// the session makes none, in the plain message popup, which the player
+// closes as any other, so the map takes input again.
+TEST_F(PopupStateTest, AnItemExplanationTakesThePlainPopupWhileNoTradeWindowIsMade) {
+    m_game.reset();
+    HeadlessGame::Options options;
+    options.texts =
+        "STR_TITLE#$#Gemstone\n#$#STR_BODY#$#Shines in a mine\n#$#STR_BUT_OK#$#OK\n#$#"
+        "STR_BUT_SHARE#$#Share\n";
+    m_game = std::make_unique<HeadlessGame>(options);
+    m_game->UseSession(m_tradeSession);
+    m_map = new MapState();
+    m_game->Machine().PushState(m_map);
+    const std::unique_ptr<game::IItemExplanations> explanations = game::MakeItemExplanationPopup(*m_game);
+    game::ItemExplanation gem;
+    gem.titleKey = "STR_TITLE";
+    gem.bodyKey = "STR_BODY";
+    gem.iconSprite = "gem.bsprite";
+    gem.iconFolder = "main";
+
+    for (bool windows : {true, false}) {
+        SCOPED_TRACE(windows ? "a trade window" : "no trade window");
+        m_trades.on = windows;
+        const int asked = m_trades.asked;
+        explanations->Show(gem);
+        EXPECT_EQ(m_trades.asked, asked + 1) << "the session's maker is asked first";
+        m_game->Update();
+        if (windows) {
+            auto* trade = dynamic_cast<game::GS_TradePopup*>(Top());
+            ASSERT_NE(trade, nullptr);
+            EXPECT_EQ(m_trades.content.title, "Gemstone");
+            EXPECT_EQ(m_trades.content.text, "Shines in a mine");
+            EXPECT_EQ(m_trades.content.firstCaption, "OK");
+            EXPECT_EQ(OpenWindow(), trade->GetPopup());
+            trade->OnFirstButton();
+        } else {
+            auto* plain = dynamic_cast<GS_PopupState*>(Top());
+            ASSERT_NE(plain, nullptr) << "no window-less trade state blocks the map";
+            EXPECT_EQ(plain->GetKind(), GS_PopupState::kSimple);
+            ASSERT_NE(plain->GetOpenPopup(), nullptr);
+            EXPECT_EQ(plain->GetOpenPopup()->GetText(), "Gemstone\nShines in a mine");
+            EXPECT_EQ(OpenWindow(), plain->GetOpenPopup());
+            plain->GetOpenPopup()->OnButtonClicked(CPopupGui::kSingleZone);
+        }
+        m_game->Update();
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr) << "the explanation is gone after its button";
+        EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+    }
 }
 
 }  // namespace
