@@ -1312,7 +1312,7 @@ void Game::TriggerLaunchPointcut() {
 }
 
 void Game::RequestServerTime() {
-    ::RequestServerTime();
+    ::RequestServerTime(GetSession().serverTimeClient);
 }
 
 void Game::LoadTrophies() {

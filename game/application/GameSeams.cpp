@@ -95,6 +95,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
+        {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},

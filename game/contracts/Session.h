@@ -68,6 +68,7 @@
 #include "game/online/OfflineStore.h"
 #include "game/online/PackJobRunner.h"
 #include "game/online/PurchaseProducts.h"
+#include "game/online/ServerTimeClient.h"
 #include "game/online/TownOnline.h"
 
 namespace game {
@@ -156,6 +157,8 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The windows' screen particle systems (the tutorial sparkle, stars).
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
+    // The online client the game clock asks for the server's time.
+    IServerTimeClient& serverTimeClient = NullServerTimeClient();
     // The social networks' share bubble of the popups with a share button.
     IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
     // The shop window and the item it guides to.

@@ -186,6 +186,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .questGiverVoices = Pick(parts.questGiverVoices, base.questGiverVoices, NullQuestGiverVoices()),
         .screenParticleFactory =
             Pick(parts.screenParticleFactory, base.screenParticleFactory, NullScreenParticleFactory()),
+        .serverTimeClient = Pick(parts.serverTimeClient, base.serverTimeClient, NullServerTimeClient()),
         .shareBubbleMaker = Pick(parts.shareBubbleMaker, base.shareBubbleMaker, NullShareBubbleMaker()),
         .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
         .towerScreens = Pick(parts.towerScreens, base.towerScreens, NullTowerScreens()),
