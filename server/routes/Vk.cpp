@@ -1,7 +1,7 @@
 // The simulated VK over the simulated networks' store (network "vk"): the
-// REST methods the profile, friends and wall calls use, the OAuth authorize and logout pages,
-// the blank page the sign-in redirects to, and the profile pictures. Method
-// errors are VK's own, answered with status 200:
+// REST methods the profile, friends, wall and wall photo calls use, the photo upload, the OAuth authorize and
+// logout pages, the blank page the sign-in redirects to, and the profile pictures. Method errors are VK's
+// own, answered with status 200:
 // {"error":{"error_code":N,"error_msg":"..."}}.
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +23,7 @@ using simnet::Store;
 
 constexpr const char* kNetwork = "vk";
 constexpr int64_t kTokenLifetimeSeconds = 86400;
+constexpr int kUploadServer = 101;
 // The picture addresses' last segment for each size field.
 struct PhotoSize {
     const char* field;
@@ -229,6 +230,92 @@ void AnswerFriendsAppUsers(ServerContext& context, const RouteRequest& request, 
     answer.Json(200, body);
 }
 
+// The hash an upload answers for a photo the account uploaded, which saveWallPhoto checks.
+std::string UploadHash(const std::string& account, const std::string& photo) {
+    return Sha256Hex("vk-upload:" + account + ":" + photo);
+}
+
+// photos.getWallUploadServer: the upload address of the caller's wall photos.
+void AnswerWallUploadServer(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller;
+    if (!Caller(context, request, answer, caller)) return;
+    Json::Value body(Json::objectValue);
+    body["response"]["upload_url"] = BaseUrl(context, request) + "/upload/wall/" + caller;
+    body["response"]["mid"] = Json::Int64(std::strtoll(caller.c_str(), nullptr, 10));
+    answer.Json(200, body);
+}
+
+// The picture of a multipart form holding one file part named "photo"; false,
+// with what is wrong, otherwise. The listener has refused a form without its
+// closing delimiter already.
+bool ReadPhotoForm(const RouteRequest& request, std::string& picture, std::string& wrong) {
+    const std::vector<LoggedRequest::FormPart>& parts = request.logged.parts;
+    if (parts.empty()) {
+        wrong = "not a multipart form";
+    } else if (parts.size() != 1) {
+        wrong = "more than one part";
+    } else if (parts[0].name != "photo" || parts[0].filename.empty()) {
+        wrong = "no file part named photo";
+    } else if (parts[0].content.empty()) {
+        wrong = "the photo is empty";
+    } else {
+        picture = parts[0].content;
+        return true;
+    }
+    return false;
+}
+
+// The upload address: the form's picture kept for the account, answered with
+// the server, photo and hash that photos.saveWallPhoto takes.
+void AnswerWallUpload(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    const std::string& account = request.params.at("account");
+    Store store(context.store, kNetwork);
+    Account found;
+    if (!IsDigits(account) || !store.FindAccount(account, found)) return answer.Text(404, "no such account");
+    std::string picture, wrong;
+    if (!ReadPhotoForm(request, picture, wrong)) {
+        Json::Value body(Json::objectValue);
+        body["error"] = wrong;
+        return answer.Json(400, body);
+    }
+    Json::Value fields(Json::objectValue);
+    fields["bytes"] = Json::UInt64(picture.size());
+    fields["sha256"] = Sha256Hex(picture);
+    const int64_t id = store.AddPost(account, "", "upload", account, fields, context.clock.NowMillis());
+    if (id == 0) return answer.Text(500, "the store failed");
+    const std::string photo = "[{\"upload\":" + std::to_string(id) + "}]";
+    Json::Value body(Json::objectValue);
+    body["server"] = kUploadServer;
+    body["photo"] = photo;
+    body["hash"] = UploadHash(account, photo);
+    answer.Json(200, body);
+}
+
+// photos.saveWallPhoto: an uploaded photo of the caller's, its hash checked,
+// saved as a wall photo; answers its id.
+void AnswerSaveWallPhoto(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller, app;
+    if (!Caller(context, request, answer, caller, &app)) return;
+    const std::string server = RequestField(request, "server");
+    const std::string photo = RequestField(request, "photo");
+    const std::string hash = RequestField(request, "hash");
+    if (server != std::to_string(kUploadServer) || photo.empty() || hash.empty())
+        return MethodError(answer, 100, "One of the parameters specified was missing or invalid");
+    if (hash != UploadHash(caller, photo)) return MethodError(answer, 121, "Invalid hash");
+    Json::Value fields(Json::objectValue);
+    fields["photo"] = photo;
+    Store store(context.store, kNetwork);
+    const int64_t id = store.AddPost(caller, app, "wall_photo", caller, fields, context.clock.NowMillis());
+    if (id == 0) return answer.Text(500, "the store failed");
+    Json::Value saved(Json::objectValue);
+    saved["pid"] = Json::Int64(id);
+    saved["id"] = "photo" + caller + "_" + std::to_string(id);
+    saved["owner_id"] = Json::Int64(std::strtoll(caller.c_str(), nullptr, 10));
+    Json::Value body(Json::objectValue);
+    body["response"].append(saved);
+    answer.Json(200, body);
+}
+
 void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
     const std::string app = RequestField(request, "client_id");
     const std::string redirect = RequestField(request, "redirect_uri");
@@ -281,6 +368,16 @@ void AddVkRoutes(Router& router, ServerContext& context) {
         [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsAppUsers(*ctx, request, answer); });
     router.Add("GET", "/vk/method/wall.post", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) { AnswerWallPost(*ctx, request, answer); });
+    router.Add("GET", "/vk/method/photos.getWallUploadServer", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   AnswerWallUploadServer(*ctx, request, answer);
+               });
+    router.Add(
+        "POST", "/vk/upload/wall/{account}", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerWallUpload(*ctx, request, answer); });
+    router.Add(
+        "GET", "/vk/method/photos.saveWallPhoto", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerSaveWallPhoto(*ctx, request, answer); });
     router.Add(
         "GET", "/vk/oauth/authorize", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });

@@ -165,6 +165,22 @@ int VKOVSocialLib::HandleEventGetAvatar(const char* userId, int size) {
     return m_pVKUser->SendGetUserAvatar(Text(userId), size);
 }
 
+int VKOVSocialLib::HandleEventUploadPhoto(const char* pictureUrl, const char* userId) {
+    if (pictureUrl != nullptr && userId != nullptr) {
+        vonder_log("VKOVSocialLib::HandleEventUploadPhoto photo = %s uid = %s \n",
+                   WithoutTokenValues(pictureUrl).c_str(), userId);
+    } else {
+        vonder_log("VKOVSocialLib::HandleEventUploadPhoto \n");
+    }
+    if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
+    return m_pVKUser->HandleUploadPhoto(Text(pictureUrl), Text(userId));
+}
+
+int VKOVSocialLib::HandleEventPhotoUploadAnswer(const char* answer) {
+    if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
+    return m_pVKUser->ProcessPostPhotoToServerJSON(Text(answer));
+}
+
 void VKOVSocialLib::OnNetworkError() {
     vonder_log("VKOVSocialLib::OnNetworkError\n");
     if (SNSRequestState* active = ActiveRequest()) active->fail("VKSocialLib::OnNetworkError");

@@ -69,6 +69,10 @@ public:
     virtual int HandleEventPostToWall(const char* ownerId, const char* message, const char* picture,
                                       const char* link);
     virtual int HandleEventGetAvatar(const char* userId, int size);
+    // The wall photo road: photos.getWallUploadServer, the upload, photos.saveWallPhoto.
+    virtual int HandleEventUploadPhoto(const char* pictureUrl, const char* userId);
+    // An upload server's answer handed in from outside: the saveWallPhoto it leads to.
+    virtual int HandleEventPhotoUploadAnswer(const char* answer);
     // The endings of the active VK request.
     virtual void OnNetworkError();
     virtual void OnRequestTimeout(int functionId);
@@ -99,6 +103,8 @@ public:
     // The VK API ("https://HOST:PORT/vk"), its OAuth pages under it too.
     std::string ApiUrl() const { return m_settings.serverUrl + "/vk"; }
     void Download(CDynamicMemoryStream& stream, const std::string& url) const;
+    // The limits of the downloads and of the photo upload.
+    const DownloadLimits& Limits() const { return m_settings.downloadLimits; }
 
 private:
     int MissingComponent(const char* what);

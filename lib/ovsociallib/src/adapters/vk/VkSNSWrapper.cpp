@@ -140,6 +140,14 @@ void VkSNSWrapper::postMessageToFriendsWallWithoutDialog(SNSRequestState& reques
     m_glue->HandleEventPostToWall(friendId.c_str(), message.c_str(), picture.c_str(), link.c_str());
 }
 
+void VkSNSWrapper::uploadPhoto(SNSRequestState& request) {
+    if (!Guard(request)) return;
+    request.getParamCount();
+    const std::string picture = NextString(request);
+    const std::string userId = NextString(request);
+    m_glue->HandleEventUploadPhoto(picture.c_str(), userId.c_str());
+}
+
 void VkSNSWrapper::login(SNSRequestState& request) {
     vonder_log("VkSNSWrapper::login()\n");
     // The login screen is the one road to a token; none is built yet.

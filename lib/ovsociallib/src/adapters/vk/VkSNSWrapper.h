@@ -5,7 +5,7 @@
 // work to its glue with the VK function id the answer will carry; the glue or
 // a web component finishes the request later. INIT, UID and APP_ID finish at
 // once, and so do the refused kinds: GET_COUNTRY (never answered by VK
-// here), the wall posts with a dialog, the photo upload (not built yet), a
+// here), the wall posts with a dialog, a
 // friends type other than 0, 1 or 2, and LOGIN while no login screen exists.
 
 #include <memory>
@@ -39,6 +39,8 @@ public:
     void postMessageToWallWithoutDialog(SNSRequestState& request) override;
     // Friend id, message, link, name, picture, description, one more: a wall.post on the friend's wall.
     void postMessageToFriendsWallWithoutDialog(SNSRequestState& request) override;
+    // Picture address, user id: the wall photo road.
+    void uploadPhoto(SNSRequestState& request) override;
     void login(SNSRequestState& request) override;
     void logout(SNSRequestState& request) override;
     bool isLoggedIn() override;
