@@ -387,6 +387,9 @@ void AddSimGameKitRoutes(Router& router, ServerContext& context);
 //     REDIRECT#access_token=T&expires_in=86400&user_id=ID with that address also as the body: a new
 //     token live 86400 s on the server's clock, the account a user of APP holding the scope's
 //     permissions; 400 {"error","error_description"} for another client, response type or redirect
+//   POST /vk/oauth/authorize  the sign-in page's form (client_id, scope, redirect_uri as above):
+//     "email" (an account's handle; a new account on first sign-in) -> 302 to REDIRECT with its new token
+//     as above; "cancel" -> 302 to REDIRECT#error=access_denied&error_reason=user_denied&...
 //   GET /vk/oauth/logout?client_id=APP  signs the browser out of APP -> a short page
 //   GET /vk/blank.html  the empty page the sign-in redirects to
 //   GET /vk/photos/{id}/{50|100|200}  the account's picture (the addresses the profiles name)

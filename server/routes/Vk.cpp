@@ -316,19 +316,46 @@ void AnswerSaveWallPhoto(ServerContext& context, const RouteRequest& request, An
     answer.Json(200, body);
 }
 
+// The redirect to the blank page with a new token of `account` for the application.
+void AnswerSignedIn(ServerContext& context, const RouteRequest& request, Answer& answer,
+                    const std::string& app, const std::string& account) {
+    Store store(context.store, kNetwork);
+    const int64_t now = context.clock.NowMillis();
+    const std::string token = store.IssueToken(account, app, now, now + kTokenLifetimeSeconds * 1000);
+    if (token.empty() || !store.EnsureApp(app) || !store.SetUsesApp(account, true) ||
+        !store.Grant(account, app, SplitCommas(RequestField(request, "scope"))))
+        return answer.Text(500, "the store failed");
+    const std::string location = RequestField(request, "redirect_uri") + "#access_token=" + token +
+                                 "&expires_in=" + std::to_string(kTokenLifetimeSeconds) +
+                                 "&user_id=" + account;
+    answer.Text(302, location);
+    answer.SetHeader("Location", location);
+}
+
+// The checks both forms of the authorize page make; false after answering the error.
+bool AuthorizeFields(const ServerContext& context, const RouteRequest& request, Answer& answer, bool form) {
+    if (RequestField(request, "client_id").empty()) {
+        OAuthError(answer, "invalid_client", "client_id is undefined");
+        return false;
+    }
+    if (!form && RequestField(request, "response_type") != "token") {
+        OAuthError(answer, "unsupported_response_type", "response_type must be token");
+        return false;
+    }
+    if (RequestField(request, "redirect_uri") != BaseUrl(context, request) + "/blank.html") {
+        OAuthError(answer, "invalid_request", "redirect_uri is not this blank page");
+        return false;
+    }
+    return true;
+}
+
 void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    if (!AuthorizeFields(context, request, answer, false)) return;
     const std::string app = RequestField(request, "client_id");
-    const std::string redirect = RequestField(request, "redirect_uri");
-    const std::string blank = BaseUrl(context, request) + "/blank.html";
-    if (app.empty()) return OAuthError(answer, "invalid_client", "client_id is undefined");
-    if (RequestField(request, "response_type") != "token")
-        return OAuthError(answer, "unsupported_response_type", "response_type must be token");
-    if (redirect != blank)
-        return OAuthError(answer, "invalid_request", "redirect_uri is not this blank page");
     Store store(context.store, kNetwork);
     std::string account;
     if (!store.SignedIn(app, account)) {
-        // Nobody is signed in: the page the user signs in on.
+        // Nobody is signed in: the page the user signs in on (or cancels).
         answer.Text(
             200,
             "<!DOCTYPE html><html><head><title>Sign in</title></head><body>"
@@ -336,21 +363,34 @@ void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer
             "<input type=\"hidden\" name=\"client_id\" value=\"" +
                 HtmlEscaped(app) + "\"><input type=\"hidden\" name=\"scope\" value=\"" +
                 HtmlEscaped(RequestField(request, "scope")) +
-                "\"><input type=\"hidden\" name=\"redirect_uri\" value=\"" + HtmlEscaped(redirect) +
-                "\"><input name=\"email\"><button type=\"submit\">Sign in</button></form></body></html>",
+                "\"><input type=\"hidden\" name=\"redirect_uri\" value=\"" +
+                HtmlEscaped(RequestField(request, "redirect_uri")) +
+                "\"><input name=\"email\"><button type=\"submit\">Sign in</button>"
+                "<button type=\"submit\" name=\"cancel\" value=\"1\">Cancel</button></form></body></html>",
             "text/html; charset=utf-8");
         return;
     }
-    const int64_t now = context.clock.NowMillis();
-    const std::string token = store.IssueToken(account, app, now, now + kTokenLifetimeSeconds * 1000);
-    if (token.empty() || !store.EnsureApp(app) || !store.SetUsesApp(account, true) ||
-        !store.Grant(account, app, SplitCommas(RequestField(request, "scope"))))
-        return answer.Text(500, "the store failed");
-    const std::string location = redirect + "#access_token=" + token +
-                                 "&expires_in=" + std::to_string(kTokenLifetimeSeconds) +
-                                 "&user_id=" + account;
-    answer.Text(302, location);
-    answer.SetHeader("Location", location);
+    AnswerSignedIn(context, request, answer, app, account);
+}
+
+// The sign-in page's form: "email" (the account's handle) signs in, "cancel"
+// redirects with VK's access_denied. The browser stays signed out.
+void AnswerSignInForm(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    if (!AuthorizeFields(context, request, answer, true)) return;
+    const std::string redirect = RequestField(request, "redirect_uri");
+    if (!RequestField(request, "cancel").empty()) {
+        const std::string location =
+            redirect +
+            "#error=access_denied&error_reason=user_denied&error_description=User%20denied%20your%20request";
+        answer.Text(302, location);
+        answer.SetHeader("Location", location);
+        return;
+    }
+    Account account;
+    const std::string handle = RequestField(request, "email");
+    if (handle.empty()) return OAuthError(answer, "invalid_request", "email is undefined");
+    if (!Store(context.store, kNetwork).SignIn(handle, account)) return answer.Text(500, "the store failed");
+    AnswerSignedIn(context, request, answer, RequestField(request, "client_id"), account.id);
 }
 
 }  // namespace
@@ -381,6 +421,9 @@ void AddVkRoutes(Router& router, ServerContext& context) {
     router.Add(
         "GET", "/vk/oauth/authorize", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });
+    router.Add(
+        "POST", "/vk/oauth/authorize", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { AnswerSignInForm(*ctx, request, answer); });
     router.Add("GET", "/vk/oauth/logout", kHttpsListener, [ctx](const RouteRequest& request, Answer& answer) {
         Store store(ctx->store, kNetwork);
         if (!store.SignOut(RequestField(request, "client_id"))) return answer.Text(500, "the store failed");

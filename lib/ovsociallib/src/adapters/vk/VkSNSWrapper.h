@@ -6,7 +6,9 @@
 // a web component finishes the request later. INIT, UID and APP_ID finish at
 // once, and so do the refused kinds: GET_COUNTRY (never answered by VK
 // here), the wall posts with a dialog, a
-// friends type other than 0, 1 or 2, and LOGIN while no login screen exists.
+// friends type other than 0, 1 or 2. LOGIN shows the login screen at the
+// next update, which ends it (or fails it at once without a screen); LOGOUT
+// also wipes the stored login.
 
 #include <memory>
 #include <string>
