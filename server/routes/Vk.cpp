@@ -397,33 +397,28 @@ void AnswerSignInForm(ServerContext& context, const RouteRequest& request, Answe
 
 void AddVkRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
-    router.Add(
-        "GET", "/vk/method/getProfiles", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerGetProfiles(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/method/friends.get", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsGet(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/method/friends.getAppUsers", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsAppUsers(*ctx, request, answer); });
-    router.Add("GET", "/vk/method/wall.post", kHttpsListener,
-               [ctx](const RouteRequest& request, Answer& answer) { AnswerWallPost(*ctx, request, answer); });
-    router.Add("GET", "/vk/method/photos.getWallUploadServer", kHttpsListener,
-               [ctx](const RouteRequest& request, Answer& answer) {
-                   AnswerWallUploadServer(*ctx, request, answer);
-               });
-    router.Add(
-        "POST", "/vk/upload/wall/{account}", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerWallUpload(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/method/photos.saveWallPhoto", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerSaveWallPhoto(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/oauth/authorize", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });
-    router.Add(
-        "POST", "/vk/oauth/authorize", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerSignInForm(*ctx, request, answer); });
+    using Handler = void (*)(ServerContext&, const RouteRequest&, Answer&);
+    struct Route {
+        const char* method;
+        const char* path;
+        Handler handler;
+    };
+    static constexpr Route kRoutes[] = {
+        {"GET", "/vk/method/getProfiles", AnswerGetProfiles},
+        {"GET", "/vk/method/friends.get", AnswerFriendsGet},
+        {"GET", "/vk/method/friends.getAppUsers", AnswerFriendsAppUsers},
+        {"GET", "/vk/method/wall.post", AnswerWallPost},
+        {"GET", "/vk/method/photos.getWallUploadServer", AnswerWallUploadServer},
+        {"POST", "/vk/upload/wall/{account}", AnswerWallUpload},
+        {"GET", "/vk/method/photos.saveWallPhoto", AnswerSaveWallPhoto},
+        {"GET", "/vk/oauth/authorize", AnswerAuthorize},
+        {"POST", "/vk/oauth/authorize", AnswerSignInForm},
+    };
+    for (const Route& route : kRoutes)
+        router.Add(route.method, route.path, kHttpsListener,
+                   [ctx, handler = route.handler](const RouteRequest& request, Answer& answer) {
+                       handler(*ctx, request, answer);
+                   });
     router.Add("GET", "/vk/oauth/logout", kHttpsListener, [ctx](const RouteRequest& request, Answer& answer) {
         Store store(ctx->store, kNetwork);
         if (!store.SignOut(RequestField(request, "client_id"))) return answer.Text(500, "the store failed");

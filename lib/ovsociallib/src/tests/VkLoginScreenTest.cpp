@@ -262,6 +262,18 @@ TEST_F(VkLoginScreen, NoApplicationIdFailsTheLogin) {
     EXPECT_TRUE(Logged(since).empty());
 }
 
+TEST_F(VkLoginScreen, NoPlatformObjectFailsTheLogin) {
+    // Never initialised: the adapter made no platform object.
+    ASSERT_EQ(device->Glue().Platform(), nullptr);
+    SNSRequestState* login = Active(*device, SNS_REQUEST_TYPE_LOGIN);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->m_state, SNS_REQUEST_STATE_PROCESSING);
+    showVKLoginScreen(device->Glue());
+    EXPECT_EQ(login->m_state, SNS_REQUEST_STATE_ERROR);
+    EXPECT_EQ(login->m_resultString, VkSNSWrapper::kNoLoginScreenText);
+    Drop(*device);
+}
+
 TEST_F(VkLoginScreen, TwoPlayersLogInAndFindEachOther) {
     ASSERT_TRUE(server.control("POST", "/simnet/vk/seed", [] {
         Json::Value seed;
