@@ -37,11 +37,13 @@
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/BatchQuad.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/WonderManager.h"
@@ -177,6 +179,13 @@ public:
                 fairies != nullptr && session->fairyManager.GetBlondToAssign() == fairies->GetBlondToAssign();
             const game::CGameMap* map = game::CGameMap::GetInstance();
             effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
+            // The placement shade's texture is shipped (shown for a moment, as placing does).
+            if (game::CIsoRenderer* iso = map != nullptr ? map->GetIsoRenderer() : nullptr) {
+                iso->ShowShade(10, 10, 1, 1, 1);
+                shadeTextured =
+                    iso->GetCurrentShade() != nullptr && iso->GetCurrentShade()->GetTexture() != nullptr;
+                iso->HideShade();
+            }
             terrainMade =
                 map != nullptr && dynamic_cast<const game::CTownGroundMap*>(map->GetGround()) != nullptr;
             // A bar as the elements' production bars are made, from the shipped sprite.
@@ -372,6 +381,7 @@ public:
     static inline int fashionKind = -1;
     static inline int fashionPrice = 0;
     static inline bool ownTownShown = false;
+    static inline bool shadeTextured = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
@@ -456,6 +466,7 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
+        EXPECT_TRUE(WiredGame::shadeTextured) << "the placement shade's whiteshade.tga";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
         EXPECT_TRUE(WiredGame::terrainMade) << "the terrain maker";
         EXPECT_GT(WiredGame::barWidth, 0.0f) << "the element bar maker";
