@@ -22,6 +22,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
@@ -187,7 +188,7 @@ public:
 };
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
-game::NullPetServices g_nullPets;
+game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
@@ -426,7 +427,7 @@ game::IAdServices& Game::Ads() {
 }
 
 game::IPetServices& Game::Pets() {
-    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+    return m_services.pets != nullptr ? *m_services.pets : g_ownPets;
 }
 
 sociallib::ISocialLibrary& Game::Social() {
@@ -527,9 +528,9 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state and the screen class;
-// the quest screens, HUD and world map answer as the null form until they
-// exist.
+// The quests' view of the game: the current state, the screen class and the
+// town's pet levels; the quest screens, HUD and world map answer as the null
+// form until they exist.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
@@ -539,6 +540,17 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // From the saved state of the town's pet buildings.
+    bool HasPetAtLevelTen(int templateId) const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        for (const auto& element : map->GetElements()) {
+            const auto* pet = dynamic_cast<const CPetBuildingEntity*>(&element->GetEntity());
+            if (pet != nullptr && pet->GetTemplateId() == templateId && pet->GetPetLevel() == kMaxPetLevel)
+                return true;
+        }
+        return false;
+    }
 
 private:
     Game& m_game;
@@ -1203,6 +1215,7 @@ game::Session Game::MakeSession() {
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
         .offlineStore = *m_offlineCatalogue,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),

@@ -32,6 +32,7 @@
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
+#include "game/core/framework/GameClock.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
@@ -39,6 +40,8 @@
 #include "game/map/MapElement.h"
 #include "game/map/WonderManager.h"
 #include "game/map/WorkerFairyManager.h"
+#include "game/pets/PetLocalPNManager.h"
+#include "game/pets/PetTables.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
@@ -58,6 +61,7 @@ constexpr int kClosedFrame = 460;
 // last one is done, or here.
 constexpr int kFrames = 3000;
 constexpr int kCottage = 2003;
+constexpr int kPuppyHouse = 4251;
 // data/tables/spell.json: spell 1 finishes a construction (kind 1) of type 1.
 constexpr int kSpell = 1;
 // data/tables/creaturetemplate.json: the goblin.
@@ -158,6 +162,7 @@ public:
             const game::CGameMap* map = game::CGameMap::GetInstance();
             effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
             layoutFont = session->fontText.GetFontName(0, 0);
+            ReadPets();
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
@@ -171,6 +176,22 @@ public:
             hiddenAfter = IconsHidden();
         }
         if (frames > kClosedFrame) FollowThePaths();
+    }
+    // The shipped pet house's tables, and the reminder registry the game
+    // made, reached through the session: an entry written, read and removed.
+    void ReadPets() {
+        game::CPetBuildingTables tables;
+        petTablesLoaded = tables.Load(kPuppyHouse) && tables.GetUpgradeCount() == 3 &&
+                          tables.GetStatsRow(2)[kMaxPetLevel] != nullptr;
+        const CPetLocalPNManager* registry = CPetLocalPNManager::GetInstance();
+        if (registry == nullptr) return;
+        const std::uint64_t key = 4242;
+        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(GetGameTime() + 60), "Rex", false);
+        std::uint64_t found = 0;
+        std::string text;
+        remindersAnswer = registry->FindNextEntry(found, text, false) == 60 && found == key && text == "Rex";
+        session->petReminders.RemoveEntry(key);
+        remindersAnswer = remindersAnswer && !registry->HasPetEntries();
     }
     void SetTownActive(bool active) override {
         Game::SetTownActive(active);
@@ -293,6 +314,8 @@ public:
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
     static inline std::string layoutFont;
+    static inline bool petTablesLoaded = false;
+    static inline bool remindersAnswer = false;
     static inline Step step = kStartLink;
     static inline int townShows = 0;
     static inline bool alertBefore = true;
@@ -363,6 +386,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
+        EXPECT_TRUE(WiredGame::petTablesLoaded) << "the pet house's three upgrades and their level stats";
+        EXPECT_TRUE(WiredGame::remindersAnswer) << "the pet reminders";
     }
     EXPECT_EQ(WiredGame::step, WiredGame::kDone) << "the run ended at frame " << WiredGame::frames;
     {
