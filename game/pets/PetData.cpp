@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
@@ -41,6 +43,24 @@ int ClampToInt(std::int64_t value) {
 
 int Threshold(int level) {
     return PetLevelXpThreshold(level);
+}
+
+// Rewrites one kind's four parallel lists: id, the kind's own value, use
+// count and use stamp of each item in order.
+template <class TItem, class TValue>
+void WriteItemLists(const std::vector<std::unique_ptr<TItem>>& items, std::vector<int32_t>& ids,
+                    std::vector<int32_t>& values, std::vector<int32_t>& counts, std::vector<int32_t>& stamps,
+                    TValue value) {
+    ids.clear();
+    values.clear();
+    counts.clear();
+    stamps.clear();
+    for (const auto& item : items) {
+        ids.push_back(item->GetId());
+        values.push_back(value(*item));
+        counts.push_back(item->GetUseCount());
+        stamps.push_back(ClampToInt(item->GetUseStamp()));
+    }
 }
 
 }  // namespace
@@ -416,29 +436,13 @@ void CPetData::SortToys() {
 }
 
 void CPetData::SaveToyStates() {
-    m_entity.ToyIds().clear();
-    m_entity.ToyOwnedFlags().clear();
-    m_entity.ToyUseCounts().clear();
-    m_entity.ToyUseStamps().clear();
-    for (const auto& toy : m_toys) {
-        m_entity.ToyIds().push_back(toy->GetId());
-        m_entity.ToyOwnedFlags().push_back(toy->GetOwnedFlag() ? 1 : 0);
-        m_entity.ToyUseCounts().push_back(toy->GetUseCount());
-        m_entity.ToyUseStamps().push_back(ClampToInt(toy->GetUseStamp()));
-    }
+    WriteItemLists(m_toys, m_entity.ToyIds(), m_entity.ToyOwnedFlags(), m_entity.ToyUseCounts(),
+                   m_entity.ToyUseStamps(), [](const CPetToy& toy) { return toy.GetOwnedFlag() ? 1 : 0; });
 }
 
 void CPetData::SaveFoodStates() {
-    m_entity.FoodIds().clear();
-    m_entity.FoodSavedValues().clear();
-    m_entity.FoodUseCounts().clear();
-    m_entity.FoodUseStamps().clear();
-    for (const auto& food : m_foods) {
-        m_entity.FoodIds().push_back(food->GetId());
-        m_entity.FoodSavedValues().push_back(food->GetSavedValue());
-        m_entity.FoodUseCounts().push_back(food->GetUseCount());
-        m_entity.FoodUseStamps().push_back(ClampToInt(food->GetUseStamp()));
-    }
+    WriteItemLists(m_foods, m_entity.FoodIds(), m_entity.FoodSavedValues(), m_entity.FoodUseCounts(),
+                   m_entity.FoodUseStamps(), [](const CPetFood& food) { return food.GetSavedValue(); });
 }
 
 // Identity and looks.

@@ -146,6 +146,9 @@ public:
     // The level-up portrait of `level` (empty out of range).
     const AnimationResource& GetLevelUpPortrait(int level) const;
     const std::vector<PhotoResource>& GetPhotoFrames(int level) const;
+    // Whether the current level has a photo frame: without one the photo
+    // entry is off.
+    bool HasPhotoFrames() const { return !m_photos[m_level].empty(); }
     // The kind's icon; false when the template has none.
     bool GetKindIcon(PetSpriteRef& icon) const;
     // The pet-screen look of the cached upgrade level.

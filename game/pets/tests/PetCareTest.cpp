@@ -332,6 +332,7 @@ TEST_F(PetCareTest, CareNeedsAHatchedAwakePetAnIndexInRangeAndUsesLeft) {
     SetNow(Now() + 601);
     EXPECT_TRUE(pet.CanFeed(0)) << "the cooldown is over";
     EXPECT_EQ(pet.GetPetName(), "Buddy") << "unnamed: the kind's default name";
+    EXPECT_FALSE(pet.HasPhotoFrames()) << "the house has no photo rows";
 }
 
 }  // namespace
