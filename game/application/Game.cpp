@@ -22,7 +22,6 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
-#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
@@ -108,6 +107,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -544,11 +544,8 @@ public:
     bool HasPetAtLevelTen(int templateId) const override {
         const game::CGameMap* map = game::CGameMap::GetInstance();
         if (map == nullptr) return false;
-        for (const auto& element : map->GetElements()) {
-            const auto* pet = dynamic_cast<const CPetBuildingEntity*>(&element->GetEntity());
-            if (pet != nullptr && pet->GetTemplateId() == templateId && pet->GetPetLevel() == kMaxPetLevel)
-                return true;
-        }
+        for (const auto& element : map->GetElements())
+            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
         return false;
     }
 

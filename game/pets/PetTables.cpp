@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CPetBuildingUpgradeTemplateEntity.h"
 #include "datarecords/entities/gen/CPetModelTemplateEntity.h"
+#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "game/core/framework/NumberText.h"
 #include "master_libs/Kesto/System.h"
 
@@ -199,6 +200,11 @@ std::array<std::vector<PetPhotoResource>, kPetLevelCount> BuildPetPhotoFrames(in
         frames[level].push_back({row.GetPhotoFile(), row.GetPhotoFolder()});
     });
     return frames;
+}
+
+bool IsPetAtMaxLevel(const CMapElementEntity& record, int templateId) {
+    const auto* pet = dynamic_cast<const CPetBuildingEntity*>(&record);
+    return pet != nullptr && pet->GetTemplateId() == templateId && pet->GetPetLevel() == kMaxPetLevel;
 }
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/pets/PetItems.h"
 
+class CMapElementEntity;
 class CPetBuildingTemplateEntity;
 class CPetBuildingUpgradeTemplateEntity;
 class CPetLevelStatsEntity;
@@ -101,5 +102,9 @@ std::vector<float> BuildPetModelScales(const CPetBuildingTemplateEntity& buildin
 // The level-up portraits and photo frames of the building template's levels.
 PetLevelSprites BuildPetLevelUpPortraits(int templateId);
 std::array<std::vector<PetPhotoResource>, kPetLevelCount> BuildPetPhotoFrames(int templateId);
+
+// Whether a town element's saved record is a pet building of `templateId`
+// whose pet reached the last level (what the quests ask of the town).
+bool IsPetAtMaxLevel(const CMapElementEntity& record, int templateId);
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
+#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/entities/types/CPetLevelStatsEntity.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/pets/PetTables.h"
@@ -158,6 +160,23 @@ TEST_F(PetTablesTest, TheDemoPetHouseHasEveryLevelOfEveryUpgradeAndPricedItems) 
     EXPECT_EQ(game::BuildPetPhotoFrames(4251)[1].size(), 2u);
     for (int id : building.m_petIntList1) EXPECT_NE(CMarketPricing::FindPriceEntity(id), nullptr) << id;
     for (int id : building.m_petIntList2) EXPECT_NE(CMarketPricing::FindPriceEntity(id), nullptr) << id;
+}
+
+TEST_F(PetTablesTest, APetAtTheLastLevelIsAPetsBuildingOfTheTemplateWithItsExperience) {
+    const struct {
+        int templateId;
+        int petXp;
+        bool atMax;
+    } cases[] = {{900, 47179, true}, {900, 99999, true}, {900, 47178, false}, {901, 47179, false}};
+    for (const auto& c : cases) {
+        CPetBuildingEntity pet;
+        pet.SetTemplateId(c.templateId);
+        pet.SetPetXp(c.petXp);
+        EXPECT_EQ(game::IsPetAtMaxLevel(pet, 900), c.atMax) << c.templateId << " at " << c.petXp;
+    }
+    CHouseEntity house;
+    house.SetTemplateId(900);
+    EXPECT_FALSE(game::IsPetAtMaxLevel(house, 900)) << "no pet building";
 }
 
 }  // namespace
