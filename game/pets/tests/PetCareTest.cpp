@@ -335,4 +335,52 @@ TEST_F(PetCareTest, CareNeedsAHatchedAwakePetAnIndexInRangeAndUsesLeft) {
     EXPECT_FALSE(pet.HasPhotoFrames()) << "the house has no photo rows";
 }
 
+TEST_F(PetCareTest, TheTutorialPetsCareMovesTheTutorialOnByItsSteps) {
+    m_entity.SetTutorialPet(true);
+    const struct {
+        const char* action;
+        int step;
+        int amount;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"food", 17, 4, {"step 20"}},  {"food", 19, 10, {"step 23"}}, {"food", 22, 4, {}},
+        {"food", 22, 10, {"step 23"}}, {"food", 20, 10, {}},          {"play", 27, 4, {"step 30"}},
+        {"play", 29, 10, {"step 33"}}, {"play", 32, 10, {"step 33"}}, {"play", 32, 4, {}},
+        {"play", 30, 10, {}},
+    };
+    for (const auto& c : cases) {
+        m_keeper.step = c.step;
+        m_entity.SetFoodCounter(0);
+        m_entity.SetPlayCounter(0);
+        CPetData& pet = PetAt(300);
+        m_screen.calls.clear();
+        if (std::string(c.action) == "food")
+            pet.AddFood(c.amount);
+        else
+            pet.AddPlay(c.amount);
+        EXPECT_EQ(m_screen.calls, c.calls) << c.action << " " << c.amount << " at step " << c.step;
+    }
+
+    // Taps: the egg's first full petting at step 2 advances; at step 11 the
+    // first tap of a new pet (experience 1 then) advances, and the tap that
+    // fills the counter to its experience sets step 13.
+    m_keeper.step = 2;
+    m_entity.SetFoodCounter(0);
+    m_entity.SetPlayCounter(0);
+    CPetData& egg = PetAt(CPetBuildingEntity::PET_XP_NEW_EGG);
+    m_screen.calls.clear();
+    for (int tap = 0; tap < 3; ++tap) egg.OnPetTouched();
+    EXPECT_EQ(m_screen.calls, (std::vector<std::string>{"advance"}));
+
+    m_keeper.step = 11;
+    CPetData& pet = PetAt(0);
+    m_screen.calls.clear();
+    pet.OnPetTouched();
+    EXPECT_EQ(pet.GetPetXp(), 1);
+    EXPECT_EQ(m_screen.calls, (std::vector<std::string>{"advance"}));
+    pet.OnPetTouched();
+    EXPECT_EQ(pet.GetPetXp(), 2);
+    EXPECT_EQ(m_screen.calls, (std::vector<std::string>{"advance", "step 13"}));
+}
+
 }  // namespace
