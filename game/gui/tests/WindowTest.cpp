@@ -148,6 +148,50 @@ TEST_F(WindowBaseTest, ThePressedLookFollowsTheFingerAndACancelClicksNothing) {
     GUIStack::GetInstance()->RemoveGui(window.get());
 }
 
+// A layout with its own button (element 2) and a nested layout whose button
+// is element 2 there too; both show a pressed look by the same sprite ids.
+TEST_F(WindowBaseTest, ANestedLayoutsButtonIsPressedAndClickedInItsOwnLayout) {
+    const char* const kLooks = R"(
+  {"name": "up", "type": "colour", "id": 1, "x": 0, "y": 0, "width": 10, "height": 10},
+  {"name": "down", "type": "colour", "id": 2, "x": 0, "y": 0, "width": 10, "height": 10, "visible": false},)";
+    const int inner = Add(std::string(R"({"elements": [)") + kLooks + R"(
+  {"name": "in", "type": "zone", "x": 100, "y": 100, "width": 100, "height": 50, "normal": "up", "pressed": "down"}
+]})");
+    const int outer = Add(std::string(R"({"elements": [)") + kLooks + R"(
+  {"name": "own", "type": "zone", "x": 300, "y": 300, "width": 100, "height": 50, "normal": "up", "pressed": "down"},
+  {"name": "inner", "type": "nested", "layout": )" +
+                          std::to_string(inner) + R"(}
+]})");
+    const auto pressed = [&](int layout) { return Layout(layout).GetWord(1, w::kColourVisible) == 1; };
+    struct Case {
+        const char* name;
+        float x, y;
+        int pressedLayout;
+        std::vector<int> clicks;
+        std::vector<std::pair<int, int>> nestedClicks;
+    };
+    const Case cases[] = {
+        {"the window's own button", 350, 320, outer, {2}, {}},
+        {"the nested layout's button", 150, 120, inner, {}, {{inner, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<LoggingWindow>("w", outer, LoggingWindow::Options{}, &m_log);
+        GUIStack::GetInstance()->AddGui(window.get());
+        m_game->TouchBegin(1, c.x, c.y);
+        Step();
+        EXPECT_EQ(pressed(inner), c.pressedLayout == inner);
+        EXPECT_EQ(pressed(outer), c.pressedLayout == outer);
+        m_game->TouchEnd(1, c.x, c.y);
+        Step();
+        EXPECT_FALSE(pressed(inner));
+        EXPECT_FALSE(pressed(outer));
+        EXPECT_EQ(window->clicks, c.clicks);
+        EXPECT_EQ(window->nestedClicks, c.nestedClicks);
+        GUIStack::GetInstance()->RemoveGui(window.get());
+    }
+}
+
 struct TutorialPlayer : game::IPlayerQueries {
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return step; }
