@@ -35,6 +35,8 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
+#include "game/player/SaveBlocks.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
@@ -599,6 +601,34 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
     EXPECT_EQ(nullptr, CPlayer::GetInstance());
     MakeGame();
     EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
+}
+
+// The end of every loading reads the quest block again: what is saved when
+// a loading ends is what the quests hold, however long ago the profile was
+// loaded.
+TEST_F(GameObjectTest, EveryLoadingReadsTheQuestBlockAtItsEnd) {
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    ASSERT_NE(nullptr, m_game->LoadPlayer());
+    CQuestManager* quests = CQuestManager::GetInstance();
+    ASSERT_NE(nullptr, quests);
+    game::ILoadingHost& loading = m_game->session->loadingHost;
+    loading.LoadQuests(1);
+    ASSERT_TRUE(quests->IsLoaded());
+    EXPECT_EQ(0, quests->GetCompletionCount(7));
+
+    game::save::QuestDataBlock block;
+    block.completions[7] = 2;
+    std::vector<std::uint8_t> blob;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(game::save::EncodeQuestData(block, blob));
+    ASSERT_TRUE(game::save::MakeBlockFile("questdata", &blob, file));
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("questdata"), file.data(), file.size()));
+    for (int mode : {1, 5, 6}) {
+        quests->Reset();
+        loading.LoadQuests(mode);
+        EXPECT_EQ(2, quests->GetCompletionCount(7)) << "mode " << mode;
+    }
 }
 
 // The tutorial messages the town's windows are asked to show.
