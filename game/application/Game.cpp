@@ -142,6 +142,7 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -1641,6 +1642,7 @@ void Game::Frame() {
     if (cleanupCounter >= 11) {
         cleanupCounter = 9;
         if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        kesto::anim::PurgeUnusedAnimations(kesto::anim::GetAnimationMap());
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/Animation.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
@@ -290,12 +293,22 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
 }
 
 TEST_F(GameObjectTest, AMemoryWarningCleansUpOnTheNextFrameOnly) {
+    // The animations only the engine's map holds go with the clean-up.
+    kesto::anim::AnimationMap& animations = kesto::anim::GetAnimationMap();
+    const auto held = std::make_shared<kesto::anim::Animation>();
+    animations.emplace("held.anim", held);
+    animations.emplace("unused.anim", std::make_shared<kesto::anim::Animation>());
+    FrameAfter(17);
+    EXPECT_EQ(1u, animations.count("unused.anim")) << "no clean-up without a warning";
     m_game->OnMemoryWarning();
     EXPECT_EQ(1000, m_game->cleanupCounter);
     FrameAfter(17);
     EXPECT_EQ(8, m_game->cleanupCounter);
+    EXPECT_EQ(0u, animations.count("unused.anim"));
+    EXPECT_EQ(1u, animations.count("held.anim"));
     FrameAfter(17);
     EXPECT_EQ(7, m_game->cleanupCounter);
+    kesto::anim::ClearAnimationMap(animations);
 }
 
 TEST_F(GameObjectTest, TheScreenClassAndAnchorsFollowTheViewport) {
