@@ -372,6 +372,7 @@ public:
     // The top of the game's machine; null without a machine or a state.
     game::GameState* GetCurrentState() const;
     void ResetFrameTime() override { OnStateChanged(); }
+    std::uint64_t GetAnimationMillis() const override { return simulatedMs; }
     float GetScreenWidth() const override { return screenWidth; }
     float GetScreenHeight() const override { return screenHeight; }
     std::int32_t GetScreenType() const override;

@@ -10,6 +10,7 @@ class NoGameHost : public IGameHost {
 public:
     GameStateMachine* GetStateMachine() override { return nullptr; }
     void ResetFrameTime() override {}
+    std::uint64_t GetAnimationMillis() const override { return 0; }
     float GetScreenWidth() const override { return 960.0f; }
     float GetScreenHeight() const override { return 640.0f; }
     std::int32_t GetScreenType() const override { return kScreenPhone; }

@@ -1,8 +1,8 @@
 #include "game/gui/Gui.h"
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TutorialTarget.h"
-#include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
@@ -114,8 +114,9 @@ void CGui::Render() {
     RenderOverlay();
     if (m_flyingIcons != nullptr) m_flyingIcons->Render();
     if (m_highlightOn) {
-        PaintTimedSpriteAnim(static_cast<std::uint64_t>(GetGameTimeMs()), m_highlightX, m_highlightY, 0, 255,
-                             1.0f);
+        const std::uint64_t animationMs =
+            GUIStack::HasInstance() ? GUIStack::GetInstance()->GetSession().gameHost.GetAnimationMillis() : 0;
+        PaintTimedSpriteAnim(animationMs, m_highlightX, m_highlightY, 0, 255, 1.0f);
         if (m_sparkle != nullptr) {
             m_sparkle->Render(m_highlightX, m_highlightY, m_highlightRadiusX, m_highlightRadiusY);
         }

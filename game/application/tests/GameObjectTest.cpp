@@ -278,6 +278,7 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
     FrameAfter(17);
     EXPECT_EQ(8, m_game->targetStepMs);
     int frames = 2;
+    const std::uint64_t animationBefore = m_game->GetAnimationMillis();
     while (m_game->timeScale != 1.0f && frames < 500) {
         FrameAfter(17);
         ++frames;
@@ -285,6 +286,10 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
             EXPECT_EQ(8, m_game->targetStepMs);
         }
     }
+    // The animation time went at the scaled pace, about half the frames' 17 ms.
+    const std::uint64_t animated = m_game->GetAnimationMillis() - animationBefore;
+    EXPECT_LT(animated, static_cast<std::uint64_t>(frames - 2) * 17 * 3 / 4);
+    EXPECT_GT(animated, static_cast<std::uint64_t>(frames - 2) * 17 / 4);
     EXPECT_EQ(17, m_game->targetStepMs);
     EXPECT_LT(m_game->timeScaleDurationMs, 0);
     // 1000 ms counted down in step sizes between 17 and 8: well over 58 frames.
