@@ -56,6 +56,24 @@ public:
     virtual void SetFirstLoadingPending(bool pending) = 0;
 };
 
+// The null form, and a base for hosts of a few calls.
+class NoGameHost : public IGameHost {
+public:
+    GameStateMachine* GetStateMachine() override { return nullptr; }
+    void ResetFrameTime() override {}
+    std::uint64_t GetAnimationMillis() const override { return 0; }
+    float GetScreenWidth() const override { return 960.0f; }
+    float GetScreenHeight() const override { return 640.0f; }
+    std::int32_t GetScreenType() const override { return kScreenPhone; }
+    bool IsWideScreen() const override { return false; }
+    // Storage that cannot be told counts as enough, as the shell's query has it.
+    bool HasFreeSpace(std::uint64_t) override { return true; }
+    bool WasIntroStoryFinished() override { return false; }
+    void SetTownActive(bool) override {}
+    void SetQuestWindowShown(bool) override {}
+    void SetFirstLoadingPending(bool) override {}
+};
+
 // The null form.
 IGameHost& NullGameHost();
 

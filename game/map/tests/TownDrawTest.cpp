@@ -274,20 +274,9 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
 
 // The highlight the map's elements draw (House, Plant) is the timed
 // animation at the game's animation time, whatever the wall clock says.
-class AnimationClockHost : public game::IGameHost {
+class AnimationClockHost : public game::NoGameHost {
 public:
-    game::GameStateMachine* GetStateMachine() override { return nullptr; }
-    void ResetFrameTime() override {}
     std::uint64_t GetAnimationMillis() const override { return animationMs; }
-    float GetScreenWidth() const override { return 960.0f; }
-    float GetScreenHeight() const override { return 640.0f; }
-    std::int32_t GetScreenType() const override { return game::kScreenPhone; }
-    bool IsWideScreen() const override { return false; }
-    bool HasFreeSpace(std::uint64_t) override { return true; }
-    bool WasIntroStoryFinished() override { return false; }
-    void SetTownActive(bool) override {}
-    void SetQuestWindowShown(bool) override {}
-    void SetFirstLoadingPending(bool) override {}
     std::uint64_t animationMs = 0;
 };
 
