@@ -452,7 +452,7 @@ for t in "${TARGETS[@]}"; do
   log=build-fuzz/logs/$t.log
   set +e
   ( cd build-fuzz &&
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "${BINARY[$t]}" "corpus/$t" -max_total_time="$share" -max_len=65536 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="artifacts/$t-" "${parallel[@]}" ) > "$log" 2>&1
