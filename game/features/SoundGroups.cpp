@@ -59,6 +59,8 @@ void PlaySoundGroup(int type, bool loop, int asSoundEffect) {
     const auto file = soundFiles != nullptr ? soundFiles->GetItemById(files[choice]) : nullptr;
     SoundMgr* sound = SoundMgr::GetInstance();
     if (file == nullptr || sound == nullptr) return;
+    kesto::LogFormat(kesto::LogLevel::kInfo, "Sound group %d (type %d) plays %s", group.GetId(), type,
+                     file->GetFileName().c_str());
     const kesto::String name(file->GetFileName());
     const kesto::String pack(file->GetPack());
     if (asSoundEffect == 1) {
