@@ -91,6 +91,28 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
     }
 }
 
+// Without a file or a window, what plays still ends when the given clock
+// says, not when the machine's does.
+TEST(ProgramAudioTest, WithoutAFileWhatPlaysEndsByTheGivenClock) {
+    double now = 0.0;
+    const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
+    app::ProgramAudio audio([&] { return now; }, false);
+    std::string error;
+    ASSERT_TRUE(audio.Start(false, "", &error)) << error;
+    aurik::Engine& engine = *aurik::Engine::GetInstance();
+    aurik::MemorySource source{tone.data(), tone.size(), true, false};
+    const aurik::EmitterHandle e =
+        engine.CreateEmitter(engine.LoadDataSource(0, &source, 1, nullptr, 1), 0, 0);
+    ASSERT_TRUE(engine.Play(e, false, 0.0f));
+    now = 0.2;
+    audio.Pump();
+    EXPECT_FALSE(engine.IsDone(e)) << "0.2 s of a quarter second";
+    now = 0.3;
+    audio.Pump();
+    EXPECT_TRUE(engine.IsDone(e));
+    EXPECT_TRUE(audio.Finish());
+}
+
 TEST(ProgramAudioTest, AFileThatCannotBeMadeStartsNothing) {
     app::ProgramAudio audio;
     std::string error;
