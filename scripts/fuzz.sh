@@ -65,7 +65,8 @@ declare -A BINARY=(
   # answers, the cached profile text and the profile's field filter,
   # account records with the distinct-accounts and conflicts reports over
   # them, the marketing actions' configuration, action-data file and popup
-  # list, and the social graph's answers in both styles.
+  # list, the configuration cache's index and a configuration's sections,
+  # and the social graph's answers in both styles.
   [bootstrap]=lib/zephra/source/fuzz/zephra_bootstrap_fuzz
   [locate]=lib/zephra/source/fuzz/zephra_locate_fuzz
   [messages]=lib/zephra/source/fuzz/zephra_messages_fuzz
@@ -85,6 +86,7 @@ declare -A BINARY=(
   [crmactiondata]=lib/zephra/source/fuzz/zephra_crmactiondata_fuzz
   [crmpopuplist]=lib/zephra/source/fuzz/zephra_crmpopuplist_fuzz
   [configtable]=lib/zephra/source/fuzz/zephra_configtable_fuzz
+  [configsections]=lib/zephra/source/fuzz/zephra_configsections_fuzz
   [socialanswer]=lib/zephra/source/fuzz/zephra_socialanswer_fuzz
   # The tracking client's state files, event records and event configuration.
   [timedata]=lib/ovot/src/fuzz/ovot_timedata_fuzz
@@ -402,6 +404,19 @@ PY
       printf '\x09\x02\x02\x00u|ann|t|5|un|77|n|Ann|' > "$corpus/login.txt"
       printf '\x0f\x1a\x02\x00y|1|ann|1500|1|ann|1500|2|cat|1200|' > "$corpus/rows.txt"
       printf '\x00\x00\x00\x00VonderURL|https://127.0.0.1:20443/ope/community|type|1|VonderPHPVerNo|1|' > "$corpus/config.txt" ;;
+    # The configuration cache's index and a configuration; the shipped
+    # configuration sealed, and its text as the catalogue's member.
+    configtable)
+      printf '1893456000;config1893456000;"e1";2145938400;config2145938400;;' > "$corpus/table.txt"
+      printf '2030-01-01 00:00:00Z' > "$corpus/expiry.txt" ;;
+    configsections)
+      cp data/config/initialcrm.json "$corpus/initialcrm.json"
+      printf '{"expiry":"2030-01-01 00:00:00Z","iap":{"en":{"prices":[]}},"offline_store":{"prices":[]}}' > "$corpus/small.json" ;;
+    envelope)
+      "$larktool" envelope seal data/config/initialcrm.json "$corpus/initialcrm.dat" ;;
+    offlinecatalogue)
+      python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["offline_store"]))' \
+        data/config/initialcrm.json > "$corpus/catalogue.json" ;;
     servercommunitytext)
       printf 'cnNCyb6Vq4JDoS3VsnNCk0ZBm46V0' > "$corpus/config.txt"
       printf 'cnNCrmNQyHJCr8pDyL7VXvcRy17VpLsOoL6Ty1' > "$corpus/login.txt" ;;

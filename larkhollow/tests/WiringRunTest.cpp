@@ -58,6 +58,7 @@ constexpr int kClosedFrame = 460;
 // last one is done, or here.
 constexpr int kFrames = 3000;
 constexpr int kCottage = 2003;
+constexpr int kFashionHouse = 4701;
 // data/tables/spell.json: spell 1 finishes a construction (kind 1) of type 1.
 constexpr int kSpell = 1;
 // data/tables/creaturetemplate.json: the goblin.
@@ -148,6 +149,7 @@ public:
             // The managers a loading makes anew, through the session's stand-ins.
             cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
             catalogueItems = session->offlineStore.GetItems().size();
+            fashionFound = session->marketPrices.FindPrice(kFashionHouse, fashionKind, fashionPrice);
             ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
             const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
             wondersAnswer =
@@ -288,6 +290,9 @@ public:
     static inline int screensTarget = -1;
     static inline bool cottageOnSale = false;
     static inline std::size_t catalogueItems = 0;
+    static inline bool fashionFound = false;
+    static inline int fashionKind = -1;
+    static inline int fashionPrice = 0;
     static inline bool ownTownShown = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
@@ -358,6 +363,10 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
         // The shipped default configuration's 21 catalogue items.
         EXPECT_EQ(WiredGame::catalogueItems, 21U) << "the offline catalogue";
+        // The catalogue's price over the table's 30 rubies.
+        EXPECT_TRUE(WiredGame::fashionFound);
+        EXPECT_EQ(WiredGame::fashionKind, 0) << "coins";
+        EXPECT_EQ(WiredGame::fashionPrice, 5000) << "the shop's price of the fashion house";
         EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
