@@ -48,9 +48,13 @@ endif()
 # runs headless on Mesa's software renderer as a strict ES 2.0 context with no
 # threads of its own (rasterizing on the calling thread, no shader-cache
 # thread): a Mesa thread still winding down at exit crashes LeakSanitizer's
-# thread tracer when the process ends quickly.
+# thread tracer when the process ends quickly. The sanitizer runtime of g++ 12
+# takes a dynamic TLS block whose start lies 16 bytes into a page for one with
+# an old glibc header and reads a bogus range from it, so the leak check's
+# tracer crashes at exit depending on where malloc put the block (a path's
+# length is enough to move it): intercept_tls_get_addr=0 stops that reading.
 set(LARK_TEST_ENV
-  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
+  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"

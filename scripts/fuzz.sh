@@ -127,7 +127,8 @@ declare -A BINARY=(
   [dialogquery]=lib/ovsociallib/src/fuzz/ovsociallib_dialogquery_fuzz
   # The Game Center token from a key store text and from a match's data.
   [gamecentertoken]=lib/ovsociallib/src/fuzz/ovsociallib_gamecentertoken_fuzz
-  # The VK components' answer routing, profile and friends parsers.
+  # The VK components' answer routing, profile, friends and wall photo parsers,
+  # and the login screen's redirect-address reader.
   [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
@@ -364,7 +365,11 @@ PY
       printf '\x02\x01{"error":{"error_code":5,"error_msg":"Terror"}}' > "$corpus/error.json"
       printf '\x05\x00https://h/vk/blank.html#access_token=a&expires_in=1&user_id=11' > "$corpus/login.txt"
       printf '\x08\x05{"response":[12,23,123,"x"]}' > "$corpus/friends.json"
-      printf '\x0a\x01{"response":[{"uid":12,"first_name":"Dee"},{"uid":12}]}' > "$corpus/friendsdata.json" ;;
+      printf '\x0a\x01{"response":[{"uid":12,"first_name":"Dee"},{"uid":12}]}' > "$corpus/friendsdata.json"
+      printf '\x0b\x01{"response":[{"pid":3,"id":"photo11_3"}]}' > "$corpus/savedphoto.json"
+      printf '\x0c\x01{"response":{"upload_url":"https://h/vk/upload/wall/11"}}' > "$corpus/uploadaddress.json"
+      printf '\x0d\x01{"server":101,"photo":"[{\\"upload\\":1}]","hash":"ab"}' > "$corpus/uploadanswer.json"
+      printf '\x0e\x00https://h/vk/blank.html#expires_in=86400&user_id=11&access_token=a' > "$corpus/redirect.txt" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     gamecentertoken)
       printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"
@@ -452,7 +457,7 @@ for t in "${TARGETS[@]}"; do
   log=build-fuzz/logs/$t.log
   set +e
   ( cd build-fuzz &&
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1 \
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "${BINARY[$t]}" "corpus/$t" -max_total_time="$share" -max_len=65536 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="artifacts/$t-" "${parallel[@]}" ) > "$log" 2>&1

@@ -64,7 +64,6 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
-#include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -89,6 +88,7 @@
 #include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TownElementKinds.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
 #include "game/map/Wonder.h"
@@ -775,10 +775,6 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
          },
          [](Game&) { game::FontMgr::DestroyInstance(); }},
-        {"element bars", P::kStartUp, P::kRun, [](Game&) { game::CElementProgressBar::Register(); },
-         [](Game&) { game::SetElementBarMaker(nullptr); }},
-        {"fairy style opener", P::kStartUp, P::kRun, [](Game&) { game::CFairyStyleGui::RegisterOpener(); },
-         [](Game&) { game::CFairyStyleGui::UnregisterOpener(); }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
@@ -1202,6 +1198,7 @@ game::Session Game::MakeSession() {
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
+        .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = g_elementScreens,
         .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
@@ -1214,6 +1211,7 @@ game::Session Game::MakeSession() {
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),
+        .mapEffectsMaker = game::ActorMapEffectLists(),
         .mapHost = *m_mapHost,
         .mapParticleFactory = game::ActorMapParticles(),
         .mapQueries = g_mapQueries,
@@ -1234,6 +1232,7 @@ game::Session Game::MakeSession() {
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,
+        .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
@@ -1333,7 +1332,7 @@ void Game::TriggerLaunchPointcut() {
 }
 
 void Game::RequestServerTime() {
-    ::RequestServerTime();
+    ::RequestServerTime(GetSession().serverTimeClient);
 }
 
 void Game::LoadTrophies() {
@@ -1412,7 +1411,6 @@ void Game::LoadCommonParticles() {
     ps::ParticleTemplate::Install();
     // A missing or damaged file leaves the game without its particle effects.
     auto* manager = new game::ParticleManager2D("common.btamsa", m_services.screenScale);
-    game::RegisterActorServices();
     sparks = manager->CreateParticleSystem(kSparks);
     if (sparks == nullptr) return;
     sparks->SetTransformFlag(false);
@@ -1422,7 +1420,6 @@ void Game::LoadCommonParticles() {
 void Game::UnloadCommonParticles() {
     sparks.reset();
     // The templates pool their instances; the particle manager outlives them.
-    game::UnregisterActorServices();
     game::ParticleManager2D::DestroyInstance();
     ps::ParticleMgr::DestroyInstance();
 }

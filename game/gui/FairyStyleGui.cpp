@@ -12,7 +12,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/format/LayoutFile.h"
-#include "game/map/FairyStyleWindow.h"
 #include "game/map/WorkerFairyManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -61,18 +60,12 @@ CFairyStyleGui::CFairyStyleGui(Session& session, std::function<void()> onClose)
 
 CFairyStyleGui::~CFairyStyleGui() = default;
 
-void CFairyStyleGui::RegisterOpener() {
-    SetFairyStyleOpener([] {
-        // It answers through the session of the window stack it opens on.
-        auto* window = new CFairyStyleGui(GUIStack::GetInstance()->GetSession(), nullptr);
-        // Nobody else keeps it: it goes whenever it leaves the stack.
-        window->SetOwnership(WindowOwnership::kStack);
-        GUIStack::GetInstance()->AddGui(window);
-    });
-}
-
-void CFairyStyleGui::UnregisterOpener() {
-    SetFairyStyleOpener(nullptr);
+void CFairyStyleGui::Open() {
+    // It answers through the session of the window stack it opens on.
+    auto* window = new CFairyStyleGui(GUIStack::GetInstance()->GetSession(), nullptr);
+    // Nobody else keeps it: it goes whenever it leaves the stack.
+    window->SetOwnership(WindowOwnership::kStack);
+    GUIStack::GetInstance()->AddGui(window);
 }
 
 void CFairyStyleGui::Fit(SpritePlayer* player, int element) {

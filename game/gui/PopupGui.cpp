@@ -7,6 +7,7 @@
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/ShareBubble.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
@@ -16,7 +17,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/gui/ShareBubble.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -109,7 +109,10 @@ CPopupGui::CPopupGui(int type, std::string text, CPopupManager<CPopupGui>* manag
         case kShare:
             fill(m_firstCaption, "STR_BUT_CONTINUE");
             fill(m_secondCaption, "STR_BUT_SHARE");
-            m_shareBubble = MakeShareBubble({}, 1, shareValue);
+            // The bubble comes from the session of the stack the popup opens on.
+            if (GUIStack::HasInstance())
+                m_shareBubble =
+                    GUIStack::GetInstance()->GetSession().shareBubbleMaker.Make({}, 1, shareValue);
             break;
         default:
             break;

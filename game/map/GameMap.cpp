@@ -26,7 +26,6 @@
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapPathFinder.h"
 #include "game/map/OccupancyGrid.h"
@@ -128,7 +127,7 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
                                            CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
-    m_effects = MakeMapEffects(m_iso.get());
+    m_effects = m_session.mapEffectsMaker.Make(m_iso.get());
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
     // The terrain draws under the iso layer.
     auto* town = dynamic_cast<ITownGround*>(m_terrain.get());

@@ -58,8 +58,6 @@ constexpr std::uint8_t kTownHead = kHeadIdSave;
 constexpr int kMinTile = -512;
 constexpr int kMaxTile = 511;
 
-TownGroundMaker g_groundMaker = nullptr;
-
 // The town database of the name: the shipped one, or the player's own
 // (a missing or damaged file leaves it empty).
 void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db) {
@@ -100,14 +98,6 @@ float InitialZoom() {
 
 }  // namespace
 
-void SetTownGroundMaker(TownGroundMaker maker) {
-    g_groundMaker = maker;
-}
-
-std::unique_ptr<ITownGround> MakeTownGround(const std::string& tileMapName) {
-    return g_groundMaker != nullptr ? g_groundMaker(tileMapName) : nullptr;
-}
-
 std::string CGameMap::GetGameMapName(int islandId) {
     return "gamemap" + std::to_string(islandId);
 }
@@ -142,7 +132,8 @@ std::string CGameMap::CleanName(const std::string& name) {
 }
 
 void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
-    std::unique_ptr<ITownGround> ground = MakeTownGround(isTown ? kTownTileMap : kOtherTileMap);
+    std::unique_ptr<ITownGround> ground;
+    m_session.townGroundMaker.Make(isTown ? kTownTileMap : kOtherTileMap, ground);
     m_townGround = ground.get();
     CreateMapObjects(record, std::move(ground), isTown);
     if (m_townGround != nullptr) m_townGround->LoadTerrain(*GetIsoRenderer());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -46,6 +47,7 @@
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
@@ -266,6 +268,20 @@ struct PausedMusic : game::NullSoundEngine {
     std::vector<std::pair<std::uint32_t, float>> pauses;
 };
 
+// The online client's server time: initialised, it answers each request
+// at once with `reply`.
+struct ServerTime : game::IServerTimeClient {
+    bool IsInitialized() const override { return true; }
+    int RequestServerTime(std::atomic<std::int32_t>& slot, void (*done)()) override {
+        ++requests;
+        slot.store(reply);
+        done();
+        return 0;
+    }
+    std::int32_t reply = 0;
+    int requests = 0;
+};
+
 class GameNeighboursTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -277,7 +293,8 @@ protected:
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
-        m_game->UseSession(game::Session{.gameHost = *m_game, .playerQueries = m_player});
+        m_game->UseSession(
+            game::Session{.gameHost = *m_game, .playerQueries = m_player, .serverTimeClient = m_serverTime});
         m_game->CreateStateMachine();
     }
     void TearDown() override {
@@ -354,6 +371,7 @@ protected:
     Alerts m_alerts;
     Fonts m_fonts;
     PausedMusic m_sound;
+    ServerTime m_serverTime;
     std::string m_language = "en";
     bool m_welcomeScreenUp = false;
     bool m_network = false;
@@ -548,6 +566,15 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
                    "tracking: application pause"}),
               m_log);
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+}
+
+// A return to the foreground asks the session's online client for the
+// server's time; the clock keeps the offset.
+TEST_F(GameNeighboursTest, TheForegroundAsksTheSessionsClientForTheServerTime) {
+    m_serverTime.reply = static_cast<std::int32_t>(GetGameTime()) + 40;
+    m_game->OnEnterForeground();
+    EXPECT_EQ(m_serverTime.requests, 1);
+    EXPECT_EQ(GetServerTimeOffset(), 40);
 }
 
 TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReportsExists) {

@@ -129,13 +129,11 @@ protected:
         }
         game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakePlain);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-        game::CTownGroundMap::Register();
     }
 
     void TearDown() override {
         m_map.reset();
         m_icons.sprite.reset();
-        game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
         game::QuadBatch::ResetForTests();
@@ -197,7 +195,7 @@ protected:
 
     kesto_test::TempDir m_dir;
     PaintedIcons m_icons;
-    game::Session m_session{.flyingIcons = m_icons};
+    game::Session m_session{.flyingIcons = m_icons, .townGroundMaker = game::TownGroundMaps()};
     std::unique_ptr<CGameMap> m_map;
 };
 

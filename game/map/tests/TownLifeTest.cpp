@@ -154,7 +154,6 @@ protected:
     }
     void TearDown() override {
         m_map.reset();
-        game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
         game::SpriteCache::ResetForTests();
@@ -572,11 +571,11 @@ TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
 namespace {
 
 TEST_F(TownLifeTest, TheTerrainKeepsTheExpansionsOfTheGroundRecord) {
-    game::CTownGroundMap::Register();
-    CGameMap& map = Load();
-    game::SetTownGroundMaker(nullptr);
+    game::Session session =
+        towntest::Overlay(game::Session{.townGroundMaker = game::TownGroundMaps()}, m_session);
+    CGameMap& map = Load(&session);
     const auto* ground = dynamic_cast<const game::CTownGroundMap*>(map.GetGround());
-    ASSERT_NE(ground, nullptr) << "the registered maker made the terrain";
+    ASSERT_NE(ground, nullptr) << "the session's maker made the terrain";
     const std::vector<const CLandExpansionEntity*> expansions = ground->GetExpansionRecords();
     ASSERT_EQ(expansions.size(), 1u);
     EXPECT_EQ(expansions[0]->GetSizeX(), 20);

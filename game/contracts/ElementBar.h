@@ -1,7 +1,8 @@
 #pragma once
 // The progress bar a map element shows over itself while it builds, produces
-// or runs a timed tap. The window library draws the real bar and registers
-// its maker; without one no bar is made and elements show none.
+// or runs a timed tap, and its maker. The session holds the maker (the
+// game's: the window library's bar, gui/ElementProgressBar.h); the null form
+// makes none, so elements show no bar.
 
 #include <memory>
 #include <string>
@@ -41,11 +42,14 @@ struct SElementBarSpec {
     float maximum = 100.0f;
 };
 
-// A loaded bar fading in; null when it cannot be made.
-using ElementBarMaker = std::unique_ptr<IElementBar> (*)(const SElementBarSpec& spec);
-// Null restores "no bars".
-void SetElementBarMaker(ElementBarMaker maker);
-// Null without a maker.
-std::unique_ptr<IElementBar> MakeElementBar(const SElementBarSpec& spec);
+class IElementBarMaker {
+public:
+    virtual ~IElementBarMaker() = default;
+    // A loaded bar fading in; null when it cannot be made.
+    virtual std::unique_ptr<IElementBar> Make(const SElementBarSpec& spec) = 0;
+};
+
+// The null form.
+IElementBarMaker& NullElementBarMaker();
 
 }  // namespace game
