@@ -144,6 +144,7 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -543,16 +544,13 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state and the screen class;
-// the quest screens, HUD and world map answer as the null form until they
-// exist.
+// The quests' view of the game: the screen class; the quest screens, HUD
+// and world map answer as the null form until they exist. With no
+// congratulation state to push, no state can congratulate: a completed
+// quest takes the quiet way, which opens its follow-ons at once.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
-    bool HasCurrentState() const override {
-        const game::GameStateMachine* machine = m_game.GetStateMachine();
-        return machine != nullptr && machine->GetCurrentState() != nullptr;
-    }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
 
@@ -1604,8 +1602,12 @@ CPlayer* Game::LoadPlayer() {
         new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
                                      m_services.tracking);
     if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
-    if (!quests->IsLoaded()) quests->Load();
     return player;
+}
+
+void Game::LoadQuests(std::int32_t) {
+    // No downloaded quests or daily rewards yet.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
 }
 
 bool Game::LoadPlayerProfile() {
@@ -1657,6 +1659,7 @@ void Game::Frame() {
     if (cleanupCounter >= 11) {
         cleanupCounter = 9;
         if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        kesto::anim::PurgeUnusedAnimations(kesto::anim::GetAnimationMap());
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }
