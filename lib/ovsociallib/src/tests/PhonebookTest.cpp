@@ -274,6 +274,49 @@ TEST_F(PhonebookTest, TheOutboxKeepsTheSubjectsBytes) {
     EXPECT_EQ(kept[0].body, "Come to my town");
 }
 
+// The adapter table's rows with the program's settings: an invitation by
+// text message lands in the outbox.
+TEST(PhonebookProgram, AnInvitationByTextLandsInTheOutbox) {
+    kesto_test::TempDir folder;
+    platform::MessageComposer::Settings composer;
+    composer.presenter = [](const platform::ComposedMessage&) { return ComposeResult::kSent; };
+    composer.outboxPath = folder / "outbox.json";
+    PhonebookSettings phonebooks;
+    phonebooks.addressBook = [](std::vector<Contact>& people) {
+        people = {Person("Amy", std::nullopt, {}, {"+44 (20) 7946"})};
+        return AddressBookOpen::kOpen;
+    };
+    phonebooks.composer = std::make_shared<platform::MessageComposer>(composer);
+    SetPhonebookSettings(phonebooks);
+    ClientSNSInterface::Settings settings;
+    settings.readFile = [](const char*) { return std::string(kConfig); };
+    settings.device.canSendMail = &emailPhonebookCanSendMail;
+    settings.device.canSendText = &numberPhonebookCanSendText;
+    ClientSNSInterface social(std::move(settings));
+    SetPhonebookSettings({});
+    ASSERT_TRUE(social.hasAdapter(CLIENT_SNS_EMAIL_PHONEBOOK));
+    ASSERT_TRUE(social.hasAdapter(CLIENT_SNS_NUMBER_PHONEBOOK));
+    EXPECT_FALSE(emailPhonebookCanSendMail());
+    social.initSNS(CLIENT_SNS_NUMBER_PHONEBOOK);
+    for (int i = 0; i < 3 && !social.update(); ++i) {
+    }
+    ASSERT_TRUE(social.removeCurrentRequestIfDone());
+    social.getFriends(CLIENT_SNS_NUMBER_PHONEBOOK, 2, {});
+    for (int i = 0; i < 3 && !social.update(); ++i) {
+    }
+    ASSERT_EQ(social.getCurrentActiveRequestState()->m_resultList, std::vector<std::string>{"+44 (20) 7946"});
+    social.removeCurrentRequestIfDone();
+    social.sendMessageTo(CLIENT_SNS_NUMBER_PHONEBOOK, "Join my town", {"+44 (20) 7946"}, "", false, 0);
+    for (int i = 0; i < 3 && !social.update(); ++i) {
+    }
+    EXPECT_EQ(social.getCurrentActiveRequestState()->m_state, SNS_REQUEST_STATE_SUCCESS);
+    const std::vector<platform::ComposedMessage> kept = platform::ReadOutbox(folder / "outbox.json");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0].mail);
+    EXPECT_EQ(kept[0].recipients, std::vector<std::string>{"+44207946"});
+    EXPECT_EQ(kept[0].body, "Join my town");
+}
+
 TEST(AddressBookFile, ReadsContactsJson) {
     std::vector<Contact> people;
     EXPECT_EQ(platform::ReadAddressBook("{\"people\":[{\"first_name\":\"Amy\",\"emails\":[\"a@x\",3],"
