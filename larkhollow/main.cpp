@@ -329,7 +329,8 @@ int main(int argc, char** argv) {
             twitter.server.serverUrl = options.serverUrl;
             if (!folder.empty()) twitter.keyStorePath = folder + "secure-items";
             twitter.presenter = [account = SocialAccount(options)] {
-                return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate, account};
+                return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate,
+                                                       account};
             };
             sociallib::SetTwitterSettings(std::move(twitter));
             sociallib::ClientSNSInterface::Settings settings;

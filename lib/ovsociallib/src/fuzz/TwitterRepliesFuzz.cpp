@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<sociallib::TwitterLocalFriendInfo> read = sociallib::ReadTwitterUsers(users);
     if (read.size() != users.size()) __builtin_trap();
     for (const sociallib::TwitterLocalFriendInfo& info : read)
-        if (info.id.size() + info.name.size() + info.imageUrl.size() > answer.size() * 2 + 64 || info.friendCount != 0)
+        if (info.id.size() + info.name.size() + info.imageUrl.size() > answer.size() * 2 + 64 ||
+            info.friendCount != 0)
             __builtin_trap();
     return 0;
 }
