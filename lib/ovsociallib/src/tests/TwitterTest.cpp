@@ -299,6 +299,14 @@ TEST_F(TwitterTest, TheSignInScreenEndsTheLogin) {
         EXPECT_EQ(platform::CachedOAuthField(Cached(), "screen_name"),
                   c.state == SNS_REQUEST_STATE_SUCCESS ? "ann" : "");
     }
+    // Without a network no screen is shown.
+    platform::SecureItemStore(keyStore).Delete({kTwitterKeyService, "", kTwitterOAuthKey});
+    Init();
+    online = false;
+    const int shown = screens;
+    social->login(CLIENT_SNS_TWITTER);
+    EXPECT_EQ(Finish().m_resultString, "Twitter iOS SNS Error: No internet connection detected!");
+    EXPECT_EQ(screens, shown);
 }
 
 TEST_F(TwitterTest, FriendIdsComeFromIds) {
