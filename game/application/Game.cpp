@@ -59,8 +59,10 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -228,6 +230,20 @@ game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
+
+// The town's music and ambience: the sound groups, played through the sound
+// manager; music plays while the manager keeps a track.
+class SoundGroupTownAudio final : public game::ITownAudio {
+public:
+    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
+        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
+    }
+    bool IsMusicPlaying() const override {
+        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
+        return sound != nullptr && !sound->GetMusicList().empty();
+    }
+};
+SoundGroupTownAudio g_townAudio;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -771,7 +787,9 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
          },
          nullptr},
-        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+        // The text tables switch the number format with their language.
+        {"strings", P::kStartUp, P::kRun,
+         [](Game&) { StringMgr::CreateInstance()->SetNumberFormat(&game::LanguageNumberFormat()); },
          [](Game&) { StringMgr::DestroyInstance(); }},
         {"device keyboard", P::kStartUp, P::kRun,
          [](Game& g) {
@@ -1172,8 +1190,8 @@ void Game::MakeOwnAnswers() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
+    // Nothing answers the ad banner, the child protection, the quest
+    // givers' voices or the town features yet: their members keep
     // the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
@@ -1207,6 +1225,7 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
         .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1220,6 +1239,7 @@ game::Session Game::MakeSession() {
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
