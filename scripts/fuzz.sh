@@ -147,7 +147,7 @@ declare -A BINARY=(
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
-  trackingeventsdata unlockedtoys)
+  trackingeventsdata unlockedtoys externalquestdata)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")

@@ -191,7 +191,8 @@ std::string PlainDownloadName(const std::string& raw, const std::string& fallbac
     return name;
 }
 
-std::string ChooseIconFileName(const std::string& iconUrl, const std::function<bool(const std::string&)>& taken,
+std::string ChooseIconFileName(const std::string& iconUrl,
+                               const std::function<bool(const std::string&)>& taken,
                                const std::vector<std::string>& reserved) {
     std::string path = iconUrl.substr(0, iconUrl.find_first_of("?#"));
     const std::size_t slash = path.rfind('/');
@@ -225,7 +226,8 @@ bool ParseQuestFile(const TiXmlElement* root, CExternalQuestEntity& quest, const
     if (!ReadLocalized(*root, "preQuestText", quest.m_preQuestText)) return false;
     if (!ReadLocalized(*root, "postQusetText", quest.m_postQuestText)) return false;
     if (!ReadLocalized(*root, "taskDescription", quest.m_taskDescription)) return false;
-    if (!ReadReward(*root, quest, tables) || !ReadConditions(*root, quest, tables) || !ReadCodes(*root, quest))
+    if (!ReadReward(*root, quest, tables) || !ReadConditions(*root, quest, tables) ||
+        !ReadCodes(*root, quest))
         return false;
     int skipPrice = 0;
     if (ReadXmlChildInt(*root, "taskSkipPrice", skipPrice)) quest.SetTaskSkipPrice(skipPrice);

@@ -59,7 +59,8 @@ std::string PlainDownloadName(const std::string& raw, const std::string& fallbac
 // The icon file name for `iconUrl`: its plain last part, with "(1)" ... "(1000)"
 // put before the extension while `taken` says the name exists in the cache
 // folder, then while it is among `reserved`; the last one tried is kept.
-std::string ChooseIconFileName(const std::string& iconUrl, const std::function<bool(const std::string&)>& taken,
+std::string ChooseIconFileName(const std::string& iconUrl,
+                               const std::function<bool(const std::string&)>& taken,
                                const std::vector<std::string>& reserved);
 
 // Seconds from 1970-01-01 00:00:00 to the date on a UTC calendar, whatever

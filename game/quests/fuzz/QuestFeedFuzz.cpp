@@ -35,15 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game::IsQuestForDevice(entry, device);
         std::string name;
         if (game::QuestFileNameFromLink(entry.link, name)) CheckPlain(name);
-        const std::string icon =
-            game::ChooseIconFileName(entry.link, [](const std::string& n) { return n.size() % 2 == 0; }, reserved);
+        const std::string icon = game::ChooseIconFileName(
+            entry.link, [](const std::string& n) { return n.size() % 2 == 0; }, reserved);
         CheckPlain(icon);
         reserved.push_back(icon);
     }
 
     game::QuestFileTables tables;
     tables.itemForTrackingId = [](int id) { return id == 7 ? 70 : 0; };
-    tables.levelConditions = [](int level) { return level == 3 ? std::vector<int>{30, 31} : std::vector<int>{}; };
+    tables.levelConditions = [](int level) {
+        return level == 3 ? std::vector<int>{30, 31} : std::vector<int>{};
+    };
     tables.questGiverByName = [](const std::string& name) { return name == "Ava" ? 1 : 0; };
     tables.shareMessage = "share";
     CExternalQuestEntity quest;

@@ -22,8 +22,10 @@ const game::FeedDevice kDevice{"0A:1B:2C:3D:4E:5F", "ad-7", "vendor-9"};
 TEST(ExternalQuestFeed, ReadsEntriesAndPicksThoseForThisDevice) {
     TiXmlDocument document;
     ASSERT_TRUE(game::ParseOutsideXml(
-        "<feed><entry><title>[CROSS-PROMO][GOLD] A</title><updated>1</updated><link href='https://h/q/a.xml'/></entry>"
-        "<other/><entry><title>[CROSS-PROMO] B</title><author><name>x 0a:1b:2c:3d:4e:5f y</name></author></entry>"
+        "<feed><entry><title>[CROSS-PROMO][GOLD] A</title><updated>1</updated><link "
+        "href='https://h/q/a.xml'/></entry>"
+        "<other/><entry><title>[CROSS-PROMO] B</title><author><name>x 0a:1b:2c:3d:4e:5f "
+        "y</name></author></entry>"
         "<entry><title>[CROSS-PROMO] C</title><author><name>VENDOR-9</name></author></entry>"
         "<entry><title>[CROSS-PROMO] D</title><author><name>someone else</name></author></entry>"
         "<entry><title>[cross-promo][GOLD] E</title></entry><entry/></feed>",
@@ -94,7 +96,8 @@ TEST(ExternalQuestFeed, IconNamesAreIndexedPastTakenAndReservedNames) {
         {"https://h/i/../../etc/passwd", {}, "passwd"},
         {"https://h/i/a.b.png", {}, "a.b.png"},
     };
-    for (const Case& c : cases) EXPECT_EQ(game::ChooseIconFileName(c.url, taken, c.reserved), c.name) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(game::ChooseIconFileName(c.url, taken, c.reserved), c.name) << c.url;
     // Every name taken: the index stops at 1000 and that name is kept.
     EXPECT_EQ(game::ChooseIconFileName("https://h/i/full.png", [](const std::string&) { return true; }, {}),
               "full(1000).png");
@@ -152,7 +155,9 @@ std::string QuestFile(const std::string& replace = "", const std::string& with =
 game::QuestFileTables Tables(int deviceClass = 0) {
     game::QuestFileTables tables;
     tables.itemForTrackingId = [](int id) { return id == 7 ? 70 : 0; };
-    tables.levelConditions = [](int level) { return level == 3 ? std::vector<int>{30, 31} : std::vector<int>{}; };
+    tables.levelConditions = [](int level) {
+        return level == 3 ? std::vector<int>{30, 31} : std::vector<int>{};
+    };
     tables.questGiverByName = [](const std::string& name) { return name == "Ava" ? 1 : 0; };
     tables.shareMessage = "Play with me";
     tables.deviceClass = deviceClass;
@@ -172,7 +177,7 @@ TEST(ExternalQuestFile, ReadsEveryField) {
     EXPECT_EQ(quest.GetStartDate(), 1368748800);
     EXPECT_EQ(quest.GetEndDate(), 1370089800);
     const std::vector<std::string> names = {"Meadow", "Prairie", "Meadow", "Meadow", "Meadow",
-                                            "Meadow", "Meadow", "Meadow", "Meadow", "Meadow"};
+                                            "Meadow", "Meadow",  "Meadow", "Meadow", "Meadow"};
     EXPECT_EQ(quest.m_questName, names);
     EXPECT_EQ(quest.m_taskDescription, std::vector<std::string>(10, "Install."));
     EXPECT_EQ(quest.GetRewardCoins(), 500);
@@ -209,7 +214,8 @@ TEST(ExternalQuestFile, RejectsAndRepairsAsTheFormatSays) {
         {"<minute>30</minute>", "<minute>-1</minute>", true},
         {"<EN>Meadow</EN>", "<EN></EN>", false},
         {"<preQuestText><EN>Heard?</EN></preQuestText>", "", false},
-        {"<reward><coins>500</coins><cash>5</cash><mana>3</mana><XP>40</XP><item>7</item></reward>", "", false},
+        {"<reward><coins>500</coins><cash>5</cash><mana>3</mana><XP>40</XP><item>7</item></reward>", "",
+         false},
         {"<conditions><unlockLevel>3</unlockLevel></conditions>", "<conditions/>", true},
         {"<conditions><unlockLevel>3</unlockLevel></conditions>", "", false},
         {"<iPad>MEAH</iPad>", "<iPad></iPad>", false},
@@ -238,7 +244,8 @@ TEST(ExternalQuestFile, DefaultsOfTheOptionalParts) {
         int shareBIID;
     } const cases[] = {
         {"<workerQuestGiver>Ava</workerQuestGiver>", "", 976, 70, 2, 13},
-        {"<workerQuestGiver>Ava</workerQuestGiver>", "<workerQuestGiver>Nobody</workerQuestGiver>", 976, 70, 2, 13},
+        {"<workerQuestGiver>Ava</workerQuestGiver>", "<workerQuestGiver>Nobody</workerQuestGiver>", 976, 70,
+         2, 13},
         {"<item>7</item>", "<item>0</item>", 1, 0, 2, 13},
         {"<item>7</item>", "<item>8</item>", 1, 0, 2, 13},
         {"<unlockLevel>3</unlockLevel>", "<unlockLevel>20</unlockLevel>", 1, 70, 0, 13},
