@@ -76,7 +76,7 @@ struct QuestFileTables {
     std::function<std::vector<int>(int level)> levelConditions;
     // The quest-giver template of a name; 0 when none has it.
     std::function<int(const std::string& name)> questGiverByName;
-    // The share message every language gets (the text of "STR_AA").
+    // The share message every language gets (the game's share text, in the language of the moment).
     std::string shareMessage;
     // 1 on a tablet, else 0: which promoted-game code the share link names.
     int deviceClass = 0;
