@@ -120,6 +120,7 @@
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/DialogueStates.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Loading.h"
@@ -222,7 +223,6 @@ public:
 GamePurchaseServices g_purchaseServices;
 // What the town's buildings and its island exploration ask.
 game::GameBuildingActions g_buildingActions;
-game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
@@ -527,9 +527,9 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state and the screen class;
-// the quest screens, HUD and world map answer as the null form until they
-// exist.
+// The quests' view of the game: the current state, the screen class and the
+// congratulation state; the quest window, HUD and world map answer as the
+// null form until they exist.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
@@ -539,6 +539,10 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
+        game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                          questId, text, false, std::move(onClose));
+    }
 
 private:
     Game& m_game;
@@ -1159,6 +1163,7 @@ void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
     m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.elementScreens = std::make_unique<game::GameElementScreens>(*this);
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
@@ -1181,7 +1186,7 @@ game::Session Game::MakeSession() {
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .elementBarMaker = game::ElementProgressBars(),
-        .elementScreens = g_elementScreens,
+        .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),

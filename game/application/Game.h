@@ -54,6 +54,7 @@ class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
 class IAdServices;
+class IElementScreens;
 class IExplorationHost;
 class IFeatureServices;
 class IFontServices;
@@ -616,6 +617,7 @@ private:
     struct OwnAnswers {
         std::unique_ptr<game::ILoadingStateFactory> loadingStates;
         std::unique_ptr<game::IExplorationHost> exploration;
+        std::unique_ptr<game::IElementScreens> elementScreens;
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;

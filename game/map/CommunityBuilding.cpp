@@ -142,8 +142,9 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
                 if (building != nullptr) building->Inaugurate();
             };
         }
-        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1,
-                                                     std::move(confirm));
+        // Turning the offer down leaves the building waiting.
+        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1, std::move(confirm),
+                                                     nullptr);
         return;
     }
     if (IsInConstruction()) {

@@ -75,7 +75,7 @@ public:
         launches.push_back({&element, start, minutes, minigameId});
     }
     void PushInauguration(const CTemplateEntity*, const std::string&, int,
-                          std::function<void()> confirm) override {
+                          std::function<void()> confirm, std::function<void()>) override {
         inaugurations.push_back(std::move(confirm));
     }
     void OpenPetFoodWindow(game::CBakery& bakery, int mode) override {
