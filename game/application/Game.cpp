@@ -59,6 +59,7 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/PendingPopupServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/ElementProgressBar.h"
@@ -123,6 +124,7 @@
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
+#include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -542,6 +544,23 @@ public:
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
+    }
+
+private:
+    Game& m_game;
+};
+
+// The profile's pending popups until their queue exists: a level-up goes
+// straight to the level-up state over the current map state, whose OK
+// refreshes the available quests; other kinds are not shown.
+class LevelUpPopups final : public game::IPendingPopups {
+public:
+    explicit LevelUpPopups(Game& game) : m_game(game) {}
+    void AddPopup(std::int32_t kind, std::int32_t value) override {
+        if (kind != game::kLevelUpPopup) return;
+        game::GS_LevelUpState::Push(m_game, value, [] {
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->UpdateAvailableQuests(false);
+        });
     }
 
 private:
@@ -1580,6 +1599,8 @@ CPlayer* Game::LoadPlayer() {
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
     services.crm = m_playerCrm.get();
+    if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>(*this);
+    services.pendingPopups = m_pendingPopups.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     services.session = session.get();

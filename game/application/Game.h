@@ -56,6 +56,7 @@ struct Session;
 class IAdServices;
 class IElementScreens;
 class IExplorationHost;
+class IPendingPopups;
 class IFeatureServices;
 class IFontServices;
 class IGuiServices;
@@ -603,6 +604,7 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
+    std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
     // The shop's offline catalogue, first from the shipped default

@@ -20,7 +20,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
 
-namespace {
+namespace dialogue_test {
 
 using game::CPopupGui;
 using game::GUIStack;
@@ -241,4 +241,4 @@ TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
     EXPECT_EQ(GUIStack::GetInstance()->GetWindows().back(), other);
 }
 
-}  // namespace
+}  // namespace dialogue_test
