@@ -1214,6 +1214,7 @@ game::Session Game::MakeSession() {
         .gameHost = *this,
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
+        .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),

@@ -61,6 +61,7 @@ class IFeatureServices;
 class IFontServices;
 class IGuiServices;
 class IItemExplanations;
+class IKeyboard;
 class ILoadingStateFactory;
 class IMapHost;
 class IMapServices;
@@ -144,6 +145,8 @@ public:
         // it shows and marks it hidden by the pause; hands the trophy store
         // its text; prepares the welcome screen and tells whether it is up.
         std::function<void()> createKeyboard;
+        // The device keyboard as the text fields see it; null: none.
+        game::IKeyboard* keyboard = nullptr;
         std::function<void()> hideKeyboardForPause;
         std::function<void(const std::string& text)> setTrophyText;
         std::function<void()> initWelcomeScreen;

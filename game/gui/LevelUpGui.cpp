@@ -46,8 +46,9 @@ void CLevelUpGui::SetItem(const CTemplateEntity* item, int index, int value) {
 }
 
 const CTemplateEntity* CLevelUpGui::GetItem(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < m_items.size() ? m_items[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < m_items.size()
+               ? m_items[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 std::string CLevelUpGui::GetShownText() const {
@@ -62,7 +63,8 @@ void CLevelUpGui::Show() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
     layout->ResetAndRebuildZones();
-    for (int element : {CPopupGui::kCoinIcon, CPopupGui::kRubyIcon, CPopupGui::kFirstZone, CPopupGui::kSecondZone})
+    for (int element :
+         {CPopupGui::kCoinIcon, CPopupGui::kRubyIcon, CPopupGui::kFirstZone, CPopupGui::kSecondZone})
         layout->SetElementShown(element, false);
     layout->SetElementShown(CPopupGui::kSingleZone, true);
 }

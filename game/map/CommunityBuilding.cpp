@@ -143,8 +143,8 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
             };
         }
         // Turning the offer down leaves the building waiting.
-        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1, std::move(confirm),
-                                                     nullptr);
+        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1,
+                                                     std::move(confirm), nullptr);
         return;
     }
     if (IsInConstruction()) {

@@ -41,8 +41,8 @@ void DialogueState::ShowPopup(const std::string& text, bool textIsKey, Callback 
     // A resume without a suspend before it keeps one popup.
     if (CPopupGui* old = GetOpenPopup()) old->Close();
     const int type = second ? CPopupGui::kQuestion : CPopupGui::kMessage;
-    m_popup = CPopupGui::ShowPopup(type, text, &m_popups, std::move(first), std::move(second), false, false, 5,
-                                   "", "", 0, CPopupGui::kNoReward, 0);
+    m_popup = CPopupGui::ShowPopup(type, text, &m_popups, std::move(first), std::move(second), false, false,
+                                   5, "", "", 0, CPopupGui::kNoReward, 0);
     if (m_popup != nullptr) m_popup->SetTextIsKey(textIsKey);
 }
 
@@ -61,15 +61,17 @@ GS_QuestPretextState::GS_QuestPretextState(int questId, std::string text, Callba
     : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
 
 void GS_QuestPretextState::ResumeState() {
-    ShowPopup(m_text, false, [this] { OnClosed(); }, nullptr);
+    ShowPopup(
+        m_text, false, [this] { OnClosed(); }, nullptr);
 }
 
 GS_QuestCongratsState* GS_QuestCongratsState::Push(Session& session, int questId, const std::string& text,
                                                    bool cancelCurrent, Callback onClosed) {
     const bool onTop = questId == kTopQuestId &&
                        (!session.mapQueries.HasTownMap() || session.mapQueries.GetVisitMode() != 0);
-    GS_QuestCongratsState* state = PushOnCurrent(
-        session.gameHost, new GS_QuestCongratsState(questId, text, std::move(onClosed)), cancelCurrent, onTop);
+    GS_QuestCongratsState* state =
+        PushOnCurrent(session.gameHost, new GS_QuestCongratsState(questId, text, std::move(onClosed)),
+                      cancelCurrent, onTop);
     session.townHost.SaveGame();
     return state;
 }
@@ -78,15 +80,17 @@ GS_QuestCongratsState::GS_QuestCongratsState(int questId, std::string text, Call
     : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
 
 void GS_QuestCongratsState::ResumeState() {
-    ShowPopup(m_text, false, [this] { OnClosed(); }, nullptr);
+    ShowPopup(
+        m_text, false, [this] { OnClosed(); }, nullptr);
 }
 
 std::int32_t GS_QuestCongratsState::GetType() const {
     return kStateTypeQuestCongrats;
 }
 
-GS_CommunityInauguration* GS_CommunityInauguration::Push(IGameHost& host, std::string text, bool cancelCurrent,
-                                                         Callback onFirst, Callback onSecond) {
+GS_CommunityInauguration* GS_CommunityInauguration::Push(IGameHost& host, std::string text,
+                                                         bool cancelCurrent, Callback onFirst,
+                                                         Callback onSecond) {
     return PushOnCurrent(
         host, new GS_CommunityInauguration(std::move(text), std::move(onFirst), std::move(onSecond)),
         cancelCurrent, false);

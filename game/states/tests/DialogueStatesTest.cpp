@@ -152,29 +152,45 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
     const auto note = [](Log& calls, const char* what) { return [&calls, what] { calls.push_back(what); }; };
     const Case cases[] = {
         {"pretext",
-         [&](Log& calls) { return game::GS_QuestPretextState::Push(m_session, 5, "Hi", true, note(calls, "closed")); },
-         CPopupGui::kSingleZone, "Hi", {"closed"}},
+         [&](Log& calls) {
+             return game::GS_QuestPretextState::Push(m_session, 5, "Hi", true, note(calls, "closed"));
+         },
+         CPopupGui::kSingleZone,
+         "Hi",
+         {"closed"}},
         {"pretext with an empty callback",
          [&](Log&) { return game::GS_QuestPretextState::Push(m_session, 5, "Hi", true, {}); },
-         CPopupGui::kSingleZone, "Hi", {}},
+         CPopupGui::kSingleZone,
+         "Hi",
+         {}},
         {"congratulation",
-         [&](Log& calls) { return game::GS_QuestCongratsState::Push(m_session, 5, "Yay", true, note(calls, "closed")); },
-         CPopupGui::kSingleZone, "Yay", {"closed"}},
+         [&](Log& calls) {
+             return game::GS_QuestCongratsState::Push(m_session, 5, "Yay", true, note(calls, "closed"));
+         },
+         CPopupGui::kSingleZone,
+         "Yay",
+         {"closed"}},
         {"inauguration: first",
          [&](Log& calls) {
              return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, note(calls, "first"),
                                                          note(calls, "second"));
          },
-         CPopupGui::kFirstZone, "Open?", {"first"}},
+         CPopupGui::kFirstZone,
+         "Open?",
+         {"first"}},
         {"inauguration: second, without text",
          [&](Log& calls) {
              return game::GS_CommunityInauguration::Push(m_gameHost, "", true, note(calls, "first"),
                                                          note(calls, "second"));
          },
-         CPopupGui::kSecondZone, game::GS_CommunityInauguration::kDefaultTextKey, {"second"}},
+         CPopupGui::kSecondZone,
+         game::GS_CommunityInauguration::kDefaultTextKey,
+         {"second"}},
         {"inauguration without callbacks",
          [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {}); },
-         CPopupGui::kFirstZone, "Open?", {}},
+         CPopupGui::kFirstZone,
+         "Open?",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,8 +248,8 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
 }
 
 TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
-    auto* other = CPopupGui::ShowPopup(CPopupGui::kMessage, "Other", nullptr, {}, {}, false, false, 5, "", "", 0,
-                                       CPopupGui::kNoReward, 0);
+    auto* other = CPopupGui::ShowPopup(CPopupGui::kMessage, "Other", nullptr, {}, {}, false, false, 5, "", "",
+                                       0, CPopupGui::kNoReward, 0);
     delete new game::GS_CommunityInauguration("Open?", {}, {});
     delete new game::GS_QuestPretextState(1, "Hi", {});
     m_game->Update();

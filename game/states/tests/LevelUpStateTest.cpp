@@ -60,7 +60,7 @@ TEST(LevelUpItemsTest, PrioritiesFollowTheLargestPriceWithRubiesAbove) {
 TEST(LevelUpItemsTest, TheTopThreeRubiesFirstThenHigherPricesAndNeverAvatarsOrUnpricedItems) {
     Item cheapCoins, dearCoins, rubies, dearRubies, avatar(true), unpriced, midCoins;
     const std::vector<std::pair<const CTemplateEntity*, std::vector<LevelUpPrice>>> candidates = {
-        {&cheapCoins, {{0, 100}}}, {&dearCoins, {{0, 5000}}}, {&avatar, {{1, 900}}},  {&rubies, {{1, 3}}},
+        {&cheapCoins, {{0, 100}}}, {&dearCoins, {{0, 5000}}}, {&avatar, {{1, 900}}},    {&rubies, {{1, 3}}},
         {&unpriced, {}},           {&midCoins, {{0, 900}}},   {&dearRubies, {{1, 40}}},
     };
     const std::vector<const CTemplateEntity*> expected = {&dearRubies, &rubies, &dearCoins};
@@ -118,7 +118,8 @@ TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBa
 
     // Covered halfway: the time under the cover does not count.
     int frames = 1;
-    const int needed = (GS_LevelUpState::kShowDelayMs + HeadlessGame::kStepMillis - 1) / HeadlessGame::kStepMillis;
+    const int needed =
+        (GS_LevelUpState::kShowDelayMs + HeadlessGame::kStepMillis - 1) / HeadlessGame::kStepMillis;
     for (; frames < needed / 2; ++frames) m_game->Update();
     auto* cover = new Tool();
     m_map->PushSubState(cover, false, 0, true);
