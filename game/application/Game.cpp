@@ -59,9 +59,11 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -108,6 +110,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -145,6 +148,7 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -190,7 +194,7 @@ public:
 };
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
-game::NullPetServices g_nullPets;
+game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
@@ -228,6 +232,20 @@ game::GameBuildingActions g_buildingActions;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
+
+// The town's music and ambience: the sound groups, played through the sound
+// manager; music plays while the manager keeps a track.
+class SoundGroupTownAudio final : public game::ITownAudio {
+public:
+    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
+        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
+    }
+    bool IsMusicPlaying() const override {
+        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
+        return sound != nullptr && !sound->GetMusicList().empty();
+    }
+};
+SoundGroupTownAudio g_townAudio;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -428,7 +446,7 @@ game::IAdServices& Game::Ads() {
 }
 
 game::IPetServices& Game::Pets() {
-    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+    return m_services.pets != nullptr ? *m_services.pets : g_ownPets;
 }
 
 sociallib::ISocialLibrary& Game::Social() {
@@ -529,12 +547,14 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state, the screen class and the
-// congratulation state; the quest window, HUD and world map answer as the
-// null form until they exist.
+// The quests' view of the game: the current state, the screen class, the
+// town's pet levels and the congratulation state; the quest window, HUD and
+// world map answer as the null form until they exist.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
+    // A completed quest is congratulated over it (its follow-ons open when
+    // the congratulation closes).
     bool HasCurrentState() const override {
         const game::GameStateMachine* machine = m_game.GetStateMachine();
         return machine != nullptr && machine->GetCurrentState() != nullptr;
@@ -544,6 +564,14 @@ public:
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
+    }
+    // From the saved state of the town's pet buildings.
+    bool HasPetAtLevelTen(int templateId) const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        for (const auto& element : map->GetElements())
+            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
+        return false;
     }
 
 private:
@@ -787,7 +815,9 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
          },
          nullptr},
-        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+        // The text tables switch the number format with their language.
+        {"strings", P::kStartUp, P::kRun,
+         [](Game&) { StringMgr::CreateInstance()->SetNumberFormat(&game::LanguageNumberFormat()); },
          [](Game&) { StringMgr::DestroyInstance(); }},
         {"device keyboard", P::kStartUp, P::kRun,
          [](Game& g) {
@@ -1189,8 +1219,8 @@ void Game::MakeOwnAnswers() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
+    // Nothing answers the ad banner, the child protection, the quest
+    // givers' voices or the town features yet: their members keep
     // the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
@@ -1225,7 +1255,9 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1237,6 +1269,7 @@ game::Session Game::MakeSession() {
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
@@ -1611,8 +1644,12 @@ CPlayer* Game::LoadPlayer() {
         new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
                                      m_services.tracking);
     if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
-    if (!quests->IsLoaded()) quests->Load();
     return player;
+}
+
+void Game::LoadQuests(std::int32_t) {
+    // No downloaded quests or daily rewards yet.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
 }
 
 bool Game::LoadPlayerProfile() {
@@ -1664,6 +1701,7 @@ void Game::Frame() {
     if (cleanupCounter >= 11) {
         cleanupCounter = 9;
         if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        kesto::anim::PurgeUnusedAnimations(kesto::anim::GetAnimationMap());
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }
