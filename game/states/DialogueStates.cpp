@@ -51,18 +51,18 @@ void DialogueState::Finish(const Callback& callback) {
     PopState(true);
 }
 
+QuestDialogueState::QuestDialogueState(int questId, std::string text, Callback onClosed)
+    : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
+
+void QuestDialogueState::ResumeState() {
+    ShowPopup(
+        m_text, false, [this] { OnClosed(); }, nullptr);
+}
+
 GS_QuestPretextState* GS_QuestPretextState::Push(Session& session, int questId, const std::string& text,
                                                  bool cancelCurrent, Callback onClosed) {
     return PushOnCurrent(session.gameHost, new GS_QuestPretextState(questId, text, std::move(onClosed)),
                          cancelCurrent, false);
-}
-
-GS_QuestPretextState::GS_QuestPretextState(int questId, std::string text, Callback onClosed)
-    : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
-
-void GS_QuestPretextState::ResumeState() {
-    ShowPopup(
-        m_text, false, [this] { OnClosed(); }, nullptr);
 }
 
 GS_QuestCongratsState* GS_QuestCongratsState::Push(Session& session, int questId, const std::string& text,
@@ -74,14 +74,6 @@ GS_QuestCongratsState* GS_QuestCongratsState::Push(Session& session, int questId
                       cancelCurrent, onTop);
     session.townHost.SaveGame();
     return state;
-}
-
-GS_QuestCongratsState::GS_QuestCongratsState(int questId, std::string text, Callback onClosed)
-    : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
-
-void GS_QuestCongratsState::ResumeState() {
-    ShowPopup(
-        m_text, false, [this] { OnClosed(); }, nullptr);
 }
 
 std::int32_t GS_QuestCongratsState::GetType() const {

@@ -47,14 +47,12 @@ private:
     CPopupGui* m_popup = nullptr;  // the stack's; checked against the list
 };
 
-class GS_QuestPretextState : public DialogueState {
+// A quest's dialogue: its one-button popup of the text, shown on every
+// resume; its close runs the caller's callback and pops. Map tools wait
+// under it.
+class QuestDialogueState : public DialogueState {
 public:
-    // Pushes a new state for the quest on the current state of the session's
-    // game host (PushSubState with (state, cancelCurrent, 0, false));
-    // nothing without a current composite state. The new state, or null.
-    static GS_QuestPretextState* Push(Session& session, int questId, const std::string& text,
-                                      bool cancelCurrent, Callback onClosed);
-    GS_QuestPretextState(int questId, std::string text, Callback onClosed);
+    QuestDialogueState(int questId, std::string text, Callback onClosed);
     void ResumeState() override;
     bool CanBeCancelled(bool) override { return false; }
     int GetQuestId() const { return m_questId; }
@@ -67,7 +65,17 @@ private:
     Callback m_onClosed;
 };
 
-class GS_QuestCongratsState : public DialogueState {
+class GS_QuestPretextState : public QuestDialogueState {
+public:
+    // Pushes a new state for the quest on the current state of the session's
+    // game host (PushSubState with (state, cancelCurrent, 0, false));
+    // nothing without a current composite state. The new state, or null.
+    static GS_QuestPretextState* Push(Session& session, int questId, const std::string& text,
+                                      bool cancelCurrent, Callback onClosed);
+    using QuestDialogueState::QuestDialogueState;
+};
+
+class GS_QuestCongratsState : public QuestDialogueState {
 public:
     // The quest whose congratulation goes on top at once away from the own town.
     static constexpr int kTopQuestId = 51079;
@@ -76,17 +84,8 @@ public:
     // with or without a state to push on.
     static GS_QuestCongratsState* Push(Session& session, int questId, const std::string& text,
                                        bool cancelCurrent, Callback onClosed);
-    GS_QuestCongratsState(int questId, std::string text, Callback onClosed);
-    void ResumeState() override;
+    using QuestDialogueState::QuestDialogueState;
     std::int32_t GetType() const override;
-    bool CanBeCancelled(bool) override { return false; }
-    int GetQuestId() const { return m_questId; }
-    void OnClosed() { Finish(m_onClosed); }
-
-private:
-    int m_questId;
-    std::string m_text;
-    Callback m_onClosed;
 };
 
 class GS_CommunityInauguration : public DialogueState {

@@ -19,6 +19,7 @@
 #include "game/states/DialogueStates.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/SubStateFixture.h"
 
 namespace dialogue_test {
 
@@ -26,21 +27,6 @@ using game::CPopupGui;
 using game::GUIStack;
 using game::harness::HeadlessGame;
 using Log = std::vector<std::string>;
-
-// A map state: its sub-states first, then the windows.
-struct MapState : game::CompositeGameState {
-    void UpdateState() override {
-        CompositeGameState::UpdateState();
-        GUIStack::GetInstance()->Update(HeadlessGame::kStepMillis);
-    }
-};
-
-// The current tool: gives way only when asked to.
-struct Tool : game::InputGameState {
-    void ResumeState() override {}
-    void UpdateState() override {}
-    void RenderState() override {}
-};
 
 struct Maps : game::IMapQueries {
     bool HasTownMap() const override { return townMap; }
@@ -55,27 +41,18 @@ struct Saves : game::NoTownHost {
     int saves = 0;
 };
 
-class DialogueStatesTest : public ::testing::Test {
+using Tool = game::harness::IdleTool;
+
+class DialogueStatesTest : public game::harness::SubStateTest {
 protected:
     void SetUp() override {
-        game::GUIMgr::CreateInstance();
-        m_game = std::make_unique<HeadlessGame>();
-        m_map = new MapState();
-        m_game->Machine().PushState(m_map);
+        SubStateTest::SetUp();
         m_tool = new Tool();
         m_map->PushSubState(m_tool, false, 0, true);
         m_game->Update();
     }
-    void TearDown() override {
-        m_game.reset();
-        game::GUIMgr::DestroyInstance();
-        game::SpriteCache::ResetForTests();
-    }
-    game::GameState* Top() { return m_map->GetCurrentSubState(); }
     std::size_t WindowCount() { return GUIStack::GetInstance()->GetWindows().size(); }
 
-    std::unique_ptr<HeadlessGame> m_game;
-    MapState* m_map = nullptr;
     Tool* m_tool = nullptr;
     Log m_calls;
     Maps m_maps;

@@ -24,6 +24,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
+#include "game/states/tests/SubStateFixture.h"
 
 namespace enter_name_test {
 
@@ -91,26 +92,11 @@ struct Player : game::harness::TownPlayerStandIn {
     std::vector<int> steps;
 };
 
-struct MapState : game::CompositeGameState {
-    void UpdateState() override {
-        CompositeGameState::UpdateState();
-        GUIStack::GetInstance()->Update(HeadlessGame::kStepMillis);
-    }
-};
-
-class EnterNameTest : public ::testing::Test {
+class EnterNameTest : public game::harness::SubStateTest {
 protected:
     void SetUp() override {
-        game::GUIMgr::CreateInstance();
-        m_game = std::make_unique<HeadlessGame>();
+        SubStateTest::SetUp();
         m_game->UseSession(m_session);
-        m_map = new MapState();
-        m_game->Machine().PushState(m_map);
-    }
-    void TearDown() override {
-        m_game.reset();
-        game::GUIMgr::DestroyInstance();
-        game::SpriteCache::ResetForTests();
     }
     // Pushes the entry as the tutorial does, types `name` and presses OK.
     GS_EnterName* Enter(const std::string& initial) {
@@ -123,13 +109,11 @@ protected:
         m_keys.text = name;
         m_game->Update();
     }
-    game::CGui* Top() {
+    game::CGui* TopWindow() {
         const auto& windows = GUIStack::GetInstance()->GetWindows();
         return windows.empty() ? nullptr : windows.back();
     }
 
-    std::unique_ptr<HeadlessGame> m_game;
-    MapState* m_map = nullptr;
     Keys m_keys;
     Filter m_filter;
     Player m_player;
@@ -162,11 +146,11 @@ TEST_F(EnterNameTest, EachFaultShowsItsPopupWhoseOkBringsTheWindowBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GS_EnterName* state = Enter("");
-        ASSERT_EQ(Top(), state->GetWindow());
+        ASSERT_EQ(TopWindow(), state->GetWindow());
         Type(c.typed);
         state->GetWindow()->OnButtonClicked(game::CEnterNameGui::kOkZone);
         m_game->Update();
-        auto* popup = dynamic_cast<CPopupGui*>(Top());
+        auto* popup = dynamic_cast<CPopupGui*>(TopWindow());
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->GetText(), c.popup);
         EXPECT_FALSE(GUIStack::GetInstance()->Contains(state->GetWindow()));
@@ -175,7 +159,7 @@ TEST_F(EnterNameTest, EachFaultShowsItsPopupWhoseOkBringsTheWindowBack) {
 
         popup->OnButtonClicked(CPopupGui::kSingleZone);
         m_game->Update();
-        EXPECT_EQ(Top(), state->GetWindow());
+        EXPECT_EQ(TopWindow(), state->GetWindow());
         EXPECT_EQ(m_map->GetCurrentSubState(), state);
         state->PopState(true);
         m_game->Update();

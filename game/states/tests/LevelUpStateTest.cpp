@@ -18,6 +18,7 @@
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/SubStateFixture.h"
 
 namespace levelup_test {
 
@@ -72,37 +73,11 @@ TEST(LevelUpItemsTest, TheTopThreeRubiesFirstThenHigherPricesAndNeverAvatarsOrUn
     EXPECT_TRUE(game::ChooseLevelUpItems({{&avatar, {{0, 10}}}}).empty());
 }
 
-struct MapState : game::CompositeGameState {
-    void UpdateState() override {
-        CompositeGameState::UpdateState();
-        GUIStack::GetInstance()->Update(HeadlessGame::kStepMillis);
-    }
-};
+using Tool = game::harness::IdleTool;
 
-struct Tool : game::InputGameState {
-    void ResumeState() override {}
-    void UpdateState() override {}
-    void RenderState() override {}
-};
-
-class LevelUpStateTest : public ::testing::Test {
+class LevelUpStateTest : public game::harness::SubStateTest {
 protected:
-    void SetUp() override {
-        game::GUIMgr::CreateInstance();
-        m_game = std::make_unique<HeadlessGame>();
-        m_map = new MapState();
-        m_game->Machine().PushState(m_map);
-    }
-    void TearDown() override {
-        m_game.reset();
-        game::GUIMgr::DestroyInstance();
-        game::SpriteCache::ResetForTests();
-    }
-    game::GameState* Top() { return m_map->GetCurrentSubState(); }
     bool OnStack(const game::CGui* window) { return GUIStack::GetInstance()->Contains(window); }
-
-    std::unique_ptr<HeadlessGame> m_game;
-    MapState* m_map = nullptr;
 };
 
 TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBackAfterACover) {
