@@ -46,7 +46,7 @@ public:
     double GetGameTimeMs() const;
 
 private:
-    std::atomic<const IGameConfig*> m_config;
+    std::atomic<const IGameConfig*> m_config{nullptr};
     mutable std::atomic<bool> m_ratioReported{false};
 };
 
