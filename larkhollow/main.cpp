@@ -37,6 +37,8 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/renren/RenreniOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
@@ -196,6 +198,34 @@ void SetProgramGameKit(const app::HostOptions& options) {
     sociallib::SetGameKit(std::make_shared<platform::GameKit>(kit), std::move(settings));
 }
 
+// Sina Weibo and Renren over --server: their logins sign in as
+// --social-account, Renren's share dialog shares at once; the Sina Weibo
+// login is kept in the user folder's key store.
+void SetProgramWeiboRenren(const app::HostOptions& options) {
+    const std::string account = SocialAccount(options);
+    sociallib::SinaWeiboSettings weibo;
+    weibo.serverUrl = options.serverUrl;
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) weibo.keyStorePath = folder + "secure-items";
+    weibo.presenter = [account] {
+        platform::SinaWeiboLoginDecision decision;
+        decision.kind = platform::SinaWeiboLoginDecision::kSignIn;
+        decision.account = account;
+        return decision;
+    };
+    sociallib::SetSinaWeiboSettings(std::move(weibo));
+    sociallib::RenrenSettings renren;
+    renren.serverUrl = options.serverUrl;
+    renren.presenter.login = [account](const std::string&) {
+        platform::RenrenLoginDecision decision;
+        decision.kind = platform::RenrenLoginDecision::kSignIn;
+        decision.account = account;
+        return decision;
+    };
+    renren.presenter.share = [](const platform::RenrenParams&) { return true; };
+    sociallib::SetRenrenSettings(std::move(renren));
+}
+
 // The tracking client starts with the user folder and the device's identity;
 // its time files and markers live in the user folder from now on.
 void StartTracking() {
@@ -306,9 +336,15 @@ int main(int argc, char** argv) {
             vk.presenter = [account = SocialAccount(options)](const std::string&) { return account; };
             sociallib::SetVKSettings(std::move(vk));
             SetProgramGameKit(options);
+            SetProgramWeiboRenren(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             settings.setters.vkAppId = &sociallib::SetVKAppId;
+            settings.setters.sinaWeiboAppKey = &sociallib::sinaWeiboSetAppKey;
+            settings.setters.sinaWeiboAppSecret = &sociallib::sinaWeiboSetAppSecret;
+            settings.setters.renrenApiKey = &sociallib::renrenSetApiKey;
+            settings.setters.renrenSecretKey = &sociallib::renrenSetSecretKey;
+            settings.setters.renrenAppId = &sociallib::renrenSetAppId;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
@@ -357,6 +393,8 @@ int main(int argc, char** argv) {
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});
+    sociallib::SetSinaWeiboSettings({});
+    sociallib::SetRenrenSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -10,6 +10,8 @@
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/renren/RenrenSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -34,6 +36,7 @@ template <typename Adapter>
 std::unique_ptr<SNSWrapperBase> Make() {
     return std::make_unique<Adapter>();
 }
+using WeiboAdapter = SinaWeiboSNSWrapper;
 const AdapterMaker kAdapterTable[kNetworkCount] = {
     nullptr,                    // 0
     nullptr,                    // 1
@@ -45,8 +48,8 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     nullptr,                    // Twitter
     nullptr,                    // e-mail phone book
     nullptr,                    // number phone book
-    nullptr,                    // Sina Weibo
-    nullptr,                    // Renren
+    &Make<WeiboAdapter>,        // CLIENT_SNS_SINA_WEIBO
+    &Make<RenrenSNSWrapper>,    // CLIENT_SNS_RENREN
     &Make<VkSNSWrapper>,        // CLIENT_SNS_VK
     nullptr,                    // GameAPI
     nullptr,                    // XboxLIVE: supported, never an adapter
