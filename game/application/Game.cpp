@@ -59,8 +59,10 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -107,6 +109,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -188,7 +191,7 @@ public:
 };
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
-game::NullPetServices g_nullPets;
+game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
@@ -227,6 +230,20 @@ game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
+
+// The town's music and ambience: the sound groups, played through the sound
+// manager; music plays while the manager keeps a track.
+class SoundGroupTownAudio final : public game::ITownAudio {
+public:
+    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
+        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
+    }
+    bool IsMusicPlaying() const override {
+        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
+        return sound != nullptr && !sound->GetMusicList().empty();
+    }
+};
+SoundGroupTownAudio g_townAudio;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -427,7 +444,7 @@ game::IAdServices& Game::Ads() {
 }
 
 game::IPetServices& Game::Pets() {
-    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+    return m_services.pets != nullptr ? *m_services.pets : g_ownPets;
 }
 
 sociallib::ISocialLibrary& Game::Social() {
@@ -528,15 +545,23 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the screen class; the quest screens, HUD
-// and world map answer as the null form until they exist. With no
-// congratulation state to push, no state can congratulate: a completed
-// quest takes the quiet way, which opens its follow-ons at once.
+// The quests' view of the game: the screen class and the town's pet levels;
+// the quest screens, HUD and world map answer as the null form until they
+// exist. With no congratulation state to push, no state can congratulate: a
+// completed quest takes the quiet way, which opens its follow-ons at once.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // From the saved state of the town's pet buildings.
+    bool HasPetAtLevelTen(int templateId) const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        for (const auto& element : map->GetElements())
+            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
+        return false;
+    }
 
 private:
     Game& m_game;
@@ -762,7 +787,9 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
          },
          nullptr},
-        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+        // The text tables switch the number format with their language.
+        {"strings", P::kStartUp, P::kRun,
+         [](Game&) { StringMgr::CreateInstance()->SetNumberFormat(&game::LanguageNumberFormat()); },
          [](Game&) { StringMgr::DestroyInstance(); }},
         {"device keyboard", P::kStartUp, P::kRun,
          [](Game& g) {
@@ -1163,8 +1190,8 @@ void Game::MakeOwnAnswers() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
+    // Nothing answers the ad banner, the child protection, the quest
+    // givers' voices or the town features yet: their members keep
     // the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
@@ -1198,7 +1225,9 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1210,6 +1239,7 @@ game::Session Game::MakeSession() {
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),

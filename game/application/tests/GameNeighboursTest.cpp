@@ -28,12 +28,14 @@
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -48,6 +50,7 @@
 #include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
@@ -405,6 +408,17 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
     EXPECT_EQ(Log{"shell: trophies ''"}, m_log);
 }
 
+TEST_F(GameNeighboursTest, TheTextTablesSwitchTheNumberFormatWithTheirLanguage) {
+    m_game->Init();
+    StringMgr* texts = StringMgr::GetInstance();
+    ASSERT_NE(texts, nullptr);
+    texts->SetLanguage(StringMgr::LANG_DE);
+    EXPECT_EQ(game::FormatNumber(1234567), "1.234.567");
+    texts->SetLanguage(StringMgr::LANG_FR);
+    EXPECT_EQ(game::FormatSignedNumber(-2500), "- 2500");
+    game::SetNumberFormatForLanguage(-1);
+}
+
 TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     m_game->Init();
     const Log started = m_log;
@@ -441,6 +455,27 @@ TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     EXPECT_FALSE(SessionTrackingMgr::HasInstance());
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
     EXPECT_EQ(nullptr, m_game->stateMachine);
+}
+
+// Without pet services of its own the game makes the reminder registry at
+// start-up; its session's member (CurrentPetReminders) reaches it while it lives.
+TEST_F(GameNeighboursTest, TheGamesOwnPetServicesMakeTheRemindersTheSessionReaches) {
+    Game::Services services = MakeServices();
+    services.pets = nullptr;
+    m_game->SetServices(services);
+    ASSERT_FALSE(CPetLocalPNManager::HasInstance());
+    m_game->Init();
+    ASSERT_TRUE(CPetLocalPNManager::HasInstance());
+    game::IPetReminders& reminders = game::CurrentPetReminders();
+    reminders.SetEntry(7, static_cast<std::uint64_t>(GetGameTime() + 90), "Rex", false);
+    std::uint64_t key = 0;
+    std::string text;
+    EXPECT_EQ(CPetLocalPNManager::GetInstance()->FindNextEntry(key, text, false), 90);
+    EXPECT_EQ(key, 7u);
+    EXPECT_EQ(text, "Rex");
+    m_game->Shutdown();
+    EXPECT_FALSE(CPetLocalPNManager::HasInstance());
+    EXPECT_FALSE(reminders.HasPetEntries()) << "the registry went with the game";
 }
 
 TEST_F(GameNeighboursTest, AnUpdateStepRunsTheNeighboursInItsOrder) {
