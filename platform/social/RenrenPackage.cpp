@@ -1,23 +1,10 @@
 #include "platform/social/RenrenPackage.h"
 
-#include "webtools/Codecs.h"
-
 namespace platform {
 
 namespace {
 
 constexpr const char* kPrefix = "/simnet/renren";
-
-std::string Encode(const RenrenParams& params) {
-    std::string out;
-    for (const auto& [name, value] : params) {
-        if (!out.empty()) out += '&';
-        ovwebtools::UrlEncode(name, out);
-        out += '=';
-        ovwebtools::UrlEncode(value, out);
-    }
-    return out;
-}
 
 std::string Text(const Json::Value& object, const char* key) {
     const Json::Value* value =
@@ -38,7 +25,7 @@ RenrenConnectCenter::~RenrenConnectCenter() = default;
 void RenrenConnectCenter::Post(
     const std::string& path, const RenrenParams& params,
     std::function<void(const Json::Value* answer, const RenrenError* error)> done) {
-    m_transport.Send("POST", kPrefix + path, Encode(params), "application/x-www-form-urlencoded",
+    m_transport.Send("POST", kPrefix + path, EncodeForm(params), "application/x-www-form-urlencoded",
                      m_user != nullptr ? m_user->accessToken : std::string(),
                      [done](int status, const std::string& body, bool reached) {
                          Json::Value parsed;

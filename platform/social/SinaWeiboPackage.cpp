@@ -2,24 +2,11 @@
 
 #include <chrono>
 
-#include "webtools/Codecs.h"
-
 namespace platform {
 
 namespace {
 
 constexpr const char* kPrefix = "/simnet/sinaweibo";
-
-std::string Encode(const SinaWeiboParams& params) {
-    std::string out;
-    for (const auto& [name, value] : params) {
-        if (!out.empty()) out += '&';
-        ovwebtools::UrlEncode(name, out);
-        out += '=';
-        ovwebtools::UrlEncode(value, out);
-    }
-    return out;
-}
 
 SinaWeiboError MakeError(int code, std::string description, const Json::Value* body = nullptr) {
     SinaWeiboError error;
@@ -73,9 +60,9 @@ void SinaWeiboClient::LogIn() {
             if (m_delegate.logInDidFail) m_delegate.logInDidFail(decision.error);
             return;
         }
-        const std::string body = Encode({{"client_id", m_settings.appKey},
-                                         {"redirect_uri", m_settings.redirectUri},
-                                         {"account", decision.account}});
+        const std::string body = EncodeForm({{"client_id", m_settings.appKey},
+                                             {"redirect_uri", m_settings.redirectUri},
+                                             {"account", decision.account}});
         m_transport.Send("POST", std::string(kPrefix) + "/oauth2/authorize", body,
                          "application/x-www-form-urlencoded", "",
                          [this](int status, const std::string& text, bool reached) {
@@ -121,8 +108,8 @@ void SinaWeiboClient::Request(const std::string& path, const SinaWeiboParams& pa
         });
         return;
     }
-    m_transport.Send(method == "POST" ? "POST" : "GET", std::string(kPrefix) + "/2/" + path, Encode(params),
-                     "application/x-www-form-urlencoded", m_accessToken,
+    m_transport.Send(method == "POST" ? "POST" : "GET", std::string(kPrefix) + "/2/" + path,
+                     EncodeForm(params), "application/x-www-form-urlencoded", m_accessToken,
                      [this, done](int status, const std::string& text, bool reached) {
                          Json::Value parsed;
                          if (reached && status == 200 && ParseAnswerJson(text, parsed))

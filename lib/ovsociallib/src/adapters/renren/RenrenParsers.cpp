@@ -3,10 +3,10 @@
 #include <json/value.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "lib/ovsociallib/src/SNSRecords.h"
 #include "lib/ovsociallib/src/SNSTypes.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 
 namespace sociallib::renren {
 
@@ -19,15 +19,6 @@ const char* const kErrorShareCancelled = "Share was cancelled by user";
 const char* const kErrorFriendsFilter = "Renren iOS SNS Error: Unknown friends filter!";
 
 namespace {
-
-const Json::Value* Member(const Json::Value& object, const char* key) {
-    return object.isObject() ? object.find(key, key + std::strlen(key)) : nullptr;
-}
-
-const Json::Value* TextMember(const Json::Value& object, const char* key) {
-    const Json::Value* value = Member(object, key);
-    return value != nullptr && value->isString() ? value : nullptr;
-}
 
 bool Ours(const SNSRequestState& request) {
     return request.m_snsType == CLIENT_SNS_RENREN;
@@ -78,7 +69,7 @@ void Fail(SNSRequestState& request, const std::string& text) {
 
 void HandleFailure(const std::string& description, const Json::Value& userInfo, SNSRequestState& request) {
     std::string text = description;
-    if (const Json::Value* message = TextMember(userInfo, "error_msg")) text += " " + message->asString();
+    if (const Json::Value* message = JsonTextMember(userInfo, "error_msg")) text += " " + message->asString();
     Fail(request, text);
 }
 
@@ -91,13 +82,13 @@ void HandleResponse(const Json::Value* response, SNSRequestState& request, const
             if (!Ours(request)) return;
             request.m_resultList.clear();
             if (!dictionary) break;
-            const Json::Value* friends = Member(answer, "friends_in_apps_list");
-            if (friends == nullptr) friends = Member(answer, "friend_list");
+            const Json::Value* friends = JsonMember(answer, "friends_in_apps_list");
+            if (friends == nullptr) friends = JsonMember(answer, "friend_list");
             if (friends == nullptr || !friends->isArray()) return Fail(request, kErrorUsersField);
             for (const Json::Value& item : *friends) {
                 if (!item.isObject()) continue;
-                const Json::Value* id = Member(item, "user_id");
-                if (id == nullptr) id = Member(item, "id");
+                const Json::Value* id = JsonMember(item, "user_id");
+                if (id == nullptr) id = JsonMember(item, "id");
                 std::string text;
                 if (id != nullptr && UserIdText(*id, text)) request.m_resultList.push_back(text);
             }
@@ -108,12 +99,12 @@ void HandleResponse(const Json::Value* response, SNSRequestState& request, const
             request.m_userData.clear();
             if (!dictionary) return Fail(request, kErrorResponseNull);
             if (answer.empty()) break;
-            const Json::Value* friends = Member(answer, "friend_list");
+            const Json::Value* friends = JsonMember(answer, "friend_list");
             if (friends == nullptr || !friends->isArray()) return Fail(request, kErrorUsersField);
             for (const Json::Value& item : *friends) {
-                const Json::Value* id = Member(item, "user_id");
-                const Json::Value* name = TextMember(item, "user_name");
-                const Json::Value* picture = TextMember(item, "head_url");
+                const Json::Value* id = JsonMember(item, "user_id");
+                const Json::Value* name = JsonTextMember(item, "user_name");
+                const Json::Value* picture = JsonTextMember(item, "head_url");
                 std::string text;
                 if (id == nullptr || name == nullptr || picture == nullptr || !UserIdText(*id, text))
                     continue;
@@ -126,14 +117,14 @@ void HandleResponse(const Json::Value* response, SNSRequestState& request, const
             if (!Ours(request)) return;
             request.m_userData.clear();
             if (!dictionary || answer.empty()) break;
-            const Json::Value* id = Member(answer, "user_id");
+            const Json::Value* id = JsonMember(answer, "user_id");
             std::string text;
             if (id == nullptr || !UserIdText(*id, text)) return Fail(request, kErrorUidField);
-            const Json::Value* name = TextMember(answer, "user_name");
+            const Json::Value* name = JsonTextMember(answer, "user_name");
             if (name == nullptr) return Fail(request, kErrorNameField);
             request.m_userData.emplace(
-                text,
-                UserRecord(text, name->asString(), TextMember(answer, "head_url"), request.m_flag, download));
+                text, UserRecord(text, name->asString(), JsonTextMember(answer, "head_url"), request.m_flag,
+                                 download));
             break;
         }
         case SNS_REQUEST_TYPE_LIKE_OBJECT:

@@ -2,10 +2,9 @@
 
 #include <json/value.h>
 
-#include <cstring>
-
 #include "lib/ovsociallib/src/SNSRecords.h"
 #include "lib/ovsociallib/src/SNSTypes.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 
 namespace sociallib::sinaweibo {
 
@@ -19,15 +18,6 @@ const char* const kErrorNameField = "Sina Weibo iOS SNS Error on parsing 'name' 
 const char* const kErrorFriendsFilter = "Sina Weibo iOS SNS Error: Unknown friends filter!";
 
 namespace {
-
-const Json::Value* Member(const Json::Value& object, const char* key) {
-    return object.isObject() ? object.find(key, key + std::strlen(key)) : nullptr;
-}
-
-const Json::Value* TextMember(const Json::Value& object, const char* key) {
-    const Json::Value* value = Member(object, key);
-    return value != nullptr && value->isString() ? value : nullptr;
-}
 
 bool Ours(const SNSRequestState& request) {
     return request.m_snsType == CLIENT_SNS_SINA_WEIBO;
@@ -47,11 +37,11 @@ std::string NumberText(const Json::Value& value) {
 // The record of one user object; `withId` adds "id" (user data, not friends data).
 SNSUserData UserRecord(const Json::Value& user, bool withId, bool withPicture, const Downloader& download) {
     SNSUserData::Fields fields;
-    if (withId) fields[SNSUserData::kId] = (*TextMember(user, "idstr")).asString();
-    fields[SNSUserData::kName] = (*TextMember(user, "name")).asString();
-    const Json::Value* gender = TextMember(user, "gender");
+    if (withId) fields[SNSUserData::kId] = (*JsonTextMember(user, "idstr")).asString();
+    fields[SNSUserData::kName] = (*JsonTextMember(user, "name")).asString();
+    const Json::Value* gender = JsonTextMember(user, "gender");
     fields["gender"] = gender != nullptr ? gender->asString() : std::string();
-    fields[SNSUserData::kPicture] = (*TextMember(user, "profile_image_url")).asString();
+    fields[SNSUserData::kPicture] = (*JsonTextMember(user, "profile_image_url")).asString();
     if (!withPicture) return SNSUserData(fields);
     CDynamicMemoryStream bytes;
     if (download) download(bytes, fields[SNSUserData::kPicture]);
@@ -59,8 +49,8 @@ SNSUserData UserRecord(const Json::Value& user, bool withId, bool withPicture, c
 }
 
 bool IsUserObject(const Json::Value& user) {
-    return TextMember(user, "idstr") != nullptr && TextMember(user, "name") != nullptr &&
-           TextMember(user, "profile_image_url") != nullptr;
+    return JsonTextMember(user, "idstr") != nullptr && JsonTextMember(user, "name") != nullptr &&
+           JsonTextMember(user, "profile_image_url") != nullptr;
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ void Fail(SNSRequestState& request, const std::string& text) {
 
 void HandleFailure(const std::string& description, const Json::Value& userInfo, SNSRequestState& request) {
     std::string text = description;
-    if (const Json::Value* message = TextMember(userInfo, "error_msg")) text += " " + message->asString();
+    if (const Json::Value* message = JsonTextMember(userInfo, "error_msg")) text += " " + message->asString();
     Fail(request, text);
 }
 
@@ -85,7 +75,7 @@ void HandleResult(const Json::Value& answer, SNSRequestState& request, const std
         case SNS_REQUEST_TYPE_FRIENDS: {
             if (!Ours(request)) return;
             request.m_resultList.clear();
-            const Json::Value* ids = answer.isArray() ? &answer : Member(answer, "ids");
+            const Json::Value* ids = answer.isArray() ? &answer : JsonMember(answer, "ids");
             if (ids != nullptr && ids->isArray())
                 for (const Json::Value& id : *ids)
                     if (id.isNumeric() && !id.isBool()) request.m_resultList.push_back(NumberText(id));
@@ -95,11 +85,11 @@ void HandleResult(const Json::Value& answer, SNSRequestState& request, const std
         case SNS_REQUEST_TYPE_FRIENDS_DATA: {
             if (!Ours(request)) return;
             request.m_userData.clear();
-            const Json::Value* users = Member(answer, "users");
+            const Json::Value* users = JsonMember(answer, "users");
             if (users != nullptr && users->isArray())
                 for (const Json::Value& user : *users)
                     if (IsUserObject(user))
-                        request.m_userData.emplace((*TextMember(user, "idstr")).asString(),
+                        request.m_userData.emplace((*JsonTextMember(user, "idstr")).asString(),
                                                    UserRecord(user, false, request.m_flag, download));
             if (request.m_resultInt == 2) Succeed(request);
             return;
@@ -115,14 +105,14 @@ void HandleResult(const Json::Value& answer, SNSRequestState& request, const std
         case SNS_REQUEST_TYPE_USER_NAMES:
             if (!Ours(request)) return;
             request.m_userNames.clear();
-            if (TextMember(answer, "idstr") != nullptr && TextMember(answer, "name") != nullptr)
+            if (JsonTextMember(answer, "idstr") != nullptr && JsonTextMember(answer, "name") != nullptr)
                 request.m_userNames[answer["idstr"].asString()] = answer["name"].asString();
             return Succeed(request);
         case SNS_REQUEST_TYPE_NAME: {
             if (!Ours(request)) return;
             request.m_resultString.clear();
             if (!answer.isObject()) return Fail(request, kErrorNameField);
-            const Json::Value* name = TextMember(answer, "name");
+            const Json::Value* name = JsonTextMember(answer, "name");
             request.m_resultString = name != nullptr ? name->asString() : std::string();
             return Succeed(request);
         }
@@ -131,7 +121,7 @@ void HandleResult(const Json::Value& answer, SNSRequestState& request, const std
             request.m_resultData = CDynamicMemoryStream();
             if (!answer.isObject()) return Fail(request, kErrorAvatarResponse);
             const Json::Value* url =
-                TextMember(answer, request.m_resultInt != 0 ? "avatar_large" : "profile_image_url");
+                JsonTextMember(answer, request.m_resultInt != 0 ? "avatar_large" : "profile_image_url");
             if (url == nullptr) return Fail(request, kErrorAvatarUrl);
             if (download) download(request.m_resultData, url->asString());
             return Succeed(request);
