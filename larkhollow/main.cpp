@@ -37,8 +37,10 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/phonebook/PhonebookiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/renren/RenreniOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboiOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
@@ -49,6 +51,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/social/FacebookPackage.h"
 #include "platform/social/GameKit.h"
+#include "platform/social/MessageComposer.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
@@ -198,6 +201,19 @@ void SetProgramGameKit(const app::HostOptions& options) {
     sociallib::SetGameKit(std::make_shared<platform::GameKit>(kit), std::move(settings));
 }
 
+// The phone books read "contacts.json" of the user folder, and their
+// composers' sheet, presented on the game's view, sends every message at
+// once into the user folder's "outbox.json".
+void SetProgramPhonebooks() {
+    platform::MessageComposer::Settings composer;
+    composer.presenter = [](const platform::ComposedMessage&) { return platform::ComposeResult::kSent; };
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) composer.outboxPath = folder + "outbox.json";
+    sociallib::PhonebookSettings phonebooks;
+    phonebooks.composer = std::make_shared<platform::MessageComposer>(composer);
+    sociallib::SetPhonebookSettings(std::move(phonebooks));
+}
+
 // Sina Weibo and Renren over --server: their logins sign in as
 // --social-account, Renren's share dialog shares at once; the Sina Weibo
 // login is kept in the user folder's key store.
@@ -336,16 +352,32 @@ int main(int argc, char** argv) {
             vk.presenter = [account = SocialAccount(options)](const std::string&) { return account; };
             sociallib::SetVKSettings(std::move(vk));
             SetProgramGameKit(options);
+            SetProgramPhonebooks();
+            // Twitter's engine talks to the simulated network of --server, keeps its
+            // sign-in in the key store and signs in as --social-account.
+            sociallib::TwitterSettings twitter;
+            twitter.server.serverUrl = options.serverUrl;
+            if (!folder.empty()) twitter.keyStorePath = folder + "secure-items";
+            twitter.presenter = [account = SocialAccount(options)] {
+                return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate,
+                                                       account};
+            };
+            sociallib::SetTwitterSettings(std::move(twitter));
             SetProgramWeiboRenren(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             settings.setters.vkAppId = &sociallib::SetVKAppId;
+            settings.setters.twitterApiKey = &sociallib::twitterSetApiKey;
+            settings.setters.twitterConsumerKey = &sociallib::twitterSetConsumerKey;
+            settings.setters.twitterConsumerSecret = &sociallib::twitterSetConsumerSecret;
             settings.setters.sinaWeiboAppKey = &sociallib::sinaWeiboSetAppKey;
             settings.setters.sinaWeiboAppSecret = &sociallib::sinaWeiboSetAppSecret;
             settings.setters.renrenApiKey = &sociallib::renrenSetApiKey;
             settings.setters.renrenSecretKey = &sociallib::renrenSetSecretKey;
             settings.setters.renrenAppId = &sociallib::renrenSetAppId;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
+            settings.device.canSendMail = &sociallib::emailPhonebookCanSendMail;
+            settings.device.canSendText = &sociallib::numberPhonebookCanSendText;
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
@@ -393,6 +425,8 @@ int main(int argc, char** argv) {
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});
+    sociallib::SetTwitterSettings({});
+    sociallib::SetPhonebookSettings({});
     sociallib::SetSinaWeiboSettings({});
     sociallib::SetRenrenSettings({});
     if (!output.Finish() && code == 0) return 1;

@@ -10,8 +10,10 @@
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/phonebook/PhonebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/renren/RenrenSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/twitter/TwitterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -36,24 +38,23 @@ template <typename Adapter>
 std::unique_ptr<SNSWrapperBase> Make() {
     return std::make_unique<Adapter>();
 }
-using WeiboAdapter = SinaWeiboSNSWrapper;
 const AdapterMaker kAdapterTable[kNetworkCount] = {
-    nullptr,                    // 0
-    nullptr,                    // 1
-    &Make<TestSNSWrapper>,      // CLIENT_SNS_TEST
-    &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
-    &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
-    &Make<GameCenterAdapter>,   // CLIENT_SNS_GAME_CENTER
-    &Make<OVLiveSNSWrapper>,    // the community network
-    nullptr,                    // Twitter
-    nullptr,                    // e-mail phone book
-    nullptr,                    // number phone book
-    &Make<WeiboAdapter>,        // CLIENT_SNS_SINA_WEIBO
-    &Make<RenrenSNSWrapper>,    // CLIENT_SNS_RENREN
-    &Make<VkSNSWrapper>,        // CLIENT_SNS_VK
-    nullptr,                    // GameAPI
-    nullptr,                    // XboxLIVE: supported, never an adapter
-    nullptr,                    // Kakao
+    nullptr,                           // 0
+    nullptr,                           // 1
+    &Make<TestSNSWrapper>,             // CLIENT_SNS_TEST
+    &Make<LdapWrapper>,                // CLIENT_SNS_LDAP
+    &Make<FacebookSNSWrapper>,         // CLIENT_SNS_FACEBOOK
+    &Make<GameCenterAdapter>,          // CLIENT_SNS_GAME_CENTER
+    &Make<OVLiveSNSWrapper>,           // the community network
+    &Make<TwitterSNSWrapper>,          // CLIENT_SNS_TWITTER
+    &Make<EmailPhonebookSNSWrapper>,   // CLIENT_SNS_EMAIL_PHONEBOOK
+    &Make<NumberPhonebookSNSWrapper>,  // CLIENT_SNS_NUMBER_PHONEBOOK
+    &Make<SinaWeiboSNSWrapper>,        // CLIENT_SNS_SINA_WEIBO
+    &Make<RenrenSNSWrapper>,           // CLIENT_SNS_RENREN
+    &Make<VkSNSWrapper>,               // CLIENT_SNS_VK
+    nullptr,                           // GameAPI
+    nullptr,                           // XboxLIVE: supported, never an adapter
+    nullptr,                           // Kakao
 };
 
 // When a section's entry adds its network.
