@@ -45,6 +45,7 @@ declare -A BINARY=(
   [scene]=datarecords/tamsa/fuzz/tamsa_scene_fuzz
   [entity]=datarecords/entities/entity_record_fuzzer
   [packlist]=game/online/fuzz/game_packlist_fuzz
+  [questfeed]=game/quests/fuzz/game_questfeed_fuzz
   [layout]=game/gui/format/fuzz/game_layout_fuzz
   [tilemap]=game/map/format/fuzz/game_tilemap_fuzz
   [groundmap]=game/map/fuzz/game_groundmap_fuzz
@@ -153,7 +154,7 @@ declare -A BINARY=(
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
-  trackingeventsdata unlockedtoys)
+  trackingeventsdata unlockedtoys externalquestdata)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")
@@ -201,6 +202,7 @@ seed() {
     scene) "$larktool" tamsa build "$src/tamsa.json" "$corpus/seed.tamsa" ;;
     entity) "$larktool" entity build "$src/entity.json" "$corpus/seed.records" ;;
     packlist) "$larktool" packs build "$src/packs.json" "$corpus/seed.dat" ;;
+    questfeed) cp "$src"/questfeed.xml "$src"/questfile.xml "$corpus/" ;;
     layout) "$larktool" layout build "$src/layout.json" "$corpus/seed.layers" ;;
     tilemap)
       "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
