@@ -44,6 +44,10 @@ struct TrackingHost {
     std::function<void(const std::string& library, int level, int type, const std::string& text)> log;
     // A library fault: error id, severity, short reason.
     std::function<void(int code, int severity, const std::string& text)> errors;
+    // The library log's configuration asks for instant sending ("SEND":
+    // "INSTANT" for "OVOT"): every aggregate is stored at once and every
+    // event and fault starts the next send.
+    bool sendInstantly = false;
 };
 
 // Replaces the hooks; set before the tracking manager is first reached.

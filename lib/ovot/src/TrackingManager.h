@@ -5,12 +5,20 @@
 // the online-services client for the tracking server and its clock; pause
 // and resume keep the markers and sessions. Init loads the event
 // configuration; from then on each event is checked against it and appended
-// to "w_ev.dat" as a record (OvotEventWrapper.h). The host's hooks
+// to "w_ev.dat" as a record (OvotEventWrapper.h), or, when it is batched,
+// folded into an aggregate kept in memory, stored once its count reaches the
+// batch size, kept in "tracking_batchable_events" across a pause
+// (BatchStore.h) and flushed as records at the next start or resume. The
+// library's own events (launch, device) are written at start-up and resume;
+// its faults become error events (ErrorEvents.h). The host's hooks
 // (DeviceHelpers.h) are set before the first GetInstance.
 //
 // Locks, outer first: the main mutex (recording, pause, resume, the online
-// state); an event file's writer lock; then the small ones, each taken alone
-// or last: the token, markers, server-time, state and configuration mutexes.
+// state); the batching mutex (the aggregates; released while one is
+// written); an event file's writer lock; then the small ones, each taken
+// alone or last: the token, markers, server-time, state and configuration
+// mutexes. No error is reported under the batching mutex or a writer lock:
+// the error route takes both.
 
 #include <atomic>
 #include <cstddef>
@@ -31,10 +39,19 @@ class Value;
 
 namespace ovot {
 
+struct BatchMap;
+class ErrorEventsManager;
 class OvotEventWrapper;
 
 inline constexpr const char* kWriteEventsFile = "w_ev.dat";
 inline constexpr const char* kReadEventsFile = "r_ev.dat";
+inline constexpr const char* kBatchStoreFile = "tracking_batchable_events";
+
+// The library's own events.
+inline constexpr int kLaunchEvent = 51856;
+inline constexpr int kDeviceEvent = 51905;
+inline constexpr std::int32_t kCrashAfterPause = 100006;
+inline constexpr std::int32_t kCrashInForeground = 100005;
 
 // What a record takes from the manager at one instant: its automatic values
 // and, for reading, the session's clock correction.
@@ -98,6 +115,41 @@ public:
     // when unknown or before a configuration is loaded.
     Json::Value GetEventConfiguration(const std::string& name) const;
     bool IsInitialised() const { return m_initialised.load(); }
+
+    // Folds one occurrence of a batched event (`count` values in the order of
+    // its "params") into the aggregate of its key, and stores the aggregate
+    // once its count reaches the batch size (in instant-send mode at once):
+    // 0 folded or stored (or recording stopped), 1 no aggregate and
+    // `createWhenMissing` false, -3 not configured, -7 no event wrapper, -8
+    // the store failed (the aggregate is kept).
+    int AddBatchedEvent(int eventId, const EventValue* values, int count, bool createWhenMissing);
+    // The six automatic values of an aggregate, now.
+    void FillAutoParams(Json::Value& target) const;
+    // The aggregates across a pause, in "tracking_batchable_events"; the
+    // callers hold the main mutex. Save: 0 (also for none), -101 the file
+    // could not be written (the aggregates stay). Load: 0, -100 no file, or
+    // -102 to -108 for the first fault; the file is removed whatever the
+    // outcome. Flush: writes every aggregate as an event and empties the
+    // map; the number written.
+    int SaveCollectedBatchableEvents();
+    int LoadCollectedBatchableEvents();
+    int FlushBatchedEvents();
+    std::size_t GetBatchedCount() const;
+    // The aggregates in map order, as [key, aggregate] pairs.
+    Json::Value GetCollectedBatchableEvents() const;
+    bool IsInstantSend() const { return m_instantSend.load(); }
+    void SetInstantSend(bool on) { m_instantSend = on; }
+
+    // The library's own events, written straight to the write file: the
+    // launch (51856) of a start-up given the markers' load result, of a
+    // resume; the device description (51905) when it differs from
+    // "user_data.dat" (or always when `compareStored` is 0): 1 written.
+    void SendLaunchEvent(int markersResult);
+    void SendLaunchResumeEvent(std::int32_t launchType, std::int32_t crashDetection);
+    int SendDeviceInfoEvent(int compareStored);
+    // Puts the library's definitions (51885, 51856, 51905, 51852 to 51855,
+    // 119453 to 119456) into `events` in place of any of the same id.
+    static void AddOwnEventDefinitions(Json::Value& events);
 
     // The event files: appended to, and read back for sending.
     RecordFile& GetWriteEventsFile() { return m_writeEventsFile; }
@@ -172,6 +224,8 @@ public:
 private:
     TrackingManager();
     void StartUp();
+    // Writes one aggregate given as its key and value; false when skipped or not written.
+    bool WriteAggregate(const Json::Value& key, Json::Value value);
     void OpenEventFiles();
     // Takes the game id and the version from the client id; false when either is missing.
     bool TakeClientId(const std::string& clientId);
@@ -195,7 +249,11 @@ private:
     std::atomic<bool> m_initialised{false};
     // Under the configuration mutex: the definitions keyed by event id.
     std::unique_ptr<Json::Value> m_eventConfiguration;
-    OvotEventWrapper* m_eventWrapper = nullptr;
+    // Under the batching mutex: the aggregates, ordered by key.
+    mutable ovwebtools::Mutex m_batchingMutex;
+    std::unique_ptr<BatchMap> m_batched;
+    std::atomic<OvotEventWrapper*> m_eventWrapper{nullptr};
+    std::atomic<ErrorEventsManager*> m_errorManager{nullptr};
     RecordFile m_writeEventsFile;
     RecordFile m_readEventsFile;
     std::atomic<std::int32_t> m_readFileSize{-1};
@@ -221,7 +279,7 @@ private:
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};
-    bool m_instantSend = false;
+    std::atomic<bool> m_instantSend{false};
     int m_sendState = 0;
 
     // Under the server-time mutex: 0 not asked, 1 asked, 2 answered, 3 known.

@@ -80,6 +80,8 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     std::uint32_t previous = 0;
     for (const Json::Value& event : events) {
         ASSERT_EQ(ovot_test::ReadErrorOf(event), 0) << event.toStyledString() << "seed " << seed;
+        // Each start's launch and device events stand between the rounds.
+        if (event["type"].asInt() != kNumbered) continue;
         const std::uint32_t number = event["data"]["n"].asUInt();
         ASSERT_GT(number, previous) << "out of order or twice, seed " << seed;
         previous = number;
@@ -87,7 +89,7 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     }
     for (std::uint32_t number : reported)
         ASSERT_EQ(found.count(number), 1u) << number << " lost, seed " << seed;
-    std::printf("%zu events reported, %zu read back\n", reported.size(), events.size());
+    std::printf("%zu events reported, %zu read back\n", reported.size(), found.size());
     EXPECT_GT(reported.size(), 0u);
     ovot::TrackingManager::ResetForTests();
 }
