@@ -1,5 +1,7 @@
 # Runs the program twice over a new user folder and checks the tracking
-# client's files and the launch each run logged.
+# client's files (the time data, the session, the markers, the pending
+# errors, the device description) and the launch each run logged; a damaged
+# batch store met by the second run ends as an error event in "w_ev.dat".
 # cmake -DEXE=... -DUSER=... -P CheckTracking.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -7,7 +9,11 @@ file(REMOVE_RECURSE "${USER}")
 file(WRITE "${USER}-terminate.txt" "3 terminate\n")
 set(args1 --frames 3)
 set(args2 --frames 6 --input "${USER}-terminate.txt")
+set(folder "${USER}/documents")
 foreach(run 1 2)
+  if(run EQUAL 2)
+    file(WRITE "${folder}/tracking_batchable_events" "")
+  endif()
   execute_process(
     COMMAND "${EXE}" --headless ${args${run}} --size 32x24 --user-dir "${USER}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
@@ -16,6 +22,9 @@ foreach(run 1 2)
   endif()
   set(out${run} "${out}")
 endforeach()
+if(EXISTS "${folder}/tracking_batchable_events.tmp")
+  message(FATAL_ERROR "a batch store was left half saved")
+endif()
 if(NOT out1 MATCHES "tracking session 1, launch type 100002\n")
   message(FATAL_ERROR "the first run is not a first launch:\n${out1}")
 endif()
@@ -23,7 +32,8 @@ if(NOT out2 MATCHES "tracking session 2, launch type 100003\n")
   message(FATAL_ERROR "the second run is not a launch in the same boot:\n${out2}")
 endif()
 set(folder "${USER}/documents")
-foreach(pair "aux_file_data.dat:28" "ses_info.dat:12" "tracking_markers.dat:21")
+# The pending errors file holds a count of 0.
+foreach(pair "aux_file_data.dat:28" "ses_info.dat:12" "tracking_markers.dat:21" "error_events.dat:4")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 name)
   list(GET pair 1 size)
@@ -39,6 +49,17 @@ endforeach()
 if(NOT EXISTS "${folder}/w_ev.dat")
   message(FATAL_ERROR "w_ev.dat is not in the user folder ${folder}")
 endif()
+# The first start sent the device's description and kept it: six lines.
+file(STRINGS "${folder}/user_data.dat" device)
+list(LENGTH device lines)
+if(NOT lines EQUAL 6)
+  message(FATAL_ERROR "user_data.dat holds ${lines} lines, not the six of the device's description")
+endif()
+list(GET device 0 carrier)
+list(GET device 3 revision)
+if(NOT carrier STREQUAL "0" OR NOT revision STREQUAL "792")
+  message(FATAL_ERROR "user_data.dat does not hold the device's description: ${device}")
+endif()
 # The session number (little-endian) is 2.
 file(READ "${folder}/ses_info.dat" session HEX LIMIT 4)
 if(NOT session STREQUAL "02000000")
@@ -48,4 +69,15 @@ endif()
 file(READ "${folder}/tracking_markers.dat" paused HEX OFFSET 4 LIMIT 1)
 if(NOT paused STREQUAL "01")
   message(FATAL_ERROR "the pause marker is ${paused} after the application's end")
+endif()
+# The damaged store was reported (57250, "EC") and removed; the error
+# waited in an aggregate until the game's configuration came, which wrote it
+# as an error event.
+if(EXISTS "${folder}/tracking_batchable_events")
+  message(FATAL_ERROR "the damaged batch store was left")
+endif()
+# The record's texts follow each other with a field's tag byte after each.
+file(STRINGS "${folder}/w_ev.dat" written LENGTH_MINIMUM 2 REGEX "^(57250|EC).?$")
+if(NOT written MATCHES "^57250.?;EC.?$")
+  message(FATAL_ERROR "w_ev.dat holds no error event of the damaged store: ${written}")
 endif()

@@ -3,6 +3,8 @@
 // "tracking_batchable_events" across a pause.
 #include <json/value.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

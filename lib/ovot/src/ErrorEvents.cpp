@@ -322,7 +322,11 @@ void ErrorEventsManager::LoadPending() {
         std::fclose(file);
     }
     // Each becomes a record of the overflow file when it can; the rest stay pending.
-    const bool convert = m_wrapper != nullptr && m_overflow.IsOpen();
+    bool convert = false;
+    {
+        ovwebtools::MutexHold writer(m_overflow.WriterLock());
+        convert = m_wrapper != nullptr && m_overflow.IsOpen();
+    }
     for (TrackingErrorEvent& event : stored) {
         if (convert && m_wrapper->SerializeError(event.GetErrorId(), "", m_overflow, event.GetTimeStamp()))
             continue;
