@@ -8,13 +8,14 @@
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleFx.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -202,7 +203,8 @@ void CExplorationRewardFx::OnFinished() {
     const TTaskTemplateManager* tasks = TTaskTemplateManager::GetInstance();
     const std::shared_ptr<CTaskTemplateEntity> task =
         tasks != nullptr ? tasks->GetItemById(kQuestTaskTemplate) : nullptr;
-    if (task != nullptr) GetQuestEvents().NotifyEvent(kQuestEventKind, task->GetTargetObjectId(), 1);
+    if (task != nullptr && map != nullptr)
+        map->GetSession().questEvents.NotifyEvent(kQuestEventKind, task->GetTargetObjectId(), 1);
     ITownInput* town = map != nullptr ? map->GetTownInput() : nullptr;
     if (town == nullptr) return;
     town->SetExplorationWon();

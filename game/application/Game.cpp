@@ -25,6 +25,8 @@
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -98,9 +100,10 @@
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestTownProgress.h"
@@ -117,8 +120,9 @@
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/StateServices.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmManager.h"
@@ -973,10 +977,6 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) {
              if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
          }},
-        {"town progress", P::kStartUp, P::kRun, [](Game&) { game::SetTownProgress(&g_questProgress); },
-         [](Game&) {
-             if (&game::GetTownProgress() == &g_questProgress) game::SetTownProgress(nullptr);
-         }},
         {"popup services", P::kStartUp, P::kRun,
          [](Game& g) {
              g_popupServices.tracking = &g.Tracking();
@@ -985,14 +985,9 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) {
              if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
          }},
-        {"purchase services", P::kStartUp, P::kRun,
-         [](Game& g) {
-             g_purchaseServices.client = &g.OnlineClient();
-             game::SetPurchaseServices(&g_purchaseServices);
-         },
-         [](Game&) {
-             if (&game::GetPurchaseServices() == &g_purchaseServices) game::SetPurchaseServices(nullptr);
-         }},
+        // The session's purchase services reach the online client from now on.
+        {"purchase services", P::kStartUp, P::kRun, [](Game& g) { g_purchaseServices.client = &g.OnlineClient(); },
+         [](Game&) { g_purchaseServices.client = nullptr; }},
         {"native popups of the windows", P::kStartUp, P::kRun, [](Game& g) { g.Gui().CreateNativePopupManager(); },
          nullptr},
         // The settings push the first state.
@@ -1047,16 +1042,15 @@ const std::vector<Game::Part>& Game::GetParts() {
 void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
-    if (&game::GetTownHost() == this) game::SetTownHost(nullptr);
     if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
     if (stateMachine != nullptr) {
+        discardingStates = true;
         stateMachine->DiscardAllStates();
         stateMachine.reset();
+        discardingStates = false;
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
     if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
-    game::UnregisterItemExplanationPopup();
-    if (&game::GetLoadingHost() == this) game::SetLoadingHost(nullptr);
 }
 
 void Game::TearDown() {
@@ -1150,23 +1144,47 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 
 game::Session Game::MakeSession() {
     // Nothing answers the name filter, the quest givers' voices or the town
-    // features yet: their members keep the null forms.
-    return game::Session{};
+    // features yet: their members keep the null forms. The profile's answers
+    // follow the profile each load makes.
+    return game::Session{
+        .buyStateMaker = game::OwnBuyStateMaker(),
+        .itemDrops = game::TableItemDrops(),
+        .itemExplanations = game::ItemExplanationPopup(),
+        .loadingHost = *this,
+        .marketPrices = game::CurrentMarketPrices(),
+        .playerQueries = game::ProfileQueries(),
+        .purchaseServices = g_purchaseServices,
+        .purse = game::ProfilePurse(),
+        .questEvents = game::QuestManagerEvents(),
+        .townHost = *this,
+        .townStateMakers = game::TownOwnStateMakers(),
+        .townSessionHooks = game::GetTownSessions(),
+        .townPlayer = game::ProfileTownPlayer(),
+        .townProgress = g_questProgress,
+        .tutorialTarget = game::QuestManagerTutorialTarget(),
+    };
+}
+
+game::Session& Game::GetSession() {
+    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
+    return *session;
+}
+
+void Game::UseSession(const game::Session& fakes) {
+    session = std::make_unique<game::Session>(fakes);
+    if (stateMachine != nullptr) stateMachine->UseSession(*session);
+    GiveWindowsTheSession();
 }
 
 void Game::CreateStateMachine() {
-    if (session == nullptr) session = std::make_unique<game::Session>(MakeSession());
-    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(*session);
+    if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
     game::SetGameHost(this);
-    game::SetLoadingHost(this);
-    game::SetTownHost(this);
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     game::SetMapHost(m_mapHost.get());
     game::SetMapQueries(&g_mapQueries);
-    game::RegisterItemExplanationPopup();
 }
 
 void Game::Init() {
@@ -1418,6 +1436,7 @@ bool Game::SaveSessions() {
 }
 
 void Game::SaveGame() {
+    if (discardingStates) return;
     CPlayer* player = CPlayer::GetInstance();
     if (player != nullptr) player->Save();
     CQuestManager* quests = CQuestManager::GetInstance();
@@ -1459,9 +1478,11 @@ CPlayer* Game::LoadPlayer() {
     services.crm = m_playerCrm.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
+    services.session = session.get();
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
     if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
+    if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
     if (!quests->IsLoaded()) quests->Load();
     return player;
 }
@@ -1598,7 +1619,7 @@ void Game::BuildUpdateNotice() {
     if (!updateNoticePending) return;
     std::string minimum, latest;
     if (!Social().GetMinimumVersion(minimum) || !Social().GetLatestVersion(latest)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !Player().IsNetworkAvailable()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !Player().IsNetworkAvailable()) return;
     Online().BuildUpdateNotice();
     updateNoticePending = false;
 }
@@ -1673,7 +1694,7 @@ void Game::ReportResumeFromNotification() {
     if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
     const game::IMapQueries& maps = game::GetMapQueries();
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (!game::common::SessionTrackingMgr::HasInstance()) return;
 
     using game::common::SessionTrackingMgr;
@@ -1717,7 +1738,7 @@ void Game::Pause() {
     if (m_services.hideKeyboardForPause) m_services.hideKeyboardForPause();
     if (!firstLoadingPending) SaveGame();
     paused = true;
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Online().SaveLocalNotifications();
     PauseTownState();
     Ads().HideBanner();
@@ -1763,7 +1784,7 @@ void Game::Resume() {
 void Game::ReportResume() {
     int kind = 0;
     if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
-    if (!game::GetPlayerQueries().HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
+    if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (gameplaySession == nullptr) return;
     using game::common::SessionTrackingMgr;
     SessionTrackingMgr::IncrementResumeCount();
@@ -1814,7 +1835,7 @@ void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
     game::GetFlyingIcons().ClearIcons();
-    if (game::GetPlayerQueries().HasPlayer()) Features().PlanPushNotifications();
+    if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
 }

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/LoadingHost.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/fonts/FontHost.h"
 #include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
-#include "game/states/TownHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -272,8 +272,13 @@ public:
     // more step runs for the new top before it is drawn.
     void OnStateChanged();
 
-    // Makes the session (the contracts the map, states and windows call)
-    // and the state machine over it unless they exist, gives the window stack
+    // The session (the contracts the map, states and windows call): made on
+    // first use, from what answers then (MakeSession).
+    game::Session& GetSession();
+    // Tests: the game answers through a copy of `fakes` (their members
+    // outlive the game) from now on; best before the state machine exists.
+    void UseSession(const game::Session& fakes);
+    // Makes the session and the state machine over it unless they exist, gives the window stack
     // the session (when there is one) and becomes the states' game host and
     // the town map's.
     void CreateStateMachine();
@@ -432,6 +437,8 @@ public:
     bool returnToWorld = false;
     bool newContent = false;
     bool leftOwnTown = false;
+    // While the states are discarded: a town state leaving saves nothing.
+    bool discardingStates = false;
     // Set by the HUD and the world map, cleared by the shop; the town opens it.
     bool openShopRequest = false;
     // Set by the update-notification manager; the town refreshes them.

@@ -37,30 +37,8 @@
 #include "game/market/MarketHost.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketEntries.h"
-#include "game/online/FriendCache.h"
-#include "game/online/FriendIslandPopup.h"
-#include "game/online/OfflineStore.h"
-#include "game/online/PurchaseProducts.h"
-#include "game/online/TownOnline.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/ItemExplanation.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/PlayerQueries.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
-#include "game/player/TownWallet.h"
-#include "game/player/TutorialTarget.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/PendingTownPopups.h"
-#include "game/states/PurchaseServices.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
 
 namespace {
@@ -135,9 +113,32 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
+        {"friendCache", &ctx.friendCache != &NullFriendCache()},
+        {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
+        {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
+        {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
+        {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
+        {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
+        {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
+        {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
+        {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
+        {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
+        {"purchaseServices", &ctx.purchaseServices != &NullPurchaseServices()},
+        {"purse", &ctx.purse != &NullPurse()},
+        {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
+        {"townHost", &ctx.townHost != &NullTownHost()},
+        // The town's own makers make the idle tool and the shop only.
+        {"townStateMakers",
+         &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
+        {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},
+        {"townOnline", &ctx.townOnline != &NullTownOnline()},
+        {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
+        {"townProgress", &ctx.townProgress != &NullTownProgress()},
+        {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
@@ -168,32 +169,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"MarketHost", Registered(&GetMarketHost, &SetMarketHost)},
         {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
         {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
-        {"FriendCache", Registered(&GetFriendCache, &SetFriendCache)},
-        {"FriendIslandPopupMaker", Registered(&GetFriendIslandPopupMaker, &SetFriendIslandPopupMaker)},
-        {"OfflineStore", Registered(&GetOfflineStore, &SetOfflineStore)},
-        {"PurchaseProducts", Registered(&GetPurchaseProducts, &SetPurchaseProducts)},
-        {"TownOnline", Registered(&GetTownOnline, &SetTownOnline)},
-        {"ItemDrops", Registered(&GetItemDrops, &SetItemDrops)},
-        {"ItemExplanations", Registered(&GetItemExplanations, &SetItemExplanations)},
-        {"MarketPrices", Registered(&GetMarketPrices, &SetMarketPrices)},
-        {"PlayerQueries", Registered(&GetPlayerQueries, &SetPlayerQueries)},
-        {"PlayerWallet", Registered(&GetPlayerWallet, &SetPlayerWallet)},
-        {"QuestEvents", Registered(&GetQuestEvents, &SetQuestEvents)},
-        {"SupplyWallet", Registered(&GetSupplyWallet, &SetSupplyWallet)},
-        {"TownPantry", Registered(&GetTownPantry, &SetTownPantry)},
-        {"TownPlayer", Registered(&GetTownPlayer, &SetTownPlayer)},
-        {"TownProgress", Registered(&GetTownProgress, &SetTownProgress)},
-        {"TownWallet", Registered(&GetTownWallet, &SetTownWallet)},
-        {"TutorialTarget", Registered(&GetTutorialTarget, &SetTutorialTarget)},
-        {"BuyStateMaker", WithRealDefault(&GetBuyStateMaker, &SetBuyStateMaker)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
-        {"LoadingHost", Registered(&GetLoadingHost, &SetLoadingHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
-        {"PendingTownPopups", Registered(&GetPendingTownPopups, &SetPendingTownPopups)},
-        {"PurchaseServices", Registered(&GetPurchaseServices, &SetPurchaseServices)},
-        {"TownHost", Registered(&GetTownHost, &SetTownHost)},
-        {"TownStateMakers", Registered(&GetTownStateMakers, &SetTownStateMakers)},
-        {"TownSessionHooks", WithRealDefault(&GetTownSessionHooks, &SetTownSessionHooks)},
     };
     for (const auto& [name, real] : slots) seams.push_back({std::string("slot.") + name, real});
     return seams;

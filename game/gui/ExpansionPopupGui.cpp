@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -19,7 +22,6 @@
 #include "game/gui/PopupServices.h"
 #include "game/map/ExpansionFx.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -183,11 +185,15 @@ void CExpansionPopupGui::ReportPurchase(int coinsPaid, int rubiesPaid) {
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
     const int count = player->GetRecord().GetExpansionCount();
-    IQuestEvents& quests = GetQuestEvents();
+    IQuestEvents& quests = GUIStack::GetInstance()->GetSession().questEvents;
     if (count > kQuestCountThreshold) quests.NotifyEvent(kQuestManyExpansions, -1, 1);
     quests.NotifyEvent(kQuestExpansion, 0, 1);
-    if (coinsPaid > 0) player->AddMoney(-coinsPaid, kCoins, false);
-    if (rubiesPaid > 0) player->AddMoney(-rubiesPaid, kRubies, false);
+    if (coinsPaid > 0)
+        player->Apply(
+            {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -coinsPaid, .id = kCoins});
+    if (rubiesPaid > 0)
+        player->Apply(
+            {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -rubiesPaid, .id = kRubies});
     GetPopupServices().SendTrackingEvent(
         kPurchaseEvent, {player->GetMoney(kRubies), coinsPaid, count, rubiesPaid, GetTrackingLevelValue()});
 }

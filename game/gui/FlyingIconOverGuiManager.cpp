@@ -3,6 +3,7 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -129,8 +130,10 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
     CPlayer* player = CPlayer::GetInstance();
     if (icon->GetCallback()) {
         icon->GetCallback()(icon->GetAmount(), icon->GetType());
-    } else if (player != nullptr) {
-        player->AddResource(icon->GetAmount(), icon->GetType());
+    } else if (game::PurseChange change;
+               player != nullptr &&
+               ResourceChange(PurseReason::kCollect, icon->GetType(), icon->GetAmount(), change)) {
+        player->Apply(change);
     }
     SpritePlayer& picture = icon->GetPlayer();
     kesto::Pellis::ASprite* sprite = picture.GetSprite();
@@ -141,13 +144,21 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
         std::string anim;
         if (item->GetType() == CInventoryItemsTemplateEntity::kTag) {
             const auto& inventory = static_cast<const CInventoryItemsTemplateEntity&>(*item);
-            if (player != nullptr) player->AddInventoryItem(item->GetId(), 1);
+            if (player != nullptr)
+                player->Apply({.reason = PurseReason::kCollect,
+                               .entry = PurseEntry::kInventoryItem,
+                               .amount = 1,
+                               .id = item->GetId()});
             file = inventory.GetSprite2();
             folder = inventory.GetSpriteFolder2();
             anim = inventory.GetAnimation2();
         } else if (item->GetType() == CCollectionItemTemplateEntity::kTag) {
             const auto& collectible = static_cast<const CCollectionItemTemplateEntity&>(*item);
-            if (player != nullptr) player->AddCollectionItem(item->GetId(), 1);
+            if (player != nullptr)
+                player->Apply({.reason = PurseReason::kCollect,
+                               .entry = PurseEntry::kCollectionItem,
+                               .amount = 1,
+                               .id = item->GetId()});
             file = collectible.GetIconSprite();
             folder = collectible.GetIconSpriteFolder();
             anim = collectible.GetIconAnimation();

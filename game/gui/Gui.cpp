@@ -1,5 +1,7 @@
 #include "game/gui/Gui.h"
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TutorialTarget.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
@@ -10,7 +12,6 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
-#include "game/player/TutorialTarget.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -51,7 +52,7 @@ void CGui::Show() {
 }
 
 void CGui::MakeTutorialHighlight() {
-    const ITutorialTarget& target = GetTutorialTarget();
+    const ITutorialTarget& target = GUIStack::GetInstance()->GetSession().tutorialTarget;
     const int element = target.HasQuestManager() ? target.GetTutorialElement() : 0;
     if (m_layout == nullptr || target.GetTutorialLayout() != m_layoutIndex || element <= 0) {
         // An earlier sparkle is kept, but not drawn.

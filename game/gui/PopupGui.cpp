@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
@@ -15,7 +17,6 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
 #include "game/map/MapQueries.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -185,7 +186,7 @@ CGui* CPopupGui::ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool
 
 CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool openShop, int price, bool viaShop,
                                             AmountCallback paid) {
-    const int missing = price - GetPlayerWallet().GetMoney(kMoneyCoins);
+    const int missing = price - GUIStack::GetInstance()->GetSession().purse.GetMoney(kMoneyCoins);
     const int rubyPrice = static_cast<int>(
         std::ceil(static_cast<float>(missing) / GetCurrencyRatio(kMoneyCoins, kMoneyRubies)));
     std::string text;
@@ -197,7 +198,7 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool open
         text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubyPrice});
     }
     Callback accepted = [yes, no, openShop, missing, rubyPrice, viaShop, paid] {
-        IPlayerWallet& wallet = GetPlayerWallet();
+        IPurse& wallet = GUIStack::GetInstance()->GetSession().purse;
         if (wallet.GetMoney(kMoneyRubies) < rubyPrice) {
             Callback payLater = [paid, rubyPrice] {
                 if (paid) paid(rubyPrice);
@@ -205,8 +206,16 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool open
             ShowNoMoneyPopup(kMoneyRubies, std::move(payLater), no, openShop, rubyPrice, viaShop);
             return;
         }
-        wallet.AddMoney(missing, kMoneyCoins, true);
-        wallet.AddMoney(-rubyPrice, kMoneyRubies, true);
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = missing,
+                      .id = kMoneyCoins,
+                      .silent = true});
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = -rubyPrice,
+                      .id = kMoneyRubies,
+                      .silent = true});
         if (yes) yes();
     };
     Callback declined = [no] {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/map/MapQueries.h"
-#include "game/player/PlayerQueries.h"
 
 namespace game {
 
@@ -25,12 +27,12 @@ bool IsOneOf(std::int32_t code, std::initializer_list<std::int32_t> codes) {
 }  // namespace
 
 bool IsTutorialRunning() {
-    const IPlayerQueries& player = GetPlayerQueries();
+    const IPlayerQueries& player = GUIStack::GetInstance()->GetSession().playerQueries;
     return player.HasPlayer() && player.GetTutorialStep() < kTutorialFinishedStep;
 }
 
 bool IsTutorialClickAllowed(std::int32_t code) {
-    const IPlayerQueries& player = GetPlayerQueries();
+    const IPlayerQueries& player = GUIStack::GetInstance()->GetSession().playerQueries;
     // Without a player no tutorial runs, so nothing is held back.
     if (!player.HasPlayer()) return true;
     // The popups (generic, portrait, tutorial) and a few shared windows always pass.
@@ -63,7 +65,7 @@ bool IsTutorialClickAllowed(std::int32_t code) {
 }
 
 bool IsTutorialNotAtStep(std::int32_t step) {
-    const IPlayerQueries& player = GetPlayerQueries();
+    const IPlayerQueries& player = GUIStack::GetInstance()->GetSession().playerQueries;
     if (!player.HasPlayer()) return false;
     const std::int32_t current = player.GetTutorialStep();
     return current < kTutorialFinishedStep && current != step;

@@ -7,6 +7,9 @@
 #include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
@@ -17,9 +20,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/TimedBuilding.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 
 namespace game {
 
@@ -160,7 +160,8 @@ bool CBakery::TakeProduct() {
     // Only a ready product the bakery knows is credited: an empty oven or a
     // stale id would give the player food that was never baked.
     if (IsInConstruction() || m_state != kStateReady || GetCurrentProduct() == nullptr) return false;
-    GetTownPantry().AddPetFood(GetProductId(), 1);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kCollect, .entry = PurseEntry::kPetFood, .amount = 1, .id = GetProductId()});
     ClearProduct();
     SetState(kStateIdle);
     return true;
@@ -180,9 +181,9 @@ void CBakery::Update(int elapsedMs) {
 }
 
 bool CBakery::CanBeClicked() const {
-    if (!IsTownTutorialRunning()) return CConstructable::CanBeClicked();
+    if (!IsTownTutorialRunning(GetSession())) return CConstructable::CanBeClicked();
     return GetBuildEffectTimeLeft() <= 0 && IsOnLand() &&
-           GetTownPlayer().GetTutorialStep() != kTutorialLockedStep && IsInConstruction();
+           GetSession().townPlayer.GetTutorialStep() != kTutorialLockedStep && IsInConstruction();
 }
 
 CVisualMapObject::_StatusDescription CBakery::GetStatusDescription() const {
@@ -209,14 +210,15 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
     }
     if (m_state == kStateReady) {
         if (stage == kClickStart) {
-            ITownWallet& wallet = GetTownWallet();
+            IPurse& wallet = GetSession().purse;
             if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
                 pendingClickState = 0;
                 ShowStatusIcon(kStatusReady);
                 return;
             }
             pendingClickState = 1;
-            wallet.AddEnergy(-kCollectEnergy, 0);
+            wallet.Apply(
+                {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
             ShowCollectFx(kEnergyFx, -kCollectEnergy);
         } else if (stage == kClickActionPoint) {
             if (pendingClickState != 1) return;
@@ -238,13 +240,13 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr) {
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kScrollMs);
     }
-    ITownPantry& pantry = GetTownPantry();
+    IPurse& pantry = GetSession().purse;
     bool holdsTutorialFood = false;
     for (const CBakeryProduct& product : m_products) {
         if (product.petKind == kTutorialPetKind && pantry.GetPetFoodCount(product.id) > 0)
             holdsTutorialFood = true;
     }
-    const int mode = pantry.IsPetTutorialStep() && !holdsTutorialFood ? 1 : 0;
+    const int mode = GetSession().townPlayer.IsPetTutorialStep() && !holdsTutorialFood ? 1 : 0;
     GetElementScreens().OpenPetFoodWindow(*this, mode);
     SetMarked(false);
 }

@@ -3,15 +3,16 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -173,7 +174,7 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
-        if (GetQuestEvents().IsQuestActive(kForcedDropQuest) && !m_forcedDropGiven) {
+        if (GetSession().questEvents.IsQuestActive(kForcedDropQuest) && !m_forcedDropGiven) {
             m_forcedDropGiven = true;
             CollectMeInstantly(2);
         } else {
@@ -189,10 +190,11 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
 void CCommunityBuilding::Inaugurate() {
     // Once, at the waiting step, and only with the energy it costs.
     if (!IsAtWaitingStep() || m_inaugurating) return;
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (!wallet.HasEnoughEnergy(kInaugurationEnergy)) return;
     m_inaugurating = true;
-    wallet.AddEnergy(-kInaugurationEnergy, 0);
+    wallet.Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kInaugurationEnergy});
     // The confirmation may come long after the tap (or after a reload): the
     // last step runs as the accepted tap it stands for.
     pendingClickState = 1;
@@ -210,7 +212,7 @@ void CCommunityBuilding::OnConstructionFinished(bool /*allSteps*/) {
     StopConstructionSound();
     PlaySound("sfx_rewards_building_built.mpc");
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         SetProductionStart(0.0);
         SetState(kStateReady);
         ShowStatusIcon(GetStatusIconAnimation());

@@ -7,6 +7,9 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -15,8 +18,6 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -200,7 +201,7 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
     if (allSteps) {
         SpawnParticleFx("PS009 Potion01");
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
     } else {
         SpawnParticleFx("PS007 Fireworks");
     }
@@ -209,7 +210,7 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a =
                 achievements->FindByTargetAndKind(GetTemplateType(), kConstructionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
     GetMapHost().SaveGame();
@@ -223,8 +224,8 @@ bool CConstructable::DoBuildStep() {
     IncreaseCostructionStep();
     if (!IsInConstruction()) {
         PlaySound(m_finishSound);
-        GetQuestEvents().NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
-        ITownPlayer& player = GetTownPlayer();
+        GetSession().questEvents.NotifyEvent(kConstructionFinishedEvent, GetTemplateId(), 1);
+        ITownPlayer& player = GetSession().townPlayer;
         const int step = player.GetTutorialStep();
         if ((step == 4 || step == 6 || step == 7) && GetTemplateId() == kTutorialTemplate) {
             player.SetTutorialStep(7);
@@ -241,7 +242,7 @@ bool CConstructable::DoBuildStep() {
 
 void CConstructable::GiveBuildClickReward(const kesto::core::Vector2f& position) {
     bool progressCounter = false;
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = GetSession().townPlayer;
     if (GetConstructionStep() == 0 && player.GetTutorialStep() == 4) {
         player.SetTutorialStep(5);
         GetMapHost().ShowTutorialForCurrentLevel();
@@ -283,7 +284,7 @@ void CConstructable::ShowFinishedLook() {
 void CConstructable::CountCollection() {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(-1, kCollectionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
 }

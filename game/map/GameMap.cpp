@@ -12,6 +12,10 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/MarketPrices.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
@@ -30,9 +34,6 @@
 #include "game/map/TownGround.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -186,7 +187,7 @@ void CGameMap::RemoveEncounterElements() {
 }
 
 int CGameMap::NewInstanceId() {
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = m_session.townPlayer;
     int n = std::max(player.GetNextInstanceId(), 1);
     for (const auto& element : m_elements) {
         const int id = element->GetEntity().GetElementId();
@@ -518,13 +519,13 @@ CMapElement* CGameMap::FindWorkTarget(const CWorker& worker, std::uint32_t code,
 }
 
 void CGameMap::AddPopulation(int delta, bool notify) {
-    GetMarketPrices().RefreshUnlockedItems(false);
+    m_session.marketPrices.RefreshUnlockedItems(false);
     m_townRecord->SetPopulation(m_townRecord->GetPopulation() + delta);
     const int population = m_townRecord->GetPopulation();
     if (m_townState != nullptr && GetVisitMode() == 0 && m_loaded) {
-        ITownPlayer& player = GetTownPlayer();
+        ITownPlayer& player = m_session.townPlayer;
         player.SetPopulationValue(population);
-        if (notify) GetQuestEvents().NotifyEvent(kPopulationQuestEvent, -1, delta);
+        if (notify) m_session.questEvents.NotifyEvent(kPopulationQuestEvent, -1, delta);
         const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
         const auto achievement = delta >= 1 && achievements != nullptr
                                      ? achievements->FindByTargetAndKind(-1, kPopulationAchievementKind)
@@ -533,13 +534,13 @@ void CGameMap::AddPopulation(int delta, bool notify) {
             if (notify) {
                 const int p = population - player.GetAchievementProgress(achievement->GetId());
                 if (p >= 1) player.AddAchievementProgress(achievement->GetId(), p);
-                GetMarketPrices().RefreshUnlockedItems(true);
+                m_session.marketPrices.RefreshUnlockedItems(true);
             } else {
                 player.SetAchievementProgress(achievement->GetId(), population);
             }
         }
     }
-    if (m_onTownIsland) GetTownPlayer().SetPopulationText(std::to_string(population));
+    if (m_onTownIsland) m_session.townPlayer.SetPopulationText(std::to_string(population));
 }
 
 void CGameMap::RecountPopulation() {
@@ -571,6 +572,10 @@ void CGameMap::AddCommunity(int delta) {
 
 std::string CGameMap::GetTownName() const {
     return m_townRecord->GetTownName();
+}
+
+const IPlayerQueries& CGameMap::GetPlayer() const {
+    return m_session.playerQueries;
 }
 
 void CGameMap::SetTownName(const std::string& name) {

@@ -75,6 +75,7 @@ public:
     void OnLandChanged() override { RefreshLandFlags(); }
     // The jewel towers whose sites became the player's report it.
     void OnZoneRevealed() override;
+    const IPlayerQueries& GetPlayer() const override;
 
     // ILoadable: the flag only; Load loads the elements' sprites.
     bool IsLoaded() const override { return m_loaded; }

@@ -13,6 +13,8 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
@@ -25,7 +27,6 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/WorldManager.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -42,10 +43,10 @@ constexpr int kWonEvent = 13908;
 constexpr int kLostEvent = 14499;
 constexpr int kExplorationTrackingValue = 14285;
 
-void CountAchievement(int kind) {
+void CountAchievement(ITownPlayer& player, int kind) {
     const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance();
     const auto achievement = achievements != nullptr ? achievements->FindByItemAndKind(-1, kind) : nullptr;
-    if (achievement != nullptr) GetTownPlayer().AddAchievementProgress(achievement->GetId(), 1);
+    if (achievement != nullptr) player.AddAchievementProgress(achievement->GetId(), 1);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
     }
     GetExplorationHost().OnIslandChanged(*tile);
     CMapElement* flower = FindElementByTemplateId(kFlowerTemplate);
-    ITownPlayer& player = GetTownPlayer();
+    ITownPlayer& player = m_session.townPlayer;
     if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) {
         // The first island ever cleared points at its flower from above.
         flower->SetMarked(true);
@@ -125,8 +126,8 @@ void CGameMap::ConvertIslandToTown() {
 void CGameMap::EndExploration(bool won) {
     if (m_explorationEnded) return;
     m_explorationEnded = true;
-    const int elapsed = static_cast<int>(GetGameTime() - GetTownPlayer().GetMinigameStartTime());
-    CountAchievement(won ? kWonAchievementKind : kLostAchievementKind);
+    const int elapsed = static_cast<int>(GetGameTime() - m_session.townPlayer.GetMinigameStartTime());
+    CountAchievement(m_session.townPlayer, won ? kWonAchievementKind : kLostAchievementKind);
     if (won) {
         GetExplorationHost().TrackEvent(
             kWonEvent, {m_exploration.coins, m_exploration.energy, kExplorationTrackingValue, elapsed,

@@ -20,6 +20,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
@@ -36,7 +37,6 @@
 #include "game/map/TownGround.h"
 #include "game/map/WonderManager.h"
 #include "game/player/GameConfig.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {
@@ -358,7 +358,10 @@ void CGameMap::RefundTowerSites(const std::vector<CMapElement*>& loaded,
             const int site[4] = {t->GetTowerInt2(), t->GetTowerInt1(), t->GetSizeX(), t->GetSizeY()};
             if (!Overlap(area, site)) continue;
             // Only the element on the site goes back to the inventory.
-            GetTownWallet().AddInventoryItem(e.GetTemplateId(), 1);
+            m_session.purse.Apply({.reason = PurseReason::kRefund,
+                                   .entry = PurseEntry::kInventoryItem,
+                                   .amount = 1,
+                                   .id = e.GetTemplateId()});
             Purge(element);
             refunded = true;
             break;
@@ -405,7 +408,7 @@ void CGameMap::EnterIsland() {
         if (!m_shipped) {
             const std::string name = FilterName(m_session.nameFilter, CleanName(GetTownName()));
             if (!name.empty()) SetTownName(name);
-            GetTownWallet().SetTownName(GetTownName());
+            m_session.townPlayer.SetTownName(GetTownName());
         }
         FilterPetNames();
         return;
@@ -471,7 +474,7 @@ void CGameMap::FillSaveGame(COSPSaveGameEntity& save) const {
     }
     save.m_entity1 = std::make_unique<CMapStateEntity>(*m_townRecord);
     save.SetString1(GetTownName());
-    save.SetInt1(GetTownWallet().GetLevel());
+    save.SetInt1(m_session.purse.GetLevel());
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 
 namespace game {
 
+class IPlayerQueries;
+
 class IGroundMapOwner {
 public:
     virtual ~IGroundMapOwner() = default;
@@ -13,6 +15,8 @@ public:
     // An explored zone was revealed: the jewel towers now standing on land
     // report it.
     virtual void OnZoneRevealed() = 0;
+    // The player whose explored zones the ground reveals.
+    virtual const IPlayerQueries& GetPlayer() const = 0;
 };
 
 }  // namespace game

@@ -8,6 +8,10 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
@@ -25,9 +29,6 @@
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -45,10 +46,6 @@ constexpr int kSpellFinishConstruction = 1;
 constexpr int kSpellSpeedProduction = 3;
 // No tutorial pointer at this step: the player is shown something else.
 constexpr int kTutorialPointerOff = 5;
-
-bool IsTutorialRunning() {
-    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
-}
 
 std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap* map,
                                        const SElementMakeContext& /*context*/) {
@@ -118,7 +115,7 @@ int CHouse::ProductionWithBonus(int amount, int bonusPercent) {
 bool CHouse::CanCashBoost() const {
     if (IsInConstruction() || m_state != 0) return false;
     if (m_minigame != nullptr) return true;
-    return (GetMap() == nullptr || GetMap()->GetVisitMode() == 0) && !IsTutorialRunning();
+    return (GetMap() == nullptr || GetMap()->GetVisitMode() == 0) && !IsTownTutorialRunning(GetSession());
 }
 
 void CHouse::SetState(int state) {
@@ -126,7 +123,8 @@ void CHouse::SetState(int state) {
         if (m_minigame != nullptr) {
             ShowStatusIcon(kStatusMinigame);
             m_state = 1;
-        } else if ((GetMap() != nullptr && GetMap()->GetVisitMode() != 0) || IsTutorialRunning()) {
+        } else if ((GetMap() != nullptr && GetMap()->GetVisitMode() != 0) ||
+                   IsTownTutorialRunning(GetSession())) {
             // Never ready in a friend's town or during the tutorial.
             HideStatus();
             m_state = 0;
@@ -213,7 +211,7 @@ void CHouse::Update(int elapsedMs) {
         UpdatePond();
     } else if (m_state == 0) {
         const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
-        const std::int64_t elapsed = IsTutorialRunning() ? 0 : GetElapsedSeconds();
+        const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
         if (t != nullptr && elapsed > static_cast<std::int64_t>(t->GetProductionMinutes()) * 60) SetState(1);
     }
     m_callOutTimer += elapsedMs;
@@ -224,8 +222,9 @@ void CHouse::Update(int elapsedMs) {
 }
 
 bool CHouse::CanBeClicked() const {
-    if (!IsTutorialRunning()) return CConstructable::CanBeClicked();
-    if (GetBuildEffectTimeLeft() > 0 || !IsOnLand() || GetTownPlayer().GetTutorialStep() == 5) return false;
+    if (!IsTownTutorialRunning(GetSession())) return CConstructable::CanBeClicked();
+    if (GetBuildEffectTimeLeft() > 0 || !IsOnLand() || GetSession().townPlayer.GetTutorialStep() == 5)
+        return false;
     return IsInConstruction();
 }
 
@@ -274,14 +273,15 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
     }
     if (m_state != 1) return;
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
         pendingClickState = 1;
-        wallet.AddEnergy(-kCollectEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
         ShowCollectFx(kEnergyFx, -kCollectEnergy);
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
@@ -319,7 +319,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
     Record().SetHouseShort1(0);
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
         IFlyingIconManager& icons = GetFlyingIcons();
         icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),
@@ -343,7 +343,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     if (GetMap() != nullptr) GetMap()->AddPopulation(GetPopulation(), true);
     if (!m_residentsSpawned) SpawnResidents();
-    if (m_minigame != nullptr && !GetTownPlayer().IsIdRecorded(m_minigame->GetId())) {
+    if (m_minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(m_minigame->GetId())) {
         Record().SetProductionStart(0.0);
         SetState(1);
     } else {
@@ -402,8 +402,8 @@ void CHouse::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
     }
     // Pass 3: the tutorial points at a house to build while no bar shows.
     if (layer != 3 || !IsInConstruction() || IsClickRunning() || GetBuildEffectTimeLeft() > 0) return;
-    const int step = GetTownPlayer().GetTutorialStep();
-    if (!IsTutorialRunning() || step == kTutorialPointerOff) return;
+    const int step = GetSession().townPlayer.GetTutorialStep();
+    if (!IsTownTutorialRunning(GetSession()) || step == kTutorialPointerOff) return;
     IIsoDrawBackend& backend =
         GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
     const kesto::core::Vector2f s = GetScreenPositionAt(originX, originY, zoom);

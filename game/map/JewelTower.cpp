@@ -7,6 +7,9 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/graphics/GameFiles.h"
@@ -20,8 +23,6 @@
 #include "game/map/MapHost.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TowerScreens.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -254,7 +255,7 @@ void CJewelTower::TryUpgrade() {
     if (m_building || m_coolDown > 0 || m_template == nullptr) return;
     const int next = GetLevel() + 1;
     if (next >= static_cast<int>(m_template->m_towerIntList1.size())) return;
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (IsCoinLevel(next)) {
         const int price = GetCoinPrice(next);
         if (wallet.GetMoney(kCoins) >= price) {
@@ -278,7 +279,7 @@ void CJewelTower::TryUpgrade() {
         GetTowerScreens().ShowNoRubies(price);
         return;
     }
-    wallet.AddMoney(-price, kRubies, false);
+    wallet.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* level = Level(next);
     GetMapHost().TrackEventValues(kRubyUpgradeEvent,
@@ -288,7 +289,8 @@ void CJewelTower::TryUpgrade() {
 }
 
 void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
-    GetPlayerWallet().AddMoney(-price, kCoins, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kCoins});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* t = Level(level);
     GetMapHost().TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
@@ -303,7 +305,7 @@ void CJewelTower::Upgrade() {
     if (next >= count) return;
     if (CJewelTowerEntity* record = Record()) record->SetUpgradeLevel(next);
     StartLevelBuild(next);
-    if (next == count - 1) GetQuestEvents().NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
+    if (next == count - 1) GetSession().questEvents.NotifyEvent(kLastLevelQuest, GetTemplateId(), 1);
 }
 
 void CJewelTower::StartLevelBuild(int level) {

@@ -13,6 +13,10 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/MarketPrices.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
@@ -30,9 +34,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/TownPlayer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -89,6 +90,10 @@ std::unique_ptr<SpritePlayer> LoadTemplateSprite(const std::string& path, const 
 
 }  // namespace
 
+Session& CMapElement::GetSession() const {
+    return m_map != nullptr ? m_map->GetSession() : NullSession();
+}
+
 CMapElement::CMapElement(const CMapElementEntity& record, CGameMap* map)
     : CVisualMapObject(map != nullptr ? map->GetIsoRenderer() : nullptr),
       m_record(CopyRecord(record)),
@@ -104,7 +109,8 @@ std::unique_ptr<CMapElement> CMapElement::Create(const CMapElementEntity& record
     const ElementMaker maker = CElementFactory::Find(record.GetType());
     if (maker == nullptr) return nullptr;
     SElementMakeContext context;
-    context.explorationNotRecorded = !GetTownPlayer().IsIdRecorded(kExplorationMinigameId);
+    const Session& session = map != nullptr ? map->GetSession() : NullSession();
+    context.explorationNotRecorded = !session.townPlayer.IsIdRecorded(kExplorationMinigameId);
     return maker(record, map, context);
 }
 
@@ -121,7 +127,7 @@ std::pair<int, int> CMapElement::GetColumnAndRow() const {
 }
 
 bool CMapElement::CanBeClicked() const {
-    return m_onLand && GetTownPlayer().GetTutorialStep() > 6;
+    return m_onLand && GetSession().townPlayer.GetTutorialStep() > 6;
 }
 
 void CMapElement::SetIsPressed(bool pressed) {
@@ -584,7 +590,7 @@ std::uint32_t CMapElement::LandColour() const {
 int CMapElement::GetSellValue() const {
     int kind = 0;
     int price = 0;
-    if (!GetMarketPrices().FindPrice(m_record->GetTemplateId(), kind, price)) return 2;
+    if (!GetSession().marketPrices.FindPrice(m_record->GetTemplateId(), kind, price)) return 2;
     if (kind != 0) return 90 * price;
     return (30 * price) / 100;
 }
@@ -666,7 +672,7 @@ bool CMapElement::TryDropCollectible(bool forced) {
     const CMapTemplateEntity* t = GetMapTemplate();
     if (t == nullptr || !DropRolls(t->GetCollectionDropChance(), forced)) return false;
     if (t->GetCollectionId() <= 0) return false;
-    const int item = GetItemDrops().PickCollectionItem(t->GetCollectionId());
+    const int item = GetSession().itemDrops.PickCollectionItem(t->GetCollectionId());
     if (item < 0) return false;
     GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
     return true;
@@ -675,7 +681,7 @@ bool CMapElement::TryDropCollectible(bool forced) {
 bool CMapElement::TryDropInventoryItem(bool forced) {
     const CMapTemplateEntity* t = GetMapTemplate();
     if (t == nullptr || !DropRolls(t->GetItemDropChance(), forced)) return false;
-    const int item = GetItemDrops().PickInventoryItem(t->GetItemTemplateId());
+    const int item = GetSession().itemDrops.PickInventoryItem(t->GetItemTemplateId());
     if (item < 0) return false;
     GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
     return true;

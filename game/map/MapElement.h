@@ -24,6 +24,7 @@ class CTemplateEntity;
 namespace game {
 
 class CGameMap;
+struct Session;
 class IElementBar;
 class IIsoDrawBackend;
 
@@ -216,6 +217,9 @@ public:
     int GetVisitorCount() const { return m_visitors; }
     void SetVisitorCount(int visitors) { m_visitors = visitors; }
     CGameMap* GetMap() const { return m_map; }
+    // The contracts the element calls: its map's session, or the null
+    // session for an element without a map.
+    Session& GetSession() const;
     // The next town update deletes an element so marked.
     void MarkForRemoval() { m_markedForRemoval = true; }
     bool IsMarkedForRemoval() const { return m_markedForRemoval; }

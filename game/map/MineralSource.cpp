@@ -5,6 +5,10 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -16,10 +20,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -136,7 +136,7 @@ int CMineralSource::GetBuildClicks() const {
 void CMineralSource::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         BecomeReady();
     } else {
         SetState(0);
@@ -281,7 +281,7 @@ int CMineralSource::CollectIcons(int amount, float collectBonus, int bonusPercen
 
 void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CMineralSourceTemplateEntity* t = MineTemplate();
     const int amount = t != nullptr ? t->GetMineInt1() : 0;
     const int kind = t != nullptr ? t->GetMineInt2() : 0;
@@ -319,7 +319,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (wallet.GetLevel() < kMinPlayerLevel) return;
     if (HostsMinigame()) {
         pendingClickState = 1;
@@ -332,7 +332,8 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
     if (stage == kClickStart) {
         if (wallet.HasEnoughEnergy(kCollectEnergy)) {
             pendingClickState = 1;
-            wallet.AddEnergy(-kCollectEnergy, 0);
+            wallet.Apply(
+                {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
             GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;

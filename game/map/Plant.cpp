@@ -6,6 +6,10 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
@@ -17,10 +21,6 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -247,7 +247,7 @@ void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
     m_spellInFlight = false;
     const std::int64_t now = GetBuildingActions().Now();
     if (m_state == kSeeded) RecordForEdit().SetPlantTime(static_cast<double>(now));
-    if (cast) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    if (cast) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
     const int before = m_state;
     const CPlantTemplateEntity* t = PlantTemplate();
     const std::int64_t grow = GrowMinutes();
@@ -267,7 +267,7 @@ void CPlant::GrowInstantly(bool notifyQuest, int itemId) {
     m_spellInFlight = false;
     SetState(kReady);
     RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now() - GrowMinutes() * 60));
-    if (notifyQuest) GetQuestEvents().NotifyEvent(kSpellQuestEvent, itemId, 1);
+    if (notifyQuest) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
 }
 
 void CPlant::LoadSprite() {
@@ -328,7 +328,7 @@ void CPlant::FinishSeeding() {
     CancelPendingClick();
     SetCompletionCallback(nullptr);
     RecordForEdit().SetTemplateId(m_pendingSeed);
-    GetQuestEvents().NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
+    GetSession().questEvents.NotifyEvent(kSeedQuestEvent, m_pendingSeed, 1);
     ReloadSprites();
     if (IsMarked() && GetMap() != nullptr) GetMap()->ClearMarks();
     SetState(kSeeded);
@@ -350,15 +350,16 @@ void CPlant::ResetPlot() {
 void CPlant::FinishHarvest() {
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(GetTemplateId(), kHarvestAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetQuestEvents().NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kHarvestQuestEvent, GetTemplateId(), 1);
     ResetPlot();
 }
 
 void CPlant::CleanWilted() {
-    GetPlayerWallet().AddMoney(-kCleaningCoins, 0, false);
+    GetSession().purse.Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -kCleaningCoins});
     ResetPlot();
 }
 
@@ -388,13 +389,14 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
             return;
     }
     if (stage == kClickStart) {
-        ITownWallet& wallet = GetTownWallet();
+        IPurse& wallet = GetSession().purse;
         if (!wallet.HasEnoughEnergy(kHarvestEnergy)) {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
             return;
         }
-        wallet.AddEnergy(-kHarvestEnergy, 0);
+        wallet.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kHarvestEnergy});
         pendingClickState = 1;
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
     } else if (stage == kClickActionPoint) {
@@ -445,7 +447,7 @@ void CPlant::Draw(float originX, float originY, float zoom, TDrawLayer layer) {
 }
 
 bool CPlant::ShowsTutorialPointer() const {
-    const IQuestEvents& quests = GetQuestEvents();
+    const IQuestEvents& quests = GetSession().questEvents;
     if (!quests.IsFirstQuestSlotFlagged() || m_state != kEmpty || GetMap() == nullptr) return false;
     if (!GetMap()->ClaimTutorialHintForFrame()) return false;
     int firstTask = 0;

@@ -4,11 +4,12 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/WorldManager.h"
-#include "game/player/TownPlayer.h"
 
 namespace game {
 
@@ -44,7 +45,7 @@ ZoneRect CSpecialElement::GetZoneRect(int id) {
 }
 
 bool CSpecialElement::CanBeClicked() const {
-    return GetTownPlayer().GetTutorialStep() > 6;
+    return GetSession().townPlayer.GetTutorialStep() > 6;
 }
 
 bool CSpecialElement::CanBeHandled() const {

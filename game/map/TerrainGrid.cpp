@@ -11,6 +11,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/core/graphics/BatchQuad.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/IsoDrawBackend.h"
@@ -19,7 +20,6 @@
 #include "game/map/MapElement.h"
 #include "game/map/MapZones.h"
 #include "game/map/format/TileMapFile.h"
-#include "game/player/PlayerQueries.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -455,8 +455,12 @@ void CGroundMap::LoadExpansions(const tamsa::Record& record) {
     }
 }
 
+const IPlayerQueries& CGroundMap::Player() const {
+    return m_owner != nullptr ? m_owner->GetPlayer() : NullPlayerQueries();
+}
+
 void CGroundMap::RevealZone(int zoneId) {
-    if (!GetPlayerQueries().HasExploredZone(zoneId)) return;
+    if (!Player().HasExploredZone(zoneId)) return;
     ZoneRect rect = GetZoneRect(zoneId);
     if (rect.left > rect.right) std::swap(rect.left, rect.right);
     if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
@@ -507,7 +511,7 @@ bool CGroundMap::FindExplorationTarget(kesto::core::TVector2D<int>& tile) const 
 }
 
 bool CGroundMap::IsExplorationCountReached() const {
-    return GetPlayerQueries().GetExploredZoneCount() > kLastExplorationCount;
+    return Player().GetExploredZoneCount() > kLastExplorationCount;
 }
 
 void CGroundMap::RevealStep(int ms) {

@@ -32,6 +32,7 @@ class BatchQuad;
 class CIsoRenderer;
 class CMapElement;
 class IGroundMapOwner;
+class IPlayerQueries;
 
 class CGroundMap : public IGroundMap, public Drawable2D {
 public:
@@ -82,6 +83,8 @@ public:
     bool IsLoaded() const { return !m_cellWords.empty(); }
     // Told when the land grows (not owned); null: nobody is.
     void SetOwner(IGroundMapOwner* owner) { m_owner = owner; }
+    // The owner's player; the null form without an owner.
+    const IPlayerQueries& Player() const;
     const std::string& GetPath() const { return m_path; }
 
     // The cell of a town tile (floor divisions); may lie outside the grid.

@@ -3,11 +3,12 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/FlyingIcons.h"
-#include "game/player/TownPlayer.h"
 
 namespace game {
 
@@ -129,7 +130,7 @@ void TimeBasedBuilding::OnFirstCreation() {
 void TimeBasedBuilding::OnConstructionFinished(bool allSteps) {
     CTimedBuilding::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    if (minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId())) {
+    if (minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId())) {
         SetProductionStart(0.0);
         SetState(1);
         ShowStatusIcon(GetStatusIconAnimation());

@@ -6,6 +6,10 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -16,9 +20,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -54,8 +55,8 @@ std::int64_t ElapsedSince(double start, std::int64_t now) {
     return now >= from ? now - from : 0;
 }
 
-bool IsTownTutorialRunning() {
-    return GetTownPlayer().GetTutorialStep() < ITownPlayer::kTutorialOver;
+bool IsTownTutorialRunning(const Session& session) {
+    return session.townPlayer.GetTutorialStep() < ITownPlayer::kTutorialOver;
 }
 
 std::unique_ptr<SpritePlayer> LoadProductionAnimation(const CBuildingTemplateEntity& t,
@@ -161,7 +162,7 @@ void CTimedBuilding::ResetTimeStampsToNow() {
 void CTimedBuilding::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_state != 0) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(GetProductionMinutes()) * 60) SetState(1);
 }
 
@@ -198,7 +199,7 @@ CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {
 void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     IFlyingIconManager& icons = GetFlyingIcons();
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
@@ -247,13 +248,13 @@ bool CTimedBuilding::StartCollectTap(bool free) {
         GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
         return true;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (!wallet.HasEnoughEnergy(kCollectEnergy)) {
         pendingClickState = 0;
         return false;
     }
     pendingClickState = 1;
-    wallet.AddEnergy(-kCollectEnergy, 0);
+    wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
     ShowCollectFx(kEnergyFx, -kCollectEnergy);
     GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;

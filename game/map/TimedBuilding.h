@@ -18,6 +18,8 @@ class CCommunityBuildingEntity;
 
 namespace game {
 
+struct Session;
+
 class CTimedBuilding : public CConstructable {
 public:
     static constexpr int kStatusReady = 0;
@@ -78,8 +80,8 @@ private:
 // Seconds since `start` on the game clock at `now`: the start truncated to
 // an unsigned 32-bit value; 0 when it lies after `now`.
 std::int64_t ElapsedSince(double start, std::int64_t now);
-// While the player's first-play tutorial runs.
-bool IsTownTutorialRunning();
+// While the player's first-play tutorial runs, as the session's player says.
+bool IsTownTutorialRunning(const Session& session);
 // The production animation a building template names, placed by rectangle
 // 0 of frame 0 of the building's own sprite `own` (written to `offset`);
 // null when the template names none or its file gives no sprite.

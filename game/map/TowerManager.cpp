@@ -2,12 +2,13 @@
 
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/JewelTower.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace {
@@ -86,7 +87,8 @@ void CTowerManager::ReportNewlyOnLand() {
     for (std::size_t i = 0; i < m_towers.size(); ++i) {
         game::CJewelTower* tower = GetTower(static_cast<int>(i));
         if (tower == nullptr || !tower->CheckNewlyOnLand()) continue;
-        game::GetQuestEvents().NotifyEvent(game::CJewelTower::kOnLandQuest, tower->GetTemplateId(), 1);
+        tower->GetSession().questEvents.NotifyEvent(game::CJewelTower::kOnLandQuest, tower->GetTemplateId(),
+                                                    1);
         const CJewelTowerTemplateEntity* t = tower->GetTemplate();
         game::GetMapHost().TrackEventValues(game::CJewelTower::kOnLandEvent,
                                             {t != nullptr ? t->GetTrackingItemId() : 0});

@@ -6,6 +6,8 @@
 #include "datarecords/entities/gen/CWonderEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
@@ -15,7 +17,6 @@
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/QuestEvents.h"
 
 namespace game {
 
@@ -88,7 +89,7 @@ void CWonder::BecomeProducing() {
 void CWonder::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction() || m_ready) return;
-    const std::int64_t elapsed = IsTownTutorialRunning() ? 0 : GetElapsedSeconds();
+    const std::int64_t elapsed = IsTownTutorialRunning(GetSession()) ? 0 : GetElapsedSeconds();
     if (elapsed > static_cast<std::int64_t>(ProductionMinutes()) * 60) CashBoost();
 }
 
@@ -137,7 +138,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
 void CWonder::Collect() {
     if (IsInConstruction()) return;
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
     IFlyingIconManager& icons = GetFlyingIcons();
     if (t != nullptr) {

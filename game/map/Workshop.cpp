@@ -5,6 +5,10 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/FlyingIcons.h"
@@ -14,10 +18,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/map/WonderManager.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -96,7 +96,7 @@ int CWorkshop::GetBuildClicks() const {
 void CWorkshop::OnConstructionFinished(bool allSteps) {
     CConstructable::OnConstructionFinished(allSteps);
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
-    SetState(minigame != nullptr && !GetTownPlayer().IsIdRecorded(minigame->GetId()) ? 1 : 0);
+    SetState(minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId()) ? 1 : 0);
     // The wonders requiring this building learn of it.
     IWonderManager& wonders = GetWonderManager();
     wonders.OnBuildingFinished(GetTemplateId());
@@ -191,7 +191,7 @@ void CWorkshop::CashBoost() {
 
 void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    GetQuestEvents().NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
+    GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
     IFlyingIconManager& icons = GetFlyingIcons();
     if (t != nullptr) {
@@ -234,14 +234,14 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         actions.OpenMinigame(*this);
         return;
     }
-    ITownWallet& wallet = GetTownWallet();
+    IPurse& wallet = GetSession().purse;
     if (m_state == 0) {
         actions.OpenElementInfo(*this);
     } else if (m_state == 1) {
         if (stage == kClickStart) {
             if (wallet.HasEnoughEnergy(1)) {
                 pendingClickState = 1;
-                wallet.AddEnergy(-1, 0);
+                wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -1});
                 ShowCollectFx(kCollectFx, -1);
                 GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
@@ -257,13 +257,13 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         }
     } else if (m_state == -1) {
         const int mana = VisitsNeeded();
-        ISupplyWallet& purse = GetSupplyWallet();
+        IPurse& purse = GetSession().purse;
         if (!purse.HasEnoughMana(mana)) {
             actions.ShowPopup("STR_POP_SUPPLY_MANA");
             return;
         }
-        purse.AddMana(-mana);
-        GetQuestEvents().NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
+        purse.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kMana, .amount = -mana});
+        GetSession().questEvents.NotifyEvent(kManaQuestEvent, GetTemplateId(), 1);
         m_fairyTime = 1;
         RecordForEdit().SetVisitCount(static_cast<int16_t>(mana));
         SetState(0);

@@ -5,10 +5,13 @@
 
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/HudText.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/map/GameMap.h"
@@ -16,7 +19,6 @@
 #include "game/map/TowerManager.h"
 #include "game/market/MarketElement.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -172,7 +174,7 @@ void CFashionHouseShopGui::OnButtonClicked(int element) {
 
 void CFashionHouseShopGui::Buy(const CMarketPriceEntity& price) {
     if (m_shop == nullptr) return;
-    if (GetPlayerWallet().GetMoney(price.GetCurrency()) >= price.GetPrice()) {
+    if (GUIStack::GetInstance()->GetSession().purse.GetMoney(price.GetCurrency()) >= price.GetPrice()) {
         m_shop->BuyEntry(*m_entry, price);
     } else {
         m_shop->OnNotEnoughMoney(price.GetPrice(), price.GetCurrency(), *m_entry, price);

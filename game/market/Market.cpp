@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
 #include "game/online/PurchaseProducts.h"
 
@@ -23,10 +24,27 @@ bool IsListed(const CTemplateEntity& tmpl) {
     return decoration == nullptr || decoration->GetDecorationInt1() != 0;
 }
 
+game::IMarketPrices& CurrentMarket() {
+    CMarket* market = CMarket::GetInstance();
+    return market != nullptr ? static_cast<game::IMarketPrices&>(*market) : game::NullMarketPrices();
+}
+
+class MarketPricesForwarder final : public game::IMarketPrices {
+public:
+    bool FindPrice(int templateId, int& moneyKind, int& amount) const override {
+        return CurrentMarket().FindPrice(templateId, moneyKind, amount);
+    }
+    void RefreshUnlockedItems(bool markNew) override { CurrentMarket().RefreshUnlockedItems(markNew); }
+};
+
 }  // namespace
 
-CMarket::CMarket() {
-    game::SetMarketPrices(this);
+game::IMarketPrices& game::CurrentMarketPrices() {
+    static MarketPricesForwarder forwarder;
+    return forwarder;
+}
+
+CMarket::CMarket() : m_session(&game::NullSession()) {
     game::SetMarketEntries(this);
 }
 
@@ -35,7 +53,6 @@ CMarket::~CMarket() {
     DeleteOwnedEntries();
     m_purchase.clear();
     game::SetMarketEntries(nullptr);
-    game::SetMarketPrices(nullptr);
 }
 
 void CMarket::DeleteOwnedEntries() {
@@ -73,7 +90,7 @@ void CMarket::Load() {
         if (SubcategoryOf(entry) == kSubcategoryRubyPacks) m_purchase.push_back(entry);
     }
     ApplyOfflineStore();
-    game::IPurchaseProducts& products = game::GetPurchaseProducts();
+    game::IPurchaseProducts& products = m_session->purchaseProducts;
     products.RefreshProducts();
     const std::vector<CMarketElement*> current = products.GetProductEntries();
     if (!current.empty()) SetPurchaseEntries(current);

@@ -4,17 +4,17 @@
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
 // manager. It answers the town's and the quests' questions about the shop
-// (player/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
+// (contracts/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
 #include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/MarketPrices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMarketElement;
@@ -22,7 +22,8 @@ class CMarketPriceEntity;
 
 namespace game {
 struct OfflineStoreItem;
-}
+struct Session;
+}  // namespace game
 
 // Shop subcategory codes of the price records and the tabs' filter values.
 enum TMarketSubcategories : int32_t {
@@ -63,6 +64,11 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
+    // The contracts the market calls (the store catalogue, the purchase
+    // manager's products): the session the game gave (it outlives the
+    // market), else the null session.
+    game::Session& GetSession() const { return *m_session; }
+    void UseSession(game::Session& session) { m_session = &session; }
     CMarket();
     ~CMarket() override;
 
@@ -144,4 +150,14 @@ private:
     bool m_loaded = false;
     int m_sortMode = 0;
     bool m_discount = false;
+    game::Session* m_session;
 };
+
+namespace game {
+
+// The market's prices for the session: they live as long as the program and
+// answer from the market that exists now (CMarket::GetInstance()), else as
+// the null form.
+IMarketPrices& CurrentMarketPrices();
+
+}  // namespace game

@@ -8,6 +8,7 @@
 
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
@@ -26,15 +27,15 @@ int WholeAmount(double amount) {
 }  // namespace
 
 void CMarket::ApplyOfflineStore() {
-    const game::IOfflineStore* store = game::GetOfflineStore();
-    if (store == nullptr || !m_loaded || store->GetItems().empty()) return;
+    const game::IOfflineStore& store = m_session->offlineStore;
+    if (!m_loaded || store.GetItems().empty()) return;
     CMarketNewCategory* fresh = CMarketNewCategory::GetInstance();
     CMarketTop10Category* top = CMarketTop10Category::GetInstance();
     if (fresh != nullptr) fresh->Clear();
     if (top != nullptr) top->Clear();
     m_discount = false;
     m_active.clear();
-    const std::vector<game::OfflineStoreItem>& items = store->GetItems();
+    const std::vector<game::OfflineStoreItem>& items = store.GetItems();
     for (CMarketElement* entry : m_all) {
         const CMarketPriceEntity* price = entry->GetPriceEntity();
         if (price == nullptr) continue;

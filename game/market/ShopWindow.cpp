@@ -5,17 +5,19 @@
 
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/FlyingIcons.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/core/Rect.h"
 
 namespace game {
@@ -163,7 +165,7 @@ private:
         CMarketElement* entry = m_entries[index];
         CMarketPriceEntity* price = entry->GetPriceEntity();
         if (entry->IsLocked() || price == nullptr) return;
-        if (GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
+        if (GUIStack::GetInstance()->GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
             CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, false, price->GetPrice(), false);
             return;
         }

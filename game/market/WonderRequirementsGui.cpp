@@ -5,17 +5,19 @@
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -204,7 +206,8 @@ void CWonderRequirementsGui::OnButtonClicked(int element) {
 void CWonderRequirementsGui::Buy(CMarketPriceEntity& price) {
     const int type = price.GetCurrency();
     const int amount = price.GetPrice();
-    const bool enough = (type == 0 || type == 1) && GetPlayerWallet().GetMoney(type) >= amount;
+    const bool enough =
+        (type == 0 || type == 1) && GUIStack::GetInstance()->GetSession().purse.GetMoney(type) >= amount;
     if (enough) {
         m_owner.BuyEntry(m_entry, price);
     } else {

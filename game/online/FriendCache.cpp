@@ -4,17 +4,20 @@ namespace game {
 
 namespace {
 
-NullFriendCache g_null;
-IFriendCache* g_cache = nullptr;
+class NoFriends : public IFriendCache {
+public:
+    const Friends& GetFriends() const override { return m_none; }
+    SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
+
+private:
+    Friends m_none;
+};
 
 }  // namespace
 
-IFriendCache& GetFriendCache() {
-    return g_cache != nullptr ? *g_cache : g_null;
-}
-
-void SetFriendCache(IFriendCache* cache) {
-    g_cache = cache;
+IFriendCache& NullFriendCache() {
+    static NoFriends cache;
+    return cache;
 }
 
 }  // namespace game

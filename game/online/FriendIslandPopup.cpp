@@ -4,17 +4,16 @@ namespace game {
 
 namespace {
 
-NullFriendIslandPopupMaker g_null;
-IFriendIslandPopupMaker* g_maker = nullptr;
+class NoPopups : public IFriendIslandPopupMaker {
+public:
+    std::unique_ptr<IFriendIslandPopup> MakePopup() override { return nullptr; }
+};
 
 }  // namespace
 
-IFriendIslandPopupMaker& GetFriendIslandPopupMaker() {
-    return g_maker != nullptr ? *g_maker : g_null;
-}
-
-void SetFriendIslandPopupMaker(IFriendIslandPopupMaker* maker) {
-    g_maker = maker;
+IFriendIslandPopupMaker& NullFriendIslandPopupMaker() {
+    static NoPopups maker;
+    return maker;
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // The friend island popup of the world map, which belongs to the online
-// layer: made by the maker the online layer registers, put on the window
+// layer: made by the maker the session holds, put on the window
 // stack by Open, taken off it when deleted. The null maker makes none, so no
 // popup opens until the online layer exists.
 
@@ -34,14 +34,7 @@ public:
     virtual std::unique_ptr<IFriendIslandPopup> MakePopup() = 0;
 };
 
-class NullFriendIslandPopupMaker : public IFriendIslandPopupMaker {
-public:
-    std::unique_ptr<IFriendIslandPopup> MakePopup() override { return nullptr; }
-};
-
-// The registered maker, or the null form.
-IFriendIslandPopupMaker& GetFriendIslandPopupMaker();
-// `maker` (not owned) answers from now on; null restores the null form.
-void SetFriendIslandPopupMaker(IFriendIslandPopupMaker* maker);
+// The null form.
+IFriendIslandPopupMaker& NullFriendIslandPopupMaker();
 
 }  // namespace game

@@ -3,15 +3,20 @@
 namespace game {
 
 namespace {
-IOfflineStore* g_store = nullptr;
+
+class NoStore : public IOfflineStore {
+public:
+    const std::vector<OfflineStoreItem>& GetItems() const override { return m_none; }
+
+private:
+    std::vector<OfflineStoreItem> m_none;
+};
+
 }  // namespace
 
-IOfflineStore* GetOfflineStore() {
-    return g_store;
-}
-
-void SetOfflineStore(IOfflineStore* store) {
-    g_store = store;
+const IOfflineStore& NullOfflineStore() {
+    static const NoStore store;
+    return store;
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // The online store's catalogue as the shop reads it: items named after the
-// shop's key texts, with their prices, bonus quantities and tags. The store
-// layer registers its catalogue when it has one; until then there is none.
+// shop's key texts, with their prices, bonus quantities and tags. The session
+// holds the store layer's catalogue; until there is one, it is empty.
 
 #include <string>
 #include <vector>
@@ -31,9 +31,7 @@ public:
     virtual const std::vector<OfflineStoreItem>& GetItems() const = 0;
 };
 
-// The registered catalogue, or null when there is none.
-IOfflineStore* GetOfflineStore();
-// `store` (not owned) is the catalogue from now on; null: none.
-void SetOfflineStore(IOfflineStore* store);
+// The null form: an empty catalogue.
+const IOfflineStore& NullOfflineStore();
 
 }  // namespace game

@@ -20,9 +20,7 @@ public:
     virtual std::vector<CMarketElement*> GetProductEntries() const = 0;
 };
 
-// The registered purchase manager, or the null form.
-IPurchaseProducts& GetPurchaseProducts();
-// `products` (not owned) answers from now on; null restores the null form.
-void SetPurchaseProducts(IPurchaseProducts* products);
+// The null form.
+IPurchaseProducts& NullPurchaseProducts();
 
 }  // namespace game

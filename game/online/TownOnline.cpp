@@ -4,17 +4,18 @@ namespace game {
 
 namespace {
 
-NullTownOnline g_null;
-ITownOnline* g_online = nullptr;
+class NoOnline : public ITownOnline {
+public:
+    void SetPurchaseLocation(int) override {}
+    void RefreshUpdateNotifications() override {}
+    bool GetRandomCachedFriend(std::string&) override { return false; }
+};
 
 }  // namespace
 
-ITownOnline& GetTownOnline() {
-    return g_online != nullptr ? *g_online : g_null;
-}
-
-void SetTownOnline(ITownOnline* online) {
-    g_online = online;
+ITownOnline& NullTownOnline() {
+    static NoOnline online;
+    return online;
 }
 
 }  // namespace game

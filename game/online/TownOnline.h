@@ -1,7 +1,7 @@
 #pragma once
 // What the town screen asks of the online layer: the purchase location the
 // shop reports, the update notifications refreshed and saved, and a random
-// friend from the cached friend list. The online layer registers its answer;
+// friend from the cached friend list. The session holds the online layer's answer;
 // the null form has no purchases, nothing to refresh and no friend.
 
 #include <string>
@@ -18,16 +18,7 @@ public:
     virtual bool GetRandomCachedFriend(std::string& friendId) = 0;
 };
 
-class NullTownOnline : public ITownOnline {
-public:
-    void SetPurchaseLocation(int) override {}
-    void RefreshUpdateNotifications() override {}
-    bool GetRandomCachedFriend(std::string&) override { return false; }
-};
-
-// The registered answer, or the null form.
-ITownOnline& GetTownOnline();
-// `online` (not owned) answers from now on; null restores the null form.
-void SetTownOnline(ITownOnline* online);
+// The null form.
+ITownOnline& NullTownOnline();
 
 }  // namespace game

@@ -10,6 +10,11 @@
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
@@ -18,16 +23,9 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
-#include "game/player/ItemDrops.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "game/player/SaveBlocks.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPantry.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownWallet.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
@@ -66,6 +64,8 @@ public:
     void SetAchievementProgress(int, int) override {}
     void SetPopulationValue(int population) override { CPlayer::SetLastTownPopulation(population); }
     void SetPopulationText(const std::string& text) override { m_player.SetPopulationText(text); }
+    void SetTownName(const std::string& name) override { m_player.SetTownName(name); }
+    bool IsPetTutorialStep() const override { return m_player.IsPetTutorialStep(); }
 
 private:
     CPlayer& m_player;
@@ -83,45 +83,17 @@ constexpr const char* kFriendCountRecord = "friends";
 
 namespace game {
 
-// The profile as the town's buildings, the windows and the bakery spend it.
-class PlayerPurse final : public ITownWallet, public IPlayerWallet, public ISupplyWallet, public ITownPantry {
+// The profile as the town's buildings, the windows and the states spend it.
+class PlayerPurse final : public IPurse {
 public:
     explicit PlayerPurse(CPlayer& player) : m_player(player) {}
 
-    bool HasEnoughEnergy(int amount) override { return m_player.HasEnoughEnergy(amount); }
-    void AddEnergy(int amount, int silent) override { m_player.AddEnergy(amount, silent != 0); }
-    void AddInventoryItem(int templateId, int count) override {
-        m_player.AddInventoryItem(templateId, count);
-    }
-    void SetTownName(const std::string& name) override { m_player.SetTownName(name); }
-    int GetLevel() const override { return m_player.GetLevel(); }
-
     std::int32_t GetMoney(std::int32_t moneyType) const override { return m_player.GetMoney(moneyType); }
-    void AddMoney(std::int32_t amount, std::int32_t moneyType, bool silent) override {
-        m_player.AddMoney(amount, moneyType, silent);
-    }
-
+    bool HasEnoughEnergy(int amount) override { return m_player.HasEnoughEnergy(amount); }
     bool HasEnoughMana(int amount) const override { return m_player.HasEnoughMana(amount); }
-    void AddMana(int amount) override { m_player.AddMana(amount); }
-
-    void AddPetFood(int foodId, int count) override { m_player.AddPetFood(foodId, count); }
-    bool SpendPetFood(int foodId, int count) override { return m_player.SpendPetFood(foodId, count); }
     int GetPetFoodCount(int foodId) const override { return m_player.GetPetFoodCount(foodId); }
-    bool IsPetTutorialStep() const override { return m_player.IsPetTutorialStep(); }
-
-    void Register() {
-        SetTownWallet(this);
-        SetPlayerWallet(this);
-        SetSupplyWallet(this);
-        SetTownPantry(this);
-    }
-    // Back to the null forms, where this purse still answers.
-    void Unregister() {
-        if (&GetTownWallet() == this) SetTownWallet(nullptr);
-        if (&GetPlayerWallet() == this) SetPlayerWallet(nullptr);
-        if (&GetSupplyWallet() == this) SetSupplyWallet(nullptr);
-        if (&GetTownPantry() == this) SetTownPantry(nullptr);
-    }
+    int GetLevel() const override { return m_player.GetLevel(); }
+    bool Apply(const PurseChange& change) override { return m_player.Apply(change); }
 
 private:
     CPlayer& m_player;
@@ -132,18 +104,12 @@ private:
 CPlayer::CPlayer()
     : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
     SetServices(Services{});
-    game::SetPlayerQueries(this);
-    game::SetTownPlayer(m_townView.get());
-    m_purse->Register();
-    m_itemDrops = game::MakeTableItemDrops();
-    game::SetItemDrops(m_itemDrops.get());
 }
 
-CPlayer::~CPlayer() {
-    if (&game::GetPlayerQueries() == this) game::SetPlayerQueries(nullptr);
-    if (&game::GetTownPlayer() == m_townView.get()) game::SetTownPlayer(nullptr);
-    m_purse->Unregister();
-    if (&game::GetItemDrops() == m_itemDrops.get()) game::SetItemDrops(nullptr);
+CPlayer::~CPlayer() {}
+
+game::IPurse& CPlayer::GetPurse() const {
+    return *m_purse;
 }
 
 void CPlayer::SetServices(const Services& services) {
@@ -156,6 +122,7 @@ void CPlayer::SetServices(const Services& services) {
     if (m_services.ageGate == nullptr) m_services.ageGate = &g_nullAgeGate;
     if (m_services.offerWall == nullptr) m_services.offerWall = &g_nullOfferWall;
     if (m_services.quests == nullptr) m_services.quests = &g_nullQuests;
+    if (m_services.session == nullptr) m_services.session = &game::NullSession();
 }
 
 void CPlayer::ResetForTests() {
@@ -205,7 +172,7 @@ void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent) {
             SendEvent(kEventResourceEmpty, {rubies ? 36196 : 36197, GetTrackingLevelValue()});
         }
         if (!rubies && amount > 0) {
-            game::GetQuestEvents().NotifyEvent(kQuestEventCoinsEarned, -1, amount);
+            m_services.session->questEvents.NotifyEvent(kQuestEventCoinsEarned, -1, amount);
             return;
         }
     }
@@ -243,6 +210,46 @@ void CPlayer::AddResource(int32_t amount, int32_t kind) {
         default:
             break;
     }
+}
+
+bool CPlayer::Apply(const game::PurseChange& change) {
+    using game::PurseEntry;
+    // The checks: the direction fits the reason; experience and collection
+    // items are only given; items are taken only while enough are held.
+    if (!game::FitsReason(change)) return false;
+    const int32_t amount = change.amount;
+    switch (change.entry) {
+        case PurseEntry::kMoney:
+            AddMoney(amount, change.id, change.silent);
+            return true;
+        case PurseEntry::kEnergy:
+            AddEnergy(amount, change.silent);
+            return true;
+        case PurseEntry::kMana:
+            AddMana(amount);
+            return true;
+        case PurseEntry::kExperience:
+            if (amount < 0) return false;
+            AddXp(amount, change.silent);
+            return true;
+        case PurseEntry::kInventoryItem:
+            if (amount >= 0) {
+                AddInventoryItem(change.id, amount);
+                return true;
+            }
+            if (GetInventoryItemCount(change.id) < -amount) return false;
+            RemoveInventoryItems(change.id, -amount);
+            return true;
+        case PurseEntry::kPetFood:
+            if (amount < 0) return SpendPetFood(change.id, -amount);
+            AddPetFood(change.id, amount);
+            return true;
+        case PurseEntry::kCollectionItem:
+            if (amount < 0) return false;
+            for (int32_t i = 0; i < amount; ++i) AddCollectionItem(change.id, change.silent ? 0 : 1);
+            return true;
+    }
+    return false;
 }
 
 int32_t CPlayer::GetResource(int32_t kind) const {

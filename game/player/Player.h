@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "datarecords/entities/types/CGamePlayerEntity.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/features/RateGameRule.h"
-#include "game/player/PlayerQueries.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CAchievementSaveEntity;
@@ -32,17 +32,19 @@ class ICrmPointcuts;
 }
 
 namespace game {
+struct Session;
 class CustomerCarePass;
+struct PurseChange;
 class IAgeGate;
 class IItemDrops;
 class IOfferWall;
+class IPurse;
 class IPendingPopups;
 class IPlayerHost;
 class IQuestProgress;
 class IRateGamePrompt;
 class ITownPlayer;
 class ITrackingServices;
-class PlayerPurse;
 namespace common {
 class TrackingSession;
 }
@@ -82,16 +84,18 @@ public:
         game::IAgeGate* ageGate = nullptr;
         game::IOfferWall* offerWall = nullptr;
         game::IQuestProgress* quests = nullptr;
+        // The contracts the profile calls (quest events, item explanations);
+        // null: the null session.
+        game::Session* session = nullptr;
     };
     struct GiftedValue {
         int32_t amount = 0;
         int32_t kind = 0;
     };
 
-    // Registers the instance, the player queries, the town map's view of the
-    // player (TownPlayer.h) and its purse: the town wallet, player wallet,
-    // supply wallet and pantry the map and windows spend through. The block files live in the user folder
-    // (kesto::System::GetUserFolder).
+    // Registers the instance; the session reaches the player queries, the
+    // town map's view of the player and the purse through ProfileAnswers.h.
+    // The block files live in the user folder (kesto::System::GetUserFolder).
     CPlayer();
     ~CPlayer() override;
     CPlayer(const CPlayer&) = delete;
@@ -291,6 +295,16 @@ public:
     // population) and the friend counts, so each test starts clean.
     static void ResetForTests();
 
+    // The profile as the town map sees it (the session reaches it through
+    // ProfileTownPlayer()).
+    game::ITownPlayer& GetTownView() const { return *m_townView; }
+    // The purse (ProfilePurse() for the session): its queries, and Apply.
+    game::IPurse& GetPurse() const;
+    // Every change of the money, energy, mana, experience and items the game
+    // makes: checked, then applied (through the Add and Spend calls below);
+    // false, nothing changed, when refused.
+    bool Apply(const game::PurseChange& change);
+
 private:
     const Services& Get() const { return m_services; }
     void SendEvent(int id, const std::vector<int64_t>& values) const;
@@ -340,8 +354,7 @@ private:
     // What the town map asks; achievements answer as the null form does
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
-    std::unique_ptr<game::PlayerPurse> m_purse;
-    std::unique_ptr<game::IItemDrops> m_itemDrops;
+    std::unique_ptr<game::IPurse> m_purse;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;

@@ -10,9 +10,11 @@
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/ItemExplanation.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/ItemExplanation.h"
+#include "game/contracts/Session.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 
 namespace {
 
@@ -39,27 +41,12 @@ bool Contains(const std::vector<int32_t>& ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-class NullItemExplanations : public game::IItemExplanations {
-public:
-    void Show(const game::ItemExplanation&) override {}
-};
-NullItemExplanations g_nullExplanations;
-game::IItemExplanations* g_explanations = nullptr;
-
 }  // namespace
 
 namespace game {
 
-IItemExplanations& GetItemExplanations() {
-    return g_explanations != nullptr ? *g_explanations : g_nullExplanations;
-}
-
-void SetItemExplanations(IItemExplanations* explanations) {
-    g_explanations = explanations;
-}
-
 // The map elements' drops, picked from the item tables while they are loaded.
-class TableItemDrops final : public IItemDrops {
+class ItemTableDrops final : public IItemDrops {
 public:
     int PickCollectionItem(int collectionId) override {
         const auto* table = CCollectibleItemTemplateManager::GetInstance();
@@ -73,8 +60,9 @@ public:
     }
 };
 
-std::unique_ptr<IItemDrops> MakeTableItemDrops() {
-    return std::make_unique<TableItemDrops>();
+IItemDrops& TableItemDrops() {
+    static ItemTableDrops drops;
+    return drops;
 }
 
 }  // namespace game
@@ -121,7 +109,7 @@ void CPlayer::ExplainFirstItemOfCategory(int32_t itemId) {
     explanation.iconSprite = ToBinarySpritePath(item->GetSprite());
     explanation.iconFolder = item->GetSpriteFolder();
     explanation.iconAnimation = ParseEntityIdString(*item);
-    game::GetItemExplanations().Show(explanation);
+    m_services.session->itemExplanations.Show(explanation);
 }
 
 void CPlayer::RemoveInventoryItems(int32_t itemId, int32_t count) {

@@ -12,6 +12,7 @@
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
@@ -68,16 +69,11 @@ int64_t TownPopulation() {
 }  // namespace
 
 CQuestManager::CQuestManager() : m_progressSeam(std::make_unique<ProgressSeam>(*this)) {
-    game::SetQuestEvents(this);
-    game::SetTutorialTarget(this);
     m_questClock = GetGameTime();
     Reset();
 }
 
-CQuestManager::~CQuestManager() {
-    game::SetQuestEvents(nullptr);
-    game::SetTutorialTarget(nullptr);
-}
+CQuestManager::~CQuestManager() = default;
 
 void CQuestManager::SetServices(const Services& services) {
     m_services = services;
@@ -311,10 +307,22 @@ std::pair<int32_t, int32_t> CQuestManager::GetRewardEntry(const CQuestTemplateEn
 void CQuestManager::GrantRewards(const CQuestTemplateEntity& quest) {
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
-    player->AddMoney(std::max(quest.GetRewardCoins(), 0), CPlayer::MONEY_COINS, false);
-    player->AddMoney(std::max(quest.GetRewardRubies(), 0), CPlayer::MONEY_RUBIES, false);
-    player->AddMana(std::max(quest.GetRewardMana(), 0));
-    player->AddXp(std::max(quest.GetRewardExperience(), 0), false);
+    using game::PurseEntry;
+    using game::PurseReason;
+    player->Apply({.reason = PurseReason::kReward,
+                   .entry = PurseEntry::kMoney,
+                   .amount = std::max(quest.GetRewardCoins(), 0),
+                   .id = CPlayer::MONEY_COINS});
+    player->Apply({.reason = PurseReason::kReward,
+                   .entry = PurseEntry::kMoney,
+                   .amount = std::max(quest.GetRewardRubies(), 0),
+                   .id = CPlayer::MONEY_RUBIES});
+    player->Apply({.reason = PurseReason::kReward,
+                   .entry = PurseEntry::kMana,
+                   .amount = std::max(quest.GetRewardMana(), 0)});
+    player->Apply({.reason = PurseReason::kReward,
+                   .entry = PurseEntry::kExperience,
+                   .amount = std::max(quest.GetRewardExperience(), 0)});
 }
 
 void CQuestManager::TaskTrackingValues(const CQuestTemplateEntity& quest, int64_t out[3]) const {
@@ -327,9 +335,9 @@ void CQuestManager::TaskTrackingValues(const CQuestTemplateEntity& quest, int64_
 }
 
 void ReportPhotoSharedToQuests() {
-    game::GetQuestEvents().NotifyEvent(28, -1, 1);
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->NotifyEvent(28, -1, 1);
 }
 
 void ReportPhotoSavedToQuests() {
-    game::GetQuestEvents().NotifyEvent(34, -1, 1);
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->NotifyEvent(34, -1, 1);
 }

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/player/QuestEvents.h"
-#include "game/player/TutorialTarget.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/TutorialTarget.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CQuestStatusEntity;
@@ -48,8 +48,9 @@ public:
         game::ITrackingServices* tracking = nullptr;
     };
 
-    // Registers the event hook and the tutorial target, sets the quest
-    // clock and resets. The block file lives in the user folder.
+    // Sets the quest clock and resets; the session reaches its event hook and
+    // tutorial target through QuestAnswers.h. The block file lives in the
+    // user folder.
     CQuestManager();
     ~CQuestManager() override;
     CQuestManager(const CQuestManager&) = delete;
@@ -175,6 +176,6 @@ private:
 };
 
 // The pet photo screen's reports: a photo shared (kind 28) and a photo
-// saved (kind 34), object -1, value 1.
+// saved (kind 34), object -1, value 1, to the quest manager when it exists.
 void ReportPhotoSharedToQuests();
 void ReportPhotoSavedToQuests();

@@ -4,11 +4,11 @@
 // slot indicator. Gifts, downloaded quests and the daily rewards keep the
 // null form's answers until their subsystems register.
 
-#include "game/player/TownProgress.h"
+#include "game/contracts/TownProgress.h"
 
 namespace game {
 
-class CQuestTownProgress : public NullTownProgress {
+class CQuestTownProgress : public NoTownProgress {
 public:
     bool HasQuestManager() const override;
     // The quest templates carry no announcement of their own: entering the

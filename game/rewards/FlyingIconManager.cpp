@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/CollectionProgressGui.h"
@@ -36,7 +37,8 @@ CIsoRenderer* MapRenderer() {
 
 }  // namespace
 
-CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking(tracking) {
+CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking)
+    : m_tracking(tracking), m_session(&NullSession()) {
     const char* name = GetMapHost().IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();
@@ -44,7 +46,12 @@ CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking) : m_tracking
 }
 
 CFlyingIconManager::~CFlyingIconManager() {
-    m_icons.clear();
+    // Out of the list before they are credited: crediting may spawn icons.
+    std::list<std::unique_ptr<CRewardIcon>> icons = std::move(m_icons);
+    for (std::unique_ptr<CRewardIcon>& icon : icons) {
+        icon->CreditRest();
+        icon.reset();
+    }
     // The panel the icons opened is the stack's, which outlives the game:
     // it goes with the icons.
     if (GUIStack::HasInstance()) {
@@ -181,6 +188,7 @@ void CFlyingIconManager::CollectIcon(CRewardIcon* icon) {
     // Out of the list before it is deleted: its crediting may spawn icons.
     std::unique_ptr<CRewardIcon> owned = std::move(*it);
     m_icons.erase(it);
+    owned->CreditRest();
 }
 
 void CFlyingIconManager::Update(int elapsedMs) {
@@ -223,6 +231,7 @@ void CFlyingIconManager::ClearIcons() {
         }
         std::unique_ptr<CRewardIcon> owned = std::move(*it);
         it = m_icons.erase(it);
+        owned->CreditRest();
     }
 }
 

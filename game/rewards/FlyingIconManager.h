@@ -29,6 +29,7 @@ class CFlyingIconParticle;
 class CRewardIcon;
 class CTutorialParticle;
 class ITrackingServices;
+struct Session;
 
 class CFlyingIconManager : public Singleton<CFlyingIconManager>, public IFlyingIconManager {
 public:
@@ -43,7 +44,7 @@ public:
     // Loads the icon sprite (the large one on large screens) and registers
     // the manager; `tracking` (not owned) may be null.
     explicit CFlyingIconManager(ITrackingServices* tracking = nullptr);
-    // Deletes the icons (crediting them) and the particles.
+    // Credits the icons, then deletes them and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
     CFlyingIconManager& operator=(const CFlyingIconManager&) = delete;
@@ -85,6 +86,10 @@ public:
     void CollectIcon(CRewardIcon* icon);
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
+    // The contracts the icons call (the quests): the session the game gave
+    // (it outlives the manager), else the null session.
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     bool IsHidden() const { return m_hidden; }
@@ -107,6 +112,7 @@ private:
     std::unique_ptr<CTutorialParticle> m_sparkle;
     bool m_hidden = false;
     ITrackingServices* m_tracking = nullptr;
+    Session* m_session;
 };
 
 }  // namespace game

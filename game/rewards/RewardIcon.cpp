@@ -7,6 +7,9 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -20,7 +23,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapHost.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -122,24 +124,30 @@ void CRewardIcon::JoinRenderer() {
     if (GetRenderer() != nullptr) GetRenderer()->AddObject(this);
 }
 
-CRewardIcon::~CRewardIcon() {
+void CRewardIcon::CreditRest() {
+    if (m_restCredited) return;
+    m_restCredited = true;
     CPlayer* player = CPlayer::GetInstance();
-    if (player != nullptr) {
-        if (m_template == nullptr || m_rewardGiven) {
-            if (m_amount != 0 && m_kind >= 0 && m_kind <= 5 && m_kind != 3)
-                player->AddResource(m_amount, m_kind);
-        } else {
-            const std::uint32_t tag = m_template->GetType();
-            const int id = m_template->GetId();
-            if (tag == CPetFoodTemplateEntity::kTag) {
-                player->AddPetFood(id, 1);
-            } else if (IsInventoryTag(tag)) {
-                player->AddInventoryItem(id, 1);
-            } else if (tag == CCollectionItemTemplateEntity::kTag) {
-                player->AddCollectionItem(id, 1);
-            }
-        }
+    if (player == nullptr) return;
+    if (m_template == nullptr || m_rewardGiven) {
+        PurseChange change;
+        if (m_amount != 0 && ResourceChange(PurseReason::kCollect, m_kind, m_amount, change))
+            player->Apply(change);
+        return;
     }
+    const std::uint32_t tag = m_template->GetType();
+    PurseEntry entry = PurseEntry::kInventoryItem;
+    if (tag == CPetFoodTemplateEntity::kTag) {
+        entry = PurseEntry::kPetFood;
+    } else if (tag == CCollectionItemTemplateEntity::kTag) {
+        entry = PurseEntry::kCollectionItem;
+    } else if (!IsInventoryTag(tag)) {
+        return;
+    }
+    player->Apply({.reason = PurseReason::kCollect, .entry = entry, .amount = 1, .id = m_template->GetId()});
+}
+
+CRewardIcon::~CRewardIcon() {
     // The map may have gone before a tutorial icon did: only its own
     // renderer's list is left.
     CGameMap* map = CGameMap::GetInstance();
@@ -216,19 +224,29 @@ void CRewardIcon::OnCollect() {
     const int id = m_template->GetId();
     if (IsInventoryTag(tag)) {
         const auto& item = static_cast<const CInventoryItemsTemplateEntity&>(*m_template);
-        if (player != nullptr) player->AddInventoryItem(id, 1);
-        GetQuestEvents().NotifyEvent(kQuestItemCollected, id, 1);
+        if (player != nullptr)
+            player->Apply({.reason = PurseReason::kCollect,
+                           .entry = PurseEntry::kInventoryItem,
+                           .amount = 1,
+                           .id = id});
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestItemCollected, id, 1);
         SwitchToInventoryPicture(item.GetSprite2(), item.GetSpriteFolder2(), item.GetAnimation2());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CPetFoodTemplateEntity::kTag) {
         const auto& food = static_cast<const CPetFoodTemplateEntity&>(*m_template);
-        if (player != nullptr) player->AddPetFood(id, 1);
-        GetQuestEvents().NotifyEvent(kQuestPetFoodCollected, -1, 1);
+        if (player != nullptr)
+            player->Apply(
+                {.reason = PurseReason::kCollect, .entry = PurseEntry::kPetFood, .amount = 1, .id = id});
+        m_manager.GetSession().questEvents.NotifyEvent(kQuestPetFoodCollected, -1, 1);
         SwitchToInventoryPicture(food.GetSprite1(), food.GetSpriteFolder1(), food.GetAnimation1());
         m_manager.AddTrailParticle(GetSprite()->GetSprite(), GetAnimation(), m_screenX, m_screenY);
     } else if (tag == CCollectionItemTemplateEntity::kTag) {
         auto item = std::static_pointer_cast<const CCollectionItemTemplateEntity>(m_template);
-        if (player != nullptr) player->AddCollectionItem(id, 1);
+        if (player != nullptr)
+            player->Apply({.reason = PurseReason::kCollect,
+                           .entry = PurseEntry::kCollectionItem,
+                           .amount = 1,
+                           .id = id});
         SwitchToInventoryPicture(item->GetIconSprite(), item->GetIconSpriteFolder(),
                                  item->GetIconAnimation());
         GUIStack* stack = GUIStack::GetInstance();

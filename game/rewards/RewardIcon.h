@@ -5,8 +5,9 @@
 // which waits for the tap. Resource icons carry an amount of a resource
 // kind; item icons carry an item template (inventory item, spell, pet food,
 // collectible); element icons only show a map element. Whatever collection
-// did not hand over is credited when the icon is deleted, so no reward is
-// lost. The icon manager owns the icons; main thread only.
+// did not hand over is credited by the manager just before it deletes the
+// icon (CreditRest), so no reward is lost. The icon manager owns the icons;
+// main thread only.
 
 #include <memory>
 #include <utility>
@@ -33,7 +34,7 @@ public:
     // An item (kind 6) or element (kind 7) icon of the template.
     CRewardIcon(CFlyingIconManager& manager, CIsoRenderer* renderer, const kesto::core::Vector2f& start,
                 int kind, std::shared_ptr<const CTemplateEntity> itemTemplate, bool sparkle);
-    // Credits what collection did not hand over, and leaves the draw list.
+    // Leaves the draw list.
     ~CRewardIcon() override;
 
     std::pair<int, int> GetColumnAndRow() const override { return {0, 0}; }
@@ -45,6 +46,10 @@ public:
     // Hands the reward over with its trail, panel and label; the manager
     // then deletes the icon.
     void OnCollect();
+    // Credits, through the purse command, what collection did not hand over:
+    // a resource icon's amount, or an item icon's item when untapped. Once;
+    // nothing without a player.
+    void CreditRest();
     void MarkTapped() { m_finished = m_tapped = true; }
     // The trail animation for a resource icon's animation: 21 coins, 22
     // experience and mana, 24 the others.
@@ -87,6 +92,7 @@ private:
     std::shared_ptr<const CTemplateEntity> m_template;
     bool m_tutorial = false;
     bool m_rewardGiven = false;
+    bool m_restCredited = false;
     bool m_sparkle = false;
 };
 

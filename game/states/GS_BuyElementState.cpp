@@ -8,19 +8,20 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/PurchaseServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PlacementTemplates.h"
-#include "game/states/PurchaseServices.h"
 
 namespace game {
 
@@ -129,9 +130,12 @@ void GS_BuyElementState::OnElementPlaced() {
         found = CMarketPricing::FindPriceEntity(templateId);
         price = found.get();
     }
-    IPlayerWallet& wallet = GetPlayerWallet();
+    IPurse& wallet = GetSession().purse;
     if (price != nullptr) {
-        wallet.AddMoney(-price->GetPrice(), price->GetCurrency(), false);
+        wallet.Apply({.reason = PurseReason::kBuy,
+                      .entry = PurseEntry::kMoney,
+                      .amount = -price->GetPrice(),
+                      .id = price->GetCurrency()});
         int currency = price->GetCurrency();
         int amount = price->GetPrice();
         if (amount == 0) {
@@ -145,8 +149,9 @@ void GS_BuyElementState::OnElementPlaced() {
             {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
              t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,
              static_cast<std::uint32_t>(rubies), GetTrackingLevelValue()});
-        GetPurchaseServices().TriggerPointcut("purchase", "{\"item\":" + JsonString(price->GetNameKey()) +
-                                                              ",\"quantity\":\"1\",\"store\":\"offline\"}");
+        GetSession().purchaseServices.TriggerPointcut(
+            "purchase",
+            "{\"item\":" + JsonString(price->GetNameKey()) + ",\"quantity\":\"1\",\"store\":\"offline\"}");
     }
     if (templateId == m_guidedItem && m_markGuided) m_element->SetMarked(true);
     // The placement tool hands the element to the town map when it ends.

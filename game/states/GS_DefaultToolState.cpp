@@ -5,6 +5,10 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/ExpansionFx.h"
@@ -16,10 +20,7 @@
 #include "game/map/SpecialElement.h"
 #include "game/map/WorldManager.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GameHost.h"
-#include "game/states/PendingTownPopups.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 
@@ -83,7 +84,7 @@ bool GS_DefaultToolState::IsBlockOffered(int column, int row) {
 }
 
 void GS_DefaultToolState::OnMapClick(Position world, Position /*screen*/) {
-    const IPlayerQueries& player = GetPlayerQueries();
+    const IPlayerQueries& player = GetSession().playerQueries;
     if (!player.HasPlayer() || player.GetTutorialStep() < kExpansionTutorialStep) return;
     std::pair<int, int> previous{kNoBlock, kNoBlock};
     if (m_marker != nullptr) previous = m_marker->GetColumnAndRow();
@@ -129,13 +130,13 @@ void GS_DefaultToolState::OnExpansionBought() {
     if (CGameMap* map = CGameMap::GetInstance()) map->ExpandLand(block);
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
         if (const auto a = achievements->FindByItemAndKind(-1, kExpansionAchievementKind)) {
-            GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+            GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
 }
 
 void GS_DefaultToolState::UpdateState() {
-    GetPendingTownPopups().ShowPendingTownPopups();
+    GetSession().pendingTownPopups.ShowPendingTownPopups();
     if (m_marker != nullptr) m_marker->Update(FrameMillis());
     if (m_expansionGui != nullptr &&
         (!GUIStack::HasInstance() || !GUIStack::GetInstance()->Contains(m_expansionGui.get()))) {

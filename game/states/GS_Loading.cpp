@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "game/contracts/LoadingHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -12,7 +14,6 @@
 #include "game/gui/ProgressBar.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
@@ -95,7 +96,7 @@ void GS_Loading::ResetForTests() {
 
 void GS_Loading::UpdateState() {
     if (m_finished || m_failed) return;
-    ILoadingHost& host = GetLoadingHost();
+    ILoadingHost& host = GetSession().loadingHost;
     if (host.IsReloadRequested() && m_mapName != "minigamecenter" && m_saveGame == nullptr) {
         // The reload deletes this state: nothing of it is touched after.
         host.Reload(m_mapName, m_mode);
@@ -128,7 +129,7 @@ bool GS_Loading::RunStep() {
     switch (m_step) {
         case 0:
             StopAllSounds(m_stopMusic, m_stopSounds);
-            GetLoadingHost().HideAdBanner();
+            GetSession().loadingHost.HideAdBanner();
             return true;
         case 1:
             return HoldStep();
@@ -177,11 +178,11 @@ void GS_Loading::DropPreviousStep() {
 }
 
 void GS_Loading::PlayerStep() {
-    if (std::unique_ptr<NamedLoadable> market = m_maps->PrepareMarket()) {
+    if (std::unique_ptr<NamedLoadable> market = m_maps->PrepareMarket(GetSession())) {
         AddLoadable(*market);
         m_ownedEntries.push_back(std::move(market));
     }
-    ILoadingHost& host = GetLoadingHost();
+    ILoadingHost& host = GetSession().loadingHost;
     m_playerLoaded = host.LoadPlayerProfile();
     if (m_playerLoaded) host.InitRatePrompt();
     m_maps->PrepareWorld();
@@ -194,7 +195,7 @@ void GS_Loading::MapStep() {
     } else {
         TownMapStep();
     }
-    GetLoadingHost().LoadPendingPopups();
+    GetSession().loadingHost.LoadPendingPopups();
     m_subStep = 0;
 }
 
@@ -202,7 +203,7 @@ void GS_Loading::TownMapStep() {
     std::int32_t visitMode = 0;
     if (IsSampleTown(m_mapName)) {
         visitMode = 2;
-        if (GetGameHost().WasIntroStoryFinished()) GetLoadingHost().ReportSampleTownVisit();
+        if (GetGameHost().WasIntroStoryFinished()) GetSession().loadingHost.ReportSampleTownVisit();
     } else if (m_mapName == "online") {
         visitMode = 1;
     }
@@ -226,7 +227,7 @@ void GS_Loading::TownMapStep() {
 }
 
 void GS_Loading::WorldMapStep() {
-    for (const NamedLoadable& loadable : m_maps->PrepareWorldMap()) {
+    for (const NamedLoadable& loadable : m_maps->PrepareWorldMap(GetSession())) {
         if (loadable.loadable == nullptr) continue;
         AddLoadable(loadable);
         if (loadable.name != "online manager") Log("Add World");
@@ -251,7 +252,7 @@ bool GS_Loading::LoadablesStep() {
             if (m_attempts == 0) m_attemptStart = Now();
             ++m_attempts;
             current.loadable->Load();
-            const LoadingLimits limits = GetLoadingHost().GetLoadingLimits();
+            const LoadingLimits limits = GetSession().loadingHost.GetLoadingLimits();
             if (!current.loadable->IsLoaded() && m_attempts > limits.maxUpdates &&
                 Now() - m_attemptStart > limits.maxMillis) {
                 Fail(current);
@@ -266,7 +267,7 @@ bool GS_Loading::LoadablesStep() {
 void GS_Loading::Finish() {
     StopAllSounds(true, true);
     IGameHost& game = GetGameHost();
-    ILoadingHost& host = GetLoadingHost();
+    ILoadingHost& host = GetSession().loadingHost;
     const bool first = g_firstLoading;
     if (first) game.SetFirstLoadingPending(false);
     if (kesto::SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
@@ -275,7 +276,7 @@ void GS_Loading::Finish() {
     if (m_playerLoaded) host.ShowLimitationScreens();
 
     if (m_mode == 2) {
-        GameState* world = m_maps->MakeWorldState();
+        GameState* world = m_maps->MakeWorldState(GetSession());
         if (world == nullptr) Log("Loading: no world map state to push");
         if (GameStateMachine* machine = GetMachine()) machine->PushState(world);
     } else if (m_mode == 5) {
@@ -314,13 +315,13 @@ void GS_Loading::PushNextState() {
 
 void GS_Loading::Fail(const NamedLoadable& loadable) {
     m_failed = true;
-    const LoadingLimits limits = GetLoadingHost().GetLoadingLimits();
+    const LoadingLimits limits = GetSession().loadingHost.GetLoadingLimits();
     Log("Loading: \"" + loadable.name + "\" of \"" + m_mapName + "\" was not loaded within " +
         std::to_string(limits.maxUpdates) + " updates and " + std::to_string(limits.maxMillis) + " ms");
     const bool ownTown =
         (m_mode == 1 || m_mode == 6) && m_saveGame == nullptr && m_mapName.rfind("gamemap", 0) == 0;
     if (ownTown) {
-        GetLoadingHost().StopGame(Text("STR_LOADING_FAILED", "Your town could not be loaded."));
+        GetSession().loadingHost.StopGame(Text("STR_LOADING_FAILED", "Your town could not be loaded."));
         return;
     }
     // Anything else falls back to the player's own town.

@@ -11,6 +11,10 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -31,9 +35,6 @@
 #include "game/map/WonderManager.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
 #include "master_libs/Kesto/Application.h"
@@ -113,9 +114,10 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
     m_panel = windows.MakePlacementPanel(
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
-    if (m_element != nullptr && GetTownPlayer().GetTutorialStep() <= 2 &&
+    // Not on a machine yet: the player is the one of the element's map.
+    if (m_element != nullptr && m_element->GetSession().townPlayer.GetTutorialStep() <= 2 &&
         m_element->GetTemplateId() == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kGuidedTutorialStep);
+        m_element->GetSession().townPlayer.SetTutorialStep(kGuidedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }
 }
@@ -443,7 +445,7 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
     if (element == L::kPlaceConfirm && !freePlacement && IsRepeatPurchase(m_element->GetTemplateEntity())) {
         const std::shared_ptr<CMarketPriceEntity> price =
             CMarketPricing::FindPriceEntity(m_element->GetTemplateId());
-        if (price != nullptr && GetPlayerWallet().GetMoney(price->GetCurrency()) < price->GetPrice()) {
+        if (price != nullptr && GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
             PopState(true);
             ClearBonusPreview();
             CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, true, price->GetPrice(), true);
@@ -463,14 +465,14 @@ void GS_PutMapElement::AddAchievement(int key, bool byItem) {
     const std::shared_ptr<CAchievementEntity> a =
         byItem ? achievements->FindByItemAndKind(key, kAchievementKind)
                : achievements->FindByTargetAndKind(key, kAchievementKind);
-    if (a != nullptr) GetTownPlayer().AddAchievementProgress(a->GetId(), 1);
+    if (a != nullptr) GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
 }
 
 void GS_PutMapElement::RunPlacedSteps() {
     const CTemplateEntity* t = m_element->GetTemplateEntity();
     const int templateId = m_element->GetTemplateId();
     if (m_mode == kModeMove) {
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
     } else if (t != nullptr && t->IsDecoration()) {
         if (SoundMgr* sounds = SoundMgr::GetInstance()) {
             sounds->PlaySound(kesto::String(kPlaceSound), kesto::String(), false, 1.0f, 0, 0, -1);
@@ -509,9 +511,10 @@ void GS_PutMapElement::OnSellConfirmed() {
     if (m_element != nullptr && m_mode == kModeMove) {
         const CTemplateEntity* t = m_element->GetTemplateEntity();
         const int templateId = m_element->GetTemplateId();
-        GetQuestEvents().NotifyEvent(kQuestEventMoved, templateId, 1);
+        GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
         const int value = GetSaleValue(templateId);
-        GetPlayerWallet().AddMoney(value, 0, false);
+        GetSession().purse.Apply(
+            {.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = value});
         GetPopupServices().SendTrackingEvent(
             kSellEvent, {static_cast<std::uint32_t>(value), t != nullptr ? t->GetTrackingItemId() : 0,
                          t != nullptr ? t->GetTrackingItemType() : 0, GetTrackingLevelValue()});
@@ -580,10 +583,10 @@ void GS_PutMapElement::SuspendState() {
     m_element = nullptr;
     map->AddElement(std::unique_ptr<CMapElement>(element), true);
     const int templateId = element->GetTemplateId();
-    GetQuestEvents().NotifyEvent(kQuestEventPlaced, templateId, 1);
-    const int step = GetTownPlayer().GetTutorialStep();
+    GetSession().questEvents.NotifyEvent(kQuestEventPlaced, templateId, 1);
+    const int step = GetSession().townPlayer.GetTutorialStep();
     if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
-        GetTownPlayer().SetTutorialStep(kPlacedTutorialStep);
+        GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);
         GetMapHost().ShowTutorialForCurrentLevel();
     }
 }

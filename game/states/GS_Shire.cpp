@@ -5,7 +5,12 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/ads/AdBanner.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
@@ -22,15 +27,10 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
-#include "game/states/TownNeighbours.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
@@ -89,8 +89,8 @@ void ResetWorldVisitMode() {
     if (CWorldStateEntity* state = WorldState()) state->SetVisitMode(CWorldStateEntity::kOwnIsland, 0);
 }
 
-int TutorialStep() {
-    return static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
+int TutorialStep(const Session& session) {
+    return static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
 }
 
 bool IsTablet() {
@@ -221,9 +221,9 @@ void GS_Shire::StartWithState(GameState* state) {
 }
 
 void GS_Shire::OpenShop() {
-    GameState* shop = GetTownStateMakers().MakeShop(kShopOrigin);
+    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin);
     if (shop == nullptr) return;
-    GetTownOnline().SetPurchaseLocation(kShopOrigin);
+    GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
     if (SoundMgr* sounds = SoundMgr::GetInstance()) {
         sounds->PlaySound(kesto::String(kOpenWindowSound), kesto::String(), false, 1.0f, 0, 0, 0);
@@ -235,7 +235,7 @@ void GS_Shire::PushDefaultToolState() {
     for (const GameStateMachine::StatePtr& state : GetSubStates().GetStates()) {
         if (state != nullptr && state->GetType() == kStateTypeIdleTool) return;
     }
-    GetSubStates().PushInLastPosition(GetTownStateMakers().MakeDefaultTool(), false);
+    GetSubStates().PushInLastPosition(GetSession().townStateMakers.MakeDefaultTool(), false);
 }
 
 void GS_Shire::PushSubState(GameState* state, bool cancelCurrent, std::uint8_t pushFlag, bool onTop) {
@@ -287,9 +287,9 @@ void GS_Shire::ResumeState() {
             if (m_session == nullptr) m_session = sessions->GetOrCreateSession(kSessionName);
             m_session->Start();
         }
-        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetTownProgress().CheckNewDay();
+        if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
         GetGameHost().SetTownActive(true);
-        if (GetTownHost().IsOpenShopRequested()) OpenShop();
+        if (GetSession().townHost.IsOpenShopRequested()) OpenShop();
     }
     AttachToMap(*map);
     CompositeGameState::ResumeState();
@@ -299,10 +299,10 @@ void GS_Shire::ResumeState() {
     if (!IsIntroMode()) {
         PushDefaultToolState();
         ShowTutorialForCurrentLevel(GetSession());
-        ITownProgress& progress = GetTownProgress();
+        ITownProgress& progress = GetSession().townProgress;
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
-    if (GetVisitMode() == 0 && TutorialStep() >= ITownPlayer::kTutorialOver)
+    if (GetVisitMode() == 0 && TutorialStep(GetSession()) >= ITownPlayer::kTutorialOver)
         GetTownActors().SpawnMinigameGivers(*map);
 }
 
@@ -356,20 +356,20 @@ void GS_Shire::SuspendState() {
         sounds->StopSounds(kSuspendSoundFadeSeconds);
     }
     GetAdBanner().HideBanner();
-    GetTownHost().SaveGame();
+    GetSession().townHost.SaveGame();
     CompositeGameState::SuspendState();
 }
 
 void GS_Shire::UpdateState() {
     const std::int32_t dt = StepMillis();
-    ITownHost& host = GetTownHost();
+    ITownHost& host = GetSession().townHost;
     CGameMap* map = Map();
     if (m_pendingLeave) {
         const std::deque<GameStateMachine::StatePtr>& states = GetSubStates().GetStates();
         const bool covered = states.size() >= 2 && states[states.size() - 2] != nullptr;
         GameState* top = GetCurrentSubState();
         if (!covered && top != nullptr && top->GetType() == kStateTypeIdleTool) {
-            GetTownSessionHooks().TrackDeparture(*this);
+            GetSession().townSessionHooks.TrackDeparture(*this);
             if (map != nullptr) map->ProcessPendingClicks();
             PushLoadingState();
             // The loading state is current now; the town would only put its windows back.
@@ -380,20 +380,20 @@ void GS_Shire::UpdateState() {
         !IsShown(m_optionsMenu.get())) {
         map->UpdateMusic();
     }
-    GetTownSessionHooks().CheckContentPacks(*this);
+    GetSession().townSessionHooks.CheckContentPacks(*this);
     host.AdvanceClocks(dt);
     if (CPlayer* player = CPlayer::GetInstance()) player->Update(dt);
     if (map != nullptr) map->Update(dt);
     GUIStack::GetInstance()->Update(dt);
     CompositeGameState::UpdateState();
-    GetTownSessionHooks().TrackUpdate(*this);
+    GetSession().townSessionHooks.TrackUpdate(*this);
     if (IsIntroMode()) {
         UpdateIntro(dt);
         if (m_introScript == nullptr) return;
     } else {
         UpdateTown(dt);
     }
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     if (m_firstUpdate && progress.HasQuestManager() && GetVisitMode() == 0) progress.OnTownEntered();
     if (!host.IsOpenShopRequested() && host.IsReturnToWorldRequested()) {
         const GUIStack* stack = Windows();
@@ -419,23 +419,23 @@ void GS_Shire::UpdateIntro(std::int32_t dt) {
     request.stopSounds = true;
     request.stopMusic = true;
     if (!PushLoading(*this, request)) return;
-    GetTownHost().MarkIntroStoryFinished();
+    GetSession().townHost.MarkIntroStoryFinished();
     // The story is over: it neither plays nor draws again.
     m_introScript.reset();
 }
 
 void GS_Shire::UpdateTown(std::int32_t dt) {
-    ITownHost& host = GetTownHost();
-    ITownProgress& progress = GetTownProgress();
+    ITownHost& host = GetSession().townHost;
+    ITownProgress& progress = GetSession().townProgress;
     CGameMap* map = Map();
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
-    const int step = TutorialStep();
+    const int step = TutorialStep(GetSession());
     if (m_justResumed && step == kTutorialNameStep) {
-        PushSubState(GetTownStateMakers().MakeEnterName(), false, 1, false);
+        PushSubState(GetSession().townStateMakers.MakeEnterName(), false, 1, false);
         m_justResumed = false;
     }
     if (GetPushFlag() == 0 && step >= ITownPlayer::kTutorialOver && host.IsUpdateNoticePending()) {
-        GetTownOnline().RefreshUpdateNotifications();
+        GetSession().townOnline.RefreshUpdateNotifications();
         host.ClearUpdateNotice();
     }
     GetTownActors().UpdateScreenParticles(dt);
@@ -453,14 +453,14 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();
     if (!m_visitEventSent) {
-        if (GetVisitMode() == 2) GetQuestEvents().NotifyEvent(kSampleTownVisitEvent, -1, 1);
+        if (GetVisitMode() == 2) GetSession().questEvents.NotifyEvent(kSampleTownVisitEvent, -1, 1);
         m_visitEventSent = true;
     }
     if (host.IsOpenShopRequested() && !host.IsReturnToWorldRequested()) OpenShop();
 }
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {
-    ITownProgress& progress = GetTownProgress();
+    ITownProgress& progress = GetSession().townProgress;
     ITownActors& actors = GetTownActors();
     if (progress.HasNewGifts() && !m_giftPostmanShown) {
         std::unique_ptr<CWorker> postman =
@@ -483,8 +483,8 @@ void GS_Shire::UpdatePostmen(CGameMap& map) {
 void GS_Shire::OnGiftPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_giftPostman != nullptr) map->RemoveWorker(m_giftPostman);
     m_giftPostman = nullptr;
-    PushSubState(GetTownStateMakers().MakeInventory(kGiftTab), true, 0, false);
-    GetTownProgress().ClearNewGifts();
+    PushSubState(GetSession().townStateMakers.MakeInventory(kGiftTab), true, 0, false);
+    GetSession().townProgress.ClearNewGifts();
     m_giftPostmanShown = false;
 }
 
@@ -492,7 +492,7 @@ void GS_Shire::OnDailyRewardPostmanAccepted() {
     if (CGameMap* map = Map(); map != nullptr && m_rewardPostman != nullptr)
         map->RemoveWorker(m_rewardPostman);
     m_rewardPostman = nullptr;
-    GetTownProgress().ShowDailyRewardWindow();
+    GetSession().townProgress.ShowDailyRewardWindow();
     m_rewardPostmanShown = false;
 }
 
@@ -505,7 +505,7 @@ void GS_Shire::UpdateShortcutButton() {
 }
 
 void GS_Shire::RenderState() {
-    GetTownSessionHooks().TrackRender(*this);
+    GetSession().townSessionHooks.TrackRender(*this);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
         driver->SetCrtRenderTarget(nullptr);
@@ -537,7 +537,7 @@ void GS_Shire::PushLoadingState() {
     ResetWorldVisitMode();
     if (m_visitMode == 0) {
         GetTownActors().HideEffects();
-        GetTownHost().SetLeftOwnTown(true);
+        GetSession().townHost.SetLeftOwnTown(true);
     }
     LoadingRequest request;
     request.mapName = kWorldMapName;
@@ -586,9 +586,9 @@ void GS_Shire::BringPlayerStatusToFront() {
 void GS_Shire::VisitRandomFriend() {
     GetSession().townFeatures.SetPendingPopupsEnabled(false);
     std::string friendId;
-    if (!GetTownOnline().GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
+    if (!GetSession().townOnline.GetRandomCachedFriend(friendId)) friendId = kSampleTownId;
     GameStateMachine* machine = MainMachine(*this);
-    GameState* connection = GetTownStateMakers().MakeConnection(friendId);
+    GameState* connection = GetSession().townStateMakers.MakeConnection(friendId);
     if (machine != nullptr) {
         machine->PushState(connection);
     } else {
@@ -603,7 +603,7 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {
-    return !GetTownHost().IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
+    return !m_owner.GetSession().townHost.IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
 }
 
 bool GS_Shire::MapListener::HasTownMap() const {
@@ -617,7 +617,7 @@ bool GS_Shire::MapListener::HasWorldGrid() const {
 void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
-    const int step = static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep());
+    const int step = static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
     ITownWindowFactory& windows = GetTownWindowFactory();
     switch (step) {
         case 0:
@@ -633,7 +633,7 @@ void ShowTutorialForCurrentLevel(Session& session) {
             windows.ShowTutorial(step, 0);
             break;
         case 11:
-            GetTownPlayer().SetTutorialStep(ITownPlayer::kTutorialOver);
+            session.townPlayer.SetTutorialStep(ITownPlayer::kTutorialOver);
             break;
         case -5:
         case -4:

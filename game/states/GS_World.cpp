@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/player/Player.h"
 #include "game/states/GS_DefaultToolState.h"
@@ -49,9 +50,9 @@ const char* GS_World::GetSampleTownName(int islandId) {
     return nullptr;
 }
 
-GS_World::GS_World() : TouchReceiver(false) {
+GS_World::GS_World(Session& session) : TouchReceiver(false) {
     IGameHost& host = GetGameHost();
-    if (!CWorldGrid::HasInstance()) new CWorldGrid(host.GetScreenWidth(), host.GetScreenHeight());
+    if (!CWorldGrid::HasInstance()) new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
     Grid()->SetOwnerState(this);
     GetSubStates().PushInLastPosition(new GS_WorldIdleState(), false);
 }

@@ -19,7 +19,8 @@ public:
     // Sample towns of the dream island and the fake neighbours 5 to 9.
     static const char* GetSampleTownName(int islandId);
 
-    GS_World();
+    // Answers through `session` (the machine's, once pushed), which outlives it.
+    explicit GS_World(Session& session);
     // Forgets itself as the grid's owner and the windows' background.
     ~GS_World() override;
 

@@ -1,8 +1,8 @@
 #include "game/states/ItemExplanationPopup.h"
 
+#include "game/contracts/ItemExplanation.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/player/ItemExplanation.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_TradePopup.h"
 #include "game/states/GameHost.h"
@@ -17,7 +17,7 @@ std::string Text(const std::string& key) {
     return texts != nullptr && !key.empty() ? texts->GetString(kesto::String(key.c_str())) : std::string();
 }
 
-class ItemExplanationPopup final : public IItemExplanations {
+class ItemExplanationPopupState final : public IItemExplanations {
 public:
     void Show(const ItemExplanation& e) override {
         GameState* current = GetGameHost().GetCurrentState();
@@ -46,16 +46,11 @@ public:
     }
 };
 
-ItemExplanationPopup g_popup;
-
 }  // namespace
 
-void RegisterItemExplanationPopup() {
-    SetItemExplanations(&g_popup);
-}
-
-void UnregisterItemExplanationPopup() {
-    if (&GetItemExplanations() == &g_popup) SetItemExplanations(nullptr);
+IItemExplanations& ItemExplanationPopup() {
+    static ItemExplanationPopupState popup;
+    return popup;
 }
 
 }  // namespace game

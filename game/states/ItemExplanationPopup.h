@@ -5,10 +5,9 @@
 
 namespace game {
 
-// Registers the shower the profile calls (player/ItemExplanation.h); the
-// game object calls it once at start-up. UnregisterItemExplanationPopup
-// restores the null form.
-void RegisterItemExplanationPopup();
-void UnregisterItemExplanationPopup();
+class IItemExplanations;
+
+// The shower the profile calls through the session (contracts/ItemExplanation.h).
+IItemExplanations& ItemExplanationPopup();
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
@@ -114,9 +115,10 @@ public:
             textures->SetAsyncLoading(true);
     }
 
-    std::unique_ptr<NamedLoadable> PrepareMarket() override {
+    std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) override {
         if (CMarket::HasInstance()) return nullptr;
         CMarket* market = CMarket::CreateInstance();
+        market->UseSession(session);
         market->LoadTemplate();
         if (CMarketTop10Category* top = CMarketTop10Category::GetInstance()) top->EnsureDefaults();
         LoadSlots(kShopSprites, std::size(kShopSprites));
@@ -156,11 +158,11 @@ public:
     }
 
     // The world grid, made for the screen (no online manager yet).
-    std::vector<NamedLoadable> PrepareWorldMap() override {
+    std::vector<NamedLoadable> PrepareWorldMap(Session& session) override {
         CWorldGrid* grid = CWorldGrid::GetInstance();
         if (grid == nullptr) {
             IGameHost& host = GetGameHost();
-            grid = new CWorldGrid(host.GetScreenWidth(), host.GetScreenHeight());
+            grid = new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
         }
         m_worldLoadable = std::make_unique<MapLoadable>(*grid);
         return {NamedLoadable{m_worldLoadable.get(), "world grid"}};
@@ -178,7 +180,7 @@ public:
         if (visitMode != 0) town->SetVisitMode(visitMode);
         return town;
     }
-    GameState* MakeWorldState() override { return new GS_World(); }
+    GameState* MakeWorldState(Session& session) override { return new GS_World(session); }
 
     void AnnouncePopulation() override {
         if (CGameMap* map = CGameMap::GetInstance()) map->AddPopulation(0, false);

@@ -46,9 +46,9 @@ public:
     virtual void PurgeUnused() = 0;
     // Textures load in the background from now on.
     virtual void StartBackgroundTextures() = 0;
-    // The market when it was missing (then its loadable), else null; its
-    // shop sprites are preloaded.
-    virtual std::unique_ptr<NamedLoadable> PrepareMarket() = 0;
+    // The market when it was missing (made over `session`; then its
+    // loadable), else null; its shop sprites are preloaded.
+    virtual std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) = 0;
     // The world manager made when missing and loaded when not loaded.
     virtual void PrepareWorld() = 0;
     // The sprites every map uses, into their sprite slots.
@@ -57,8 +57,9 @@ public:
     // its loadable, or null when there is no map.
     virtual std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session,
                                                           const TownMapRequest& request) = 0;
-    // The loadables of the world map (the online manager, the world grid).
-    virtual std::vector<NamedLoadable> PrepareWorldMap() = 0;
+    // The loadables of the world map (the online manager, the world grid
+    // made over `session` when missing).
+    virtual std::vector<NamedLoadable> PrepareWorldMap(Session& session) = 0;
     virtual void PrepareFlyingIcons() = 0;
     // The fairy manager made when missing and loaded.
     virtual void PrepareFairies() = 0;
@@ -67,7 +68,7 @@ public:
     // none can be made. `visitMode` 0 own town, 1 a friend's, 2 a sample town.
     virtual GameState* MakeTownState(Session& session, bool intro, std::int32_t visitMode) = 0;
     // The world map state, or null when none can be made.
-    virtual GameState* MakeWorldState() = 0;
+    virtual GameState* MakeWorldState(Session& session) = 0;
     // After the town state was pushed: the population is announced again.
     virtual void AnnouncePopulation() = 0;
     // The town state opens `followUp` (owned from the call on) once it runs.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/contracts/LoadingHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -10,7 +12,6 @@
 #include "game/gui/ProgressBar.h"
 #include "game/states/CoverPicture.h"
 #include "game/states/GameHost.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -71,7 +72,7 @@ LoadingScreenState::~LoadingScreenState() {
 }
 
 void LoadingScreenState::ResumeState() {
-    GetLoadingHost().SetLoadingScreenActive(true);
+    GetSession().loadingHost.SetLoadingScreenActive(true);
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
 }
 

@@ -4,16 +4,17 @@
 #include <cstdio>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/WorldManager.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
-#include "game/states/TownHost.h"
-#include "game/states/TownNeighbours.h"
 
 namespace game {
 
@@ -56,7 +57,8 @@ void Push(GameState* state, bool onTop) {
 }  // namespace
 
 bool PlayerInfoActions::IsMapInputActive() const {
-    return GetTownHost().IsMapInputActive();
+    const CompositeGameState* current = CurrentComposite();
+    return current != nullptr && current->GetSession().townHost.IsMapInputActive();
 }
 
 void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState) {
@@ -64,8 +66,8 @@ void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState
     const int visitMode = WorldVisitMode();
     const auto visiting = static_cast<std::uint8_t>((visitMode | (inputState ? 1 : 0)) & 0xFF);
     // Made first: without a shop the minigame is not suspended for nothing.
-    GameState* shop = current != nullptr ? GetBuyStateMaker().MakeBuyState(0, category, visiting,
-                                                                           kPurchaseLocation, nullptr, 0)
+    GameState* shop = current != nullptr ? current->GetSession().buyStateMaker.MakeBuyState(
+                                               0, category, visiting, kPurchaseLocation, nullptr, 0)
                                          : nullptr;
     if (shop == nullptr) {
         std::fprintf(stderr, "hud: no shop to open for category %d\n", category);
@@ -80,11 +82,13 @@ void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState
 }
 
 void PlayerInfoActions::OpenAvatarInventory() {
-    Push(GetTownStateMakers().MakeInventory(0), false);
+    if (CompositeGameState* current = CurrentComposite())
+        Push(current->GetSession().townStateMakers.MakeInventory(0), false);
 }
 
 void PlayerInfoActions::OpenTownNameEntry(const std::string&) {
-    Push(GetTownStateMakers().MakeEnterName(), false);
+    if (CompositeGameState* current = CurrentComposite())
+        Push(current->GetSession().townStateMakers.MakeEnterName(), false);
 }
 
 }  // namespace game

@@ -1,80 +1,17 @@
 #pragma once
-// The states the town state starts on its sub-state stack or on the game's
-// machine (the default tool, the shop, the name entry, the inventory, the
-// connection to a friend's town), and the hooks of its content-pack prompts
-// and its launch and session tracking. Each state registers its maker as it
-// comes; a maker not registered makes nothing (null), except the idle tool
-// and the shop: without registered makers the town gets its
-// GS_DefaultToolState and GS_BuyElementState. Without registered hooks the
-// town runs TownSessions.
-//
-// A tool or popup over the town goes on the town state's sub-state stack:
-// `PushSubState(state, true, 0, false)` on the town state (normally
-// `GetGameHost().GetCurrentState()`), which replaces the current sub-state
-// when it agrees to be cancelled. The town state places a default tool
-// itself with `PushInLastPosition(tool, false)` on every resume and whenever
-// its sub-state stack is empty.
-
-#include <string>
+// The states' own answers to the town's neighbour contracts
+// (contracts/TownNeighbours.h, contracts/BuyStateMaker.h): what a game's
+// session holds until other states make them.
 
 namespace game {
 
-class GameState;
-class GS_Shire;
+class IBuyStateMaker;
+class ITownStateMakers;
 
-class ITownStateMakers {
-public:
-    virtual ~ITownStateMakers() = default;
-    // The town's idle tool (GetType 2).
-    virtual GameState* MakeDefaultTool() = 0;
-    // The shop: no guided item, category 0, visit flag 0, the origin code,
-    // required amount 0, not marked guided.
-    virtual GameState* MakeShop(int origin) = 0;
-    // The town name entry with an empty default name.
-    virtual GameState* MakeEnterName() = 0;
-    // The inventory, no item preselected, on the tab.
-    virtual GameState* MakeInventory(int tab) = 0;
-    // The connection to a friend's (or the sample) town.
-    virtual GameState* MakeConnection(const std::string& friendId) = 0;
-};
-
-class NullTownStateMakers : public ITownStateMakers {
-public:
-    GameState* MakeDefaultTool() override { return nullptr; }
-    GameState* MakeShop(int) override { return nullptr; }
-    GameState* MakeEnterName() override { return nullptr; }
-    GameState* MakeInventory(int) override { return nullptr; }
-    GameState* MakeConnection(const std::string&) override { return nullptr; }
-};
-
-// The content-pack prompts and the launch and session tracking of the town
-// (TownSessions unless others are registered).
-class ITownSessionHooks {
-public:
-    virtual ~ITownSessionHooks() = default;
-    // Every update: the content-pack check.
-    virtual void CheckContentPacks(GS_Shire& town) = 0;
-    // Every update, after the sub-state: launch and resume tracking.
-    virtual void TrackUpdate(GS_Shire& town) = 0;
-    // A departure for the world map is carried out after it waited.
-    virtual void TrackDeparture(GS_Shire& town) = 0;
-    // Every render, first: the one-time loading-time event.
-    virtual void TrackRender(GS_Shire& town) = 0;
-};
-
-class NullTownSessionHooks : public ITownSessionHooks {
-public:
-    void CheckContentPacks(GS_Shire&) override {}
-    void TrackUpdate(GS_Shire&) override {}
-    void TrackDeparture(GS_Shire&) override {}
-    void TrackRender(GS_Shire&) override {}
-};
-
-// The registered makers, or the null form with the town's own idle tool.
-ITownStateMakers& GetTownStateMakers();
-// `makers` (not owned) make from now on; null restores the null form.
-void SetTownStateMakers(ITownStateMakers* makers);
-ITownSessionHooks& GetTownSessionHooks();
-void SetTownSessionHooks(ITownSessionHooks* hooks);
+// The idle tool (GS_DefaultToolState) and the shop (GS_BuyElementState);
+// the name entry, the inventory and the connection make nothing yet.
+ITownStateMakers& TownOwnStateMakers();
+// The town's GS_BuyElementState with no required amount.
+IBuyStateMaker& OwnBuyStateMaker();
 
 }  // namespace game

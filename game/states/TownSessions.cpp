@@ -8,6 +8,9 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/gui/PopupGui.h"
@@ -16,12 +19,10 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/TownHost.h"
 
 namespace game {
 
@@ -108,10 +109,10 @@ std::int64_t GetNotificationTrackingCode(int type) {
 }
 
 void TownSessions::CheckContentPacks(GS_Shire& town) {
-    ITownHost& host = GetTownHost();
+    ITownHost& host = town.GetSession().townHost;
     const bool limited = host.IsChildProtectionLimited();
     if (town.GetVisitMode() == 2 && !limited) return;
-    if (static_cast<std::int16_t>(GetTownPlayer().GetTutorialStep()) < kTutorialOver) return;
+    if (static_cast<std::int16_t>(town.GetSession().townPlayer.GetTutorialStep()) < kTutorialOver) return;
     const CGameMap* map = CGameMap::GetInstance();
     const bool needsPacks = map != nullptr && map->ArePlaceholdersBuilt();
     if (!town.IsPackPromptDone()) {
@@ -126,7 +127,7 @@ void TownSessions::DecidePrompt(GS_Shire& town, bool needsPacks) {
         StartPackWorker();
         return;
     }
-    ITownHost& host = GetTownHost();
+    ITownHost& host = town.GetSession().townHost;
     const std::shared_ptr<DLCThreadManager>& worker = DLCThreadManager::GetShared();
     const bool finished = worker != nullptr && worker->IsFinished();
     const TownPlayerValues player = host.GetPlayerValues();
@@ -162,8 +163,8 @@ void TownSessions::ReadWorkerMessages(GS_Shire& town, bool needsPacks) {
                 key = needsPacks ? kNeededNoDisk : kUnusedNoDisk;
                 break;
             case kPacksInstalled:
-                GetTownHost().ClearFirstGameSession();
-                GetTownHost().SetNewContent();
+                town.GetSession().townHost.ClearFirstGameSession();
+                town.GetSession().townHost.SetNewContent();
                 SetPlaceholdersActive(false);
                 continue;
             default:
@@ -189,16 +190,16 @@ void TownSessions::OnPacksDeclinedGoHome() {
 }
 
 void TownSessions::TrackUpdate(GS_Shire& town) {
-    ITownHost& host = GetTownHost();
+    ITownHost& host = town.GetSession().townHost;
     if (m_launchPointcutPending && host.IsMarketingReady()) {
         m_launchPointcutPending = false;
         host.TriggerLaunchPointcut();
     }
-    if (host.IsLaunchReportPending() && town.GetVisitMode() == 0) ReportLaunch();
+    if (host.IsLaunchReportPending() && town.GetVisitMode() == 0) ReportLaunch(town);
 }
 
-void TownSessions::ReportLaunch() {
-    ITownHost& host = GetTownHost();
+void TownSessions::ReportLaunch(GS_Shire& town) {
+    ITownHost& host = town.GetSession().townHost;
     m_freshInstall = host.TakeNewPlayer() || m_freshInstall;
     host.TrackFiredNotifications();
     m_launchPointcutPending = true;
@@ -240,13 +241,14 @@ void TownSessions::ReportLaunch() {
     host.ClearLaunchReport();
 }
 
-void TownSessions::TrackDeparture(GS_Shire& /*town*/) {
-    GetTownHost().TrackTownEvent(kEventDeparture, {kDepartureValue, std::int64_t{GetTrackingLevelValue()}});
+void TownSessions::TrackDeparture(GS_Shire& town) {
+    town.GetSession().townHost.TrackTownEvent(kEventDeparture,
+                                              {kDepartureValue, std::int64_t{GetTrackingLevelValue()}});
 }
 
-void TownSessions::TrackRender(GS_Shire& /*town*/) {
+void TownSessions::TrackRender(GS_Shire& town) {
     if (!m_loadTimeEventPending) return;
-    ITownHost& host = GetTownHost();
+    ITownHost& host = town.GetSession().townHost;
     if (!m_freshInstall) {
         m_loadTimeEventPending = false;
         return;

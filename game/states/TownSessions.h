@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/states/TownNeighbours.h"
+#include "game/contracts/TownNeighbours.h"
 
 namespace game {
 
@@ -71,7 +71,7 @@ public:
 private:
     void DecidePrompt(GS_Shire& town, bool needsPacks);
     void ReadWorkerMessages(GS_Shire& town, bool needsPacks);
-    void ReportLaunch();
+    void ReportLaunch(GS_Shire& town);
 
     bool m_launchPointcutPending = false;
     bool m_loadTimeEventPending = false;

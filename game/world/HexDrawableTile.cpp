@@ -5,6 +5,7 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontText.h"
@@ -283,8 +284,10 @@ void CHexDrawableTile::DrawPortrait(float centreX, float y, float plateScale) {
     if (m_labelSprite == nullptr || m_labelSprite->GetFModuleCount(kPlateFrame) <= 6) return;
     const std::string& key = m_friend->GetFriendId();
     const std::size_t colon = key.find(':');
-    SpritePlayer* portrait = GetFriendCache().GetLoadedPortrait(
-        colon == std::string::npos ? std::string() : key.substr(colon + 1));
+    const CWorldGrid* grid = CWorldGrid::GetInstance();
+    IFriendCache& friends = grid != nullptr ? grid->GetSession().friendCache : NullFriendCache();
+    SpritePlayer* portrait =
+        friends.GetLoadedPortrait(colon == std::string::npos ? std::string() : key.substr(colon + 1));
     if (portrait == nullptr) return;
     const kesto::Pellis::FModuleData& place = m_labelSprite->GetFModule(kPlateFrame, 6);
     if (place.module < 0 || place.module >= m_labelSprite->GetModuleCount()) return;

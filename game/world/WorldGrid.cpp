@@ -4,6 +4,7 @@
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/ads/CoppaAccessor.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/TutorialGates.h"
 #include "game/map/MapCamera.h"
@@ -59,10 +60,11 @@ void PlayClick() {
 
 }  // namespace
 
-CWorldGrid::CWorldGrid(float screenWidth, float screenHeight)
+CWorldGrid::CWorldGrid(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
       m_grid(std::make_unique<CHexGrid>(kColumns, kRows, kHexWidth, kHexHeight, screenWidth, screenHeight)),
-      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {
+      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)),
+      m_session(session) {
     m_camera->AddDrawable(m_grid.get());
     m_camera->SetZoomLimits(0.45f, 1.0f, 0.4f, 1.2f);
     m_camera->SetMapSize(m_grid->GetPixelSize() * 1.2f);
@@ -128,7 +130,7 @@ void CWorldGrid::BuildFixedLayout() {
 }
 
 void CWorldGrid::SyncFriends() {
-    const IFriendCache::Friends& friends = GetFriendCache().GetFriends();
+    const IFriendCache::Friends& friends = m_session.friendCache.GetFriends();
     const int count = static_cast<int>(friends.size());
     if (count == m_friendCount) return;
     if (m_friendCount > count) BuildFixedLayout();
@@ -224,7 +226,7 @@ void CWorldGrid::OnTouchCancel(int id) {
 }
 
 void CWorldGrid::OpenFriendPopup(CHexDrawableTile& tile, kesto::core::TVector2D<float> pos) {
-    if (m_friendPopup == nullptr) m_friendPopup = GetFriendIslandPopupMaker().MakePopup();
+    if (m_friendPopup == nullptr) m_friendPopup = m_session.friendIslandPopupMaker.MakePopup();
     // Without the online layer there is no popup to open.
     if (m_friendPopup == nullptr) return;
     if (m_popupTile != nullptr && m_popupTile != &tile) m_popupTile->SetLabelShown(true);

@@ -17,6 +17,8 @@
 
 namespace game {
 
+struct Session;
+
 class CHexDrawableTile;
 class CHexGrid;
 class CMapCamera;
@@ -39,8 +41,10 @@ public:
     static constexpr float kHexHeight = 160.0f;
     static constexpr const char* kClickSound = "sfx_ui_button_click.mpc";
 
-    // The grid and the camera for a screen of that size.
-    CWorldGrid(float screenWidth, float screenHeight);
+    // The grid and the camera for a screen of that size; the grid and its
+    // tiles answer their contracts through `session`, which outlives it.
+    CWorldGrid(Session& session, float screenWidth, float screenHeight);
+    Session& GetSession() const { return m_session; }
     // Deletes the camera and the grid; an open friend popup goes with them.
     ~CWorldGrid() override;
 
@@ -92,6 +96,7 @@ private:
     bool m_loaded = false;
     bool m_layoutBuilt = false;
     IWorldMapOwner* m_owner = nullptr;
+    Session& m_session;
     std::unique_ptr<IFriendIslandPopup> m_friendPopup;
     // A popup that closed, deleted at the next update (not inside its callback).
     std::unique_ptr<IFriendIslandPopup> m_closedPopup;

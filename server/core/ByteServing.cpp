@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "server/core/Codec.h"
+
 namespace larkserver {
 
 namespace {
@@ -13,15 +15,8 @@ struct ByteRange {
     uint64_t first = 0, last = 0;
 };
 
-bool ReadNumber(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
-    out = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        out = out * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return true;
-}
+// 18 digits always fit in 64 bits.
+constexpr std::size_t kOffsetDigits = 18;
 
 ByteRange ParseRange(const std::string& header, uint64_t size) {
     ByteRange range;
@@ -34,14 +29,16 @@ ByteRange ParseRange(const std::string& header, uint64_t size) {
     uint64_t a = 0, b = 0;
     if (from.empty()) {
         // The last n bytes.
-        if (!ReadNumber(to, b)) return range;
+        if (!ReadDecimal(to, kOffsetDigits, b)) return range;
         range.valid = true;
         range.satisfiable = b > 0 && size > 0;
         range.first = b >= size ? 0 : size - b;
         range.last = size == 0 ? 0 : size - 1;
         return range;
     }
-    if (!ReadNumber(from, a) || (!to.empty() && !ReadNumber(to, b)) || (!to.empty() && b < a)) return range;
+    if (!ReadDecimal(from, kOffsetDigits, a) || (!to.empty() && !ReadDecimal(to, kOffsetDigits, b)) ||
+        (!to.empty() && b < a))
+        return range;
     range.valid = true;
     range.satisfiable = a < size;
     range.first = a;
@@ -49,8 +46,9 @@ ByteRange ParseRange(const std::string& header, uint64_t size) {
     return range;
 }
 
+}  // namespace
+
 bool NamesETag(const std::string& header, const std::string& etag) {
-    // A list of tags, or "*"; weak tags compare by their opaque part.
     std::size_t start = 0;
     while (start < header.size()) {
         std::size_t end = header.find(',', start);
@@ -64,8 +62,6 @@ bool NamesETag(const std::string& header, const std::string& etag) {
     }
     return false;
 }
-
-}  // namespace
 
 std::string MakeETag(const std::string& bytes) {
     // FNV-1a, 64 bits: enough to tell versions of one resource apart.

@@ -17,5 +17,8 @@ void ServeBytes(const RouteRequest& request, const std::string& bytes, const std
 
 // A strong ETag for `bytes`: a quoted hash of them.
 std::string MakeETag(const std::string& bytes);
+// Whether an "If-Match" or "If-None-Match" value (a list of tags, or "*")
+// names `etag`; weak tags compare by their opaque part.
+bool NamesETag(const std::string& header, const std::string& etag);
 
 }  // namespace larkserver

@@ -76,6 +76,17 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
+bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value) {
+    if (text.empty() || text.size() > maxDigits || text.size() > 19) return false;
+    uint64_t read = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        read = read * 10 + static_cast<uint64_t>(c - '0');
+    }
+    value = read;
+    return true;
+}
+
 const std::string* FindField(const Fields& fields, std::string_view name) {
     for (const auto& [key, value] : fields)
         if (key == name) return &value;

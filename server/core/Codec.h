@@ -5,6 +5,8 @@
 
 #include <json/value.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,9 @@ std::string UrlDecode(std::string_view text, bool plusIsSpace);
 Fields ParseFields(std::string_view text);
 // Percent-encodes every byte but the unreserved ones (letters, digits, "-._~").
 std::string UrlEncode(std::string_view text);
+// Decimal digits only, at most `maxDigits` of them (at most 19); false for
+// anything else, an empty text included.
+bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value);
 // The first value of `name`, or null.
 const std::string* FindField(const Fields& fields, std::string_view name);
 

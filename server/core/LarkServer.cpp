@@ -212,11 +212,30 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
     const auto handler = [this, listener](const httplib::Request& request, httplib::Response& response) {
         Handle(listener, request, response);
     };
+    // Requests with a body are read here: when the library reads a body
+    // itself it refuses a form of more than 8 KiB (413), which a service's
+    // form (a save, a message) easily is. kMaxBody still holds.
+    const auto reading = [this, listener](const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& content) {
+        std::string body;
+        const auto append = [&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        };
+        // Multipart parts are dropped, as the library's own reading left them out of the body.
+        const bool read = request.is_multipart_form_data()
+                              ? content([](const httplib::MultipartFormData&) { return true; },
+                                        [](const char*, size_t) { return true; })
+                              : content(append);
+        if (!read) return;  // the library has set the status (400, 413)
+        const_cast<httplib::Request&>(request).body = std::move(body);
+        Handle(listener, request, response);
+    };
     server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
-    server.Delete(".*", handler);
+    server.Post(".*", reading);
+    server.Put(".*", reading);
+    server.Patch(".*", reading);
+    server.Delete(".*", reading);
     server.Options(".*", handler);
 
     int bound = port;

@@ -1,7 +1,8 @@
 // libFuzzer target of larkserver's community request texts: any bytes as an
 // encoded "b" decode without fault, and only an encoder's own output decodes;
 // any bytes as a text encode and decode back; the kept text never shows a
-// password. Built only with LARK_FUZZ (clang); see scripts/fuzz.sh.
+// password (the "p" of a registration or a login). Built only with
+// LARK_FUZZ (clang); see scripts/fuzz.sh.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::string> again;
         if (!larkserver::SplitCommunityText(kept, again) || again.size() != fields.size()) __builtin_trap();
         for (size_t i = 1; i < again.size(); i += 2)
-            if (again[i - 1] == "p" && again[i] != "***") __builtin_trap();
+            if (larkserver::CarriesPassword(fields) && again[i - 1] == "p" && again[i] != "***")
+                __builtin_trap();
     }
     return 0;
 }

@@ -57,12 +57,6 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-std::string RandomHex(std::size_t length) {
-    std::vector<unsigned char> bytes(length);
-    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
-    return Hex(bytes.data(), length);
-}
-
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -75,13 +69,6 @@ bool Derive(const std::string& password, const std::vector<unsigned char>& salt,
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
                              static_cast<int>(salt.size()), iterations, EVP_sha256(),
                              static_cast<int>(kHashBytes), out) == 1;
-}
-
-// A field of the form body, else of the query.
-std::string Field(const RouteRequest& request, const std::string& name) {
-    if (const std::string* value = request.Form(name)) return *value;
-    if (const std::string* value = request.Query(name)) return *value;
-    return {};
 }
 
 // The words of a scope text, sorted, without duplicates.
@@ -111,12 +98,6 @@ bool SplitCredential(const std::string& credential, std::string& type) {
     if (colon == std::string::npos || colon == 0 || colon + 1 == credential.size()) return false;
     type = credential.substr(0, colon);
     return true;
-}
-
-void Refuse(Answer& answer, int status, const char* error) {
-    Json::Value body(Json::objectValue);
-    body["error"] = error;
-    answer.Json(status, body);
 }
 
 // The account of `credential` when `password` is its password, else 0. With
@@ -157,12 +138,13 @@ int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& cred
 }
 
 void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
-    if (Field(request, "grant_type") != "password") return Refuse(answer, 400, "unsupported_grant_type");
-    const std::string credential = Field(request, "username");
+    if (RequestField(request, "grant_type") != "password")
+        return Refuse(answer, 400, "unsupported_grant_type");
+    const std::string credential = RequestField(request, "username");
     std::string type;
     if (!SplitCredential(credential, type)) return Refuse(answer, 400, "invalid_request");
-    const int64_t account =
-        AccountFor(context.store, context.clock, credential, Field(request, "password"), type == kDeviceType);
+    const int64_t account = AccountFor(context.store, context.clock, credential,
+                                       RequestField(request, "password"), type == kDeviceType);
     if (account < 0) return answer.Text(500, "the accounts could not be read");
     if (account == 0) return Refuse(answer, 401, "invalid_grant");
 
@@ -172,12 +154,12 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
     std::string error;
     if (!context.store.Run("INSERT INTO auth_tokens(token_hash, account, credential, client_id, scopes, "
                            "refresh_hash, expires_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                           {Sha256Hex(token), account, credential, Field(request, "client_id"),
-                            JoinWords(ScopeWords(Field(request, "scope"))), Sha256Hex(refresh),
+                           {Sha256Hex(token), account, credential, RequestField(request, "client_id"),
+                            JoinWords(ScopeWords(RequestField(request, "scope"))), Sha256Hex(refresh),
                             context.clock.NowMillis() + kTokenLifetimeMillis},
                            nullptr, error))
         return answer.Text(500, error);
-    if (Field(request, "access_token_only") == "1") return answer.Text(200, token);
+    if (RequestField(request, "access_token_only") == "1") return answer.Text(200, token);
     Json::Value body(Json::objectValue);
     body["access_token"] = token;
     body["token_type"] = "bearer";
@@ -187,6 +169,34 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
 }
 
 }  // namespace
+
+std::string RandomHex(std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
+    return Hex(bytes.data(), length);
+}
+
+std::string RequestField(const RouteRequest& request, const std::string& name) {
+    if (const std::string* value = request.Form(name)) return *value;
+    if (const std::string* value = request.Query(name)) return *value;
+    return {};
+}
+
+void Refuse(Answer& answer, int status, const std::string& error) {
+    Json::Value body(Json::objectValue);
+    body["error"] = error;
+    answer.Json(status, body);
+}
+
+int64_t AccountOfCredential(DataStore& store, const std::string& credential) {
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (!store.Run("SELECT account FROM auth_credentials WHERE credential = ?1", {credential}, &rows, error))
+        return -1;
+    if (rows.empty()) return 0;
+    const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
+    return account != nullptr ? *account : -1;
+}
 
 std::string HashPassword(const std::string& password) {
     std::vector<unsigned char> salt(kSaltBytes);
@@ -219,7 +229,7 @@ bool VerifyPassword(const std::string& password, const std::string& stored) {
 
 bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
                       TokenOwner& owner, Answer& answer) {
-    const std::string token = Field(request, "access_token");
+    const std::string token = RequestField(request, "access_token");
     std::vector<SqlRow> rows;
     std::string error;
     if (!token.empty() &&
@@ -267,7 +277,7 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
     router.Add("GET", "/{credential}/authenticate", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    const int64_t account = AccountFor(ctx->store, ctx->clock, request.params.at("credential"),
-                                                      Field(request, "password"), false);
+                                                      RequestField(request, "password"), false);
                    if (account < 0) return answer.Text(500, "the accounts could not be read");
                    if (account == 0) return Refuse(answer, 401, "invalid_grant");
                    answer.Json(200, Json::Value(Json::objectValue));

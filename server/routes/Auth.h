@@ -29,11 +29,23 @@ struct TokenOwner {
 bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
                       TokenOwner& owner, Answer& answer);
 
+// The account holding `credential` ("type:user"): its id, 0 when there is
+// none, -1 when the data could not be read.
+int64_t AccountOfCredential(DataStore& store, const std::string& credential);
+
+// What the services' routes read and answer alike: a field of the form body,
+// else of the query (empty when absent); a refusal as {"error": ERROR}.
+std::string RequestField(const RouteRequest& request, const std::string& name);
+void Refuse(Answer& answer, int status, const std::string& error);
+
 // A stored password: "pbkdf2-sha256$ITERATIONS$SALT$HASH", salt and hash in
 // hex, the salt fresh from the system's random source. Empty when no random
 // bytes could be had.
 std::string HashPassword(const std::string& password);
 // Whether `password` hashes to `stored` (compared in constant time).
 bool VerifyPassword(const std::string& password, const std::string& stored);
+// `length` random bytes from the system's source as hex (a token, a
+// session id); empty when no random bytes could be had.
+std::string RandomHex(std::size_t length);
 
 }  // namespace larkserver

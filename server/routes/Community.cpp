@@ -1,11 +1,13 @@
-// The community service, first share: the configuration route and the
-// community route, answering each function from the tests' per-function
-// scripts, and the table of the request texts both routes received.
+// The community service: the configuration route and the community route,
+// answering each function from the tests' per-function scripts or else from
+// the community functions (CommunityFunctions.h), and the table of the
+// request texts both routes received.
 #include "server/routes/Community.h"
 
 #include <cstdint>
 
 #include "server/core/Codec.h"
+#include "server/routes/CommunityFunctions.h"
 #include "server/routes/Routes.h"
 
 namespace larkserver {
@@ -47,25 +49,36 @@ bool ReadObject(const RouteRequest& request, Json::Value& body, Answer& answer) 
     return true;
 }
 
-// The decoded request text of "b", or false with a 400 answer.
-bool ReadText(const RouteRequest& request, std::vector<std::string>& fields, Answer& answer) {
+// The decoded request text of "b", or false with a 400 answer. The user
+// information request (81) may end without its closing "|" (`open`).
+bool ReadText(const RouteRequest& request, std::vector<std::string>& fields, Answer& answer, bool& open) {
+    open = false;
     const std::string* encoded = request.Query("b");
     std::string text;
-    if (encoded == nullptr || !DecodeCommunityText(*encoded, text) || !SplitCommunityText(text, fields)) {
-        answer.Text(400, "b must hold an encoded request text");
-        return false;
+    bool read = encoded != nullptr && DecodeCommunityText(*encoded, text);
+    if (read && !SplitCommunityText(text, fields)) {
+        open = SplitCommunityText(text + "|", fields) && fields[1] == "81";
+        read = open;
     }
-    return true;
+    if (!read) answer.Text(400, "b must hold an encoded request text");
+    return read;
+}
+
+bool ReadText(const RouteRequest& request, std::vector<std::string>& fields, Answer& answer) {
+    bool open = false;
+    return ReadText(request, fields, answer, open) && !open;
 }
 
 void Record(ServerContext& context, const std::string& route, const std::vector<std::string>& fields,
-            const RouteRequest& request) {
+            const RouteRequest& request, bool open = false) {
     const std::string* version = request.Query("v");
+    std::string text = MaskCommunityText(fields);
+    if (open) text.pop_back();
     std::string ignored;
     context.store.Run(
         "INSERT INTO community_requests(route, function, text, version, arrival_ms) VALUES (?1, ?2, ?3, ?4, "
         "?5)",
-        {route, static_cast<int64_t>(std::stoll(fields[1])), MaskCommunityText(fields),
+        {route, static_cast<int64_t>(std::stoll(fields[1])), text,
          version != nullptr ? SqlValue(*version) : SqlValue(nullptr), request.logged.arrivalMillis},
         nullptr, ignored);
 }
@@ -124,9 +137,7 @@ bool TakeScript(ServerContext& context, int64_t function, SqlRow& script) {
     return found;
 }
 
-int64_t IntOf(const SqlValue& value) {
-    return std::holds_alternative<int64_t>(value) ? std::get<int64_t>(value) : 0;
-}
+using community::IntOf;
 
 void AddControlRoutes(Router& router, ServerContext* ctx) {
     router.Add("GET", "/community/config", kControlListener,
@@ -288,16 +299,21 @@ bool SplitCommunityText(std::string_view text, std::vector<std::string>& fields)
 }
 
 std::string MaskCommunityText(const std::vector<std::string>& fields) {
+    const bool secret = CarriesPassword(fields);
     std::string text;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += i % 2 == 1 && fields[i - 1] == "p" ? "***" : fields[i];
+        text += secret && i % 2 == 1 && fields[i - 1] == "p" ? "***" : fields[i];
         text += '|';
     }
     return text;
 }
 
+bool CarriesPassword(const std::vector<std::string>& fields) {
+    return fields.size() >= 2 && (fields[1] == "11" || fields[1] == "15");
+}
+
 std::vector<SchemaStep> CommunitySchema() {
-    return {
+    std::vector<SchemaStep> steps = {
         {1000, "community configuration",
          "CREATE TABLE community_config(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO community_config(key, value) VALUES ('type', '1'), ('VonderPHPVerNo', '1'),"
@@ -313,6 +329,8 @@ std::vector<SchemaStep> CommunitySchema() {
          "NULL,"
          " text TEXT NOT NULL, version TEXT, arrival_ms INTEGER NOT NULL);"},
     };
+    for (SchemaStep& step : community::FunctionSchema()) steps.push_back(std::move(step));
+    return steps;
 }
 
 void AddCommunityRoutes(Router& router, ServerContext& context) {
@@ -332,17 +350,23 @@ void AddCommunityRoutes(Router& router, ServerContext& context) {
                });
     router.Add("GET", kCommunityPath, kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         std::vector<std::string> fields;
-        if (!ReadText(request, fields, answer)) return;
-        Record(*ctx, "community", fields, request);
+        bool open = false;
+        if (!ReadText(request, fields, answer, open)) return;
+        Record(*ctx, "community", fields, request, open);
         SqlRow script;
-        if (!TakeScript(*ctx, std::stoll(fields[1]), script))
-            return answer.Text(404, "no answer for function " + fields[1]);
+        if (!TakeScript(*ctx, std::stoll(fields[1]), script)) {
+            if (!community::AnswerFunction(*ctx, request, fields, answer))
+                answer.Text(404, "no answer for function " + fields[1]);
+            return;
+        }
         answer.Text(200, SqlText(script[1]));
         answer.delayMillis = IntOf(script[2]);
         answer.hold = IntOf(script[3]) != 0;
         answer.close = IntOf(script[4]) != 0;
     });
     AddControlRoutes(router, ctx);
+    community::AddSeedRoute(router, context);
+    AddByteStoreRoutes(router, context, community::kAvatarStore);
 }
 
 }  // namespace larkserver

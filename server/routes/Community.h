@@ -18,7 +18,10 @@ std::string EncodeCommunityText(std::string_view text);
 // The fields of a request text; false unless it ends in "|", holds an even
 // number of fields, and starts "f|<digits>|".
 bool SplitCommunityText(std::string_view text, std::vector<std::string>& fields);
-// The text with the value of every "p" key as "***" (what the server keeps).
+// The text as the server keeps it: in the registration and the login (11,
+// 15), whose "p" is the password, every "p" value as "***". Elsewhere "p" is
+// no secret (a rank list's last row) and stays.
 std::string MaskCommunityText(const std::vector<std::string>& fields);
+bool CarriesPassword(const std::vector<std::string>& fields);
 
 }  // namespace larkserver

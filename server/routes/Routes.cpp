@@ -4,7 +4,8 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema()})
+    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
+                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -16,6 +17,10 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
+    AddStorageRoutes(router, context);
+    AddMessagingRoutes(router, context);
+    AddFeedRoutes(router, context);
+    AddAssetRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -69,15 +69,90 @@ void AddFileRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AuthSchema();
 void AddAuthRoutes(Router& router, ServerContext& context);
 
-// The community service (Community.cpp, texts in Community.h). Steps 1000-1099.
+// The storage service's data objects (Storage.cpp). Steps 1100-1199. Every
+// route wants a token with the scope "storage" (401, 403 as CheckAccessToken
+// answers); OWNER is "me" or "TYPE:USER" (404 when no account holds it).
+//   POST /data/{OWNER}/{KEY}  (https) form: access_token, [data], [visibility "private" | "public" |
+//     "public_write"] -> {}; the bytes (at most 4 MiB, else 413) with an ETag (a hash of them); a new
+//     key is "private" unless told; another account may write only a "public_write" key and not change
+//     its visibility (403); "If-Match" naming another ETag, or a missing key, gives 412; 400 for an
+//     empty key or an unknown visibility
+//   GET /data/{OWNER}/{KEY}?access_token=T  (https) the bytes with their ETag (ServeBytes: 304 for
+//     "If-None-Match", ranges); 404 for a missing key; 403 for another account's "private" key
+//   POST /data/me/{KEY}/delete  (https) -> {}, 404 for a missing key ("/data/me/delete" is the empty
+//     key's, so the key "delete" is not written under "me")
+std::vector<SchemaStep> StorageSchema();
+void AddStorageRoutes(Router& router, ServerContext& context);
+
+// The messaging service (Messaging.cpp). Steps 3500-3599. Every service
+// route wants a token with the scope "message"; TRANSPORT is one of "c2dm",
+// "apns", "inbox", "secured", "wns", "mpns", "gcm" (404 for another).
+//   POST /users/me/endpoints/{TRANSPORT}  (https) form: access_token, endpoint -> {} (stored per
+//     account and transport, replacing the earlier one; no push is ever sent); 400 without endpoint
+//   POST /users/me/endpoints/{TRANSPORT}/delete  (https) -> {}, 404 when none is stored
+//   POST /messages/{TRANSPORT}/{TYPE:USER}  (https) form: access_token, message (a JSON object:
+//     "from_name", "reply_to", "body", "label" texts and "params" {NAME: text}; other members are
+//     ignored), [replace_label], [delay seconds], [payload] -> {}. "from" is the sender's credential
+//     as its token gives it; an empty "reply_to" becomes it. A non-empty replace_label becomes the
+//     label; a labelled message replaces the recipient's unread one of that label; the delay holds
+//     it back on the server's clock. 403 on "secured" (customer care credits money: control only),
+//     404 for an unknown recipient, 413 for a body over 64 KiB, 400 for a message that does not read
+//   GET /messages/{TRANSPORT}/me?access_token=T[&delete=1]  (https) the caller's messages due by
+//     now, oldest first: [{"from","from_name","to","reply_to","body","label","id","date" (the
+//     non-empty ones), then each parameter under its own name (one named like a text dropped)}];
+//     they count as read from then on, and with delete=1 exactly these are removed
+// Control:
+//   POST /messages/{TRANSPORT}/{TYPE:USER} {"from","from_name","reply_to","body","label","params",
+//     "delay"} -> {"id":N}: a message on any transport, "from" as given
+std::vector<SchemaStep> MessagingSchema();
+void AddMessagingRoutes(Router& router, ServerContext& context);
+
+// The feeds service (Feeds.cpp). Steps 1500-1599.
+//   GET /feeds, GET /feeds/{YYYY}/{MM}/{DD}  (https) query: access_token (scope "feeds"), lang
+//     (default "en"), offset, limit, ogi (accepted, not used: a feed is one document) -> the
+//     document of that date and language, or without a date the latest one, as application/xml;
+//     404 when there is none
+//   GET /promos  (https) query: access_token (scope "promos"), client_id, credential, endpoint,
+//     lang, limit -> the client's promotions as a JSON array in their seeded order, those with a
+//     "lang" of another language left out, at most `limit` (0 or absent: all); 400 without client_id
+// Control:
+//   PUT /feeds/{YYYY}/{MM}/{DD}?lang=LANG  the body becomes that date's document in that language
+//   PUT /promos/{client} {"promotions":[{...}, ...]}  replaces the client's promotions (objects, any members)
+std::vector<SchemaStep> FeedSchema();
+void AddFeedRoutes(Router& router, ServerContext& context);
+
+// The assets service (Assets.cpp): assets and coupons. Steps 4500-4599.
+//   GET /assets/{client}/{name}  (https, no token) the asset's bytes (ServeBytes: Range, If-None-Match,
+//     HEAD); the client's own asset of that name, else the newest one any client shared; 404 for none
+//   POST /assets/{client}/{name}  (https) form: access_token (scope "asset_upload"), data (absent:
+//     empty), override=true (replaces), only_this_client=true (not shared) -> 200 {}; 409 when the
+//     client has the asset and override is not "true"
+//   GET /assets/{client}/{name}/metadata/hash -> {"hash": upper-case hex MD5 of the bytes};
+//     .../metadata/size -> {"size": N}; another key 404
+//   GET /assets/{client}/{name}/url -> https://HOST:HTTPS_PORT/assets/{client}/{name} (encoded) as
+//     plain text, no line end
+//   POST /coupons/{client}  (https) form: access_token (scope "asset_upload"), data, num (1-1000,
+//     default 1), length (4-32, default 8), uses (1-1000000, default 1) -> the new codes (letters and
+//     digits), each on a line of its own; 400 for a number out of range
+//   GET /coupons/{client}/{code}  (https, no token) the coupon's data, one use taken; 404 when unknown
+//     or used up
+// Control:
+//   PUT /assets/{client}/{name}  the body becomes the client's own asset, replacing any
+std::vector<SchemaStep> AssetSchema();
+void AddAssetRoutes(Router& router, ServerContext& context);
+
+// The community service (Community.cpp, texts in Community.h; its functions in
+// CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
 //     "f|1|r|s|" and the configuration's pairs, "VonderURL" (this server's
 //     https://HOST:HTTPS_PORT/ope/community unless set), "type", "VonderPHPVerNo",
 //     "latest", "min", then the others by key; 400 for another text
 //   GET /ope/community?b=TEXT&v=V  (both listeners) the oldest script of the
 //     text's function: its reply, after its delay, or no answer, or a closed
-//     connection; 404 without one
-//   Every text both routes take is kept, its "p" values as "***".
+//     connection; without one, the community function of that id (accounts,
+//     sessions, users, avatars, friends, scores, messages); 404 for another id
+//   GET /community_avatars/{id}  (both listeners) an avatar's picture (a byte store)
+//   Every text both routes take is kept, the "p" values of logins and registrations as "***".
 // Control:
 //   GET /community/config -> {"entries":{...}};  PUT /community/config {"entries":{KEY:"value" or null}}
 //   POST /community/scripts {"function":N,"reply":"...","delay_ms":N,"no_answer":true,
@@ -85,6 +160,12 @@ void AddAuthRoutes(Router& router, ServerContext& context);
 //     DELETE /community/scripts
 //   GET /community/requests -> {"requests":[{"seq","route" ("config" or "community"),
 //     "function","text","v" (null when absent),"arrival_ms"}]};  DELETE /community/requests
+//   POST /community/seed {"users":[{"name","password","email","country","first_name","last_name",
+//     "female","birthday","reputation","trophies","avatar_id","image_time","state","language",
+//     "current_game","blocked":[TEXT,TEXT]}],"friends":[[NAME,NAME]],"scores":[{"user",
+//     "leaderboard","t","score"}],"avatars":[{"id","picture" (Base64)}]} -> the counts stored;
+//     all or nothing
+//   PUT, DELETE /community_avatars/{id}  an avatar's picture
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 

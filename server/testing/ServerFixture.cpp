@@ -401,11 +401,24 @@ bool ServerFixture::putFile(const std::string& name, const std::string& bytes,
 
 bool ServerFixture::putBytes(const std::string& store, const std::string& name, const std::string& bytes,
                              const std::string& contentType) {
+    return putBody("/" + store + "/" + larkserver::UrlEncode(name), bytes, contentType);
+}
+
+bool ServerFixture::putAsset(const std::string& client, const std::string& name, const std::string& bytes) {
+    return putBody("/assets/" + larkserver::UrlEncode(client) + "/" + larkserver::UrlEncode(name), bytes,
+                   "application/octet-stream");
+}
+
+bool ServerFixture::putFeed(const std::string& date, const std::string& lang, const std::string& document) {
+    return putBody("/feeds/" + date + "?lang=" + larkserver::UrlEncode(lang), document, "application/xml");
+}
+
+bool ServerFixture::putBody(const std::string& target, const std::string& bytes,
+                            const std::string& contentType) {
     if (!running()) return fail("the server is not running");
     httplib::Client client("127.0.0.1", m_controlPort);
-    const httplib::Result result =
-        client.Put("/" + store + "/" + larkserver::UrlEncode(name), bytes, contentType);
-    const std::string what = "storing " + store + "/" + name + ": ";
+    const httplib::Result result = client.Put(target, bytes, contentType);
+    const std::string what = "storing " + target + ": ";
     if (!result) return fail(what + httplib::to_string(result.error()));
     if (result->status != 200) return fail(what + std::to_string(result->status) + " " + result->body);
     return true;

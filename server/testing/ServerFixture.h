@@ -26,12 +26,12 @@
 // scripts, removeScript, clearScripts), held answers (held, waitHeld,
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
-// and locator entries (setBootstrap, moveService, resetLocator), blobs and
-// files to download (putBlob, putFile), the device store's receipt key and
-// a receipt's check with it (storeKeyFile, checkReceipt), any other
-// control route (control), and read-only SQL on the data file (sql).
-// Every call answers false, -1 or empty on failure, with the reason in
-// lastError().
+// and locator entries (setBootstrap, moveService, resetLocator), blobs,
+// files and assets to download and news feeds (putBlob, putFile, putAsset,
+// putFeed), the device store's receipt key and a receipt's check with it
+// (storeKeyFile, checkReceipt), any other control route (control), and
+// read-only SQL on the data file (sql). Every call answers false, -1 or
+// empty on failure, with the reason in lastError().
 
 #include <json/value.h>
 #include <sys/types.h>
@@ -150,6 +150,11 @@ public:
     // Stores `bytes` as the file served at "/files/{name}" (ranges, ETag, HEAD).
     bool putFile(const std::string& name, const std::string& bytes,
                  const std::string& contentType = "application/octet-stream");
+    // Stores `bytes` as client `client`'s own asset `name`, served at
+    // "/assets/{client}/{name}" (ranges, ETag, HEAD, hash, size).
+    bool putAsset(const std::string& client, const std::string& name, const std::string& bytes);
+    // Stores `document` as the news feed of `date` ("YYYY/MM/DD") in `lang`.
+    bool putFeed(const std::string& date, const std::string& lang, const std::string& document);
 
     // The key file the server checks the device store's receipts with: hand
     // it to the simulated store (DeviceStore::LoadKey). Empty on failure.
@@ -169,6 +174,8 @@ private:
     bool makeCertificates();
     bool putBytes(const std::string& store, const std::string& name, const std::string& bytes,
                   const std::string& contentType);
+    // PUT of `bytes` to a control path as they are.
+    bool putBody(const std::string& target, const std::string& bytes, const std::string& contentType);
     bool fail(const std::string& why);
 
     std::unique_ptr<kesto_test::TempDir> m_folder;

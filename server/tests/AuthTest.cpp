@@ -5,56 +5,19 @@
 
 #include <string>
 
-#include "master_libs/Kesto/testing/TempDir.h"
 #include "server/core/Codec.h"
 #include "server/routes/Auth.h"
 #include "server/routes/Routes.h"
+#include "server/tests/RouteTestSupport.h"
 
 namespace {
 
 using namespace larkserver;
 
-class AuthRoutes : public ::testing::Test {
+class AuthRoutes : public larkserver_test::RouteTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(folder.Path().empty());
-        std::string error;
-        ASSERT_TRUE(store.Open(folder / "data.sqlite", AuthSchema(), error)) << error;
-        AddAuthRoutes(router, context);
-    }
+    void SetUp() override { Open(AuthSchema(), {AddAuthRoutes}); }
 
-    LoggedRequest Request(const std::string& method, const std::string& target, const std::string& form,
-                          Listener listener = Listener::Https) {
-        LoggedRequest request;
-        request.listener = listener;
-        request.method = method;
-        request.target = target;
-        const std::size_t question = target.find('?');
-        request.path = UrlDecode(target.substr(0, question), false);
-        if (question != std::string::npos) request.query = target.substr(question + 1);
-        request.queryFields = ParseFields(request.query);
-        request.body = form;
-        if (method == "POST") {
-            request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-            request.formFields = ParseFields(form);
-        }
-        return request;
-    }
-    Answer Send(const std::string& method, const std::string& target, const std::string& form = "",
-                Listener listener = Listener::Https) {
-        Answer answer;
-        if (!router.Dispatch(Request(method, target, form, listener), "127.0.0.1", answer))
-            answer.status = -1;
-        return answer;
-    }
-    // The token of a password grant, empty unless 200.
-    std::string Token(const std::string& credential, const std::string& password, const std::string& scope) {
-        const Answer answer =
-            Send("POST", "/authorize",
-                 "client_id=game&username=" + UrlEncode(credential) + "&password=" + UrlEncode(password) +
-                     "&grant_type=password&scope=" + UrlEncode(scope) + "&device_id=d&access_token_only=1");
-        return answer.status == 200 ? answer.body : std::string();
-    }
     // The status CheckAccessToken gives (200 for a pass) and the owner.
     int Check(const std::string& target, const std::string& form, const std::string& scope,
               TokenOwner& owner) {
@@ -63,18 +26,6 @@ protected:
         Answer answer;
         return CheckAccessToken(context, request, scope, owner, answer) ? 200 : answer.status;
     }
-    std::vector<SqlRow> Rows(const std::string& sql) {
-        std::vector<SqlRow> rows;
-        std::string error;
-        EXPECT_TRUE(store.Run(sql, {}, &rows, error)) << error;
-        return rows;
-    }
-
-    kesto_test::TempDir folder;
-    DataStore store;
-    ServerClock clock;
-    ServerContext context{store, clock, 0, 0, {}, {}};
-    Router router;
 };
 
 TEST_F(AuthRoutes, PasswordGrantMakesDeviceAccountsAndRefusesWrongPasswords) {

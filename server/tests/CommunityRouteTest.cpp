@@ -37,6 +37,8 @@ TEST(CommunityText, DecodesOnlyWhatTheEncoderWrites) {
     std::vector<std::string> fields;
     EXPECT_TRUE(SplitCommunityText("f|15|i|7|u|ann|p|s3cret|", fields));
     EXPECT_EQ(MaskCommunityText(fields), "f|15|i|7|u|ann|p|***|");
+    EXPECT_TRUE(SplitCommunityText("f|111|i|7|u|ann|p|10|", fields));
+    EXPECT_EQ(MaskCommunityText(fields), "f|111|i|7|u|ann|p|10|") << "a rank list's \"p\" is its last row";
     for (const char* bad : {"f|15|i|7|u|", "f|15|i|7", "g|15|", "f|x|", "f||", ""})
         EXPECT_FALSE(SplitCommunityText(bad, fields)) << bad;
 }
@@ -100,9 +102,13 @@ TEST_F(CommunityRoutes, TheConfigurationAnswersItsTableToItsOwnText) {
 }
 
 TEST_F(CommunityRoutes, TheCommunityRouteAnswersFromEachFunctionsScripts) {
-    auto answer = Get("/ope/community", "f|16|i|7|u|ann|", "3");
+    auto answer = Get("/ope/community", "f|19|i|7|u|ann|", "3");
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 404) << "no script for 16";
+    EXPECT_EQ(answer->status, 404) << "no script and no function for 19";
+    answer = Get("/ope/community", "f|16|i|7|u|ann|", "3");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "f|16|r|e|49|")
+        << "without a script, the keep-alive function: ann has no session";
     ASSERT_TRUE(Script(R"({"function": 16, "reply": "f|16|r|s|t|1|", "times": 1})")) << server.lastError();
     ASSERT_TRUE(Script(R"({"function": 16, "reply": "f|16|r|s|t|2|", "delay_ms": 300})"));
     answer = Get("/ope/community", "f|16|i|7|u|ann|", "3");

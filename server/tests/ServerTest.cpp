@@ -333,6 +333,17 @@ TEST(LarkServer, LogsEachRequestAsItArrived) {
     EXPECT_EQ(request.header("REMOTE_ADDR"), "") << "only what the client sent";
     EXPECT_GT(request.arrivalMillis, 0);
 
+    // A form body far longer than the HTTP library's own form limit reaches the routes whole.
+    const std::string large = "data=" + std::string(100000, 'a') + "&more=1";
+    const uint64_t beforeLarge = server.lastSeq();
+    const httplib::Result answered = client->Post("/v1/large", large, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 404) << "the routes' answer";
+    const auto largeLogged = server.waitRequests(1, beforeLarge);
+    ASSERT_EQ(largeLogged.size(), 1u);
+    EXPECT_EQ(largeLogged[0].body.size(), large.size());
+    EXPECT_EQ(largeLogged[0].formField("more"), "1");
+
     // A wait returns once the Nth request arrived.
     const uint64_t before = server.lastSeq();
     auto waiting =

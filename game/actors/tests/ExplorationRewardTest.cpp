@@ -20,6 +20,7 @@
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleFx.h"
 #include "game/actors/tests/ActorsTestSupport.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/GameMap.h"
@@ -27,7 +28,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/TownInput.h"
-#include "game/player/QuestEvents.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace actorstest {
@@ -53,8 +53,6 @@ private:
 
 class RecordingQuests : public game::IQuestEvents {
 public:
-    RecordingQuests() { game::SetQuestEvents(this); }
-    ~RecordingQuests() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int objectId, int value) override {
         events.push_back({kind, objectId, value});
     }
@@ -88,8 +86,8 @@ protected:
         decoration->SetSizeY(1);
         templates->Insert(kDecoration, decoration);
         game::RegisterActorServices();
-        m_map = std::make_unique<game::CGameMap>(game::NullSession(), static_cast<float>(kSize),
-                                                 static_cast<float>(kSize));
+        m_map =
+            std::make_unique<game::CGameMap>(m_session, static_cast<float>(kSize), static_cast<float>(kSize));
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);
@@ -120,9 +118,10 @@ protected:
 
     CFxList& List() { return *CFxList::GetCurrent(); }
 
+    RecordingQuests m_quests;
+    game::Session m_session{.questEvents = m_quests};
     std::unique_ptr<game::CGameMap> m_map;
     RecordingTown m_town;
-    RecordingQuests m_quests;
     std::map<int, int> m_purified;
 };
 

@@ -22,6 +22,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
@@ -47,7 +48,6 @@
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Splash.h"
@@ -273,10 +273,10 @@ protected:
         ResetGameClock();
         SessionTrackingMgr::ResetForTests();
         kesto::System::SetShell(&m_shell);
-        game::SetPlayerQueries(&m_player);
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
+        m_game->UseSession(game::Session{.playerQueries = m_player});
         m_game->CreateStateMachine();
         // In place of the maps the game registers.
         game::SetMapQueries(&m_maps);
@@ -293,7 +293,6 @@ protected:
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
         game::NativePopupMgr::DestroyInstance();
-        game::SetPlayerQueries(nullptr);
         game::SetMapQueries(nullptr);
         game::GUIStack::ResetForTests();
         kesto::System::SetShell(nullptr);

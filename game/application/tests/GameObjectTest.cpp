@@ -16,7 +16,9 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -30,13 +32,12 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -625,7 +626,7 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
 
     const TutorialRecorder tutorials;
-    game::GetTownPlayer().SetTutorialStep(7);
+    game::ProfileTownPlayer().SetTutorialStep(7);
     host.ShowTutorialForCurrentLevel();
     EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
 
@@ -672,7 +673,7 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
 // memory warnings, the loading screen's flag and the bounds of a loadable
 // from the settings; the save writes the player's own town and no other.
 TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
-    game::ILoadingHost& host = game::GetLoadingHost();
+    game::ILoadingHost& host = m_game->GetSession().loadingHost;
     EXPECT_FALSE(host.IsReloadRequested());
     m_game->sessionFlags[1] = 1;
     EXPECT_TRUE(host.IsReloadRequested());

@@ -17,6 +17,9 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
@@ -27,11 +30,10 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/PackManager.h"
 #include "game/online/testing/PackTestSupport.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/TownHost.h"
+#include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -57,10 +59,8 @@ constexpr const char* kDemoTown = "defaultisomap";
 
 // What the prompts read of the game: the network, the player's level, the
 // packs and the session flag; the new-content flag it sets.
-class PackHost : public game::NullTownHost {
+class PackHost : public game::NoTownHost {
 public:
-    PackHost() { game::SetTownHost(this); }
-    ~PackHost() override { game::SetTownHost(nullptr); }
     bool IsFirstGameSession() const override { return firstSession; }
     void ClearFirstGameSession() override { firstSession = false; }
     void SetNewContent() override { newContent = true; }
@@ -95,6 +95,7 @@ protected:
         game::harness::HeadlessGame::Options options;
         options.texts = ShippedEnglishTexts();
         m_game = std::make_unique<game::harness::HeadlessGame>(options);
+        m_game->UseSession(m_session);
     }
     void TearDown() override {
         m_game.reset();
@@ -177,6 +178,11 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     PackHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .townHost = m_host,
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions(),
+                            .townPlayer = m_player};
     packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;

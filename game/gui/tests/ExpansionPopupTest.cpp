@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/ExpansionPopupGui.h"
@@ -14,7 +16,6 @@
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/ExpansionFx.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 
 namespace {
 
@@ -55,10 +56,9 @@ protected:
                        {CExpansionPopupGui::kLayout, game::CPortraitPopupGui::kLayout});
         m_player = std::make_unique<CPlayer>();
         game::SetPopupServices(&m_recorder);
-        game::SetQuestEvents(&m_recorder);
+        m_game->UseSession(m_session);
     }
     void TearDown() override {
-        game::SetQuestEvents(nullptr);
         game::SetPopupServices(nullptr);
         CExpansionPriceEntityManager::DestroyInstance();
         m_player.reset();
@@ -89,6 +89,7 @@ protected:
     game::CExpansionFx m_grid{nullptr, kesto::core::Vector2f(0.0f, 0.0f), 20, 0};
     std::unique_ptr<CPlayer> m_player;
     Recorder m_recorder;
+    game::Session m_session{.questEvents = m_recorder};
 };
 
 TEST_F(ExpansionPopupTest, PricesComeFromTheTableOrTheRule) {

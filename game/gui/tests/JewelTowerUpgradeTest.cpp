@@ -12,6 +12,7 @@
 #include "datarecords/entities/gen/CJewelTowerEntity.h"
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/JewelTowerScreens.h"
@@ -19,9 +20,11 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/gui/tests/WindowTestSupport.h"
+#include "game/map/GameMap.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 
 namespace {
 
@@ -66,7 +69,10 @@ protected:
         CJewelTowerEntity record;
         record.SetElementId(kElementId);
         record.SetTemplateId(kTower);
-        m_tower = std::make_unique<CJewelTower>(record, nullptr);
+        m_game->UseSession(m_session);
+        // The tower spends through its map's session.
+        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
+        m_tower = std::make_unique<CJewelTower>(record, m_map.get());
         CTowerManager::CreateInstance()->AddTower(m_tower.get());
         m_player = std::make_unique<CPlayer>();
         m_player->SetTutorialStep(12);  // the tutorial holds no click back
@@ -78,6 +84,7 @@ protected:
         m_player.reset();
         CTowerManager::DestroyInstance();
         m_tower.reset();
+        m_map.reset();
         CTemplateManager::DestroyInstance();
         WindowTest::TearDown();
     }
@@ -123,6 +130,9 @@ protected:
         Step();
     }
 
+    // The profile's answers, as the game gives them.
+    game::Session m_session{.purse = game::ProfilePurse(), .townPlayer = game::ProfileTownPlayer()};
+    std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CJewelTower> m_tower;
     std::unique_ptr<CPlayer> m_player;
 };

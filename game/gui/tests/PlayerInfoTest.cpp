@@ -26,6 +26,7 @@
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
+#include "game/player/ProfileAnswers.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
@@ -81,6 +82,7 @@ protected:
         CLevelUpEntityManager::DestroyInstance();
         LoadLevels({0, 100, 300});
         m_player = std::make_unique<CPlayer>();
+        m_game->UseSession(m_session);
         CPlayer::Services services;
         services.host = &m_playerHost;
         m_player->SetServices(services);
@@ -153,7 +155,7 @@ protected:
     }
     // The own town's map, on its town island.
     void ShowTown(bool onTownIsland = true) {
-        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         m_map->SetTownState(&m_town);
         m_map->SetOnTownIsland(onTownIsland);
     }
@@ -170,6 +172,10 @@ protected:
 
     kesto_test::TempDir m_dir;
     std::unique_ptr<kesto_test::UserFolderShell> m_shell;
+    // The profile's answers, as the game gives them.
+    game::Session m_session{.playerQueries = game::ProfileQueries(),
+                            .purse = game::ProfilePurse(),
+                            .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<CPlayer> m_player;
     RecordingServices m_services;
     TownQueries m_town;

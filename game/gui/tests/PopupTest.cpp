@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -15,7 +16,6 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace {
@@ -37,13 +37,15 @@ const char* const kTexts =
     "STR_POP_NO_ENERGY_TITLE#$#No energy\n#$#STR_POP_NO_ENERGY#$#Get energy?\n#$#"
     "STR_POP_UP_RUNNING_OUT_ENERGY_TITLE#$#Low energy\n#$#STR_POP_UP_RUNNING_OUT_ENERGY#$#More energy?\n";
 
-struct Wallet : game::IPlayerWallet {
+struct Wallet : game::IPurse {
     std::int32_t GetMoney(std::int32_t type) const override {
         return type == 0 ? coins : type == 1 ? rubies : 0;
     }
-    void AddMoney(std::int32_t amount, std::int32_t type, bool silent) override {
-        log.push_back(std::to_string(amount) + (type == 0 ? " coins" : " rubies") +
-                      (silent ? " silent" : ""));
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry != game::PurseEntry::kMoney) return false;
+        log.push_back(std::to_string(change.amount) + (change.id == 0 ? " coins" : " rubies") +
+                      (change.silent ? " silent" : ""));
+        return true;
     }
     std::int32_t coins = 0, rubies = 0;
     Log log;
@@ -81,14 +83,13 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(CPopupGui::kLayout, {CPopupGui::kCharacterLayout, CPopupGui::kLayout});
-        game::SetPlayerWallet(&m_wallet);
+        m_game->UseSession(m_session);
         game::SetPopupServices(&m_services);
         CPopupGui::ResetEnergyOffer();
     }
     void TearDown() override {
         game::SetShareBubbleMaker({});
         game::SetPopupServices(nullptr);
-        game::SetPlayerWallet(nullptr);
         CPopupGui::ResetEnergyOffer();
         WindowTest::TearDown();
     }
@@ -107,6 +108,7 @@ protected:
     }
 
     Wallet m_wallet;
+    game::Session m_session{.purse = m_wallet};
     Services m_services;
     Log m_calls;
 };

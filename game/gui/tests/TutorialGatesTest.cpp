@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/TutorialGates.h"
 #include "game/map/MapQueries.h"
-#include "game/player/PlayerQueries.h"
 
 namespace {
 
@@ -27,16 +29,17 @@ struct FakeMaps : game::IMapQueries {
 class TutorialGatesTest : public testing::Test {
 protected:
     void SetUp() override {
-        game::SetPlayerQueries(&player);
+        game::GUIStack::GetInstance()->UseSession(session);
         game::SetMapQueries(&maps);
         game::ResetTutorialGatesForTests();
     }
     void TearDown() override {
-        game::SetPlayerQueries(nullptr);
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
         game::SetMapQueries(nullptr);
         game::ResetTutorialGatesForTests();
     }
     FakePlayer player;
+    game::Session session{.playerQueries = player};
     FakeMaps maps;
 };
 
@@ -127,8 +130,8 @@ TEST_F(TutorialGatesTest, RunningAndStepQueriesNeedAPlayer) {
     EXPECT_FALSE(game::IsTutorialRunning());
     EXPECT_FALSE(game::IsTutorialNotAtStep(5));
     EXPECT_TRUE(game::IsTutorialClickAllowed(Click(80, 7)));
-    // The registered player goes: the null form has none either.
-    game::SetPlayerQueries(nullptr);
+    // The player goes: the null form has none either.
+    game::GUIStack::GetInstance()->UseSession(game::NullSession());
     EXPECT_FALSE(game::IsTutorialRunning());
 }
 

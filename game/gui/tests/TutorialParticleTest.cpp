@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TutorialTarget.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/ScreenParticles.h"
-#include "game/player/TutorialTarget.h"
 
 namespace {
 
@@ -73,7 +74,6 @@ protected:
     }
     void TearDown() override {
         game::SetScreenParticleFactory(nullptr);
-        game::SetTutorialTarget(nullptr);
         WindowTest::TearDown();
     }
     LoggedFactory m_factory;
@@ -168,7 +168,8 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
       {"type": "zone", "x": 100, "y": 50, "width": 60, "height": 40}
     ]})");
     Target target;
-    game::SetTutorialTarget(&target);
+    game::Session session{.tutorialTarget = target};
+    m_game->UseSession(session);
     struct Case {
         int layout, element;
         bool on;
@@ -194,6 +195,7 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
         }
         GUIStack::GetInstance()->RemoveGui(window.get());
     }
+    m_game->UseSession(game::NullSession());
 }
 
 }  // namespace

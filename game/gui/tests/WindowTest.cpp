@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/player/PlayerQueries.h"
 
 namespace {
 
@@ -156,7 +157,8 @@ struct TutorialPlayer : game::IPlayerQueries {
 TEST_F(WindowBaseTest, WhileTheTutorialRunsOnlyClicksItsGateAllowsPass) {
     const int layout = Add(kButtons);  // index 0: no window the gate lets through at step 0
     TutorialPlayer player;
-    game::SetPlayerQueries(&player);
+    game::Session session{.playerQueries = player};
+    m_game->UseSession(session);
     auto window = std::make_unique<LoggingWindow>("w", layout, LoggingWindow::Options{}, &m_log);
     GUIStack::GetInstance()->AddGui(window.get());
     for (std::int16_t step : {0, 12}) {
@@ -165,7 +167,7 @@ TEST_F(WindowBaseTest, WhileTheTutorialRunsOnlyClicksItsGateAllowsPass) {
         Steps(3);
     }
     EXPECT_EQ(window->clicks, std::vector<int>{2});  // only after the tutorial
-    game::SetPlayerQueries(nullptr);
+    m_game->UseSession(game::NullSession());
     GUIStack::GetInstance()->RemoveGui(window.get());
 }
 

@@ -115,7 +115,7 @@ TEST(BakeryTest, TapsByState) {
     ASSERT_EQ(town.screens.petFoodWindows.size(), 1u) << "idle: the pet-food window";
     EXPECT_EQ(town.screens.petFoodWindows[0], (std::pair<CBakery*, int>{b, 0}));
     EXPECT_FALSE(b->IsMarked());
-    town.pantry.petTutorial = true;
+    town.town.player.petTutorial = true;
     b->OnClick();
     EXPECT_EQ(town.screens.petFoodWindows.back().second, 1) << "pet tutorial, no food for kind 1";
     town.pantry.food[timertest::kFoodCake] = 2;

@@ -189,7 +189,7 @@ protected:
     CGameMap& Enter(int island, int kind) {
         m_map.reset();
         m_world.GetOrCreateTileEntity(island)->SetKind(static_cast<int8_t>(kind));
-        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(island), false);
         m_map->SetIsland(island, kind);
         m_map->LoadTown();
@@ -212,6 +212,7 @@ protected:
     towntest::RecordingIcons m_icons;
     Host m_host;
     maptest::VisitMode m_visit{0};
+    game::Session session{.townPlayer = m_player};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -484,7 +485,7 @@ TEST_F(ExplorationTest, AWildElementFallsToItsHitsAndKeepsThemInItsRecord) {
 }
 
 TEST_F(ExplorationTest, ASpecialElementLeavesTheMapOnceWhenItsFootprintIsLand) {
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

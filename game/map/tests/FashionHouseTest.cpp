@@ -61,8 +61,9 @@ protected:
     kesto_test::TempDir m_user;
     kesto_test::UserFolderShell m_shell{m_user.Path() + "/"};
     CWorkerFairyManager m_fairies;
-    towntest::TownFixture m_town;
-    timertest::FakeWallet m_wallet;
+    timertest::FakePantry m_pantry;
+    timertest::FakeWallet m_wallet{m_pantry};
+    towntest::TownFixture m_town{nullptr, {.purse = &m_wallet}};
     int m_styleWindows = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/ElementScreens.h"
@@ -20,7 +21,6 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/WonderManager.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 
 namespace {
 
@@ -80,14 +80,14 @@ public:
     std::vector<std::string> calls;
 };
 
-class Wallet : public game::ITownWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int, int) override {}
-    void SetTownName(const std::string&) override {}
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
+        return change.entry == game::PurseEntry::kEnergy || change.entry == game::PurseEntry::kInventoryItem;
+    }
     int GetLevel() const override { return 1; }
     int energy = 10;
 };
@@ -146,11 +146,11 @@ protected:
             town.Map().AddWorker(std::make_unique<Giver>(town.Map().GetIsoRenderer())));
     }
 
-    towntest::TownFixture town;
+    Wallet wallet;
+    towntest::TownFixture town{nullptr, {.purse = &wallet}};
     maptest::RecordingBackend backend;
     Screens screens;
     Wonders wonders;
-    Wallet wallet;
 };
 
 TEST_F(HouseNeighbourTest, APondHouseIsReadyExactlyWhileItsGiverIsOffCooldown) {

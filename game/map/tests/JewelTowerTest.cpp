@@ -14,13 +14,13 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Purse.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TowerScreens.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/PlayerWallet.h"
 
 namespace {
 
@@ -44,16 +44,16 @@ struct LevelSpec {
 constexpr LevelSpec kLevels[] = {
     {4901, 100, 0, 5, 60, 30}, {4902, 300, 0, 8, 60, 60}, {4903, 0, 7, 12, 40, 120}};
 
-class Wallet : public game::IPlayerWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetPlayerWallet(this); }
-    ~Wallet() override { game::SetPlayerWallet(nullptr); }
     std::int32_t GetMoney(std::int32_t type) const override {
         return type == 0 ? coins : type == 1 ? rubies : 0;
     }
-    void AddMoney(std::int32_t amount, std::int32_t type, bool) override {
-        std::int32_t& purse = type == 0 ? coins : rubies;
-        purse = std::max(0, purse + amount);
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry != game::PurseEntry::kMoney) return false;
+        std::int32_t& purse = change.id == 0 ? coins : rubies;
+        purse = std::max(0, purse + change.amount);
+        return true;
     }
     std::int32_t coins = 0;
     std::int32_t rubies = 0;
@@ -151,9 +151,9 @@ protected:
     }
 
     towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
-    towntest::TownFixture m_town{std::unique_ptr<game::IGroundMap>(m_land)};
-    timertest::FakeClock m_clock;
     Wallet m_wallet;
+    towntest::TownFixture m_town{std::unique_ptr<game::IGroundMap>(m_land), {.purse = &m_wallet}};
+    timertest::FakeClock m_clock;
     Screens m_screens;
     Host m_host;
 };

@@ -368,8 +368,6 @@ namespace {
 
 class TutorialQuests : public game::IQuestEvents {
 public:
-    TutorialQuests() { game::SetQuestEvents(this); }
-    ~TutorialQuests() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int, int, int) override {}
     bool IsFirstQuestSlotFlagged() const override { return slotFlag; }
     bool GetOpenQuestProgress(int questId, int& firstTask) const override {
@@ -398,8 +396,8 @@ TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkerTown town;
         TutorialQuests quests;
+        WorkerTown town{&quests};
         quests.slotFlag = c.slotFlag;
         quests.open = c.open;
         quests.task = c.task;
@@ -419,8 +417,8 @@ TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
     }
 
     // Two empty plots: one pointer a frame.
-    WorkerTown town;
     TutorialQuests quests;
+    WorkerTown town{&quests};
     maptest::RecordingBackend backend;
     town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
     CPlant* first = PlaceCarrot(town, 0, 0, CPlant::kEmptyPlot);

@@ -13,6 +13,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/PlayerQueries.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -21,7 +22,6 @@
 #include "game/map/format/TileMapFile.h"
 #include "game/map/tests/MapTestSupport.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/PlayerQueries.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace {
@@ -187,14 +187,16 @@ using kesto::core::TVector2D;
 struct Owner : game::IGroundMapOwner {
     void OnLandChanged() override { ++landChanges; }
     void OnZoneRevealed() override { ++zoneReveals; }
+    const game::IPlayerQueries& GetPlayer() const override {
+        return player != nullptr ? *player : game::NullPlayerQueries();
+    }
+    const game::IPlayerQueries* player = nullptr;
     int landChanges = 0;
     int zoneReveals = 0;
 };
 
-// A player with chosen explored zones, registered for its lifetime.
+// A player with chosen explored zones.
 struct Explorer : game::IPlayerQueries {
-    Explorer() { game::SetPlayerQueries(this); }
-    ~Explorer() override { game::SetPlayerQueries(nullptr); }
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return 10; }
     bool HasExploredZone(int zoneId) const override { return zoneId == explored; }
@@ -362,6 +364,7 @@ TEST_F(Ground, ZonesRevealOnlyOnceExploredAndTheNextTargetLiesBesideTheLand) {
     EXPECT_EQ(std::pair(oc, orow), std::pair(-20, 0));
 
     Explorer player;
+    owner.player = &player;
     ground.RevealZone(ZoneId(-20, 40));  // not explored
     EXPECT_EQ(Level(-20, 40), 0);
     EXPECT_EQ(owner.zoneReveals, 0);

@@ -81,6 +81,22 @@ void AddTemplates(CTemplateManager& templates) {
 
 }  // namespace
 
+bool FakeWallet::Apply(const game::PurseChange& change) {
+    switch (change.entry) {
+        case game::PurseEntry::kEnergy:
+            energy += change.amount;
+            return true;
+        case game::PurseEntry::kPetFood:
+            if (change.amount < 0) return false;
+            m_pantry.food[change.id] += change.amount;
+            return true;
+        case game::PurseEntry::kInventoryItem:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int FakePantry::GetPetFoodCount(int id) const {
     const auto it = food.find(id);
     return it != food.end() ? it->second : 0;

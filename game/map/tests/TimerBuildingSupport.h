@@ -10,10 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "game/contracts/Purse.h"
 #include "game/map/ElementScreens.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownPantry.h"
-#include "game/player/TownWallet.h"
 
 namespace timertest {
 
@@ -35,31 +34,29 @@ constexpr int kSpellFinish = 50;  // kind 1
 constexpr int kSpellSpeed = 51;   // kind 3 for template type 7
 constexpr std::int64_t kStartSeconds = 1700000000;
 
-class FakeWallet : public game::ITownWallet {
+// The pet food the purse holds.
+struct FakePantry {
+    int GetPetFoodCount(int id) const;
+    std::map<int, int> food;
+};
+
+// The purse: energy and the pantry's pet food; it spends no pet food.
+class FakeWallet : public game::IPurse {
 public:
-    FakeWallet() { game::SetTownWallet(this); }
-    ~FakeWallet() override { game::SetTownWallet(nullptr); }
+    explicit FakeWallet(FakePantry& pantry) : m_pantry(pantry) {}
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override {
         ++checks;
         return energy >= amount;
     }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int, int) override {}
-    void SetTownName(const std::string&) override {}
+    int GetPetFoodCount(int id) const override { return m_pantry.GetPetFoodCount(id); }
     int GetLevel() const override { return 10; }
+    bool Apply(const game::PurseChange& change) override;
     int energy = 5;
     int checks = 0;
-};
 
-class FakePantry : public game::ITownPantry {
-public:
-    FakePantry() { game::SetTownPantry(this); }
-    ~FakePantry() override { game::SetTownPantry(nullptr); }
-    void AddPetFood(int id, int count) override { food[id] += count; }
-    int GetPetFoodCount(int id) const override;
-    bool IsPetTutorialStep() const override { return petTutorial; }
-    std::map<int, int> food;
-    bool petTutorial = false;
+private:
+    FakePantry& m_pantry;
 };
 
 struct Launch {
@@ -126,9 +123,9 @@ public:
     game::CGameMap& Map() { return town.Map(); }
 
     FakeClock clock;
-    towntest::TownFixture town;
-    FakeWallet wallet;
     FakePantry pantry;
+    FakeWallet wallet{pantry};
+    towntest::TownFixture town{nullptr, {.purse = &wallet}};
     RecordingScreens screens;
     TrackingHost host;
 };

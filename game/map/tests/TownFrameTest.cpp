@@ -194,7 +194,7 @@ protected:
         block->SetMapSprite("sprites/block.sprite");
         templates->Insert(kBlock, block);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakeLogElement);
-        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);
@@ -244,6 +244,7 @@ protected:
     LogEffects effects;
     LogIcons icons;
     Audio audio;
+    game::Session session{.townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 

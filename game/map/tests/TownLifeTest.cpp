@@ -17,6 +17,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -29,7 +30,6 @@
 #include "game/map/TownInput.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -79,18 +79,18 @@ std::int64_t Now() {
 
 using UserFolder = kesto_test::UserFolderShell;
 
-class Wallet : public game::ITownWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int templateId, int count) override { items[templateId] += count; }
-    void SetTownName(const std::string& name) override { townName = name; }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kEnergy) energy += change.amount;
+        if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;
+        return change.entry == game::PurseEntry::kEnergy || change.entry == game::PurseEntry::kInventoryItem;
+    }
     int GetLevel() const override { return 7; }
     int energy = 5;
     std::map<int, int> items;
-    std::string townName;
 };
 
 // The town state: an element click is the element's tap.
@@ -178,7 +178,7 @@ protected:
     // A new town map of the home town island, loaded.
     CGameMap& Load() {
         m_map.reset();
-        m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
@@ -228,6 +228,7 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
+    game::Session session{.purse = wallet, .questEvents = quests, .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -390,7 +391,7 @@ TEST_F(TownLifeTest, ASaveResetsTheHousesOfATemplateInTheWrittenTownOnly) {
 }
 
 TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     m_map->SetTownFile("defaultisomap", true);
     m_map->LoadTown();
     EXPECT_FALSE(m_map->SaveMap());
@@ -406,7 +407,7 @@ TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
         e->SetTileX(i == 0 ? 1 << 30 : 3);
         save->m_mapElements.Append(std::move(e));
     }
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
@@ -508,7 +509,7 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
 }
 
 TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 0);
     m_map->LoadTown();
@@ -519,7 +520,7 @@ TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
     EXPECT_EQ(decoration->GetEntity().GetTileX(), 20);
     EXPECT_EQ(decoration->GetEntity().GetTileY(), 20);
 
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 1);
     m_map->LoadTown();
@@ -545,7 +546,7 @@ TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
     EXPECT_EQ(save->GetInt1(), 7) << "the owner's level";
     ASSERT_EQ(save->m_mapElements.size(), map.GetElements().size());
 
-    m_map = std::make_unique<CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
     EXPECT_TRUE(m_map->IsReadOnly());

@@ -17,6 +17,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/ElementFactory.h"
@@ -25,7 +26,6 @@
 #include "game/map/TowerManager.h"
 #include "game/map/WonderManager.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/TownWallet.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -99,13 +99,15 @@ public:
     std::vector<std::string> calls;
 };
 
-class Wallet : public game::ITownWallet {
+// The purse, and the player the town name is shown with.
+class Wallet : public game::IPurse, public towntest::FakePlayer {
 public:
-    Wallet() { game::SetTownWallet(this); }
-    ~Wallet() override { game::SetTownWallet(nullptr); }
+    std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int) override { return true; }
-    void AddEnergy(int, int) override {}
-    void AddInventoryItem(int templateId, int count) override { items[templateId] += count; }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;
+        return change.entry == game::PurseEntry::kInventoryItem || change.entry == game::PurseEntry::kEnergy;
+    }
     void SetTownName(const std::string& name) override { townName = name; }
     int GetLevel() const override { return 3; }
     std::map<int, int> items;
@@ -197,12 +199,12 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::TempDir m_user;
     kesto_test::UserFolderShell m_shell{m_user.Path() + "/"};
-    towntest::FakePlayer player;
     maptest::VisitMode visit{0};
     Wallet wallet;
     Wonders wonders;
     Filter filter;
-    game::Session filtered{.nameFilter = filter};
+    game::Session filtered{.nameFilter = filter, .purse = wallet, .townPlayer = wallet};
+    game::Session unfiltered{.purse = wallet, .townPlayer = wallet};
     // What the maps Load makes answer through.
     game::Session* session = &filtered;
     std::unique_ptr<CGameMap> m_map;
@@ -310,7 +312,7 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     EXPECT_EQ(cat->GetName(), "**** cat");
 
     // Without a filter in the session every name stays.
-    session = &game::NullSession();
+    session = &unfiltered;
     CGameMap& plain = Load("gamemap1", 1);
     EXPECT_EQ(plain.GetTownName(), "darn hollow");
     EXPECT_EQ(wallet.townName, "darn hollow");

@@ -130,13 +130,18 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
     return column >= m_c && row >= m_r && column + columns <= m_c + m_w && row + rows <= m_r + m_h;
 }
 
-TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground) {
+TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground, TownExtras extras)
+    : session{.itemDrops = drops,
+              .marketPrices = market,
+              .purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(),
+              .questEvents = extras.questEvents != nullptr ? *extras.questEvents : quests,
+              .townPlayer = player} {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/MarketPrices.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/map/Constructable.h"
 #include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
@@ -19,10 +24,6 @@
 #include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/MarketPrices.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 
 class CMapTemplateEntity;
 
@@ -109,8 +110,6 @@ public:
 
 class FakePlayer : public game::ITownPlayer {
 public:
-    FakePlayer() { game::SetTownPlayer(this); }
-    ~FakePlayer() override { game::SetTownPlayer(nullptr); }
     int GetNextInstanceId() const override { return nextId; }
     void SetNextInstanceId(int id) override { nextId = id; }
     int GetTutorialStep() const override { return tutorialStep; }
@@ -121,6 +120,7 @@ public:
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int population) override { populationValue = population; }
     void SetPopulationText(const std::string& text) override { populationText = text; }
+    bool IsPetTutorialStep() const override { return petTutorial; }
 
     int nextId = 0;
     int tutorialStep = 12;
@@ -128,12 +128,11 @@ public:
     std::map<int, int> achievements;
     int populationValue = -1;
     std::string populationText;
+    bool petTutorial = false;
 };
 
 class FakeMarket : public game::IMarketPrices {
 public:
-    FakeMarket() { game::SetMarketPrices(this); }
-    ~FakeMarket() override { game::SetMarketPrices(nullptr); }
     bool FindPrice(int templateId, int& kind, int& amount) const override;
     void RefreshUnlockedItems(bool markNew) override { refreshes.push_back(markNew); }
     std::map<int, std::pair<int, int>> prices;  // template -> kind, amount
@@ -151,8 +150,6 @@ struct QuestEvent {
 
 class RecordingQuests : public game::IQuestEvents {
 public:
-    RecordingQuests() { game::SetQuestEvents(this); }
-    ~RecordingQuests() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<QuestEvent> events;
 };
@@ -222,8 +219,6 @@ public:
 // Picks the given items (-1: none) and records what it was asked.
 class FakeDrops : public game::IItemDrops {
 public:
-    FakeDrops() { game::SetItemDrops(this); }
-    ~FakeDrops() override { game::SetItemDrops(nullptr); }
     int PickCollectionItem(int collectionId) override {
         asked.push_back(collectionId);
         return collectionItem;
@@ -262,11 +257,19 @@ private:
     int m_h;
 };
 
-// The template table, the factory's kinds and every fake registered; a
+// Fakes of a test's own (not owned; they outlive the fixture) for the town
+// fixture's session, where the fixture has none.
+struct TownExtras {
+    game::IPurse* purse = nullptr;
+    game::IQuestEvents* questEvents = nullptr;
+};
+
+// The template table, the factory's kinds and every fake in its session; a
 // town map of the player's own town (visit mode 0) made over `ground`.
+
 class TownFixture {
 public:
-    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr);
+    explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr, TownExtras extras = {});
     ~TownFixture();
 
     static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,
@@ -284,6 +287,8 @@ public:
     RecordingHost host;
     FakeDrops drops;
     maptest::VisitMode visit{0};
+    // What the map and its elements answer through.
+    game::Session session;
 
 private:
     std::unique_ptr<game::CGameMap> m_map;

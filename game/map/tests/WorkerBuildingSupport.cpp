@@ -55,8 +55,22 @@ void LoadUpgradeTable() {
 
 }  // namespace
 
-void FakeWallet::AddMoney(std::int32_t amount, std::int32_t kind, bool) {
-    if (kind == 0) coins = std::max(coins + amount, 0);
+bool FakeWallet::Apply(const game::PurseChange& change) {
+    switch (change.entry) {
+        case game::PurseEntry::kEnergy:
+            energy += change.amount;
+            return true;
+        case game::PurseEntry::kMana:
+            mana += change.amount;
+            return true;
+        case game::PurseEntry::kMoney:
+            if (change.id == 0) coins = std::max(coins + change.amount, 0);
+            return true;
+        case game::PurseEntry::kInventoryItem:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool FakeActions::FindSpell(int spellId, game::SSpellInfo& out) const {
@@ -76,7 +90,8 @@ bool FakeActions::CastSpellFx(game::CMapElement&, int, std::function<void(bool, 
     return true;
 }
 
-WorkerTown::WorkerTown() {
+WorkerTown::WorkerTown(game::IQuestEvents* questEvents)
+    : TownFixture(nullptr, {.purse = &wallet, .questEvents = questEvents}) {
     CTemplateManager& templates = *CTemplateManager::GetInstance();
     for (int id : {kMine, kBuildingMine, kBareMine}) {
         auto mine = Template<CMineralSourceTemplateEntity>(id, 3);

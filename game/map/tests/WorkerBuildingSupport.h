@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Purse.h"
 #include "game/map/BuildingActions.h"
 #include "game/map/tests/TownTestSupport.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownWallet.h"
 
 namespace workertest {
 
@@ -27,27 +25,15 @@ constexpr int kGrowSpell = 77;     // kind 0 on carrots' template type
 constexpr int kInstantSpell = 78;  // kind 4
 constexpr int kBuildSpell = 79;    // kind 1
 
-class FakeWallet : public game::ITownWallet, public game::ISupplyWallet, public game::IPlayerWallet {
+class FakeWallet : public game::IPurse {
 public:
-    FakeWallet() {
-        game::SetTownWallet(this);
-        game::SetSupplyWallet(this);
-        game::SetPlayerWallet(this);
-    }
-    ~FakeWallet() override {
-        game::SetTownWallet(nullptr);
-        game::SetSupplyWallet(nullptr);
-        game::SetPlayerWallet(nullptr);
-    }
     int GetLevel() const override { return level; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
-    void AddEnergy(int amount, int) override { energy += amount; }
-    void AddInventoryItem(int, int) override {}
-    void SetTownName(const std::string&) override {}
     bool HasEnoughMana(int amount) const override { return mana >= amount; }
-    void AddMana(int amount) override { mana += amount; }
     std::int32_t GetMoney(std::int32_t kind) const override { return kind == 0 ? coins : 0; }
-    void AddMoney(std::int32_t amount, std::int32_t kind, bool) override;
+    int GetPetFoodCount(int) const override { return 0; }
+    // Energy, mana and coins; items are taken as given and kept nowhere.
+    bool Apply(const game::PurseChange& change) override;
     int level = 12;
     int energy = 5;
     int mana = 0;
@@ -83,10 +69,16 @@ public:
     std::function<void(bool, int)> spellDone;
 };
 
+// The fakes the town's session holds, made before it.
+struct WorkerFakes {
+    FakeWallet wallet;
+};
+
 // The town with the building templates and the upgrade table.
-class WorkerTown : public towntest::TownFixture {
+class WorkerTown : public WorkerFakes, public towntest::TownFixture {
 public:
-    WorkerTown();
+    // `questEvents` (not owned) stand for the fixture's recording quests.
+    explicit WorkerTown(game::IQuestEvents* questEvents = nullptr);
     ~WorkerTown();
     // A record of `code` with its fields set by `edit` before the element is
     // made and added (not as a first placement).
@@ -97,7 +89,6 @@ public:
         return Map().AddElement(game::CMapElement::Create(*record, &Map()), false);
     }
 
-    FakeWallet wallet;
     FakeActions actions;
 };
 

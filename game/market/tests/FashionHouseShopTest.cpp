@@ -13,11 +13,13 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/market/FashionHouseShopGui.h"
 #include "game/market/tests/MarketTestSupport.h"
-#include "game/player/PlayerWallet.h"
 
 namespace {
 
@@ -42,12 +44,10 @@ public:
     std::vector<std::string> calls;
 };
 
-class Wallet : public game::IPlayerWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetPlayerWallet(this); }
-    ~Wallet() override { game::SetPlayerWallet(nullptr); }
+    bool Apply(const game::PurseChange&) override { return false; }
     std::int32_t GetMoney(std::int32_t type) const override { return type == 0 ? coins : rubies; }
-    void AddMoney(std::int32_t, std::int32_t, bool) override {}
     int coins = 0;
     int rubies = 0;
 };
@@ -56,6 +56,7 @@ class FashionHouseShopTest : public markettest::MarketTest {
 protected:
     void SetUp() override {
         MarketTest::SetUp();
+        game::GUIStack::GetInstance()->UseSession(m_session);
         m_house = Template<CFashionHouseTemplateEntity>(kFashionHouse);
         m_house->m_fashionHouseIntList1 = {kRegular, kNoneComplete, kOneComplete, kTwoComplete};
         AddPrice(kRegular, kFashionHouse, 18, 0, 5000);
@@ -72,6 +73,7 @@ protected:
         m_entry.reset();
         CTowerManager::DestroyInstance();
         m_towers.clear();
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
         MarketTest::TearDown();
     }
     template <class T>
@@ -102,6 +104,7 @@ protected:
     std::vector<std::unique_ptr<game::CJewelTower>> m_towers;
     Shop m_shop;
     Wallet m_wallet;
+    game::Session m_session{.purse = m_wallet};
 };
 
 TEST_F(FashionHouseShopTest, ThePriceFollowsTheTowerLevels) {

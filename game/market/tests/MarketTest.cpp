@@ -10,10 +10,10 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
+#include "game/contracts/MarketPrices.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/tests/MarketTestSupport.h"
 #include "game/player/MarketCategories.h"
-#include "game/player/MarketPrices.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST_F(MarketTest, EntriesComeFromPricedTemplatesAndListedDecorations) {
     EXPECT_EQ(market->FindElementByTemplateId(101), nullptr);
     int kind = -1;
     int amount = 0;
-    ASSERT_TRUE(game::GetMarketPrices().FindPrice(100, kind, amount)) << "the market answers the town";
+    ASSERT_TRUE(game::CurrentMarketPrices().FindPrice(100, kind, amount)) << "the market answers the town";
     EXPECT_EQ(amount, 10);
-    EXPECT_FALSE(game::GetMarketPrices().FindPrice(103, kind, amount));
+    EXPECT_FALSE(game::CurrentMarketPrices().FindPrice(103, kind, amount));
     CMarket::DestroyInstance();
-    EXPECT_FALSE(game::GetMarketPrices().FindPrice(100, kind, amount)) << "the null form again";
+    EXPECT_FALSE(game::CurrentMarketPrices().FindPrice(100, kind, amount)) << "the null form again";
 }
 
 TEST_F(MarketTest, CatalogueOverlaySetsPricesAndTheDiscountFlag) {
@@ -74,7 +74,7 @@ TEST_F(MarketTest, CatalogueOverlaySetsPricesAndTheDiscountFlag) {
         {"huge amount", 1e12, "rubies", 0, "", 2147483647, 1, 2147483647, 1, false},
     };
     CMarket& market = LoadMarket();
-    game::SetOfflineStore(&m_store);
+    market.UseSession(m_storeSession);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_store.items.clear();
@@ -111,7 +111,7 @@ TEST_F(MarketTest, MoneyItemsTakeTheCatalogueQuantities) {
     CMarket& market = LoadMarket();
     EXPECT_EQ(market.FindElementByTemplateId(300)->GetAmount(), 500)
         << "the template's amount before any overlay";
-    game::SetOfflineStore(&m_store);
+    market.UseSession(m_storeSession);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.quantity << " replacing " << c.replaced);
         m_store.items.clear();
@@ -137,7 +137,7 @@ TEST_F(MarketTest, OverlayKeepsTableOrderDropsUnlistedAndPutsPurchasesLast) {
     EXPECT_EQ(Ids(market.GetPurchaseEntries()), (std::vector<int>{103})) << "the table's ruby packs";
     market.ApplyOfflineStore();
     EXPECT_EQ(Ids(market.GetActiveElements()), (std::vector<int>{100, 101, 102, 103})) << "no catalogue";
-    game::SetOfflineStore(&m_store);
+    market.UseSession(m_storeSession);
     market.ApplyOfflineStore();
     EXPECT_EQ(Ids(market.GetActiveElements()), (std::vector<int>{100, 101, 102, 103})) << "empty catalogue";
     m_store.Add("item102", 10, "coins");
@@ -150,7 +150,7 @@ TEST_F(MarketTest, OverlayKeepsTableOrderDropsUnlistedAndPutsPurchasesLast) {
     market.ApplyOfflineStore();
     EXPECT_EQ(Ids(market.GetActiveElements()), (std::vector<int>{100, 102, 103})) << "not loaded: unchanged";
 
-    game::SetPurchaseProducts(&m_products);
+    market.UseSession(m_productsSession);
     m_products.Add(104, "pack_small");
     m_products.Add(105, "pack_big");
     market.Load();
@@ -170,7 +170,7 @@ TEST_F(MarketTest, TagsApplyOnlyToEntriesInATab) {
     AddPrice(2, 101, 16).SetSeasonId(markettest::kFinishedSeason);  // in no tab
     AddPrice(3, 102, 65);
     CMarket& market = LoadMarket();
-    game::SetOfflineStore(&m_store);
+    market.UseSession(m_storeSession);
     for (const char* name : {"item100", "item101", "item102"}) {
         m_store.Add(name, 10, "coins").tags = {"new", "top10", "limited", "lottery", "sale"};
     }

@@ -80,8 +80,6 @@ void MarketTest::SetUp() {
 
 void MarketTest::TearDown() {
     CMarket::DestroyInstance();
-    game::SetOfflineStore(nullptr);
-    game::SetPurchaseProducts(nullptr);
     CSeasonCalendar::SetTodaySource(nullptr);
     CSeasonCalendar::SetSeasonTable(nullptr);
     CMarketTop10Category::DestroyInstance();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datarecords/entities/SeasonCalendar.h"
+#include "game/contracts/Session.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
 #include "game/online/OfflineStore.h"
@@ -62,6 +63,9 @@ protected:
 
     FakeStore m_store;
     FakeProducts m_products;
+    // The market's sessions: the store catalogue, then the products too.
+    game::Session m_storeSession{.offlineStore = m_store};
+    game::Session m_productsSession{.offlineStore = m_store, .purchaseProducts = m_products};
 };
 
 }  // namespace markettest

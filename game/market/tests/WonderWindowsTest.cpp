@@ -17,6 +17,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -28,7 +29,6 @@
 #include "game/market/WonderProgressGui.h"
 #include "game/market/WonderRequirementsGui.h"
 #include "game/market/tests/MarketTestSupport.h"
-#include "game/player/PlayerWallet.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
@@ -61,14 +61,12 @@ std::unique_ptr<game::CMapElement> MakeBuilding(const CMapElementEntity& record,
     return std::make_unique<TestBuilding>(record, map);
 }
 
-class Wallet : public game::IPlayerWallet {
+class Wallet : public game::IPurse {
 public:
-    Wallet() { game::SetPlayerWallet(this); }
-    ~Wallet() override { game::SetPlayerWallet(nullptr); }
+    bool Apply(const game::PurseChange&) override { return false; }
     std::int32_t GetMoney(std::int32_t type) const override {
         return type == 0 ? coins : type == 1 ? rubies : 0;
     }
-    void AddMoney(std::int32_t, std::int32_t, bool) override {}
     int coins = 0;
     int rubies = 0;
 };
@@ -104,6 +102,7 @@ class WonderWindowsTest : public markettest::MarketTest {
 protected:
     void SetUp() override {
         MarketTest::SetUp();
+        game::GUIStack::GetInstance()->UseSession(m_session);
         game::GUIMgr* gui = game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CWonderRequirementsGui::kTabletLayout; ++i) {
             auto layout = std::make_unique<game::GUILayout>();
@@ -127,7 +126,7 @@ protected:
         AddPrice(kWonder, kWonder, kSubcategoryWonders, 1, 300);
         for (std::uint32_t code : {kHous, kWork, kComm})
             ASSERT_TRUE(game::CElementFactory::Register(code, &MakeBuilding));
-        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);
@@ -163,6 +162,7 @@ protected:
     std::unique_ptr<game::CGameMap> m_map;
     Shop m_shop;
     Wallet m_wallet;
+    game::Session m_session{.purse = m_wallet};
     int m_column = 0;
 };
 

@@ -5,10 +5,11 @@
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "game/contracts/ItemDrops.h"
+#include "game/contracts/ItemExplanation.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/player/ItemDrops.h"
-#include "game/player/ItemExplanation.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/tests/PlayerTestSupport.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -30,11 +31,6 @@ struct CountingEngine : game::NullSoundEngine {
     int started = 0;
 };
 
-struct RecordingExplanations : game::IItemExplanations {
-    void Show(const game::ItemExplanation& e) override { shown.push_back(e); }
-    std::vector<game::ItemExplanation> shown;
-};
-
 // The player over item tables: inventory items 101 (category 691), 102
 // (691), 103 (700, a category without texts), 104 (category 0), 105 (999, no
 // category template); collections 1 (items 11, 12, 13) and 2 (none).
@@ -48,7 +44,6 @@ protected:
         kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                                m_files);
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
-        game::SetItemExplanations(&m_explanations);
         auto* items = CInventoryItemsTemplateManager::CreateInstance();
         for (auto [id, category] : {std::pair{101, 691}, {102, 691}, {103, 700}, {104, 0}, {105, 999}}) {
             auto item = std::make_shared<CInventoryItemsTemplateEntity>();
@@ -82,7 +77,6 @@ protected:
         CInventoryCategoryTemplateManager::DestroyInstance();
         CCollectibleItemTemplateManager::DestroyInstance();
         CCollectionCategoryTemplateManager::DestroyInstance();
-        game::SetItemExplanations(nullptr);
         m_sound.reset();
         kesto::stream::StreamManager::ResetForTests();
         PlayerTest::TearDown();
@@ -98,7 +92,6 @@ protected:
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     CountingEngine m_engine;
     std::unique_ptr<game::SoundMgr> m_sound;
-    RecordingExplanations m_explanations;
 };
 
 TEST_F(PlayerItemsTest, InventoryEntriesAddUpAndGoWhenEmptied) {
@@ -271,9 +264,9 @@ TEST_F(PlayerItemsTest, TablePicksKeepToTheirCollectionOrCategory) {
     EXPECT_EQ(kesto::core::RandomWord(), next);
     EXPECT_EQ(items->PickRandomItemOfCategory(700)->GetId(), 103);
     // The map elements' drops pick from the same tables.
-    EXPECT_EQ(game::GetItemDrops().PickCollectionItem(3), 21);
-    EXPECT_EQ(game::GetItemDrops().PickInventoryItem(700), 103);
-    EXPECT_EQ(game::GetItemDrops().PickInventoryItem(0), -1);
+    EXPECT_EQ(game::TableItemDrops().PickCollectionItem(3), 21);
+    EXPECT_EQ(game::TableItemDrops().PickInventoryItem(700), 103);
+    EXPECT_EQ(game::TableItemDrops().PickInventoryItem(0), -1);
 }
 
 TEST_F(PlayerItemsTest, PetFoodToysAndRecordedIds) {

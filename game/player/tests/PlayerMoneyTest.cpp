@@ -3,11 +3,12 @@
 // game times, the displayed amounts and the customer-care credits.
 
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/CustomerCare.h"
-#include "game/player/PlayerQueries.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
-#include "game/player/TownPlayer.h"
 #include "game/player/tests/PlayerTestSupport.h"
 
 // The online layer's customer-care path, as far as these tests need it.
@@ -247,7 +248,7 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
     EXPECT_EQ(m_player->IsExpansionOwned(5), 0);
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 3);
     // The town map asks which zones the player explored through the queries.
-    const game::IPlayerQueries& queries = game::GetPlayerQueries();
+    const game::IPlayerQueries& queries = game::ProfileQueries();
     EXPECT_TRUE(queries.HasExploredZone(9));
     EXPECT_FALSE(queries.HasExploredZone(5));
     EXPECT_EQ(queries.GetExploredZoneCount(), 3);
@@ -273,7 +274,7 @@ TEST_F(PlayerTest, SmallRecordsAndChecks) {
 namespace {
 
 TEST_F(PlayerTest, TheTownMapSeesTheProfile) {
-    game::ITownPlayer& town = game::GetTownPlayer();
+    game::ITownPlayer& town = game::ProfileTownPlayer();
     town.SetNextInstanceId(41);
     EXPECT_EQ(m_player->GetRecord().GetNextElementId(), 41);
     EXPECT_EQ(town.GetNextInstanceId(), 41);
@@ -290,7 +291,7 @@ TEST_F(PlayerTest, TheTownMapSeesTheProfile) {
     EXPECT_EQ(m_player->GetPopulationText(), "120");
     EXPECT_EQ(CPlayer::GetLastTownPopulation(), 120);
     m_player.reset();
-    EXPECT_EQ(game::GetTownPlayer().GetTutorialStep(),
+    EXPECT_EQ(game::ProfileTownPlayer().GetTutorialStep(),
               game::ITownPlayer::kTutorialOver);  // the null form again
 }
 

@@ -1,19 +1,20 @@
-// What the map and the windows spend through the profile's purse (town
-// wallet, player wallet, supply wallet, pantry), the pet items behind it,
-// and the friend counts of the block "friendnumber".
+// What the map and the windows spend through the profile's purse and its
+// one command, the pet items behind it, and the friend counts of the block
+// "friendnumber".
 
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
-#include "game/player/PlayerWallet.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
-#include "game/player/SupplyWallet.h"
-#include "game/player/TownPantry.h"
-#include "game/player/TownWallet.h"
 #include "game/player/tests/PlayerTestSupport.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
+using game::PurseEntry;
+using game::PurseReason;
 using playertest::PlayerTest;
 
 TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
@@ -24,36 +25,41 @@ TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
     m_host.townMap = true;
     m_host.saves = 0;
 
-    game::IPlayerWallet& money = game::GetPlayerWallet();
-    money.AddMoney(-450, CPlayer::MONEY_COINS, true);
+    game::IPurse& money = game::ProfilePurse();
+    money.Apply({.reason = PurseReason::kSpend,
+                 .entry = PurseEntry::kMoney,
+                 .amount = -450,
+                 .id = CPlayer::MONEY_COINS,
+                 .silent = true});
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1000);
     EXPECT_EQ(money.GetMoney(CPlayer::MONEY_RUBIES), 5);
     EXPECT_EQ(m_host.saves, 1) << "a spend through the wallet saves";
 
-    game::ITownWallet& town = game::GetTownWallet();
+    game::IPurse& town = game::ProfilePurse();
     EXPECT_EQ(town.GetLevel(), 2);
     EXPECT_TRUE(town.HasEnoughEnergy(10));
-    town.AddEnergy(-8, 0);
+    town.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -8});
     EXPECT_EQ(m_player->GetEnergy(), 2);
     EXPECT_EQ(m_host.saves, 2);
     EXPECT_FALSE(town.HasEnoughEnergy(3));
     EXPECT_EQ(m_host.energyPopups, (std::vector<int32_t>{2})) << "the out-of-energy offer";
-    town.SetTownName("Lark Hill");
+    game::ProfileTownPlayer().SetTownName("Lark Hill");
     EXPECT_EQ(m_player->GetTownName(), "Lark Hill");
-    town.AddInventoryItem(31, 2);
-    town.AddInventoryItem(31, 3);
+    town.Apply({.reason = PurseReason::kRefund, .entry = PurseEntry::kInventoryItem, .amount = 2, .id = 31});
+    town.Apply({.reason = PurseReason::kRefund, .entry = PurseEntry::kInventoryItem, .amount = 3, .id = 31});
     EXPECT_EQ(m_player->GetInventoryItemCount(31), 5);
     EXPECT_EQ(m_player->GetInventory().at(31)->GetItemId(), 31);
 
-    game::ISupplyWallet& supply = game::GetSupplyWallet();
+    game::IPurse& supply = game::ProfilePurse();
     EXPECT_TRUE(supply.HasEnoughMana(6));
     EXPECT_FALSE(supply.HasEnoughMana(7));
-    supply.AddMana(-4);
+    supply.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kMana, .amount = -4});
     EXPECT_EQ(m_player->GetResource(CPlayer::RES_MANA), 2);
 
-    game::ITownPantry& pantry = game::GetTownPantry();
-    pantry.AddPetFood(7, 3);
-    EXPECT_TRUE(pantry.SpendPetFood(7, 1));
+    game::IPurse& pantry = game::ProfilePurse();
+    pantry.Apply({.reason = PurseReason::kCollect, .entry = PurseEntry::kPetFood, .amount = 3, .id = 7});
+    EXPECT_TRUE(
+        pantry.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kPetFood, .amount = -1, .id = 7}));
     EXPECT_EQ(pantry.GetPetFoodCount(7), 2);
     EXPECT_EQ(pantry.GetPetFoodCount(8), 0);
 
@@ -68,11 +74,13 @@ TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
 
     // Without a profile every wallet is the null form again.
     m_player.reset();
-    EXPECT_EQ(game::GetPlayerWallet().GetMoney(CPlayer::MONEY_COINS), 0);
-    EXPECT_EQ(game::GetTownWallet().GetLevel(), 0);
-    EXPECT_FALSE(game::GetTownWallet().HasEnoughEnergy(0));
-    EXPECT_FALSE(game::GetSupplyWallet().HasEnoughMana(0));
-    EXPECT_EQ(game::GetTownPantry().GetPetFoodCount(7), 0);
+    EXPECT_EQ(game::ProfilePurse().GetMoney(CPlayer::MONEY_COINS), 0);
+    EXPECT_EQ(game::ProfilePurse().GetLevel(), 0);
+    EXPECT_FALSE(game::ProfilePurse().HasEnoughEnergy(0));
+    EXPECT_FALSE(game::ProfilePurse().HasEnoughMana(0));
+    EXPECT_EQ(game::ProfilePurse().GetPetFoodCount(7), 0);
+    EXPECT_FALSE(game::ProfilePurse().Apply({.reason = PurseReason::kReward, .amount = 5}))
+        << "the null form changes nothing";
 }
 
 TEST_F(PlayerTest, ThePetTutorialGuidesAtItsStepsButTwenty) {
@@ -80,8 +88,50 @@ TEST_F(PlayerTest, ThePetTutorialGuidesAtItsStepsButTwenty) {
         SCOPED_TRACE(step);
         m_player->SetPetTutorialStep(step);
         const bool guided = step == 17 || step == 18 || step == 19 || step == 21 || step == 22;
-        EXPECT_EQ(game::GetTownPantry().IsPetTutorialStep(), guided);
+        EXPECT_EQ(game::ProfileTownPlayer().IsPetTutorialStep(), guided);
     }
+}
+
+TEST_F(PlayerTest, ThePurseCommandRefusesAChangeThatDoesNotFitAndChangesNothing) {
+    m_player->Load();
+    const int32_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+    const int32_t xp = m_player->GetResource(CPlayer::RES_XP);
+    struct Case {
+        game::PurseChange change;
+        bool applied;
+    } cases[] = {
+        {{.reason = PurseReason::kReward, .entry = PurseEntry::kMoney, .amount = -5}, false},
+        {{.reason = PurseReason::kCollect, .entry = PurseEntry::kMoney, .amount = -5}, false},
+        {{.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = -5}, false},
+        {{.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = 5}, false},
+        {{.reason = PurseReason::kBuy, .entry = PurseEntry::kExperience, .amount = -5}, false},
+        {{.reason = PurseReason::kBuy, .entry = PurseEntry::kCollectionItem, .amount = -1, .id = 4}, false},
+        {{.reason = PurseReason::kSpend, .entry = PurseEntry::kPetFood, .amount = -1, .id = 9}, false},
+        {{.reason = PurseReason::kSpend, .entry = PurseEntry::kInventoryItem, .amount = -1, .id = 31}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change.reason) * 10 + static_cast<int>(c.change.entry));
+        EXPECT_EQ(m_player->Apply(c.change), c.applied);
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins);
+        EXPECT_EQ(m_player->GetResource(CPlayer::RES_XP), xp);
+        EXPECT_EQ(m_player->GetCollectionItemCount(4), 0);
+        EXPECT_EQ(m_player->GetPetFoodCount(9), 0);
+        EXPECT_EQ(m_player->GetInventoryItemCount(31), 0);
+    }
+
+    // Items are taken while enough are held, and not past that.
+    ASSERT_TRUE(m_player->Apply(
+        {.reason = PurseReason::kReward, .entry = PurseEntry::kInventoryItem, .amount = 2, .id = 31}));
+    EXPECT_TRUE(m_player->Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kInventoryItem, .amount = -2, .id = 31}));
+    EXPECT_EQ(m_player->GetInventoryItemCount(31), 0);
+    EXPECT_FALSE(m_player->Apply(
+        {.reason = PurseReason::kSpend, .entry = PurseEntry::kInventoryItem, .amount = -1, .id = 31}));
+    // A buy gets what it paid for as well as paying.
+    EXPECT_TRUE(m_player->Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = 7}));
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 7);
+    EXPECT_TRUE(m_player->Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -7}));
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins);
 }
 
 class FriendCountTest : public PlayerTest {

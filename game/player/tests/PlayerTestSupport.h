@@ -16,6 +16,9 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/ItemExplanation.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/GameConfigServices.h"
 #include "game/features/PendingPopupServices.h"
@@ -24,7 +27,6 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
-#include "game/player/QuestEvents.h"
 #include "game/player/QuestServices.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
@@ -111,6 +113,11 @@ struct FakePopups : game::IPendingPopups {
     std::vector<std::pair<int32_t, int32_t>> added;
 };
 
+struct RecordingExplanations : game::IItemExplanations {
+    void Show(const game::ItemExplanation& e) override { shown.push_back(e); }
+    std::vector<game::ItemExplanation> shown;
+};
+
 struct FakeQuests : game::IQuestEvents, game::NullQuestProgress {
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int32_t>> events;
@@ -145,12 +152,10 @@ protected:
         CLevelUpEntityManager::DestroyInstance();
         CPlayer::ResetForTests();
         new game::common::SessionTrackingMgr(0);
-        game::SetQuestEvents(&m_quests);
         MakePlayer();
     }
     void TearDown() override {
         m_player.reset();
-        game::SetQuestEvents(nullptr);
         game::common::SessionTrackingMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
         CEntityRWRegistry::ResetForTests();
@@ -170,6 +175,7 @@ protected:
         services.ratePrompt = &m_ratePrompt;
         services.ageGate = &m_ageGate;
         services.quests = &m_quests;
+        services.session = &m_session;
         m_player->SetServices(services);
     }
     // Rows of levels 1.. with the given experience thresholds and energy caps.
@@ -203,6 +209,9 @@ protected:
     FakeRatePrompt m_ratePrompt;
     FakeAgeGate m_ageGate;
     FakeQuests m_quests;
+    // The item explanations the profile shows.
+    RecordingExplanations m_explanations;
+    game::Session m_session{.itemExplanations = m_explanations, .questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
 };
 

@@ -7,6 +7,7 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "game/contracts/Session.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestText.h"
 #include "game/quests/QuestTownProgress.h"
@@ -185,8 +186,8 @@ TEST_F(QuestEventTest, TheTownScreenChecksQuestsThroughItsProgressSeam) {
     // Done without an event (a recount or a skip): only the periodic check finds it.
     SetProgress(1, {3});
     game::CQuestTownProgress progress;
-    game::SetTownProgress(&progress);
-    game::ITownProgress& town = game::GetTownProgress();
+    const game::Session session{.townProgress = progress};
+    game::ITownProgress& town = session.townProgress;
     EXPECT_TRUE(town.HasQuestManager());
     const int refreshes = m_host.sideBarRefreshes;
     town.OnTownEntered();
@@ -199,8 +200,7 @@ TEST_F(QuestEventTest, TheTownScreenChecksQuestsThroughItsProgressSeam) {
     EXPECT_FALSE(town.HasQuestManager());
     town.CheckQuests();
     town.UpdateQuestTimers(16);
-    game::SetTownProgress(nullptr);
-    EXPECT_FALSE(game::GetTownProgress().HasQuestManager());
+    EXPECT_FALSE(game::NullTownProgress().HasQuestManager());
 }
 
 TEST_F(QuestEventTest, ChildProtectionCountsSocialTasksDoneOnly) {

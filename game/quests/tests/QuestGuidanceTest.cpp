@@ -3,8 +3,9 @@
 // window, the lowest-flag rule, and a completion that clears it all.
 
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TutorialTarget.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/TutorialTarget.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/tests/QuestTestSupport.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(QuestGuidanceTest, IslandOffWinsOverTheOtherId) {
 TEST_F(QuestGuidanceTest, TaskKindsGuideTheWorldAndTheShopWindow) {
     AddTask(30, 14, 1, -1);
     AddTask(31, 25, 1, -1);
-    const game::ITutorialTarget& target = game::GetTutorialTarget();
+    const game::ITutorialTarget& target = game::QuestManagerTutorialTarget();
     ASSERT_TRUE(target.HasQuestManager());
     struct Screen {
         bool tablet;
@@ -125,7 +126,7 @@ TEST_F(QuestGuidanceTest, ACompletedQuestClearsEveryGuidance) {
     // stays, while the HUD's highlights are cleared.
     EXPECT_EQ(Flags(), (std::vector<bool>{false, false, false, true, false}));
     EXPECT_EQ(m_host.island, 0);
-    EXPECT_EQ(game::GetTutorialTarget().GetTutorialLayout(), -1);
+    EXPECT_EQ(game::QuestManagerTutorialTarget().GetTutorialLayout(), -1);
     ASSERT_FALSE(m_host.options.empty());
     EXPECT_FALSE(m_host.options.back());
     EXPECT_GT(m_host.menuClears, 0);

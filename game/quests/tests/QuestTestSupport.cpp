@@ -180,7 +180,7 @@ void QuestTest::MakeTown(int visitMode) {
         templates->Insert(id, decoration);
     }
     game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-    m_map = std::make_unique<game::CGameMap>(game::NullSession(), 800.0f, 600.0f);
+    m_map = std::make_unique<game::CGameMap>(m_session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -15,9 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/map/MapQueries.h"
 #include "game/market/prices/MarketEntries.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/ProfileAnswers.h"
+#include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -174,6 +177,10 @@ protected:
     VisitMode m_visit;
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CQuestManager> m_quests;
+    // The profile's and the quest manager's answers, as the game gives them.
+    game::Session m_session{.purse = game::ProfilePurse(),
+                            .questEvents = game::QuestManagerEvents(),
+                            .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<game::CGameMap> m_map;
     int m_nextTile = 0;
 };

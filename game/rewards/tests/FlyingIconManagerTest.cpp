@@ -15,6 +15,8 @@
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
@@ -24,7 +26,6 @@
 #include "game/map/MapHost.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
-#include "game/player/QuestEvents.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/rewards/RewardIcon.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -92,12 +93,12 @@ protected:
         kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                                m_files);
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
-        game::SetQuestEvents(&m_quests);
         game::SetMapEffects(&m_labels);
         game::SetMapHost(&m_host);
         m_player = std::make_unique<CPlayer>();
         m_templates = CTemplateManager::CreateInstance();
         m_icons = std::make_unique<CFlyingIconManager>(&m_tracking);
+        m_icons->UseSession(m_session);
     }
     void TearDown() override {
         m_icons.reset();
@@ -105,7 +106,6 @@ protected:
         m_player.reset();
         game::SetMapHost(nullptr);
         game::SetMapEffects(nullptr);
-        game::SetQuestEvents(nullptr);
         m_sound.reset();
         kesto::stream::StreamManager::ResetForTests();
     }
@@ -145,6 +145,7 @@ protected:
     std::unique_ptr<game::SoundMgr> m_sound;
     Tracking m_tracking;
     Quests m_quests;
+    game::Session m_session{.questEvents = m_quests};
     Labels m_labels;
     Host m_host;
     std::unique_ptr<CPlayer> m_player;

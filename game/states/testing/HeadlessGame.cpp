@@ -15,6 +15,8 @@
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -40,7 +42,10 @@ void HeadlessGame::UseSession(Session& session) {
 }
 
 HeadlessGame::HeadlessGame(const Options& options)
-    : m_machine(std::make_unique<GameStateMachine>(NullSession())),
+    : m_session{.buyStateMaker = OwnBuyStateMaker(),
+                .townStateMakers = TownOwnStateMakers(),
+                .townSessionHooks = GetTownSessions()},
+      m_machine(std::make_unique<GameStateMachine>(m_session)),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {
     if (g_alive) {
@@ -58,6 +63,7 @@ HeadlessGame::HeadlessGame(const Options& options)
     TouchManager::DestroyInstance();
     TouchManager::CreateInstance();
     GUIStack::ResetForTests();
+    GUIStack::GetInstance()->UseSession(m_session);
     KeyEventManager::DestroyInstance();
     KeyEventManager::CreateInstance();
     SoundMgr::DestroyInstance();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/alerts/AlertPresenter.h"
@@ -25,7 +26,6 @@ namespace game {
 
 class GameStateMachine;
 class ISoundEngine;
-struct Session;
 
 namespace harness {
 
@@ -75,7 +75,9 @@ public:
 
     GameStateMachine& Machine() { return *m_machine; }
     // The states and windows answer through `session` (a test's fakes; it
-    // outlives the game) instead of the null session they start with.
+    // outlives the game) instead of the one they start with: null forms but
+    // for the states' own makers and session hooks (OwnBuyStateMaker,
+    // TownOwnStateMakers, GetTownSessions), as a game has them.
     void UseSession(Session& session);
 
     // The clock every timer reads.
@@ -129,6 +131,7 @@ public:
 
 private:
     kesto::NullApplication m_application;
+    Session m_session;
     std::unique_ptr<GameStateMachine> m_machine;
     float m_width = 960.0f;
     float m_height = 640.0f;

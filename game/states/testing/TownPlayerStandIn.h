@@ -1,19 +1,18 @@
 #pragma once
 // TownPlayerStandIn: the player as the town's states see it, for their tests:
-// registered while it lives, with a tutorial step (past the tutorial unless a
+// for a session of fakes, with a tutorial step (past the tutorial unless a
 // test sets one) and instance ids the test reads and sets; it records no ids
 // and no achievements.
 
 #include <string>
 
-#include "game/player/TownPlayer.h"
+#include "game/contracts/TownPlayer.h"
 
 namespace game::harness {
 
 class TownPlayerStandIn : public ITownPlayer {
 public:
-    TownPlayerStandIn() { SetTownPlayer(this); }
-    ~TownPlayerStandIn() override { SetTownPlayer(nullptr); }
+    TownPlayerStandIn() = default;
     TownPlayerStandIn(const TownPlayerStandIn&) = delete;
     TownPlayerStandIn& operator=(const TownPlayerStandIn&) = delete;
 

@@ -11,6 +11,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/map/IsoRenderer.h"
@@ -23,7 +24,6 @@
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/PurchaseServices.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
 namespace {
@@ -67,8 +67,6 @@ struct RecordingShops : game::IShopWindowFactory {
 };
 
 struct RecordingPointcuts : game::IPurchaseServices {
-    RecordingPointcuts() { game::SetPurchaseServices(this); }
-    ~RecordingPointcuts() override { game::SetPurchaseServices(nullptr); }
     void TriggerPointcut(const std::string& name, const std::string& json) override {
         calls.push_back(name + " " + json);
     }
@@ -116,9 +114,9 @@ protected:
         return n;
     }
 
-    TownFixture town;
-    RecordingShops shops;
     RecordingPointcuts pointcuts;
+    TownFixture town{&pointcuts};
+    RecordingShops shops;
     std::vector<std::shared_ptr<CMarketPriceEntity>> prices;
 };
 

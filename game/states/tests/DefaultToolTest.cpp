@@ -11,7 +11,10 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -22,13 +25,13 @@
 #include "game/map/MapZones.h"
 #include "game/map/TerrainGrid.h"
 #include "game/player/Player.h"
-#include "game/player/TownPlayer.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/PendingTownPopups.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
@@ -84,8 +87,7 @@ protected:
         m_player = std::make_unique<CPlayer>();
         m_player->GetRecord().SetTutorialStep(12);
         m_player->GetRecord().SetRubies(1000);
-        game::SetTownPlayer(&m_achievements);
-        game::SetPendingTownPopups(&m_pending);
+        m_game->UseSession(m_session);
         auto* achievements = CAchievementEntityManager::CreateInstance();
         auto entry = std::make_shared<CAchievementEntity>();
         entry->SetId(kAchievement);
@@ -93,7 +95,7 @@ protected:
         entry->SetKind(GS_DefaultToolState::kExpansionAchievementKind);
         achievements->Insert(kAchievement, entry);
 
-        m_map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         CMapStateEntity record;
         record.SetMapWidth(40);
         record.SetMapHeight(40);
@@ -110,8 +112,6 @@ protected:
         m_game.reset();
         m_map.reset();
         CAchievementEntityManager::DestroyInstance();
-        game::SetPendingTownPopups(nullptr);
-        game::SetTownPlayer(nullptr);
         m_player.reset();
         game::GUIMgr::DestroyInstance();
     }
@@ -141,6 +141,13 @@ protected:
     GS_DefaultToolState* m_tool = nullptr;
     Achievements m_achievements;
     PendingCount m_pending;
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .pendingTownPopups = m_pending,
+                            .playerQueries = game::ProfileQueries(),
+                            .purse = game::ProfilePurse(),
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions(),
+                            .townPlayer = m_achievements};
 };
 
 TEST_F(DefaultToolTest, ATapOffersOnlyUnownedBlocksBesideTheTown) {
@@ -227,11 +234,11 @@ TEST_F(DefaultToolTest, TheSecondTapOpensTheWindowAndBuyingGrowsTheLand) {
 }
 
 TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
-    std::unique_ptr<game::GameState> tool(game::GetTownStateMakers().MakeDefaultTool());
+    std::unique_ptr<game::GameState> tool(game::TownOwnStateMakers().MakeDefaultTool());
     EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
-    std::unique_ptr<game::GameState> shop(game::GetTownStateMakers().MakeShop(0));
+    std::unique_ptr<game::GameState> shop(game::TownOwnStateMakers().MakeShop(0));
     EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
-    std::unique_ptr<game::GameState> names(game::GetTownStateMakers().MakeEnterName());
+    std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName());
     EXPECT_EQ(names, nullptr) << "other makers stay null";
 }
 

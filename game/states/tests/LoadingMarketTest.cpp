@@ -8,6 +8,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/market/Market.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/MarketCategories.h"
@@ -27,7 +28,7 @@ TEST(LoadingMarketTest, TheMarketIsMadeOnceFromTheTablesAndGoesWithTheWorld) {
     CMarketTop10Category* top = CMarketTop10Category::CreateInstance();
 
     std::unique_ptr<game::ILoadingMaps> maps = game::MakeGameLoadingMaps();
-    const std::unique_ptr<game::NamedLoadable> entry = maps->PrepareMarket();
+    const std::unique_ptr<game::NamedLoadable> entry = maps->PrepareMarket(game::NullSession());
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(CMarket::GetInstance(), nullptr);
     EXPECT_EQ(entry->name, "market");
@@ -35,7 +36,7 @@ TEST(LoadingMarketTest, TheMarketIsMadeOnceFromTheTablesAndGoesWithTheWorld) {
     EXPECT_NE(CMarket::GetInstance()->FindElementByTemplateId(500), nullptr) << "built from the tables";
     ASSERT_EQ(top->GetItems().size(), 10u);
     EXPECT_EQ(top->GetItems().front(), 13257);
-    EXPECT_EQ(maps->PrepareMarket(), nullptr) << "an existing market is kept";
+    EXPECT_EQ(maps->PrepareMarket(game::NullSession()), nullptr) << "an existing market is kept";
     maps->ResetMarketAndWorld();
     EXPECT_FALSE(CMarket::HasInstance());
 

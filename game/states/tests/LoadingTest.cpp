@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "game/contracts/LoadingHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingHost.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -90,7 +91,7 @@ struct FakeMaps : game::ILoadingMaps {
     void ReleaseMaps() override { journal.Add("release maps"); }
     void PurgeUnused() override { journal.Add("purge"); }
     void StartBackgroundTextures() override { journal.Add("background textures"); }
-    std::unique_ptr<NamedLoadable> PrepareMarket() override {
+    std::unique_ptr<NamedLoadable> PrepareMarket(game::Session& /*session*/) override {
         journal.Add("market");
         return nullptr;
     }
@@ -108,7 +109,7 @@ struct FakeMaps : game::ILoadingMaps {
         entry->name = townLoadables.front()->name;
         return entry;
     }
-    std::vector<NamedLoadable> PrepareWorldMap() override {
+    std::vector<NamedLoadable> PrepareWorldMap(game::Session& /*session*/) override {
         journal.Add("world map");
         std::vector<NamedLoadable> out;
         for (FakeLoadable* l : townLoadables) out.push_back({l, l->name});
@@ -120,7 +121,7 @@ struct FakeMaps : game::ILoadingMaps {
         journal.Add("town state intro " + std::to_string(intro) + " visit " + std::to_string(visitMode));
         return new FakeMapState(journal, "town");
     }
-    GameState* MakeWorldState() override {
+    GameState* MakeWorldState(game::Session& /*session*/) override {
         journal.Add("world state");
         return new FakeMapState(journal, "world");
     }
@@ -133,7 +134,7 @@ struct FakeMaps : game::ILoadingMaps {
     std::vector<FakeLoadable*> townLoadables;
 };
 
-struct FakeHost : game::NullLoadingHost {
+struct FakeHost : game::NoLoadingHost {
     explicit FakeHost(Journal& j) : journal(j) {}
     bool IsReloadRequested() override { return reloadRequested; }
     void Reload(const std::string& mapName, std::int32_t mode) override {
@@ -164,13 +165,12 @@ class LoadingTest : public ::testing::Test, public game::ILoadingStateFactory {
 protected:
     void SetUp() override {
         GS_Loading::ResetForTests();
-        game::SetLoadingHost(&m_host);
+        m_game.UseSession(m_session);
         game::SetLoadingStateFactory(this);
     }
     void TearDown() override {
         m_game.Machine().PopAllStates();
         game::SetLoadingStateFactory(nullptr);
-        game::SetLoadingHost(nullptr);
         GS_Loading::ResetForTests();
     }
 
@@ -203,6 +203,7 @@ protected:
 
     Journal m_journal;
     FakeHost m_host{m_journal};
+    game::Session m_session{.loadingHost = m_host};
     HeadlessGame m_game;
     std::vector<std::string> fallbacks;
 };

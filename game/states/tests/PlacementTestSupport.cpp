@@ -22,6 +22,8 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace placetest {
@@ -80,9 +82,6 @@ void TownHost::UpdateState() {
 }
 
 Fakes::Fakes() {
-    game::SetTownPlayer(this);
-    game::SetPlayerWallet(this);
-    game::SetQuestEvents(this);
     game::SetMapHost(this);
     game::SetPopupServices(this);
 }
@@ -90,9 +89,6 @@ Fakes::Fakes() {
 Fakes::~Fakes() {
     game::SetPopupServices(nullptr);
     game::SetMapHost(nullptr);
-    game::SetQuestEvents(nullptr);
-    game::SetPlayerWallet(nullptr);
-    game::SetTownPlayer(nullptr);
 }
 
 int Fakes::GetAchievementProgress(int id) const {
@@ -104,21 +100,31 @@ std::int32_t Fakes::GetMoney(std::int32_t type) const {
     return type == 0 ? coins : type == 1 ? rubies : 0;
 }
 
-void Fakes::AddMoney(std::int32_t amount, std::int32_t type, bool) {
-    payments.emplace_back(amount, type);
-    std::int32_t& balance = type == 0 ? coins : rubies;
-    balance = std::max(0, balance + amount);
+bool Fakes::Apply(const game::PurseChange& change) {
+    if (change.entry != game::PurseEntry::kMoney) return false;
+    payments.emplace_back(change.amount, change.id);
+    std::int32_t& balance = change.id == 0 ? coins : rubies;
+    balance = std::max(0, balance + change.amount);
+    return true;
 }
 
-TownFixture::TownFixture() {
+TownFixture::TownFixture(game::IPurchaseServices* pointcuts)
+    : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
+              .purse = fakes,
+              .questEvents = fakes,
+              .townStateMakers = game::TownOwnStateMakers(),
+              .townSessionHooks = game::GetTownSessions(),
+              .townPlayer = fakes} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
+    game->UseSession(session);
     FillTemplates(*CTemplateManager::CreateInstance());
     TMarketPriceManager::CreateInstance();
     for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
-    map = std::make_unique<game::CGameMap>(game::NullSession(), 960.0f, 640.0f);
+    map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);
     record.SetMapHeight(40);

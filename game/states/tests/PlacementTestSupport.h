@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/PurchaseServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapQueries.h"
-#include "game/player/PlayerWallet.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 
@@ -45,11 +47,7 @@ struct TownHost : game::CompositeGameState, game::IMapQueries {
     int GetVisitMode() const override { return 0; }
 };
 
-struct Fakes : game::ITownPlayer,
-               game::IPlayerWallet,
-               game::IQuestEvents,
-               game::IMapHost,
-               game::IPopupServices {
+struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHost, game::IPopupServices {
     Fakes();
     ~Fakes() override;
     // ITownPlayer
@@ -63,9 +61,9 @@ struct Fakes : game::ITownPlayer,
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int) override {}
     void SetPopulationText(const std::string&) override {}
-    // IPlayerWallet
+    // IPurse: money only.
     std::int32_t GetMoney(std::int32_t type) const override;
-    void AddMoney(std::int32_t amount, std::int32_t type, bool silent) override;
+    bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
     // IMapHost
@@ -96,7 +94,8 @@ struct Fakes : game::ITownPlayer,
 
 class TownFixture {
 public:
-    TownFixture();
+    // `pointcuts` (not owned) hear the purchases; null: nobody.
+    explicit TownFixture(game::IPurchaseServices* pointcuts = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
@@ -112,6 +111,7 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
+    game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;
     TownHost* town = nullptr;

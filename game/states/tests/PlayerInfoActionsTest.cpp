@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
@@ -17,12 +20,10 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/PopupServices.h"
-#include "game/states/BuyStateMaker.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/PlayerInfoActions.h"
-#include "game/states/TownHost.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -48,7 +49,7 @@ private:
     Log& m_log;
 };
 
-struct Game : game::NullTownHost, game::IBuyStateMaker, game::IPopupServices {
+struct Game : game::NoTownHost, game::IBuyStateMaker, game::IPopupServices {
     bool IsMapInputActive() const override { return minigame; }
     game::GameState* MakeBuyState(int itemId, int category, std::uint8_t visiting, int location,
                                   game::CGui* parent, int flag) override {
@@ -75,8 +76,7 @@ protected:
         game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CPlayerInfoGui::kPopupLayoutTablet; ++i)
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
-        game::SetTownHost(&m_game);
-        game::SetBuyStateMaker(&m_game);
+        m_headless->UseSession(m_session);
         game::SetPopupServices(&m_game);
         game::SetPlayerInfoServices(&m_actions);
         m_town = new game::CompositeGameState();
@@ -89,8 +89,6 @@ protected:
         m_headless->Machine().PopAllStates();
         game::SetPlayerInfoServices(nullptr);
         game::SetPopupServices(nullptr);
-        game::SetBuyStateMaker(nullptr);
-        game::SetTownHost(nullptr);
         game::GUIMgr::DestroyInstance();
         m_headless.reset();
     }
@@ -98,6 +96,7 @@ protected:
 
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
+    game::Session m_session{.buyStateMaker = m_game, .townHost = m_game};
     game::PlayerInfoActions m_actions;
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;

@@ -15,6 +15,9 @@
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/ElementFactory.h"
@@ -23,12 +26,11 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/testing/PackTestSupport.h"
-#include "game/player/TownPlayer.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/TownHost.h"
+#include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -53,10 +55,8 @@ struct Event {
     Values values;
 };
 
-class FakeHost : public game::NullTownHost {
+class FakeHost : public game::NoTownHost {
 public:
-    FakeHost() { game::SetTownHost(this); }
-    ~FakeHost() override { game::SetTownHost(nullptr); }
     bool IsFirstGameSession() const override { return firstSession; }
     void ClearFirstGameSession() override { firstSession = false; }
     void SetNewContent() override { newContent = true; }
@@ -120,8 +120,7 @@ protected:
         game::common::SessionTrackingMgr::ResetForTests();
         DLCThreadManager::Create();
         m_game = std::make_unique<game::harness::HeadlessGame>();
-        game::SetTownPlayer(&m_player);
-        game::SetTownHost(&m_host);
+        m_game->UseSession(m_session);
     }
     void TearDown() override {
         m_game.reset();
@@ -182,6 +181,11 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .townHost = m_host,
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions(),
+                            .townPlayer = m_player};
     packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;

@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownNeighbours.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -26,16 +31,13 @@
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
-#include "game/player/QuestEvents.h"
-#include "game/player/TownPlayer.h"
-#include "game/player/TownProgress.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/LoadingStates.h"
-#include "game/states/TownHost.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
@@ -85,8 +87,7 @@ private:
 
 class FakeMakers : public game::ITownStateMakers {
 public:
-    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) { game::SetTownStateMakers(this); }
-    ~FakeMakers() override { game::SetTownStateMakers(nullptr); }
+    explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
     GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
     GameState* MakeEnterName() override { return Make("name", 0); }
@@ -108,8 +109,6 @@ private:
 
 class FakeTownHost : public game::ITownHost {
 public:
-    FakeTownHost() { game::SetTownHost(this); }
-    ~FakeTownHost() override { game::SetTownHost(nullptr); }
     bool IsOpenShopRequested() const override { return openShop; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
@@ -214,10 +213,8 @@ public:
     std::vector<std::string>& log;
 };
 
-class FakeProgress : public game::NullTownProgress {
+class FakeProgress : public game::NoTownProgress {
 public:
-    FakeProgress() { game::SetTownProgress(this); }
-    ~FakeProgress() override { game::SetTownProgress(nullptr); }
     bool HasNewGifts() const override { return newGifts; }
     void ClearNewGifts() override { newGifts = false; }
     bool IsDailyRewardAvailable() const override { return rewardWaiting; }
@@ -229,8 +226,6 @@ public:
 
 class RecordingQuestEvents : public game::IQuestEvents {
 public:
-    RecordingQuestEvents() { game::SetQuestEvents(this); }
-    ~RecordingQuestEvents() override { game::SetQuestEvents(nullptr); }
     void NotifyEvent(int kind, int object, int value) override { events.push_back({kind, object, value}); }
     std::vector<std::vector<int>> events;
 };
@@ -284,7 +279,6 @@ protected:
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
         // The pack prompts and launch tracking have tests of their own.
-        game::SetTownSessionHooks(&m_sessionHooks);
         WriteDemoTown();
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
@@ -292,7 +286,6 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::SetTownSessionHooks(nullptr);
         game::CElementFactory::ResetForTests();
         game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
@@ -312,7 +305,10 @@ protected:
 
     // The headless game and the demo town on the island of `islandKind`.
     game::CGameMap& LoadTown(int islandKind = 3) {
-        if (m_game == nullptr) m_game = std::make_unique<game::harness::HeadlessGame>();
+        if (m_game == nullptr) {
+            m_game = std::make_unique<game::harness::HeadlessGame>();
+            m_game->UseSession(m_session);
+        }
         m_map.reset();
         game::RegisterTownElementKinds();
         m_map = std::make_unique<game::CGameMap>(m_game->Machine().GetSession(), 960.0f, 640.0f);
@@ -345,7 +341,6 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
-    game::Session m_featuresSession{.townFeatures = m_features};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     std::vector<std::string> m_log;
@@ -357,7 +352,23 @@ protected:
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
-    game::NullTownSessionHooks m_sessionHooks;
+    game::NoTownSessionHooks m_sessionHooks;
+    // What the states and windows answer through; the second has the fake features.
+    game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .questEvents = m_questEvents,
+                            .townHost = m_host,
+                            .townStateMakers = m_makers,
+                            .townSessionHooks = m_sessionHooks,
+                            .townPlayer = m_player,
+                            .townProgress = m_progress};
+    game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .questEvents = m_questEvents,
+                                    .townFeatures = m_features,
+                                    .townHost = m_host,
+                                    .townStateMakers = m_makers,
+                                    .townSessionHooks = m_sessionHooks,
+                                    .townPlayer = m_player,
+                                    .townProgress = m_progress};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

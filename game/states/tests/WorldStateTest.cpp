@@ -69,14 +69,14 @@ protected:
 
 TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {
     std::unique_ptr<game::ILoadingMaps> maps = game::MakeGameLoadingMaps();
-    const std::vector<game::NamedLoadable> loadables = maps->PrepareWorldMap();
+    const std::vector<game::NamedLoadable> loadables = maps->PrepareWorldMap(m_game.Machine().GetSession());
     ASSERT_EQ(loadables.size(), 1u);
     ASSERT_NE(CWorldGrid::GetInstance(), nullptr);
     EXPECT_FALSE(loadables[0].loadable->IsLoaded());
     loadables[0].loadable->Load();
     EXPECT_TRUE(CWorldGrid::GetInstance()->IsLoaded());
 
-    std::unique_ptr<game::GameState> world(maps->MakeWorldState());
+    std::unique_ptr<game::GameState> world(maps->MakeWorldState(m_game.Machine().GetSession()));
     ASSERT_NE(dynamic_cast<GS_World*>(world.get()), nullptr);
     EXPECT_EQ(world->GetType(), game::kStateTypeWorldMap);
     EXPECT_EQ(CWorldGrid::GetInstance()->GetOwnerState(), dynamic_cast<GS_World*>(world.get()));
@@ -89,7 +89,7 @@ TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {
 }
 
 TEST_F(WorldStateTest, ChosenIslandsTravelHomeOrToTheirSampleTown) {
-    m_game.Machine().PushState(new GS_World());
+    m_game.Machine().PushState(new GS_World(m_game.Machine().GetSession()));
     m_game.Update();
     ASSERT_NE(CWorldGrid::GetInstance(), nullptr);
     ASSERT_TRUE(CWorldGrid::GetInstance()->IsLoaded());

@@ -12,11 +12,13 @@
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/ads/CoppaAccessor.h"
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/map/MapCamera.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/player/Player.h"
-#include "game/player/PlayerQueries.h"
 #include "game/world/HexGrid.h"
 #include "game/world/WorldGrid.h"
 
@@ -104,23 +106,19 @@ struct Placed {
 class WorldGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::SetFriendCache(&m_friends);
-        game::SetFriendIslandPopupMaker(&m_popups);
         game::SetCoppaAccessor(&m_coppa);
-        game::SetPlayerQueries(&m_tutorial);
+        game::GUIStack::GetInstance()->UseSession(m_session);
     }
     void TearDown() override {
         m_grid.reset();
-        game::SetFriendCache(nullptr);
-        game::SetFriendIslandPopupMaker(nullptr);
         game::SetCoppaAccessor(nullptr);
-        game::SetPlayerQueries(nullptr);
+        game::GUIStack::GetInstance()->UseSession(game::NullSession());
         CWorldGrid::SetHighlightedIsland(0);
     }
 
     CWorldGrid& Grid() {
         if (m_grid == nullptr) {
-            m_grid = std::make_unique<CWorldGrid>(960.0f, 640.0f);
+            m_grid = std::make_unique<CWorldGrid>(*m_gridSession, 960.0f, 640.0f);
             m_owner = std::make_unique<FakeOwner>(m_grid.get());
             m_grid->SetOwnerState(m_owner.get());
             m_grid->Load();
@@ -162,6 +160,11 @@ protected:
     FakePopupMaker m_popups;
     Coppa m_coppa;
     Tutorial m_tutorial;
+    game::Session m_session{
+        .friendCache = m_friends, .friendIslandPopupMaker = m_popups, .playerQueries = m_tutorial};
+    game::Session m_offline{.friendCache = m_friends, .playerQueries = m_tutorial};
+    // What the grid is made over.
+    game::Session* m_gridSession = &m_session;
     std::unique_ptr<CWorldGrid> m_grid;
     std::unique_ptr<FakeOwner> m_owner;
 };
@@ -309,7 +312,7 @@ TEST_F(WorldGridTest, TappingAnIslandActsOnItsId) {
 }
 
 TEST_F(WorldGridTest, WithoutTheOnlineLayerAFriendsIslandOpensNothing) {
-    game::SetFriendIslandPopupMaker(nullptr);
+    m_gridSession = &m_offline;
     m_friends.Add("sns:42", 9);
     Grid().Update(16);
     Tap(7, 12);

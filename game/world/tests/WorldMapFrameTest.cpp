@@ -13,6 +13,7 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/MapCamera.h"
@@ -144,7 +145,6 @@ protected:
         PutClouds();
         PutPlates();
         LoadShippedTemplates();
-        game::SetFriendCache(&m_friends);
         game::SetFontText(&m_fonts);
         kesto::core::RandomSeedWith(7);
     }
@@ -152,7 +152,6 @@ protected:
     void TearDown() override {
         m_grid.reset();
         THexaTemplateManager::DestroyInstance();
-        game::SetFriendCache(nullptr);
         game::SetFontText(nullptr);
         game::SpriteCache::ResetForTests();
         kesto::Pellis::SpriteBatch::ResetForTests();
@@ -270,7 +269,8 @@ protected:
 
     CWorldGrid& Grid() {
         if (m_grid == nullptr) {
-            m_grid = std::make_unique<CWorldGrid>(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            m_grid = std::make_unique<CWorldGrid>(m_session, static_cast<float>(kWidth),
+                                                  static_cast<float>(kHeight));
             m_grid->Load();
             // Columns 1 to 11 and rows 11 to 21 on the screen.
             game::CMapCamera& camera = m_grid->GetCamera();
@@ -321,6 +321,7 @@ protected:
 
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     GeneratedFriends m_friends{{3, 17, 9, 25, 12}};
+    game::Session m_session{.friendCache = m_friends};
     RecordingFonts m_fonts;
     std::unique_ptr<CWorldGrid> m_grid;
     std::vector<std::uint8_t> m_frame;

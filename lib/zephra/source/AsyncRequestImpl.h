@@ -36,6 +36,8 @@ struct AsyncRequestImpl {
     std::int32_t* outputLength = nullptr;
     std::int32_t* outputInteger = nullptr;
     std::map<std::string, std::string>* outputFields = nullptr;
+    // The caller's bytes an operation sends (its size among the parameters).
+    const char* inputBytes = nullptr;
     // The configuration facade's own: its download callback (6502), the
     // address of its stored initialisation parameters and its report
     // callback (6503-6505), each of a type that facade gives.

@@ -85,6 +85,17 @@ std::int64_t BaseServiceManager::Now() const {
                                       : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+ServiceRequest* BaseServiceManager::NewTokenRequest(int operationCode, ServiceMethod method,
+                                                    const std::string& path, const std::string& token,
+                                                    const ZephraRequest* bound) {
+    auto* request = new ServiceRequest(bound);
+    request->operationCode = operationCode;
+    request->method = static_cast<int>(method);
+    request->url = "https://" + GetHost() + path;
+    AppendParam(request->parameters, "access_token=", token);
+    return request;
+}
+
 void BaseServiceManager::Update() {
     m_lock.Lock();
     const std::int64_t now = Now();
@@ -129,7 +140,7 @@ void BaseServiceManager::Update() {
             const int code =
                 static_cast<int>(free->connection.IsHandleValid() ? free->connection.GetLastError()
                                                                   : ovwebtools::kErrorInvalidHandle);
-            Log(2, "request %d not started: %s", next->operationCode, UrlForLog(next->url).c_str());
+            Log(2, "request %d not started: %s", next->operationCode, UrlForLog(*next).c_str());
             next->Finish(code == 0 ? static_cast<int>(ovwebtools::kErrorTransferFailed) : code, "");
             next->Release();
         }
@@ -270,7 +281,7 @@ bool BaseServiceManager::StartRequest(Slot& slot, ServiceRequest* request) {
     request->startedAt = std::chrono::steady_clock::now();
     request->completion.Unlock();
     Log(4, "request %d: %s %s", request->operationCode, MethodName(request->method),
-        UrlForLog(request->url).c_str());
+        UrlForLog(*request).c_str());
     return true;
 }
 
@@ -307,8 +318,7 @@ void BaseServiceManager::CompleteRequest(Slot& slot, ServiceRequest* request) {
 
 int BaseServiceManager::Send(ServiceRequest* request) {
     if (!IsUrlAllowed(request->url)) {
-        Log(2, "request %d refused: %s is not https", request->operationCode,
-            UrlForLog(request->url).c_str());
+        Log(2, "request %d refused: %s is not https", request->operationCode, UrlForLog(*request).c_str());
         request->Finish(kStatusNoAddress, "");
         return kStatusNoAddress;
     }
@@ -383,6 +393,15 @@ void BaseServiceManager::AppendUnsignedParam(std::string& target, const std::str
     if (value != 0 || allowZero) AppendParam(target, key, std::to_string(value));
 }
 
+void BaseServiceManager::AppendExtraFields(std::string& target,
+                                           const std::map<std::string, std::string>* fields) {
+    if (fields == nullptr) return;
+    for (const auto& [name, value] : *fields) {
+        AppendParam(target, "&", name);
+        AppendParam(target, "=", value);
+    }
+}
+
 int BaseServiceManager::ParseMessages(const char* text, std::size_t length,
                                       std::vector<BaseJSONServiceResponse>& out, std::int32_t responseType) {
     Json::Value root;
@@ -406,6 +425,10 @@ std::string BaseServiceManager::CredentialsToString(int credentialType) {
 bool BaseServiceManager::IsUrlAllowed(const std::string& url) {
     if (StartsWith(url, "https://")) return url.size() > std::strlen("https://");
     return StartsWith(url, "http://") && IsLoopbackHost(HttpHost(url));
+}
+
+std::string BaseServiceManager::UrlForLog(const ServiceRequest& request) {
+    return request.logUrl.empty() ? UrlForLog(request.url) : request.logUrl;
 }
 
 std::string BaseServiceManager::UrlForLog(const std::string& url) {

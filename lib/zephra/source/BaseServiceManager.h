@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
                                bool allowZero);
     static void AppendUnsignedParam(std::string& target, const std::string& key, std::uint32_t value,
                                     bool allowZero);
+    // A call's extra fields (null for none), in name order, each as "&" and
+    // the URL-encoded name, then "=" and the URL-encoded value; an empty
+    // name or value drops its part, so an empty value leaves "&name".
+    static void AppendExtraFields(std::string& target, const std::map<std::string, std::string>* fields);
     // Strict JSON: an array gives one item per element, an object one item;
     // appended to `out` with `responseType`. -12 (nothing appended) when the
     // text does not parse.
@@ -123,12 +128,17 @@ public:
     // Whether the client sends to this URL: https anywhere, plain http only
     // to a loopback host.
     static bool IsUrlAllowed(const std::string& url);
-    // The URL without its query, for the log.
+    // The URL without its query, for the log; a request's own log text when it has one.
     static std::string UrlForLog(const std::string& url);
+    static std::string UrlForLog(const ServiceRequest& request);
 
 protected:
     // Seconds on the client's clock.
     std::int64_t Now() const;
+    // A request to "https://" host `path`, bound to `bound`, its fields
+    // starting with the URL-encoded access token (none when empty).
+    ServiceRequest* NewTokenRequest(int operationCode, ServiceMethod method, const std::string& path,
+                                    const std::string& token, const ZephraRequest* bound);
 
     struct Slot {
         ovwebtools::UrlConnection connection;

@@ -68,6 +68,9 @@ public:
     int status = -1;
     int operationCode = 0;
     std::string url;
+    // What the log shows of the URL when its path holds a secret; empty: the
+    // URL without its query.
+    std::string logUrl;
     std::string parameters;
     std::string response;
     std::map<std::string, std::string> requestHeaders;

@@ -7,7 +7,11 @@
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Galdon.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"
@@ -21,14 +25,20 @@ constexpr const char* kServiceNames[kServiceCount] = {
     "lottery", "voice",   "auth",    "quorrel", "config",      "alert",  "schedule",
 };
 
-constexpr int kAuthIndex = 10;
-
 std::string TextParameter(const Json::Value& parameters, const char* name) {
     return parameters.isObject() && parameters[name].isString() ? parameters[name].asString() : std::string();
 }
 
 int IntParameter(const Json::Value& parameters, const char* name, int absent) {
     return parameters.isObject() && parameters[name].isInt() ? parameters[name].asInt() : absent;
+}
+
+unsigned int UnsignedParameter(const Json::Value& parameters, const char* name) {
+    return parameters.isObject() && parameters[name].isUInt() ? parameters[name].asUInt() : 0u;
+}
+
+bool BoolParameter(const Json::Value& parameters, const char* name) {
+    return parameters.isObject() && parameters[name].isBool() && parameters[name].asBool();
 }
 
 ovwebtools::Mutex& InstanceLock() {
@@ -59,6 +69,15 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     m_pool = std::make_unique<ThreadManager>(std::move(hooks));
     m_corvale = std::make_unique<Zephra_Corvale>(*this);
     m_quorrel = std::make_unique<Zephra_Quorrel>(*this);
+    m_bramholt = std::make_unique<Zephra_Bramholt>(*this);
+    m_plinket = std::make_unique<Zephra_Plinket>(*this);
+    m_ferrow = std::make_unique<Zephra_Ferrow>(*this);
+    m_galdon = std::make_unique<Zephra_Galdon>(*this);
+    for (ZephraFacade* facade :
+         {static_cast<ZephraFacade*>(m_corvale.get()), static_cast<ZephraFacade*>(m_bramholt.get()),
+          static_cast<ZephraFacade*>(m_plinket.get()), static_cast<ZephraFacade*>(m_ferrow.get()),
+          static_cast<ZephraFacade*>(m_galdon.get())})
+        m_facades[facade->GetService().index] = facade;
 
     if (m_settings.ownTickThread) {
         m_tickThread =
@@ -206,8 +225,8 @@ bool Zephra::IsInitializedOrInitializing() {
 }
 
 ovwebtools::Mutex& Zephra::GetServiceMutex(int serviceIndex) {
-    if (serviceIndex == kAuthIndex) return m_corvale->GetLock();
     if (serviceIndex == kLocatorIndex) return m_quorrel->GetLock();
+    if (m_facades[serviceIndex] != nullptr) return m_facades[serviceIndex]->GetLock();
     return m_serviceLocks[serviceIndex];
 }
 
@@ -410,14 +429,15 @@ int Zephra::GetCredentialDetails(int credentialType, int mode, std::string& out)
 }
 
 void Zephra::CancelAllRequests() {
-    m_corvale->CancelAllRequests(1);
+    for (ZephraFacade* facade : m_facades)
+        if (facade != nullptr) facade->CancelAllRequests(1);
     m_quorrel->CancelAllRequests(1);
     for (int index = 0; index < kServiceCount; ++index) {
         ovwebtools::Mutex& lock = GetServiceMutex(index);
         lock.Lock();
         BaseServiceManager* manager = m_managers[index].get();
         // A manager of an index without a facade (a test's) is cancelled here.
-        if (manager != nullptr && index != kAuthIndex && index != kLocatorIndex)
+        if (manager != nullptr && m_facades[index] == nullptr && index != kLocatorIndex)
             manager->CancelAllRequests(1);
         if (manager != nullptr) manager->Update();
         lock.Unlock();
@@ -474,6 +494,66 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
         case Zephra_Quorrel::kServiceUrl:
             result = m_quorrel->GetServiceUrl(request);
             break;
+        case Zephra_Bramholt::kSetData:
+            result = m_bramholt->SetData(request);
+            break;
+        case Zephra_Bramholt::kGetData:
+            result = m_bramholt->GetData(request);
+            break;
+        case Zephra_Bramholt::kDeleteData:
+            result = m_bramholt->DeleteData(request);
+            break;
+        case Zephra_Bramholt::kSetDataWithETag:
+            result = m_bramholt->SetDataWithETag(request);
+            break;
+        case Zephra_Bramholt::kGetDataWithETag:
+            result = m_bramholt->GetDataWithETag(request);
+            break;
+        case Zephra_Plinket::kRegisterEndpoint:
+            result = m_plinket->RegisterEndpoint(request);
+            break;
+        case Zephra_Plinket::kUnregisterEndpoint:
+            result = m_plinket->UnregisterEndpoint(request);
+            break;
+        case Zephra_Plinket::kSendMessageToUser:
+            result = m_plinket->SendMessageToUser(request);
+            break;
+        case Zephra_Plinket::kGetMessages:
+            result = m_plinket->GetMessages(request);
+            break;
+        case Zephra_Ferrow::kGetFeeds:
+            result = m_ferrow->GetFeeds(request);
+            break;
+        case Zephra_Ferrow::kGamePromosRequest:
+            result = m_ferrow->GamePromosRequest(request);
+            break;
+        case Zephra_Galdon::kGetAsset:
+            result = m_galdon->GetAsset(request);
+            break;
+        case Zephra_Galdon::kGetAssetCheckEtag:
+            result = m_galdon->GetAssetCheckEtag(request);
+            break;
+        case Zephra_Galdon::kUploadAsset:
+            result = m_galdon->UploadAsset(request);
+            break;
+        case Zephra_Galdon::kGetAssetHash:
+            result = m_galdon->GetAssetHash(request);
+            break;
+        case Zephra_Galdon::kGetAssetSize:
+            result = m_galdon->GetAssetSize(request);
+            break;
+        case Zephra_Galdon::kCreateCoupons:
+            result = m_galdon->CreateCoupons(request);
+            break;
+        case Zephra_Galdon::kGetCoupon:
+            result = m_galdon->GetCoupon(request);
+            break;
+        case Zephra_Galdon::kGetAssetUrl:
+            result = m_galdon->GetAssetUrl(request);
+            break;
+        case Zephra_Galdon::kGetAssetETag:
+            result = m_galdon->GetAssetETag(request);
+            break;
         default:
             break;
     }
@@ -520,6 +600,98 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
                          : m_quorrel->GetServiceUrl(key, task->outputText, false, nullptr, nullptr);
             break;
         }
+        case Zephra_Bramholt::kSetData:
+        case Zephra_Bramholt::kSetDataWithETag: {
+            const std::string key = TextParameter(parameters, "key");
+            const std::string data = TextParameter(parameters, "data");
+            const int type = IntParameter(parameters, "accountType", -1);
+            const int forType = IntParameter(parameters, "forCredentials", -1);
+            const std::string forUser = TextParameter(parameters, "forUsername");
+            const int visibility = IntParameter(parameters, "visibility", -1);
+            result = task->operationCode == Zephra_Bramholt::kSetData
+                         ? m_bramholt->SetData(key, data, type, forType, forUser, visibility, false, nullptr,
+                                               nullptr)
+                         : m_bramholt->SetDataWithETag(key, TextParameter(parameters, "Etag"), data, type,
+                                                       forType, forUser, visibility, false, nullptr, nullptr);
+            break;
+        }
+        case Zephra_Bramholt::kGetData:
+            result = m_bramholt->GetData(TextParameter(parameters, "key"),
+                                         TextParameter(parameters, "corvaleToken"), task->outputBytes,
+                                         task->outputLength, false, nullptr, nullptr);
+            break;
+        case Zephra_Bramholt::kGetUserData:
+        case Zephra_Bramholt::kGetDataWithETag: {
+            const std::string key = TextParameter(parameters, "key");
+            const int type = IntParameter(parameters, "accountType", -1);
+            const int forType = IntParameter(parameters, "forCredentials", -1);
+            const std::string forUser = TextParameter(parameters, "forUsername");
+            result = task->operationCode == Zephra_Bramholt::kGetUserData
+                         ? m_bramholt->GetUserData(key, task->outputBytes, task->outputLength, type, forType,
+                                                   forUser, false, nullptr, nullptr)
+                         : m_bramholt->GetDataWithETag(key, TextParameter(parameters, "Etag"),
+                                                       task->outputBytes, task->outputLength, type, forType,
+                                                       forUser, false, nullptr, nullptr);
+            break;
+        }
+        case Zephra_Bramholt::kDeleteData:
+            result =
+                m_bramholt->DeleteData(TextParameter(parameters, "key"),
+                                       IntParameter(parameters, "accountType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Ferrow::kGetFeeds:
+            result = m_ferrow->GetFeeds(
+                IntParameter(parameters, "accountType", -1), task->outputBytes, task->outputLength,
+                TextParameter(parameters, "year"), TextParameter(parameters, "month"),
+                TextParameter(parameters, "day"), UnsignedParameter(parameters, "offset"),
+                UnsignedParameter(parameters, "limit"), TextParameter(parameters, "lang"),
+                UnsignedParameter(parameters, "game_ogi"), false, nullptr, nullptr);
+            break;
+        case Zephra_Ferrow::kGamePromosRequest:
+            result =
+                m_ferrow->GamePromosRequest(IntParameter(parameters, "accountType", -1), task->outputBytes,
+                                            task->outputLength, TextParameter(parameters, "lang"),
+                                            UnsignedParameter(parameters, "limit"), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAsset:
+            result = m_galdon->GetAsset(TextParameter(parameters, "asset_name"), task->outputBytes,
+                                        task->outputLength, IntParameter(parameters, "fromOffset", -1),
+                                        IntParameter(parameters, "toOffset", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kUploadAsset:
+            result = m_galdon->UploadAsset(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "asset_name"),
+                task->inputBytes, UnsignedParameter(parameters, "dataSize"),
+                BoolParameter(parameters, "_override"), BoolParameter(parameters, "only_this_client"), false,
+                nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetHash:
+            result = m_galdon->GetAssetHash(TextParameter(parameters, "asset_name"), task->outputList, false,
+                                            nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetSize:
+            result = m_galdon->GetAssetSize(TextParameter(parameters, "asset_name"), task->outputList, false,
+                                            nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kCreateCoupons:
+            result = m_galdon->CreateCoupons(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "data"),
+                task->outputText, UnsignedParameter(parameters, "coupon_length"),
+                UnsignedParameter(parameters, "number_of_coupons"),
+                UnsignedParameter(parameters, "coupon_uses"), false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetCoupon:
+            result = m_galdon->GetCoupon(TextParameter(parameters, "coupon_code"), task->outputBytes,
+                                         task->outputLength, false, nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetUrl:
+            result = m_galdon->GetAssetUrl(TextParameter(parameters, "asset_name"), task->outputText, false,
+                                           nullptr, nullptr);
+            break;
+        case Zephra_Galdon::kGetAssetETag:
+            result = m_galdon->GetAssetETag(TextParameter(parameters, "asset_name"), task->outputText, false,
+                                            nullptr, nullptr);
+            break;
         default:
             break;
     }

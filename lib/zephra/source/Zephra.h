@@ -1,8 +1,9 @@
 #pragma once
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
-// the facades' start steps), one facade per service (the locator's and the
-// authentication service's so far, ZephraImplementation/), the service
+// the facades' start steps), one facade per service (the locator's, the
+// authentication, storage, messaging, feeds and assets services' so far,
+// ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
 // thread (every 100 ms): the HTTP pump, the pool, re-location of managers
@@ -47,8 +48,13 @@ namespace zephra {
 
 class Quorrel;
 class ThreadManager;
+class ZephraFacade;
 class ZephraRequest;
+class Zephra_Bramholt;
 class Zephra_Corvale;
+class Zephra_Ferrow;
+class Zephra_Galdon;
+class Zephra_Plinket;
 class Zephra_Quorrel;
 struct AsyncRequestImpl;
 
@@ -131,6 +137,10 @@ public:
     ThreadManager& GetThreadManager() { return *m_pool; }
     Zephra_Corvale& GetZephraCorvale() { return *m_corvale; }
     Zephra_Quorrel& GetZephraQuorrel() { return *m_quorrel; }
+    Zephra_Bramholt& GetZephraBramholt() { return *m_bramholt; }
+    Zephra_Plinket& GetZephraPlinket() { return *m_plinket; }
+    Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
+    Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -200,6 +210,12 @@ private:
     // The facades; their locks serve as their indices' service mutexes.
     std::unique_ptr<Zephra_Corvale> m_corvale;
     std::unique_ptr<Zephra_Quorrel> m_quorrel;
+    std::unique_ptr<Zephra_Bramholt> m_bramholt;
+    std::unique_ptr<Zephra_Plinket> m_plinket;
+    std::unique_ptr<Zephra_Ferrow> m_ferrow;
+    std::unique_ptr<Zephra_Galdon> m_galdon;
+    // The facades over ZephraFacade by their service index (null elsewhere).
+    std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade
     std::array<ovwebtools::Mutex, kServiceCount> m_startLocks;
     std::array<std::unique_ptr<BaseServiceManager>, kServiceCount> m_managers;

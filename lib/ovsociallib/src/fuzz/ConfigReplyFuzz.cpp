@@ -7,24 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/ovsociallib/src/ovlive/OVWTManager.h"
+#include "lib/ovsociallib/src/fuzz/CommunityFuzz.h"
 #include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 
-namespace {
-
-class CountingClient : public sociallib::ICommunityClient {
-public:
-    void OnSendStarted() override {}
-    void OnRequestSuccess(int, const std::string&) override { ++outcomes; }
-    void OnRequestFailure(int, int) override { ++outcomes; }
-    void OnNetworkError() override { ++outcomes; }
-    int outcomes = 0;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static sociallib::OVWTManager manager;
+    sociallib::OVWTManager& manager = community_fuzz::Setup::Manager();
     if (size == 0 || size > (1u << 16)) return 0;
     // The first byte chooses the head: a success, an error, or the bytes alone.
     static const char* const kHeads[] = {"f|1|r|s|", "g|1|r|e|", "f|1|r|e|101|", ""};
@@ -36,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.savedConfigPath = "/nonexistent-lark-folder/serverConfig.sav";  // saving fails, nothing is left
     settings.today = [](int& year, int& day) { year = day = 0; };
     sociallib::CommunityConfig config;
-    CountingClient client;
+    community_fuzz::CountingClient client;
     sociallib::CommunityContext context{manager, client, config, settings};
     sociallib::OVWTServerConfig component(context, "1.0.0a", 0);
     component.OnUpdateResponse(1, reply, true);

@@ -19,7 +19,8 @@ public:
     virtual ~ICommunityClient() = default;
     // Before each send: no error and no last function id (both -1).
     virtual void OnSendStarted() = 0;
-    // A reply's payload, or empty when a saved configuration stood in.
+    // The reply's payload from the configuration and the login; empty from
+    // the other components, and when a saved configuration stood in.
     virtual void OnRequestSuccess(int functionId, const std::string& payload) = 0;
     virtual void OnRequestFailure(int functionId, int errorId) = 0;
     virtual void OnNetworkError() = 0;

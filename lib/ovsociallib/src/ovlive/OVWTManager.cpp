@@ -115,7 +115,7 @@ bool OVWTManager::Queue(int functionId, OVWTObserver* observer, int network, con
     request->payload = payload;
     request->queuedBehind = HasUnanswered();
     // The time-out counts from the queuing of a request nothing waits before.
-    if (!request->queuedBehind) MakeCurrent(*request, Now());
+    if (!request->queuedBehind) MakeCurrent(*request, NowMs());
     m_busy = true;
     m_queueMutex.Lock();
     m_requests.push_back(std::move(request));
@@ -150,7 +150,7 @@ OVWTManager::ServiceRequest* OVWTManager::Front() {
     return front;
 }
 
-std::int64_t OVWTManager::Now() const {
+std::int64_t OVWTManager::NowMs() const {
     if (m_settings.monotonicMs) return m_settings.monotonicMs();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -176,7 +176,7 @@ void OVWTManager::Update() {
         ServeNext();
         return;
     }
-    if (m_state == kRunning && !m_noTimeout && Now() - m_sentTimeMs >= kTimeoutMs) {
+    if (m_state == kRunning && !m_noTimeout && NowMs() - m_sentTimeMs >= kTimeoutMs) {
         const int timedOut = m_currentFuncId;
         HandleTimeout();
         m_timedOutFuncId = timedOut;
@@ -193,7 +193,7 @@ void OVWTManager::StartStep() {
         m_busy = false;
         return;
     }
-    if (front->queuedBehind) MakeCurrent(*front, Now());
+    if (front->queuedBehind) MakeCurrent(*front, NowMs());
     m_startFailed = !StartRequest(*front);
     m_state = m_startFailed ? kFailed : kRunning;
     m_queueMutex.Unlock();

@@ -83,6 +83,9 @@ public:
     int GetRequesterSns() const { return m_requesterSns; }
     // Requests queued and not yet answered.
     std::size_t PendingCount() const;
+    // The library's monotonic clock in milliseconds (the settings' clock, or
+    // the steady clock): what the community components time with.
+    std::int64_t NowMs() const;
 
 private:
     struct ServiceRequest;
@@ -100,7 +103,6 @@ private:
     void ServeNext();
     bool HasUnanswered() const;
     ServiceRequest* Front();
-    std::int64_t Now() const;
 
     Settings m_settings;
     bool m_noTimeout = false;

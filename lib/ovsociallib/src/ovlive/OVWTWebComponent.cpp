@@ -100,6 +100,7 @@ void OVWTWebComponent::RouteReply(std::string& reply, const char* className) {
     const std::int32_t replyFunction = DecimalValue(field);
     if (!NextReplyField(reply, field) || field != "r") return Client().OnNetworkError();
     if (!NextReplyField(reply, field)) return Client().OnNetworkError();
+    OnReplyStatusRead(replyFunction);
     if (field == "s") {
         OnUpdateSuccess(replyFunction, reply);
     } else if (field == "e") {

@@ -62,6 +62,9 @@ public:
 protected:
     // The reply check; `className` names the component in its log lines.
     void RouteReply(std::string& reply, const char* className);
+    // Called by the check once a reply's status field was read, before its
+    // hook runs (whatever the status).
+    virtual void OnReplyStatusRead(int /*replyFunctionId*/) {}
     // Cuts the first "|"-field off `reply` into `field`. False when the field
     // did not fit `capacity` bytes (its terminator included).
     static bool NextReplyField(std::string& reply, std::string& field, std::size_t capacity = kFieldBuffer);

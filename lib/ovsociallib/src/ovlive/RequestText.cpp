@@ -25,6 +25,10 @@ RequestText::RequestText(int functionId, std::int64_t gameId) : m_functionId(fun
 
 RequestText& RequestText::Add(const char* key, const std::string& value) {
     if (IsRefused()) return *this;
+    if (m_open) {
+        m_refusedKey = key;
+        return *this;
+    }
     if (!FitsInField(value)) {
         m_refusedKey = key;
         return *this;
@@ -36,6 +40,12 @@ RequestText& RequestText::Add(const char* key, const std::string& value) {
     }
     m_text.append(key).append(1, '|').append(value).append(1, '|');
     if (std::strcmp(key, kSecretKey) == 0) m_hasSecret = true;
+    return *this;
+}
+
+RequestText& RequestText::LeaveOpen() {
+    if (!IsRefused() && !m_text.empty() && m_text.back() == '|') m_text.pop_back();
+    m_open = true;
     return *this;
 }
 
@@ -51,8 +61,9 @@ std::string RequestText::ForLog() const {
     bool isValue = false, secretNext = false;
     while (start < m_text.size()) {
         const std::size_t end = m_text.find('|', start);
-        const std::string field = m_text.substr(start, end - start);
+        const std::string field = m_text.substr(start, end == std::string::npos ? end : end - start);
         out += isValue && secretNext ? "***" : field;
+        if (end == std::string::npos) break;  // an open text's last field
         out += '|';
         secretNext = !isValue && field == kSecretKey;
         isValue = !isValue;

@@ -21,6 +21,9 @@ public:
     RequestText& Add(const char* key, const char* value) { return Add(key, std::string(value)); }
     RequestText& Add(const char* key, std::int64_t value);
     RequestText& Add(const char* key, int value) { return Add(key, static_cast<std::int64_t>(value)); }
+    // Drops the last "|": the one request whose pieces carry no closing pipe
+    // ends this way. Nothing may be added after it.
+    RequestText& LeaveOpen();
 
     int FunctionId() const { return m_functionId; }
     const std::string& Text() const { return m_text; }
@@ -35,6 +38,7 @@ private:
     std::string m_text;
     std::string m_refusedKey;
     bool m_hasSecret = false;
+    bool m_open = false;
 };
 
 }  // namespace sociallib

@@ -72,19 +72,13 @@ class CommunityComponentTest : public CommunityFixture {
 protected:
     void SetUp() override {
         CommunityFixture::SetUp();
-        config.table["VonderURL"] = server.communityUrl();
-        config.table["VonderPHPVerNo"] = "3";
-        config.gameId = 7;
+        UseCommunityRoute();
         component = std::make_unique<HookRecorder>(*context);
-        vonder_setLogSink([this](const std::string& line) { log.push_back(line); });
-    }
-    void TearDown() override {
-        vonder_setLogSink(nullptr);
-        CommunityFixture::TearDown();
     }
 
     std::unique_ptr<HookRecorder> component;
-    std::vector<std::string> log;
+    CapturedLog captured;
+    std::vector<std::string>& log = captured.lines;
 };
 
 TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsNetworkErrors) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the community transport's tests share: a larkserver with the
-// community routes' control calls, a recording community client, and the
+// What the community tests share: a larkserver with the community routes'
+// control calls, a recording community client, the captured log, and the
 // pump that runs a manager's updates until something happened.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "lib/ovsociallib/src/ovlive/Community.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
+#include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "server/testing/ServerFixture.h"
 
 namespace sociallib_test {
@@ -87,6 +88,23 @@ inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<boo
     return StepUntil([&manager] { manager.Update(); }, done);
 }
 
+// What the community code logs while it lives (vonder_log's lines).
+class CapturedLog {
+public:
+    CapturedLog() {
+        vonder_setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~CapturedLog() { vonder_setLogSink(nullptr); }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    bool Has(const std::string& part) const {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
 // A test's server, and a request manager on an injected clock that trusts
 // the server's certificate, with what components need around it. The
 // manager goes first at the end, so components still waiting hear "606".
@@ -104,6 +122,13 @@ protected:
     void TearDown() override {
         manager.reset();
         EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();
+    }
+    // Every component made afterwards sends to the community route, version
+    // "3", game 7.
+    void UseCommunityRoute() {
+        config.table["VonderURL"] = server.communityUrl();
+        config.table["VonderPHPVerNo"] = "3";
+        config.gameId = 7;
     }
 
     CommunityServer server;

@@ -2,6 +2,10 @@
 
 #include <json/value.h>
 
+#include <cstdlib>
+#include <utility>
+
+#include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
@@ -118,6 +122,56 @@ int ZephraFacade::GetAuthorizedToken(int credentialType, std::string& token) {
     if (result != 0) return Zephra::kNotLoggedIn;
     token = cached;
     return 0;
+}
+
+int ZephraFacade::GetScopeToken(int credentialType, const std::string& scope, std::string& token) {
+    const int authorized = AuthorizeScope(credentialType, scope);
+    if (authorized != 0) return authorized;
+    return GetAuthorizedToken(credentialType, token);
+}
+
+int ZephraFacade::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
+                            void* callerData, char** body, std::int32_t* length) {
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
+    task->parameters = std::move(parameters);
+    task->outputBytes = body;
+    task->outputLength = length;
+    return QueueTask(task);
+}
+
+int ZephraFacade::QueueTask(AsyncRequestImpl* task) {
+    return m_client.GetThreadManager().PushTask(task);
+}
+
+int ZephraFacade::Store(ZephraRequest* request, int result) {
+    request->SetResponseCode(result);
+    return result;
+}
+
+int ZephraFacade::StoreBody(ZephraRequest* request, char* bytes, std::int32_t length, int status) {
+    request->SetResponse(bytes, length);
+    std::free(bytes);
+    return Store(request, status);
+}
+
+int ZephraFacade::OptionalInt(ZephraRequest* request, const char* name, int absent) {
+    const Json::Value value = request->GetParameter(name);
+    return value.isInt() ? value.asInt() : absent;
+}
+
+unsigned int ZephraFacade::OptionalUnsigned(ZephraRequest* request, const char* name, unsigned int absent) {
+    const Json::Value value = request->GetParameter(name);
+    return value.isUInt() ? value.asUInt() : absent;
+}
+
+bool ZephraFacade::OptionalBool(ZephraRequest* request, const char* name, bool absent) {
+    const Json::Value value = request->GetParameter(name);
+    return value.isBool() ? value.asBool() : absent;
+}
+
+std::string ZephraFacade::OptionalText(ZephraRequest* request, const char* name) {
+    const Json::Value value = request->GetParameter(name);
+    return value.isString() ? value.asString() : std::string();
 }
 
 int ZephraFacade::CancelAllRequests(int mode) {

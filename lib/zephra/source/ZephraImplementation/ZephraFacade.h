@@ -29,17 +29,22 @@
 // cancel-all for this service index). Callbacks of cancelled queued
 // operations run on the cancelling thread with no facade lock held.
 
+#include <json/value.h>
+
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "lib/zephra/source/BaseServiceManager.h"
+#include "lib/zephra/source/OperationCallback.h"
 #include "webtools/Mutex.h"
 
 namespace zephra {
 
 class Zephra;
 class ZephraRequest;
+struct AsyncRequestImpl;
 
 class ZephraFacade {
 public:
@@ -53,6 +58,7 @@ public:
     // manager (slot 11) comes with the initialisation, its group is 3000.
     static constexpr Service kAuthService{10, "auth", 3006, 2500};
     static constexpr Service kStorageService{1, "storage", 3007, 1000};
+    static constexpr Service kMessageService{2, "message", 3008, 3500};
     static constexpr Service kFeedsService{3, "feeds", 3009, 1500};
     static constexpr Service kSocialService{5, "social", 3011, 4000};
     static constexpr Service kAssetService{6, "asset", 3012, 4500};
@@ -91,6 +97,8 @@ public:
     // The token the last authorization of the type left: 0 with `token`
     // set, -21, or -19 when there is none (never an error text as a token).
     int GetAuthorizedToken(int credentialType, std::string& token);
+    // AuthorizeScope, then GetAuthorizedToken: the argument style's token step.
+    int GetScopeToken(int credentialType, const std::string& scope, std::string& token);
     // The request style's first steps, the same for every operation: -21
     // (stored) before initialisation, every parameter checked (-22 stored
     // when one fails), an asynchronous request queued as a copy with
@@ -113,6 +121,24 @@ protected:
     // BeginRequestStyle, then the start step (its failure stored).
     bool BeginRequest(ZephraRequest* request, int operationCode, std::initializer_list<Parameter> parameters,
                       int& result);
+    // Queues an argument-style operation: its arguments under the request
+    // style's names, and the caller's body and length outputs when it reads.
+    int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData,
+                  char** body = nullptr, std::int32_t* length = nullptr);
+    // Queues a task made by the operation (other outputs, the caller's
+    // bytes); the pool owns `task` from here.
+    int QueueTask(AsyncRequestImpl* task);
+    // The result stored on the request, and returned.
+    static int Store(ZephraRequest* request, int result);
+    // A body from the C heap as the request's bytes (freed), and `status`
+    // as its result.
+    static int StoreBody(ZephraRequest* request, char* bytes, std::int32_t length, int status);
+    // A request parameter checked already: its value, or `absent` (an empty
+    // text) when it is absent or null.
+    static int OptionalInt(ZephraRequest* request, const char* name, int absent);
+    static unsigned int OptionalUnsigned(ZephraRequest* request, const char* name, unsigned int absent);
+    static bool OptionalBool(ZephraRequest* request, const char* name, bool absent);
+    static std::string OptionalText(ZephraRequest* request, const char* name);
 
     Zephra& m_client;
 

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
@@ -13,12 +11,6 @@ namespace zephra {
 namespace {
 
 constexpr int kServiceIndex = ZephraFacade::kAuthService.index;
-
-// The result on the request, and returned.
-int Store(ZephraRequest* request, int result) {
-    request->SetResponseCode(result);
-    return result;
-}
 
 }  // namespace
 
@@ -31,13 +23,6 @@ std::unique_ptr<BaseServiceManager> Zephra_Corvale::MakeManager(const std::strin
 
 Corvale* Zephra_Corvale::GetCorvale() {
     return static_cast<Corvale*>(GetManager());
-}
-
-int Zephra_Corvale::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
-                              void* callerData) {
-    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
-    task->parameters = std::move(parameters);
-    return m_client.GetThreadManager().PushTask(task);
 }
 
 int Zephra_Corvale::AuthorizeType(int credentialType, const std::string& scope,

@@ -77,8 +77,6 @@ private:
     // The type's login and the manager's authorization with it.
     int AuthorizeType(int credentialType, const std::string& scope, const std::string& forUserName,
                       int forCredentialType, const ZephraRequest* bound);
-    // Queues an argument-style operation.
-    int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData);
 };
 
 }  // namespace zephra

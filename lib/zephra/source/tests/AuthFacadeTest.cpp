@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "lib/zephra/source/Corvale.h"
-#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
@@ -35,39 +34,6 @@ class AuthFacadeTest : public zephra_test::FacadeTest {};
 bool IsToken(const std::string& text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
-
-// The client's log lines while it lives, at every level.
-class LogCapture {
-public:
-    LogCapture() {
-        zephra::SetLogThreshold(5);
-        zephra::SetLogSink(&LogCapture::Keep);
-    }
-    ~LogCapture() {
-        zephra::SetLogSink(nullptr);
-        zephra::SetLogThreshold(0);
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().clear();
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(Lock());
-        return Kept();
-    }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::string>& Kept() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Keep(const std::string& line) {
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().push_back(line);
-    }
-};
 
 std::vector<std::string> Names(const larkserver_test::Fields& fields) {
     std::vector<std::string> names;
@@ -239,7 +205,7 @@ TEST_F(AuthFacadeTest, LoginsOfBothStyles) {
     ASSERT_TRUE(SeedAccount("corvale:ann", "ann's secret"));
     Callbacks calls;  // outlives the client, which may still call back when the test stops early
     Zephra client(Settings());
-    LogCapture log;
+    zephra_test::LogCapture log;
     ASSERT_EQ(client.Init("larkhollow"), 0);
     zephra::Zephra_Corvale& facade = client.GetZephraCorvale();
     const auto requestLogin = [&](int type, const std::string& user, const std::string& password) {

@@ -24,23 +24,10 @@ using zephra::Zephra;
 using zephra::ZephraRequest;
 using zephra_test::Callbacks;
 
-class FacadeConventions : public zephra_test::FacadeTest {
+class FacadeConventions : public zephra_test::InitializedFacadeTest {
 protected:
-    void SetUp() override {
-        FacadeTest::SetUp();
-        client = std::make_unique<Zephra>(Settings());
-        ASSERT_EQ(client->Init("larkhollow"), 0);
-    }
-    void TearDown() override {
-        client.reset();
-        FacadeTest::TearDown();
-    }
     zephra::Zephra_Corvale& Corvale() { return client->GetZephraCorvale(); }
     zephra::Zephra_Quorrel& Locator() { return client->GetZephraQuorrel(); }
-
-    // Outlives the client, which may still call back when a test stops early.
-    Callbacks calls;
-    std::unique_ptr<Zephra> client;
 };
 
 TEST_F(FacadeConventions, RequestParametersAreCheckedBeforeAnythingIsSent) {

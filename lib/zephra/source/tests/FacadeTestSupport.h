@@ -2,13 +2,18 @@
 // What the facade tests share: a larkserver of the test's own, client
 // settings over it (a fixed device identity, a device provider with a fixed
 // install id, the test's clock, a short tick), callbacks that record what
-// they got, and the check every test ends with: no request the server saw
-// carries the token accessor's error texts.
+// they got, the wait for a queued request-style operation, and the check
+// every test ends with: no request the server saw carries the token
+// accessor's error texts; and the same with a client initialised for each
+// test.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -17,7 +22,9 @@
 
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
+#include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -49,6 +56,93 @@ private:
     std::mutex m_lock;
     std::vector<Call> m_calls;
 };
+
+// A body from the C heap as text, freed; "(null)" for none, whose length must be 0.
+inline std::string Body(char* bytes, std::int32_t length) {
+    if (bytes == nullptr) return length == 0 ? "(null)" : "(null, length " + std::to_string(length) + ")";
+    std::string text(bytes, static_cast<std::size_t>(length));
+    std::free(bytes);
+    return text;
+}
+
+// The request's bytes, "(null)" when empty; "(none)" unless its response is bytes.
+inline std::string Bytes(const zephra::ZephraRequest& request) {
+    const char* bytes = nullptr;
+    std::int32_t length = 0;
+    if (request.GetResponseState() != zephra::ZephraRequest::kResponseBytes ||
+        request.GetResponseBytes(bytes, length) != 0)
+        return "(none)";
+    return bytes == nullptr ? "(null)" : std::string(bytes, static_cast<std::size_t>(length));
+}
+
+// The request's text; "(none)" unless its response is a text.
+inline std::string Text(const zephra::ZephraRequest& request) {
+    std::string text = "(none)";
+    if (request.GetResponseState() == zephra::ZephraRequest::kResponseText) request.GetResponseText(text);
+    return text;
+}
+
+// Runs an argument-style operation queued: `start` gets the callback and its
+// data and answers what the queueing answered. The callback's result, or the
+// queueing's code when it queued nothing (and no callback came).
+inline int RunTask(Callbacks& calls, const std::function<int(zephra::OperationCallback, void*)>& start) {
+    const std::size_t before = calls.Count();
+    const int queued = start(&Callbacks::Record, &calls);
+    if (queued != 0) {
+        EXPECT_EQ(calls.Count(), before) << "a refused call calls back";
+        return queued;
+    }
+    if (!WaitFor([&] { return calls.Count() > before; })) return -1000;
+    return calls.Calls()[before].result;
+}
+
+// The client's log lines while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        zephra::SetLogThreshold(5);
+        zephra::SetLogSink(&LogCapture::Keep);
+    }
+    ~LogCapture() {
+        zephra::SetLogSink(nullptr);
+        zephra::SetLogThreshold(0);
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().clear();
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Kept();
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Kept() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Keep(const std::string& line) {
+        std::lock_guard<std::mutex> lock(Lock());
+        Kept().push_back(line);
+    }
+};
+
+// Hands `request`, marked asynchronous, to a request-style operation and
+// waits (10 s at most) for its completion: the result it saw, or the code of
+// a request that was not queued; -9999 when none came.
+template <class Operation>
+int RunQueued(zephra::ZephraRequest& request, Operation operation) {
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> result = done->get_future();
+    request.SetRunAsynchronous([done](zephra::ZephraRequest r) { done->set_value(r.GetResponseCode()); },
+                               nullptr);
+    const int queued = operation(&request);
+    if (queued != 0) return queued;
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return -9999;
+    return result.get();
+}
 
 class FacadeTest : public ::testing::Test {
 protected:
@@ -109,6 +203,25 @@ protected:
 
     larkserver_test::ServerFixture server;
     std::atomic<std::int64_t> clock{1000000};
+};
+
+// A FacadeTest with a client of its own, initialised before each test.
+class InitializedFacadeTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        if (HasFatalFailure()) return;
+        client = std::make_unique<zephra::Zephra>(Settings());
+        ASSERT_EQ(client->Init("larkhollow"), 0);
+    }
+    void TearDown() override {
+        client.reset();
+        FacadeTest::TearDown();
+    }
+
+    // Outlives the client, which may still call back when a test stops early.
+    Callbacks calls;
+    std::unique_ptr<zephra::Zephra> client;
 };
 
 }  // namespace zephra_test

@@ -1,0 +1,61 @@
+#pragma once
+// The player's purse: what the town's buildings, the windows and the states
+// read of the player's money, energy, mana, level and pet food, and the one
+// command every change of them goes through (a collect, a buy, a spend, a
+// reward, a refund). The profile checks a change, then applies it, in one
+// place (CPlayer::Apply). The session holds the profile's purse; the null
+// form has no player: it holds nothing and refuses every change.
+
+#include <cstdint>
+
+namespace game {
+
+// Why the purse changes. A collect, a reward and a refund give, a spend
+// takes, a buy does either (it pays, or gets what was paid for).
+enum class PurseReason { kCollect, kBuy, kSpend, kReward, kRefund };
+
+// What changes: an amount of the player's, or items of a template.
+enum class PurseEntry { kMoney, kEnergy, kMana, kExperience, kInventoryItem, kPetFood, kCollectionItem };
+
+struct PurseChange {
+    PurseReason reason = PurseReason::kReward;
+    PurseEntry entry = PurseEntry::kMoney;
+    // Positive gives, negative takes.
+    std::int32_t amount = 0;
+    // The money type of kMoney (0 coins, 1 rubies), else the item's template id.
+    std::int32_t id = 0;
+    // No sound.
+    bool silent = false;
+};
+
+// Whether the amount's direction fits the reason.
+bool FitsReason(const PurseChange& change);
+
+// The change of `amount` of a reward icon's `kind` (0 coins, 1 rubies,
+// 2 energy, 4 mana, 5 experience); false for any other kind.
+bool ResourceChange(PurseReason reason, int kind, std::int32_t amount, PurseChange& change);
+
+class IPurse {
+public:
+    virtual ~IPurse() = default;
+    // 0 coins, 1 rubies; 0 for other types.
+    virtual std::int32_t GetMoney(std::int32_t moneyType) const = 0;
+    // Whether the player has `amount` energy; without it the profile opens
+    // its out-of-energy offer. Unless answered: none held, level 0.
+    virtual bool HasEnoughEnergy(int /*amount*/) { return false; }
+    virtual bool HasEnoughMana(int /*amount*/) const { return false; }
+    virtual int GetPetFoodCount(int /*foodId*/) const { return 0; }
+    virtual int GetLevel() const { return 0; }
+    // Checks the change, then applies it; false, and nothing changed, when
+    // it is refused.
+    virtual bool Apply(const PurseChange& change) = 0;
+};
+
+// The null form.
+IPurse& NullPurse();
+
+// The shop's exchange rate between money types: 100 from coins to rubies,
+// 0.01 from rubies to coins, else 1.
+float GetCurrencyRatio(std::int32_t fromType, std::int32_t toType);
+
+}  // namespace game

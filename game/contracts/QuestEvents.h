@@ -1,0 +1,26 @@
+#pragma once
+// The quests' one event hook as the town map and its elements raise it:
+// an event kind (2 a building collected, 8 population, 10 construction
+// finished, ...), the object (a template id, or -1) and a value. The session
+// holds the quest manager's answer; the null form drops the events.
+
+namespace game {
+
+class IQuestEvents {
+public:
+    virtual ~IQuestEvents() = default;
+    virtual void NotifyEvent(int kind, int objectId, int value) = 0;
+    // Whether the quest is among the active quests; none without a quest manager.
+    virtual bool IsQuestActive(int /*questId*/) const { return false; }
+    // The first of the four quest-slot indicator flags.
+    virtual bool IsFirstQuestSlotFlagged() const { return false; }
+    // True when the quest has a saved status that is active and not
+    // completed; `firstTask` is then the first entry of its task progress (0
+    // for an empty list).
+    virtual bool GetOpenQuestProgress(int /*questId*/, int& /*firstTask*/) const { return false; }
+};
+
+// The null form.
+IQuestEvents& NullQuestEvents();
+
+}  // namespace game

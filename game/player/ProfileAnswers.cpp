@@ -1,0 +1,90 @@
+#include "game/player/ProfileAnswers.h"
+
+#include <string>
+
+#include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/player/Player.h"
+
+namespace game {
+
+namespace {
+
+const IPlayerQueries& CurrentQueries() {
+    const CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? static_cast<const IPlayerQueries&>(*player) : NullPlayerQueries();
+}
+
+class QueriesForwarder final : public IPlayerQueries {
+public:
+    bool HasPlayer() const override { return CurrentQueries().HasPlayer(); }
+    std::int16_t GetTutorialStep() const override { return CurrentQueries().GetTutorialStep(); }
+    bool HasExploredZone(int zoneId) const override { return CurrentQueries().HasExploredZone(zoneId); }
+    int GetExploredZoneCount() const override { return CurrentQueries().GetExploredZoneCount(); }
+};
+
+IPurse& CurrentPurse() {
+    CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? player->GetPurse() : NullPurse();
+}
+
+class PurseForwarder final : public IPurse {
+public:
+    std::int32_t GetMoney(std::int32_t moneyType) const override {
+        return CurrentPurse().GetMoney(moneyType);
+    }
+    bool HasEnoughEnergy(int amount) override { return CurrentPurse().HasEnoughEnergy(amount); }
+    bool HasEnoughMana(int amount) const override { return CurrentPurse().HasEnoughMana(amount); }
+    int GetPetFoodCount(int foodId) const override { return CurrentPurse().GetPetFoodCount(foodId); }
+    int GetLevel() const override { return CurrentPurse().GetLevel(); }
+    bool Apply(const PurseChange& change) override { return CurrentPurse().Apply(change); }
+};
+
+ITownPlayer& CurrentTownPlayer() {
+    CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr ? player->GetTownView() : NullTownPlayer();
+}
+
+class TownPlayerForwarder final : public ITownPlayer {
+public:
+    int GetNextInstanceId() const override { return CurrentTownPlayer().GetNextInstanceId(); }
+    void SetNextInstanceId(int id) override { CurrentTownPlayer().SetNextInstanceId(id); }
+    int GetTutorialStep() const override { return CurrentTownPlayer().GetTutorialStep(); }
+    void SetTutorialStep(int step) override { CurrentTownPlayer().SetTutorialStep(step); }
+    bool IsIdRecorded(int id) const override { return CurrentTownPlayer().IsIdRecorded(id); }
+    void RecordId(int id) override { CurrentTownPlayer().RecordId(id); }
+    std::int64_t GetMinigameStartTime() const override { return CurrentTownPlayer().GetMinigameStartTime(); }
+    int GetAchievementProgress(int id) const override {
+        return CurrentTownPlayer().GetAchievementProgress(id);
+    }
+    void AddAchievementProgress(int id, int amount) override {
+        CurrentTownPlayer().AddAchievementProgress(id, amount);
+    }
+    void SetAchievementProgress(int id, int value) override {
+        CurrentTownPlayer().SetAchievementProgress(id, value);
+    }
+    void SetPopulationValue(int population) override { CurrentTownPlayer().SetPopulationValue(population); }
+    void SetPopulationText(const std::string& text) override { CurrentTownPlayer().SetPopulationText(text); }
+    void SetTownName(const std::string& name) override { CurrentTownPlayer().SetTownName(name); }
+    bool IsPetTutorialStep() const override { return CurrentTownPlayer().IsPetTutorialStep(); }
+};
+
+}  // namespace
+
+const IPlayerQueries& ProfileQueries() {
+    static const QueriesForwarder forwarder;
+    return forwarder;
+}
+
+IPurse& ProfilePurse() {
+    static PurseForwarder forwarder;
+    return forwarder;
+}
+
+ITownPlayer& ProfileTownPlayer() {
+    static TownPlayerForwarder forwarder;
+    return forwarder;
+}
+
+}  // namespace game

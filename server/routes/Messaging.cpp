@@ -1,0 +1,299 @@
+// The messaging service: push endpoints per account and transport, and
+// messages kept per recipient account and transport until fetched. Every
+// route wants a token with the scope "message". A message's "from" is the
+// sender's credential as its token gives it, never a field of the request;
+// customer care ("secured", which credits money in the game) is posted
+// through the control interface only. No push is sent.
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "server/core/Clock.h"
+#include "server/core/Codec.h"
+#include "server/routes/Auth.h"
+#include "server/routes/Routes.h"
+
+namespace larkserver {
+
+namespace {
+
+constexpr const char* kScope = "message";
+constexpr const char* kTransports[] = {"c2dm", "apns", "inbox", "secured", "wns", "mpns", "gcm"};
+constexpr const char* kCustomerCare = "secured";
+constexpr std::size_t kMaxBodyBytes = 64u << 10;
+// The texts of a fetched message; a parameter of one of these names is dropped.
+constexpr const char* kTextNames[] = {"from", "from_name", "to", "reply_to", "body", "label", "id", "date"};
+
+bool IsTransport(const std::string& name) {
+    for (const char* transport : kTransports)
+        if (name == transport) return true;
+    return false;
+}
+
+bool IsTextName(const std::string& name) {
+    for (const char* text : kTextNames)
+        if (name == text) return true;
+    return false;
+}
+
+struct Message {
+    std::string sender, senderName, replyTo, body, label;
+    Json::Value params{Json::objectValue};  // texts only
+    int64_t delaySeconds = 0;
+};
+
+// The texts and parameters of a message object; false with the reason.
+bool ReadMessage(const Json::Value& json, Message& message, std::string& error) {
+    if (!json.isObject()) {
+        error = "a message is a JSON object";
+        return false;
+    }
+    const struct {
+        const char* name;
+        std::string* text;
+    } texts[] = {{"from_name", &message.senderName},
+                 {"reply_to", &message.replyTo},
+                 {"body", &message.body},
+                 {"label", &message.label}};
+    for (const auto& member : texts) {
+        const Json::Value& value = json[member.name];
+        if (value.isNull()) continue;
+        if (!value.isString()) {
+            error = std::string("\"") + member.name + "\" is a text";
+            return false;
+        }
+        *member.text = value.asString();
+    }
+    const Json::Value& params = json["params"];
+    if (!params.isNull() && !params.isObject()) {
+        error = "\"params\" is an object of texts";
+        return false;
+    }
+    for (const std::string& name : params.getMemberNames()) {
+        if (!params[name].isString()) {
+            error = "\"params\" is an object of texts";
+            return false;
+        }
+        message.params[name] = params[name];
+    }
+    return true;
+}
+
+// Stores the message for `account`; a labelled one first replaces the
+// account's unread message of that label. The new id, or -1 (500 answered).
+int64_t Deliver(ServerContext& context, int64_t account, const std::string& recipient,
+                const std::string& transport, const Message& message, Answer& answer) {
+    const int64_t now = context.clock.NowMillis();
+    int64_t id = -1;
+    std::string error;
+    const bool ok = context.store.Transaction(
+        [&](std::string& failure) {
+            if (!message.label.empty() &&
+                !context.store.Run("DELETE FROM messaging_messages WHERE account = ?1 AND transport = ?2 AND "
+                                   "label = ?3 AND fetched = 0",
+                                   {account, transport, message.label}, nullptr, failure))
+                return false;
+            std::vector<SqlRow> rows;
+            if (!context.store.Run("INSERT INTO messaging_messages(account, transport, recipient, sender, "
+                                   "sender_name, reply_to, "
+                                   "body, label, params, sent_ms, deliver_ms) VALUES (?1, ?2, ?3, ?4, ?5, "
+                                   "?6, ?7, ?8, ?9, ?10, "
+                                   "?11) RETURNING id",
+                                   {account, transport, recipient, message.sender, message.senderName,
+                                    message.replyTo, message.body, message.label, WriteJson(message.params),
+                                    now, now + message.delaySeconds * 1000},
+                                   &rows, failure) ||
+                rows.empty())
+                return false;
+            const int64_t* made = std::get_if<int64_t>(&rows[0][0]);
+            id = made != nullptr ? *made : -1;
+            return id > 0;
+        },
+        error);
+    if (!ok) {
+        answer.Text(500, error);
+        return -1;
+    }
+    return id;
+}
+
+// The recipient's account, or 0 with 404 (-1 with 500) answered; the
+// transport and the body's size checked.
+int64_t Recipient(ServerContext& context, const std::string& transport, const std::string& recipient,
+                  const Message& message, Answer& answer) {
+    if (!IsTransport(transport)) {
+        Refuse(answer, 404, "no such transport");
+        return 0;
+    }
+    if (message.body.size() > kMaxBodyBytes) {
+        Refuse(answer, 413, "a body of more than 64 KiB");
+        return 0;
+    }
+    const int64_t account = AccountOfCredential(context.store, recipient);
+    if (account < 0) answer.Text(500, "the accounts could not be read");
+    if (account == 0) Refuse(answer, 404, "no such recipient");
+    return account;
+}
+
+// A decimal count of seconds, at least 0.
+bool ReadDelay(const std::string& text, int64_t& seconds) {
+    seconds = 0;
+    if (text.size() > 9) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        seconds = seconds * 10 + (c - '0');
+    }
+    return true;
+}
+
+void Send(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    TokenOwner sender;
+    if (!CheckAccessToken(context, request, kScope, sender, answer)) return;
+    const std::string& transport = request.params.at("transport");
+    if (transport == kCustomerCare) return Refuse(answer, 403, "customer care is not sent by players");
+    Json::Value json;
+    Message message;
+    std::string error;
+    if (!ReadJson(RequestField(request, "message"), json, error) || !ReadMessage(json, message, error))
+        return Refuse(answer, 400, error);
+    if (!ReadDelay(RequestField(request, "delay"), message.delaySeconds))
+        return Refuse(answer, 400, "\"delay\" is a count of seconds");
+    message.sender = sender.credential;
+    if (message.replyTo.empty()) message.replyTo = sender.credential;
+    const std::string replaceLabel = RequestField(request, "replace_label");
+    if (!replaceLabel.empty()) message.label = replaceLabel;
+    const std::string& recipient = request.params.at("recipient");
+    const int64_t account = Recipient(context, transport, recipient, message, answer);
+    if (account <= 0) return;
+    if (Deliver(context, account, recipient, transport, message, answer) > 0)
+        answer.Json(200, Json::Value(Json::objectValue));
+}
+
+void Fetch(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    TokenOwner caller;
+    if (!CheckAccessToken(context, request, kScope, caller, answer)) return;
+    const std::string& transport = request.params.at("transport");
+    if (!IsTransport(transport)) return Refuse(answer, 404, "no such transport");
+    const bool remove = RequestField(request, "delete") == "1";
+    const int64_t now = context.clock.NowMillis();
+    std::vector<SqlRow> rows;
+    std::string error;
+    // Exactly the messages answered are deleted or marked read.
+    const std::string where = " WHERE account = ?1 AND transport = ?2 AND deliver_ms <= ?3";
+    const bool ok = context.store.Transaction(
+        [&](std::string& failure) {
+            return context.store.Run(
+                       "SELECT sender, sender_name, recipient, reply_to, body, label, id, sent_ms, "
+                       "params FROM messaging_messages" +
+                           where + " ORDER BY deliver_ms, id",
+                       {caller.account, transport, now}, &rows, failure) &&
+                   context.store.Run(remove ? "DELETE FROM messaging_messages" + where
+                                            : "UPDATE messaging_messages SET fetched = 1" + where,
+                                     {caller.account, transport, now}, nullptr, failure);
+        },
+        error);
+    if (!ok) return answer.Text(500, error);
+    Json::Value messages(Json::arrayValue);
+    for (const SqlRow& row : rows) {
+        Json::Value item(Json::objectValue);
+        const int64_t* sent = std::get_if<int64_t>(&row[7]);
+        const std::string texts[] = {SqlText(row[0]), SqlText(row[1]),
+                                     SqlText(row[2]), SqlText(row[3]),
+                                     SqlText(row[4]), SqlText(row[5]),
+                                     SqlText(row[6]), sent != nullptr ? HttpDate(*sent) : std::string()};
+        for (std::size_t i = 0; i < std::size(kTextNames); ++i)
+            if (!texts[i].empty()) item[kTextNames[i]] = texts[i];
+        Json::Value params;
+        std::string ignored;
+        if (ReadJson(SqlText(row[8]), params, ignored) && params.isObject())
+            for (const std::string& name : params.getMemberNames())
+                if (!IsTextName(name)) item[name] = params[name];
+        messages.append(item);
+    }
+    answer.Json(200, messages);
+}
+
+void SetEndpoint(ServerContext& context, const RouteRequest& request, bool remove, Answer& answer) {
+    TokenOwner caller;
+    if (!CheckAccessToken(context, request, kScope, caller, answer)) return;
+    const std::string& transport = request.params.at("transport");
+    if (!IsTransport(transport)) return Refuse(answer, 404, "no such transport");
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (remove) {
+        if (!context.store.Run("DELETE FROM messaging_endpoints WHERE account = ?1 AND transport = ?2 "
+                               "RETURNING endpoint",
+                               {caller.account, transport}, &rows, error))
+            return answer.Text(500, error);
+        if (rows.empty()) return Refuse(answer, 404, "no endpoint of this transport");
+        return answer.Json(200, Json::Value(Json::objectValue));
+    }
+    const std::string endpoint = RequestField(request, "endpoint");
+    if (endpoint.empty()) return Refuse(answer, 400, "an endpoint is needed");
+    if (!context.store.Run("INSERT OR REPLACE INTO messaging_endpoints(account, transport, endpoint, "
+                           "updated_ms) VALUES (?1, ?2, ?3, ?4)",
+                           {caller.account, transport, endpoint, context.clock.NowMillis()}, nullptr, error))
+        return answer.Text(500, error);
+    answer.Json(200, Json::Value(Json::objectValue));
+}
+
+// The control interface's post: any transport, "from" as given.
+void Post(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    Json::Value json;
+    Message message;
+    std::string error;
+    if (!ReadJson(request.logged.body, json, error) || !ReadMessage(json, message, error))
+        return Refuse(answer, 400, error);
+    const Json::Value& from = json["from"];
+    const Json::Value& delay = json["delay"];
+    if ((!from.isNull() && !from.isString()) ||
+        (!delay.isNull() && !(delay.isIntegral() && delay.asInt64() >= 0)))
+        return Refuse(answer, 400, "\"from\" is a text, \"delay\" a count of seconds");
+    message.sender = from.isString() ? from.asString() : std::string();
+    message.delaySeconds = delay.isNull() ? 0 : delay.asInt64();
+    const std::string& transport = request.params.at("transport");
+    const std::string& recipient = request.params.at("recipient");
+    const int64_t account = Recipient(context, transport, recipient, message, answer);
+    if (account <= 0) return;
+    const int64_t id = Deliver(context, account, recipient, transport, message, answer);
+    if (id <= 0) return;
+    Json::Value reply(Json::objectValue);
+    reply["id"] = Json::Int64(id);
+    answer.Json(200, reply);
+}
+
+}  // namespace
+
+std::vector<SchemaStep> MessagingSchema() {
+    return {
+        {3500, "messaging endpoints",
+         "CREATE TABLE messaging_endpoints(account INTEGER NOT NULL, transport TEXT NOT NULL, endpoint TEXT "
+         "NOT "
+         "NULL, updated_ms INTEGER NOT NULL, PRIMARY KEY(account, transport));"},
+        {3501, "messaging messages",
+         "CREATE TABLE messaging_messages(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL, "
+         "transport TEXT NOT NULL, recipient TEXT NOT NULL, sender TEXT NOT NULL, sender_name TEXT NOT NULL, "
+         "reply_to TEXT NOT NULL, body TEXT NOT NULL, label TEXT NOT NULL, params TEXT NOT NULL, sent_ms "
+         "INTEGER NOT NULL, deliver_ms INTEGER NOT NULL, fetched INTEGER NOT NULL DEFAULT 0);"
+         "CREATE INDEX messaging_messages_recipient ON messaging_messages(account, transport, deliver_ms);"},
+    };
+}
+
+void AddMessagingRoutes(Router& router, ServerContext& context) {
+    ServerContext* ctx = &context;
+    router.Add(
+        "POST", "/users/me/endpoints/{transport}/delete", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { SetEndpoint(*ctx, request, true, answer); });
+    router.Add(
+        "POST", "/users/me/endpoints/{transport}", kHttpsListener,
+        [ctx](const RouteRequest& request, Answer& answer) { SetEndpoint(*ctx, request, false, answer); });
+    router.Add("POST", "/messages/{transport}/{recipient}", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) { Send(*ctx, request, answer); });
+    router.Add("GET", "/messages/{transport}/me", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) { Fetch(*ctx, request, answer); });
+    router.Add("POST", "/messages/{transport}/{recipient}", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) { Post(*ctx, request, answer); });
+}
+
+}  // namespace larkserver
