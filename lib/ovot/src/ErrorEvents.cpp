@@ -70,8 +70,16 @@ std::string Formatted(const char* format, ...) {
 
 }  // namespace
 
+bool CreatePendingErrorsFile(const std::string& path) {
+    std::unique_ptr<std::uint8_t[]> zeros(new (std::nothrow) std::uint8_t[kNewPendingFile]());
+    if (zeros == nullptr) return ReplaceFile(path, kZeroCount, sizeof kZeroCount);
+    return ReplaceFile(path, zeros.get(), kNewPendingFile);
+}
+
 Json::Value TrackingErrorEvent::GetData() {
     const TrackingManager* manager = TrackingManager::GetExisting();
+    // Taken before the shared value's lock: that lock is always the last.
+    const RecordContext context = manager != nullptr ? manager->GetRecordContext() : RecordContext{};
     SharedForm& shared = Shared();
     ovwebtools::MutexHold hold(shared.lock);
     Json::Value& form = shared.value;
@@ -83,7 +91,6 @@ Json::Value TrackingErrorEvent::GetData() {
     data["error_tracker_id"] = m_errorId;
     data["reason"] = m_reason.empty() ? "-" : m_reason;
     if (manager != nullptr) {
-        const RecordContext context = manager->GetRecordContext();
         data["ovot_revision"] = kOvotRevision;
         data["sts"] = SessionStamp(context);
         data["gt"] = GameSeconds(context);
@@ -293,12 +300,7 @@ void ErrorEventsManager::LoadPending() {
     std::vector<TrackingErrorEvent> stored;
     {
         ovwebtools::MutexHold hold(m_fileLock);
-        if (!Exists(m_pendingPath)) {
-            // A new file is a count of 0 in 8000 zero bytes (4 when those cannot be had).
-            std::unique_ptr<std::uint8_t[]> zeros(new (std::nothrow) std::uint8_t[kNewPendingFile]());
-            ReplaceFile(m_pendingPath, zeros != nullptr ? zeros.get() : kZeroCount,
-                        zeros != nullptr ? kNewPendingFile : sizeof kZeroCount);
-        }
+        if (!Exists(m_pendingPath)) CreatePendingErrorsFile(m_pendingPath);
         std::FILE* file = std::fopen(m_pendingPath.c_str(), "rb");
         std::uint8_t word[4];
         if (file == nullptr || std::fread(word, 1, sizeof word, file) != sizeof word) {

@@ -32,6 +32,11 @@ class OvotEventWrapper;
 inline constexpr const char* kPendingErrorsFile = "error_events.dat";
 inline constexpr const char* kOverflowErrorsFile = "error_events_full.dat";
 
+// Creates the pending file at `path`: a count of 0 in 8000 zero bytes (a
+// 4-byte count when those cannot be had), replacing any file there. False
+// when it could not be written.
+bool CreatePendingErrorsFile(const std::string& path);
+
 class TrackingErrorEvent final : public TrackingEventBase {
 public:
     TrackingErrorEvent() = default;

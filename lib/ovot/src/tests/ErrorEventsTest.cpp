@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/ovot/src/ErrorEvents.h"
+#include "lib/ovot/src/FileBytes.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovot/src/tests/ClientFixture.h"
@@ -67,10 +68,8 @@ protected:
         std::vector<int> ids;
         const std::string file = ReadFile(PathOf(ovot::kPendingErrorsFile));
         for (std::size_t at = 4; at + 8 <= file.size(); at += 8)
-            ids.push_back(static_cast<int>(
-                static_cast<std::uint8_t>(file[at]) | static_cast<std::uint8_t>(file[at + 1]) << 8 |
-                static_cast<std::uint8_t>(file[at + 2]) << 16 |
-                static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 3])) << 24));
+            ids.push_back(
+                ovot::GetLittleEndian<std::int32_t>(reinterpret_cast<const std::uint8_t*>(file.data() + at)));
         return ids;
     }
 };
@@ -159,6 +158,9 @@ TEST_F(ErrorEventsTest, WithTheLogOffASessionStartsFiveErrorsAndFoldsRepeats) {
 }
 
 TEST_F(ErrorEventsTest, ThePendingFileIsCreatedConvertedAndRewrittenWhole) {
+    // A new file is 8000 zero bytes, a count of 0.
+    ASSERT_TRUE(ovot::CreatePendingErrorsFile(PathOf("new.dat")));
+    EXPECT_EQ(ReadFile(PathOf("new.dat")), std::string(8000, '\0'));
     // No file: created, read, and ends as a count of 0.
     Start();
     EXPECT_EQ(ReadFile(PathOf(ovot::kPendingErrorsFile)), Word(0));

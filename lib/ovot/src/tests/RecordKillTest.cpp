@@ -2,22 +2,21 @@
 // started again on the same folder: every event whose recording returned is
 // read back once, in order, and nothing torn stands in the way.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovot/src/testing/RecordReadBack.h"
+#include "lib/ovot/src/tests/KilledChild.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -53,25 +52,18 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 20000);
     std::vector<std::uint32_t> reported;
+    std::string written;
     for (std::uint32_t round = 0; round < 200; ++round) {
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
+        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         // A round's numbers start past any the previous one may have recorded unreported.
-        if (child == 0) {
-            ::close(channel[0]);
-            RecordForever(dir.Path(), round * 1000000 + 1, channel[1]);
+        ASSERT_NO_FATAL_FAILURE(ovot_test::RunUntilKilled(
+            [&dir, round](int report) { RecordForever(dir.Path(), round * 1000000 + 1, report); },
+            std::chrono::microseconds(delayUs(random)), false, written));
+        for (std::size_t at = 0; at + sizeof(std::uint32_t) <= written.size(); at += sizeof(std::uint32_t)) {
+            std::uint32_t n = 0;
+            std::memcpy(&n, written.data() + at, sizeof n);
+            reported.push_back(n);
         }
-        ::close(channel[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ", seed " << seed << ": exit " << status;
-        std::uint32_t n = 0;
-        while (::read(channel[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported.push_back(n);
-        ::close(channel[0]);
     }
 
     ASSERT_NE(StartClient(dir.Path()), nullptr);

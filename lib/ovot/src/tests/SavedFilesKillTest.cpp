@@ -3,8 +3,6 @@
 // errors each load as one whole save, or are absent.
 #include <gtest/gtest.h>
 #include <json/value.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,14 +14,15 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/ovot/src/BatchStore.h"
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/ErrorEvents.h"
+#include "lib/ovot/src/FileBytes.h"
 #include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovot/src/tests/KilledChild.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -88,14 +87,13 @@ std::string CheckFiles(const std::string& folder) {
     bytes = ReadBytes(folder + "/" + ovot::kPendingErrorsFile);
     if (std::filesystem::exists(folder + "/" + ovot::kPendingErrorsFile)) {
         if (bytes.size() < 4) return "the pending file has no count";
-        const std::uint32_t count = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
+        const auto count = ovot::GetLittleEndian<std::uint32_t>(bytes.data());
         // A new file is 8000 zero bytes; a save holds its count's records.
         if (count > 2 || (bytes.size() != 4 + 8 * count && !(count == 0 && bytes.size() == 8000)))
             return "the pending file holds " + std::to_string(bytes.size()) + " bytes for " +
                    std::to_string(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t id = bytes[4 + 8 * i] | bytes[5 + 8 * i] << 8 | bytes[6 + 8 * i] << 16 |
-                                     std::uint32_t{bytes[7 + 8 * i]} << 24;
+            const auto id = ovot::GetLittleEndian<std::uint32_t>(bytes.data() + 4 + 8 * i);
             if (id != 57263 && id != 57264) return "the pending file holds error " + std::to_string(id);
         }
     }
@@ -110,27 +108,15 @@ TEST(SavedFilesKillTest, EachRewrittenFileIsAWholeSaveAfterAKillAtAnyInstant) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 15000);
     int killedSaving = 0;
+    std::string written;
     for (int round = 0; round < 200; ++round) {
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(channel[0]);
-            SaveForever(dir.Path(), channel[1]);
-        }
-        ::close(channel[1]);
-        // Every other round dies during its start-up (which loads and rewrites the files too).
-        char started = 0;
-        if (round % 2 == 1 && ::read(channel[0], &started, 1) == 1) ++killedSaving;
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ", seed " << seed << ": exit " << status;
-        ::close(channel[0]);
-        const std::string fault = CheckFiles(dir.Path());
-        ASSERT_EQ(fault, "") << "round " << round << ", seed " << seed;
+        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+        // Every other round may die during its start-up (which loads and rewrites the files too).
+        ASSERT_NO_FATAL_FAILURE(
+            ovot_test::RunUntilKilled([&dir](int report) { SaveForever(dir.Path(), report); },
+                                      std::chrono::microseconds(delayUs(random)), round % 2 == 1, written));
+        if (!written.empty()) ++killedSaving;
+        ASSERT_EQ(CheckFiles(dir.Path()), "");
     }
     EXPECT_GT(killedSaving, 0);
 
