@@ -24,11 +24,7 @@
 #include "app/ShellCalls.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
-#include "game/application/BuildingServices.h"
 #include "game/application/Game.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/ExplorationHost.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -39,6 +35,7 @@
 #include "larkhollow/TrackingIdentity.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -46,6 +43,7 @@
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/social/FacebookPackage.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
@@ -156,6 +154,26 @@ std::string ReadShippedText(const char* name) {
     return text;
 }
 
+// The simulated Facebook client package the Facebook adapter uses: the
+// simulated network of the --server larkserver (trusted through --ca-file),
+// the session kept in the user folder's key store, signing in as the account
+// --social-account names (else one named after a digest of the install id),
+// granting what is asked and sending every dialog at once.
+std::shared_ptr<platform::FacebookPackage> MakeFacebookPackage(const app::HostOptions& options) {
+    platform::FacebookPackageSettings settings;
+    settings.serverUrl = options.serverUrl;
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) settings.keyStorePath = folder + "secure-items";
+    std::string account = options.socialAccount;
+    if (account.empty()) {
+        std::string install, digest;
+        app::GetVendorIdentifier(install);
+        account = app::Md5Hex(install, digest) ? "player-" + digest.substr(0, 10) : "player";
+    }
+    settings.presenter = platform::AutoPresenter(account);
+    return std::make_shared<platform::FacebookPackage>(settings);
+}
+
 // The tracking client starts with the user folder and the device's identity;
 // its time files, markers and event files live in the user folder from now
 // on, and its start wrote the launch event (and the device event when the
@@ -236,6 +254,7 @@ int main(int argc, char** argv) {
         auto game = std::make_unique<Game>();
         Game::Services services;
         if (social == nullptr) {
+            sociallib::SetFacebookPackage(MakeFacebookPackage(options));
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             // The community server is the game's server (--server, trusted through --ca-file).
@@ -281,17 +300,8 @@ int main(int argc, char** argv) {
         game->SetServices(services);
         return game;
     };
-    // What the town's buildings and its island exploration ask, for the whole run.
-    game::GameBuildingActions buildingActions;
-    game::GameElementScreens elementScreens;
-    game::TownExplorationHost exploration;
-    game::SetBuildingActions(&buildingActions);
-    game::SetElementScreens(&elementScreens);
-    game::SetExplorationHost(&exploration);
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
-    game::SetExplorationHost(nullptr);
-    game::SetElementScreens(nullptr);
-    game::SetBuildingActions(nullptr);
+    sociallib::SetFacebookPackage(nullptr);
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

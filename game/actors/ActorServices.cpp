@@ -3,11 +3,11 @@
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/contracts/MapParticles.h"
+#include "game/contracts/ScreenParticles.h"
+#include "game/contracts/TownActors.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapParticles.h"
-#include "game/map/ScreenParticles.h"
-#include "game/map/TownActors.h"
 #include "game/map/Worker.h"
 
 namespace game {
@@ -24,7 +24,7 @@ public:
     std::unique_ptr<IMapParticleSystem> Create(unsigned templateId) override;
 };
 
-class TownEffects : public NullTownActors {
+class TownEffects : public NoTownActors {
 public:
     void HideEffects() override;
     void UpdateScreenParticles(int elapsedMs) override;
@@ -94,17 +94,23 @@ void TownEffects::RenderScreenParticles(int layer) {
 
 }  // namespace
 
+IScreenParticleFactory& ActorScreenParticles() {
+    return g_screenFactory;
+}
+
+IMapParticleFactory& ActorMapParticles() {
+    return g_mapFactory;
+}
+
+ITownActors& ActorTownActors() {
+    return g_townEffects;
+}
+
 void RegisterActorServices() {
-    SetScreenParticleFactory(&g_screenFactory);
-    SetMapParticleFactory(&g_mapFactory);
-    SetTownActors(&g_townEffects);
     SetMapEffectsMaker(&MakeEffectList);
 }
 
 void UnregisterActorServices() {
-    if (GetScreenParticleFactory() == &g_screenFactory) SetScreenParticleFactory(nullptr);
-    if (GetMapParticleFactory() == &g_mapFactory) SetMapParticleFactory(nullptr);
-    if (&GetTownActors() == &g_townEffects) SetTownActors(nullptr);
     SetMapEffectsMaker(nullptr);
 }
 

@@ -4,13 +4,20 @@
 // screen particle systems of the windows (by template name) and of the map
 // objects' emitter markers (by template index), and the town screen's
 // particle pass and hiding of the map's effects (it makes no postmen, givers
-// or island items). The game registers them once it made the screen
-// particle manager.
+// or island items). They answer through the screen particle manager while
+// it exists; the game's session holds them.
 
 namespace game {
 
-// Registers all of the above; Unregister puts the null forms back (only
-// where these are still the registered ones).
+class IMapParticleFactory;
+class IScreenParticleFactory;
+class ITownActors;
+
+IScreenParticleFactory& ActorScreenParticles();
+IMapParticleFactory& ActorMapParticles();
+ITownActors& ActorTownActors();
+
+// Registers the effect list maker with the town maps; Unregister takes it back.
 void RegisterActorServices();
 void UnregisterActorServices();
 

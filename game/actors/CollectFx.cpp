@@ -1,11 +1,11 @@
 #include "game/actors/CollectFx.h"
 
+#include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
 
@@ -62,8 +62,7 @@ float CCollectFx::ClampTextX(float x, float width, float screenWidth) {
     return width > screenWidth ? 0.0f : screenWidth - width;
 }
 
-float CCollectFx::BaseTextScale() {
-    const IMapHost& host = GetMapHost();
+float CCollectFx::BaseTextScale(const IMapHost& host) {
     if (host.IsLargeScreen()) return 2.0f;
     return host.IsHighRes() ? 1.0f : 0.5f;
 }
@@ -91,7 +90,7 @@ void CCollectFx::Draw(float originX, float originY, float zoom, TDrawLayer layer
     const float width = fonts->GetStringWidth(text.c_str(), static_cast<int>(text.size()), font);
     std::uint32_t colour = m_textColour;
     fonts->DrawString(text.c_str(), ClampTextX(p.x, width, m_screenWidth), p.y, 0, font, 0, &colour, 0,
-                      BaseTextScale() * m_textScale, 0);
+                      BaseTextScale(GetSession().mapHost) * m_textScale, 0);
 }
 
 }  // namespace game

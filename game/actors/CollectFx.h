@@ -11,6 +11,8 @@
 
 namespace game {
 
+class IMapHost;
+
 class CCollectFx : public CFxObject {
 public:
     static constexpr int kLifeMs = 3000;
@@ -38,7 +40,7 @@ public:
     // wide: pushed left to end at the edge, or at 0 when wider than the screen.
     static float ClampTextX(float x, float width, float screenWidth);
     // The text's size for the screen class: 2.0 large, 1.0 high resolution, 0.5.
-    static float BaseTextScale();
+    static float BaseTextScale(const IMapHost& host);
 
 private:
     std::int32_t m_elapsed = 0;

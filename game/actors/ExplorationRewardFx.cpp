@@ -14,7 +14,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/map/TownInput.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -46,9 +45,8 @@ std::pair<int, int> IsoToTile(const CIsoRenderer& iso, float x, float y) {
     return {a + b, b - a};
 }
 
-float EndRadius() {
-    return GetMapHost().IsLargeScreen() ? CExplorationRewardFx::kEndRadiusLarge
-                                        : CExplorationRewardFx::kEndRadius;
+float EndRadius(const IMapHost& host) {
+    return host.IsLargeScreen() ? CExplorationRewardFx::kEndRadiusLarge : CExplorationRewardFx::kEndRadius;
 }
 
 }  // namespace
@@ -121,13 +119,14 @@ void CFlowerFx::OnFinished() {
 CExplorationRewardFx::CExplorationRewardFx(CIsoRenderer* renderer, int column, int row)
     : CFxObject(renderer, column, row, 0.0f, 0.0f, kProductionIcons, kProductionIconAnim, false) {
     layerKind = 0;
-    m_wave = std::make_unique<CRingWaveFx>(renderer, column, row, kStartRadius, EndRadius(), kDurationMs);
+    m_wave = std::make_unique<CRingWaveFx>(renderer, column, row, kStartRadius,
+                                           EndRadius(GetSession().mapHost), kDurationMs);
 }
 
 CExplorationRewardFx::CExplorationRewardFx(float x, float y, bool dense)
     : CFxObject(x, y, 0.0f, 0.0f, kProductionIcons, kProductionIconAnim, false), m_dense(dense) {
     layerKind = 1;
-    m_wave = std::make_unique<CRingWaveFx>(x, y, kStartRadius, EndRadius(), kDurationMs);
+    m_wave = std::make_unique<CRingWaveFx>(x, y, kStartRadius, EndRadius(GetSession().mapHost), kDurationMs);
 }
 
 CExplorationRewardFx::~CExplorationRewardFx() = default;

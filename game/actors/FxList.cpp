@@ -4,6 +4,7 @@
 #include "game/actors/CollectFx.h"
 #include "game/actors/FxObject.h"
 #include "game/actors/ParticleFx.h"
+#include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 
 namespace game {
@@ -19,7 +20,8 @@ CFxList::~CFxList() {
 }
 
 CFxList* CFxList::GetCurrent() {
-    return dynamic_cast<CFxList*>(&GetMapEffects());
+    const CGameMap* map = CGameMap::GetInstance();
+    return map != nullptr ? dynamic_cast<CFxList*>(map->GetOwnEffects()) : nullptr;
 }
 
 CFxObject* CFxList::CreateFx(int kind, int column, int row, const float offset[2]) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/map/MapEffects.h"
+#include "game/contracts/MapEffects.h"
 
 namespace game {
 
@@ -43,7 +43,7 @@ public:
 
     const std::vector<std::unique_ptr<CFxObject>>& GetEffects() const { return m_effects; }
     CIsoRenderer* GetRenderer() const { return m_renderer; }
-    // The registered map effects when they are an effect list, else null.
+    // The effect list of the town map shown now, else null.
     static CFxList* GetCurrent();
 
     // IMapEffects.

@@ -1,11 +1,11 @@
 #include "game/actors/FxObject.h"
 
 #include "datarecords/entities/types/CSpellEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 
 namespace game {
 
@@ -26,8 +26,8 @@ CFxObject::CFxObject(float x, float y, float offsetX, float offsetY, const std::
 
 CFxObject::~CFxObject() = default;
 
-std::string CFxObject::ResolveSpriteName(const std::string& file) {
-    if (file == kProductionIcons && GetMapHost().IsLargeScreen()) return kProductionIconsLarge;
+std::string CFxObject::ResolveSpriteName(const std::string& file) const {
+    if (file == kProductionIcons && GetSession().mapHost.IsLargeScreen()) return kProductionIconsLarge;
     return file;
 }
 

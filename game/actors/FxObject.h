@@ -50,8 +50,9 @@ public:
     bool IsVisible() const { return m_visible; }
 
     SpritePlayer* GetSpritePlayer() const { return GetSprite(); }
-    // The production icons' file for the screen: the large variant on large screens.
-    static std::string ResolveSpriteName(const std::string& file);
+    // The production icons' file for the screen: the large variant on large
+    // screens (as the session's map host tells).
+    std::string ResolveSpriteName(const std::string& file) const;
 
 protected:
     int m_column = 0;

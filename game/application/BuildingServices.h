@@ -6,8 +6,8 @@
 // inauguration, pet-food and pond screens, the spell effect) open nothing,
 // as in the null forms.
 
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
+#include "game/contracts/BuildingActions.h"
+#include "game/contracts/ElementScreens.h"
 
 namespace game {
 

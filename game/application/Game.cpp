@@ -24,8 +24,14 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
+#include "game/application/BuildingServices.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PlayerQueries.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
@@ -58,20 +64,17 @@
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
-#include "game/gui/PlayerInfoServices.h"
+#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/PopupServices.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/JewelTower.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
@@ -87,6 +90,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
+#include "game/market/ShopWindow.h"
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/online/DLCPopupManager.h"
@@ -122,6 +126,7 @@
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -208,6 +213,13 @@ public:
 GamePurchaseServices g_purchaseServices;
 // What the player info bar asks of the states.
 game::PlayerInfoActions g_playerInfoActions;
+// What the town's buildings and its island exploration ask.
+game::GameBuildingActions g_buildingActions;
+game::GameElementScreens g_elementScreens;
+game::TownExplorationHost g_exploration;
+// The windows a jewel tower opens and the wonder progress banner.
+game::CJewelTowerScreens g_towerScreens;
+game::CWonderBanner g_wonderBanner;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -539,7 +551,10 @@ public:
         return map != nullptr ? map->GetVisitMode() : 2;
     }
     bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
-    void OpenEnergyPopup(std::int32_t energy) override { game::CPopupGui::ShowEnergyPopup(energy); }
+    void OpenEnergyPopup(std::int32_t energy) override {
+        game::CPopupGui::ShowEnergyPopup(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                         energy);
+    }
     void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
                               std::function<void()> onConfirm) override {
         game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
@@ -578,8 +593,10 @@ public:
     GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
         : m_game(game), m_tracking(std::move(tracking)) {}
     void SaveGame() override { m_game.SaveGame(); }
+    // In the windows of the session the states answer to.
     void ShowTutorialForCurrentLevel() override {
-        if (m_game.session != nullptr) game::ShowTutorialForCurrentLevel(*m_game.session);
+        if (m_game.stateMachine != nullptr)
+            game::ShowTutorialForCurrentLevel(m_game.stateMachine->GetSession());
     }
     void TrackEvent(int eventId, int value1, int value2) override {
         m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
@@ -724,34 +741,20 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) { game::KeyEventManager::DestroyInstance(); }},
         {"sprites", P::kStartUp, P::kRun, [](Game&) { game::SpriteMgr::CreateInstance(); },
          [](Game&) { game::SpriteMgr::DestroyInstance(); }},
-        {"window layouts", P::kStartUp, P::kRun, [](Game&) { game::GUIMgr::CreateInstance(); },
+        // The font manager and the layouts answer through the session from
+        // the start: the session is made here.
+        {"window layouts", P::kStartUp, P::kRun,
+         [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
          [](Game&) { game::GUIMgr::DestroyInstance(); }},
-        {"fonts", P::kStartUp, P::kRun, [](Game&) { game::FontMgr::CreateInstance(); },
-         [](Game&) { game::FontMgr::DestroyInstance(); }},
-        {"font host", P::kStartUp, P::kRun, [](Game& g) { game::SetFontHost(&g); },
+        {"fonts", P::kStartUp, P::kRun,
          [](Game& g) {
-             if (&game::GetFontHost() == &g) game::SetFontHost(nullptr);
-         }},
-        {"layout texts", P::kStartUp, P::kRun, [](Game&) { game::SetFontText(&g_fontText); },
-         [](Game&) {
-             if (&game::GetFontText() == &g_fontText) game::SetFontText(nullptr);
-         }},
-        {"player info actions", P::kStartUp, P::kRun, [](Game&) { game::SetPlayerInfoServices(&g_playerInfoActions); },
-         [](Game&) {
-             if (&game::GetPlayerInfoServices() == &g_playerInfoActions) game::SetPlayerInfoServices(nullptr);
-         }},
+             if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
+         },
+         [](Game&) { game::FontMgr::DestroyInstance(); }},
         {"element bars", P::kStartUp, P::kRun, [](Game&) { game::CElementProgressBar::Register(); },
          [](Game&) { game::SetElementBarMaker(nullptr); }},
-        {"jewel tower screens", P::kStartUp, P::kRun, [](Game&) { game::CJewelTowerScreens::Register(); },
-         [](Game&) { game::CJewelTowerScreens::Unregister(); }},
         {"fairy style opener", P::kStartUp, P::kRun, [](Game&) { game::CFairyStyleGui::RegisterOpener(); },
          [](Game&) { game::CFairyStyleGui::UnregisterOpener(); }},
-        {"wonder banner", P::kStartUp, P::kRun, [](Game&) { game::CWonderBanner::Register(); },
-         [](Game&) { game::CWonderBanner::Unregister(); }},
-        {"market host", P::kStartUp, P::kRun, [](Game& g) { game::SetMarketHost(&g); },
-         [](Game& g) {
-             if (&game::GetMarketHost() == &g) game::SetMarketHost(nullptr);
-         }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
@@ -977,14 +980,9 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) {
              if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
          }},
-        {"popup services", P::kStartUp, P::kRun,
-         [](Game& g) {
-             g_popupServices.tracking = &g.Tracking();
-             game::SetPopupServices(&g_popupServices);
-         },
-         [](Game&) {
-             if (&game::GetPopupServices() == &g_popupServices) game::SetPopupServices(nullptr);
-         }},
+        // The session's popup services track through the game from now on.
+        {"popup services", P::kStartUp, P::kRun, [](Game& g) { g_popupServices.tracking = &g.Tracking(); },
+         [](Game&) { g_popupServices.tracking = nullptr; }},
         // The session's purchase services reach the online client from now on.
         {"purchase services", P::kStartUp, P::kRun, [](Game& g) { g_purchaseServices.client = &g.OnlineClient(); },
          [](Game&) { g_purchaseServices.client = nullptr; }},
@@ -1042,7 +1040,6 @@ const std::vector<Game::Part>& Game::GetParts() {
 void Game::DiscardStates() {
     // A town state leaving now saves nothing: the shell may be gone, and the
     // game saved when it was told it ends.
-    if (m_mapHost != nullptr && &game::GetMapHost() == m_mapHost.get()) game::SetMapHost(nullptr);
     if (stateMachine != nullptr) {
         discardingStates = true;
         stateMachine->DiscardAllStates();
@@ -1050,7 +1047,6 @@ void Game::DiscardStates() {
         discardingStates = false;
     }
     if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
-    if (&game::GetMapQueries() == &g_mapQueries) game::SetMapQueries(nullptr);
 }
 
 void Game::TearDown() {
@@ -1143,25 +1139,52 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the name filter, the quest givers' voices or the town
-    // features yet: their members keep the null forms. The profile's answers
-    // follow the profile each load makes.
+    // Nothing answers the ad banner, the child protection, the name filter,
+    // the quest givers' voices or the town features yet: their members keep
+    // the null forms. The profile's answers follow the profile each load
+    // makes; the managers a loading makes anew answer through forwarders.
+    if (m_mapHost == nullptr)
+        m_mapHost =
+            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
     return game::Session{
+        .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
+        .elementScreens = g_elementScreens,
+        .explorationHost = g_exploration,
+        .fairyManager = game::CurrentFairyManager(),
+        .flyingIcons = game::CurrentFlyingIcons(),
+        .fontHost = *this,
+        .fontText = g_fontText,
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = game::ItemExplanationPopup(),
         .loadingHost = *this,
+        .mapEffects = game::CurrentMapEffects(),
+        .mapHost = *m_mapHost,
+        .mapParticleFactory = game::ActorMapParticles(),
+        .mapQueries = g_mapQueries,
+        .marketEntries = game::CurrentMarketEntries(),
+        .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .placementWindowFactory = game::PlainPlacementWindows(),
+        .playerInfoServices = g_playerInfoActions,
         .playerQueries = game::ProfileQueries(),
+        .popupServices = g_popupServices,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::QuestManagerEvents(),
+        .screenParticleFactory = game::ActorScreenParticles(),
+        .shopWindowFactory = game::PlainShopWindows(),
+        .towerScreens = g_towerScreens,
+        .townActors = game::ActorTownActors(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
+        .townWindowFactory = game::PlainTownWindows(),
         .tutorialTarget = game::QuestManagerTutorialTarget(),
+        .wonderBanner = g_wonderBanner,
+        .wonderManager = game::CurrentWonderManager(),
     };
 }
 
@@ -1173,6 +1196,7 @@ game::Session& Game::GetSession() {
 void Game::UseSession(const game::Session& fakes) {
     session = std::make_unique<game::Session>(fakes);
     if (stateMachine != nullptr) stateMachine->UseSession(*session);
+    if (game::GUIMgr::HasInstance()) game::GUIMgr::GetInstance()->UseSession(*session);
     GiveWindowsTheSession();
 }
 
@@ -1180,11 +1204,6 @@ void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
     game::SetGameHost(this);
-    if (m_mapHost == nullptr)
-        m_mapHost =
-            std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
-    game::SetMapHost(m_mapHost.get());
-    game::SetMapQueries(&g_mapQueries);
 }
 
 void Game::Init() {
@@ -1272,6 +1291,7 @@ void Game::LoadLayouts() {
     game::LayoutScreen::SetCurrent(screen);
     game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
     layouts->SetPainter(&GetPainter());
+    if (session != nullptr) layouts->UseSession(*session);
     if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
 }
 
@@ -1471,7 +1491,7 @@ CPlayer* Game::LoadPlayer() {
     if (m_playerHost == nullptr) m_playerHost = std::make_unique<GamePlayerHost>(*this);
     if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
     CQuestManager* quests = CQuestManager::CreateInstance();
-    quests->SetServices({m_questHost.get(), m_services.tracking});
+    quests->SetServices({m_questHost.get(), m_services.tracking, session.get()});
     CPlayer::Services services;
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
@@ -1481,7 +1501,9 @@ CPlayer* Game::LoadPlayer() {
     services.session = session.get();
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
-    if (!game::CFlyingIconManager::HasInstance()) new game::CFlyingIconManager(m_services.tracking);
+    if (!game::CFlyingIconManager::HasInstance())
+        new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
+                                     m_services.tracking);
     if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
     if (!quests->IsLoaded()) quests->Load();
     return player;
@@ -1692,7 +1714,7 @@ void Game::CheckSocialNetwork() {
 void Game::ReportResumeFromNotification() {
     int kind = 0;
     if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
-    const game::IMapQueries& maps = game::GetMapQueries();
+    const game::IMapQueries& maps = g_mapQueries;
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
     if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (!game::common::SessionTrackingMgr::HasInstance()) return;
@@ -1731,7 +1753,7 @@ void Game::Pause() {
     if (!profileLoading) game::common::SessionTrackingMgr::SetSessionStartTime(GameSeconds());
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
-    game::GetFlyingIcons().ClearIcons();
+    if (session != nullptr) session->flyingIcons.ClearIcons();
     Tracking().SendEvent(game::kTrackingEventPause, {game::GetTrackingLevelValue()});
     pausedMs = NowMs();
     if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->CancelActiveTouches();
@@ -1834,7 +1856,7 @@ void Game::SetTownActive(bool active) {
 void Game::OnTerminate() {
     Map().ProcessPendingClicks();
     Gui().ClearFlyingIcons();
-    game::GetFlyingIcons().ClearIcons();
+    if (session != nullptr) session->flyingIcons.ClearIcons();
     if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/FontHost.h"
 #include "game/contracts/LoadingHost.h"
+#include "game/contracts/MarketHost.h"
 #include "game/contracts/TownHost.h"
-#include "game/core/fonts/FontHost.h"
-#include "game/market/MarketHost.h"
 #include "game/online/PackManager.h"
 #include "game/states/GameHost.h"
 #include "master_libs/Kesto/Application.h"
@@ -276,7 +276,9 @@ public:
     // first use, from what answers then (MakeSession).
     game::Session& GetSession();
     // Tests: the game answers through a copy of `fakes` (their members
-    // outlive the game) from now on; best before the state machine exists.
+    // outlive the game) from now on: its state machine, window stack and
+    // layouts; best before Init, as what the states made (maps, market,
+    // icons) keeps the session it was made over.
     void UseSession(const game::Session& fakes);
     // Makes the session and the state machine over it unless they exist, gives the window stack
     // the session (when there is one) and becomes the states' game host and

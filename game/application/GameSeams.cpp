@@ -6,37 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/ads/AdBanner.h"
-#include "game/ads/CoppaAccessor.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/core/fonts/FontHost.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/gui/PlacementWindows.h"
-#include "game/gui/PlayerInfoServices.h"
-#include "game/gui/PopupServices.h"
-#include "game/gui/TownWindows.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/ExplorationHost.h"
-#include "game/map/FairyManager.h"
-#include "game/map/FlyingIcons.h"
-#include "game/map/HomeWorkers.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapParticles.h"
-#include "game/map/MapQueries.h"
-#include "game/map/ScreenParticles.h"
-#include "game/map/TowerScreens.h"
-#include "game/map/TownActors.h"
-#include "game/map/TownInput.h"
-#include "game/map/WonderManager.h"
-#include "game/map/Worker.h"
-#include "game/market/MarketHost.h"
-#include "game/market/ShopWindow.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/states/GameHost.h"
 #include "game/states/LoadingStates.h"
 #include "game/states/TownNeighbours.h"
@@ -53,19 +26,6 @@ bool Registered(T& (*get)(), void (*set)(U*)) {
     T* fallback = &get();
     set(current == fallback ? nullptr : current);
     return current != fallback;
-}
-
-// Slots whose getter answers null when nothing is registered.
-template <class T, class U>
-bool Registered(T* (*get)(), void (*)(U*)) {
-    return get() != nullptr;
-}
-
-// Slots whose default is itself a real form (a plain window factory, the
-// game's own state maker or session hooks) answer for real either way.
-template <class T, class U>
-bool WithRealDefault(T& (*)(), void (*)(U*)) {
-    return true;
 }
 
 }  // namespace
@@ -113,22 +73,46 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"adBanner", &ctx.adBanner != &NullAdBanner()},
+        {"buildingActions", &ctx.buildingActions != &NullBuildingActions()},
         {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
+        {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
+        {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
+        {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"fairyManager", &ctx.fairyManager != &NullFairyManager()},
+        {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
+        {"fontHost", &ctx.fontHost != &NullFontHost()},
+        {"fontText", &ctx.fontText != &NullFontText()},
         {"friendCache", &ctx.friendCache != &NullFriendCache()},
         {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
+        {"homeWorkers", &ctx.homeWorkers != &NullHomeWorkers()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
         {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
+        {"mapEffects", &ctx.mapEffects != &NullMapEffects()},
+        {"mapHost", &ctx.mapHost != &NullMapHost()},
+        {"mapParticleFactory", &ctx.mapParticleFactory != &NullMapParticleFactory()},
+        {"mapQueries", &ctx.mapQueries != &NullMapQueries()},
+        {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
+        {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
+        {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
+        {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
+        {"popupServices", &ctx.popupServices != &NullPopupServices()},
         {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
         {"purchaseServices", &ctx.purchaseServices != &NullPurchaseServices()},
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
+        {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
+        {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
+        {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
+        {"townActors", &ctx.townActors != &NullTownActors()},
+        {"townAudio", &ctx.townAudio != &NullTownAudio()},
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townHost", &ctx.townHost != &NullTownHost()},
         // The town's own makers make the idle tool and the shop only.
@@ -138,37 +122,13 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townOnline", &ctx.townOnline != &NullTownOnline()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
         {"townProgress", &ctx.townProgress != &NullTownProgress()},
+        {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
+        {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
+        {"wonderManager", &ctx.wonderManager != &NullWonderManager()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     const std::pair<const char*, bool> slots[] = {
-        {"AdBanner", Registered(&GetAdBanner, &SetAdBanner)},
-        {"CoppaAccessor", Registered(&GetCoppaAccessor, &SetCoppaAccessor)},
-        {"FontHost", Registered(&GetFontHost, &SetFontHost)},
-        {"FontText", Registered(&GetFontText, &SetFontText)},
-        {"PlacementWindowFactory", WithRealDefault(&GetPlacementWindowFactory, &SetPlacementWindowFactory)},
-        {"PlayerInfoServices", Registered(&GetPlayerInfoServices, &SetPlayerInfoServices)},
-        {"PopupServices", Registered(&GetPopupServices, &SetPopupServices)},
-        {"TownWindowFactory", WithRealDefault(&GetTownWindowFactory, &SetTownWindowFactory)},
-        {"BuildingActions", Registered(&GetBuildingActions, &SetBuildingActions)},
-        {"ElementScreens", Registered(&GetElementScreens, &SetElementScreens)},
-        {"ExplorationHost", Registered(&GetExplorationHost, &SetExplorationHost)},
-        {"FairyManager", Registered(&GetFairyManager, &SetFairyManager)},
-        {"FlyingIcons", Registered(&GetFlyingIcons, &SetFlyingIcons)},
-        {"HomeWorkers", Registered(&GetHomeWorkers, &SetHomeWorkers)},
-        {"MapEffects", Registered(&GetMapEffects, &SetMapEffects)},
-        {"MapHost", Registered(&GetMapHost, &SetMapHost)},
-        {"MapParticleFactory", Registered(&GetMapParticleFactory, &SetMapParticleFactory)},
-        {"MapQueries", Registered(&GetMapQueries, &SetMapQueries)},
-        {"ScreenParticleFactory", Registered(&GetScreenParticleFactory, &SetScreenParticleFactory)},
-        {"TowerScreens", Registered(&GetTowerScreens, &SetTowerScreens)},
-        {"TownActors", Registered(&GetTownActors, &SetTownActors)},
-        {"TownAudio", Registered(&GetTownAudio, &SetTownAudio)},
-        {"WonderManager", Registered(&GetWonderManager, &SetWonderManager)},
-        {"WonderBanner", Registered(&GetWonderBanner, &SetWonderBanner)},
-        {"MarketHost", Registered(&GetMarketHost, &SetMarketHost)},
-        {"ShopWindowFactory", WithRealDefault(&GetShopWindowFactory, &SetShopWindowFactory)},
-        {"MarketEntries", Registered(&GetMarketEntries, &SetMarketEntries)},
         {"GameHost", Registered(&GetGameHost, &SetGameHost)},
         {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
     };

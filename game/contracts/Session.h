@@ -13,24 +13,50 @@
 // Members are named after their contract and listed in the order of their
 // headers' names; designated initializers follow that order.
 
+#include "game/contracts/AdBanner.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/ExplorationHost.h"
+#include "game/contracts/FairyManager.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/FontHost.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/HomeWorkers.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/LoadingHost.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapParticles.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/MarketEntries.h"
+#include "game/contracts/MarketHost.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PlacementWindows.h"
+#include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PlayerQueries.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
+#include "game/contracts/ScreenParticles.h"
+#include "game/contracts/ShopWindow.h"
+#include "game/contracts/TowerScreens.h"
+#include "game/contracts/TownActors.h"
+#include "game/contracts/TownAudio.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
+#include "game/contracts/TownWindows.h"
 #include "game/contracts/TutorialTarget.h"
+#include "game/contracts/WonderManager.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -40,19 +66,51 @@
 namespace game {
 
 struct Session {
+    // The ad banner the town screen hides and drives.
+    IAdBanner& adBanner = NullAdBanner();
+    // What the worker-driven buildings ask: clock, spells, windows, sounds, drops.
+    IBuildingActions& buildingActions = NullBuildingActions();
     // The shop over the town.
     IBuyStateMaker& buyStateMaker = NullBuyStateMaker();
+    // Whether the player is child-protected (the world map's islands).
+    const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // The windows and screens the town's buildings open.
+    IElementScreens& elementScreens = NullElementScreens();
+    // The island exploration's HUD, way home, popups and tracking.
+    IExplorationHost& explorationHost = NullExplorationHost();
+    // The count of the town's fairies and their styles.
+    IFairyManager& fairyManager = NullFairyManager();
+    // The reward icons flying from the map to the HUD.
+    IFlyingIconManager& flyingIcons = NullFlyingIcons();
+    // What the font manager asks of the game (made with it).
+    IFontHost& fontHost = NullFontHost();
+    // Text drawing: font names, measuring, wrapping, drawing.
+    IFontText& fontText = NullFontText();
     // The world map's cached friends and their portraits.
     IFriendCache& friendCache = NullFriendCache();
     // The world map's friend island popup.
     IFriendIslandPopupMaker& friendIslandPopupMaker = NullFriendIslandPopupMaker();
+    // The residents walking out of the houses.
+    IHomeWorkers& homeWorkers = NullHomeWorkers();
     // A collected element's item drop, picked from the item tables.
     IItemDrops& itemDrops = NullItemDrops();
     // The popup explaining a kind of inventory item when its first arrives.
     IItemExplanations& itemExplanations = NullItemExplanations();
-    // The shop prices of elements and the refresh of the unlocked entries.
     // What the loading state asks of the game object.
     ILoadingHost& loadingHost = NullLoadingHost();
+    // The map effects the elements start.
+    IMapEffects& mapEffects = NullMapEffects();
+    // What the town map and its elements ask of the game object.
+    IMapHost& mapHost = NullMapHost();
+    // The particle systems of the map objects' emitter markers.
+    IMapParticleFactory& mapParticleFactory = NullMapParticleFactory();
+    // Whether the maps exist and which kind of town is shown.
+    const IMapQueries& mapQueries = NullMapQueries();
+    // The shop's entries on sale, as the quests ask about them.
+    IMarketEntries& marketEntries = NullMarketEntries();
+    // The screen and memory class and the map input, as the shop asks.
+    const IMarketHost& marketHost = NullMarketHost();
+    // The shop prices of elements and the refresh of the unlocked entries.
     IMarketPrices& marketPrices = NullMarketPrices();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
@@ -60,8 +118,14 @@ struct Session {
     const IOfflineStore& offlineStore = NullOfflineStore();
     // The town windows the idle tool opens when the game's flags ask.
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
+    // The placement tool's map tool overlay and panel.
+    IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
+    // The player info bar's shop, inventory and name entry.
+    IPlayerInfoServices& playerInfoServices = NullPlayerInfoServices();
     // Whether there is a player, its tutorial step and explored zones.
     const IPlayerQueries& playerQueries = NullPlayerQueries();
+    // The popups' shop and tracking events.
+    IPopupServices& popupServices = NullPopupServices();
     // The purchase manager's real-money products.
     IPurchaseProducts& purchaseProducts = NullPurchaseProducts();
     // The "purchase" pointcut a shop purchase tells the marketing engine.
@@ -73,6 +137,16 @@ struct Session {
     IQuestEvents& questEvents = NullQuestEvents();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
+    // The windows' screen particle systems (the tutorial sparkle, stars).
+    IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
+    // The shop window and the item it guides to.
+    IShopWindowFactory& shopWindowFactory = NullShopWindows();
+    // A jewel tower's upgrade window and payment popups.
+    ITowerScreens& towerScreens = NullTowerScreens();
+    // The town's postmen, minigame givers, island items and screen particles.
+    ITownActors& townActors = NullTownActors();
+    // The town's sound groups and music.
+    ITownAudio& townAudio = NullTownAudio();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
     // What the town state asks of the game object.
@@ -87,8 +161,13 @@ struct Session {
     ITownPlayer& townPlayer = NullTownPlayer();
     // The gifts, the quest manager's town calls and the daily rewards.
     ITownProgress& townProgress = NullTownProgress();
+    // The town's heads-up windows and the tutorial message.
+    ITownWindowFactory& townWindowFactory = NullTownWindows();
     // The window and element the tutorial points at.
     const ITutorialTarget& tutorialTarget = NullTutorialTarget();
+    // The wonder progress banner, and the wonders of the town.
+    IWonderBanner& wonderBanner = NullWonderBanner();
+    IWonderManager& wonderManager = NullWonderManager();
 };
 
 // A session of null forms only: what a map, machine or window stack made

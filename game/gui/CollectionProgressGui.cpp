@@ -7,11 +7,11 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Rect.h"
 
@@ -28,7 +28,8 @@ bool HasSize(int type) {
 
 }  // namespace
 
-CCollectionProgressGui::CCollectionProgressGui(std::shared_ptr<const CCollectionItemTemplateEntity> item,
+CCollectionProgressGui::CCollectionProgressGui(Session& session,
+                                               std::shared_ptr<const CCollectionItemTemplateEntity> item,
                                                kesto::core::Vector2f& start, int displayMs)
     : CGui(kLayout, false, false, false, 0), m_item(std::move(item)), m_displayMs(displayMs) {
     if (const auto* collections = CCollectionCategoryTemplateManager::GetInstance(); collections != nullptr) {
@@ -38,7 +39,7 @@ CCollectionProgressGui::CCollectionProgressGui(std::shared_ptr<const CCollection
     float slide = 0.0f;
     if (layout != nullptr && HasSize(layout->GetType(kPanelElement)))
         slide = static_cast<float>(layout->GetWord(kPanelElement, w::kBoxWidth)) * layout->GetScale();
-    if (GetMapHost().IsLargeScreen()) {
+    if (session.mapHost.IsLargeScreen()) {
         slide /= 2.0f;
         start.x /= 2.0f;
     }

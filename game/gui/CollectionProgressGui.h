@@ -20,6 +20,8 @@ class CCollectionItemTemplateEntity;
 
 namespace game {
 
+struct Session;
+
 class SpritePlayer;
 
 class CCollectionProgressGui : public CGui {
@@ -32,8 +34,9 @@ public:
     static constexpr int kPanelElement = 22;
 
     // The panel of the item's collection, starting at `start` (screen
-    // pixels), which is adjusted in place to where it starts on this screen.
-    CCollectionProgressGui(std::shared_ptr<const CCollectionItemTemplateEntity> item,
+    // pixels), which is adjusted in place to where it starts on this screen
+    // (the screen class as `session` tells).
+    CCollectionProgressGui(Session& session, std::shared_ptr<const CCollectionItemTemplateEntity> item,
                            kesto::core::Vector2f& start, int displayMs);
     ~CCollectionProgressGui() override;
 

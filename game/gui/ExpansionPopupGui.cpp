@@ -19,7 +19,6 @@
 #include "game/gui/HudText.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/ExpansionFx.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -55,9 +54,10 @@ int ExpansionCount() {
 
 }  // namespace
 
-CExpansionPopupGui::CExpansionPopupGui(CExpansionFx* grid, int areaId, Callback onCancel, Callback onConfirm,
-                                       bool opaque)
+CExpansionPopupGui::CExpansionPopupGui(Session& session, CExpansionFx* grid, int areaId, Callback onCancel,
+                                       Callback onConfirm, bool opaque)
     : CGui(kLayout, true, opaque, true, kOrder),
+      m_session(session),
       m_onCancel(std::move(onCancel)),
       m_onConfirm(std::move(onConfirm)),
       m_expansionFx(grid),
@@ -74,9 +74,10 @@ CExpansionPopupGui::~CExpansionPopupGui() {
     m_onConfirm = nullptr;
 }
 
-CExpansionPopupGui* CExpansionPopupGui::Show(CExpansionFx* grid, int areaId, Callback onCancel,
-                                             Callback onConfirm, bool opaque) {
-    auto* window = new CExpansionPopupGui(grid, areaId, std::move(onCancel), std::move(onConfirm), opaque);
+CExpansionPopupGui* CExpansionPopupGui::Show(Session& session, CExpansionFx* grid, int areaId,
+                                             Callback onCancel, Callback onConfirm, bool opaque) {
+    auto* window =
+        new CExpansionPopupGui(session, grid, areaId, std::move(onCancel), std::move(onConfirm), opaque);
     GUIStack::GetInstance()->AddGui(window);
     return window;
 }
@@ -132,9 +133,9 @@ void CExpansionPopupGui::OnButtonClicked(int element) {
         }
         const int price = m_coinPrice;
         OpenMoneyOffer(
-            [price](Callback yes, Callback no) {
-                return CPopupGui::ShowInsufficientCoinsPopup(std::move(yes), std::move(no), true, price, true,
-                                                             nullptr);
+            [this, price](Callback yes, Callback no) {
+                return CPopupGui::ShowInsufficientCoinsPopup(m_session, std::move(yes), std::move(no), true,
+                                                             price, true, nullptr);
             },
             [this] {
                 PayWithCoins();
@@ -145,9 +146,9 @@ void CExpansionPopupGui::OnButtonClicked(int element) {
         if (player == nullptr || player->GetMoney(kRubies) < m_rubyPrice) {
             const int price = m_rubyPrice;
             OpenMoneyOffer(
-                [price](Callback yes, Callback no) {
-                    return CPopupGui::ShowNoMoneyPopup(kRubies, std::move(yes), std::move(no), true, price,
-                                                       true);
+                [this, price](Callback yes, Callback no) {
+                    return CPopupGui::ShowNoMoneyPopup(m_session, kRubies, std::move(yes), std::move(no),
+                                                       true, price, true);
                 },
                 [this] { Close(); });
             return;
@@ -167,7 +168,7 @@ bool CExpansionPopupGui::OnKeyRelease(int key) {
 void CExpansionPopupGui::PayWithCoins() {
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
-    GetPopupServices().SendTrackingEvent(kOfferEvent, {kExpansionOffer, GetTrackingLevelValue()});
+    m_session.popupServices.SendTrackingEvent(kOfferEvent, {kExpansionOffer, GetTrackingLevelValue()});
     player->GetRecord().SetLastExpansionTime(static_cast<int>(GetGameTime()));
     Close();
     if (m_onConfirm) m_onConfirm();
@@ -175,7 +176,7 @@ void CExpansionPopupGui::PayWithCoins() {
 }
 
 void CExpansionPopupGui::PayWithRubies() {
-    GetPopupServices().SendTrackingEvent(kOfferEvent, {kExpansionOffer, GetTrackingLevelValue()});
+    m_session.popupServices.SendTrackingEvent(kOfferEvent, {kExpansionOffer, GetTrackingLevelValue()});
     Close();
     if (m_onConfirm) m_onConfirm();
     ReportPurchase(0, m_rubyPrice);
@@ -185,7 +186,7 @@ void CExpansionPopupGui::ReportPurchase(int coinsPaid, int rubiesPaid) {
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
     const int count = player->GetRecord().GetExpansionCount();
-    IQuestEvents& quests = GUIStack::GetInstance()->GetSession().questEvents;
+    IQuestEvents& quests = m_session.questEvents;
     if (count > kQuestCountThreshold) quests.NotifyEvent(kQuestManyExpansions, -1, 1);
     quests.NotifyEvent(kQuestExpansion, 0, 1);
     if (coinsPaid > 0)
@@ -194,7 +195,7 @@ void CExpansionPopupGui::ReportPurchase(int coinsPaid, int rubiesPaid) {
     if (rubiesPaid > 0)
         player->Apply(
             {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -rubiesPaid, .id = kRubies});
-    GetPopupServices().SendTrackingEvent(
+    m_session.popupServices.SendTrackingEvent(
         kPurchaseEvent, {player->GetMoney(kRubies), coinsPaid, count, rubiesPaid, GetTrackingLevelValue()});
 }
 

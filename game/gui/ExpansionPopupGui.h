@@ -15,6 +15,7 @@
 namespace game {
 
 class CExpansionFx;
+struct Session;
 
 class CExpansionPopupGui : public CGui {
 public:
@@ -28,14 +29,17 @@ public:
     // The expansion count past which each purchase also counts for quest kind 32.
     static constexpr int kQuestCountThreshold = 174;
 
-    // Prices the next expansion and marks `grid` (not owned; may be null) as chosen.
-    CExpansionPopupGui(CExpansionFx* grid, int areaId, Callback onCancel, Callback onConfirm, bool opaque);
+    // Prices the next expansion and marks `grid` (not owned; may be null) as
+    // chosen. Its offers and tracking answer through `session`, which
+    // outlives it.
+    CExpansionPopupGui(Session& session, CExpansionFx* grid, int areaId, Callback onCancel,
+                       Callback onConfirm, bool opaque);
     // Clears the callbacks; the money offers it opened leave the stack.
     ~CExpansionPopupGui() override;
 
     // Makes the window and adds it to the window stack; returns it.
-    static CExpansionPopupGui* Show(CExpansionFx* grid, int areaId, Callback onCancel, Callback onConfirm,
-                                    bool opaque);
+    static CExpansionPopupGui* Show(Session& session, CExpansionFx* grid, int areaId, Callback onCancel,
+                                    Callback onConfirm, bool opaque);
 
     // The prices of the expansion after `bought` ones: from the table when
     // it holds entries, else (n / 2 + 1) x 10 rubies and (n + 1) x 1000 coins.
@@ -61,6 +65,7 @@ private:
     // callbacks) and keeps it in the popup manager until it answers.
     void OpenMoneyOffer(const std::function<CGui*(Callback, Callback)>& open, Callback onAccept);
 
+    Session& m_session;
     CPopupManager<CGui> m_popupManager;
     int m_rubyPrice = 0;
     Callback m_onCancel;

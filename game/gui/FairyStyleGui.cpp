@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -11,7 +12,6 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/map/FairyStyleWindow.h"
-#include "game/map/ScreenParticles.h"
 #include "game/map/WorkerFairyManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -50,8 +50,9 @@ void ElementRect(const GUILayout& layout, int element, float out[4]) {
 
 }  // namespace
 
-CFairyStyleGui::CFairyStyleGui(std::function<void()> onClose)
+CFairyStyleGui::CFairyStyleGui(Session& session, std::function<void()> onClose)
     : CGui(kLayout, true, false, false, 3),
+      m_session(session),
       m_onClose(std::move(onClose)),
       m_portraits(MakePlayer("population/citizens/portraits.bsprite", 7)),
       m_blond(MakePlayer("population/worker_fairy_blond.bsprite", 0)),
@@ -61,7 +62,8 @@ CFairyStyleGui::~CFairyStyleGui() = default;
 
 void CFairyStyleGui::RegisterOpener() {
     SetFairyStyleOpener([] {
-        auto* window = new CFairyStyleGui(nullptr);
+        // It answers through the session of the window stack it opens on.
+        auto* window = new CFairyStyleGui(GUIStack::GetInstance()->GetSession(), nullptr);
         // Nobody else keeps it: it goes whenever it leaves the stack.
         window->SetOwnership(WindowOwnership::kStack);
         GUIStack::GetInstance()->AddGui(window);
@@ -146,10 +148,9 @@ void CFairyStyleGui::RenderOverlay() {
 }
 
 void CFairyStyleGui::StartStars(int element) {
-    IScreenParticleFactory* factory = GetScreenParticleFactory();
     const GUILayout* layout = GetLayout();
-    if (factory == nullptr || layout == nullptr) return;
-    std::unique_ptr<IScreenParticleSystem> stars = factory->Create(kStars);
+    if (layout == nullptr) return;
+    std::unique_ptr<IScreenParticleSystem> stars = m_session.screenParticleFactory.Create(kStars);
     if (stars == nullptr) return;
     float r[4];
     ElementRect(*layout, element, r);

@@ -16,6 +16,7 @@ namespace game {
 
 class IScreenParticleSystem;
 class SpritePlayer;
+struct Session;
 
 class CFairyStyleGui : public CGui {
 public:
@@ -28,7 +29,8 @@ public:
     static constexpr int kBackKey = 4;
 
     // `onClose` (may be empty) runs whenever the window closes itself.
-    explicit CFairyStyleGui(std::function<void()> onClose);
+    // Its stars come from `session`, which outlives it.
+    CFairyStyleGui(Session& session, std::function<void()> onClose);
     ~CFairyStyleGui() override;
 
     // Makes a fashion house's tap open this window (with no close callback).
@@ -54,6 +56,7 @@ private:
     void DrawClipped(SpritePlayer* player, int element);
     void Fit(SpritePlayer* player, int element);
 
+    Session& m_session;
     std::function<void()> m_onClose;
     std::unique_ptr<SpritePlayer> m_portraits;
     std::unique_ptr<SpritePlayer> m_blond;

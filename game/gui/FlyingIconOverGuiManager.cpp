@@ -3,13 +3,13 @@
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/FlyingIconParticle.h"
-#include "game/map/FlyingIcons.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -19,8 +19,8 @@ namespace game {
 
 namespace {
 
-const char* RewardSpriteName() {
-    return GetMapHost().IsLargeScreen() ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
+const char* RewardSpriteName(const IMapHost& host) {
+    return host.IsLargeScreen() ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
 }
 
 int SparkleAnimation(int iconAnimation) {
@@ -32,8 +32,10 @@ int SparkleAnimation(int iconAnimation) {
 
 }  // namespace
 
-CFlyingIconOverGuiManager::CFlyingIconOverGuiManager(CGui* owner) : m_owner(owner) {
-    m_sprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(RewardSpriteName()));
+CFlyingIconOverGuiManager::CFlyingIconOverGuiManager(Session& session, CGui* owner)
+    : m_session(session), m_owner(owner) {
+    m_sprite =
+        SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(RewardSpriteName(m_session.mapHost)));
     if (m_sprite != nullptr) m_sprite->Grab();
 }
 
@@ -175,7 +177,7 @@ void CFlyingIconOverGuiManager::Collect(std::list<std::unique_ptr<CFlyingIconOve
     }
     m_particles.push_back(
         std::make_unique<CFlyingIconParticle>(sprite, animation, icon->GetDrawnX(), icon->GetDrawnY()));
-    GetFlyingIcons().AddParticle(sprite, animation, picture.x, picture.y);
+    m_session.flyingIcons.AddParticle(sprite, animation, picture.x, picture.y);
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@
 
 namespace game {
 
+struct Session;
+
 class CFlyingIconParticle;
 
 class CFlyingIconOverGuiManager : public IGuiFlyingIcons {
@@ -24,7 +26,8 @@ public:
     static constexpr const char* kJumpSound = "sfx_rewards_jumping_icons.mpc";
 
     // Takes the reward sprite (the large one on large screens) from the cache.
-    explicit CFlyingIconOverGuiManager(CGui* owner);
+    // It answers through `session`, which outlives it.
+    CFlyingIconOverGuiManager(Session& session, CGui* owner);
     // Deletes the particles and the icons left (uncollected: collect first).
     ~CFlyingIconOverGuiManager() override;
     CFlyingIconOverGuiManager(const CFlyingIconOverGuiManager&) = delete;
@@ -60,6 +63,7 @@ private:
     std::list<std::unique_ptr<CFlyingIconParticle>> m_particles;
     kesto::Pellis::ASprite* m_sprite = nullptr;
     bool m_soundAllowed = true;
+    Session& m_session;
     CGui* m_owner;
 };
 

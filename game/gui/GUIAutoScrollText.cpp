@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
@@ -43,7 +43,7 @@ void GUIAutoScrollText::Measure() {
     const std::string font = GUILayout::GetFontName(m_layout->GetWord(m_element, w::kTextFont));
     const float size =
         m_layout->GetScale() * static_cast<float>(m_layout->GetWord(m_element, w::kTextSize)) / 1000.0f;
-    m_textWidth = GetFontText().GetStringWidthScaled(font, m_text, kMaxMeasuredBytes, size);
+    m_textWidth = GUILayout::GetFonts().GetStringWidthScaled(font, m_text, kMaxMeasuredBytes, size);
     if (!LayoutScreen::Current().highRes) {
         m_textWidth += 1.0f;
         if (m_textWidth > m_boxWidth) m_textWidth *= m_layout->GetScale() + 1.0f;

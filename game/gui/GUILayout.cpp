@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
@@ -579,10 +579,15 @@ void GUILayout::SetClipRect(float x, float y, float width, float height, int anc
     Canvas().SetClip(x, y, width, height, anchor);
 }
 
+IFontText& GUILayout::GetFonts() {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    return mgr != nullptr ? mgr->GetSession().fontText : NullFontText();
+}
+
 std::string GUILayout::GetFontName(int slot) {
     if (slot < 0 || slot > 2) return std::string();
     StringMgr* strings = StringMgr::GetInstance();
-    return GetFontText().GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
+    return GetFonts().GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
 }
 
 void GUILayout::DrawText(const std::string& text, int element, float dx, float dy, bool halfWidthFit,
@@ -603,7 +608,7 @@ void GUILayout::DrawWrappedText(const std::string& text, int element, float dx, 
 
 bool GUILayout::WrapTextInElement(const std::string& text, int element, TextLines& lines) {
     if (GetType(element) != kLayoutTextBox || !IsElement(element)) return false;
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = GetFonts();
     const std::string font = GetFontName(GetWord(element, w::kTextFont));
     if (!fonts.HasFont(font)) return false;
     float scale = static_cast<float>(GetWord(element, w::kTextSize)) / 1000.0f * m_scale;
@@ -647,7 +652,7 @@ void GUILayout::DrawTextLine(const std::string& text, int element, const TextLin
 
 void GUILayout::DrawTextInBox(const std::string& text, const TextBox& box, const TextLines* lines) {
     if (text.empty()) return;
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = GetFonts();
     const kesto::core::Vector2f anchor = LayoutScreen::Current().GetAnchor(box.anchor);
     float x = m_scale * box.x + anchor.x;
     float y = m_scale * box.y + anchor.y;

@@ -23,6 +23,7 @@ class IStream;
 
 namespace game {
 
+class IFontText;
 struct TextLines;
 
 // Parameter words of the element types.
@@ -157,7 +158,8 @@ public:
     int GetClipElement() const { return m_clipElement; }
     void ClearClipElement() { m_clipElement = 0; }
 
-    // Text into text-box elements; nothing for other elements.
+    // Text into text-box elements; nothing for other elements. Texts are
+    // measured and drawn with GetFonts.
     void DrawText(const std::string& text, int element, float dx, float dy, bool halfWidthFit,
                   std::uint32_t colourMask);
     void DrawWrappedText(const std::string& text, int element, float dx, float dy);
@@ -165,7 +167,11 @@ public:
     bool WrapTextInElement(const std::string& text, int element, TextLines& lines);
     void DrawTextLine(const std::string& text, int element, const TextLines* lines, float dx, float dy,
                       bool halfWidthFit, std::uint32_t colourMask);
+    // The name of font slot 0 to 2 in the current language.
     static std::string GetFontName(int slot);
+    // The fonts of the layout manager's session (GUIMgr); the null form
+    // without a layout manager.
+    static IFontText& GetFonts();
 
     // The process-wide switch under which layouts draw at all (on at start).
     static void SetLayoutsVisible(bool visible);

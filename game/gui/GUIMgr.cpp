@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/format/LayoutFile.h"
@@ -11,7 +12,7 @@
 
 namespace game {
 
-GUIMgr::GUIMgr() : m_engineCanvas(std::make_unique<SpriteLayoutCanvas>(nullptr)) {}
+GUIMgr::GUIMgr() : m_engineCanvas(std::make_unique<SpriteLayoutCanvas>(nullptr)), m_session(&NullSession()) {}
 
 GUIMgr::~GUIMgr() = default;
 

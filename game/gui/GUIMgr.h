@@ -1,7 +1,8 @@
 #pragma once
 // GUIMgr: every window layout, read once at start-up from "level<N>.layers"
 // in the folder or packed library given, kept for the whole run. Layout index
-// = file number - 1. Also holds the canvas layouts draw on.
+// = file number - 1. Also holds the canvas layouts draw on and the session
+// whose fonts draw their text boxes.
 
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace game {
 class GUILayout;
 class ILayoutCanvas;
 class SpriteLayoutCanvas;
+struct Session;
 
 class GUIMgr : public Singleton<GUIMgr> {
 public:
@@ -45,11 +47,16 @@ public:
     void SetPainter(kesto::video::Painter* painter);
     // `canvas` (not owned) draws from now on; null restores the engine canvas.
     void SetCanvas(ILayoutCanvas* canvas) { m_canvas = canvas; }
+    // The session the game gave (it outlives the manager), else the null
+    // session: the layouts draw their texts with its fonts.
+    Session& GetSession() const { return *m_session; }
+    void UseSession(Session& session) { m_session = &session; }
 
 private:
     std::vector<std::unique_ptr<GUILayout>> m_layouts;
     std::unique_ptr<SpriteLayoutCanvas> m_engineCanvas;
     ILayoutCanvas* m_canvas = nullptr;
+    Session* m_session;
 };
 
 }  // namespace game

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/TouchDispatcher.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/Gui.h"
-#include "game/map/FlyingIcons.h"
 
 namespace game {
 
@@ -275,7 +275,7 @@ void GUIStack::Render() {
     const std::vector<CGui*> walk = m_windows;
     for (std::size_t i = m_renderStart; i < walk.size(); ++i) walk[i]->Render();
     // What flies from the map to the windows goes over them.
-    GetFlyingIcons().DrawOverlayParticles();
+    GetSession().flyingIcons.DrawOverlayParticles();
 }
 
 }  // namespace game

@@ -73,7 +73,9 @@ void CGui::MakeTutorialHighlight() {
     m_highlightY = r[1] + r[3] / 2.0f;
     m_highlightRadiusX = r[2] / 2.0f;
     m_highlightRadiusY = r[3] / 2.0f;
-    m_sparkle = std::make_shared<CTutorialParticle>();
+    // The highlighted window is on the window stack: its session's particles.
+    m_sparkle =
+        std::make_shared<CTutorialParticle>(GUIStack::GetInstance()->GetSession().screenParticleFactory);
     m_sparkle->SetActive(true);
     m_highlightOn = true;
 }
@@ -194,7 +196,9 @@ void CGui::OnTouchRelease(int, kesto::core::TVector2D<float> pos) {
     m_pressedZone = -1;
     if (!IsInsideZone(pos, zone)) return;
     const int element = m_layout->GetZoneElementIndex(zone);
-    if (!IsTutorialRunning() || IsTutorialClickAllowed((m_layoutIndex << 16) | element))
+    // The click came through the window stack: the maps of its session.
+    if (!IsTutorialRunning() ||
+        IsTutorialClickAllowed(GUIStack::GetInstance()->GetSession(), (m_layoutIndex << 16) | element))
         OnButtonClicked(element);
 }
 

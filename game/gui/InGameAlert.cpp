@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
 #include "game/core/input/TouchDispatcher.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -38,7 +38,7 @@ void Text(const std::string& text, float x, float y, std::uint32_t colour) {
     draw.colour = colour;
     draw.colour2 = colour;
     draw.size = GUILayout::GetUIScale();
-    GetFontText().DrawString(font, text, draw);
+    GUILayout::GetFonts().DrawString(font, text, draw);
 }
 
 }  // namespace

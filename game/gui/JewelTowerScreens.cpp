@@ -12,17 +12,12 @@ namespace {
 
 constexpr int kRubies = 1;
 
-CJewelTowerScreens g_screens;
+// The popups open on the window stack, over the session the game gave it.
+Session& StackSession() {
+    return GUIStack::GetInstance()->GetSession();
+}
 
 }  // namespace
-
-void CJewelTowerScreens::Register() {
-    SetTowerScreens(&g_screens);
-}
-
-void CJewelTowerScreens::Unregister() {
-    if (&GetTowerScreens() == &g_screens) SetTowerScreens(nullptr);
-}
 
 void CJewelTowerScreens::OpenUpgradeWindow(CJewelTower& tower) {
     auto* window = new CJewelTowerUpgradeGui(tower);
@@ -40,11 +35,12 @@ void CJewelTowerScreens::RemoveUpgradeWindow(const CJewelTower& tower) {
 }
 
 void CJewelTowerScreens::ShowInsufficientCoins(int price, std::function<void()> accepted) {
-    CPopupGui::ShowInsufficientCoinsPopup(std::move(accepted), nullptr, true, price, false, nullptr);
+    CPopupGui::ShowInsufficientCoinsPopup(StackSession(), std::move(accepted), nullptr, true, price, false,
+                                          nullptr);
 }
 
 void CJewelTowerScreens::ShowNoRubies(int price) {
-    CPopupGui::ShowNoMoneyPopup(kRubies, nullptr, nullptr, true, price, false);
+    CPopupGui::ShowNoMoneyPopup(StackSession(), kRubies, nullptr, nullptr, true, price, false);
 }
 
 }  // namespace game

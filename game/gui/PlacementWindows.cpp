@@ -87,9 +87,6 @@ private:
     bool m_passBack;
 };
 
-PlainPlacementWindowFactory g_plainFactory;
-IPlacementWindowFactory* g_factory = nullptr;
-
 }  // namespace
 
 std::unique_ptr<IMapToolWindow> PlainPlacementWindowFactory::MakeMapTool(bool tablet,
@@ -102,12 +99,9 @@ std::unique_ptr<IPlacementPanel> PlainPlacementWindowFactory::MakePlacementPanel
     return std::make_unique<PlainPlacementPanel>(layout, std::move(onButton), rotateVisible, passBack);
 }
 
-IPlacementWindowFactory& GetPlacementWindowFactory() {
-    return g_factory != nullptr ? *g_factory : g_plainFactory;
-}
-
-void SetPlacementWindowFactory(IPlacementWindowFactory* factory) {
-    g_factory = factory;
+IPlacementWindowFactory& PlainPlacementWindows() {
+    static PlainPlacementWindowFactory windows;
+    return windows;
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -15,7 +16,6 @@
 #include "game/gui/HudText.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/PlayerAvatar.h"
-#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/TutorialGates.h"
 #include "game/map/GameMap.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -69,8 +69,9 @@ void DrawBar(GUILayout& layout, int bar, int window, const std::function<int(int
 
 }  // namespace
 
-CPlayerInfoGui::CPlayerInfoGui(bool tablet)
+CPlayerInfoGui::CPlayerInfoGui(Session& session, bool tablet)
     : CGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
+      m_session(session),
       m_energyPopup(std::make_unique<EnergyHudPopupGui>(tablet ? kPopupLayoutTablet : kPopupLayoutPhone)) {
     SetOwnership(WindowOwnership::kOwner);
     if (CPlayer* player = CPlayer::GetInstance()) {
@@ -95,7 +96,7 @@ CPlayerInfoGui::~CPlayerInfoGui() {
 void CPlayerInfoGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     if (GUILayout* layout = GetLayout())
-        layout->SetElementEnabled(kTownNameButton, GetPlayerInfoServices().IsMapInputActive() ? 0 : 1);
+        layout->SetElementEnabled(kTownNameButton, m_session.playerInfoServices.IsMapInputActive() ? 0 : 1);
     if (SpritePlayer* avatar = GetAvatarSprite()) avatar->Update(elapsedMs);
 }
 
@@ -163,7 +164,7 @@ void CPlayerInfoGui::RenderOverlay() {
 }
 
 void CPlayerInfoGui::OnButtonClicked(int element) {
-    IPlayerInfoServices& services = GetPlayerInfoServices();
+    IPlayerInfoServices& services = m_session.playerInfoServices;
     const bool inputState = services.IsMapInputActive();
     if (element < kFirstButton || element > kLastButton) return;
     const CGameMap* map = CGameMap::GetInstance();
@@ -199,7 +200,7 @@ void CPlayerInfoGui::OpenTownNameEntry() {
     if (second == g_nameEntrySecond) return;
     g_nameEntrySecond = second;
     const CPlayer* player = CPlayer::GetInstance();
-    GetPlayerInfoServices().OpenTownNameEntry(player != nullptr ? player->GetTownName() : std::string());
+    m_session.playerInfoServices.OpenTownNameEntry(player != nullptr ? player->GetTownName() : std::string());
 }
 
 void CPlayerInfoGui::ShowEnergyPopup(int mode) {

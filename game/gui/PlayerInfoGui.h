@@ -16,6 +16,8 @@
 
 namespace game {
 
+struct Session;
+
 class EnergyHudPopupGui;
 class GUILayout;
 
@@ -51,8 +53,9 @@ public:
 
     // Layout 18 (21 on tablets), order 3, owned by the town state; the energy
     // popup on layout 20 (22). Watches the player when one exists and
-    // restores the avatar.
-    explicit CPlayerInfoGui(bool tablet);
+    // restores the avatar. Its buttons answer through `session`, which
+    // outlives it.
+    CPlayerInfoGui(Session& session, bool tablet);
     // Deletes the avatar sprite, stops watching the player and takes the
     // popup off the window stack before deleting it.
     ~CPlayerInfoGui() override;
@@ -84,6 +87,7 @@ private:
     void DrawAvatar(GUILayout& layout);
     void OpenTownNameEntry();
 
+    Session& m_session;
     std::unique_ptr<EnergyHudPopupGui> m_energyPopup;
     bool m_observing = false;
 };

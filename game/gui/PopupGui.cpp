@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
@@ -13,10 +14,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/PopupServices.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
-#include "game/map/MapQueries.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -74,9 +73,9 @@ TWindow* AddOwned(TWindow* window) {
     return window;
 }
 
-void OpenShopAndContinue(const CPopupGui::Callback& callback, bool openShop, int category,
+void OpenShopAndContinue(Session& session, const CPopupGui::Callback& callback, bool openShop, int category,
                          int requiredAmount) {
-    if (openShop) GetPopupServices().OpenShop(category, 0, CPopupGui::kOfferOrigin, requiredAmount);
+    if (openShop) session.popupServices.OpenShop(category, 0, CPopupGui::kOfferOrigin, requiredAmount);
     if (callback) callback();
 }
 
@@ -151,8 +150,8 @@ CPopupGui* CPopupGui::ShowRewardPopup(const std::string& text, int amount, bool 
     return AddOwned(popup);
 }
 
-CGui* CPopupGui::ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool openShop, int requiredAmount,
-                                  bool viaShop) {
+CGui* CPopupGui::ShowNoMoneyPopup(Session& session, int moneyKind, Callback yes, Callback no, bool openShop,
+                                  int requiredAmount, bool viaShop) {
     const char* title = nullptr;
     const char* text = nullptr;
     int category = 0;
@@ -167,26 +166,26 @@ CGui* CPopupGui::ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool
     } else {
         return nullptr;
     }
-    Callback accepted = [yes, openShop, category, requiredAmount, viaShop] {
-        GetPopupServices().SendTrackingEvent(kOfferEvent, {kOfferAccepted, GetTrackingLevelValue()});
+    Callback accepted = [&session, yes, openShop, category, requiredAmount, viaShop] {
+        session.popupServices.SendTrackingEvent(kOfferEvent, {kOfferAccepted, GetTrackingLevelValue()});
         if (viaShop) {
-            OpenShopAndContinue(yes, openShop, category, requiredAmount);
+            OpenShopAndContinue(session, yes, openShop, category, requiredAmount);
         } else if (yes) {
             yes();
         }
     };
-    Callback declined = [no] {
-        GetPopupServices().SendTrackingEvent(kOfferEvent, {kOfferDeclined, GetTrackingLevelValue()});
+    Callback declined = [&session, no] {
+        session.popupServices.SendTrackingEvent(kOfferEvent, {kOfferDeclined, GetTrackingLevelValue()});
         if (no) no();
     };
-    return AddOwned(new CPortraitPopupGui(GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel,
-                                          std::move(accepted), std::move(declined), Text(title), Text(text),
-                                          Text("STR_BUT_YES"), Text("STR_BUT_NO")));
+    return AddOwned(new CPortraitPopupGui(session, CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
+                                          Text("STR_BUT_NO")));
 }
 
-CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool openShop, int price, bool viaShop,
-                                            AmountCallback paid) {
-    const int missing = price - GUIStack::GetInstance()->GetSession().purse.GetMoney(kMoneyCoins);
+CGui* CPopupGui::ShowInsufficientCoinsPopup(Session& session, Callback yes, Callback no, bool openShop,
+                                            int price, bool viaShop, AmountCallback paid) {
+    const int missing = price - session.purse.GetMoney(kMoneyCoins);
     const int rubyPrice = static_cast<int>(
         std::ceil(static_cast<float>(missing) / GetCurrencyRatio(kMoneyCoins, kMoneyRubies)));
     std::string text;
@@ -197,13 +196,13 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool open
     } else {
         text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubyPrice});
     }
-    Callback accepted = [yes, no, openShop, missing, rubyPrice, viaShop, paid] {
-        IPurse& wallet = GUIStack::GetInstance()->GetSession().purse;
+    Callback accepted = [&session, yes, no, openShop, missing, rubyPrice, viaShop, paid] {
+        IPurse& wallet = session.purse;
         if (wallet.GetMoney(kMoneyRubies) < rubyPrice) {
             Callback payLater = [paid, rubyPrice] {
                 if (paid) paid(rubyPrice);
             };
-            ShowNoMoneyPopup(kMoneyRubies, std::move(payLater), no, openShop, rubyPrice, viaShop);
+            ShowNoMoneyPopup(session, kMoneyRubies, std::move(payLater), no, openShop, rubyPrice, viaShop);
             return;
         }
         wallet.Apply({.reason = PurseReason::kBuy,
@@ -221,12 +220,12 @@ CGui* CPopupGui::ShowInsufficientCoinsPopup(Callback yes, Callback no, bool open
     Callback declined = [no] {
         if (no) no();
     };
-    return AddOwned(new CPortraitPopupGui(
-        GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel, std::move(accepted),
-        std::move(declined), Text("STR_POP_NO_COINS_TITLE"), text, Text("STR_BUT_YES"), Text("STR_BUT_NO")));
+    return AddOwned(new CPortraitPopupGui(session, CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text("STR_POP_NO_COINS_TITLE"), text,
+                                          Text("STR_BUT_YES"), Text("STR_BUT_NO")));
 }
 
-CGui* CPopupGui::ShowEnergyPopup(int energy) {
+CGui* CPopupGui::ShowEnergyPopup(Session& session, int energy) {
     if (g_energyOfferOpen) return nullptr;
     const char* title = nullptr;
     const char* text = nullptr;
@@ -243,14 +242,14 @@ CGui* CPopupGui::ShowEnergyPopup(int energy) {
         return nullptr;
     }
     g_energyOfferOpen = true;
-    Callback accepted = [] {
-        GetPopupServices().OpenShop(kEnergyShop, GetMapQueries().GetVisitMode(), kOfferOrigin, 0);
+    Callback accepted = [&session] {
+        session.popupServices.OpenShop(kEnergyShop, session.mapQueries.GetVisitMode(), kOfferOrigin, 0);
         g_energyOfferOpen = false;
     };
     Callback declined = [] { g_energyOfferOpen = false; };
-    return AddOwned(new CPortraitPopupGui(GUIStack::GetInstance()->GetSession(), CPortraitPopupGui::kOkCancel,
-                                          std::move(accepted), std::move(declined), Text(title), Text(text),
-                                          Text("STR_BUT_YES"), Text(cancel)));
+    return AddOwned(new CPortraitPopupGui(session, CPortraitPopupGui::kOkCancel, std::move(accepted),
+                                          std::move(declined), Text(title), Text(text), Text("STR_BUT_YES"),
+                                          Text(cancel)));
 }
 
 void CPopupGui::ResetEnergyOffer() {

@@ -5,7 +5,8 @@
 // factories, which also hold the stock offers for missing money and energy
 // (character popups leading to the shop). One popup at a time: a factory
 // first takes the open layout-67 and layout-17 windows off the stack. A
-// factory's window belongs to the stack. Main thread only.
+// factory's window belongs to the stack. The offers answer through the
+// session their opener gives the factory (it outlives them). Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 namespace game {
 
 class IShareBubble;
+struct Session;
 
 class CPopupGui : public CGui {
 public:
@@ -53,14 +55,14 @@ public:
     static CPopupGui* ShowRewardPopup(const std::string& text, int amount, bool inRubies,
                                       CPopupManager<CPopupGui>* manager, Callback onContinue);
     // Money kind 0 coins or 1 rubies; null (and nothing changed) for others.
-    static CGui* ShowNoMoneyPopup(int moneyKind, Callback yes, Callback no, bool openShop, int requiredAmount,
-                                  bool viaShop);
+    static CGui* ShowNoMoneyPopup(Session& session, int moneyKind, Callback yes, Callback no, bool openShop,
+                                  int requiredAmount, bool viaShop);
     // The coins missing for `price`, offered for rubies.
-    static CGui* ShowInsufficientCoinsPopup(Callback yes, Callback no, bool openShop, int price, bool viaShop,
-                                            AmountCallback paid);
+    static CGui* ShowInsufficientCoinsPopup(Session& session, Callback yes, Callback no, bool openShop,
+                                            int price, bool viaShop, AmountCallback paid);
     // Energy 2 (running out) or 0 (none left); null for other values or
     // while an energy offer is open.
-    static CGui* ShowEnergyPopup(int energy);
+    static CGui* ShowEnergyPopup(Session& session, int energy);
     // The energy offer may open again (the loading of a town).
     static void ResetEnergyOffer();
     static bool IsEnergyOfferOpen();

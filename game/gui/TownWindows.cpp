@@ -17,10 +17,12 @@ using L = TownWindowLayouts;
 using C = PlainWindowColours;
 
 // The demo layouts hold no pictures or texts yet: the outlines show the window.
-class PlainWindow : public CGui {
+class PlainWindow : public CGui, public ITownWindow {
 public:
     PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour)
         : CGui(layout, modal, opaque, blocksBackground, order), m_colour(colour) {}
+
+    CGui* GetWindow() override { return this; }
 
     void RenderBackground() override {
         const GUILayout* layout = GetLayout();
@@ -48,8 +50,8 @@ private:
 };
 
 // A window the town state keeps: the stack never deletes it.
-std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order,
-                                      std::uint32_t colour) {
+std::unique_ptr<PlainWindow> MakeOwnedWindow(int layout, bool modal, bool opaque, bool blocksBackground,
+                                             int order, std::uint32_t colour) {
     auto window = std::make_unique<PlainWindow>(layout, modal, opaque, blocksBackground, order, colour);
     window->SetOwnership(WindowOwnership::kOwner);
     return window;
@@ -58,7 +60,8 @@ std::unique_ptr<CGui> MakeOwnedWindow(int layout, bool modal, bool opaque, bool 
 // The player info bar.
 class PlainPlayerStatus : public IPlayerStatusWindow {
 public:
-    explicit PlainPlayerStatus(bool tablet) : m_window(std::make_unique<CPlayerInfoGui>(tablet)) {}
+    PlainPlayerStatus(Session& session, bool tablet)
+        : m_window(std::make_unique<CPlayerInfoGui>(session, tablet)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetInTown(bool) override {}
 
@@ -123,13 +126,10 @@ private:
     bool m_menuShown = false;
 };
 
-PlainTownWindowFactory g_plainFactory;
-ITownWindowFactory* g_factory = nullptr;
-
 }  // namespace
 
-std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(bool tablet) {
-    return std::make_unique<PlainPlayerStatus>(tablet);
+std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(Session& session, bool tablet) {
+    return std::make_unique<PlainPlayerStatus>(session, tablet);
 }
 
 std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(bool tablet) {
@@ -140,11 +140,11 @@ std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(boo
     return std::make_unique<PlainFriendTown>(sampleTown);
 }
 
-std::unique_ptr<CGui> PlainTownWindowFactory::MakeOptionsMenu() {
+std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeOptionsMenu() {
     return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
 }
 
-std::unique_ptr<CGui> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {
+std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {
     return MakeOwnedWindow(tablet ? L::kShortcutTablet : L::kShortcutPhone, false, false, false, 1,
                            C::kShortcut);
 }
@@ -156,12 +156,9 @@ std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(
 
 void PlainTownWindowFactory::ShowTutorial(int, int) {}
 
-ITownWindowFactory& GetTownWindowFactory() {
-    return g_factory != nullptr ? *g_factory : g_plainFactory;
-}
-
-void SetTownWindowFactory(ITownWindowFactory* factory) {
-    g_factory = factory;
+ITownWindowFactory& PlainTownWindows() {
+    static PlainTownWindowFactory windows;
+    return windows;
 }
 
 }  // namespace game

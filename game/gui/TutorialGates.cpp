@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
-#include "game/map/MapQueries.h"
 
 namespace game {
 
@@ -31,8 +31,8 @@ bool IsTutorialRunning() {
     return player.HasPlayer() && player.GetTutorialStep() < kTutorialFinishedStep;
 }
 
-bool IsTutorialClickAllowed(std::int32_t code) {
-    const IPlayerQueries& player = GUIStack::GetInstance()->GetSession().playerQueries;
+bool IsTutorialClickAllowed(const Session& session, std::int32_t code) {
+    const IPlayerQueries& player = session.playerQueries;
     // Without a player no tutorial runs, so nothing is held back.
     if (!player.HasPlayer()) return true;
     // The popups (generic, portrait, tutorial) and a few shared windows always pass.
@@ -40,7 +40,7 @@ bool IsTutorialClickAllowed(std::int32_t code) {
     if (IsOneOf(layout, {10, 17, 23, 24, 25, 34, 67, 89})) return true;
     if ((code | 0x10000) == Click(31, 9)) return true;
 
-    const IMapQueries& maps = GetMapQueries();
+    const IMapQueries& maps = session.mapQueries;
     const std::int32_t step = player.GetTutorialStep();
     switch (step) {
         case -5:

@@ -8,11 +8,13 @@
 
 namespace game {
 
+struct Session;
+
 // True when the player exists and the tutorial step is below 12.
 bool IsTutorialRunning();
-// Whether a click may reach its window while the tutorial runs; true
-// without a player.
-bool IsTutorialClickAllowed(std::int32_t code);
+// Whether a click may reach its window while the tutorial runs, the maps as
+// the session tells; true without a player.
+bool IsTutorialClickAllowed(const Session& session, std::int32_t code);
 // True when the player exists and its step is 11 or less and not `step`.
 bool IsTutorialNotAtStep(std::int32_t step);
 // True on its first call in the process, false on every later one.

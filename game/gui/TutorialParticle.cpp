@@ -2,18 +2,17 @@
 
 #include <cmath>
 
+#include "game/contracts/ScreenParticles.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/map/ScreenParticles.h"
 
 namespace game {
 
 namespace w = layout_word;
 
-CTutorialParticle::CTutorialParticle() {
-    if (IScreenParticleFactory* factory = GetScreenParticleFactory())
-        m_system = factory->Create(kTemplateName);
+CTutorialParticle::CTutorialParticle(IScreenParticleFactory& factory) {
+    m_system = factory.Create(kTemplateName);
     if (m_system == nullptr) return;
     m_system->SetTransformFlag(0);
     m_system->Play();

@@ -3,8 +3,8 @@
 // touched: a screen particle system ("PS008 SparksTutorial") moved along an
 // ellipse around the element's centre, one turn in 2 pi / 0.002 ms (about
 // 3.14 s), starting at the ellipse's rightmost point at every fit. Created
-// inactive (neither moved nor drawn); without a registered particle factory
-// it keeps its ellipse and angle but draws nothing. Owners keep it in a
+// inactive (neither moved nor drawn); when the factory it is made with
+// makes no system it keeps its ellipse and angle but draws nothing. Owners keep it in a
 // shared pointer. Main thread only.
 
 #include <memory>
@@ -12,6 +12,7 @@
 namespace game {
 
 class GUILayout;
+class IScreenParticleFactory;
 class IScreenParticleSystem;
 
 class CTutorialParticle {
@@ -19,7 +20,7 @@ public:
     static constexpr const char* kTemplateName = "PS008 SparksTutorial";
     static constexpr float kRadiansPerMs = 0.002f;
 
-    CTutorialParticle();
+    explicit CTutorialParticle(IScreenParticleFactory& factory);
     // Stops the system at once.
     ~CTutorialParticle();
     CTutorialParticle(const CTutorialParticle&) = delete;

@@ -7,17 +7,16 @@
 #include "datarecords/entities/gen/CBakeryTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/TimedBuilding.h"
 #include "game/market/prices/MarketPricing.h"
 
@@ -232,7 +231,7 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_state == kStateBaking) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         SetMarked(false);
         return;
     }
@@ -247,7 +246,7 @@ void CBakery::OnDefaultClick(EEventScheduling stage) {
             holdsTutorialFood = true;
     }
     const int mode = GetSession().townPlayer.IsPetTutorialStep() && !holdsTutorialFood ? 1 : 0;
-    GetElementScreens().OpenPetFoodWindow(*this, mode);
+    GetSession().elementScreens.OpenPetFoodWindow(*this, mode);
     SetMarked(false);
 }
 
@@ -302,12 +301,12 @@ CMapElement::_ProgressInfo CBakery::GetProgressInfo() const {
 void CBakery::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     const CBakeryTemplateEntity* t = Template();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
                    false, false);
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     const CBakeryProduct* product = GetCurrentProduct();
     const CTemplateManager* templates = CTemplateManager::GetInstance();
@@ -324,13 +323,13 @@ void CBakery::CollectMeInstantly(ECollectSpecialAction action) {
 bool CBakery::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    return GetElementScreens().FindSpell(spell, kind, target) && kind == 1 && IsInConstruction();
+    return GetSession().elementScreens.FindSpell(spell, kind, target) && kind == 1 && IsInConstruction();
 }
 
 void CBakery::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (GetElementScreens().FindSpell(spell, kind, target) && kind == 1) OnConstructionFinished(true);
+    if (GetSession().elementScreens.FindSpell(spell, kind, target) && kind == 1) OnConstructionFinished(true);
 }
 
 void CBakery::OnConstructionFinished(bool allSteps) {

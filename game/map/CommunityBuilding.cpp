@@ -3,16 +3,15 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -143,7 +142,8 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
                 if (building != nullptr) building->Inaugurate();
             };
         }
-        GetElementScreens().PushInauguration(GetTemplateEntity(), std::string(), 1, std::move(confirm));
+        GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1,
+                                                     std::move(confirm));
         return;
     }
     if (IsInConstruction()) {
@@ -165,7 +165,7 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (GetState() == kStateProducing) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (GetState() != kStateReady) return;
@@ -235,7 +235,7 @@ void CCommunityBuilding::LoadSprite() {
 }
 
 void CCommunityBuilding::CashBoost() {
-    GetMapHost().TrackEvent(kCashBoostEvent, GetTemplateId(), GetTemplateType());
+    GetSession().mapHost.TrackEvent(kCashBoostEvent, GetTemplateId(), GetTemplateType());
     SetState(kStateReady);
 }
 

@@ -7,17 +7,17 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -195,7 +195,7 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
     for (int i = 0; allSteps && IsInConstruction() && i < kMaxStepsAtOnce; ++i) IncreaseCostructionStep();
     StopConstructionSound();
     PlaySound(m_finishSound);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     const kesto::core::Vector2f at = GetPosition();
     for (int amount : {5, 4, 4}) icons.AddIcons(amount, IFlyingIconManager::kExperience, at, false, false);
     for (int i = 0; i < 3; ++i) icons.AddIcons(25, IFlyingIconManager::kCoins, at, false, false);
@@ -213,12 +213,12 @@ void CConstructable::OnConstructionFinished(bool allSteps) {
             GetSession().townPlayer.AddAchievementProgress(a->GetId(), 1);
         }
     }
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 bool CConstructable::DoBuildStep() {
     if (pendingClickState <= 0) return false;
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingBuildStep, 0);
     HideStatus();
     if (m_siteShown && GetSprite() != nullptr) GetSprite()->SetAnim(GetSprite()->GetAnim() + 1, true);
     IncreaseCostructionStep();
@@ -229,7 +229,7 @@ bool CConstructable::DoBuildStep() {
         const int step = player.GetTutorialStep();
         if ((step == 4 || step == 6 || step == 7) && GetTemplateId() == kTutorialTemplate) {
             player.SetTutorialStep(7);
-            GetMapHost().ShowTutorialForCurrentLevel();
+            GetSession().mapHost.ShowTutorialForCurrentLevel();
         }
         OnConstructionFinished(false);
         return true;
@@ -245,10 +245,10 @@ void CConstructable::GiveBuildClickReward(const kesto::core::Vector2f& position)
     ITownPlayer& player = GetSession().townPlayer;
     if (GetConstructionStep() == 0 && player.GetTutorialStep() == 4) {
         player.SetTutorialStep(5);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
         progressCounter = true;
     }
-    GetFlyingIcons().AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
+    GetSession().flyingIcons.AddIcons(1, IFlyingIconManager::kExperience, position, progressCounter, false);
 }
 
 void CConstructable::DrawBuildEffects(float originX, float originY, float zoom) {

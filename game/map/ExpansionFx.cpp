@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "game/contracts/FontText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"

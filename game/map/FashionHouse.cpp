@@ -5,9 +5,9 @@
 #include "datarecords/entities/gen/CFashionHouseEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FairyManager.h"
+#include "game/contracts/Session.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FairyManager.h"
 #include "game/map/FairyStyleWindow.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
@@ -34,7 +34,7 @@ void SetFairyStyleOpener(std::function<void()> opener) {
 }
 
 CFashionHouse::CFashionHouse(const CMapElementEntity& record, CGameMap* map) : CHouse(record, map) {
-    GetFairyManager().AddFashionHouse();
+    GetSession().fairyManager.AddFashionHouse();
 }
 
 CFashionHouse::~CFashionHouse() = default;
@@ -49,7 +49,7 @@ const CFashionHouseTemplateEntity* CFashionHouse::GetFashionTemplate() const {
 
 void CFashionHouse::OnDeleted() {
     CHouse::OnDeleted();
-    GetFairyManager().RemoveFashionHouse();
+    GetSession().fairyManager.RemoveFashionHouse();
 }
 
 void CFashionHouse::OpenStyleWindow() {
@@ -59,7 +59,7 @@ void CFashionHouse::OpenStyleWindow() {
 }
 
 void CFashionHouse::OpenMinigameLauncher() {
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);

@@ -12,6 +12,8 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/tamsa/Record.h"
+#include "game/contracts/FairyManager.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -20,7 +22,6 @@
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
 #include "game/map/DangerAreaFx.h"
-#include "game/map/FairyManager.h"
 #include "game/map/GroundMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -28,7 +29,6 @@
 #include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/MapPathFinder.h"
-#include "game/map/MapQueries.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
@@ -40,6 +40,31 @@
 namespace game {
 
 namespace {
+
+class MapEffectsNow final : public IMapEffects {
+public:
+    void SpawnParticleFx(const char* name, int column, int row) override {
+        Effects().SpawnParticleFx(name, column, row);
+    }
+    void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
+        Effects().ShowCollectFx(kind, amount, column, row, offsetX, offsetY);
+    }
+    void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
+                          float mapY) override {
+        Effects().ShowCollectLabel(labelFrame, amount, text, mapX, mapY);
+    }
+    void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
+        Effects().CreateFx(kind, column, row, offsetX, offsetY);
+    }
+    void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
+
+private:
+    static IMapEffects& Effects() {
+        const CGameMap* map = CGameMap::GetInstance();
+        IMapEffects* own = map != nullptr ? map->GetOwnEffects() : nullptr;
+        return own != nullptr ? *own : NullMapEffects();
+    }
+};
 
 constexpr std::uint32_t kDecorationCode = MakeEntityTag("DECO");
 constexpr std::uint32_t kProductionCodes[] = {MakeEntityTag("WORK"), MakeEntityTag("HOUS"),
@@ -74,7 +99,6 @@ CGameMap::~CGameMap() {
     m_grid.reset();
     m_terrain.reset();
     // The effects leave the iso layer before it goes.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso.reset();
 }
@@ -100,13 +124,11 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
     m_grid->SetGroundMap(m_terrain.get());
     m_grid->SetPresetSpots(&m_presetSpots);
     // An effect list goes before the iso layer it is drawn by.
-    if (m_effects != nullptr && &GetMapEffects() == m_effects.get()) SetMapEffects(nullptr);
     m_effects.reset();
     m_iso = std::make_unique<CIsoRenderer>(record.GetMapWidth(), record.GetMapHeight(),
-                                           CMapElement::kTileWidth, CMapElement::kTileHeight);
+                                           CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_effects = MakeMapEffects(m_iso.get());
-    if (m_effects != nullptr) SetMapEffects(m_effects.get());
     m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
     // The terrain draws under the iso layer.
     auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
@@ -430,7 +452,7 @@ void CGameMap::RemoveHomeWorkers(int kind, int n, int homeId) {
             continue;
         }
         if (kind == CWorker::kFairy) {
-            GetFairyManager().AddFairies(-1, w->IsBlond());
+            m_session.fairyManager.AddFairies(-1, w->IsBlond());
             w->AbandonTarget();
         }
         w->Unload();
@@ -622,6 +644,11 @@ void CGameMap::ForgetPressedObject(const CVisualMapObject* object) {
     if (m_pressedObject == object) m_pressedObject = nullptr;
     if (m_touchTarget == object) m_touchTarget = nullptr;
     if (m_touchedWorker == object) m_touchedWorker = nullptr;
+}
+
+IMapEffects& CurrentMapEffects() {
+    static MapEffectsNow effects;
+    return effects;
 }
 
 }  // namespace game

@@ -88,6 +88,9 @@ public:
     // not the player's (`isTown` false) is read-only.
     void CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<IGroundMap> terrain, bool isTown);
     Session& GetSession() const { return m_session; }
+    // The effect list it made over its iso renderer (the registered maker's),
+    // else null; the game's session plays the shown map's.
+    IMapEffects* GetOwnEffects() const { return m_effects.get(); }
     CMapCamera* GetCamera() const { return m_camera.get(); }
     COccupancyGrid* GetOccupancyGrid() const { return m_grid.get(); }
     CIsoRenderer* GetIsoRenderer() const { return m_iso.get(); }
@@ -435,5 +438,10 @@ private:
     // The town's effect list, registered as the map effects while it lives.
     std::unique_ptr<IMapEffects> m_effects;
 };
+
+// The map effects the game's session answers with: one object for the whole
+// run that plays the effect list of the town map shown now (its own, see
+// GetOwnEffects), the null form while there is none.
+IMapEffects& CurrentMapEffects();
 
 }  // namespace game

@@ -19,7 +19,6 @@
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
 #include "game/map/DangerAreaFx.h"
-#include "game/map/ExplorationHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
 #include "game/map/IsoDrawBackend.h"
@@ -95,7 +94,7 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
         }
     }
     if (creaturesLeft) {
-        GetExplorationHost().RefreshExploration(*tile);
+        m_session.explorationHost.RefreshExploration(*tile);
         return;
     }
     tile->SetKind(CWorldManager::kClearedIsland);
@@ -104,7 +103,7 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
         m_camera->ScrollTo(
             m_iso->TileToIso(m_townRecord->GetMapWidth() / 2, m_townRecord->GetMapHeight() / 2), 1000);
     }
-    GetExplorationHost().OnIslandChanged(*tile);
+    m_session.explorationHost.OnIslandChanged(*tile);
     CMapElement* flower = FindElementByTemplateId(kFlowerTemplate);
     ITownPlayer& player = m_session.townPlayer;
     if (!player.IsIdRecorded(kExplorationMinigameId) && flower != nullptr) {
@@ -119,7 +118,7 @@ void CGameMap::ConvertIslandToTown() {
     CHexaTileEntity* tile = GetIslandTile();
     if (tile == nullptr) return;
     tile->SetKind(CWorldManager::kTownIsland);
-    GetExplorationHost().OnIslandChanged(*tile);
+    m_session.explorationHost.OnIslandChanged(*tile);
     EndExploration(true);
 }
 
@@ -129,11 +128,11 @@ void CGameMap::EndExploration(bool won) {
     const int elapsed = static_cast<int>(GetGameTime() - m_session.townPlayer.GetMinigameStartTime());
     CountAchievement(m_session.townPlayer, won ? kWonAchievementKind : kLostAchievementKind);
     if (won) {
-        GetExplorationHost().TrackEvent(
+        m_session.explorationHost.TrackEvent(
             kWonEvent, {m_exploration.coins, m_exploration.energy, kExplorationTrackingValue, elapsed,
                         m_exploration.experience});
     } else {
-        GetExplorationHost().TrackEvent(kLostEvent, {kExplorationTrackingValue, elapsed});
+        m_session.explorationHost.TrackEvent(kLostEvent, {kExplorationTrackingValue, elapsed});
     }
 }
 
@@ -141,7 +140,7 @@ void CGameMap::OnExplorationLost() {
     if (m_explorationEnded) return;
     SetPaused(true);
     SetReadOnly(true);
-    GetExplorationHost().ShowPopup("STR_POP_EXPLORATION_LOSE", [this]() { AbandonIsland(); });
+    m_session.explorationHost.ShowPopup("STR_POP_EXPLORATION_LOSE", [this]() { AbandonIsland(); });
     EndExploration(false);
 }
 
@@ -159,7 +158,7 @@ void CGameMap::AbandonIsland() {
     }
     // The island is plain again before the town state replaces this map.
     if (CHexaTileEntity* tile = GetIslandTile()) tile->SetKind(CWorldManager::kPlainIsland);
-    GetExplorationHost().LoadHomeMap();
+    m_session.explorationHost.LoadHomeMap();
 }
 
 void CGameMap::ReportCreatureDistance(float distance) {
@@ -172,7 +171,7 @@ void CGameMap::ReportCreatureDistance(float distance) {
 void CGameMap::StartCloudCurtain() {
     const float width = m_iso != nullptr ? m_iso->GetScreenWidth() : 0.0f;
     const float height = m_iso != nullptr ? m_iso->GetScreenHeight() : 0.0f;
-    m_curtain = std::make_unique<CCloudCurtain>(width, height, GetExplorationHost().GetUIScale());
+    m_curtain = std::make_unique<CCloudCurtain>(width, height, m_session.explorationHost.GetUIScale());
 }
 
 bool CGameMap::IsCurtainCovering() const {

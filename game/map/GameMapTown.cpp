@@ -152,7 +152,7 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
     // The buildings take the wonder total the manager holds from before the load.
-    SetWonderTotalBonus(GetWonderManager().GetTotalBonus());
+    SetWonderTotalBonus(m_session.wonderManager.GetTotalBonus());
     // Wonders last, so their area bonus reaches the buildings already there.
     std::stable_partition(records.begin(), records.end(),
                           [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
@@ -297,7 +297,7 @@ void CGameMap::LoadTownFile() {
 }
 
 void CGameMap::OnZoneRevealed() {
-    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand();
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->ReportNewlyOnLand(m_session);
 }
 
 void CGameMap::SetUpTowersAndWonders() {
@@ -312,7 +312,7 @@ void CGameMap::SetUpTowersAndWonders() {
         if (towers != nullptr) towers->AddTower(element);
     }
     std::vector<std::shared_ptr<const CJewelTowerTemplateEntity>> sites;
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = m_session.wonderManager;
     wonders.ClearWonderTemplates();
     static const CTemplateManager::Map kNoTemplates;
     const CTemplateManager* templates = CTemplateManager::GetInstance();

@@ -6,12 +6,12 @@
 
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TownGround.h"
@@ -37,24 +37,7 @@ std::uint32_t RandomDraw() {
     return v;
 }
 
-class NullTownAudio : public ITownAudio {
-public:
-    void PlaySoundGroup(int, int, int) override {}
-    bool IsMusicPlaying() const override { return false; }
-};
-
-NullTownAudio g_nullAudio;
-ITownAudio* g_audio = nullptr;
-
 }  // namespace
-
-ITownAudio& GetTownAudio() {
-    return g_audio != nullptr ? *g_audio : g_nullAudio;
-}
-
-void SetTownAudio(ITownAudio* audio) {
-    g_audio = audio;
-}
 
 void CGameMap::Update(int elapsedMs) {
     const int countdown = m_boostCountdown != nullptr ? *m_boostCountdown : 0;
@@ -95,12 +78,12 @@ void CGameMap::Update(int elapsedMs) {
     if (!m_ambienceStarted && (m_townInput == nullptr || m_townInput->CanStartAmbience())) {
         m_ambienceStarted = true;
         const bool town = m_islandKind == 3 && m_islandIndex <= 255;
-        GetTownAudio().PlaySoundGroup(town ? 4 : 5, 1, 1);
+        m_session.townAudio.PlaySoundGroup(town ? 4 : 5, 1, 1);
     }
     UpdateExplorationFx(elapsedMs);
     Flyover(elapsedMs);
-    GetMapEffects().Update(elapsedMs);
-    GetFlyingIcons().Update(elapsedMs);
+    m_session.mapEffects.Update(elapsedMs);
+    m_session.flyingIcons.Update(elapsedMs);
     if (m_iso != nullptr) m_iso->Update(elapsedMs);
     m_camera->Update(elapsedMs);
 }
@@ -114,7 +97,7 @@ void CGameMap::Draw() {
     }
     DrawExplorationFx(false);
     if (m_iso != nullptr) m_iso->Draw();
-    GetFlyingIcons().Draw();
+    m_session.flyingIcons.Draw();
     DrawExplorationFx(true);
 }
 
@@ -143,9 +126,9 @@ void CGameMap::Flyover(int elapsedMs) {
     const std::uint32_t v = RandomDraw();
     const float offsetY = static_cast<float>(-150 - RandomRange(0, 100));
     if ((v & 4u) != 0) {
-        GetMapEffects().CreateFx(2, b, a, 0.0f, offsetY);
+        m_session.mapEffects.CreateFx(2, b, a, 0.0f, offsetY);
     } else {
-        GetMapEffects().CreateFx(1, a, b, 0.0f, offsetY);
+        m_session.mapEffects.CreateFx(1, a, b, 0.0f, offsetY);
     }
     m_flyoverTimer = 5000 + RandomRange(0, 5000);
 }
@@ -180,7 +163,7 @@ void CGameMap::WarmUp() {
 
 void CGameMap::UpdateMusic() {
     const std::int64_t now = GetGameTime();
-    ITownAudio& audio = GetTownAudio();
+    ITownAudio& audio = m_session.townAudio;
     if (!audio.IsMusicPlaying() && (m_nextMusicTime == 0 || now > m_nextMusicTime)) {
         m_nextMusicTime = kMusicPlaying;
         const int group = m_islandKind == 3 ? 0 : 1;
@@ -191,7 +174,7 @@ void CGameMap::UpdateMusic() {
 }
 
 void CGameMap::RestartMusic() {
-    if (GetTownAudio().IsMusicPlaying()) return;
+    if (m_session.townAudio.IsMusicPlaying()) return;
     m_nextMusicTime = 0;
     UpdateMusic();
 }

@@ -8,6 +8,8 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -15,14 +17,10 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
-#include "game/map/HomeWorkers.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
@@ -53,25 +51,7 @@ std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap
     return std::make_unique<CHouse>(record, map);
 }
 
-class NullHomeWorkers : public IHomeWorkers {
-public:
-    std::unique_ptr<CWorker> CreateHomeWorker(int /*workerType*/, const CMapElement& /*home*/) override {
-        return nullptr;
-    }
-};
-
-NullHomeWorkers g_nullHomeWorkers;
-IHomeWorkers* g_homeWorkers = nullptr;
-
 }  // namespace
-
-IHomeWorkers& GetHomeWorkers() {
-    return g_homeWorkers != nullptr ? *g_homeWorkers : g_nullHomeWorkers;
-}
-
-void SetHomeWorkers(IHomeWorkers* workers) {
-    g_homeWorkers = workers;
-}
 
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
@@ -268,7 +248,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_state == 0) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (m_state != 1) return;
@@ -283,7 +263,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
         wallet.Apply(
             {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
         ShowCollectFx(kEnergyFx, -kCollectEnergy);
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
@@ -298,7 +278,7 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
 }
 
 void CHouse::OpenMinigameScreen() {
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (IsPond() && screens.CanOpenPond()) {
         CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
         if (giver != nullptr) screens.OpenPond(*giver, IsMarked() ? kPondMarkedVariant : kPondVariant);
@@ -321,7 +301,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     Record().SetHouseShort1(0);
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
-        IFlyingIconManager& icons = GetFlyingIcons();
+        IFlyingIconManager& icons = GetSession().flyingIcons;
         icons.AddIcons(ProductionWithBonus(t->GetProductAmount(), GetBonusPercent()),
                        t->GetProductMoneyKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
@@ -353,7 +333,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
         m_state = 0;
     }
     // The wonders requiring this building learn of it.
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = GetSession().wonderManager;
     wonders.OnBuildingFinished(GetTemplateId());
     if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }
@@ -365,7 +345,7 @@ bool CHouse::CanReceiveWorker() const {
 bool CHouse::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state == 1;
@@ -375,7 +355,7 @@ bool CHouse::CanReceiveSpell(int spell) const {
 void CHouse::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if ((kind & 0xFF) == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 
@@ -421,7 +401,8 @@ void CHouse::SpawnResidents() {
     const int count = std::max(1, GetPopulation() / std::max(ratio, 1));
     if (GetMap() != nullptr && GetMap()->IsOnTownIsland()) {
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<CWorker> resident = GetHomeWorkers().CreateHomeWorker(GetWorkerType(), *this);
+            std::unique_ptr<CWorker> resident(
+                GetSession().homeWorkers.CreateHomeWorker(GetWorkerType(), *this));
             if (resident != nullptr) GetMap()->AddWorker(std::move(resident));
         }
     }

@@ -1,11 +1,10 @@
 #include "game/map/IsoDrawBackend.h"
 
+#include "game/contracts/FontText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/MapParticles.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {
@@ -17,6 +16,7 @@ bool g_fullSizeText = false;
 
 class GraphicsDrawBackend : public IIsoDrawBackend {
 public:
+    explicit GraphicsDrawBackend(IFontText& fonts) : m_fonts(fonts) {}
     void DrawSprite(SpritePlayer& sprite) override { sprite.Draw(); }
     void DrawShade(const BatchQuad& quad, float x, float y, float zoom) override {
         QuadBatch::AddQuad(quad, x, y, zoom, nullptr, 0);
@@ -42,7 +42,7 @@ public:
     }
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override {
-        IFontText& fonts = GetFontText();
+        IFontText& fonts = m_fonts;
         const StringMgr* strings = StringMgr::GetInstance();
         TextDraw draw;
         draw.x = x;
@@ -52,28 +52,25 @@ public:
         draw.size = g_fullSizeText ? 1.0f : 0.5f;
         fonts.DrawString(fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0), text, draw);
     }
-};
 
-IMapParticleFactory* g_particles = nullptr;
+private:
+    IFontText& m_fonts;
+};
 
 }  // namespace
 
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts) {
+    return std::make_unique<GraphicsDrawBackend>(fonts);
+}
+
 IIsoDrawBackend& GetGraphicsDrawBackend() {
-    static GraphicsDrawBackend backend;
+    static GraphicsDrawBackend backend(NullFontText());
     return backend;
 }
 
 void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText) {
     g_painter = painter;
     g_fullSizeText = fullSizeText;
-}
-
-IMapParticleFactory* GetMapParticleFactory() {
-    return g_particles;
-}
-
-void SetMapParticleFactory(IMapParticleFactory* factory) {
-    g_particles = factory;
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 // without GL.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "master_libs/Kesto/core/Vector.h"
@@ -17,6 +18,7 @@ class Painter;
 namespace game {
 
 class BatchQuad;
+class IFontText;
 class SpritePlayer;
 
 class IIsoDrawBackend {
@@ -50,7 +52,9 @@ public:
 
 // Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim,
 // solid shapes through the painter the game registers (none: not painted)
-// and texts through the registered font text.
+// and texts with the fonts it is made with (a map's: its session's).
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts);
+// The graphics backend of objects on no map: it draws no text.
 IIsoDrawBackend& GetGraphicsDrawBackend();
 // The game's painter (not owned; null: solid shapes are not painted) and its
 // display flag: texts drawn at scale 1 when set, else 0.5.

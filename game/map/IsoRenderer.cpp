@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/contracts/Session.h"
 #include "game/core/graphics/BatchQuad.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/VisualMapObject.h"
@@ -28,16 +29,22 @@ std::uint32_t WithAlpha(std::uint32_t color, int alpha) {
 
 }  // namespace
 
-CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight)
+CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, Session* session)
     : m_tileWidth(tileWidth),
       m_tileHeight(tileHeight),
       m_gridWidth(gridWidth),
       m_gridHeight(gridHeight),
       m_validShade(MakeShade(kValidShadeColor)),
       m_invalidShade(MakeShade(kInvalidShadeColor)),
-      m_backend(&GetGraphicsDrawBackend()) {}
+      m_session(session),
+      m_graphics(session != nullptr ? MakeGraphicsDrawBackend(session->fontText) : nullptr),
+      m_backend(m_graphics != nullptr ? m_graphics.get() : &GetGraphicsDrawBackend()) {}
 
 CIsoRenderer::~CIsoRenderer() = default;
+
+Session& CIsoRenderer::GetSession() const {
+    return m_session != nullptr ? *m_session : NullSession();
+}
 
 void CIsoRenderer::SetScreenSize(float width, float height) {
     m_screenWidth = width;
@@ -45,7 +52,8 @@ void CIsoRenderer::SetScreenSize(float width, float height) {
 }
 
 void CIsoRenderer::SetDrawBackend(IIsoDrawBackend* backend) {
-    m_backend = backend != nullptr ? backend : &GetGraphicsDrawBackend();
+    if (backend == nullptr) backend = m_graphics != nullptr ? m_graphics.get() : &GetGraphicsDrawBackend();
+    m_backend = backend;
 }
 
 void CIsoRenderer::AddObject(CVisualMapObject* object) {

@@ -19,6 +19,7 @@ namespace game {
 class BatchQuad;
 class CVisualMapObject;
 class IIsoDrawBackend;
+struct Session;
 
 class CIsoRenderer : public Drawable2D {
 public:
@@ -26,13 +27,16 @@ public:
     static constexpr std::uint32_t kInvalidShadeColor = 0xA03442E3u;
 
     // Makes both shade quads ("whiteshade.tga"; without the texture they
-    // paint nothing).
-    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight);
+    // paint nothing). `session` (not owned; none: the null session) is its
+    // map's: the objects it draws answer through it, and its graphics
+    // backend draws texts with its fonts.
+    CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int tileHeight, Session* session = nullptr);
     // Forgets the objects without deleting them.
     ~CIsoRenderer() override;
     CIsoRenderer(const CIsoRenderer&) = delete;
     CIsoRenderer& operator=(const CIsoRenderer&) = delete;
 
+    Session& GetSession() const;
     int GetTileWidth() const { return m_tileWidth; }
     int GetTileHeight() const { return m_tileHeight; }
     int GetGridWidth() const { return m_gridWidth; }
@@ -42,7 +46,7 @@ public:
     void SetScreenSize(float width, float height);
     float GetScreenWidth() const { return m_screenWidth; }
     float GetScreenHeight() const { return m_screenHeight; }
-    // Where drawing goes (not owned); null restores the graphics backend.
+    // Where drawing goes (not owned); null restores its graphics backend.
     void SetDrawBackend(IIsoDrawBackend* backend);
     IIsoDrawBackend& GetDrawBackend() const { return *m_backend; }
     // Called first by RemoveObject, so the town map forgets the object.
@@ -101,6 +105,8 @@ private:
 
     float m_screenWidth = 0.0f;
     float m_screenHeight = 0.0f;
+    Session* m_session;
+    std::unique_ptr<IIsoDrawBackend> m_graphics;
     IIsoDrawBackend* m_backend;
     std::function<void(CVisualMapObject*)> m_removeListener;
     std::uint64_t m_nextSequence = 0;

@@ -7,9 +7,11 @@
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/graphics/GameFiles.h"
@@ -17,12 +19,9 @@
 #include "game/map/Constructable.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapHost.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -180,13 +179,14 @@ int CJewelTower::TemplateTracking(int which) const {
 
 void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
     if (IsOnLand() && IsReadyToCollect()) {
-        GetFlyingIcons().AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false, false);
+        GetSession().flyingIcons.AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false,
+                                          false);
         if (CJewelTowerEntity* record = Record())
             record->SetUpgradeStartTime(static_cast<std::int32_t>(Now()));
         HideStatus();
         return;
     }
-    GetTowerScreens().OpenUpgradeWindow(*this);
+    GetSession().towerScreens.OpenUpgradeWindow(*this);
 }
 
 bool CJewelTower::CanBeClicked() const {
@@ -262,11 +262,11 @@ void CJewelTower::TryUpgrade() {
             PayCoinsAndUpgrade(price, next);
             return;
         }
-        GetTowerScreens().RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
         // The offer may outlive this tower (a town reload): it finds the
         // tower again by its id, and does nothing when it is gone.
         const int id = GetEntity().GetElementId();
-        GetTowerScreens().ShowInsufficientCoins(price, [id, price, next] {
+        GetSession().towerScreens.ShowInsufficientCoins(price, [id, price, next] {
             const CTowerManager* towers = CTowerManager::GetInstance();
             if (CJewelTower* tower = towers != nullptr ? towers->FindTower(id) : nullptr)
                 tower->PayCoinsAndUpgrade(price, next);
@@ -275,17 +275,17 @@ void CJewelTower::TryUpgrade() {
     }
     const int price = GetRubyPrice(next);
     if (wallet.GetMoney(kRubies) < price) {
-        GetTowerScreens().RemoveUpgradeWindow(*this);
-        GetTowerScreens().ShowNoRubies(price);
+        GetSession().towerScreens.RemoveUpgradeWindow(*this);
+        GetSession().towerScreens.ShowNoRubies(price);
         return;
     }
     wallet.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* level = Level(next);
-    GetMapHost().TrackEventValues(kRubyUpgradeEvent,
-                                  {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
-                                   level != nullptr ? level->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(
+        kRubyUpgradeEvent, {wallet.GetMoney(kRubies), TemplateTracking(0), TemplateTracking(1), price,
+                            level != nullptr ? level->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
@@ -293,9 +293,9 @@ void CJewelTower::PayCoinsAndUpgrade(int price, int level) {
         {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kCoins});
     Upgrade();
     const CJewelTowerUpgradeTemplateEntity* t = Level(level);
-    GetMapHost().TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
-                                                      t != nullptr ? t->GetTrackingItemId() : 0});
-    GetMapHost().SaveGame();
+    GetSession().mapHost.TrackEventValues(kCoinUpgradeEvent, {price, TemplateTracking(0), TemplateTracking(1),
+                                                              t != nullptr ? t->GetTrackingItemId() : 0});
+    GetSession().mapHost.SaveGame();
 }
 
 void CJewelTower::Upgrade() {

@@ -13,26 +13,25 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/ItemDrops.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -50,16 +49,16 @@ constexpr std::uint32_t kBarTextColour = 0xFF1B528Au;
 // Narrower screens show the status icons at half size.
 constexpr float kSmallScreenWidth = 500.0f;
 
-const char* StatusIconFile() {
-    return GetMapHost().IsLargeScreen() ? kLargeStatusIconFile : kStatusIconFile;
+const char* StatusIconFile(const IMapHost& host) {
+    return host.IsLargeScreen() ? kLargeStatusIconFile : kStatusIconFile;
 }
 
 // The sprite file and the background and fill animations of bar type 0 to
 // 3; false for any other type.
-bool BarFrames(int type, SElementBarSpec& spec) {
+bool BarFrames(const IMapHost& host, int type, SElementBarSpec& spec) {
     static constexpr int kFrames[4][2] = {{3, 6}, {0, 3}, {12, 15}, {24, 27}};
     if (type < 0 || type > 3) return false;
-    spec.file = type == 1 ? "ui/energy_bar.bsprite" : StatusIconFile();
+    spec.file = type == 1 ? "ui/energy_bar.bsprite" : StatusIconFile(host);
     spec.backgroundAnimation = kFrames[type][0];
     spec.fillAnimation = kFrames[type][1];
     return true;
@@ -194,7 +193,7 @@ void CMapElement::Draw(float originX, float originY, float zoom, TDrawLayer laye
 
 void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector2f& s, float zoom) {
     // A popup over the map leaves only the bonus texts.
-    if (!GetMapHost().IsPopupStateCurrent()) {
+    if (!GetSession().mapHost.IsPopupStateCurrent()) {
         if (m_marked) DrawMarkArrow(backend, s, zoom);
         if (m_statusIconShown && m_statusIcon != nullptr) {
             const int barAlpha = m_progressBar != nullptr ? m_progressBar->GetAlpha() : 0;
@@ -218,11 +217,11 @@ void CMapElement::DrawStatus(IIsoDrawBackend& backend, const kesto::core::Vector
     char buffer[32];
     if (m_previewBonus >= 1 && !HostsMinigame()) {
         std::snprintf(buffer, sizeof buffer, "+%d %%", m_bonusPercent + m_previewBonus);
-        GetFontText().DrawString(LanguageFont(2), buffer, text);
+        GetSession().fontText.DrawString(LanguageFont(2), buffer, text);
     }
     if (m_ownPreviewBonus >= 1) {
         std::snprintf(buffer, sizeof buffer, "+%d %%", m_ownPreviewBonus);
-        GetFontText().DrawString(LanguageFont(2), buffer, text);
+        GetSession().fontText.DrawString(LanguageFont(2), buffer, text);
     }
 }
 
@@ -234,20 +233,20 @@ void CMapElement::DrawProgressBar(const kesto::core::Vector2f& s, float zoom) {
     const float y = s.y + zoom * m_spriteRect.min.y - height;
     m_progressBar->Draw(x, y);
     if (m_barText.empty() || !m_hasBarFont) return;
-    const float f = GetMapHost().IsLargeScreen() ? 2.0f : 1.0f;
+    const float f = GetSession().mapHost.IsLargeScreen() ? 2.0f : 1.0f;
     TextDraw text;
     text.x = x + width / 2.0f;
     text.y = y + height * m_textScale * 0.5f + 3.0f * f;
     text.flags = kTextCentre | kTextMiddle;
     text.colour = kBarTextColour;
     text.size = f * m_textScale;
-    GetFontText().DrawString(m_barFont, m_barText, text);
+    GetSession().fontText.DrawString(m_barFont, m_barText, text);
 }
 
 void CMapElement::ShowProgressBar(int value, int maximum, int type, const char* text, const char* font) {
     if (m_map != nullptr && m_map->IsReadOnly() && m_map->IsOnTownIsland()) return;
     SElementBarSpec spec;
-    if (!BarFrames(type, spec)) return;
+    if (!BarFrames(GetSession().mapHost, type, spec)) return;
     spec.maximum = static_cast<float>(maximum);
     if (m_progressBar != nullptr) {
         if (type != m_barType) {
@@ -282,17 +281,17 @@ void CMapElement::FadeOutProgressBar() {
 
 void CMapElement::ShowInfoWindow() {
     if (m_infoWindowOpen) return;
-    GetElementScreens().ShowInfoWindow(*this);
+    GetSession().elementScreens.ShowInfoWindow(*this);
     FadeOutProgressBar();
 }
 
-std::string CMapElement::LanguageFont(int slot) {
+std::string CMapElement::LanguageFont(int slot) const {
     const StringMgr* strings = StringMgr::HasInstance() ? StringMgr::GetInstance() : nullptr;
-    return GetFontText().GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
+    return GetSession().fontText.GetFontName(slot, strings != nullptr ? strings->GetLanguage() : 0);
 }
 
-float CMapElement::DeviceTextScale() {
-    const IMapHost& host = GetMapHost();
+float CMapElement::DeviceTextScale() const {
+    const IMapHost& host = GetSession().mapHost;
     if (host.IsLargeScreen()) return 2.0f;
     return host.IsTablet() ? 1.0f : 0.5f;
 }
@@ -443,7 +442,8 @@ void CMapElement::ShowStatusIcon(int animation) {
     m_statusIconAnimation = animation;
     if (m_map == nullptr || m_map->IsReadOnly() || m_map->GetVisitMode() != 0) return;
     if (m_statusIcon == nullptr)
-        m_statusIcon = std::make_unique<SpritePlayer>(kesto::String(StatusIconFile()), 0.0f, 0.0f);
+        m_statusIcon =
+            std::make_unique<SpritePlayer>(kesto::String(StatusIconFile(GetSession().mapHost)), 0.0f, 0.0f);
     m_statusIcon->SetAnim(animation, true);
     m_statusIconShown = true;
 }
@@ -641,7 +641,7 @@ void CMapElement::ShowCollectFx(int kind, int amount) {
     int row = 0;
     float offsetY = 0.0f;
     GetCornerFx(column, row, offsetY);
-    GetMapEffects().ShowCollectFx(kind, amount, column, row, 0.0f, offsetY);
+    GetSession().mapEffects.ShowCollectFx(kind, amount, column, row, 0.0f, offsetY);
 }
 
 void CMapElement::ShowFxAtCorner(int kind) {
@@ -649,11 +649,11 @@ void CMapElement::ShowFxAtCorner(int kind) {
     int row = 0;
     float offsetY = 0.0f;
     GetCornerFx(column, row, offsetY);
-    GetMapEffects().CreateFx(kind, column, row, 0.0f, offsetY);
+    GetSession().mapEffects.CreateFx(kind, column, row, 0.0f, offsetY);
 }
 
 void CMapElement::SpawnParticleFx(const char* name) {
-    GetMapEffects().SpawnParticleFx(name, m_record->GetTileX(), m_record->GetTileY());
+    GetSession().mapEffects.SpawnParticleFx(name, m_record->GetTileX(), m_record->GetTileY());
 }
 
 namespace {
@@ -674,7 +674,7 @@ bool CMapElement::TryDropCollectible(bool forced) {
     if (t->GetCollectionId() <= 0) return false;
     const int item = GetSession().itemDrops.PickCollectionItem(t->GetCollectionId());
     if (item < 0) return false;
-    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    GetSession().flyingIcons.AddItemIcon(GetPosition(), item, 1, false);
     return true;
 }
 
@@ -683,7 +683,7 @@ bool CMapElement::TryDropInventoryItem(bool forced) {
     if (t == nullptr || !DropRolls(t->GetItemDropChance(), forced)) return false;
     const int item = GetSession().itemDrops.PickInventoryItem(t->GetItemTemplateId());
     if (item < 0) return false;
-    GetFlyingIcons().AddItemIcon(GetPosition(), item, 1, false);
+    GetSession().flyingIcons.AddItemIcon(GetPosition(), item, 1, false);
     return true;
 }
 

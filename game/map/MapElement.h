@@ -219,7 +219,7 @@ public:
     CGameMap* GetMap() const { return m_map; }
     // The contracts the element calls: its map's session, or the null
     // session for an element without a map.
-    Session& GetSession() const;
+    Session& GetSession() const override;
     // The next town update deletes an element so marked.
     void MarkForRemoval() { m_markedForRemoval = true; }
     bool IsMarkedForRemoval() const { return m_markedForRemoval; }
@@ -264,9 +264,9 @@ protected:
     // The scale of the bar's text (0.7; mines draw theirs smaller).
     void SetTextScale(float textScale) { m_textScale = textScale; }
     // Text sizes by device: 0.5 on a phone, 1 on a tablet, 2 on a large screen.
-    static float DeviceTextScale();
+    float DeviceTextScale() const;
     // The font of slot 0, 1 or 2 (the fourth font) of the current language.
-    static std::string LanguageFont(int slot);
+    std::string LanguageFont(int slot) const;
 
     SpritePlayer* m_overlay = nullptr;  // owned by the subclass that sets it
     kesto::core::Rectf m_spriteRect;

@@ -5,21 +5,21 @@
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
+#include "game/contracts/BuildingActions.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
 #include "game/map/ElementBar.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {
@@ -197,7 +197,7 @@ bool CMineralSource::CanReceiveWorker() const {
 
 bool CMineralSource::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     if (spell.kind == 1) return IsInConstruction();
     if (spell.kind == 3) return !IsInConstruction() && m_ready == 0 && spell.targetType == GetTemplateType();
     return false;
@@ -205,7 +205,8 @@ bool CMineralSource::CanReceiveSpell(int spellId) const {
 
 void CMineralSource::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    if (GetBuildingActions().FindSpell(spellId, spell) && spell.kind == 1) OnConstructionFinished(true);
+    if (GetSession().buildingActions.FindSpell(spellId, spell) && spell.kind == 1)
+        OnConstructionFinished(true);
 }
 
 void CMineralSource::LoadSprite() {
@@ -285,7 +286,7 @@ void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     const CMineralSourceTemplateEntity* t = MineTemplate();
     const int amount = t != nullptr ? t->GetMineInt1() : 0;
     const int kind = t != nullptr ? t->GetMineInt2() : 0;
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(CollectIcons(amount, m_collectBonus, GetBonusPercent()), kind, GetPosition(), false,
                    false);
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
@@ -293,14 +294,14 @@ void CMineralSource::CollectMeInstantly(ECollectSpecialAction action) {
     RecordForEdit().SetMiningSteps(0);
     SetLoadText(0, m_capacity);
     if (!IsWaitingForActionPoint()) SetState(0);
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (action == 0) {
         actions.RandomDrops(*this, false, false);
     } else if (action == 2) {
         actions.RandomDrops(*this, true, true);
     } else if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
         actions.RandomDrops(*this, false, false);
     }
     CountCollection();
@@ -326,7 +327,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (m_ready == 0) {
-        GetBuildingActions().OpenMineUpgrade(*this);
+        GetSession().buildingActions.OpenMineUpgrade(*this);
         return;
     }
     if (stage == kClickStart) {
@@ -334,7 +335,7 @@ void CMineralSource::OnDefaultClick(EEventScheduling stage) {
             pendingClickState = 1;
             wallet.Apply(
                 {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
-            GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
+            GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kCollectEnergy);
         } else {
             pendingClickState = 0;
             ShowStatusIcon(kStatusReady);
@@ -362,7 +363,7 @@ void CMineralSource::Draw(float originX, float originY, float zoom, TDrawLayer l
         const std::string label = StringMgr::HasInstance()
                                       ? StringMgr::GetInstance()->GetString(kesto::String(kUpgradeLabelKey))
                                       : std::string(kUpgradeLabelKey);
-        GetFontText().DrawString(LanguageFont(1), label, text);
+        GetSession().fontText.DrawString(LanguageFont(1), label, text);
     }
     if (IsInConstruction() || m_overlaySprite == nullptr) return;
     const kesto::core::Vector2f at = GetScreenPositionAt(originX, originY, zoom);

@@ -6,18 +6,17 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/FrameRectArea.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
@@ -85,7 +84,7 @@ int CPlant::ComputeState() const {
     // Whole seconds of the clock; a planting time still ahead counts as
     // none elapsed rather than as a wrapped, huge span.
     const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-    const std::int64_t now = static_cast<std::uint32_t>(GetBuildingActions().Now());
+    const std::int64_t now = static_cast<std::uint32_t>(GetSession().buildingActions.Now());
     return StateAt(std::max<std::int64_t>(now - planted, 0), GrowMinutes(),
                    t != nullptr ? t->GetWiltMinutes() : 0);
 }
@@ -151,7 +150,7 @@ int CPlant::ProcessPendingClick() {
 void CPlant::OnFirstCreation() {
     CMapElement::OnFirstCreation();
     SetState(kEmpty);
-    GetBuildingActions().PlaySound(kPlaceSound);
+    GetSession().buildingActions.PlaySound(kPlaceSound);
 }
 
 void CPlant::AddToMap() {
@@ -214,7 +213,7 @@ CMapElement::SEntrance CPlant::GetEntranceCell() const {
 
 void CPlant::OnWorkerVisit(unsigned /*workerId*/) {
     if (m_state != kSeeded && m_state <= kReady) return;
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetPlantTime(static_cast<double>(GetSession().buildingActions.Now()));
     SetState(kFirstHalf);
 }
 
@@ -224,7 +223,7 @@ bool CPlant::CanReceiveWorker() const {
 
 bool CPlant::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     const bool growable = m_state != kEmpty && m_state != kReady && m_state != kWilted;
     if (spell.kind == 4) return growable;
     if (spell.kind == 0) return growable && GetTemplateType() == spell.targetType;
@@ -233,7 +232,7 @@ bool CPlant::CanReceiveSpell(int spellId) const {
 
 void CPlant::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (!actions.FindSpell(spellId, spell)) return;
     if (spell.kind == 0) {
         m_spellInFlight = actions.CastSpellFx(
@@ -245,7 +244,7 @@ void CPlant::ReceiveSpell(int spellId) {
 
 void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
     m_spellInFlight = false;
-    const std::int64_t now = GetBuildingActions().Now();
+    const std::int64_t now = GetSession().buildingActions.Now();
     if (m_state == kSeeded) RecordForEdit().SetPlantTime(static_cast<double>(now));
     if (cast) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
     const int before = m_state;
@@ -266,7 +265,8 @@ void CPlant::OnGrowthSpellDone(bool cast, int itemId) {
 void CPlant::GrowInstantly(bool notifyQuest, int itemId) {
     m_spellInFlight = false;
     SetState(kReady);
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now() - GrowMinutes() * 60));
+    RecordForEdit().SetPlantTime(
+        static_cast<double>(GetSession().buildingActions.Now() - GrowMinutes() * 60));
     if (notifyQuest) GetSession().questEvents.NotifyEvent(kSpellQuestEvent, itemId, 1);
 }
 
@@ -301,7 +301,7 @@ CMapElement::_ProgressInfo CPlant::GetProgressInfo() const {
     info.remaining = info.total;
     if (m_state != kSeeded) {
         const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-        const std::int64_t elapsedMs = (GetBuildingActions().Now() - planted) * 1000;
+        const std::int64_t elapsedMs = (GetSession().buildingActions.Now() - planted) * 1000;
         info.remaining = static_cast<std::int32_t>(std::max<std::int64_t>(0, info.total - elapsedMs));
     }
     info.skipCost = CMarketPricing::GetSkipCost(info.remaining / 1000);
@@ -343,7 +343,7 @@ void CPlant::ReloadSprites() {
 void CPlant::ResetPlot() {
     RecordForEdit().SetTemplateId(kEmptyPlot);
     ReloadSprites();
-    RecordForEdit().SetPlantTime(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetPlantTime(static_cast<double>(GetSession().buildingActions.Now()));
     SetState(kEmpty);
 }
 
@@ -364,7 +364,7 @@ void CPlant::CleanWilted() {
 }
 
 void CPlant::OnDefaultClick(EEventScheduling stage) {
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (m_seeding) {
         // The seeding action ends through its completion.
         if (stage == kClickStart) pendingClickState = 1;
@@ -398,12 +398,12 @@ void CPlant::OnDefaultClick(EEventScheduling stage) {
         wallet.Apply(
             {.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kHarvestEnergy});
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, kHarvestEnergy);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         const CPlantTemplateEntity* t = PlantTemplate();
         if (t != nullptr) {
-            IFlyingIconManager& icons = GetFlyingIcons();
+            IFlyingIconManager& icons = GetSession().flyingIcons;
             icons.AddIcons(t->GetHarvestAmount() * (GetBonusPercent() + 100) / 100, t->GetHarvestMoneyKind(),
                            GetPosition(), false, false);
             icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);

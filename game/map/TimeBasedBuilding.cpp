@@ -3,12 +3,12 @@
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 
 namespace game {
 
@@ -105,7 +105,7 @@ void TimeBasedBuilding::OnDefaultClick(EEventScheduling stage) {
         return;
     }
     if (GetState() == 0) {
-        GetElementScreens().ShowInfoWindow(*this);
+        GetSession().elementScreens.ShowInfoWindow(*this);
         return;
     }
     if (GetState() != 1) return;

@@ -6,6 +6,9 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -13,12 +16,8 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/market/prices/MarketPricing.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -200,7 +199,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     SetProductionStart(static_cast<double>(GetGameTime()));
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     icons.AddIcons(t != nullptr ? t->GetCollectXp() : 0, IFlyingIconManager::kExperience, GetPosition(),
@@ -209,7 +208,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (!IsClickRunning()) SetState(0);
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     TryDropCollectible(action == 2);
     TryDropInventoryItem(action == 2);
@@ -219,7 +218,7 @@ void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
 bool CTimedBuilding::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     if (kind == kSpellFinishConstruction) return IsInConstruction();
     if (kind == kSpellSpeedProduction)
         return !IsInConstruction() && target == GetTemplateType() && m_state != 1;
@@ -229,13 +228,13 @@ bool CTimedBuilding::CanReceiveSpell(int spell) const {
 void CTimedBuilding::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return;
     if (kind == kSpellFinishConstruction) OnConstructionFinished(true);
 }
 
 void CTimedBuilding::OpenMinigameLauncher() {
     pendingClickState = 1;
-    IElementScreens& screens = GetElementScreens();
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetProductionStart(), GetProductionMinutes(),
@@ -245,7 +244,7 @@ void CTimedBuilding::OpenMinigameLauncher() {
 bool CTimedBuilding::StartCollectTap(bool free) {
     if (free) {
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 0);
         return true;
     }
     IPurse& wallet = GetSession().purse;
@@ -256,7 +255,7 @@ bool CTimedBuilding::StartCollectTap(bool free) {
     pendingClickState = 1;
     wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -kCollectEnergy});
     ShowCollectFx(kEnergyFx, -kCollectEnergy);
-    GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+    GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
     return true;
 }
 

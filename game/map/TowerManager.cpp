@@ -2,13 +2,13 @@
 
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/JewelTower.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace {
@@ -82,15 +82,15 @@ std::unique_ptr<game::SpritePlayer> CTowerManager::CreateLevelIcon(int index, in
     return MakePlayer(tower->GetLevelIcon(PictureLevel(level)));
 }
 
-void CTowerManager::ReportNewlyOnLand() {
-    if (game::GetMapQueries().GetVisitMode() != 0) return;
+void CTowerManager::ReportNewlyOnLand(game::Session& session) {
+    if (session.mapQueries.GetVisitMode() != 0) return;
     for (std::size_t i = 0; i < m_towers.size(); ++i) {
         game::CJewelTower* tower = GetTower(static_cast<int>(i));
         if (tower == nullptr || !tower->CheckNewlyOnLand()) continue;
         tower->GetSession().questEvents.NotifyEvent(game::CJewelTower::kOnLandQuest, tower->GetTemplateId(),
                                                     1);
         const CJewelTowerTemplateEntity* t = tower->GetTemplate();
-        game::GetMapHost().TrackEventValues(game::CJewelTower::kOnLandEvent,
-                                            {t != nullptr ? t->GetTrackingItemId() : 0});
+        session.mapHost.TrackEventValues(game::CJewelTower::kOnLandEvent,
+                                         {t != nullptr ? t->GetTrackingItemId() : 0});
     }
 }

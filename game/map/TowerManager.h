@@ -18,6 +18,7 @@ namespace game {
 class CMapElement;
 class CJewelTower;
 class SpritePlayer;
+struct Session;
 }  // namespace game
 
 class CTowerManager : public Singleton<CTowerManager> {
@@ -54,8 +55,9 @@ public:
     std::unique_ptr<game::SpritePlayer> CreateLevelPicture(int index, int level) const;
     std::unique_ptr<game::SpritePlayer> CreateLevelIcon(int index, int level) const;
     // After the land grew: in the player's own town, each tower whose site
-    // has just become the player's raises its quest event and tracking.
-    void ReportNewlyOnLand();
+    // has just become the player's raises its quest event and tracking
+    // (through the town map's session).
+    void ReportNewlyOnLand(game::Session& session);
 
 private:
     std::vector<std::shared_ptr<CJewelTowerTemplateEntity>> m_templates;

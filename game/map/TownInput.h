@@ -48,17 +48,4 @@ public:
     virtual void CollectNow() {}
 };
 
-// The town's sounds: a group of the sound group table and whether music
-// plays. The sound layer registers itself; the null form plays nothing.
-class ITownAudio {
-public:
-    virtual ~ITownAudio() = default;
-    virtual void PlaySoundGroup(int group, int first, int loop) = 0;
-    virtual bool IsMusicPlaying() const = 0;
-};
-
-ITownAudio& GetTownAudio();
-// `audio` (not owned) plays from now on; null restores the null form.
-void SetTownAudio(ITownAudio* audio);
-
 }  // namespace game

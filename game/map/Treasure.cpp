@@ -3,10 +3,10 @@
 #include "datarecords/entities/gen/CTreasureEntity.h"
 #include "datarecords/entities/gen/CTreasureTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -128,7 +128,7 @@ void CTreasure::Update(int elapsedMs) {
 void CTreasure::GiveRewards() {
     const auto* t = dynamic_cast<const CTreasureTemplateEntity*>(GetTemplateEntity());
     if (t == nullptr) return;
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     const kesto::core::Vector2f& at = GetPosition();
     icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, at, false, true);
     icons.AddIcons(t->GetCoinReward(), IFlyingIconManager::kCoins, at, false, true);

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "game/contracts/MapParticles.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapParticles.h"
-#include "game/map/MapQueries.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -26,6 +27,10 @@ CVisualMapObject::CVisualMapObject(CIsoRenderer* renderer) : m_renderer(renderer
 
 CVisualMapObject::~CVisualMapObject() = default;
 
+Session& CVisualMapObject::GetSession() const {
+    return m_renderer != nullptr ? m_renderer->GetSession() : NullSession();
+}
+
 void CVisualMapObject::OnClick() {
     if (m_clickRunning) return;
     const _StatusDescription description = GetStatusDescription();
@@ -34,7 +39,7 @@ void CVisualMapObject::OnClick() {
     m_clickActionPoint = description.actionPoint;
     // 64 bits: the difference must not overflow for any action point.
     const std::int64_t shortLimit = 2000 - static_cast<std::int64_t>(m_clickActionPoint);
-    if (m_clickTotal <= shortLimit || GetMapQueries().GetVisitMode() != 0) {
+    if (m_clickTotal <= shortLimit || GetSession().mapQueries.GetVisitMode() != 0) {
         DispatchClick(kClickActionPoint);
         return;
     }
@@ -194,7 +199,7 @@ kesto::core::Vector2f CVisualMapObject::ScreenToLocal(const kesto::core::Vector2
 }
 
 void CVisualMapObject::DispatchClick(EEventScheduling stage) {
-    const int mode = GetMapQueries().GetVisitMode();
+    const int mode = GetSession().mapQueries.GetVisitMode();
     if (mode == 0) {
         OnDefaultClick(stage);
     } else if (mode == 1) {
@@ -247,7 +252,7 @@ void CVisualMapObject::CollectParticleEmitters() {
     if (m_sprite == nullptr || m_sprite->GetSprite() == nullptr) return;
     m_emitters.clear();
     const kesto::Pellis::ASprite* sprite = m_sprite->GetSprite();
-    IMapParticleFactory* factory = GetMapParticleFactory();
+    IMapParticleFactory& factory = GetSession().mapParticleFactory;
     const int count = sprite->GetFrameRectCount(0);
     for (int i = 0; i < count; ++i) {
         float x = 0.0f;
@@ -255,8 +260,8 @@ void CVisualMapObject::CollectParticleEmitters() {
         float width = 0.0f;
         float height = 0.0f;
         if (!sprite->GetFrameRectData(0, i, x, y, width, height)) continue;
-        if (width != static_cast<float>(kEmitterMarkerWidth) || factory == nullptr) continue;
-        std::unique_ptr<IMapParticleSystem> system = factory->Create(static_cast<unsigned>(height));
+        if (width != static_cast<float>(kEmitterMarkerWidth)) continue;
+        std::unique_ptr<IMapParticleSystem> system = factory.Create(static_cast<unsigned>(height));
         if (system == nullptr) continue;
         system->Play();
         m_emitters.push_back(_PSInfo{std::move(system), x, y});

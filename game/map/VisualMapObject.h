@@ -22,6 +22,7 @@ namespace game {
 class CIsoRenderer;
 class IMapParticleSystem;
 class SpritePlayer;
+struct Session;
 
 class CVisualMapObject {
 public:
@@ -64,6 +65,9 @@ public:
 
     virtual int GetObjectType() const { return kPlainObject; }
     virtual std::pair<int, int> GetColumnAndRow() const = 0;
+    // The contracts it answers through: its renderer's (the map's session);
+    // an object of no renderer has the null session, an element its map's.
+    virtual Session& GetSession() const;
     // The tap: an immediate click, or the start of a timed one.
     virtual void OnClick();
     // Click in the player's own town / in a friend's town (both do nothing).

@@ -6,14 +6,13 @@
 #include "datarecords/entities/gen/CWonderEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/FlyingIcons.h"
-#include "game/map/MapHost.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
@@ -111,7 +110,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
             if (DoBuildStep()) {
                 BecomeProducing();
                 Record().SetProductionStart(static_cast<double>(GetGameTime()));
-                GetWonderManager().UpdateTotalBonus();
+                GetSession().wonderManager.UpdateTotalBonus();
             }
             pendingClickState = 0;
         }
@@ -124,7 +123,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
     }
     if (stage == kClickStart) {
         pendingClickState = 1;
-        GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 0);
+        GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 0);
     } else if (stage == kClickActionPoint) {
         if (pendingClickState != 1) return;
         pendingClickState = 2;
@@ -140,7 +139,7 @@ void CWonder::Collect() {
     Record().SetProductionStart(static_cast<double>(GetGameTime()));
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {
         icons.AddIcons(t->GetRewardAmount(), t->GetRewardKind(), GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
@@ -185,17 +184,18 @@ CMapElement::_ProgressInfo CWonder::GetProgressInfo() const {
 bool CWonder::CanReceiveSpell(int spell) const {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target)) return false;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target)) return false;
     return kind == kSpellFinishConstruction && IsInConstruction();
 }
 
 void CWonder::ReceiveSpell(int spell) {
     int kind = 0;
     int target = 0;
-    if (!GetElementScreens().FindSpell(spell, kind, target) || kind != kSpellFinishConstruction) return;
+    if (!GetSession().elementScreens.FindSpell(spell, kind, target) || kind != kSpellFinishConstruction)
+        return;
     OnConstructionFinished(true);
     HideStatus();
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void CWonder::LoadSprite() {

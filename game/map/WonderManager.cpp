@@ -1,64 +1,44 @@
 #include "game/map/WonderManager.h"
 
 #include <list>
+#include <utility>
 
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 
 namespace game {
 
 namespace {
 
-class NullWonderManager : public IWonderManager {
+class WonderManagerNow final : public IWonderManager {
 public:
-    void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> /*wonder*/) override {}
-    void UpdateTotalBonus() override {}
-    void CheckUnlockedWonders(bool /*tracking*/) override {}
-    void OnBuildingFinished(int /*templateId*/) override {}
-};
+    void ClearWonderTemplates() override { Wonders().ClearWonderTemplates(); }
+    void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) override {
+        Wonders().AddWonderTemplate(std::move(wonder));
+    }
+    void UpdateTotalBonus() override { Wonders().UpdateTotalBonus(); }
+    int GetTotalBonus() const override { return Wonders().GetTotalBonus(); }
+    void CheckUnlockedWonders(bool tracking) override { Wonders().CheckUnlockedWonders(tracking); }
+    void OnBuildingFinished(int templateId) override { Wonders().OnBuildingFinished(templateId); }
 
-class NullWonderBanner : public IWonderBanner {
-public:
-    bool RestartShown(const CWonderTemplateEntity& /*wonder*/) override { return false; }
-    void Show(const CWonderTemplateEntity& /*wonder*/) override {}
+private:
+    static IWonderManager& Wonders() {
+        CWonderManager* wonders = CWonderManager::GetInstance();
+        return wonders != nullptr ? static_cast<IWonderManager&>(*wonders) : NullWonderManager();
+    }
 };
-
-NullWonderManager g_nullWonders;
-IWonderManager* g_wonders = nullptr;
-NullWonderBanner g_nullBanner;
-IWonderBanner* g_banner = nullptr;
 
 constexpr std::uint32_t kWonderCode = MakeEntityTag("WOND");
 
 }  // namespace
 
-IWonderManager& GetWonderManager() {
-    return g_wonders != nullptr ? *g_wonders : g_nullWonders;
-}
+CWonderManager::CWonderManager() = default;
 
-void SetWonderManager(IWonderManager* wonders) {
-    g_wonders = wonders;
-}
-
-IWonderBanner& GetWonderBanner() {
-    return g_banner != nullptr ? *g_banner : g_nullBanner;
-}
-
-void SetWonderBanner(IWonderBanner* banner) {
-    g_banner = banner;
-}
-
-CWonderManager::CWonderManager() {
-    SetWonderManager(this);
-}
-
-CWonderManager::~CWonderManager() {
-    if (g_wonders == this) SetWonderManager(nullptr);
-}
+CWonderManager::~CWonderManager() = default;
 
 void CWonderManager::AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) {
     if (wonder != nullptr) m_templates.push_back(std::move(wonder));
@@ -87,7 +67,7 @@ void CWonderManager::OnBuildingFinished(int templateId) {
             std::list<CMapElement*> finished;
             map->GetElementsByTemplateId(finished, templateId, true);
             if (required != templateId || finished.size() != 1) continue;
-            IWonderBanner& banner = GetWonderBanner();
+            IWonderBanner& banner = map->GetSession().wonderBanner;
             if (!banner.RestartShown(*wonder)) banner.Show(*wonder);
             return;
         }
@@ -109,8 +89,14 @@ void CWonderManager::CheckUnlockedWonders(bool tracking) {
         if (!standing) continue;
         m_unlocked.insert(wonder->GetId());
         if (tracking)
-            GetMapHost().TrackEvent(kUnlockEvent, wonder->GetTrackingItemId(), wonder->GetTrackingItemType());
+            map->GetSession().mapHost.TrackEvent(kUnlockEvent, wonder->GetTrackingItemId(),
+                                                 wonder->GetTrackingItemType());
     }
+}
+
+IWonderManager& CurrentWonderManager() {
+    static WonderManagerNow wonders;
+    return wonders;
 }
 
 }  // namespace game

@@ -10,6 +10,25 @@
 
 namespace {
 
+class FairyManagerNow final : public game::IFairyManager {
+public:
+    void AddFairies(int n, bool blond) override { Fairies().AddFairies(n, blond); }
+    int GetBlondToAssign() const override { return Fairies().GetBlondToAssign(); }
+    void OnFairyTurnedBlond() override { Fairies().OnFairyTurnedBlond(); }
+    void OnFairyTurnedNormal() override { Fairies().OnFairyTurnedNormal(); }
+    void OnFairyWentOut(bool blond) override { Fairies().OnFairyWentOut(blond); }
+    void OnFairyCameHome(bool blond) override { Fairies().OnFairyCameHome(blond); }
+    bool ShouldNextBeBlond() const override { return Fairies().ShouldNextBeBlond(); }
+    void AddFashionHouse() override { Fairies().AddFashionHouse(); }
+    void RemoveFashionHouse() override { Fairies().RemoveFashionHouse(); }
+
+private:
+    static game::IFairyManager& Fairies() {
+        CWorkerFairyManager* fairies = CWorkerFairyManager::GetInstance();
+        return fairies != nullptr ? static_cast<game::IFairyManager&>(*fairies) : game::NullFairyManager();
+    }
+};
+
 // floor(value + 0.5) in double precision, truncated to an int.
 std::int32_t RoundHalfUp(double value) {
     return static_cast<std::int32_t>(std::floor(value + 0.5));
@@ -17,13 +36,9 @@ std::int32_t RoundHalfUp(double value) {
 
 }  // namespace
 
-CWorkerFairyManager::CWorkerFairyManager() {
-    game::SetFairyManager(this);
-}
+CWorkerFairyManager::CWorkerFairyManager() = default;
 
-CWorkerFairyManager::~CWorkerFairyManager() {
-    if (&game::GetFairyManager() == this) game::SetFairyManager(nullptr);
-}
+CWorkerFairyManager::~CWorkerFairyManager() = default;
 
 std::string CWorkerFairyManager::FilePath() {
     return kesto::System::GetUserFolder(kFileName);
@@ -120,3 +135,12 @@ bool CWorkerFairyManager::ChangeBlond(int b) {
     Save();
     return true;
 }
+
+namespace game {
+
+IFairyManager& CurrentFairyManager() {
+    static FairyManagerNow fairies;
+    return fairies;
+}
+
+}  // namespace game

@@ -5,12 +5,13 @@
 // "blondfairiespercentage" of the user folder (record "percentage", a blob
 // of the little-endian 32-bit value). Its counters start at 0 on every load
 // and are rebuilt as the town makes its fairies; only the percentage is
-// saved. It answers the map's IFairyManager while it exists. Main thread only.
+// saved. The game's session answers the map's fairy manager with it while it
+// exists (CurrentFairyManager). Main thread only.
 
 #include <cstdint>
 #include <string>
 
-#include "game/map/FairyManager.h"
+#include "game/contracts/FairyManager.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -21,7 +22,6 @@ public:
     static constexpr const char* kFileName = "blondfairiespercentage";
     static constexpr const char* kRecordKey = "percentage";
 
-    // Registers itself as the map's fairy manager.
     CWorkerFairyManager();
     ~CWorkerFairyManager() override;
 
@@ -75,3 +75,12 @@ private:
     std::int32_t m_blondOut = 0;
     std::int32_t m_fashionHouses = 0;
 };
+
+namespace game {
+
+// The fairy manager the game's session answers with: one object for the
+// whole run that forwards to the manager while it exists and answers as the
+// null form while it does not (each loading makes it anew).
+IFairyManager& CurrentFairyManager();
+
+}  // namespace game

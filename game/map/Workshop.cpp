@@ -5,18 +5,17 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWorkshopEntity.h"
+#include "game/contracts/FlyingIcons.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/map/WonderManager.h"
 #include "master_libs/Kesto/core/String.h"
 
@@ -41,7 +40,7 @@ CWorkshop::CWorkshop(const CMapElementEntity& record, CGameMap* map) : CConstruc
     }
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
     if (t != nullptr && t->GetMinigameId() != 0) {
-        SetMinigameTemplate(GetBuildingActions().FindMinigame(t->GetMinigameId()));
+        SetMinigameTemplate(GetSession().buildingActions.FindMinigame(t->GetMinigameId()));
     }
     if (!IsInConstruction()) SetState(Record().GetState());
     m_state = Record().GetState();
@@ -98,7 +97,7 @@ void CWorkshop::OnConstructionFinished(bool allSteps) {
     const CTemplateEntity* minigame = GetMinigameTemplateEntity();
     SetState(minigame != nullptr && !GetSession().townPlayer.IsIdRecorded(minigame->GetId()) ? 1 : 0);
     // The wonders requiring this building learn of it.
-    IWonderManager& wonders = GetWonderManager();
+    IWonderManager& wonders = GetSession().wonderManager;
     wonders.OnBuildingFinished(GetTemplateId());
     if (GetMap() != nullptr && GetMap()->IsOwnTownShown()) wonders.CheckUnlockedWonders(true);
 }
@@ -116,7 +115,7 @@ CVisualMapObject::_StatusDescription CWorkshop::GetStatusDescription() const {
 void CWorkshop::Update(int elapsedMs) {
     CConstructable::Update(elapsedMs);
     if (IsInConstruction()) return;
-    RecordForEdit().SetLastUpdate(static_cast<double>(GetBuildingActions().Now()));
+    RecordForEdit().SetLastUpdate(static_cast<double>(GetSession().buildingActions.Now()));
     if (m_fairyTime < 1) return;
     bool ended = true;
     if (m_fairySprite != nullptr) {
@@ -148,7 +147,7 @@ void CWorkshop::OnWorkerVisit(unsigned /*workerId*/) {
 
 bool CWorkshop::CanReceiveSpell(int spellId) const {
     SSpellInfo spell;
-    if (!GetBuildingActions().FindSpell(spellId, spell)) return false;
+    if (!GetSession().buildingActions.FindSpell(spellId, spell)) return false;
     if (spell.kind == 1) return IsInConstruction();
     if (spell.kind == 3) return !IsInConstruction() && spell.targetType == GetTemplateType() && m_state == 1;
     return false;
@@ -156,7 +155,8 @@ bool CWorkshop::CanReceiveSpell(int spellId) const {
 
 void CWorkshop::ReceiveSpell(int spellId) {
     SSpellInfo spell;
-    if (GetBuildingActions().FindSpell(spellId, spell) && spell.kind == 1) OnConstructionFinished(true);
+    if (GetSession().buildingActions.FindSpell(spellId, spell) && spell.kind == 1)
+        OnConstructionFinished(true);
 }
 
 void CWorkshop::LoadSprite() {
@@ -193,17 +193,17 @@ void CWorkshop::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CResourceBuildingTemplateEntity* t = WorkshopTemplate();
-    IFlyingIconManager& icons = GetFlyingIcons();
+    IFlyingIconManager& icons = GetSession().flyingIcons;
     if (t != nullptr) {
         icons.AddIcons(t->GetProductAmount() * (GetBonusPercent() + 100) / 100, t->GetProductMoneyKind(),
                        GetPosition(), false, false);
         icons.AddIcons(t->GetCollectXp(), IFlyingIconManager::kExperience, GetPosition(), false, false);
     }
     if (!IsWaitingForActionPoint()) SetState(0);
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (action == 1) {
         const std::pair<int, int> tile = GetColumnAndRow();
-        GetMapEffects().SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
+        GetSession().mapEffects.SpawnParticleFx("PS007 Fireworks", tile.first, tile.second);
     }
     if (action == 0 || action == 1) {
         actions.PlaySound(kCollectSound);
@@ -228,7 +228,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
         }
         return;
     }
-    IBuildingActions& actions = GetBuildingActions();
+    IBuildingActions& actions = GetSession().buildingActions;
     if (HostsMinigame()) {
         pendingClickState = 1;
         actions.OpenMinigame(*this);
@@ -243,7 +243,7 @@ void CWorkshop::OnDefaultClick(EEventScheduling stage) {
                 pendingClickState = 1;
                 wallet.Apply({.reason = PurseReason::kSpend, .entry = PurseEntry::kEnergy, .amount = -1});
                 ShowCollectFx(kCollectFx, -1);
-                GetMapHost().TrackEvent(kTrackingEvent, kTrackingCollect, 1);
+                GetSession().mapHost.TrackEvent(kTrackingEvent, kTrackingCollect, 1);
             } else {
                 pendingClickState = 0;
                 ShowStatusIcon(kStatusReady);

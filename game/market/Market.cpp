@@ -12,6 +12,21 @@
 
 namespace {
 
+class MarketEntriesNow final : public game::IMarketEntries {
+public:
+    void RemoveConditionalEntries() override { Market().RemoveConditionalEntries(); }
+    bool IsTemplateOnSale(int templateId) const override { return Market().IsTemplateOnSale(templateId); }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override {
+        Market().CollectUnlockedTemplatesOfSubcategory(subcategory, out);
+    }
+
+private:
+    static game::IMarketEntries& Market() {
+        CMarket* market = CMarket::GetInstance();
+        return market != nullptr ? static_cast<game::IMarketEntries&>(*market) : game::NullMarketEntries();
+    }
+};
+
 int SubcategoryOf(const CMarketElement* entry) {
     const CMarketPriceEntity* price = entry->GetPriceEntity();
     return price != nullptr ? price->GetSubcategory() : 0;
@@ -44,15 +59,12 @@ game::IMarketPrices& game::CurrentMarketPrices() {
     return forwarder;
 }
 
-CMarket::CMarket() : m_session(&game::NullSession()) {
-    game::SetMarketEntries(this);
-}
+CMarket::CMarket(game::Session& session) : m_session(&session) {}
 
 CMarket::~CMarket() {
     Unload();
     DeleteOwnedEntries();
     m_purchase.clear();
-    game::SetMarketEntries(nullptr);
 }
 
 void CMarket::DeleteOwnedEntries() {
@@ -71,7 +83,7 @@ void CMarket::LoadTemplate() {
     if (templates != nullptr) {
         for (const auto& item : templates->GetItems()) {
             if (item.second == nullptr) continue;
-            auto entry = std::make_unique<CMarketElement>(item.second.get());
+            auto entry = std::make_unique<CMarketElement>(*m_session, item.second.get());
             if (entry->GetPriceEntity() != nullptr && IsListed(*item.second))
                 m_active.push_back(entry.release());
         }
@@ -221,3 +233,12 @@ void CMarket::CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector
     for (const CMarketElement* element : GetUnlockedElementsOfSubcategory(subcategory))
         out.push_back(element->GetTemplateId());
 }
+
+namespace game {
+
+IMarketEntries& CurrentMarketEntries() {
+    static MarketEntriesNow entries;
+    return entries;
+}
+
+}  // namespace game

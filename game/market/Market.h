@@ -4,16 +4,17 @@
 // the shop window lists, its sorts, the store catalogue's prices and tags laid
 // over the table's prices, and the real-money products of the purchase
 // manager. It answers the town's and the quests' questions about the shop
-// (contracts/MarketPrices.h, market/prices/MarketEntries.h) while it exists.
+// (contracts/MarketPrices.h, contracts/MarketEntries.h) while it exists,
+// through the session.
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -64,12 +65,12 @@ public:
         kSortPackDown = 8,   // content-pack index descending
     };
 
-    // The contracts the market calls (the store catalogue, the purchase
-    // manager's products): the session the game gave (it outlives the
-    // market), else the null session.
+    // Its entries answer through `session`, which outlives the market. The
+    // contracts the market calls (the store catalogue, the purchase
+    // manager's products): that session, or the one UseSession gave since.
+    explicit CMarket(game::Session& session);
     game::Session& GetSession() const { return *m_session; }
     void UseSession(game::Session& session) { m_session = &session; }
-    CMarket();
     ~CMarket() override;
 
     // Rebuilds the entries from the template table (ascending id): a template
@@ -155,6 +156,10 @@ private:
 
 namespace game {
 
+// The market's entries the game's session answers the quests with: one
+// object for the whole run that forwards to the market while it exists and
+// answers as the null form while it does not (a loading makes it anew).
+IMarketEntries& CurrentMarketEntries();
 // The market's prices for the session: they live as long as the program and
 // answer from the market that exists now (CMarket::GetInstance()), else as
 // the null form.

@@ -7,14 +7,14 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/map/GameMap.h"
-#include "game/market/MarketHost.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/Player.h"
 #include "master_libs/Pellis/ASprite.h"
@@ -35,7 +35,8 @@ std::unique_ptr<game::SpritePlayer> LoopingSprite(const std::string& folder, con
 
 }  // namespace
 
-CMarketElement::CMarketElement(const CTemplateEntity* tmpl) : m_template(tmpl) {
+CMarketElement::CMarketElement(game::Session& session, const CTemplateEntity* tmpl)
+    : m_session(session), m_template(tmpl) {
     if (m_template->IsMoneyItem()) {
         const auto* item = dynamic_cast<const CMoneyItemEntity*>(m_template);
         if (item != nullptr) m_amount = m_regularAmount = item->GetCreditedAmount();
@@ -76,7 +77,7 @@ int CMarketElement::CountOnMap() const {
 
 void CMarketElement::GetAvailability(int& status, int& value) const {
     const game::CGameMap* map = game::CGameMap::GetInstance();
-    if (map != nullptr && (!map->IsOnTownIsland() || game::GetMarketHost().IsMapInputActive()) &&
+    if (map != nullptr && (!map->IsOnTownIsland() || m_session.marketHost.IsMapInputActive()) &&
         m_template->IsBuilding()) {
         status = kNotHere;
         return;
@@ -125,7 +126,7 @@ bool CMarketElement::IsLocked() const {
 std::unique_ptr<game::SpritePlayer> CMarketElement::MakeIcon() const {
     const auto* map =
         m_template->IsMapTemplate() ? dynamic_cast<const CMapTemplateEntity*>(m_template) : nullptr;
-    const game::IMarketHost& host = game::GetMarketHost();
+    const game::IMarketHost& host = m_session.marketHost;
     if (map != nullptr && host.IsLargeScreen() && !host.IsLowMemoryDevice() &&
         map->GetMapSpriteFolder() != kSeasonalFolder && !map->IsSeedTemplate()) {
         return LoopingSprite(map->GetMapSpriteFolder(), map->GetMapSprite(),
@@ -198,7 +199,7 @@ void CMarketElement::Draw(float left, float top, float right, float bottom, bool
     if (showName) {
         const StringMgr* strings = StringMgr::GetInstance();
         if (strings == nullptr) return;
-        game::IFontText& fonts = game::GetFontText();
+        game::IFontText& fonts = m_session.fontText;
         game::TextDraw draw;
         draw.x = (left + right) * 0.5f;
         draw.y = bottom;

@@ -24,7 +24,8 @@ class ASprite;
 
 namespace game {
 class SpritePlayer;
-}
+struct Session;
+}  // namespace game
 
 class CMarketElement : public game::CLoadable {
 public:
@@ -38,8 +39,8 @@ public:
     };
     static constexpr std::uint32_t kNameColour = 0xFF1B528A;
 
-    // `tmpl` is not owned and never null; it outlives the entry.
-    explicit CMarketElement(const CTemplateEntity* tmpl);
+    // `tmpl` is not owned and never null; it and `session` outlive the entry.
+    CMarketElement(game::Session& session, const CTemplateEntity* tmpl);
     ~CMarketElement() override;
     CMarketElement(const CMarketElement&) = delete;
     CMarketElement& operator=(const CMarketElement&) = delete;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<game::SpritePlayer> MakeIcon() const;
     int CountOnMap() const;
 
+    game::Session& m_session;
     const CTemplateEntity* m_template;
     bool m_loaded = false;
     std::unique_ptr<game::SpritePlayer> m_icon;

@@ -14,7 +14,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
-#include "game/map/FlyingIcons.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
@@ -35,9 +34,10 @@ int g_lastCategory = 0;
 // the close button at the bottom right.
 class PlainShopWindow : public CGui, public IShopWindow {
 public:
-    PlainShopWindow(const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
-                    const ShopWindowArgs& args)
+    PlainShopWindow(Session& session, const std::vector<const CMarketCategory*>& categories,
+                    ShopWindowCallbacks callbacks, const ShopWindowArgs& args)
         : CGui(args.layout, true, true, true, 3),
+          m_session(session),
           m_categories(categories),
           m_callbacks(std::move(callbacks)) {
         SetOwnership(WindowOwnership::kOwner);
@@ -52,12 +52,12 @@ public:
 
     // The shop covers the town: the map's flying reward icons are not drawn under it.
     void Show() override {
-        GetFlyingIcons().SetHidden(true);
+        m_session.flyingIcons.SetHidden(true);
         CGui::Show();
     }
     void OnClose() override {
         CGui::OnClose();
-        GetFlyingIcons().SetHidden(false);
+        m_session.flyingIcons.SetHidden(false);
     }
 
     void GuideToItem(int templateId) override {
@@ -165,8 +165,9 @@ private:
         CMarketElement* entry = m_entries[index];
         CMarketPriceEntity* price = entry->GetPriceEntity();
         if (entry->IsLocked() || price == nullptr) return;
-        if (GUIStack::GetInstance()->GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
-            CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, false, price->GetPrice(), false);
+        if (m_session.purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
+            CPopupGui::ShowNoMoneyPopup(m_session, price->GetCurrency(), {}, {}, false, price->GetPrice(),
+                                        false);
             return;
         }
         SetLastShopCategory(CurrentCategory());
@@ -246,6 +247,7 @@ private:
         return t->GetName();
     }
 
+    Session& m_session;
     std::vector<const CMarketCategory*> m_categories;
     ShopWindowCallbacks m_callbacks;
     std::size_t m_tab = 0;
@@ -254,15 +256,12 @@ private:
     int m_pressedEntry = -1;
 };
 
-PlainShopWindowFactory g_plainFactory;
-IShopWindowFactory* g_factory = nullptr;
-
 }  // namespace
 
 std::unique_ptr<IShopWindow> PlainShopWindowFactory::MakeShopWindow(
-    const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
+    Session& session, const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
     const ShopWindowArgs& args) {
-    auto window = std::make_unique<PlainShopWindow>(categories, std::move(callbacks), args);
+    auto window = std::make_unique<PlainShopWindow>(session, categories, std::move(callbacks), args);
     return window;
 }
 
@@ -275,16 +274,9 @@ void PlainShopWindowFactory::ResetForTests() {
     g_lastCategory = 0;
 }
 
-IShopWindowFactory& GetShopWindowFactory() {
-    return g_factory != nullptr ? *g_factory : g_plainFactory;
-}
-
-void SetShopWindowFactory(IShopWindowFactory* factory) {
-    g_factory = factory;
-}
-
-int GetShopGuidedItemId() {
-    return GetShopWindowFactory().GetGuidedItemId();
+IShopWindowFactory& PlainShopWindows() {
+    static PlainShopWindowFactory windows;
+    return windows;
 }
 
 int GetLastShopCategory() {

@@ -1,92 +1,24 @@
 #pragma once
-// The shop window as its state drives it: made with the tab list, the
-// callbacks of a chosen item, of closing and of waiting for the online
-// store, and what the opener passes through (tab category, flag, origin,
-// required amount, guided item). The shop's window subsystem registers its
-// factory; until then the plain factory makes a plain window on the shop
-// layouts (38 tablet, 39 wide phone, 35 otherwise): the thirteen tabs, the
-// tab's entries with icon, name and price, a tap chooses, its close button
-// closes. The caller owns the window it is handed.
+// The plain shop window (contracts/ShopWindow.h): until the shop's window
+// subsystem comes, the game's session makes the shop window with the plain
+// factory, a plain window on the shop layouts (38 tablet, 39 wide phone, 35
+// otherwise): the thirteen tabs, the tab's entries with icon, name and
+// price, a tap chooses, its close button closes.
 //
 // Also here: the category of the tab the shop showed when it last closed
-// (0 before the first close) and the item the shop guides the player to.
+// (0 before the first close).
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class CMarketCategory;
-class CMarketPriceEntity;
+#include "game/contracts/ShopWindow.h"
 
 namespace game {
 
-class CGui;
-
-struct ShopWindowLayouts {
-    static constexpr int kPhone = 35;
-    static constexpr int kTablet = 38;
-    static constexpr int kWidePhone = 39;
-    // Elements of the plain window.
-    static constexpr int kClose = 116;
-    static constexpr int kBackdrop = 5;
-    static constexpr int kTabCell = 20;
-    static constexpr int kTabSelected = 21;
-    static constexpr int kTabCaption = 106;
-    static constexpr int kEntryCell = 22;
-    static constexpr int kEntryIcon = 23;
-    static constexpr int kEntryName = 24;
-    static constexpr int kEntryPrice = 25;
-    static constexpr int kCoinMark = 26;
-    static constexpr int kRubyMark = 27;
-    static constexpr int kLockedCell = 28;
-    // Tab and entry grid of the plain window, in reference pixels.
-    static constexpr float kTabStep = 72.0f;
-    static constexpr float kEntryStepX = 310.0f;
-    static constexpr float kEntryStepY = 100.0f;
-    static constexpr int kEntryColumns = 3;
-    static constexpr int kEntryRows = 4;
-};
-
-struct ShopWindowCallbacks {
-    // (template id, category value of the tab, the entry's price record).
-    std::function<void(std::uint32_t templateId, int category, CMarketPriceEntity* price)> itemChosen;
-    std::function<void()> closed;
-    // True while the window waits for the online store.
-    std::function<void(bool show)> waiting;
-};
-
-struct ShopWindowArgs {
-    int layout = ShopWindowLayouts::kPhone;
-    int category = 0;
-    std::uint8_t flag = 0;
-    int origin = 0;
-    int requiredAmount = 0;
-    int guidedItem = 0;
-};
-
-class IShopWindow {
-public:
-    virtual ~IShopWindow() = default;
-    virtual CGui* GetWindow() = 0;
-    // Points the player at the item: its tab is selected.
-    virtual void GuideToItem(int templateId) = 0;
-};
-
-class IShopWindowFactory {
-public:
-    virtual ~IShopWindowFactory() = default;
-    // Never null; the window is not on the window stack yet.
-    virtual std::unique_ptr<IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
-                                                        ShopWindowCallbacks callbacks,
-                                                        const ShopWindowArgs& args) = 0;
-    // The template id of the item the shop guides to; -1 for none.
-    virtual int GetGuidedItemId() const = 0;
-};
-
 class PlainShopWindowFactory : public IShopWindowFactory {
 public:
-    std::unique_ptr<IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    std::unique_ptr<IShopWindow> MakeShopWindow(Session& session,
+                                                const std::vector<const CMarketCategory*>& categories,
                                                 ShopWindowCallbacks callbacks,
                                                 const ShopWindowArgs& args) override;
     // The last item a plain window was guided to; -1 before any.
@@ -94,10 +26,8 @@ public:
     static void ResetForTests();
 };
 
-IShopWindowFactory& GetShopWindowFactory();
-// `factory` (not owned) makes the windows from now on; null restores the plain one.
-void SetShopWindowFactory(IShopWindowFactory* factory);
-int GetShopGuidedItemId();
+// The one plain factory.
+IShopWindowFactory& PlainShopWindows();
 
 // The category value of the tab shown at the shop's last close; 0 before.
 int GetLastShopCategory();

@@ -21,8 +21,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 // pi / 1000 as a single-precision float: the slide's cosine over 500 ms.
 constexpr float kSlideFactor = 0.0031415929f;
 
-CWonderBanner g_banner;
-
 }  // namespace
 
 CWonderProgressGui::CWonderProgressGui(const CWonderTemplateEntity& wonder)
@@ -120,14 +118,6 @@ void CWonderBanner::Show(const CWonderTemplateEntity& wonder) {
     // Nobody else keeps it: the stack deletes it whenever it leaves.
     banner->SetOwnership(WindowOwnership::kStack);
     GUIStack::GetInstance()->AddGui(banner.release());
-}
-
-void CWonderBanner::Register() {
-    SetWonderBanner(&g_banner);
-}
-
-void CWonderBanner::Unregister() {
-    if (&GetWonderBanner() == &g_banner) SetWonderBanner(nullptr);
 }
 
 }  // namespace game

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/contracts/WonderManager.h"
 #include "game/gui/Gui.h"
-#include "game/map/WonderManager.h"
 
 class CWonderTemplateEntity;
 
@@ -67,9 +67,6 @@ class CWonderBanner : public IWonderBanner {
 public:
     bool RestartShown(const CWonderTemplateEntity& wonder) override;
     void Show(const CWonderTemplateEntity& wonder) override;
-    // Answers the wonder manager from now on; Unregister restores the null form.
-    static void Register();
-    static void Unregister();
 };
 
 }  // namespace game

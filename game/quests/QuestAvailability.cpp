@@ -11,9 +11,9 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/GameMap.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/PackManager.h"
 #include "game/online/SessionTrackingMgr.h"
@@ -204,7 +204,7 @@ bool CQuestManager::AreQuestItemsInMarket(const CQuestTemplateEntity& quest) {
     for (int32_t id : quest.m_taskIds) {
         const std::shared_ptr<CTaskTemplateEntity> task = FindTask(id);
         if (task == nullptr || (task->GetKind() != 0 && task->GetKind() != 10)) continue;
-        game::IMarketEntries& market = game::GetMarketEntries();
+        game::IMarketEntries& market = GetSession().marketEntries;
         market.RemoveConditionalEntries();
         if (!market.IsTemplateOnSale(task->GetTargetObjectId())) return false;
     }
@@ -245,7 +245,7 @@ bool CQuestManager::IsRubyTask(const CTaskTemplateEntity& task) {
         }
         case 8: {
             std::vector<int> houses;
-            game::GetMarketEntries().CollectUnlockedTemplatesOfSubcategory(kHouseSubcategory, houses);
+            GetSession().marketEntries.CollectUnlockedTemplatesOfSubcategory(kHouseSubcategory, houses);
             for (int house : houses) {
                 if (!IsRubyItem(house)) return false;
             }

@@ -13,6 +13,7 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
@@ -77,6 +78,10 @@ CQuestManager::~CQuestManager() = default;
 
 void CQuestManager::SetServices(const Services& services) {
     m_services = services;
+}
+
+game::Session& CQuestManager::GetSession() const {
+    return m_services.session != nullptr ? *m_services.session : game::NullSession();
 }
 
 game::IQuestHost& CQuestManager::Host() const {

@@ -8,8 +8,8 @@
 //
 // Quest data comes from the quest, task, condition and element-reward
 // tables (QuestTables.h). What it asks of the screens goes through
-// IQuestHost, of the shop through the market's entries and price table
-// (game/market/prices); a null service keeps its null form.
+// IQuestHost, of the shop through the session's market entries and the
+// price table (game/market/prices); a null service keeps its null form.
 
 #include <cstdint>
 #include <map>
@@ -32,6 +32,7 @@ namespace game {
 class IQuestHost;
 class IQuestProgress;
 class ITrackingServices;
+struct Session;
 }  // namespace game
 
 class CQuestManager : public Singleton<CQuestManager>,
@@ -46,6 +47,8 @@ public:
     struct Services {
         game::IQuestHost* host = nullptr;
         game::ITrackingServices* tracking = nullptr;
+        // The contracts of the running game (not owned); null: the null session.
+        game::Session* session = nullptr;
     };
 
     // Sets the quest clock and resets; the session reaches its event hook and
@@ -138,6 +141,7 @@ public:
 
 private:
     game::IQuestHost& Host() const;
+    game::Session& GetSession() const;
     void SendEvent(int id, const std::vector<int64_t>& values) const;
     // The guidance marks a finished task or quest clears; a task's status
     // gets the highlight time when given.

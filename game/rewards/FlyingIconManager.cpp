@@ -16,7 +16,6 @@
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/rewards/RewardIcon.h"
@@ -30,6 +29,31 @@ namespace {
 
 constexpr std::int16_t kTutorialStepAfterIcons = 6;
 
+class FlyingIconsNow final : public IFlyingIconManager {
+public:
+    void AddIcons(int amount, int kind, const kesto::core::Vector2f& start, bool progressCounter,
+                  bool tracking) override {
+        Icons().AddIcons(amount, kind, start, progressCounter, tracking);
+    }
+    void AddItemIcon(const kesto::core::Vector2f& start, int itemTemplateId, int count, bool flag) override {
+        Icons().AddItemIcon(start, itemTemplateId, count, flag);
+    }
+    void Update(int elapsedMs) override { Icons().Update(elapsedMs); }
+    void Draw() override { Icons().Draw(); }
+    void DrawOverlayParticles() override { Icons().DrawOverlayParticles(); }
+    void ClearIcons() override { Icons().ClearIcons(); }
+    void SetHidden(bool hidden) override { Icons().SetHidden(hidden); }
+    void AddParticle(kesto::Pellis::ASprite* sprite, int animation, float x, float y) override {
+        Icons().AddParticle(sprite, animation, x, y);
+    }
+
+private:
+    static IFlyingIconManager& Icons() {
+        CFlyingIconManager* icons = CFlyingIconManager::GetInstance();
+        return icons != nullptr ? static_cast<IFlyingIconManager&>(*icons) : NullFlyingIcons();
+    }
+};
+
 CIsoRenderer* MapRenderer() {
     const CGameMap* map = CGameMap::GetInstance();
     return map != nullptr ? map->GetIsoRenderer() : nullptr;
@@ -37,12 +61,11 @@ CIsoRenderer* MapRenderer() {
 
 }  // namespace
 
-CFlyingIconManager::CFlyingIconManager(ITrackingServices* tracking)
-    : m_tracking(tracking), m_session(&NullSession()) {
-    const char* name = GetMapHost().IsLargeScreen() ? kLargeIconSprite : kIconSprite;
+CFlyingIconManager::CFlyingIconManager(Session& session, ITrackingServices* tracking)
+    : m_tracking(tracking), m_session(&session) {
+    const char* name = m_session->mapHost.IsLargeScreen() ? kLargeIconSprite : kIconSprite;
     m_iconSprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(name));
     if (m_iconSprite != nullptr) m_iconSprite->Grab();
-    SetFlyingIcons(this);
 }
 
 CFlyingIconManager::~CFlyingIconManager() {
@@ -66,7 +89,6 @@ CFlyingIconManager::~CFlyingIconManager() {
     m_panel.clear();
     m_sparkle.reset();
     if (m_iconSprite != nullptr) m_iconSprite->Drop();
-    if (&GetFlyingIcons() == this) SetFlyingIcons(nullptr);
 }
 
 int CFlyingIconManager::GetUnitsPerIcon(int kind) {
@@ -122,7 +144,7 @@ void CFlyingIconManager::AddIcons(int amount, int kind, const kesto::core::Vecto
     }
     if (amount < 1) return;
     if (tutorial) {
-        m_sparkle = std::make_unique<CTutorialParticle>();
+        m_sparkle = std::make_unique<CTutorialParticle>(m_session->screenParticleFactory);
         m_sparkle->SetActive(true);
     }
     Append(std::make_unique<CRewardIcon>(*this, MapRenderer(), start, amount, kind, tutorial));
@@ -200,7 +222,7 @@ void CFlyingIconManager::Update(int elapsedMs) {
         if (icon->IsTutorial() && !HasOtherTutorialIcon(icon)) {
             m_sparkle.reset();
             if (CPlayer* player = CPlayer::GetInstance()) player->SetTutorialStep(kTutorialStepAfterIcons);
-            GetMapHost().ShowTutorialForCurrentLevel();
+            m_session->mapHost.ShowTutorialForCurrentLevel();
         }
         CollectIcon(icon);
     }
@@ -242,6 +264,11 @@ void CFlyingIconManager::AddTrailParticle(kesto::Pellis::ASprite* sprite, int an
 void CFlyingIconManager::AddPanelParticle(kesto::Pellis::ASprite* sprite, int animation, float x, float y,
                                           float targetX, float targetY) {
     m_panel.push_back(std::make_unique<CFlyingIconParticle>(sprite, animation, x, y, targetX, targetY));
+}
+
+IFlyingIconManager& CurrentFlyingIcons() {
+    static FlyingIconsNow icons;
+    return icons;
 }
 
 }  // namespace game

@@ -5,13 +5,13 @@
 // plays the jump sound once a frame, reports each burst to tracking, moves
 // and collects the icons, and flies the collected icons' copies to the
 // counters (trail particles, drawn with the map) or to the collection panel
-// (panel particles, drawn over the windows). One instance: it registers
-// itself as the map's icon manager. Main thread only.
+// (panel particles, drawn over the windows). One instance: the game's
+// session answers the map's icons with it while it exists. Main thread only.
 
 #include <list>
 #include <memory>
 
-#include "game/map/FlyingIcons.h"
+#include "game/contracts/FlyingIcons.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CCollectionItemTemplateEntity;
@@ -41,9 +41,10 @@ public:
     static constexpr const char* kIconSprite = "ui/jumping_icons.bsprite";
     static constexpr const char* kLargeIconSprite = "ui/jumping_icons_2048.bsprite";
 
-    // Loads the icon sprite (the large one on large screens) and registers
-    // the manager; `tracking` (not owned) may be null.
-    explicit CFlyingIconManager(ITrackingServices* tracking = nullptr);
+    // Loads the icon sprite (the large one on large screens); it answers
+    // through `session` (which outlives it, or is replaced by UseSession);
+    // `tracking` (not owned) may be null.
+    explicit CFlyingIconManager(Session& session, ITrackingServices* tracking = nullptr);
     // Credits the icons, then deletes them and the particles.
     ~CFlyingIconManager() override;
     CFlyingIconManager(const CFlyingIconManager&) = delete;
@@ -87,7 +88,7 @@ public:
 
     void SetTracking(ITrackingServices* tracking) { m_tracking = tracking; }
     // The contracts the icons call (the quests): the session the game gave
-    // (it outlives the manager), else the null session.
+    // (it outlives the manager).
     Session& GetSession() const { return *m_session; }
     void UseSession(Session& session) { m_session = &session; }
     kesto::Pellis::ASprite* GetIconSprite() const { return m_iconSprite; }
@@ -114,5 +115,10 @@ private:
     ITrackingServices* m_tracking = nullptr;
     Session* m_session;
 };
+
+// The reward icons the game's session answers with: one object for the whole
+// run that forwards to the manager while it exists and answers as the null
+// form while it does not (a data reload makes the manager anew).
+IFlyingIconManager& CurrentFlyingIcons();
 
 }  // namespace game

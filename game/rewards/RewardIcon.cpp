@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -20,8 +21,6 @@
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "master_libs/Kesto/core/Rect.h"
@@ -110,7 +109,7 @@ CRewardIcon::CRewardIcon(CFlyingIconManager& manager, CIsoRenderer* renderer,
                                                  0.0f, 0.0f);
     player->SetAnim(animation, true);
     SetSprite(std::move(player));
-    m_iconScale = GetMapHost().IsLargeScreen() ? 0.5f : 1.0f;
+    m_iconScale = m_manager.GetSession().mapHost.IsLargeScreen() ? 0.5f : 1.0f;
     JoinRenderer();
 }
 
@@ -257,7 +256,8 @@ void CRewardIcon::OnCollect() {
         } else if (CCollectionProgressGui::HasCollection(*item)) {
             // An item without a collection has no panel to show it in.
             kesto::core::Vector2f start(LayoutScreen::Current().width, 100.0f);
-            panel = new CCollectionProgressGui(item, start, CCollectionProgressGui::kDisplayMs);
+            panel = new CCollectionProgressGui(m_manager.GetSession(), item, start,
+                                               CCollectionProgressGui::kDisplayMs);
             // Nobody else keeps it: the stack deletes it whenever it leaves.
             panel->SetOwnership(WindowOwnership::kStack);
             stack->AddGui(panel);
@@ -276,7 +276,7 @@ void CRewardIcon::ShowLabel() {
     const float x = GetPosition().x + 60.0f;
     const float y = GetPosition().y;
     if (m_template == nullptr) {
-        GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
+        m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), m_amount, std::string(), x, y);
         return;
     }
     const std::uint32_t tag = m_template->GetType();
@@ -284,7 +284,7 @@ void CRewardIcon::ShowLabel() {
     std::string name;
     if (const StringMgr* texts = StringMgr::GetInstance())
         name = texts->GetString(kesto::String(m_template->GetTextId().c_str()));
-    GetMapEffects().ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
+    m_manager.GetSession().mapEffects.ShowCollectLabel(LabelFrame(m_kind), 1, " " + name, x, y);
 }
 
 }  // namespace game

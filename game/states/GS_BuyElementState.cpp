@@ -12,7 +12,6 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
@@ -86,7 +85,7 @@ void GS_BuyElementState::ResumeState() {
     CompositeGameState::ResumeState();
     if (GetCurrentSubState() != nullptr) return;
     auto* shop = new GS_MarketWindowState(
-        ResolveCategory(m_category),
+        GetSession(), ResolveCategory(m_category),
         [this](std::uint32_t id, int value, CMarketPriceEntity* price) { OnItemChosen(id, value, price); },
         [this] { OnShopClosed(); }, m_visitFlag, m_origin, m_requiredAmount, m_guidedItem);
     if (m_guidedItem != 0) shop->GuideToItem(m_guidedItem);
@@ -113,7 +112,7 @@ bool GS_BuyElementState::StartPlacement(const CTemplateEntity& t, CMarketPriceEn
     if (m_element == nullptr) return false;
     m_element->LoadSprite();
     auto* placement = new GS_PutMapElement(
-        GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
+        GetSession(), GS_PutMapElement::kModePlace, m_element.get(), [this] { OnElementPlaced(); },
         [this] { OnPlacementCancelled(); }, false, false);
     GetSubStates().PushInLastPosition(placement, false);
     return true;
@@ -144,7 +143,7 @@ void GS_BuyElementState::OnElementPlaced() {
         }
         const std::int64_t coins = currency == kCoins ? amount : 0;
         const std::int64_t rubies = currency == kRubies ? amount : 0;
-        GetPopupServices().SendTrackingEvent(
+        GetSession().popupServices.SendTrackingEvent(
             kPurchaseEvent,
             {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
              t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,

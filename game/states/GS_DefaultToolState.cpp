@@ -105,8 +105,8 @@ void GS_DefaultToolState::OnMapClick(Position world, Position /*screen*/) {
     if (m_marker == nullptr || previous != std::pair{x, y} || !IsOwnWorld()) return;
     ReleaseWindow();
     m_expansionGui.reset(CExpansionPopupGui::Show(
-        m_marker.get(), CSpecialElement::ComposeInstanceId(x, y), [this] { OnExpansionClosed(); },
-        [this] { OnExpansionBought(); }, false));
+        GetSession(), m_marker.get(), CSpecialElement::ComposeInstanceId(x, y),
+        [this] { OnExpansionClosed(); }, [this] { OnExpansionBought(); }, false));
     m_expansionGui->SetOwnership(WindowOwnership::kOwner);
 }
 

@@ -137,7 +137,7 @@ bool GS_Loading::RunStep() {
             DropPreviousStep();
             return true;
         case 3:
-            m_maps->ReleaseMaps();
+            m_maps->ReleaseMaps(GetSession());
             return true;
         case 4:
             m_maps->PurgeUnused();

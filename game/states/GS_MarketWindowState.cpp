@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
-#include "game/gui/PopupServices.h"
 #include "game/market/MarketCategory.h"
-#include "game/market/ShopWindow.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
@@ -39,8 +39,9 @@ int ShopLayout() {
 
 }  // namespace
 
-GS_MarketWindowState::GS_MarketWindowState(int category, ItemChosen onItemChosen, Closed onClosed,
-                                           std::uint8_t flag, int origin, int requiredAmount, int guidedItem)
+GS_MarketWindowState::GS_MarketWindowState(Session& session, int category, ItemChosen onItemChosen,
+                                           Closed onClosed, std::uint8_t flag, int origin, int requiredAmount,
+                                           int guidedItem)
     : m_onItemChosen(std::move(onItemChosen)), m_onClosed(std::move(onClosed)) {
     BuildMarketCategories();
     ShopWindowCallbacks callbacks;
@@ -56,7 +57,8 @@ GS_MarketWindowState::GS_MarketWindowState(int category, ItemChosen onItemChosen
     args.origin = origin;
     args.requiredAmount = requiredAmount;
     args.guidedItem = guidedItem;
-    m_window = GetShopWindowFactory().MakeShopWindow(GetMarketCategories(), std::move(callbacks), args);
+    m_window =
+        session.shopWindowFactory.MakeShopWindow(session, GetMarketCategories(), std::move(callbacks), args);
 }
 
 GS_MarketWindowState::~GS_MarketWindowState() {
@@ -94,7 +96,7 @@ void GS_MarketWindowState::SuspendState() {
     if (m_isWaiting) return;
     int seconds = m_session != nullptr ? static_cast<int>(m_session->GetTime()) : 0;
     if (seconds == 0) seconds = 1;
-    GetPopupServices().SendTrackingEvent(kStayEvent, {seconds, GetTrackingLevelValue()});
+    GetSession().popupServices.SendTrackingEvent(kStayEvent, {seconds, GetTrackingLevelValue()});
     CGui* window = m_window->GetWindow();
     if (window != nullptr && GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(window)) {
         GUIStack::GetInstance()->RemoveGui(window);

@@ -34,9 +34,10 @@ public:
     static constexpr int kStayEvent = 13041;
     static constexpr const char* kWaitingText = "STR_POP_CONNECTING";
 
-    // Rebuilds the tab list and makes the window (not shown yet).
-    GS_MarketWindowState(int category, ItemChosen onItemChosen, Closed onClosed, std::uint8_t flag,
-                         int origin, int requiredAmount, int guidedItem);
+    // Rebuilds the tab list and makes the window (not shown yet) with the
+    // session's shop window factory.
+    GS_MarketWindowState(Session& session, int category, ItemChosen onItemChosen, Closed onClosed,
+                         std::uint8_t flag, int origin, int requiredAmount, int guidedItem);
     // The window leaves the stack before it is deleted.
     ~GS_MarketWindowState() override;
 

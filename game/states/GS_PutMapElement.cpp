@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -21,19 +22,15 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
-#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
-#include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
@@ -96,8 +93,8 @@ public:
 
 }  // namespace
 
-GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPlaced, Callback onCancelled,
-                                   bool cancelOnDestroy, bool freePlacement)
+GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* element, Callback onPlaced,
+                                   Callback onCancelled, bool cancelOnDestroy, bool freePlacement)
     : m_popups(std::make_unique<CPopupManager<CPopupGui>>()),
       m_mode(mode),
       m_onPlaced(std::move(onPlaced)),
@@ -107,18 +104,17 @@ GS_PutMapElement::GS_PutMapElement(int mode, CMapElement* element, Callback onPl
       m_freePlacement(freePlacement) {
     if (CGameMap* map = Map()) m_renderer = map->GetIsoRenderer();
     m_gridMarker = std::make_unique<GridMarker>(m_renderer, kGridSprite);
-    IPlacementWindowFactory& windows = GetPlacementWindowFactory();
+    IPlacementWindowFactory& windows = session.placementWindowFactory;
     m_toolGui = windows.MakeMapTool(GetGameHost().GetScreenType() == kScreenTablet, [this] { OnCancel(); });
     const CTemplateEntity* t = m_element != nullptr ? m_element->GetTemplateEntity() : nullptr;
     const bool rotate = t == nullptr || t->GetType() != kPathTemplateCode;
     m_panel = windows.MakePlacementPanel(
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
-    // Not on a machine yet: the player is the one of the element's map.
-    if (m_element != nullptr && m_element->GetSession().townPlayer.GetTutorialStep() <= 2 &&
-        m_element->GetTemplateId() == GetShopGuidedItemId()) {
-        m_element->GetSession().townPlayer.SetTutorialStep(kGuidedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+    if (m_element != nullptr && session.townPlayer.GetTutorialStep() <= 2 &&
+        m_element->GetTemplateId() == session.shopWindowFactory.GetGuidedItemId()) {
+        session.townPlayer.SetTutorialStep(kGuidedTutorialStep);
+        session.mapHost.ShowTutorialForCurrentLevel();
     }
 }
 
@@ -448,7 +444,8 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
         if (price != nullptr && GetSession().purse.GetMoney(price->GetCurrency()) < price->GetPrice()) {
             PopState(true);
             ClearBonusPreview();
-            CPopupGui::ShowNoMoneyPopup(price->GetCurrency(), {}, {}, true, price->GetPrice(), true);
+            CPopupGui::ShowNoMoneyPopup(GetSession(), price->GetCurrency(), {}, {}, true, price->GetPrice(),
+                                        true);
             return;
         }
     }
@@ -488,7 +485,7 @@ void GS_PutMapElement::RunPlacedSteps() {
     m_row = row;
     m_savedOrientation = m_element->GetEntity().GetOrientation();
     m_placed = true;
-    GetMapHost().SaveGame();
+    GetSession().mapHost.SaveGame();
 }
 
 void GS_PutMapElement::ClearBonusPreview() {
@@ -515,7 +512,7 @@ void GS_PutMapElement::OnSellConfirmed() {
         const int value = GetSaleValue(templateId);
         GetSession().purse.Apply(
             {.reason = PurseReason::kRefund, .entry = PurseEntry::kMoney, .amount = value});
-        GetPopupServices().SendTrackingEvent(
+        GetSession().popupServices.SendTrackingEvent(
             kSellEvent, {static_cast<std::uint32_t>(value), t != nullptr ? t->GetTrackingItemId() : 0,
                          t != nullptr ? t->GetTrackingItemType() : 0, GetTrackingLevelValue()});
         // Back at its own cell first, so leaving the map frees only its own tiles.
@@ -529,7 +526,7 @@ void GS_PutMapElement::OnSellConfirmed() {
     }
     if (m_onPlaced) m_onPlaced();
     PopState(true);
-    GetWonderManager().UpdateTotalBonus();
+    GetSession().wonderManager.UpdateTotalBonus();
 }
 
 void GS_PutMapElement::PutBack() {
@@ -585,9 +582,10 @@ void GS_PutMapElement::SuspendState() {
     const int templateId = element->GetTemplateId();
     GetSession().questEvents.NotifyEvent(kQuestEventPlaced, templateId, 1);
     const int step = GetSession().townPlayer.GetTutorialStep();
-    if (step >= 1 && step <= kGuidedTutorialStep && templateId == GetShopGuidedItemId()) {
+    if (step >= 1 && step <= kGuidedTutorialStep &&
+        templateId == GetSession().shopWindowFactory.GetGuidedItemId()) {
         GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);
-        GetMapHost().ShowTutorialForCurrentLevel();
+        GetSession().mapHost.ShowTutorialForCurrentLevel();
     }
 }
 

@@ -54,9 +54,10 @@ public:
     // The sale value of an element the shop does not sell.
     static constexpr int kUnsoldValue = 2;
 
-    // `element` is not owned. `freePlacement`: confirming never checks a price.
-    GS_PutMapElement(int mode, CMapElement* element, Callback onPlaced, Callback onCancelled,
-                     bool cancelOnDestroy, bool freePlacement);
+    // `element` is not owned. `freePlacement`: confirming never checks a
+    // price. Its windows come from `session`.
+    GS_PutMapElement(Session& session, int mode, CMapElement* element, Callback onPlaced,
+                     Callback onCancelled, bool cancelOnDestroy, bool freePlacement);
     // Reports `onCancelled` while `cancelOnDestroy` holds; a lifted element
     // that no suspend put back goes back to its cell on the map.
     ~GS_PutMapElement() override;

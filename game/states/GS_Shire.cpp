@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
-#include "game/ads/AdBanner.h"
+#include "game/contracts/AdBanner.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
@@ -18,10 +19,8 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
-#include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/Worker.h"
 #include "game/map/WorldManager.h"
 #include "game/online/SessionTrackingMgr.h"
@@ -124,8 +123,8 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
         return;
     }
     const bool tablet = IsTablet();
-    ITownWindowFactory& windows = GetTownWindowFactory();
-    m_playerStatus = windows.MakePlayerStatus(tablet);
+    ITownWindowFactory& windows = session.townWindowFactory;
+    m_playerStatus = windows.MakePlayerStatus(session, tablet);
     m_playerStatus->SetInTown(true);
     m_hud = windows.MakeHud(tablet);
     // Without a map nobody answers for the town: the map would say "sample town".
@@ -258,7 +257,7 @@ TouchReceiver* GS_Shire::OnTouchPress(int id, kesto::core::TVector2D<float> pos)
 }
 
 void GS_Shire::ResumeState() {
-    GetAdBanner().HideBanner();
+    GetSession().adBanner.HideBanner();
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
     CGameMap* map = Map();
     if (map == nullptr) return;
@@ -276,10 +275,10 @@ void GS_Shire::ResumeState() {
             ShowWindow(GetPlayerStatusWindow());
             if (CWorldManager* world = CWorldManager::GetInstance())
                 world->GetOrCreateTileEntity(map->GetIslandIndex());
-            ShowWindow(m_shortcutButton.get());
+            ShowWindow(GetShortcutWindow());
             if (m_reopenOptionsMenu) {
                 m_reopenOptionsMenu = false;
-                ShowWindow(m_optionsMenu.get());
+                ShowWindow(GetOptionsWindow());
             }
         }
         if (common::SessionTrackingMgr* sessions = common::SessionTrackingMgr::GetInstance()) {
@@ -303,7 +302,7 @@ void GS_Shire::ResumeState() {
         if (progress.HasQuestManager()) progress.RefreshQuestSlotIndicator();
     }
     if (GetVisitMode() == 0 && TutorialStep(GetSession()) >= ITownPlayer::kTutorialOver)
-        GetTownActors().SpawnMinigameGivers(*map);
+        GetSession().townActors.SpawnMinigameGivers(*map);
 }
 
 void GS_Shire::SetupIsland(CGameMap& map) {
@@ -311,13 +310,14 @@ void GS_Shire::SetupIsland(CGameMap& map) {
     const int kind = map.GetIslandKind();
     if (CWorldManager* world = CWorldManager::GetInstance()) world->GetOrCreateTileEntity(islandId);
     if (kind == kMinigameIslandKind) {
-        GetTownActors().RespawnIslandItems(map, islandId);
+        GetSession().townActors.RespawnIslandItems(map, islandId);
         // One panel for the state's life: every resume shows the same one.
         if (m_minigamePanel == nullptr) {
             MinigamePanelCallbacks callbacks;
             callbacks.setPaused = [this](bool paused, bool ask) { AskResumeMinigame(paused, ask); };
             callbacks.isPaused = [this]() { return IsMinigamePaused(); };
-            m_minigamePanel = GetTownWindowFactory().MakeMinigamePanel(IsTablet(), std::move(callbacks));
+            m_minigamePanel =
+                GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(), std::move(callbacks));
         }
         ShowWindow(m_minigamePanel->GetWindow());
     } else if (GetVisitMode() == 0) {
@@ -341,11 +341,11 @@ void GS_Shire::SuspendState() {
         HideWindow(GetPlayerStatusWindow());
         HideWindow(GetHudWindow());
         HideWindow(GetFriendTownWindow());
-        if (IsShown(m_optionsMenu.get())) {
+        if (IsShown(GetOptionsWindow())) {
             m_reopenOptionsMenu = true;
-            HideWindow(m_optionsMenu.get());
+            HideWindow(GetOptionsWindow());
         }
-        HideWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
     }
     if (GUIStack* stack = Windows(); stack != nullptr && stack->GetBackgroundReceiver() == this) {
         stack->SetBackgroundReceiver(nullptr);
@@ -355,7 +355,7 @@ void GS_Shire::SuspendState() {
         sounds->StopMusic(kSuspendMusicFadeMs);
         sounds->StopSounds(kSuspendSoundFadeSeconds);
     }
-    GetAdBanner().HideBanner();
+    GetSession().adBanner.HideBanner();
     GetSession().townHost.SaveGame();
     CompositeGameState::SuspendState();
 }
@@ -376,8 +376,8 @@ void GS_Shire::UpdateState() {
             if (!m_pendingLeave) return;
         }
     }
-    if (map != nullptr && !GetTownAudio().IsMusicPlaying() && !host.IsMapInputActive() &&
-        !IsShown(m_optionsMenu.get())) {
+    if (map != nullptr && !GetSession().townAudio.IsMusicPlaying() && !host.IsMapInputActive() &&
+        !IsShown(GetOptionsWindow())) {
         map->UpdateMusic();
     }
     GetSession().townSessionHooks.CheckContentPacks(*this);
@@ -438,7 +438,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         GetSession().townOnline.RefreshUpdateNotifications();
         host.ClearUpdateNotice();
     }
-    GetTownActors().UpdateScreenParticles(dt);
+    GetSession().townActors.UpdateScreenParticles(dt);
     if (GetVisitMode() == 0 && map != nullptr && step >= ITownPlayer::kTutorialOver) UpdatePostmen(*map);
     if (m_session != nullptr) m_session->AddTime(static_cast<float>(dt) * 0.001f);
     if (progress.HasQuestManager()) progress.UpdateQuestTimers(dt);
@@ -448,7 +448,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         m_questCheckTimer = kQuestCheckMillis;
         if (progress.HasQuestManager()) progress.CheckQuests();
     }
-    GetAdBanner().Update();
+    GetSession().adBanner.Update();
     ITownFeatures& features = GetSession().townFeatures;
     if (features.ArePendingPopupsEnabled()) features.ShowNextPendingPopup();
     UpdateShortcutButton();
@@ -461,18 +461,18 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {
     ITownProgress& progress = GetSession().townProgress;
-    ITownActors& actors = GetTownActors();
+    ITownActors& actors = GetSession().townActors;
     if (progress.HasNewGifts() && !m_giftPostmanShown) {
-        std::unique_ptr<CWorker> postman =
-            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(
+            actors.MakePostman(map, ITownActors::kGiftPostman, [this]() { OnGiftPostmanAccepted(); }));
         if (postman != nullptr) {
             m_giftPostman = map.AddWorker(std::move(postman));
             m_giftPostmanShown = true;
         }
     }
     if (!m_rewardPostmanShown && WorldVisitMode() == 0 && progress.IsDailyRewardAvailable()) {
-        std::unique_ptr<CWorker> postman = actors.MakePostman(map, ITownActors::kRewardPostman,
-                                                              [this]() { OnDailyRewardPostmanAccepted(); });
+        std::unique_ptr<CWorker> postman(actors.MakePostman(map, ITownActors::kRewardPostman,
+                                                            [this]() { OnDailyRewardPostmanAccepted(); }));
         if (postman != nullptr) {
             m_rewardPostman = map.AddWorker(std::move(postman));
             m_rewardPostmanShown = true;
@@ -498,9 +498,9 @@ void GS_Shire::OnDailyRewardPostmanAccepted() {
 
 void GS_Shire::UpdateShortcutButton() {
     if (m_hud != nullptr && m_hud->IsMenuOpen()) {
-        HideWindow(m_shortcutButton.get());
-    } else if (!IsShown(m_shortcutButton.get())) {
-        ShowWindow(m_shortcutButton.get());
+        HideWindow(GetShortcutWindow());
+    } else if (!IsShown(GetShortcutWindow())) {
+        ShowWindow(GetShortcutWindow());
     }
 }
 
@@ -515,7 +515,7 @@ void GS_Shire::RenderState() {
     GUIStack::GetInstance()->Render();
     CompositeGameState::RenderState();
     if (driver != nullptr) driver->EndScene();
-    GetTownActors().RenderScreenParticles(0);
+    GetSession().townActors.RenderScreenParticles(0);
     if (IsIntroMode() && m_introScript != nullptr) m_introScript->Render();
 }
 
@@ -536,7 +536,7 @@ void GS_Shire::PushLoadingState() {
     m_pendingLeave = false;
     ResetWorldVisitMode();
     if (m_visitMode == 0) {
-        GetTownActors().HideEffects();
+        GetSession().townActors.HideEffects();
         GetSession().townHost.SetLeftOwnTown(true);
     }
     LoadingRequest request;
@@ -557,7 +557,7 @@ void GS_Shire::LoadHomeMap() {
     request.stopSounds = true;
     request.stopMusic = true;
     PushLoading(*this, request);
-    if (Map() != nullptr) GetTownActors().HideEffects();
+    if (Map() != nullptr) GetSession().townActors.HideEffects();
 }
 
 void GS_Shire::AskResumeMinigame(bool paused, bool ask) {
@@ -603,7 +603,7 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {
-    return !m_owner.GetSession().townHost.IsMapInputActive() && !IsShown(m_owner.m_optionsMenu.get());
+    return !m_owner.GetSession().townHost.IsMapInputActive() && !IsShown(m_owner.GetOptionsWindow());
 }
 
 bool GS_Shire::MapListener::HasTownMap() const {
@@ -611,14 +611,14 @@ bool GS_Shire::MapListener::HasTownMap() const {
 }
 
 bool GS_Shire::MapListener::HasWorldGrid() const {
-    return GetMapQueries().HasWorldGrid();
+    return m_owner.GetSession().mapQueries.HasWorldGrid();
 }
 
 void ShowTutorialForCurrentLevel(Session& session) {
     const CGameMap* map = CGameMap::GetInstance();
     if (map != nullptr && map->GetIslandKind() == GS_Shire::kMinigameIslandKind) return;
     const int step = static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
-    ITownWindowFactory& windows = GetTownWindowFactory();
+    ITownWindowFactory& windows = session.townWindowFactory;
     switch (step) {
         case 0:
         case 7:

@@ -15,8 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/TownWindows.h"
 #include "game/core/input/TouchReceiver.h"
-#include "game/map/MapQueries.h"
 #include "game/map/TownInput.h"
 #include "game/states/GameMapState.h"
 
@@ -29,11 +30,7 @@ class CPopupGui;
 template <class TPopup>
 class CPopupManager;
 class CWorker;
-class IFriendTownWindow;
-class IMinigamePanelWindow;
-class IPlayerStatusWindow;
 class IStoryScript;
-class ITownHudWindow;
 
 namespace common {
 class TrackingSession;
@@ -116,8 +113,10 @@ public:
     CGui* GetPlayerStatusWindow() const;
     CGui* GetHudWindow() const;
     CGui* GetFriendTownWindow() const;
-    CGui* GetOptionsWindow() const { return m_optionsMenu.get(); }
-    CGui* GetShortcutWindow() const { return m_shortcutButton.get(); }
+    CGui* GetOptionsWindow() const { return m_optionsMenu != nullptr ? m_optionsMenu->GetWindow() : nullptr; }
+    CGui* GetShortcutWindow() const {
+        return m_shortcutButton != nullptr ? m_shortcutButton->GetWindow() : nullptr;
+    }
     CGui* GetMinigamePanelWindow() const;
     ITownHudWindow* GetHud() const { return m_hud.get(); }
     // The popups the town shows itself (the pack worker's messages).
@@ -179,8 +178,8 @@ private:
     std::unique_ptr<IPlayerStatusWindow> m_playerStatus;
     std::unique_ptr<ITownHudWindow> m_hud;
     std::unique_ptr<IFriendTownWindow> m_friendTownHud;
-    std::unique_ptr<CGui> m_optionsMenu;
-    std::unique_ptr<CGui> m_shortcutButton;
+    std::unique_ptr<ITownWindow> m_optionsMenu;
+    std::unique_ptr<ITownWindow> m_shortcutButton;
     std::int32_t m_introMode = 0;
     std::int32_t m_visitMode = 0;
     bool m_giftPostmanShown = false;

@@ -7,7 +7,6 @@
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/Loadable.h"
 #include "game/map/WorkerFairyManager.h"
@@ -92,9 +91,9 @@ public:
         CWorldManager::DestroyInstance();
     }
 
-    void ReleaseMaps() override {
+    void ReleaseMaps(Session& session) override {
         // Waiting rewards are credited before their map goes.
-        GetFlyingIcons().ClearIcons();
+        session.flyingIcons.ClearIcons();
         m_mapLoadable.reset();
         m_worldLoadable.reset();
         CWorldGrid::DestroyInstance();
@@ -117,8 +116,7 @@ public:
 
     std::unique_ptr<NamedLoadable> PrepareMarket(Session& session) override {
         if (CMarket::HasInstance()) return nullptr;
-        CMarket* market = CMarket::CreateInstance();
-        market->UseSession(session);
+        auto* market = new CMarket(session);
         market->LoadTemplate();
         if (CMarketTop10Category* top = CMarketTop10Category::GetInstance()) top->EnsureDefaults();
         LoadSlots(kShopSprites, std::size(kShopSprites));

@@ -39,9 +39,9 @@ public:
 
     // The market and the world manager are deleted, to be made anew.
     virtual void ResetMarketAndWorld() = 0;
-    // The town map purified and deleted, the world grid, flying icons and
-    // fairy manager gone.
-    virtual void ReleaseMaps() = 0;
+    // The town map purified and deleted, the world grid, flying icons (the
+    // session's, their rewards credited) and fairy manager gone.
+    virtual void ReleaseMaps(Session& session) = 0;
     // Textures and sprites nothing references any more.
     virtual void PurgeUnused() = 0;
     // Textures load in the background from now on.

@@ -5,7 +5,6 @@
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/input/TouchManager.h"
 #include "game/gui/GUILayout.h"
@@ -106,7 +105,7 @@ void LoadingScreenState::DrawStatusText() {
         size = screenWidth >= 2048.0f ? 1.4f : 0.6f;
         offset = 0.0f;
     }
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = GetSession().fontText;
     TextDraw draw;
     draw.x = m_progressBar->GetX() + m_progressBar->GetWidth() / 2.0f;
     draw.y = m_progressBar->GetY() + m_progressBar->GetBarHeight() / 2.0f + offset;

@@ -10,7 +10,6 @@
 #include "game/contracts/TownNeighbours.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/WorldManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
@@ -77,7 +76,8 @@ void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState
         if (GameState* top = current->GetCurrentSubState()) top->SuspendState();
     }
     if (visitMode == CWorldStateEntity::kVisitingFriend) ToggleMenuPanel();
-    GetPopupServices().SendTrackingEvent(kShopEvent, {trackingCode, GetTrackingLevelValue()});
+    current->GetSession().popupServices.SendTrackingEvent(kShopEvent,
+                                                          {trackingCode, GetTrackingLevelValue()});
     current->PushSubState(shop, true, 0, inputState);
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/gui/PlayerInfoServices.h"
+#include "game/contracts/PlayerInfoServices.h"
 
 namespace game {
 

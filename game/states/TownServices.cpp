@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/map/GameMap.h"
-#include "game/map/TownActors.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/WorkerFairyManager.h"
-#include "game/market/ShopWindow.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameHost.h"
@@ -82,11 +82,12 @@ void TownMapServices::OfferMinigameResume() {
 }
 
 void TownMapServices::SpawnMinigameGivers() {
-    if (CGameMap* map = CGameMap::GetInstance()) GetTownActors().SpawnMinigameGivers(*map);
+    if (CGameMap* map = CGameMap::GetInstance()) map->GetSession().townActors.SpawnMinigameGivers(*map);
 }
 
 int TownGuiServices::GetGuidedItemId() const {
-    return GetShopGuidedItemId();
+    const GameStateMachine* machine = GetGameHost().GetStateMachine();
+    return (machine != nullptr ? machine->GetSession() : NullSession()).shopWindowFactory.GetGuidedItemId();
 }
 
 void TownExplorationHost::LoadHomeMap() {

@@ -9,8 +9,8 @@
 
 #include <functional>
 
+#include "game/contracts/ExplorationHost.h"
 #include "game/gui/GuiServices.h"
-#include "game/map/ExplorationHost.h"
 #include "game/map/MapServices.h"
 
 namespace game {

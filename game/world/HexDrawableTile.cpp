@@ -8,7 +8,6 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -241,7 +240,7 @@ void CHexDrawableTile::DrawLabel(float x, float y, const std::string& name, int 
                 maxWidth = static_cast<float>(layout->GetWord(kNameElement, 5));
         }
     }
-    IFontText& fonts = GetFontText();
+    IFontText& fonts = (view.session != nullptr ? *view.session : NullSession()).fontText;
     float size = p * m_nameStyle.scale;
     if (view.screenWidth >= kWideScreen) size *= 2.0f;
     const float natural = fonts.GetStringWidthScaled(m_nameStyle.font, name, 0xFFFF, 1.0f);
@@ -308,7 +307,8 @@ void CHexDrawableTile::DrawCellDebug(float left, const HexDrawView& view) const 
     draw.y = top + 0.5f * height;
     draw.flags = kTextCentre | kTextMiddle;
     draw.colour = kDebugTextColour;
-    GetFontText().DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
+    (view.session != nullptr ? *view.session : NullSession())
+        .fontText.DrawString(m_nameStyle.font, std::to_string(m_row) + ", " + std::to_string(m_column), draw);
     GUIMgr* layouts = GUIMgr::GetInstance();
     if (layouts == nullptr) return;
     const std::uint32_t colour =

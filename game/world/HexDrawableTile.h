@@ -25,6 +25,7 @@ class Sprite;
 namespace game {
 
 class SpritePlayer;
+struct Session;
 
 // The cell geometry a tile is made with (handed over by the grid).
 struct HexTileGeometry {
@@ -44,6 +45,8 @@ struct HexDrawView {
     float zoom = 1.0f;
     float screenWidth = 0.0f;
     float screenHeight = 0.0f;
+    // The contracts the tiles draw through (not owned); null: the null session.
+    Session* session = nullptr;
 };
 
 class CHexTileBase : public TouchReceiver {

@@ -61,9 +61,10 @@ float DrawSpeed(float scale, float shift) {
 
 }  // namespace
 
-CHexGrid::CHexGrid(int columns, int rows, float hexWidth, float hexHeight, float screenWidth,
-                   float screenHeight)
-    : m_hexWidth(hexWidth),
+CHexGrid::CHexGrid(Session& session, int columns, int rows, float hexWidth, float hexHeight,
+                   float screenWidth, float screenHeight)
+    : m_session(session),
+      m_hexWidth(hexWidth),
       m_hexHeight(hexHeight),
       m_columnOffset(0.2f * hexWidth),
       m_screenWidth(screenWidth),
@@ -133,6 +134,7 @@ HexDrawView CHexGrid::GetDrawView() const {
     view.zoom = GetZoom();
     view.screenWidth = m_screenWidth;
     view.screenHeight = m_screenHeight;
+    view.session = &m_session;
     return view;
 }
 

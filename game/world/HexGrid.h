@@ -27,6 +27,7 @@ class Sprite;
 namespace game {
 
 class CWorldCloud;
+struct Session;
 
 // A cell of the grid (column, row).
 struct HexCell {
@@ -41,7 +42,9 @@ public:
     static constexpr float kFarBandEnd = 115000.0f;
     static constexpr float kNearBandEnd = 50.0f;
 
-    CHexGrid(int columns, int rows, float hexWidth, float hexHeight, float screenWidth, float screenHeight);
+    // Its tiles draw through `session`, which outlives the grid.
+    CHexGrid(Session& session, int columns, int rows, float hexWidth, float hexHeight, float screenWidth,
+             float screenHeight);
     ~CHexGrid() override;
     CHexGrid(const CHexGrid&) = delete;
     CHexGrid& operator=(const CHexGrid&) = delete;
@@ -115,6 +118,7 @@ private:
     void SortFriendTiles();
     CHexDrawableTile* AppendFixed(std::unique_ptr<CHexDrawableTile> tile, int column, int row, int bobClock);
 
+    Session& m_session;
     int m_columns = 0;
     int m_rowSpan = 0;
     float m_hexWidth;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
-#include "game/ads/CoppaAccessor.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/TutorialGates.h"
@@ -62,9 +62,10 @@ void PlayClick() {
 
 CWorldGrid::CWorldGrid(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
-      m_grid(std::make_unique<CHexGrid>(kColumns, kRows, kHexWidth, kHexHeight, screenWidth, screenHeight)),
-      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)),
-      m_session(session) {
+      m_session(session),
+      m_grid(std::make_unique<CHexGrid>(session, kColumns, kRows, kHexWidth, kHexHeight, screenWidth,
+                                        screenHeight)),
+      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {
     m_camera->AddDrawable(m_grid.get());
     m_camera->SetZoomLimits(0.45f, 1.0f, 0.4f, 1.2f);
     m_camera->SetMapSize(m_grid->GetPixelSize() * 1.2f);
@@ -119,7 +120,7 @@ void CWorldGrid::BuildFixedLayout() {
     };
     addBridges(kTownBridges);
     m_grid->AddSpecialIsland(kDreamTemplate, 5, 18, CHexTileBase::kDreamIsland);
-    if (GetCoppaAccessor().IsCoppaLimited()) {
+    if (m_session.coppaAccessor.IsCoppaLimited()) {
         addBridges(kNeighbourBridges);
         addIslands(kNeighbours);
     } else {
@@ -134,7 +135,7 @@ void CWorldGrid::SyncFriends() {
     const int count = static_cast<int>(friends.size());
     if (count == m_friendCount) return;
     if (m_friendCount > count) BuildFixedLayout();
-    if (!GetCoppaAccessor().IsCoppaLimited()) {
+    if (!m_session.coppaAccessor.IsCoppaLimited()) {
         for (const auto& [key, entry] : friends) {
             if (entry != nullptr && entry->GetLevel() > 0 && !m_grid->HasFriendIsland(entry.get()))
                 m_grid->AddFriendIsland(entry);

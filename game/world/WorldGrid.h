@@ -23,6 +23,7 @@ class CHexDrawableTile;
 class CHexGrid;
 class CMapCamera;
 class IFriendIslandPopup;
+struct Session;
 
 // What the world map asks of the state that owns it.
 class IWorldMapOwner {
@@ -44,7 +45,6 @@ public:
     // The grid and the camera for a screen of that size; the grid and its
     // tiles answer their contracts through `session`, which outlives it.
     CWorldGrid(Session& session, float screenWidth, float screenHeight);
-    Session& GetSession() const { return m_session; }
     // Deletes the camera and the grid; an open friend popup goes with them.
     ~CWorldGrid() override;
 
@@ -72,6 +72,7 @@ public:
     // The grid's size into the world state; nothing until loaded.
     void SyncWorldSize() const;
 
+    Session& GetSession() const { return m_session; }
     CHexGrid& GetHexGrid() const { return *m_grid; }
     CMapCamera& GetCamera() const { return *m_camera; }
     CHexDrawableTile* GetPressedTile() const { return m_pressedTile; }
@@ -87,6 +88,7 @@ private:
     void OpenFriendPopup(CHexDrawableTile& tile, kesto::core::TVector2D<float> pos);
     void OnFriendPopupClosed();
 
+    Session& m_session;
     std::unique_ptr<CHexGrid> m_grid;
     std::unique_ptr<CMapCamera> m_camera;
     CHexDrawableTile* m_pressedTile = nullptr;
@@ -96,7 +98,6 @@ private:
     bool m_loaded = false;
     bool m_layoutBuilt = false;
     IWorldMapOwner* m_owner = nullptr;
-    Session& m_session;
     std::unique_ptr<IFriendIslandPopup> m_friendPopup;
     // A popup that closed, deleted at the next update (not inside its callback).
     std::unique_ptr<IFriendIslandPopup> m_closedPopup;

@@ -1,7 +1,8 @@
 # Runs the program headless for a few frames with the shipped snsconfig.json
-# and checks its log: the game's four INIT requests come back failed as not
-# marked as supported (the file names no network yet), one a frame, and the
-# last leaves the social queue empty; the file itself was read.
+# and checks its log: of the game's four INIT requests, served one a frame,
+# Facebook's (the one network the file names) is done and the three others
+# come back failed as not marked as supported; the last leaves the social
+# queue empty; the file itself was read.
 # cmake -DEXE=... -DUSER=... -P CheckSocialStart.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -14,12 +15,12 @@ endif()
 if(out MATCHES "snsconfig.json does not parse")
   message(FATAL_ERROR "the shipped snsconfig.json was not read:\n${out}")
 endif()
-string(REGEX MATCHALL "sociallib: SNS_REQUEST_TYPE_INIT of network [0-9]+ failed: ERROR: You didn't mark SNS [A-Z_]* in snsconfig.json as being supported! \\([0-9]+ queued\\)"
+string(REGEX MATCHALL "sociallib: SNS_REQUEST_TYPE_INIT of network [0-9]+ (failed: ERROR: You didn't mark SNS [A-Z_]* in snsconfig.json as being supported!|done) \\([0-9]+ queued\\)"
        failed "${out}")
 set(expected
   "sociallib: SNS_REQUEST_TYPE_INIT of network 9 failed: ERROR: You didn't mark SNS  in snsconfig.json as being supported! (3 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 6 failed: ERROR: You didn't mark SNS CLIENT_SNS_OVLIVE in snsconfig.json as being supported! (2 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 4 failed: ERROR: You didn't mark SNS CLIENT_SNS_FACEBOOK in snsconfig.json as being supported! (1 queued)"
+  "sociallib: SNS_REQUEST_TYPE_INIT of network 4 done (1 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 10 failed: ERROR: You didn't mark SNS CLIENT_SNS_SINA_WEIBO in snsconfig.json as being supported! (0 queued)")
 if(NOT failed STREQUAL expected)
   message(FATAL_ERROR "the social queue's reports differ:\n  got: ${failed}\n  expected: ${expected}\n${out}")

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -186,14 +187,18 @@ TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
     // "+75" has risen about 20 pixels.
     EXPECT_GT(grown(around(placed.label, 10, 50, 70, 20), White), 15) << "no label";
     EXPECT_GT(grown(around(placed.burst, 40, 40, 40, 40), Petal), 20) << "no petal burst";
-    // The ring's middle line runs halfway between its edges, left and right.
-    int sides = 0;
-    for (float side : {-1.0f, 1.0f}) {
-        // Radius at 200 ms: 100 + 0.56 x ~204; inner edge 1; middle line at half.
-        const Vector2f at(placed.ring.x + side * 107.0f, placed.ring.y);
-        if (grown(around(at, 8, 4, 8, 4), RingGreen) > 8) ++sides;
+    // The ring's middle line runs halfway between its centre and its edge, an
+    // ellipse half as tall as wide. Walkers and the odd building hide a few of
+    // its points, differently in each run, so most of 16 points must show it.
+    // Radius at 200 ms: 100 + 0.56 x ~204; inner edge 1; middle line at half.
+    constexpr int kPoints = 16;
+    int shown = 0;
+    for (int k = 0; k < kPoints; ++k) {
+        const float angle = 6.2831855f * static_cast<float>(k) / kPoints;
+        const Vector2f at(placed.ring.x + 107.0f * std::cos(angle), placed.ring.y + 53.5f * std::sin(angle));
+        if (grown(around(at, 6, 3, 6, 3), RingGreen) > 8) ++shown;
     }
-    EXPECT_EQ(2, sides) << "no ring";
+    EXPECT_GE(shown, 10) << "no ring";
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/framework/GameClock.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/StbImage.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
@@ -37,6 +38,8 @@ struct Seen {
     // wide a text is in it.
     std::string layoutFont;
     float layoutTextWidth = 0.0f;
+    // The session's text drawing (the game's adapter, which outlives it).
+    game::IFontText* fontText = nullptr;
     float width = 0.0f;
     int frames = 0;
     std::int64_t gameTime = 0;
@@ -58,9 +61,10 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
                           !CTemplateManager::GetInstance()->GetItems().empty();
             seen.managers = game::TouchManager::HasInstance() && game::SoundMgr::HasInstance();
             seen.fonts = game::FontMgr::HasInstance() ? game::FontMgr::GetInstance()->GetFontCount() : 0;
-            seen.layoutFont = game::GetFontText().GetFontName(0, 1);
+            seen.fontText = &running->session->fontText;
+            seen.layoutFont = seen.fontText->GetFontName(0, 1);
             seen.layoutTextWidth =
-                game::GetFontText().GetStringWidthScaled(seen.layoutFont, "Larkhollow", 0xFFFF, 1.0f);
+                seen.fontText->GetStringWidthScaled(seen.layoutFont, "Larkhollow", 0xFFFF, 1.0f);
             seen.width = running->screenWidth;
             seen.frames = running->renderCount;
             seen.gameTime = GetGameTime();
@@ -82,8 +86,9 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_FALSE(game::FontMgr::HasInstance());
     EXPECT_FALSE(seen.layoutFont.empty());
     EXPECT_GT(seen.layoutTextWidth, 20.0f);
-    // Gone with the game: the null form answers again.
-    EXPECT_EQ("", game::GetFontText().GetFontName(0, 1));
+    // Gone with the game: the session's text drawing finds no font.
+    ASSERT_NE(nullptr, seen.fontText);
+    EXPECT_EQ("", seen.fontText->GetFontName(0, 1));
     EXPECT_EQ(512.0f, seen.width);
     EXPECT_EQ(1, seen.frames);
     EXPECT_EQ(1700000000 * seen.timeRatio, seen.gameTime) << "the game's clock is the virtual one";

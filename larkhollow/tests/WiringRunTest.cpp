@@ -1,6 +1,7 @@
 // The parts the program wires into the game session, watched from inside a
-// headless run over the demo town with the same real forms the program
-// gives (larkhollow/main.cpp): the town map and its state answer the game,
+// headless run over the demo town with the real forms the game's session
+// holds, as in the program: the town map and its state answer the game, the
+// session's members reach the managers of the loaded town,
 // the shop guides and hides the flying icons while it covers the town, the
 // back key closes it, and the buildings find their spells. The run goes on
 // through three more of the program's paths: a shell link that fails shows
@@ -25,17 +26,18 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/application/BuildingServices.h"
 #include "game/application/Game.h"
+#include "game/contracts/BuildingActions.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/ExplorationHost.h"
+#include "game/contracts/FairyManager.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
-#include "game/map/BuildingActions.h"
-#include "game/map/ElementScreens.h"
-#include "game/map/ExplorationHost.h"
-#include "game/map/FairyManager.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
+#include "game/map/WonderManager.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/GS_Shire.h"
@@ -117,7 +119,16 @@ Fairies ReadFairies() {
     if (fairies == nullptr) return read;
     read.exists = true;
     read.loaded = fairies->IsLoaded();
-    read.answersTheMap = &game::GetFairyManager() == fairies;
+    // The map's session reaches this manager: a fashion house counted
+    // through it, and taken back.
+    game::CGameMap* map = game::CGameMap::GetInstance();
+    if (map == nullptr) return read;
+    game::IFairyManager& asked = map->GetSession().fairyManager;
+    const int houses = fairies->GetFashionHouseCount();
+    asked.AddFashionHouse();
+    const bool counted = fairies->GetFashionHouseCount() == houses + 1;
+    asked.RemoveFashionHouse();
+    read.answersTheMap = counted && fairies->GetFashionHouseCount() == houses;
     return read;
 }
 
@@ -133,8 +144,20 @@ public:
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
-            if (game::GetBuildingActions().FindSpell(kSpell, found)) spell = found;
-            screensFound = game::GetElementScreens().FindSpell(kSpell, screensKind, screensTarget);
+            if (session->buildingActions.FindSpell(kSpell, found)) spell = found;
+            screensFound = session->elementScreens.FindSpell(kSpell, screensKind, screensTarget);
+            // The managers a loading makes anew, through the session's stand-ins.
+            cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
+            ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
+            const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
+            wondersAnswer =
+                wonders != nullptr && session->wonderManager.GetTotalBonus() == wonders->GetTotalBonus();
+            const CWorkerFairyManager* fairies = CWorkerFairyManager::GetInstance();
+            fairiesAnswer =
+                fairies != nullptr && session->fairyManager.GetBlondToAssign() == fairies->GetBlondToAssign();
+            const game::CGameMap* map = game::CGameMap::GetInstance();
+            effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
+            layoutFont = session->fontText.GetFontName(0, 0);
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
@@ -263,6 +286,12 @@ public:
     static inline bool screensFound = false;
     static inline int screensKind = -1;
     static inline int screensTarget = -1;
+    static inline bool cottageOnSale = false;
+    static inline bool ownTownShown = false;
+    static inline bool wondersAnswer = false;
+    static inline bool fairiesAnswer = false;
+    static inline bool effectListShown = false;
+    static inline std::string layoutFont;
     static inline Step step = kStartLink;
     static inline int townShows = 0;
     static inline bool alertBefore = true;
@@ -287,12 +316,6 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    game::GameBuildingActions actions;
-    game::GameElementScreens screens;
-    game::TownExplorationHost exploration;
-    game::SetBuildingActions(&actions);
-    game::SetElementScreens(&screens);
-    game::SetExplorationHost(&exploration);
     // The shell's alerts go to the game's queue, as in the program.
     game::ShellPopups popups;
     app::ShellServices neighbours;
@@ -310,9 +333,6 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         },
         neighbours);
     app::SetRedirectHost(std::string());
-    game::SetExplorationHost(nullptr);
-    game::SetElementScreens(nullptr);
-    game::SetBuildingActions(nullptr);
     ASSERT_EQ(code, 0);
 
     {
@@ -337,6 +357,15 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::screensFound);
         EXPECT_EQ(WiredGame::screensKind, 1);
         EXPECT_EQ(WiredGame::screensTarget, 1);
+    }
+    {
+        SCOPED_TRACE("the session's members over the managers of the loaded town");
+        EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
+        EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
+        EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
+        EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
+        EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
+        EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
     }
     EXPECT_EQ(WiredGame::step, WiredGame::kDone) << "the run ended at frame " << WiredGame::frames;
     {

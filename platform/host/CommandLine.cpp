@@ -1,5 +1,6 @@
 #include "platform/host/CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,14 @@ bool ValidServerUrl(const std::string& url) {
     return !plain || IsLoopbackHost(host);
 }
 
+// A name the simulated networks sign in as: plain, so it reads the same in every log and form.
+bool ValidAccountName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
@@ -136,6 +145,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             if (value == nullptr || !ValidServerUrl(value))
                 return needsValue("an address https://HOST[:PORT] (http:// only for a loopback host)");
             options.serverUrl = value;
+        } else if (flag == "--social-account") {
+            if (value == nullptr || !ValidAccountName(value))
+                return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
+            options.socialAccount = value;
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
                    flag == "--audio-out" || flag == "--ca-file") {
             if (value == nullptr || *value == 0) return needsValue("a path");
@@ -190,13 +203,15 @@ const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
+           "                  [--social-account NAME]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
            "--draw-every N draws only every Nth frame and those a script's shot or the screenshot\n"
            "reads (every frame still updates), for scripted runs that only look at a few frames.\n"
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
-           "this machine; http:// only for a loopback host); --ca-file the certificate to trust.\n";
+           "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
+           "--social-account the account the simulated social networks there sign in as.\n";
 }
 
 }  // namespace app

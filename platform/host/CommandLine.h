@@ -29,11 +29,15 @@ struct HostOptions {
     // larkserver's services address on this machine.
     std::string serverUrl = "https://127.0.0.1:20443";
     std::string caFile;  // the certificate to trust for TLS; empty: the system's
+    // The account the simulated social networks sign in as; empty: one made
+    // from the install id.
+    std::string socialAccount;
 };
 
 // Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
 // --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
-// DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH. A
+// DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
+// --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
 // On a bad or unknown flag (or --draw-every in a window) answers false with

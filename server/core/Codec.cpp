@@ -121,9 +121,12 @@ std::string WriteJson(const Json::Value& value) {
     return Json::writeString(builder, value);
 }
 
-bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+namespace {
+
+bool ReadStrictJson(std::string_view text, bool objectOrArray, Json::Value& value, std::string& error) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["strictRoot"] = objectOrArray;
     builder["stackLimit"] = 64;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     try {
@@ -134,6 +137,16 @@ bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
         error = e.what();
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+    return ReadStrictJson(text, true, value, error);
+}
+
+bool ReadJsonValue(std::string_view text, Json::Value& value, std::string& error) {
+    return ReadStrictJson(text, false, value, error);
 }
 
 }  // namespace larkserver

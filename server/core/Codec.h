@@ -38,5 +38,7 @@ std::string WriteJson(const Json::Value& value);
 // Strict JSON (no comments, an object or array at the root, at most 64 levels
 // deep). False with the reason in `error`.
 bool ReadJson(std::string_view text, Json::Value& value, std::string& error);
+// The same with any value at the root (a number, a text, ...).
+bool ReadJsonValue(std::string_view text, Json::Value& value, std::string& error);
 
 }  // namespace larkserver

@@ -57,13 +57,6 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-std::string Sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return Hex(digest, length);
-}
-
 bool Derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
             unsigned char* out) {
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
@@ -174,6 +167,13 @@ std::string RandomHex(std::size_t length) {
     std::vector<unsigned char> bytes(length);
     if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
     return Hex(bytes.data(), length);
+}
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    return Hex(digest, length);
 }
 
 std::string RequestField(const RouteRequest& request, const std::string& name) {

@@ -47,5 +47,7 @@ bool VerifyPassword(const std::string& password, const std::string& stored);
 // `length` random bytes from the system's source as hex (a token, a
 // session id); empty when no random bytes could be had.
 std::string RandomHex(std::size_t length);
+// The SHA-256 of `text` as hex: what the server keeps of a token.
+std::string Sha256Hex(const std::string& text);
 
 }  // namespace larkserver

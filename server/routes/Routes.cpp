@@ -4,8 +4,19 @@ namespace larkserver {
 
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
-    for (const auto& part : {LocatorSchema(), BlobSchema(), FileSchema(), AuthSchema(), CommunitySchema(),
-                             StorageSchema(), MessagingSchema(), FeedSchema(), AssetSchema()})
+    for (const auto& part : {
+             LocatorSchema(),
+             BlobSchema(),
+             FileSchema(),
+             AuthSchema(),
+             CommunitySchema(),
+             StorageSchema(),
+             ProfileSchema(),
+             MessagingSchema(),
+             FeedSchema(),
+             AssetSchema(),
+             SimNetSchema(),
+         })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
@@ -18,9 +29,12 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
+    AddProfileRoutes(router, context);
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddSimNetRoutes(router, context);
+    AddSimFacebookRoutes(router, context);
 }
 
 }  // namespace larkserver

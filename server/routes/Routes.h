@@ -84,6 +84,41 @@ void AddAuthRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> StorageSchema();
 void AddStorageRoutes(Router& router, ServerContext& context);
 
+// The storage service's profiles (Profiles.cpp). Steps 1200-1299. One JSON
+// object per account with a visibility as for data (a new profile "private"
+// unless told; another account writes only a "public_write" profile and never
+// changes its visibility: 403; it reads any but a "private" one: 403).
+// Scope "storage" unless said; OWNER as for data (404 when no account holds
+// it); a missing profile answers 404.
+//   POST /profiles/{OWNER}/myprofile[/{SELECTOR}]  (https) form: access_token, object (JSON text: an
+//     object without a selector, any value with one), [visibility], [operation "merge"] -> {}; the
+//     empty operation replaces the profile (or the member SELECTOR), "merge" merges the object's
+//     members into it; a missing profile is made; 400 for another operation, an unknown visibility or
+//     an object that does not read; 413 over 256 KiB
+//   GET /profiles/{OWNER}/myprofile?access_token=T[&include_fields=A,B]  (https) the profile, only
+//     the members named when include_fields is given;  GET .../myprofile/{SELECTOR} -> {SELECTOR:
+//     value}, 404 without that member
+//   POST /profiles/me/myprofile/delete  (https) -> {}
+//   POST /profiles/me/myprofile/visibility  (https) form: visibility {"visibility": WORD} -> {};
+//     GET -> {"visibility": WORD}; 400 for another document
+//     (so "delete" and "visibility" are no selectors of "me")
+//   GET /profiles?credentials=TYPE:USER,TYPE:USER[&include_fields=...]  (https) the profiles the
+//     caller may read, in the order asked, each with "credential" set to the one asked; the others
+//     are left out
+//   POST /profiles/matchers/{NAME}  (https, "storage_admin") form: condition, a JSON object of
+//     member names and the values they must equal -> {}; replaces one of that name; 400 for another
+//     condition
+//   GET /profiles/matchers/{NAME}/matches?access_token=T[&limit=N][&include_fields=...][&NAME=VALUE...]
+//     (https) the other accounts' profiles that are not "private" and meet the condition, by account,
+//     at most N (0: all); each further field narrows them: the member NAME must exist and, with a
+//     value, read VALUE (a text as it is, another value as compact JSON); each item with "credential"
+//     the account's first credential; 404 for an unknown matcher, 400 for a limit that is no count
+//   POST /profiles/matcher/{NAME}/delete  (https, "storage_admin", "matcher" singular) -> {}, 404
+//     for an unknown one
+//   GET /profiles/matchers  (https, "storage_admin") [{"name","condition"}] by name
+std::vector<SchemaStep> ProfileSchema();
+void AddProfileRoutes(Router& router, ServerContext& context);
+
 // The messaging service (Messaging.cpp). Steps 3500-3599. Every service
 // route wants a token with the scope "message"; TRANSPORT is one of "c2dm",
 // "apns", "inbox", "secured", "wns", "mpns", "gcm" (404 for another).
@@ -168,6 +203,29 @@ void AddAssetRoutes(Router& router, ServerContext& context);
 //   PUT, DELETE /community_avatars/{id}  an avatar's picture
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
+
+// The simulated social networks' store (SimNet.cpp; its control routes in
+// SimNet.h). Steps 5500-5599.
+std::vector<SchemaStep> SimNetSchema();
+void AddSimNetRoutes(Router& router, ServerContext& context);
+
+// The simulated Facebook (SimFacebook.cpp) over that store, HTTPS only. A
+// session is named by "Authorization: Bearer TOKEN" or "access_token".
+//   POST /simnet/facebook/session  form account, app_id, permissions (comma-separated): signs in as the
+//     account (made on first sign-in, then a user of the application), grants them ->
+//     {"access_token","user_id","app_id","permissions":[...]}
+//   POST /simnet/facebook/session/permissions  form permissions, audience -> {"permissions":[...]}
+//   GET|POST|DELETE /simnet/facebook/graph/PATH  the Graph paths: "?ids=..&fields=..", me (fields=picture),
+//     an application's id (public), me/friends, me/permissions, feed and me/feed, me/photos,
+//     me/NS:ACTION, ID/likes, ID/scores (an application's: the caller's and friends'), me/scores,
+//     ID/achievements, me/achievements, APP/activities; changes need "publish_actions"; a change
+//     answers the plain text true
+//   GET /simnet/facebook/method/fql.query?query=FQL  the platform class's FQL forms only (any other text:
+//     {"error_code":601,...})
+//   POST /simnet/facebook/dialog/feed, /dialog/apprequests  -> {"url":"fbconnect://success?post_id=.."} or
+//     {"url":"fbconnect://success?request=ID&to%5B0%5D=ID..."} (recipients must be friends)
+//   GET /simnet/facebook/picture/{id}  the account's picture
+void AddSimFacebookRoutes(Router& router, ServerContext& context);
 
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:

@@ -4,6 +4,8 @@
 // account) or "TYPE:USER". "private" objects are the owner's alone, "public"
 // ones readable by any account, "public_write" ones also writable. Only the
 // owner makes a key or changes its visibility.
+#include "server/routes/Storage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,25 +16,12 @@
 
 namespace larkserver {
 
-namespace {
-
-constexpr std::size_t kMaxDataBytes = 4u << 20;
-constexpr const char* kScope = "storage";
-constexpr const char* kVisibilities[] = {"private", "public", "public_write"};
-
 bool IsVisibility(const std::string& text) {
-    for (const char* visibility : kVisibilities)
+    for (const char* visibility : {"private", "public", "public_write"})
         if (text == visibility) return true;
     return false;
 }
 
-struct StoredObject {
-    bool found = false;
-    std::string data, visibility, etag;
-};
-
-// The account of a path's owner: the caller's for "me"; 0 (404 answered)
-// when no account holds that credential; -1 when the data failed (500).
 int64_t OwnerAccount(ServerContext& context, const std::string& owner, const TokenOwner& caller,
                      Answer& answer) {
     if (owner == "me") return caller.account;
@@ -41,6 +30,16 @@ int64_t OwnerAccount(ServerContext& context, const std::string& owner, const Tok
     if (account == 0) Refuse(answer, 404, "no such owner");
     return account;
 }
+
+namespace {
+
+constexpr std::size_t kMaxDataBytes = 4u << 20;
+constexpr const char* kScope = "storage";
+
+struct StoredObject {
+    bool found = false;
+    std::string data, visibility, etag;
+};
 
 bool ReadObject(DataStore& store, int64_t account, const std::string& key, StoredObject& object,
                 std::string& error) {

@@ -399,6 +399,10 @@ bool ServerFixture::putFile(const std::string& name, const std::string& bytes,
     return putBytes("files", name, bytes, contentType);
 }
 
+bool ServerFixture::putPicture(const std::string& network, const std::string& id, const std::string& bytes) {
+    return putBytes("simnet/" + network + "/pictures", id, bytes, "image/png");
+}
+
 bool ServerFixture::putBytes(const std::string& store, const std::string& name, const std::string& bytes,
                              const std::string& contentType) {
     return putBody("/" + store + "/" + larkserver::UrlEncode(name), bytes, contentType);

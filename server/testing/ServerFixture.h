@@ -28,10 +28,11 @@
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
 // and locator entries (setBootstrap, moveService, resetLocator), blobs,
 // files and assets to download and news feeds (putBlob, putFile, putAsset,
-// putFeed), the device store's receipt key and a receipt's check with it
-// (storeKeyFile, checkReceipt), any other control route (control), and
-// read-only SQL on the data file (sql). Every call answers false, -1 or
-// empty on failure, with the reason in lastError().
+// putFeed), the simulated networks' pictures (putPicture), the device
+// store's receipt key and a receipt's check with it (storeKeyFile,
+// checkReceipt), any other control route (control), and read-only SQL on the
+// data file (sql). Every call answers false, -1 or empty on failure, with the
+// reason in lastError().
 
 #include <json/value.h>
 #include <sys/types.h>
@@ -155,6 +156,9 @@ public:
     bool putAsset(const std::string& client, const std::string& name, const std::string& bytes);
     // Stores `document` as the news feed of `date` ("YYYY/MM/DD") in `lang`.
     bool putFeed(const std::string& date, const std::string& lang, const std::string& document);
+    // Stores `bytes` as the picture of account `id` of a simulated network
+    // (server/routes/SimNet.h), served at the network's picture address.
+    bool putPicture(const std::string& network, const std::string& id, const std::string& bytes);
 
     // The key file the server checks the device store's receipts with: hand
     // it to the simulated store (DeviceStore::LoadKey). Empty on failure.

@@ -66,7 +66,7 @@ void ActorsTest::SetUp() {
     PutSprite("productionicons_2048.bsprite", AnimatedSquare(16, 24, 3));
     PutSprite("iso_map/bird.bsprite", AnimatedSquare(6, 3, 2));
     PutSprite("iso_map/fx/flowers.bsprite", AnimatedSquare(4, 7, 4));
-    m_iso = std::make_unique<game::CIsoRenderer>(40, 40, 52, 26);
+    m_iso = std::make_unique<game::CIsoRenderer>(40, 40, 52, 26, &m_session);
     m_iso->SetScreenSize(static_cast<float>(kSize), static_cast<float>(kSize));
     m_iso->SetDrawBackend(&m_backend);
 }

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapHost.h"
 
 namespace actorstest {
 
@@ -60,8 +61,6 @@ public:
 
 class ScreenHost : public game::IMapHost {
 public:
-    ScreenHost() { game::SetMapHost(this); }
-    ~ScreenHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override {}
     void ShowTutorialForCurrentLevel() override {}
     void TrackEvent(int, int, int) override {}
@@ -83,6 +82,8 @@ protected:
     void PutScene(const std::string& name, const std::vector<std::string>& names);
 
     ScreenHost m_host;
+    // The effects' session (through their renderer): the screen class.
+    game::Session m_session{.mapHost = m_host};
     RecordingBackend m_backend;
     std::unique_ptr<game::CIsoRenderer> m_iso;
 };

@@ -144,7 +144,7 @@ TEST_F(EffectKindsTest, CollectedAmountsShowTheirNumber) {
         for (bool highRes : {false, true}) {
             m_host.large = large;
             m_host.highRes = highRes;
-            EXPECT_EQ(large ? 2.0f : (highRes ? 1.0f : 0.5f), CCollectFx::BaseTextScale());
+            EXPECT_EQ(large ? 2.0f : (highRes ? 1.0f : 0.5f), CCollectFx::BaseTextScale(m_host));
         }
     }
 }

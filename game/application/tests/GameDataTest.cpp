@@ -21,6 +21,7 @@
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "game/application/Game.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundServices.h"
@@ -502,7 +503,7 @@ TEST_F(GameDataTest, TheShellsTouchesQueueForTheNextUpdateStep) {
 
 TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     m_game->LoadGameData();
-    CMarket* market = CMarket::CreateInstance();
+    auto* market = new CMarket(game::NullSession());
     market->LoadTemplate();
     std::vector<int> ids;
     for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());

@@ -22,6 +22,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -39,7 +40,6 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapQueries.h"
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/OnlineServices.h"
@@ -224,13 +224,12 @@ struct Others : Recorder,
     std::string latest;
 };
 
-// The town map as the registered queries see it.
+// The town state a test's town map asks for its visit mode.
 struct Maps : game::IMapQueries {
-    bool HasTownMap() const override { return townMap; }
+    bool HasTownMap() const override { return true; }
     bool HasWorldGrid() const override { return false; }
     int GetVisitMode() const override { return visitMode; }
 
-    bool townMap = false;
     int visitMode = 2;
 };
 
@@ -278,8 +277,6 @@ protected:
         m_game->SetServices(MakeServices());
         m_game->UseSession(game::Session{.playerQueries = m_player});
         m_game->CreateStateMachine();
-        // In place of the maps the game registers.
-        game::SetMapQueries(&m_maps);
     }
     void TearDown() override {
         Game::DestroyInstance();
@@ -293,7 +290,6 @@ protected:
         SessionTrackingMgr::DestroyInstance();
         SessionTrackingMgr::ResetForTests();
         game::NativePopupMgr::DestroyInstance();
-        game::SetMapQueries(nullptr);
         game::GUIStack::ResetForTests();
         kesto::System::SetShell(nullptr);
         ResetGameClock();
@@ -574,7 +570,9 @@ TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReports
 
 TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfItsKind) {
     MakeReportable();
-    m_maps.townMap = true;
+    // A town map in the own town (the game deletes it with its maps).
+    auto* town = new game::CGameMap(game::NullSession(), 960.0f, 640.0f);
+    town->SetTownState(&m_maps);
     m_maps.visitMode = 0;
     m_map.population = 321;
     const struct {

@@ -17,6 +17,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
 #include "game/contracts/LoadingHost.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
@@ -24,11 +25,11 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
@@ -603,8 +604,6 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
 // The tutorial messages the town's windows are asked to show.
 class TutorialRecorder : public game::PlainTownWindowFactory {
 public:
-    TutorialRecorder() { game::SetTownWindowFactory(this); }
-    ~TutorialRecorder() override { game::SetTownWindowFactory(nullptr); }
     void ShowTutorial(int step, int pages) override { shown.push_back({step, pages}); }
     std::vector<std::pair<int, int>> shown;
 };
@@ -614,7 +613,7 @@ public:
 // and whether a map state has a tool or popup pushed; the game stops
 // answering when its states go.
 TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
-    game::IMapHost& host = game::GetMapHost();
+    game::IMapHost& host = m_game->session->mapHost;
     RegisterGameEntityReaders();
     m_game->LoadSessions();
     ASSERT_NE(nullptr, m_game->LoadPlayer());
@@ -625,10 +624,14 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     EXPECT_EQ(13050, m_tracking.events[0].first);
     EXPECT_EQ((std::vector<std::int64_t>{7, -9, game::GetTrackingLevelValue()}), m_tracking.events[0].second);
 
-    const TutorialRecorder tutorials;
+    // The message shows in the windows of the states' session.
+    TutorialRecorder tutorials;
+    game::Session tutorialSession{.townPlayer = game::ProfileTownPlayer(), .townWindowFactory = tutorials};
+    m_game->stateMachine->UseSession(tutorialSession);
     game::ProfileTownPlayer().SetTutorialStep(7);
     host.ShowTutorialForCurrentLevel();
     EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), tutorials.shown);
+    m_game->stateMachine->UseSession(*m_game->session);
 
     ASSERT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
     host.SaveGame();
@@ -662,11 +665,15 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
     PushCounter();
     EXPECT_FALSE(host.IsPopupStateCurrent()) << "another state over the map state";
 
+    // What outlives the game (the window stack) answers through the null
+    // session once the game is gone.
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    stack.UseSession(*m_game->session);  // as the game's update step gives it
     Game::DestroyInstance();
     m_tracking.events.clear();
-    game::GetMapHost().TrackEvent(13050, 1, 2);
+    stack.GetSession().mapHost.TrackEvent(13050, 1, 2);
     EXPECT_TRUE(m_tracking.events.empty());
-    EXPECT_FALSE(game::GetMapHost().IsTablet());
+    EXPECT_FALSE(stack.GetSession().mapHost.IsTablet());
 }
 
 // What the loading state reads and sets through the game: the reload byte,
@@ -778,6 +785,21 @@ TEST_F(GameObjectTest, TheWindowsTheStackOwnsGoWithTheGame) {
     EXPECT_TRUE(closedGone);
     EXPECT_FALSE(keptGone);
     EXPECT_FALSE(stack.Contains(&kept));
+}
+
+// A test's session reaches what the game already made: the states, the
+// window stack and the window layouts, which draw their texts with its fonts.
+TEST_F(GameObjectTest, ASessionOfFakesReachesTheStatesTheWindowsAndTheLayouts) {
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->UseSession(m_game->GetSession());
+    game::GUIStack::GetInstance()->UseSession(m_game->GetSession());
+    const game::Session* made = m_game->session.get();
+    m_game->UseSession(game::Session{});
+    ASSERT_NE(m_game->session.get(), made);
+    EXPECT_EQ(&layouts->GetSession(), m_game->session.get());
+    EXPECT_EQ(&game::GUIStack::GetInstance()->GetSession(), m_game->session.get());
+    EXPECT_EQ(&m_game->stateMachine->GetSession(), m_game->session.get());
+    game::GUIMgr::DestroyInstance();
 }
 
 }  // namespace

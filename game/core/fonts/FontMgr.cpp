@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/contracts/FontHost.h"
 #include "game/core/fonts/EntityUtils.h"
 #include "game/core/fonts/Font.h"
-#include "game/core/fonts/FontHost.h"
 #include "game/core/fonts/LanguageManager.h"
 #include "game/core/fonts/Utf8.h"
 #include "game/core/fonts/WrappedTextLayout.h"
@@ -93,7 +93,9 @@ constexpr const char* kLanguageTemplateFile = "languagetemplate.data";
 
 }  // namespace
 
-FontMgr::FontMgr() : m_templates(kLanguageCount) {
+FontMgr::FontMgr() : FontMgr(NullFontHost()) {}
+
+FontMgr::FontMgr(IFontHost& host) : m_host(host), m_templates(kLanguageCount) {
     for (const char* c = kNoBreakChars; *c != 0; ++c) m_noBreak.insert(*c);
 }
 
@@ -110,7 +112,7 @@ std::shared_ptr<CLanguageTemplateEntity> FontMgr::GetLanguageTemplate(int langua
     if (language < 0 || language >= kLanguageCount) return nullptr;
     std::shared_ptr<CLanguageTemplateEntity>& cached = m_templates[static_cast<std::size_t>(language)];
     if (cached) return cached;
-    const int scaling = GetFontHost().IsHighRes() ? 0 : 1;
+    const int scaling = m_host.IsHighRes() ? 0 : 1;
     cached = CEntityUtils<TLanguageManager>::GetHighestPriorityEntityOfTargetScaling(
         language, TLanguageManager::GetInstance(), scaling);
     return cached;
@@ -172,7 +174,7 @@ bool FontMgr::LoadLanguageFonts(int language, int reload) {
     m_slots.resize(kSlotCount, nullptr);
 
     const float scale = chosen->GetFontScale();
-    const float largeScale = GetFontHost().IsHighRes() ? scale : 2.0f;
+    const float largeScale = m_host.IsHighRes() ? scale : 2.0f;
     const auto fold = [this](const std::string& name) {
         if (Font* font = GetFont(FontName(name.c_str()))) font->SetAccentFolding(true);
     };
@@ -265,13 +267,13 @@ void FontMgr::SetLanguage(int language) {
         LoadTexts(language);
         LoadLanguageFonts(language, 1);
     }
-    IFontHost& host = GetFontHost();
+    IFontHost& host = m_host;
     host.StoreLanguageSetting(language);
     if (m_languageChanged) host.ClearProfileUploadTime();
 }
 
 void FontMgr::Update() {
-    IFontHost& host = GetFontHost();
+    IFontHost& host = m_host;
     if (host.FontTemplatesChanged()) {
         host.FontTemplatesChanged() = false;
         ResetLanguageTemplates();

@@ -43,6 +43,7 @@ class Sprite;
 namespace game {
 
 class Font;
+class IFontHost;
 struct WrappedTextLayout;
 
 class FontMgr : public Singleton<FontMgr> {
@@ -60,8 +61,11 @@ public:
         kBottom = 32,  // bottom at y (wins over kVCenter)
     };
 
-    // Registers the singleton and fills the no-break set; no fonts yet.
+    // Registers the singleton and fills the no-break set; no fonts yet. It
+    // asks `host` (which outlives it) about the screen, the refresh flags and
+    // the language setting; without one, the null form.
     FontMgr();
+    explicit FontMgr(IFontHost& host);
     // Forgets fonts, slots and templates; gives back no sprite uses.
     ~FontMgr() override;
 
@@ -177,6 +181,7 @@ private:
     static int CurrentLanguage();
     static void LoadTexts(int language);
 
+    IFontHost& m_host;
     std::map<FontName, std::shared_ptr<Font>> m_fonts;
     std::vector<kesto::Pellis::Sprite*> m_slots;
     std::vector<std::shared_ptr<CLanguageTemplateEntity>> m_templates;

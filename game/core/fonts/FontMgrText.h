@@ -8,7 +8,7 @@
 // broke the text into (each keeps the space, '|' or line feed it ended at),
 // so drawing joins them back into the text and draws its ranges.
 
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
 
 namespace game {
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "datarecords/entities/ExpansionPriceManager.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/ExpansionPopupGui.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/PopupServices.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/ExpansionFx.h"
@@ -55,11 +55,9 @@ protected:
         AddLayoutsUpTo(game::CPortraitPopupGui::kLayout,
                        {CExpansionPopupGui::kLayout, game::CPortraitPopupGui::kLayout});
         m_player = std::make_unique<CPlayer>();
-        game::SetPopupServices(&m_recorder);
         m_game->UseSession(m_session);
     }
     void TearDown() override {
-        game::SetPopupServices(nullptr);
         CExpansionPriceEntityManager::DestroyInstance();
         m_player.reset();
         WindowTest::TearDown();
@@ -73,7 +71,7 @@ protected:
     // Opens the window; confirming records an expansion as the idle tool does.
     CExpansionPopupGui* Open() {
         CExpansionPopupGui* window = CExpansionPopupGui::Show(
-            &m_grid, 77, [this] { m_recorder.log.push_back("cancel"); },
+            m_session, &m_grid, 77, [this] { m_recorder.log.push_back("cancel"); },
             [this] {
                 m_recorder.log.push_back("confirm, coins " + std::to_string(m_player->GetMoney(0)) +
                                          " rubies " + std::to_string(m_player->GetMoney(1)));
@@ -89,7 +87,7 @@ protected:
     game::CExpansionFx m_grid{nullptr, kesto::core::Vector2f(0.0f, 0.0f), 20, 0};
     std::unique_ptr<CPlayer> m_player;
     Recorder m_recorder;
-    game::Session m_session{.questEvents = m_recorder};
+    game::Session m_session{.popupServices = m_recorder, .questEvents = m_recorder};
 };
 
 TEST_F(ExpansionPopupTest, PricesComeFromTheTableOrTheRule) {
@@ -114,7 +112,7 @@ TEST_F(ExpansionPopupTest, PricesComeFromTheTableOrTheRule) {
             table.Insert(entry->GetId(), entry);
         }
         Purse(0, 0, c.bought);
-        CExpansionPopupGui window(nullptr, 1, {}, {}, false);
+        CExpansionPopupGui window(m_session, nullptr, 1, {}, {}, false);
         EXPECT_EQ(window.GetCoinPrice(), c.coins);
         EXPECT_EQ(window.GetRubyPrice(), c.rubies);
     }

@@ -70,16 +70,15 @@ protected:
         record.SetElementId(kElementId);
         record.SetTemplateId(kTower);
         m_game->UseSession(m_session);
-        // The tower spends through its map's session.
+        // The tower answers through its map's session: the windows' screens,
+        // the profile's purse.
         m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         m_tower = std::make_unique<CJewelTower>(record, m_map.get());
         CTowerManager::CreateInstance()->AddTower(m_tower.get());
         m_player = std::make_unique<CPlayer>();
         m_player->SetTutorialStep(12);  // the tutorial holds no click back
-        game::CJewelTowerScreens::Register();
     }
     void TearDown() override {
-        game::CJewelTowerScreens::Unregister();
         GUIStack::ResetForTests();
         m_player.reset();
         CTowerManager::DestroyInstance();
@@ -130,8 +129,10 @@ protected:
         Step();
     }
 
-    // The profile's answers, as the game gives them.
-    game::Session m_session{.purse = game::ProfilePurse(), .townPlayer = game::ProfileTownPlayer()};
+    game::CJewelTowerScreens m_screens;
+    // The windows' screens and the profile's answers, as the game gives them.
+    game::Session m_session{
+        .purse = game::ProfilePurse(), .towerScreens = m_screens, .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CJewelTower> m_tower;
     std::unique_ptr<CPlayer> m_player;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/tests/LayoutTestSupport.h"
 
 namespace {
@@ -162,10 +163,10 @@ TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     EXPECT_FLOAT_EQ(m_fonts.scales.back(), 1.0f);
 
     // Without the font nothing is wrapped or drawn.
-    game::SetFontText(nullptr);
+    game::GUIMgr::GetInstance()->UseSession(game::NullSession());
     game::TextLines lines;
     EXPECT_FALSE(layout.WrapTextInElement("wrapped", 1, lines));
-    game::SetFontText(&m_fonts);
+    game::GUIMgr::GetInstance()->UseSession(m_session);
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ namespace guitest {
 void LayoutTest::SetUp() {
     game::LayoutScreen::ResetForTests();
     game::GUILayout::ResetForTests();
-    game::GUIMgr::CreateInstance()->SetCanvas(&m_canvas);
-    game::SetFontText(&m_fonts);
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->SetCanvas(&m_canvas);
+    layouts->UseSession(m_session);
 }
 
 void LayoutTest::TearDown() {
     game::GUIMgr::DestroyInstance();
-    game::SetFontText(nullptr);
     game::LayoutScreen::ResetForTests();
     game::GUILayout::ResetForTests();
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutCanvas.h"
 
@@ -117,6 +118,8 @@ protected:
 
     RecordingCanvas m_canvas;
     RecordingFonts m_fonts;
+    // The layout manager's: the layouts draw texts with its fonts.
+    game::Session m_session{.fontText = m_fonts};
 };
 
 }  // namespace guitest

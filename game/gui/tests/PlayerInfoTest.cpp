@@ -11,6 +11,8 @@
 #include "datarecords/entities/gen/CAvatarItemsTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/EnergyHudPopupGui.h"
@@ -19,10 +21,8 @@
 #include "game/gui/HudText.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/PlayerInfoGui.h"
-#include "game/gui/PlayerInfoServices.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapQueries.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
@@ -90,7 +90,6 @@ protected:
         m_player->SetTownName("Larkton");
         m_player->SetPopulationText("42");
         CInventoryItemsTemplateManager::CreateInstance();
-        game::SetPlayerInfoServices(&m_services);
         game::PlayerAvatar::ResetForTests();
         CPlayerInfoGui::ResetForTests();
     }
@@ -98,7 +97,6 @@ protected:
         m_bar.reset();
         m_map.reset();
         game::PlayerAvatar::ResetForTests();
-        game::SetPlayerInfoServices(nullptr);
         CInventoryItemsTemplateManager::DestroyInstance();
         TMarketPriceManager::DestroyInstance();
         m_player.reset();
@@ -148,7 +146,7 @@ protected:
         return record.GetType() == tamsa::Record::TYPE_INT ? record.GetInt() : -1;
     }
     CPlayerInfoGui& OpenBar(bool tablet = false) {
-        m_bar = std::make_unique<CPlayerInfoGui>(tablet);
+        m_bar = std::make_unique<CPlayerInfoGui>(m_session, tablet);
         GUIStack::GetInstance()->AddGui(m_bar.get());
         Steps(10);  // faded in
         return *m_bar;
@@ -172,12 +170,13 @@ protected:
 
     kesto_test::TempDir m_dir;
     std::unique_ptr<kesto_test::UserFolderShell> m_shell;
-    // The profile's answers, as the game gives them.
-    game::Session m_session{.playerQueries = game::ProfileQueries(),
-                            .purse = game::ProfilePurse(),
-                            .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<CPlayer> m_player;
     RecordingServices m_services;
+    // The bar's services and the profile's answers, as the game gives them.
+    game::Session m_session{.playerInfoServices = m_services,
+                            .playerQueries = game::ProfileQueries(),
+                            .purse = game::ProfilePurse(),
+                            .townPlayer = game::ProfileTownPlayer()};
     TownQueries m_town;
     TownUp m_playerHost;
     std::unique_ptr<game::CGameMap> m_map;
@@ -320,7 +319,7 @@ TEST_F(PlayerInfoTest, TheAvatarFallsBackFromTheStoredOneToTheDefaultToTheFirstU
             StoreAvatarRecord(IntRecord(c.stored));
         }
         BarLayout().SetWord(CPlayerInfoGui::kDefaultPicture, game::layout_word::kSpriteVisible, 0);
-        CPlayerInfoGui bar(false);
+        CPlayerInfoGui bar(m_session, false);
         EXPECT_EQ(game::GetCurrentAvatarId(), c.applied);
         EXPECT_EQ(BarLayout().GetWord(CPlayerInfoGui::kDefaultPicture, game::layout_word::kSpriteVisible),
                   c.applied == -1 ? 1 : 0)
@@ -336,7 +335,7 @@ TEST_F(PlayerInfoTest, AnAppliedAvatarIsRestoredByTheNextBar) {
     AddAvatar(50001, false, "0");
     AddAvatar(50002, true, "3");
     {
-        CPlayerInfoGui bar(false);
+        CPlayerInfoGui bar(m_session, false);
         ASSERT_EQ(game::GetCurrentAvatarId(), 50001);
         EXPECT_TRUE(game::SelectAvatar(50002));
         ASSERT_NE(game::GetAvatarSprite(), nullptr);
@@ -347,7 +346,7 @@ TEST_F(PlayerInfoTest, AnAppliedAvatarIsRestoredByTheNextBar) {
     EXPECT_EQ(game::GetAvatarSprite(), nullptr) << "the sprite goes with the bar";
     EXPECT_EQ(game::GetCurrentAvatarId(), 50002) << "the id outlives it";
     game::PlayerAvatar::ResetForTests();
-    CPlayerInfoGui next(false);
+    CPlayerInfoGui next(m_session, false);
     EXPECT_EQ(game::GetCurrentAvatarId(), 50002);
     EXPECT_EQ(StoredAvatar(), 50002);
 }
@@ -357,7 +356,7 @@ TEST_F(PlayerInfoTest, AFailedAvatarSaveIsLoggedAndTheAvatarStays) {
     // A folder where the database file belongs: nothing can be renamed over it.
     std::filesystem::create_directory(kesto::System::GetUserFolder("avatar"));
     testing::internal::CaptureStderr();
-    CPlayerInfoGui bar(false);
+    CPlayerInfoGui bar(m_session, false);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(game::GetCurrentAvatarId(), 50001);
     EXPECT_NE(log.find("could not be saved"), std::string::npos) << log;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
@@ -12,7 +13,6 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/PopupServices.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ShareBubble.h"
 #include "game/gui/tests/WindowTestSupport.h"
@@ -84,12 +84,10 @@ protected:
         WindowTest::SetUp();
         AddLayoutsUpTo(CPopupGui::kLayout, {CPopupGui::kCharacterLayout, CPopupGui::kLayout});
         m_game->UseSession(m_session);
-        game::SetPopupServices(&m_services);
         CPopupGui::ResetEnergyOffer();
     }
     void TearDown() override {
         game::SetShareBubbleMaker({});
-        game::SetPopupServices(nullptr);
         CPopupGui::ResetEnergyOffer();
         WindowTest::TearDown();
     }
@@ -108,8 +106,8 @@ protected:
     }
 
     Wallet m_wallet;
-    game::Session m_session{.purse = m_wallet};
     Services m_services;
+    game::Session m_session{.popupServices = m_services, .purse = m_wallet};
     Log m_calls;
 };
 
@@ -292,7 +290,7 @@ TEST_F(PopupTest, InsufficientCoinsOfferTheMissingCoinsForRubies) {
         m_services.log.clear();
         Log paid;
         auto* offer = dynamic_cast<CPortraitPopupGui*>(CPopupGui::ShowInsufficientCoinsPopup(
-            [this] { m_calls.push_back("yes"); }, {}, true, c.price, true,
+            m_session, [this] { m_calls.push_back("yes"); }, {}, true, c.price, true,
             [&paid](int amount) { paid.push_back("paid " + std::to_string(amount)); }));
         ASSERT_NE(offer, nullptr);
         EXPECT_EQ(offer->GetTitle(), "No coins");
@@ -314,15 +312,16 @@ TEST_F(PopupTest, InsufficientCoinsOfferTheMissingCoinsForRubies) {
 }
 
 TEST_F(PopupTest, NoMoneyAndEnergyOffersLeadToTheShop) {
-    EXPECT_EQ(CPopupGui::ShowNoMoneyPopup(2, {}, {}, true, 0, true), nullptr);
+    EXPECT_EQ(CPopupGui::ShowNoMoneyPopup(m_session, 2, {}, {}, true, 0, true), nullptr);
     auto* coins = dynamic_cast<CPortraitPopupGui*>(CPopupGui::ShowNoMoneyPopup(
-        0, [this] { m_calls.push_back("yes"); }, [this] { m_calls.push_back("no"); }, true, 40, true));
+        m_session, 0, [this] { m_calls.push_back("yes"); }, [this] { m_calls.push_back("no"); }, true, 40,
+        true));
     ASSERT_NE(coins, nullptr);
     EXPECT_EQ(coins->GetText(), "Buy coins?");
     Steps(10);
     TapElement(CPortraitPopupGui::kLayout, CPortraitPopupGui::kCancelZone);
     CPopupGui::ShowNoMoneyPopup(
-        0, [this] { m_calls.push_back("yes"); }, {}, false, 40, true);
+        m_session, 0, [this] { m_calls.push_back("yes"); }, {}, false, 40, true);
     Steps(10);
     TapElement(CPortraitPopupGui::kLayout, CPortraitPopupGui::kOkZone);
     EXPECT_EQ(m_calls, (Log{"no", "yes"}));
@@ -331,17 +330,17 @@ TEST_F(PopupTest, NoMoneyAndEnergyOffersLeadToTheShop) {
 
     // Energy: 1 shows nothing; 0 shows one offer until a button is pressed.
     m_services.log.clear();
-    EXPECT_EQ(CPopupGui::ShowEnergyPopup(1), nullptr);
+    EXPECT_EQ(CPopupGui::ShowEnergyPopup(m_session, 1), nullptr);
     EXPECT_FALSE(CPopupGui::IsEnergyOfferOpen());
-    auto* energy = dynamic_cast<CPortraitPopupGui*>(CPopupGui::ShowEnergyPopup(0));
+    auto* energy = dynamic_cast<CPortraitPopupGui*>(CPopupGui::ShowEnergyPopup(m_session, 0));
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->GetTitle(), "No energy");
-    EXPECT_EQ(CPopupGui::ShowEnergyPopup(0), nullptr);
+    EXPECT_EQ(CPopupGui::ShowEnergyPopup(m_session, 0), nullptr);
     Steps(10);
     TapElement(CPortraitPopupGui::kLayout, CPortraitPopupGui::kOkZone);
     EXPECT_FALSE(CPopupGui::IsEnergyOfferOpen());
     EXPECT_EQ(m_services.log, (Log{"shop 128 2 30507 0"}));  // visit flag: no town shown
-    EXPECT_NE(CPopupGui::ShowEnergyPopup(2), nullptr);
+    EXPECT_NE(CPopupGui::ShowEnergyPopup(m_session, 2), nullptr);
 }
 
 struct Voices : game::IQuestGiverVoices {

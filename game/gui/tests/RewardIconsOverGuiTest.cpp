@@ -11,6 +11,8 @@
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/CollectionProgressGui.h"
 #include "game/gui/FlyingIconOverGuiManager.h"
@@ -18,7 +20,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/map/MapHost.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
@@ -45,7 +46,6 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(CCollectionProgressGui::kLayout, {CCollectionProgressGui::kLayout});
-        game::SetMapHost(&m_host);
         m_player = std::make_unique<CPlayer>();
         auto* items = CCollectibleItemTemplateManager::CreateInstance();
         for (auto [id, collection] : std::vector<std::pair<int, int>>{
@@ -68,7 +68,6 @@ protected:
         CCollectibleItemTemplateManager::DestroyInstance();
         CCollectionCategoryTemplateManager::DestroyInstance();
         m_player.reset();
-        game::SetMapHost(nullptr);
         WindowTest::TearDown();
     }
     static std::shared_ptr<const CCollectionItemTemplateEntity> Item(int id) {
@@ -78,13 +77,14 @@ protected:
     float SlideWidth() { return static_cast<float>(PanelLayout().GetWord(22, game::layout_word::kBoxWidth)); }
 
     LargeScreenHost m_host;
+    game::Session m_session{.mapHost = m_host};
     std::unique_ptr<CPlayer> m_player;
 };
 
 TEST_F(CollectionPanelTest, TheThirdItemsSlotIsTheTargetOnceSlidIn) {
     SetScreen(960.0f, 640.0f, 1.0f);
     Vec start(960.0f, 100.0f);
-    CCollectionProgressGui panel(Item(13), start, CCollectionProgressGui::kDisplayMs);
+    CCollectionProgressGui panel(m_session, Item(13), start, CCollectionProgressGui::kDisplayMs);
     EXPECT_EQ(panel.GetTitle(), "Gnomes");
     ASSERT_EQ(panel.GetSlotCount(), 5);
     EXPECT_EQ(panel.GetCountText(2), "3");
@@ -112,7 +112,7 @@ TEST_F(CollectionPanelTest, TheThirdItemsSlotIsTheTargetOnceSlidIn) {
 TEST_F(CollectionPanelTest, ItSlidesForHalfASecondAndClosesAfterItsDisplayTime) {
     SetScreen(960.0f, 640.0f, 1.0f);
     Vec start(960.0f, 100.0f);
-    auto* panel = new CCollectionProgressGui(Item(11), start, CCollectionProgressGui::kDisplayMs);
+    auto* panel = new CCollectionProgressGui(m_session, Item(11), start, CCollectionProgressGui::kDisplayMs);
     game::GUIStack::GetInstance()->AddGui(panel);
     const float from = panel->GetPosition().x;
     std::vector<float> xs;
@@ -139,10 +139,10 @@ TEST_F(CollectionPanelTest, ItSlidesForHalfASecondAndClosesAfterItsDisplayTime) 
 TEST_F(CollectionPanelTest, LargeScreensHalveTheStartAndTheSlide) {
     SetScreen(960.0f, 640.0f, 1.0f);
     Vec normalStart(2048.0f, 100.0f);
-    CCollectionProgressGui normal(Item(11), normalStart, CCollectionProgressGui::kDisplayMs);
+    CCollectionProgressGui normal(m_session, Item(11), normalStart, CCollectionProgressGui::kDisplayMs);
     m_host.large = true;
     Vec largeStart(2048.0f, 100.0f);
-    CCollectionProgressGui large(Item(11), largeStart, CCollectionProgressGui::kDisplayMs);
+    CCollectionProgressGui large(m_session, Item(11), largeStart, CCollectionProgressGui::kDisplayMs);
     EXPECT_FLOAT_EQ(largeStart.x * 2.0f, normalStart.x) << "the start is adjusted in place";
     EXPECT_FLOAT_EQ(large.GetSlideOffset().x * 2.0f, normal.GetSlideOffset().x);
     EXPECT_LT(normal.GetSlideOffset().x, 0.0f);
@@ -150,13 +150,13 @@ TEST_F(CollectionPanelTest, LargeScreensHalveTheStartAndTheSlide) {
 
 TEST_F(CollectionPanelTest, ShortCollectionsShowTheirItemsAndStrangersNoTarget) {
     Vec start(960.0f, 100.0f);
-    CCollectionProgressGui two(Item(22), start, CCollectionProgressGui::kDisplayMs);
+    CCollectionProgressGui two(m_session, Item(22), start, CCollectionProgressGui::kDisplayMs);
     EXPECT_EQ(two.GetSlotCount(), 2);
     EXPECT_NE(two.GetTargetPoint(), nullptr);
     EXPECT_FALSE(CCollectionProgressGui::HasCollection(*Item(31)));
     EXPECT_TRUE(CCollectionProgressGui::HasCollection(*Item(21)));
     Vec again(960.0f, 100.0f);
-    CCollectionProgressGui none(Item(31), again, CCollectionProgressGui::kDisplayMs);
+    CCollectionProgressGui none(m_session, Item(31), again, CCollectionProgressGui::kDisplayMs);
     EXPECT_EQ(none.GetSlotCount(), 0);
     EXPECT_EQ(none.GetTargetPoint(), nullptr);
 }
@@ -171,7 +171,7 @@ protected:
         AddLayoutsUpTo(1, {});
         m_player = std::make_unique<CPlayer>();
         m_window = std::make_unique<game::CGui>(1, false, false, false, 0);
-        m_icons = std::make_unique<CFlyingIconOverGuiManager>(m_window.get());
+        m_icons = std::make_unique<CFlyingIconOverGuiManager>(game::NullSession(), m_window.get());
     }
     void TearDown() override {
         m_icons.reset();

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialGates.h"
-#include "game/map/MapQueries.h"
 
 namespace {
 
@@ -30,17 +30,15 @@ class TutorialGatesTest : public testing::Test {
 protected:
     void SetUp() override {
         game::GUIStack::GetInstance()->UseSession(session);
-        game::SetMapQueries(&maps);
         game::ResetTutorialGatesForTests();
     }
     void TearDown() override {
         game::GUIStack::GetInstance()->UseSession(game::NullSession());
-        game::SetMapQueries(nullptr);
         game::ResetTutorialGatesForTests();
     }
     FakePlayer player;
-    game::Session session{.playerQueries = player};
     FakeMaps maps;
+    game::Session session{.mapQueries = maps, .playerQueries = player};
 };
 
 constexpr std::int32_t Click(std::int32_t layout, std::int32_t element) {
@@ -100,7 +98,7 @@ TEST_F(TutorialGatesTest, ClickTable) {
         player.step = c.step;
         maps.town = c.town;
         maps.world = c.world;
-        EXPECT_EQ(game::IsTutorialClickAllowed(c.code), c.allowed)
+        EXPECT_EQ(game::IsTutorialClickAllowed(session, c.code), c.allowed)
             << "step " << c.step << " layout " << ((c.code >> 16) & 0x7FFF) << " element "
             << (c.code & 0xFFFF) << " town " << c.town << " world " << c.world;
     }
@@ -129,7 +127,7 @@ TEST_F(TutorialGatesTest, RunningAndStepQueriesNeedAPlayer) {
     player.step = 3;
     EXPECT_FALSE(game::IsTutorialRunning());
     EXPECT_FALSE(game::IsTutorialNotAtStep(5));
-    EXPECT_TRUE(game::IsTutorialClickAllowed(Click(80, 7)));
+    EXPECT_TRUE(game::IsTutorialClickAllowed(session, Click(80, 7)));
     // The player goes: the null form has none either.
     game::GUIStack::GetInstance()->UseSession(game::NullSession());
     EXPECT_FALSE(game::IsTutorialRunning());

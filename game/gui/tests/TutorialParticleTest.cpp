@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/gui/GUILayout.h"
@@ -12,7 +13,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/map/ScreenParticles.h"
 
 namespace {
 
@@ -70,18 +70,20 @@ class TutorialSparkleTest : public guitest::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        game::SetScreenParticleFactory(&m_factory);
+        // The windows' sparkles come from the window stack's session.
+        GUIStack::GetInstance()->UseSession(m_session);
     }
     void TearDown() override {
-        game::SetScreenParticleFactory(nullptr);
+        GUIStack::GetInstance()->UseSession(game::NullSession());
         WindowTest::TearDown();
     }
     LoggedFactory m_factory;
+    game::Session m_session{.screenParticleFactory = m_factory};
 };
 
 TEST_F(TutorialSparkleTest, TheSparkleTurnsOnTheEllipseOnlyWhileActive) {
     {
-        CTutorialParticle sparkle;
+        CTutorialParticle sparkle(m_factory);
         ASSERT_NE(m_factory.last, nullptr);
         EXPECT_EQ(m_factory.names, std::vector<std::string>{"PS008 SparksTutorial"});
         EXPECT_EQ(m_factory.log, (std::vector<std::string>{"transform 0", "play"}));
@@ -113,8 +115,7 @@ TEST_F(TutorialSparkleTest, TheSparkleTurnsOnTheEllipseOnlyWhileActive) {
     EXPECT_EQ(m_factory.log, std::vector<std::string>{"stop now"});
 
     // Without a factory the sparkle still keeps its ellipse and time.
-    game::SetScreenParticleFactory(nullptr);
-    CTutorialParticle bare;
+    CTutorialParticle bare(game::NullScreenParticleFactory());
     bare.SetActive(true);
     bare.Update(10);
     bare.Render(0, 0, 1, 1);
@@ -144,7 +145,7 @@ TEST_F(TutorialSparkleTest, FitsTakeTheElementsScreenRectangleAndRestartTheTurn)
         {2, true, 40, 35, 30, 15},  // the animation's first frame
         {3, true, 20, 25, 10, 5},   // "2048" art: half the ellipse
     };
-    CTutorialParticle sparkle;
+    CTutorialParticle sparkle(m_factory);
     sparkle.SetActive(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -168,7 +169,7 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
       {"type": "zone", "x": 100, "y": 50, "width": 60, "height": 40}
     ]})");
     Target target;
-    game::Session session{.tutorialTarget = target};
+    game::Session session{.screenParticleFactory = m_factory, .tutorialTarget = target};
     m_game->UseSession(session);
     struct Case {
         int layout, element;

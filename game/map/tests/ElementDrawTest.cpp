@@ -11,7 +11,7 @@
 
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
-#include "game/core/graphics/FontText.h"
+#include "game/contracts/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/ElementBar.h"
 #include "game/map/IsoRenderer.h"
@@ -92,10 +92,8 @@ struct DrawnText {
     game::TextDraw draw;
 };
 
-class RecordingFonts : public game::NullFontText {
+class RecordingFonts : public game::NoFontText {
 public:
-    RecordingFonts() { game::SetFontText(this); }
-    ~RecordingFonts() override { game::SetFontText(nullptr); }
     std::string GetFontName(int slot, int) override { return "font" + std::to_string(slot); }
     void DrawString(const std::string& font, const std::string& text, const game::TextDraw& draw) override {
         texts.push_back({font, text, draw});
@@ -138,7 +136,7 @@ protected:
     std::unique_ptr<maptest::TableSprite> sprite;
     maptest::RecordingBackend backend;
     RecordingFonts fonts;
-    towntest::TownFixture town;
+    towntest::TownFixture town{game::Session{.fontText = fonts}};
     DrawnElement* element = nullptr;
 };
 
@@ -328,7 +326,7 @@ TEST(MineDrawTest, TheUpgradeLabelStandsOverTheBarSizedByDevice) {
     game::SetElementBarMaker(&MakeFakeBar);
     RecordingFonts fonts;
     maptest::RecordingBackend backend;
-    workertest::WorkerTown town;
+    workertest::WorkerTown town{game::Session{.fontText = fonts}};
     town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
     auto* mine = dynamic_cast<game::CMineralSource*>(
         town.PlaceEdited<CMineralSourceEntity>(MakeEntityTag("MINE"), workertest::kMine, 5, 5,

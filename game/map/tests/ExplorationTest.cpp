@@ -28,13 +28,13 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
 #include "game/map/DangerAreaFx.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ExplorationHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
 #include "game/map/OccupancyGrid.h"
@@ -82,8 +82,6 @@ public:
 
 class Host : public game::IExplorationHost {
 public:
-    Host() { game::SetExplorationHost(this); }
-    ~Host() override { game::SetExplorationHost(nullptr); }
     void OnIslandChanged(const CHexaTileEntity& tile) override { kindsShown.push_back(tile.GetKind()); }
     void RefreshExploration(const CHexaTileEntity&) override { ++refreshes; }
     void LoadHomeMap() override { ++homes; }
@@ -189,7 +187,7 @@ protected:
     CGameMap& Enter(int island, int kind) {
         m_map.reset();
         m_world.GetOrCreateTileEntity(island)->SetKind(static_cast<int8_t>(kind));
-        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(island), false);
         m_map->SetIsland(island, kind);
         m_map->LoadTown();
@@ -212,7 +210,8 @@ protected:
     towntest::RecordingIcons m_icons;
     Host m_host;
     maptest::VisitMode m_visit{0};
-    game::Session session{.townPlayer = m_player};
+    game::Session m_session{
+        .explorationHost = m_host, .flyingIcons = m_icons, .mapQueries = m_visit, .townPlayer = m_player};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -485,7 +484,7 @@ TEST_F(ExplorationTest, AWildElementFallsToItsHitsAndKeepsThemInItsRecord) {
 }
 
 TEST_F(ExplorationTest, ASpecialElementLeavesTheMapOnceWhenItsFootprintIsLand) {
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);

@@ -193,9 +193,12 @@ TEST_F(FairyManagerTest, ThePercentageFileRoundTripsAndBadFilesReadAsZero) {
 }
 
 TEST_F(FairyManagerTest, TheManagerAnswersTheMapWhileItExists) {
-    EXPECT_EQ(&game::GetFairyManager(), m_fairies);
+    // The game's session answers the map with the manager of the moment.
+    game::IFairyManager& current = game::CurrentFairyManager();
+    current.AddFairies(2, false);
+    EXPECT_EQ(m_fairies->GetTotalFairies(), 2);
     CWorkerFairyManager::DestroyInstance();
-    game::IFairyManager& none = game::GetFairyManager();
+    game::IFairyManager& none = game::CurrentFairyManager();
     none.AddFairies(3, false);
     EXPECT_EQ(none.GetBlondToAssign(), 0);
     EXPECT_FALSE(none.ShouldNextBeBlond());

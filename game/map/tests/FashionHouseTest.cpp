@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
 #include "game/map/FairyStyleWindow.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/WorkerFairyManager.h"
@@ -63,7 +64,7 @@ protected:
     CWorkerFairyManager m_fairies;
     timertest::FakePantry m_pantry;
     timertest::FakeWallet m_wallet{m_pantry};
-    towntest::TownFixture m_town{nullptr, {.purse = &m_wallet}};
+    towntest::TownFixture m_town{game::Session{.fairyManager = m_fairies, .purse = m_wallet}};
     int m_styleWindows = 0;
 };
 

@@ -13,10 +13,10 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementScreens.h"
 #include "game/contracts/Purse.h"
 #include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WonderManager.h"
@@ -34,8 +34,6 @@ constexpr int kMinutes = 20;
 
 class Screens : public game::IElementScreens {
 public:
-    Screens() { game::SetElementScreens(this); }
-    ~Screens() override { game::SetElementScreens(nullptr); }
     void ShowInfoWindow(CMapElement& element) override {
         calls.push_back("info " + std::to_string(element.GetTemplateId()));
     }
@@ -67,8 +65,6 @@ public:
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity>) override {}
     void UpdateTotalBonus() override {}
     void CheckUnlockedWonders(bool tracking) override {
@@ -146,11 +142,12 @@ protected:
             town.Map().AddWorker(std::make_unique<Giver>(town.Map().GetIsoRenderer())));
     }
 
-    Wallet wallet;
-    towntest::TownFixture town{nullptr, {.purse = &wallet}};
-    maptest::RecordingBackend backend;
     Screens screens;
     Wonders wonders;
+    Wallet wallet;
+    towntest::TownFixture town{
+        game::Session{.elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
+    maptest::RecordingBackend backend;
 };
 
 TEST_F(HouseNeighbourTest, APondHouseIsReadyExactlyWhileItsGiverIsOffCooldown) {

@@ -15,10 +15,10 @@
 #include "datarecords/entities/gen/CJewelTowerUpgradeTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/TowerScreens.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
-#include "game/map/TowerScreens.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
 
@@ -61,8 +61,6 @@ public:
 
 class Screens : public game::ITowerScreens {
 public:
-    Screens() { game::SetTowerScreens(this); }
-    ~Screens() override { game::SetTowerScreens(nullptr); }
     void OpenUpgradeWindow(CJewelTower& tower) override { opened.push_back(&tower); }
     void RemoveUpgradeWindow(const CJewelTower&) override { ++removed; }
     void ShowInsufficientCoins(int price, std::function<void()> accepted) override {
@@ -150,12 +148,14 @@ protected:
         return tower;
     }
 
-    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
-    Wallet m_wallet;
-    towntest::TownFixture m_town{std::unique_ptr<game::IGroundMap>(m_land), {.purse = &m_wallet}};
-    timertest::FakeClock m_clock;
     Screens m_screens;
     Host m_host;
+    Wallet m_wallet;
+    towntest::LandRect* m_land = new towntest::LandRect(0, 0, 40, 40);
+    towntest::TownFixture m_town{
+        game::Session{.mapHost = m_host, .purse = m_wallet, .towerScreens = m_screens},
+        std::unique_ptr<game::IGroundMap>(m_land)};
+    timertest::FakeClock m_clock;
 };
 
 TEST_F(JewelTowerTest, ATowerStandsOnItsSiteUnbuiltAndOpensItsWindow) {
@@ -328,14 +328,14 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     EXPECT_TRUE(m_town.icons.icons.empty());
 
     m_host.events.clear();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
     EXPECT_TRUE(m_host.events.empty()) << "still off the land";
     m_land->Set(0, 0, 40, 40);
     // The map's refresh of every element's land flag leaves the report to the manager.
     static_cast<game::IGroundMapOwner&>(m_town.Map()).OnLandChanged();
     EXPECT_FALSE(tower.IsOnLand());
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
-    CTowerManager::GetInstance()->ReportNewlyOnLand();  // reported once
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);  // reported once
     EXPECT_TRUE(tower.IsOnLand());
     EXPECT_TRUE(tower.IsReadyToCollect());
     EXPECT_EQ(m_town.quests.events,
@@ -348,7 +348,7 @@ TEST_F(JewelTowerTest, ATowerOffTheLandGivesNothingUntilItsSiteBecomesThePlayers
     CJewelTower& other = Place(kOtherTower);
     m_land->Set(0, 0, 40, 40);
     m_town.visit.Set(1);
-    CTowerManager::GetInstance()->ReportNewlyOnLand();
+    CTowerManager::GetInstance()->ReportNewlyOnLand(m_town.session);
     EXPECT_FALSE(other.IsOnLand());
 }
 

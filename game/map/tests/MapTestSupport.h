@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/MapQueries.h"
 #include "game/map/IsoDrawBackend.h"
-#include "game/map/MapQueries.h"
 #include "game/map/VisualMapObject.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -82,11 +82,11 @@ public:
     std::vector<std::vector<DrawnQuad>> batches{1};
 };
 
-// Registered for its lifetime.
+// The maps as a session or a town map's town state asks them: a town map
+// in the visit mode.
 class VisitMode : public game::IMapQueries {
 public:
-    explicit VisitMode(int mode) : m_mode(mode) { game::SetMapQueries(this); }
-    ~VisitMode() override { game::SetMapQueries(nullptr); }
+    explicit VisitMode(int mode) : m_mode(mode) {}
     bool HasTownMap() const override { return true; }
     bool HasWorldGrid() const override { return false; }
     int GetVisitMode() const override { return m_mode; }

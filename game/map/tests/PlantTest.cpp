@@ -397,7 +397,7 @@ TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TutorialQuests quests;
-        WorkerTown town{&quests};
+        WorkerTown town{game::Session{.questEvents = quests}};
         quests.slotFlag = c.slotFlag;
         quests.open = c.open;
         quests.task = c.task;
@@ -418,7 +418,7 @@ TEST(PlantTest, OneEmptyPlotAFramePointsTheTutorialAtPlanting) {
 
     // Two empty plots: one pointer a frame.
     TutorialQuests quests;
-    WorkerTown town{&quests};
+    WorkerTown town{game::Session{.questEvents = quests}};
     maptest::RecordingBackend backend;
     town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
     CPlant* first = PlaceCarrot(town, 0, 0, CPlant::kEmptyPlot);

@@ -133,7 +133,9 @@ void FakeClock::Advance(std::int64_t seconds) {
     g_nowMs += seconds * 1000;
 }
 
-TimerTown::TimerTown() {
+TimerTown::TimerTown(const game::Session& parts)
+    : town(towntest::Overlay(parts,
+                             game::Session{.elementScreens = screens, .mapHost = host, .purse = wallet})) {
     AddTemplates(*CTemplateManager::GetInstance());
     // Idempotent: a head id already taken keeps its selector.
     RegisterGameEntityReaders();

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "game/contracts/ElementScreens.h"
 #include "game/contracts/Purse.h"
-#include "game/map/ElementScreens.h"
 #include "game/map/tests/TownTestSupport.h"
 
 namespace timertest {
@@ -68,8 +68,6 @@ struct Launch {
 
 class RecordingScreens : public game::IElementScreens {
 public:
-    RecordingScreens() { game::SetElementScreens(this); }
-    ~RecordingScreens() override { game::SetElementScreens(nullptr); }
     void ShowInfoWindow(game::CMapElement& element) override { infoWindows.push_back(&element); }
     bool CanOpenMinigameLauncher() const override { return launcherMayOpen; }
     void OpenMinigameLauncher(const CTemplateEntity*, game::CMapElement& element, double start, int minutes,
@@ -93,8 +91,6 @@ public:
 
 class TrackingHost : public game::IMapHost {
 public:
-    TrackingHost() { game::SetMapHost(this); }
-    ~TrackingHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override {}
     void TrackEvent(int id, int v1, int v2) override { events.emplace_back(id, v1, v2); }
@@ -113,7 +109,8 @@ public:
 
 class TimerTown {
 public:
-    TimerTown();
+    // Its map's session holds `parts` beside the timer town's own fakes.
+    explicit TimerTown(const game::Session& parts = game::Session{});
     ~TimerTown();
     // Made by the factory from a fresh record and placed for the first time.
     game::CMapElement* Build(std::uint32_t code, int templateId, int column = 4, int row = 4);
@@ -123,11 +120,11 @@ public:
     game::CGameMap& Map() { return town.Map(); }
 
     FakeClock clock;
-    FakePantry pantry;
-    FakeWallet wallet{pantry};
-    towntest::TownFixture town{nullptr, {.purse = &wallet}};
     RecordingScreens screens;
     TrackingHost host;
+    FakePantry pantry;
+    FakeWallet wallet{pantry};
+    towntest::TownFixture town;
 };
 
 // A timed tap played out: the press, then `ms` of updates.

@@ -19,13 +19,13 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -130,13 +130,11 @@ protected:
         game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakePlain);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
         game::CTownGroundMap::Register();
-        game::SetFlyingIcons(&m_icons);
     }
 
     void TearDown() override {
         m_map.reset();
         m_icons.sprite.reset();
-        game::SetFlyingIcons(nullptr);
         game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
@@ -171,8 +169,7 @@ protected:
     // The player's home island with no saved town: the demo town, loaded
     // (its draw layer culls against the map's own screen).
     CGameMap& LoadHome() {
-        m_map = std::make_unique<CGameMap>(game::NullSession(), static_cast<float>(kSize),
-                                           static_cast<float>(kSize));
+        m_map = std::make_unique<CGameMap>(m_session, static_cast<float>(kSize), static_cast<float>(kSize));
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
@@ -200,6 +197,7 @@ protected:
 
     kesto_test::TempDir m_dir;
     PaintedIcons m_icons;
+    game::Session m_session{.flyingIcons = m_icons};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -123,8 +123,6 @@ struct Bird {
 
 class LogEffects : public game::IMapEffects {
 public:
-    LogEffects() { game::SetMapEffects(this); }
-    ~LogEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char*, int, int) override {}
     void CreateFx(int kind, int column, int row, float, float offsetY) override {
         birds.push_back({kind, column, row, offsetY});
@@ -135,16 +133,12 @@ public:
 
 class LogIcons : public game::IFlyingIconManager {
 public:
-    LogIcons() { game::SetFlyingIcons(this); }
-    ~LogIcons() override { game::SetFlyingIcons(nullptr); }
     void AddIcons(int, int, const Vector2f&, bool, bool) override {}
     void Update(int) override { Log("icons"); }
 };
 
 class Audio : public game::ITownAudio {
 public:
-    Audio() { game::SetTownAudio(this); }
-    ~Audio() override { game::SetTownAudio(nullptr); }
     void PlaySoundGroup(int group, int, int) override { groups.push_back(group); }
     bool IsMusicPlaying() const override { return playing; }
     std::vector<int> groups;
@@ -194,7 +188,7 @@ protected:
         block->SetMapSprite("sprites/block.sprite");
         templates->Insert(kBlock, block);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakeLogElement);
-        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
         town.SetMapHeight(40);
@@ -244,7 +238,11 @@ protected:
     LogEffects effects;
     LogIcons icons;
     Audio audio;
-    game::Session session{.townPlayer = player};
+    game::Session m_session{.flyingIcons = icons,
+                            .mapEffects = effects,
+                            .mapQueries = visit,
+                            .townAudio = audio,
+                            .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 

@@ -17,12 +17,12 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/HomeWorkers.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/HomeWorkers.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -175,10 +175,11 @@ protected:
         ASSERT_EQ(larktool::RunSprite({"build", m_data / "house.json", m_data / "house.bsprite"}), 0);
     }
 
-    // A new town map of the home town island, loaded.
-    CGameMap& Load() {
+    // A new town map of the home town island, loaded, over `session` (the
+    // fixture's when null).
+    CGameMap& Load(game::Session* session = nullptr) {
         m_map.reset();
-        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+        m_map = std::make_unique<CGameMap>(session != nullptr ? *session : m_session, 800.0f, 600.0f);
         m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
         m_map->SetIsland(1, 3);
         m_map->LoadTown();
@@ -228,7 +229,12 @@ protected:
     maptest::RecordingBackend backend;
     Wallet wallet;
     TownState state;
-    game::Session session{.purse = wallet, .questEvents = quests, .townPlayer = player};
+    game::Session m_session{.flyingIcons = icons,
+                            .mapHost = host,
+                            .mapQueries = visit,
+                            .purse = wallet,
+                            .questEvents = quests,
+                            .townPlayer = player};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -391,7 +397,7 @@ TEST_F(TownLifeTest, ASaveResetsTheHousesOfATemplateInTheWrittenTownOnly) {
 }
 
 TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile("defaultisomap", true);
     m_map->LoadTown();
     EXPECT_FALSE(m_map->SaveMap());
@@ -407,7 +413,7 @@ TEST_F(TownLifeTest, ShippedAndFriendsTownsAreNeverSaved) {
         e->SetTileX(i == 0 ? 1 << 30 : 3);
         save->m_mapElements.Append(std::move(e));
     }
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(1), false);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
@@ -509,7 +515,7 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
 }
 
 TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 0);
     m_map->LoadTown();
@@ -520,7 +526,7 @@ TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {
     EXPECT_EQ(decoration->GetEntity().GetTileX(), 20);
     EXPECT_EQ(decoration->GetEntity().GetTileY(), 20);
 
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
     m_map->SetIsland(5, 1);
     m_map->LoadTown();
@@ -546,7 +552,7 @@ TEST_F(TownLifeTest, AnOnlineSaveFilledFromATownShowsTheSameTown) {
     EXPECT_EQ(save->GetInt1(), 7) << "the owner's level";
     ASSERT_EQ(save->m_mapElements.size(), map.GetElements().size());
 
-    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map = std::make_unique<CGameMap>(m_session, 800.0f, 600.0f);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
     EXPECT_TRUE(m_map->IsReadOnly());
@@ -588,18 +594,17 @@ namespace {
 
 class Residents : public game::IHomeWorkers {
 public:
-    Residents() { game::SetHomeWorkers(this); }
-    ~Residents() override { game::SetHomeWorkers(nullptr); }
-    std::unique_ptr<game::CWorker> CreateHomeWorker(int, const CMapElement&) override {
+    game::CWorker* CreateHomeWorker(int, const CMapElement&) override {
         ++made;
-        return std::make_unique<game::CWorker>(nullptr);
+        return new game::CWorker(nullptr);
     }
     int made = 0;
 };
 
 TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
     Residents residents;
-    CGameMap& map = Load();
+    game::Session session = towntest::Overlay(game::Session{.homeWorkers = residents}, m_session);
+    CGameMap& map = Load(&session);
     CHouseEntity record;
     record.SetTemplateId(kHouseTemplate);
     record.SetTileX(10);

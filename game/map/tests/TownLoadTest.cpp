@@ -83,8 +83,6 @@ public:
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void ClearWonderTemplates() override { calls.emplace_back("clear"); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity> wonder) override {
         calls.push_back("add " + std::to_string(wonder->GetId()));
@@ -203,8 +201,13 @@ protected:
     Wallet wallet;
     Wonders wonders;
     Filter filter;
-    game::Session filtered{.nameFilter = filter, .purse = wallet, .townPlayer = wallet};
-    game::Session unfiltered{.purse = wallet, .townPlayer = wallet};
+    game::Session filtered{.mapQueries = visit,
+                           .nameFilter = filter,
+                           .purse = wallet,
+                           .townPlayer = wallet,
+                           .wonderManager = wonders};
+    game::Session unfiltered{
+        .mapQueries = visit, .purse = wallet, .townPlayer = wallet, .wonderManager = wonders};
     // What the maps Load makes answer through.
     game::Session* session = &filtered;
     std::unique_ptr<CGameMap> m_map;

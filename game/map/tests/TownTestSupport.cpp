@@ -130,12 +130,92 @@ bool LandRect::IsAreaOnGround(const game::CVisualMapObject*, int column, int row
     return column >= m_c && row >= m_r && column + columns <= m_c + m_w && row + rows <= m_r + m_h;
 }
 
+namespace {
+
+template <class T, class Null>
+T& Pick(T& parts, T& base, Null& null) {
+    return &parts != &null ? parts : base;
+}
+
+}  // namespace
+
+game::Session Overlay(const game::Session& parts, const game::Session& base) {
+    using namespace game;
+    return Session{
+        .adBanner = Pick(parts.adBanner, base.adBanner, NullAdBanner()),
+        .buildingActions = Pick(parts.buildingActions, base.buildingActions, NullBuildingActions()),
+        .buyStateMaker = Pick(parts.buyStateMaker, base.buyStateMaker, NullBuyStateMaker()),
+        .coppaAccessor = Pick(parts.coppaAccessor, base.coppaAccessor, NullCoppaAccessor()),
+        .elementScreens = Pick(parts.elementScreens, base.elementScreens, NullElementScreens()),
+        .explorationHost = Pick(parts.explorationHost, base.explorationHost, NullExplorationHost()),
+        .fairyManager = Pick(parts.fairyManager, base.fairyManager, NullFairyManager()),
+        .flyingIcons = Pick(parts.flyingIcons, base.flyingIcons, NullFlyingIcons()),
+        .fontHost = Pick(parts.fontHost, base.fontHost, NullFontHost()),
+        .fontText = Pick(parts.fontText, base.fontText, NullFontText()),
+        .friendCache = Pick(parts.friendCache, base.friendCache, NullFriendCache()),
+        .friendIslandPopupMaker =
+            Pick(parts.friendIslandPopupMaker, base.friendIslandPopupMaker, NullFriendIslandPopupMaker()),
+        .homeWorkers = Pick(parts.homeWorkers, base.homeWorkers, NullHomeWorkers()),
+        .itemDrops = Pick(parts.itemDrops, base.itemDrops, NullItemDrops()),
+        .itemExplanations = Pick(parts.itemExplanations, base.itemExplanations, NullItemExplanations()),
+        .loadingHost = Pick(parts.loadingHost, base.loadingHost, NullLoadingHost()),
+        .mapEffects = Pick(parts.mapEffects, base.mapEffects, NullMapEffects()),
+        .mapHost = Pick(parts.mapHost, base.mapHost, NullMapHost()),
+        .mapParticleFactory =
+            Pick(parts.mapParticleFactory, base.mapParticleFactory, NullMapParticleFactory()),
+        .mapQueries = Pick(parts.mapQueries, base.mapQueries, NullMapQueries()),
+        .marketEntries = Pick(parts.marketEntries, base.marketEntries, NullMarketEntries()),
+        .marketHost = Pick(parts.marketHost, base.marketHost, NullMarketHost()),
+        .marketPrices = Pick(parts.marketPrices, base.marketPrices, NullMarketPrices()),
+        .nameFilter = Pick(parts.nameFilter, base.nameFilter, NullNameFilter()),
+        .offlineStore = Pick(parts.offlineStore, base.offlineStore, NullOfflineStore()),
+        .pendingTownPopups = Pick(parts.pendingTownPopups, base.pendingTownPopups, NullPendingTownPopups()),
+        .placementWindowFactory =
+            Pick(parts.placementWindowFactory, base.placementWindowFactory, NullPlacementWindows()),
+        .playerInfoServices =
+            Pick(parts.playerInfoServices, base.playerInfoServices, NullPlayerInfoServices()),
+        .playerQueries = Pick(parts.playerQueries, base.playerQueries, NullPlayerQueries()),
+        .popupServices = Pick(parts.popupServices, base.popupServices, NullPopupServices()),
+        .purchaseProducts = Pick(parts.purchaseProducts, base.purchaseProducts, NullPurchaseProducts()),
+        .purchaseServices = Pick(parts.purchaseServices, base.purchaseServices, NullPurchaseServices()),
+        .purse = Pick(parts.purse, base.purse, NullPurse()),
+        .questEvents = Pick(parts.questEvents, base.questEvents, NullQuestEvents()),
+        .questGiverVoices = Pick(parts.questGiverVoices, base.questGiverVoices, NullQuestGiverVoices()),
+        .screenParticleFactory =
+            Pick(parts.screenParticleFactory, base.screenParticleFactory, NullScreenParticleFactory()),
+        .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
+        .towerScreens = Pick(parts.towerScreens, base.towerScreens, NullTowerScreens()),
+        .townActors = Pick(parts.townActors, base.townActors, NullTownActors()),
+        .townAudio = Pick(parts.townAudio, base.townAudio, NullTownAudio()),
+        .townFeatures = Pick(parts.townFeatures, base.townFeatures, PlainFeatures()),
+        .townHost = Pick(parts.townHost, base.townHost, NullTownHost()),
+        .townStateMakers = Pick(parts.townStateMakers, base.townStateMakers, NullTownStateMakers()),
+        .townSessionHooks = Pick(parts.townSessionHooks, base.townSessionHooks, NullTownSessionHooks()),
+        .townOnline = Pick(parts.townOnline, base.townOnline, NullTownOnline()),
+        .townPlayer = Pick(parts.townPlayer, base.townPlayer, NullTownPlayer()),
+        .townProgress = Pick(parts.townProgress, base.townProgress, NullTownProgress()),
+        .townWindowFactory = Pick(parts.townWindowFactory, base.townWindowFactory, NullTownWindows()),
+        .tutorialTarget = Pick(parts.tutorialTarget, base.tutorialTarget, NullTutorialTarget()),
+        .wonderBanner = Pick(parts.wonderBanner, base.wonderBanner, NullWonderBanner()),
+        .wonderManager = Pick(parts.wonderManager, base.wonderManager, NullWonderManager()),
+    };
+}
+
 TownFixture::TownFixture(std::unique_ptr<game::IGroundMap> ground, TownExtras extras)
-    : session{.itemDrops = drops,
-              .marketPrices = market,
-              .purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(),
-              .questEvents = extras.questEvents != nullptr ? *extras.questEvents : quests,
-              .townPlayer = player} {
+    : TownFixture(game::Session{.purse = extras.purse != nullptr ? *extras.purse : game::NullPurse(),
+                                .questEvents = extras.questEvents != nullptr ? *extras.questEvents
+                                                                             : game::NullQuestEvents()},
+                  std::move(ground)) {}
+
+TownFixture::TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground)
+    : session(Overlay(parts, game::Session{.flyingIcons = icons,
+                                           .itemDrops = drops,
+                                           .mapEffects = effects,
+                                           .mapHost = host,
+                                           .mapQueries = visit,
+                                           .marketPrices = market,
+                                           .questEvents = quests,
+                                           .townPlayer = player})) {
     FillTemplates(*CTemplateManager::CreateInstance());
     game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakeHouse);
     for (std::uint32_t code : {MakeEntityTag("DECO"), MakeEntityTag("WILD"), MakeEntityTag("WOND")}) {

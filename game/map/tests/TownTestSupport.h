@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/ItemDrops.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/map/Constructable.h"
-#include "game/map/FlyingIcons.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapEffects.h"
 #include "game/map/MapElement.h"
-#include "game/map/MapHost.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
 
@@ -162,8 +162,6 @@ struct Icon {
 
 class RecordingIcons : public game::IFlyingIconManager {
 public:
-    RecordingIcons() { game::SetFlyingIcons(this); }
-    ~RecordingIcons() override { game::SetFlyingIcons(nullptr); }
     void AddIcons(int amount, int kind, const kesto::core::Vector2f&, bool progressCounter, bool) override {
         icons.push_back({amount, kind, progressCounter});
     }
@@ -177,8 +175,6 @@ public:
 
 class RecordingEffects : public game::IMapEffects {
 public:
-    RecordingEffects() { game::SetMapEffects(this); }
-    ~RecordingEffects() override { game::SetMapEffects(nullptr); }
     void SpawnParticleFx(const char* name, int, int) override { particles.emplace_back(name); }
     void ShowCollectFx(int kind, int amount, int column, int row, float offsetX, float offsetY) override {
         shown.push_back({kind, amount, column, row, offsetX, offsetY});
@@ -200,8 +196,6 @@ public:
 
 class RecordingHost : public game::IMapHost {
 public:
-    RecordingHost() { game::SetMapHost(this); }
-    ~RecordingHost() override { game::SetMapHost(nullptr); }
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override { ++tutorials; }
     void TrackEvent(int eventId, int value1, int) override { tracked.emplace_back(eventId, value1); }
@@ -257,6 +251,10 @@ private:
     int m_h;
 };
 
+// The session of `parts`' members where they are not null forms, else
+// those of `base`.
+game::Session Overlay(const game::Session& parts, const game::Session& base);
+
 // Fakes of a test's own (not owned; they outlive the fixture) for the town
 // fixture's session, where the fixture has none.
 struct TownExtras {
@@ -265,11 +263,13 @@ struct TownExtras {
 };
 
 // The template table, the factory's kinds and every fake in its session; a
-// town map of the player's own town (visit mode 0) made over `ground`.
-
+// town map of the player's own town (visit mode 0) made over `ground`, whose
+// session holds the fixture's fakes and, for its other members, those of
+// `parts` (a test's own fakes; they outlive the fixture).
 class TownFixture {
 public:
     explicit TownFixture(std::unique_ptr<game::IGroundMap> ground = nullptr, TownExtras extras = {});
+    explicit TownFixture(const game::Session& parts, std::unique_ptr<game::IGroundMap> ground = nullptr);
     ~TownFixture();
 
     static std::unique_ptr<CMapElementEntity> Record(std::uint32_t code, int templateId, int column, int row,

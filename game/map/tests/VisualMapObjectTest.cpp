@@ -3,9 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/contracts/MapParticles.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapParticles.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace {
@@ -38,13 +39,16 @@ protected:
         m_renderer.SetDrawBackend(&m_backend);
     }
 
-    game::CIsoRenderer m_renderer{40, 40, 52, 26};
+    // The maps the objects' session answers: no town shown until a test sets a mode.
+    maptest::VisitMode m_visit{2};
+    game::Session m_session{.mapQueries = m_visit};
+    game::CIsoRenderer m_renderer{40, 40, 52, 26, &m_session};
     maptest::RecordingBackend m_backend;
     std::unique_ptr<maptest::TableSprite> m_sprite;
 };
 
 TEST_F(VisualMapObjectTest, TimedClickStagesFollowTheUpdates) {
-    maptest::VisitMode own(0);
+    m_visit.Set(0);
     const struct {
         int total, actionPoint;
         bool accept;
@@ -80,7 +84,8 @@ TEST_F(VisualMapObjectTest, TimedClickStagesFollowTheUpdates) {
 }
 
 TEST_F(VisualMapObjectTest, ClicksByVisitMode) {
-    maptest::VisitMode mode(1);
+    maptest::VisitMode& mode = m_visit;
+    mode.Set(1);
     TestObject object(&m_renderer);
     object.description.total = 2000;
     object.description.actionPoint = 1000;
@@ -95,7 +100,7 @@ TEST_F(VisualMapObjectTest, ClicksByVisitMode) {
 }
 
 TEST_F(VisualMapObjectTest, PendingClicksCompleteCallbacksAndCancel) {
-    maptest::VisitMode own(0);
+    m_visit.Set(0);
     TestObject object(&m_renderer);
     object.description.total = 2000;
     object.description.actionPoint = 1000;
@@ -260,8 +265,9 @@ public:
 
 TEST_F(VisualMapObjectTest, EmitterMarkersStartParticleSystems) {
     CountingFactory factory;
-    game::SetMapParticleFactory(&factory);
-    TestObject object(&m_renderer);
+    game::Session session{.mapParticleFactory = factory};
+    game::CIsoRenderer renderer{40, 40, 52, 26, &session};
+    TestObject object(&renderer);
     object.CollectParticleEmitters();  // no sprite: nothing
     EXPECT_TRUE(factory.ids.empty());
     object.ShowSprite(m_sprite.get());
@@ -275,7 +281,6 @@ TEST_F(VisualMapObjectTest, EmitterMarkersStartParticleSystems) {
     factory.known = false;
     object.CollectParticleEmitters();
     EXPECT_TRUE(object.GetParticleEmitters().empty());
-    game::SetMapParticleFactory(nullptr);
 }
 
 TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {

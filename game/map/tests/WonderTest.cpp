@@ -51,8 +51,6 @@ std::shared_ptr<CWonderTemplateEntity> WonderTemplate(int id, std::vector<int> r
 
 class RecordingBanner : public game::IWonderBanner {
 public:
-    RecordingBanner() { game::SetWonderBanner(this); }
-    ~RecordingBanner() override { game::SetWonderBanner(nullptr); }
     bool RestartShown(const CWonderTemplateEntity& wonder) override {
         if (!shown) return false;
         calls.push_back("restart " + std::to_string(wonder.GetId()));
@@ -69,7 +67,8 @@ class WonderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(CWonder::Register());
-        timer = std::make_unique<timertest::TimerTown>();
+        timer = std::make_unique<timertest::TimerTown>(
+            game::Session{.wonderBanner = banner, .wonderManager = game::CurrentWonderManager()});
         CTemplateManager& templates = *CTemplateManager::GetInstance();
         templates.Insert(kGarden, WonderTemplate(kGarden, {}));
         templates.Insert(kTower, WonderTemplate(kTower, {towntest::kHouse, towntest::kQuickHouse}));
@@ -96,6 +95,7 @@ protected:
         return house;
     }
 
+    RecordingBanner banner;
     std::unique_ptr<timertest::TimerTown> timer;
     CWonderManager* manager = nullptr;
 };
@@ -222,7 +222,6 @@ TEST_F(WonderTest, UnlockedOnceEveryRequirementStandsFinishedOrNot) {
 }
 
 TEST_F(WonderTest, BannerForTheFirstFinishedBuildingOfARequiredTemplate) {
-    RecordingBanner banner;
     manager->AddWonderTemplate(std::dynamic_pointer_cast<const CWonderTemplateEntity>(
         CTemplateManager::GetInstance()->GetItemById(kTower)));
     struct Step {

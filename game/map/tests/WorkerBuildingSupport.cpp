@@ -90,8 +90,8 @@ bool FakeActions::CastSpellFx(game::CMapElement&, int, std::function<void(bool, 
     return true;
 }
 
-WorkerTown::WorkerTown(game::IQuestEvents* questEvents)
-    : TownFixture(nullptr, {.purse = &wallet, .questEvents = questEvents}) {
+WorkerTown::WorkerTown(const game::Session& parts)
+    : TownFixture(towntest::Overlay(parts, game::Session{.buildingActions = actions, .purse = wallet})) {
     CTemplateManager& templates = *CTemplateManager::GetInstance();
     for (int id : {kMine, kBuildingMine, kBareMine}) {
         auto mine = Template<CMineralSourceTemplateEntity>(id, 3);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/Purse.h"
-#include "game/map/BuildingActions.h"
 #include "game/map/tests/TownTestSupport.h"
 
 namespace workertest {
@@ -42,8 +42,6 @@ public:
 
 class FakeActions : public game::IBuildingActions {
 public:
-    FakeActions() { game::SetBuildingActions(this); }
-    ~FakeActions() override { game::SetBuildingActions(nullptr); }
     std::int64_t Now() const override { return now; }
     bool FindSpell(int spellId, game::SSpellInfo& out) const override;
     const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
@@ -71,14 +69,16 @@ public:
 
 // The fakes the town's session holds, made before it.
 struct WorkerFakes {
+    FakeActions actions;
     FakeWallet wallet;
 };
 
-// The town with the building templates and the upgrade table.
+// The town with the building templates and the upgrade table; its session
+// holds the fakes' building actions and wallet.
 class WorkerTown : public WorkerFakes, public towntest::TownFixture {
 public:
-    // `questEvents` (not owned) stand for the fixture's recording quests.
-    explicit WorkerTown(game::IQuestEvents* questEvents = nullptr);
+    // Its map's session holds `parts` beside the town's own fakes.
+    explicit WorkerTown(const game::Session& parts = game::Session{});
     ~WorkerTown();
     // A record of `code` with its fields set by `edit` before the element is
     // made and added (not as a first placement).
@@ -88,8 +88,6 @@ public:
         edit(static_cast<Entity&>(*record));
         return Map().AddElement(game::CMapElement::Create(*record, &Map()), false);
     }
-
-    FakeActions actions;
 };
 
 }  // namespace workertest

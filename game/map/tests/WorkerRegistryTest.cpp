@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "datarecords/entities/record/EntityRecordHeader.h"
-#include "game/map/FairyManager.h"
+#include "game/contracts/FairyManager.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/tests/TownTestSupport.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -72,15 +72,13 @@ TEST(WorkerRegistryTest, RemoveHomeWorkersTakesAtLeastOne) {
 
 class CountedFairies : public game::IFairyManager {
 public:
-    CountedFairies() { game::SetFairyManager(this); }
-    ~CountedFairies() override { game::SetFairyManager(nullptr); }
     void AddFairies(int n, bool blond) override { calls.emplace_back(n, blond); }
     std::vector<std::pair<int, bool>> calls;
 };
 
 TEST(WorkerRegistryTest, FairiesLeaveTheirTargetAndTheCountBeforeGoing) {
-    TownFixture town;
     CountedFairies fairies;
+    TownFixture town{game::Session{.fairyManager = fairies}};
     int abandoned = 0;
     struct Counting : FakeWorker {
         Counting(game::CIsoRenderer* r, int* count, bool blond)

@@ -125,8 +125,6 @@ TEST(WorkshopTest, ATapCollectsTheBonusedAmount) {
 
 class Wonders : public game::IWonderManager {
 public:
-    Wonders() { game::SetWonderManager(this); }
-    ~Wonders() override { game::SetWonderManager(nullptr); }
     void AddWonderTemplate(std::shared_ptr<const CWonderTemplateEntity>) override {}
     void UpdateTotalBonus() override {}
     void CheckUnlockedWonders(bool tracking) override {
@@ -145,8 +143,8 @@ TEST(WorkshopTest, AFinishedWorkshopTellsTheWonders) {
     } cases[] = {{0, {"finished 652", "check tracked"}}, {1, {"finished 652"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.visitMode);
-        WorkerTown town;
         Wonders wonders;
+        WorkerTown town{game::Session{.wonderManager = wonders}};
         CWorkshop* workshop = PlaceWorkshop(town, 0);
         ASSERT_NE(workshop, nullptr);
         town.visit.Set(c.visitMode);

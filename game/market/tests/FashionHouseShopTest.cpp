@@ -67,7 +67,7 @@ protected:
         tower->m_towerIntList1 = {4161, 4162, 4163};
         for (int id : tower->m_towerIntList1) Template<CJewelTowerUpgradeTemplateEntity>(id);
         CTowerManager::CreateInstance();
-        m_entry = std::make_unique<CMarketElement>(m_house.get());
+        m_entry = std::make_unique<CMarketElement>(m_session, m_house.get());
     }
     void TearDown() override {
         m_entry.reset();

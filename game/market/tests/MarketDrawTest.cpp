@@ -10,8 +10,9 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
@@ -29,7 +30,7 @@ namespace {
 using gametest::Pixel;
 
 // Records the names drawn.
-class RecordingFonts : public game::NullFontText {
+class RecordingFonts : public game::NoFontText {
 public:
     struct Call {
         std::string text;
@@ -104,14 +105,12 @@ protected:
         }
         ASSERT_TRUE(
             m_texts.LoadFromText("STR_ARCH#$#Rose Arch\n#$#STR_WELL#$#Mana Well\n#$#STR_TENT#$#Tent\n"));
-        game::SetFontText(&m_fonts);
-        m_market = CMarket::CreateInstance();
+        m_market = new CMarket(m_session);
         m_market->LoadTemplate();
         m_market->Load();
     }
     void TearDown() override {
         CMarket::DestroyInstance();
-        game::SetFontText(nullptr);
         TMarketPriceManager::DestroyInstance();
         CTemplateManager::DestroyInstance();
         game::LayoutScreen::ResetForTests();
@@ -132,6 +131,7 @@ protected:
 
     StringMgr m_texts;
     RecordingFonts m_fonts;
+    game::Session m_session{.fontText = m_fonts};
     CMarket* m_market = nullptr;
 };
 

@@ -18,7 +18,6 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/MapElement.h"
-#include "game/market/MarketHost.h"
 #include "game/market/tests/MarketTestSupport.h"
 #include "game/player/Player.h"
 
@@ -87,20 +86,11 @@ std::unique_ptr<game::CMapElement> MakePlain(const CMapElementEntity& record, ga
     return std::make_unique<PlainElement>(record, map);
 }
 
-class InputHost : public game::IMarketHost {
-public:
-    bool IsMapInputActive() const override { return mapInput; }
-    bool IsLargeScreen() const override { return false; }
-    bool IsLowMemoryDevice() const override { return false; }
-    bool mapInput = false;
-};
-
 class AvailabilityTest : public MarketTest {
 protected:
     void TearDown() override {
         m_map.reset();
         game::CElementFactory::ResetForTests();
-        game::SetMarketHost(nullptr);
         MarketTest::TearDown();
     }
     void MakeTown(int population) {
@@ -170,8 +160,7 @@ TEST_F(AvailabilityTest, ChecksComeInTheirWrittenOrder) {
     EXPECT_TRUE(market.FindElementByTemplateId(201)->IsLocked());
 
     // Away from the own town, or while the map takes input, buildings are not sold here.
-    InputHost host;
-    game::SetMarketHost(&host);
+    markettest::FakeMarketHost& host = m_host;
     for (bool away : {true, false}) {
         m_map->SetOnTownIsland(!away);
         host.mapInput = !away;

@@ -29,7 +29,7 @@ TEST_F(MarketTest, EntriesComeFromPricedTemplatesAndListedDecorations) {
     AddPrice(6, 102, 65);
     AddPrice(7, 103, 65);
     AddPrice(8, 99, 16);
-    CMarket* market = CMarket::CreateInstance();
+    auto* market = new CMarket(m_session);
     for (int build = 0; build < 2; ++build) {
         market->LoadTemplate();
         EXPECT_EQ(Ids(market->GetActiveElements()), (std::vector<int>{99, 100, 102})) << "build " << build;
@@ -205,10 +205,11 @@ TEST_F(MarketTest, ConditionalEntriesLeaveTheSale) {
         r.SetString3(texts[i][1]);
     }
     CMarket& market = LoadMarket();
-    game::GetMarketEntries().RemoveConditionalEntries();
+    game::IMarketEntries& entries = market;
+    entries.RemoveConditionalEntries();
     EXPECT_EQ(Ids(market.GetActiveElements()), (std::vector<int>{100, 103, 104}));
-    EXPECT_TRUE(game::GetMarketEntries().IsTemplateOnSale(103));
-    EXPECT_FALSE(game::GetMarketEntries().IsTemplateOnSale(101));
+    EXPECT_TRUE(entries.IsTemplateOnSale(103));
+    EXPECT_FALSE(entries.IsTemplateOnSale(101));
 }
 
 TEST_F(MarketTest, ViewFindersAndSubcategories) {

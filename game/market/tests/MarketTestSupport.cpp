@@ -56,8 +56,8 @@ std::vector<CMarketElement*> FakeProducts::GetProductEntries() const {
 }
 
 CMarketElement* FakeProducts::Add(int templateId, const std::string& key) {
-    auto entry =
-        std::make_unique<CMarketElement>(CTemplateManager::GetInstance()->GetItemById(templateId).get());
+    auto entry = std::make_unique<CMarketElement>(
+        game::NullSession(), CTemplateManager::GetInstance()->GetItemById(templateId).get());
     auto record = std::make_shared<CMarketPriceEntity>();
     record->SetTemplateId(templateId);
     record->SetSubcategory(kSubcategoryRubyPacks);
@@ -125,7 +125,7 @@ const CMarketPriceEntity& MarketTest::TableRecord(int templateId) {
 }
 
 CMarket& MarketTest::LoadMarket() {
-    CMarket* market = CMarket::CreateInstance();
+    auto* market = new CMarket(m_session);
     market->LoadTemplate();
     market->Load();
     return *market;

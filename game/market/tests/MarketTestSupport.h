@@ -44,6 +44,15 @@ public:
     int refreshes = 0;
 };
 
+// What the shop asks of the game: the map input, a small screen with enough memory.
+class FakeMarketHost : public game::IMarketHost {
+public:
+    bool IsMapInputActive() const override { return mapInput; }
+    bool IsLargeScreen() const override { return false; }
+    bool IsLowMemoryDevice() const override { return false; }
+    bool mapInput = false;
+};
+
 class MarketTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -56,16 +65,19 @@ protected:
     CMarketPriceEntity& AddPrice(int id, int templateId, int subcategory, int currency = 0, int price = 10);
     // The table's record of `templateId`.
     static const CMarketPriceEntity& TableRecord(int templateId);
-    // The market built from the tables and loaded.
+    // The market built from the tables (over the test's session) and loaded.
     CMarket& LoadMarket();
     // The template ids of a list of entries.
     static std::vector<int> Ids(const std::vector<CMarketElement*>& entries);
 
     FakeStore m_store;
     FakeProducts m_products;
+    FakeMarketHost m_host;
+    game::Session m_session{.marketHost = m_host};
     // The market's sessions: the store catalogue, then the products too.
-    game::Session m_storeSession{.offlineStore = m_store};
-    game::Session m_productsSession{.offlineStore = m_store, .purchaseProducts = m_products};
+    game::Session m_storeSession{.marketHost = m_host, .offlineStore = m_store};
+    game::Session m_productsSession{
+        .marketHost = m_host, .offlineStore = m_store, .purchaseProducts = m_products};
 };
 
 }  // namespace markettest

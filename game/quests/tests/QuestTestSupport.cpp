@@ -167,7 +167,7 @@ CQuestTemplateEntity& QuestTest::AddQuest(int id, std::vector<int32_t> tasks, st
 void QuestTest::RestartManager() {
     m_quests.reset();
     m_quests = std::make_unique<CQuestManager>();
-    m_quests->SetServices({&m_host, &m_tracking});
+    m_quests->SetServices({&m_host, &m_tracking, &m_session});
 }
 
 void QuestTest::MakeTown(int visitMode) {

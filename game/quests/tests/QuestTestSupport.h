@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/MarketEntries.h"
 #include "game/contracts/Session.h"
-#include "game/map/MapQueries.h"
-#include "game/market/prices/MarketEntries.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/quests/QuestAnswers.h"
@@ -109,8 +109,6 @@ public:
 // price records go into the price table.
 class FakeMarket : public game::IMarketEntries {
 public:
-    FakeMarket() { game::SetMarketEntries(this); }
-    ~FakeMarket() override { game::SetMarketEntries(nullptr); }
     void RemoveConditionalEntries() override { ++removals; }
     bool IsTemplateOnSale(int templateId) const override { return onSale.count(templateId) != 0; }
     void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override;
@@ -177,8 +175,10 @@ protected:
     VisitMode m_visit;
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CQuestManager> m_quests;
-    // The profile's and the quest manager's answers, as the game gives them.
-    game::Session m_session{.purse = game::ProfilePurse(),
+    // The shop's entries, the profile's and the quest manager's answers, as
+    // the game gives them.
+    game::Session m_session{.marketEntries = m_market,
+                            .purse = game::ProfilePurse(),
                             .questEvents = game::QuestManagerEvents(),
                             .townPlayer = game::ProfileTownPlayer()};
     std::unique_ptr<game::CGameMap> m_map;

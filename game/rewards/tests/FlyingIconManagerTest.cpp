@@ -15,6 +15,8 @@
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapHost.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/SoundEngine.h"
@@ -22,8 +24,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/map/FlyingIconParticle.h"
-#include "game/map/MapEffects.h"
-#include "game/map/MapHost.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/rewards/FlyingIconManager.h"
@@ -93,19 +93,14 @@ protected:
         kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                                m_files);
         m_sound = std::make_unique<game::SoundMgr>(&m_engine);
-        game::SetMapEffects(&m_labels);
-        game::SetMapHost(&m_host);
         m_player = std::make_unique<CPlayer>();
         m_templates = CTemplateManager::CreateInstance();
-        m_icons = std::make_unique<CFlyingIconManager>(&m_tracking);
-        m_icons->UseSession(m_session);
+        m_icons = std::make_unique<CFlyingIconManager>(m_session, &m_tracking);
     }
     void TearDown() override {
         m_icons.reset();
         CTemplateManager::DestroyInstance();
         m_player.reset();
-        game::SetMapHost(nullptr);
-        game::SetMapEffects(nullptr);
         m_sound.reset();
         kesto::stream::StreamManager::ResetForTests();
     }
@@ -145,9 +140,9 @@ protected:
     std::unique_ptr<game::SoundMgr> m_sound;
     Tracking m_tracking;
     Quests m_quests;
-    game::Session m_session{.questEvents = m_quests};
     Labels m_labels;
     Host m_host;
+    game::Session m_session{.mapEffects = m_labels, .mapHost = m_host, .questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
     CTemplateManager* m_templates = nullptr;
     std::unique_ptr<CFlyingIconManager> m_icons;

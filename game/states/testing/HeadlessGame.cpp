@@ -11,7 +11,10 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/gui/TutorialGates.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingStates.h"
@@ -43,8 +46,11 @@ void HeadlessGame::UseSession(Session& session) {
 
 HeadlessGame::HeadlessGame(const Options& options)
     : m_session{.buyStateMaker = OwnBuyStateMaker(),
+                .placementWindowFactory = PlainPlacementWindows(),
+                .shopWindowFactory = PlainShopWindows(),
                 .townStateMakers = TownOwnStateMakers(),
-                .townSessionHooks = GetTownSessions()},
+                .townSessionHooks = GetTownSessions(),
+                .townWindowFactory = PlainTownWindows()},
       m_machine(std::make_unique<GameStateMachine>(m_session)),
       m_freeStorageBytes(options.freeStorageBytes),
       m_introStoryFinished(options.introStoryFinished) {

@@ -5,7 +5,10 @@
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
 // makes the key event queue, starts with an empty window stack, and makes the
-// alert queue over an alert box that records what it shows.
+// alert queue over an alert box that records what it shows. Its states and
+// windows answer through a session of the game's plain windows (the town's,
+// the placement tool's and the shop's; the other members are null forms)
+// unless a test gives its own.
 // Unless a test registered an application, it is the engine's application
 // too, whose frame time is the 17 ms update step (touch timing reads it).
 // It resets every process-wide thing it touched when it goes, so tests stay
@@ -76,8 +79,10 @@ public:
     GameStateMachine& Machine() { return *m_machine; }
     // The states and windows answer through `session` (a test's fakes; it
     // outlives the game) instead of the one they start with: null forms but
-    // for the states' own makers and session hooks (OwnBuyStateMaker,
-    // TownOwnStateMakers, GetTownSessions), as a game has them.
+    // for the plain windows (PlainPlacementWindows, PlainShopWindows,
+    // PlainTownWindows) and the states' own makers and session hooks
+    // (OwnBuyStateMaker, TownOwnStateMakers, GetTownSessions), as a game has
+    // them.
     void UseSession(Session& session);
 
     // The clock every timer reads.

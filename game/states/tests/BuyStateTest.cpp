@@ -49,9 +49,8 @@ public:
 
 // Remembers the last window it made (not owned: its state owns it).
 struct RecordingShops : game::IShopWindowFactory {
-    RecordingShops() { game::SetShopWindowFactory(this); }
-    ~RecordingShops() override { game::SetShopWindowFactory(nullptr); }
-    std::unique_ptr<game::IShopWindow> MakeShopWindow(const std::vector<const CMarketCategory*>& categories,
+    std::unique_ptr<game::IShopWindow> MakeShopWindow(game::Session&,
+                                                      const std::vector<const CMarketCategory*>& categories,
                                                       game::ShopWindowCallbacks callbacks,
                                                       const game::ShopWindowArgs& args) override {
         tabs = categories.size();
@@ -115,8 +114,8 @@ protected:
     }
 
     RecordingPointcuts pointcuts;
-    TownFixture town{&pointcuts};
     RecordingShops shops;
+    TownFixture town{&shops, &pointcuts};
     std::vector<std::shared_ptr<CMarketPriceEntity>> prices;
 };
 
@@ -301,7 +300,7 @@ TEST_F(BuyStateTest, EveryStayInTheShopSendsOneDurationNeverZero) {
     };
     for (const Case& c : {Case{300, 1}, Case{3400, 3}}) {
         town.fakes.events.clear();
-        auto* shop = new GS_MarketWindowState(1024, {}, {}, 0, -1, 0, 0);
+        auto* shop = new GS_MarketWindowState(town.session, 1024, {}, {}, 0, -1, 0, 0);
         town.town->PushSubState(shop, true, 0, false);
         town.Step();
         town.game->AdvanceMillis(c.stayMs);
@@ -315,7 +314,7 @@ TEST_F(BuyStateTest, EveryStayInTheShopSendsOneDurationNeverZero) {
 }
 
 TEST_F(BuyStateTest, TimeUnderTheWaitingMessageCountsIntoTheStay) {
-    auto* shop = new GS_MarketWindowState(16, {}, {}, 0, -1, 0, 0);
+    auto* shop = new GS_MarketWindowState(town.session, 16, {}, {}, 0, -1, 0, 0);
     town.town->PushSubState(shop, true, 0, false);
     town.Step();
     shops.last->callbacks.waiting(true);

@@ -11,6 +11,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownNeighbours.h"
@@ -21,7 +22,6 @@
 #include "game/map/ExpansionFx.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapQueries.h"
 #include "game/map/MapZones.h"
 #include "game/map/TerrainGrid.h"
 #include "game/player/Player.h"

@@ -88,7 +88,7 @@ struct FakeMapState : GameState {
 struct FakeMaps : game::ILoadingMaps {
     FakeMaps(Journal& j, std::vector<FakeLoadable*> town) : journal(j), townLoadables(std::move(town)) {}
     void ResetMarketAndWorld() override { journal.Add("reset market and world"); }
-    void ReleaseMaps() override { journal.Add("release maps"); }
+    void ReleaseMaps(game::Session& /*session*/) override { journal.Add("release maps"); }
     void PurgeUnused() override { journal.Add("purge"); }
     void StartBackgroundTextures() override { journal.Add("background textures"); }
     std::unique_ptr<NamedLoadable> PrepareMarket(game::Session& /*session*/) override {

@@ -51,7 +51,7 @@ protected:
         placed = 0;
         cancelled = 0;
         auto* state = new GS_PutMapElement(
-            GS_PutMapElement::kModePlace, m_element.get(),
+            town.session, GS_PutMapElement::kModePlace, m_element.get(),
             [this] {
                 ++placed;
                 m_element.release();  // the map takes it when the tool ends
@@ -62,7 +62,8 @@ protected:
     }
     GS_PutMapElement* StartMoving(CMapElement* element) {
         auto* state = new GS_PutMapElement(
-            GS_PutMapElement::kModeMove, element, [this] { ++placed; }, [this] { ++cancelled; }, true, false);
+            town.session, GS_PutMapElement::kModeMove, element, [this] { ++placed; }, [this] { ++cancelled; },
+            true, false);
         town.town->GetSubStates().PushInLastPosition(state, false);
         return state;
     }
@@ -282,7 +283,7 @@ TEST_F(PlacementTest, ACancelledMoveRestoresCellAndOrientation) {
     CMapElement* house = town.Place(placetest::kHouse, 10, 10);
     GS_PutMapElement* tool = StartMoving(house);
     EXPECT_FALSE(town.IsOccupied(10, 10)) << "lifted";
-    EXPECT_EQ(game::GetPlacementWindowFactory().MakeMapTool(false, {})->GetHintText(), "");
+    EXPECT_EQ(town.session.placementWindowFactory.MakeMapTool(false, {})->GetHintText(), "");
     EXPECT_EQ(tool->GetToolWindow()->GetHintText(), "STR_UI_MOVE_ROTATE_SELL");
     tool->OnDrag(town.At(20, 20, 2), {0, 0});
     tool->OnPanelButton(8, false);
@@ -316,7 +317,7 @@ TEST_F(PlacementTest, AConfirmedMoveStaysAndReportsTheQuestEvent) {
 TEST_F(PlacementTest, ADestroyedToolPutsALiftedElementBack) {
     CMapElement* house = town.Place(placetest::kHouse, 10, 10);
     {
-        GS_PutMapElement tool(GS_PutMapElement::kModeMove, house, {}, {}, false, false);
+        GS_PutMapElement tool(town.session, GS_PutMapElement::kModeMove, house, {}, {}, false, false);
         tool.ResumeState();
         tool.OnDrag(town.At(20, 20, 2), {0, 0});
         EXPECT_FALSE(town.IsOccupied(10, 10));
@@ -370,10 +371,7 @@ TEST_F(PlacementTest, SellingPaysTracksAndRemovesTheElement) {
 }
 
 TEST_F(PlacementTest, PlacingTheGuidedItemMovesTheTutorialOn) {
-    struct GuidedShop : game::PlainShopWindowFactory {
-        int GetGuidedItemId() const override { return placetest::kSmallHouse; }
-    } shop;
-    game::SetShopWindowFactory(&shop);
+    town.shop.guidedItem = placetest::kSmallHouse;
     town.fakes.tutorialStep = 2;
     CameraOn(20, 20);
     GS_PutMapElement* tool = StartPlacing(placetest::kSmallHouse);
@@ -382,7 +380,6 @@ TEST_F(PlacementTest, PlacingTheGuidedItemMovesTheTutorialOn) {
     town.Step();
     EXPECT_EQ(town.fakes.tutorialStep, 4);
     EXPECT_EQ(town.fakes.tutorials, 2);
-    game::SetShopWindowFactory(nullptr);
 }
 
 TEST_F(PlacementTest, APathTemplateShowsNoRotateButton) {

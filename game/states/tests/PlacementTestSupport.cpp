@@ -14,6 +14,8 @@
 #include "game/contracts/Session.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PlacementWindows.h"
+#include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
@@ -81,16 +83,6 @@ void TownHost::UpdateState() {
     game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
 }
 
-Fakes::Fakes() {
-    game::SetMapHost(this);
-    game::SetPopupServices(this);
-}
-
-Fakes::~Fakes() {
-    game::SetPopupServices(nullptr);
-    game::SetMapHost(nullptr);
-}
-
 int Fakes::GetAchievementProgress(int id) const {
     const auto it = achievements.find(id);
     return it != achievements.end() ? it->second : 0;
@@ -108,14 +100,19 @@ bool Fakes::Apply(const game::PurseChange& change) {
     return true;
 }
 
-TownFixture::TownFixture(game::IPurchaseServices* pointcuts)
+TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts)
     : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .mapHost = fakes,
+              .placementWindowFactory = game::PlainPlacementWindows(),
+              .popupServices = fakes,
               .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),
               .purse = fakes,
               .questEvents = fakes,
+              .shopWindowFactory = shops != nullptr ? *shops : static_cast<game::IShopWindowFactory&>(shop),
               .townStateMakers = game::TownOwnStateMakers(),
               .townSessionHooks = game::GetTownSessions(),
-              .townPlayer = fakes} {
+              .townPlayer = fakes,
+              .townWindowFactory = game::PlainTownWindows()} {
     game::GUIMgr::CreateInstance();
     game = std::make_unique<game::harness::HeadlessGame>();
     game->UseSession(session);

@@ -10,15 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/MapHost.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/gui/PopupServices.h"
 #include "game/map/GameMap.h"
-#include "game/map/MapHost.h"
-#include "game/map/MapQueries.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 
@@ -48,8 +49,6 @@ struct TownHost : game::CompositeGameState, game::IMapQueries {
 };
 
 struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHost, game::IPopupServices {
-    Fakes();
-    ~Fakes() override;
     // ITownPlayer
     int GetNextInstanceId() const override { return nextId; }
     void SetNextInstanceId(int id) override { nextId = id; }
@@ -92,10 +91,21 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
+// The plain shop window factory, guiding to `guidedItem` when one is set.
+class GuidingShop : public game::PlainShopWindowFactory {
+public:
+    int GetGuidedItemId() const override {
+        return guidedItem != 0 ? guidedItem : PlainShopWindowFactory::GetGuidedItemId();
+    }
+    int guidedItem = 0;
+};
+
 class TownFixture {
 public:
+    // `shops` (not owned) makes the shop windows instead of `shop`;
     // `pointcuts` (not owned) hear the purchases; null: nobody.
-    explicit TownFixture(game::IPurchaseServices* pointcuts = nullptr);
+    explicit TownFixture(game::IShopWindowFactory* shops = nullptr,
+                         game::IPurchaseServices* pointcuts = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;
@@ -111,6 +121,8 @@ public:
     bool IsOccupied(int column, int row) const;
 
     Fakes fakes;
+    GuidingShop shop;
+    // What the states, the map and the windows answer through.
     game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;

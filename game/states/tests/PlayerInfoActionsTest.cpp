@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -19,7 +20,6 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
-#include "game/gui/PopupServices.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
@@ -77,18 +77,14 @@ protected:
         for (int i = 0; i <= CPlayerInfoGui::kPopupLayoutTablet; ++i)
             game::GUIMgr::GetInstance()->AddLayout(std::make_unique<game::GUILayout>());
         m_headless->UseSession(m_session);
-        game::SetPopupServices(&m_game);
-        game::SetPlayerInfoServices(&m_actions);
         m_town = new game::CompositeGameState();
         m_headless->Machine().PushState(m_town);
-        m_bar = std::make_unique<CPlayerInfoGui>(false);
+        m_bar = std::make_unique<CPlayerInfoGui>(m_session, false);
         game::GUIStack::GetInstance()->AddGui(m_bar.get());
     }
     void TearDown() override {
         m_bar.reset();
         m_headless->Machine().PopAllStates();
-        game::SetPlayerInfoServices(nullptr);
-        game::SetPopupServices(nullptr);
         game::GUIMgr::DestroyInstance();
         m_headless.reset();
     }
@@ -96,8 +92,11 @@ protected:
 
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
     Game m_game;
-    game::Session m_session{.buyStateMaker = m_game, .townHost = m_game};
     game::PlayerInfoActions m_actions;
+    game::Session m_session{.buyStateMaker = m_game,
+                            .playerInfoServices = m_actions,
+                            .popupServices = m_game,
+                            .townHost = m_game};
     game::CompositeGameState* m_town = nullptr;
     std::unique_ptr<CPlayerInfoGui> m_bar;
 };

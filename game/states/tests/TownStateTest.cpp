@@ -14,6 +14,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownActors.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
@@ -22,15 +23,16 @@
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
-#include "game/map/TownActors.h"
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGround.h"
 #include "game/map/Worker.h"
+#include "game/market/ShopWindow.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -153,9 +155,7 @@ public:
 // messages are recorded.
 class RecordingWindows : public game::PlainTownWindowFactory {
 public:
-    RecordingWindows() { game::SetTownWindowFactory(this); }
-    ~RecordingWindows() override { game::SetTownWindowFactory(nullptr); }
-    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(bool) override {
+    std::unique_ptr<game::IPlayerStatusWindow> MakePlayerStatus(game::Session&, bool) override {
         return std::make_unique<Status>(statusShows);
     }
     void ShowTutorial(int step, int pages) override { tutorials.emplace_back(step, pages); }
@@ -190,15 +190,11 @@ private:
 // Postmen as plain workers; the rest recorded.
 class RecordingActors : public game::ITownActors {
 public:
-    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {
-        game::SetTownActors(this);
-    }
-    ~RecordingActors() override { game::SetTownActors(nullptr); }
-    std::unique_ptr<game::CWorker> MakePostman(game::CGameMap& map, int kind,
-                                               std::function<void()> onAccept) override {
+    explicit RecordingActors(std::vector<std::string>& renderLog) : log(renderLog) {}
+    game::CWorker* MakePostman(game::CGameMap& map, int kind, std::function<void()> onAccept) override {
         postmen.push_back(kind);
         accept[kind] = std::move(onAccept);
-        return std::make_unique<game::CWorker>(map.GetIsoRenderer());
+        return new game::CWorker(map.GetIsoRenderer());
     }
     void SpawnMinigameGivers(game::CGameMap&) override { ++giverSpawns; }
     void RespawnIslandItems(game::CGameMap&, int islandId) override { respawns.push_back(islandId); }
@@ -341,34 +337,42 @@ protected:
     kesto_test::TempDir m_data;
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeFeatures m_features;
+    RecordingWindows m_windows;
+    std::vector<std::string> m_log;
+    RecordingActors m_actors{m_log};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
-    std::vector<std::string> m_log;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
     game::harness::TownPlayerStandIn m_player;
-    RecordingWindows m_windows;
-    RecordingActors m_actors{m_log};
     FakeProgress m_progress;
     RecordingQuestEvents m_questEvents;
     FakeLoadingFactory m_loading;
     game::NoTownSessionHooks m_sessionHooks;
     // What the states and windows answer through; the second has the fake features.
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .placementWindowFactory = game::PlainPlacementWindows(),
                             .questEvents = m_questEvents,
+                            .shopWindowFactory = game::PlainShopWindows(),
+                            .townActors = m_actors,
                             .townHost = m_host,
                             .townStateMakers = m_makers,
                             .townSessionHooks = m_sessionHooks,
                             .townPlayer = m_player,
-                            .townProgress = m_progress};
+                            .townProgress = m_progress,
+                            .townWindowFactory = m_windows};
     game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .placementWindowFactory = game::PlainPlacementWindows(),
                                     .questEvents = m_questEvents,
+                                    .shopWindowFactory = game::PlainShopWindows(),
+                                    .townActors = m_actors,
                                     .townFeatures = m_features,
                                     .townHost = m_host,
                                     .townStateMakers = m_makers,
                                     .townSessionHooks = m_sessionHooks,
                                     .townPlayer = m_player,
-                                    .townProgress = m_progress};
+                                    .townProgress = m_progress,
+                                    .townWindowFactory = m_windows};
 };
 
 TEST_F(TownStateTest, RunsTheDemoTownWithItsWindowsAndIdleTool) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/states/GS_World.h"
 #include "game/states/GameStateMachine.h"
@@ -84,7 +85,7 @@ TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {
     EXPECT_EQ(CWorldGrid::GetInstance()->GetOwnerState(), nullptr);
 
     // Leaving for a town releases the grid: the next visit starts anew.
-    maps->ReleaseMaps();
+    maps->ReleaseMaps(game::NullSession());
     EXPECT_EQ(CWorldGrid::GetInstance(), nullptr);
 }
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
@@ -160,7 +161,7 @@ public:
     std::vector<Quad> quads;
 };
 
-class TextLog : public game::NullFontText {
+class TextLog : public game::NoFontText {
 public:
     void DrawString(const std::string&, const std::string& text, const game::TextDraw& draw) override {
         texts.push_back(text);
@@ -181,8 +182,8 @@ TEST(HexDrawableTile, DebugModeMarksEachVisibleCell) {
     QuadCanvas canvas;
     layouts.SetCanvas(&canvas);
     TextLog fonts;
-    game::SetFontText(&fonts);
-    const game::HexDrawView view = {10.0f, 20.0f, 0.5f, 960.0f, 640.0f};
+    game::Session session{.fontText = fonts};
+    const game::HexDrawView view = {10.0f, 20.0f, 0.5f, 960.0f, 640.0f, &session};
 
     // Without debug mode no cell is marked.
     auto tile = Special(3);
@@ -225,7 +226,6 @@ TEST(HexDrawableTile, DebugModeMarksEachVisibleCell) {
         tile->Draw(view);
         EXPECT_TRUE(canvas.quads.empty());
     }
-    game::SetFontText(nullptr);
     kesto::stream::StreamManager::ResetForTests();
 }
 

@@ -10,6 +10,7 @@
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/map/MapCamera.h"
 #include "game/map/WorldManager.h"
 #include "game/world/HexGrid.h"
@@ -37,7 +38,7 @@ struct Placed {
 };
 
 std::unique_ptr<CHexGrid> WorldMapGrid() {
-    return std::make_unique<CHexGrid>(45, 45, 194.0f, 160.0f, 960.0f, 640.0f);
+    return std::make_unique<CHexGrid>(game::NullSession(), 45, 45, 194.0f, 160.0f, 960.0f, 640.0f);
 }
 
 TEST(HexGrid, GeometryFollowsTheSizeAndTheWorldState) {
@@ -69,7 +70,7 @@ TEST(HexGrid, GeometryFollowsTheSizeAndTheWorldState) {
     EXPECT_EQ(world.GetWorldState()->GetCurrentIsland(), 1);
 
     // Wide screens draw the grid half as large again.
-    CHexGrid wide(45, 45, 194.0f, 160.0f, 2048.0f, 1536.0f);
+    CHexGrid wide(game::NullSession(), 45, 45, 194.0f, 160.0f, 2048.0f, 1536.0f);
     EXPECT_FLOAT_EQ(wide.zoomFactor, 1.5f);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
-#include "game/ads/CoppaAccessor.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
@@ -105,13 +105,9 @@ struct Placed {
 
 class WorldGridTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::SetCoppaAccessor(&m_coppa);
-        game::GUIStack::GetInstance()->UseSession(m_session);
-    }
+    void SetUp() override { game::GUIStack::GetInstance()->UseSession(m_session); }
     void TearDown() override {
         m_grid.reset();
-        game::SetCoppaAccessor(nullptr);
         game::GUIStack::GetInstance()->UseSession(game::NullSession());
         CWorldGrid::SetHighlightedIsland(0);
     }
@@ -160,9 +156,11 @@ protected:
     FakePopupMaker m_popups;
     Coppa m_coppa;
     Tutorial m_tutorial;
-    game::Session m_session{
-        .friendCache = m_friends, .friendIslandPopupMaker = m_popups, .playerQueries = m_tutorial};
-    game::Session m_offline{.friendCache = m_friends, .playerQueries = m_tutorial};
+    game::Session m_session{.coppaAccessor = m_coppa,
+                            .friendCache = m_friends,
+                            .friendIslandPopupMaker = m_popups,
+                            .playerQueries = m_tutorial};
+    game::Session m_offline{.coppaAccessor = m_coppa, .friendCache = m_friends, .playerQueries = m_tutorial};
     // What the grid is made over.
     game::Session* m_gridSession = &m_session;
     std::unique_ptr<CWorldGrid> m_grid;

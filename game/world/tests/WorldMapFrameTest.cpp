@@ -13,8 +13,8 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/FontText.h"
 #include "game/contracts/Session.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/MapCamera.h"
 #include "game/online/FriendCache.h"
@@ -145,14 +145,12 @@ protected:
         PutClouds();
         PutPlates();
         LoadShippedTemplates();
-        game::SetFontText(&m_fonts);
         kesto::core::RandomSeedWith(7);
     }
 
     void TearDown() override {
         m_grid.reset();
         THexaTemplateManager::DestroyInstance();
-        game::SetFontText(nullptr);
         game::SpriteCache::ResetForTests();
         kesto::Pellis::SpriteBatch::ResetForTests();
         GLES20DriverFixture::TearDown();
@@ -321,8 +319,8 @@ protected:
 
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     GeneratedFriends m_friends{{3, 17, 9, 25, 12}};
-    game::Session m_session{.friendCache = m_friends};
     RecordingFonts m_fonts;
+    game::Session m_session{.fontText = m_fonts, .friendCache = m_friends};
     std::unique_ptr<CWorldGrid> m_grid;
     std::vector<std::uint8_t> m_frame;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lib/ovsociallib/src/TestNetworks.h"
+#include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/Log.h"
 
@@ -31,22 +32,22 @@ std::unique_ptr<SNSWrapperBase> Make() {
     return std::make_unique<Adapter>();
 }
 const AdapterMaker kAdapterTable[kNetworkCount] = {
-    nullptr,                // 0
-    nullptr,                // 1
-    &Make<TestSNSWrapper>,  // CLIENT_SNS_TEST
-    &Make<LdapWrapper>,     // CLIENT_SNS_LDAP
-    nullptr,                // Facebook
-    nullptr,                // Game Center
-    nullptr,                // the community network
-    nullptr,                // Twitter
-    nullptr,                // e-mail phone book
-    nullptr,                // number phone book
-    nullptr,                // Sina Weibo
-    nullptr,                // Renren
-    nullptr,                // VK
-    nullptr,                // GameAPI
-    nullptr,                // XboxLIVE: supported, never an adapter
-    nullptr,                // Kakao
+    nullptr,                    // 0
+    nullptr,                    // 1
+    &Make<TestSNSWrapper>,      // CLIENT_SNS_TEST
+    &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
+    &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
+    nullptr,                    // Game Center
+    nullptr,                    // the community network
+    nullptr,                    // Twitter
+    nullptr,                    // e-mail phone book
+    nullptr,                    // number phone book
+    nullptr,                    // Sina Weibo
+    nullptr,                    // Renren
+    nullptr,                    // VK
+    nullptr,                    // GameAPI
+    nullptr,                    // XboxLIVE: supported, never an adapter
+    nullptr,                    // Kakao
 };
 
 // When a section's entry adds its network.

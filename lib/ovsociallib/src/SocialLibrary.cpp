@@ -102,7 +102,7 @@ void ClientSocialLibrary::Pump() {
     const std::string type = RequestTypeDisplayText(done->m_requestType);
     if (done->m_state == SNS_REQUEST_STATE_SUCCESS) {
         m_client->removeCurrentRequestIfDone();
-        ovwebtools::Log(ovwebtools::kLogInfo, "sociallib: %s of network %d done (%zu queued)", type.c_str(),
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: %s of network %d done (%zu queued)", type.c_str(),
                         network, m_client->queueSize());
         return;
     }

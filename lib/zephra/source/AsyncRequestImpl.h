@@ -38,6 +38,8 @@ struct AsyncRequestImpl {
     std::map<std::string, std::string>* outputFields = nullptr;
     // The caller's bytes an operation sends (its size among the parameters).
     const char* inputBytes = nullptr;
+    // The caller's extra fields an operation sends, read when it runs (null: none).
+    const std::map<std::string, std::string>* extraFields = nullptr;
     // The configuration facade's own: its download callback (6502), the
     // address of its stored initialisation parameters and its report
     // callback (6503-6505), each of a type that facade gives.

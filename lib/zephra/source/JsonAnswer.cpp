@@ -1,6 +1,7 @@
 #include "lib/zephra/source/JsonAnswer.h"
 
 #include <json/reader.h>
+#include <json/writer.h>
 
 #include <exception>
 #include <memory>
@@ -36,6 +37,17 @@ bool ReadJsonAnswer(const char* text, std::size_t length, JsonStrictness strictn
     }
     value = Json::Value();
     return false;
+}
+
+std::string StyledJsonText(const Json::Value& value) {
+    // The builder's writer, not the older styled stream writer: that one cuts
+    // a member name at a zero byte. Texts go out byte for byte (only quotes,
+    // backslashes and control bytes escaped), so what does not decode as
+    // UTF-8 is kept too.
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "\t";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value) + "\n";
 }
 
 }  // namespace zephra

@@ -5,12 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/EncipheredText.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/XCode/XKeychainItemWrapper.h"
-#include "webtools/Codecs.h"
 
 namespace {
 
@@ -34,13 +33,10 @@ IdentityState& State() {
     return *state;
 }
 
-void KeyWords(std::uint32_t words[4]) {
+OrvelleID::IdentityKey CurrentKey() {
     IdentityState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
-    for (int w = 0; w < 4; ++w) {
-        words[w] = 0;
-        for (int b = 0; b < 4; ++b) words[w] |= static_cast<std::uint32_t>(state.key[w * 4 + b]) << (8 * b);
-    }
+    return state.key;
 }
 
 bool RandomBytes(void* out, std::size_t size) {
@@ -333,28 +329,11 @@ std::string CreateRandomPassword() {
 }
 
 std::string EncryptAndEncode(const void* bytes, std::size_t length) {
-    if (bytes == nullptr || length < 8) return std::string();
-    std::uint32_t key[4];
-    KeyWords(key);
-    std::vector<std::uint8_t> padded(ovwebtools::XxteaPaddedSize(length), 0);
-    if (ovwebtools::XxteaEncrypt(bytes, length, padded.data(), padded.size(), key) == 0) return std::string();
-    std::string text;
-    if (ovwebtools::Base64Encode(padded.data(), padded.size(), text, 0) == 0) return std::string();
-    return text;
+    return zephra::EncipherToText(bytes, length, CurrentKey());
 }
 
 std::optional<std::string> DecodeAndDecrypt(const std::string& text) {
-    const std::size_t size = ovwebtools::Base64DecodedSize(text, 0);
-    if (size == 0 || size % 4 != 0) return std::nullopt;
-    std::vector<std::uint8_t> decoded(size + 1, 0);
-    if (ovwebtools::Base64Decode(text, decoded.data(), size, 0) != size) return std::nullopt;
-    std::uint32_t key[4];
-    KeyWords(key);
-    std::string deciphered(size, '\0');
-    if (ovwebtools::XxteaDecrypt(decoded.data(), size, deciphered.data(), deciphered.size(), key) == 0) {
-        return std::nullopt;
-    }
-    return deciphered;
+    return zephra::DecipherText(text, CurrentKey());
 }
 
 std::string PropertyListDataText(const std::uint8_t* bytes, std::size_t length) {

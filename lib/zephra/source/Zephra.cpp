@@ -1,12 +1,14 @@
 #include "lib/zephra/source/Zephra.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "lib/zephra/source/AsyncRequestImpl.h"
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/ThreadManager.h"
+#include "lib/zephra/source/UserProfile.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
@@ -66,6 +68,7 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     hooks.runRequest = [this](ZephraRequest* request) { RunQueuedRequest(request); };
     hooks.runTask = [this](AsyncRequestImpl* task) { RunTask(task); };
     hooks.cancelAll = [this] { CancelAllRequests(); };
+    hooks.sleep = m_settings.sleep;
     m_pool = std::make_unique<ThreadManager>(std::move(hooks));
     m_corvale = std::make_unique<Zephra_Corvale>(*this);
     m_quorrel = std::make_unique<Zephra_Quorrel>(*this);
@@ -93,6 +96,13 @@ Zephra::~Zephra() {
 Zephra* Zephra::GetInstance() {
     InstanceLock().Lock();
     if (g_instance == nullptr) g_instance = new Zephra(g_instanceSettings);
+    Zephra* client = g_instance;
+    InstanceLock().Unlock();
+    return client;
+}
+
+Zephra* Zephra::GetExistingInstance() {
+    InstanceLock().Lock();
     Zephra* client = g_instance;
     InstanceLock().Unlock();
     return client;
@@ -300,6 +310,14 @@ ServiceEnvironment Zephra::GetEnvironment() const {
     return m_environment;
 }
 
+void Zephra::Pause(unsigned milliseconds) {
+    if (m_settings.sleep) {
+        m_settings.sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
 std::string Zephra::GetClientId() {
     m_initLock.Lock();
     std::string id = m_clientId;
@@ -444,6 +462,10 @@ void Zephra::CancelAllRequests() {
     }
 }
 
+void Zephra::CancelProfileRequests() {
+    m_bramholt->CancelProfileRequests();
+}
+
 void Zephra::Shutdown() {
     m_initLock.Lock();
     const bool already = std::exchange(m_shutDown, true);
@@ -508,6 +530,36 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
             break;
         case Zephra_Bramholt::kGetDataWithETag:
             result = m_bramholt->GetDataWithETag(request);
+            break;
+        case Zephra_Bramholt::kSetProfile:
+            result = m_bramholt->SetProfile(request);
+            break;
+        case Zephra_Bramholt::kGetProfile:
+            result = m_bramholt->GetProfile(request);
+            break;
+        case Zephra_Bramholt::kDeleteProfile:
+            result = m_bramholt->DeleteProfile(request);
+            break;
+        case Zephra_Bramholt::kCreateMatcher:
+            result = m_bramholt->CreateMatcher(request);
+            break;
+        case Zephra_Bramholt::kGetMatches:
+            result = m_bramholt->GetMatches(request);
+            break;
+        case Zephra_Bramholt::kDeleteMatcher:
+            result = m_bramholt->DeleteMatcher(request);
+            break;
+        case Zephra_Bramholt::kGetMatchers:
+            result = m_bramholt->GetMatchers(request);
+            break;
+        case Zephra_Bramholt::kSetProfileVisibility:
+            result = m_bramholt->SetProfileVisibility(request);
+            break;
+        case Zephra_Bramholt::kGetProfileVisibility:
+            result = m_bramholt->GetProfileVisibility(request);
+            break;
+        case Zephra_Bramholt::kGetProfiles:
+            result = m_bramholt->GetProfiles(request);
             break;
         case Zephra_Plinket::kRegisterEndpoint:
             result = m_plinket->RegisterEndpoint(request);
@@ -638,6 +690,26 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
             result =
                 m_bramholt->DeleteData(TextParameter(parameters, "key"),
                                        IntParameter(parameters, "accountType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Bramholt::kSetProfile:
+        case Zephra_Bramholt::kGetProfile:
+        case Zephra_Bramholt::kDeleteProfile:
+        case Zephra_Bramholt::kCreateMatcher:
+        case Zephra_Bramholt::kGetMatches:
+        case Zephra_Bramholt::kDeleteMatcher:
+        case Zephra_Bramholt::kSetProfileVisibility:
+        case Zephra_Bramholt::kGetProfileVisibility:
+        case Zephra_Bramholt::kGetProfiles:
+            result = m_bramholt->RunProfileTask(*task);
+            break;
+        case UserProfile::kInitialize:
+        case UserProfile::kUpdateProfile:
+        case UserProfile::kMergeProfile:
+        case UserProfile::kUpdateProfileField:
+        case UserProfile::kRecreateProfile:
+        case UserProfile::kResetProfile:
+            // Reached the way every caller does: the profile there is now.
+            result = m_bramholt->GetUserProfile()->RunTask(*task);
             break;
         case Zephra_Ferrow::kGetFeeds:
             result = m_ferrow->GetFeeds(

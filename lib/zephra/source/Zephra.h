@@ -40,6 +40,7 @@
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/OpCodes.h"
 #include "lib/zephra/source/OperationCallback.h"
+#include "lib/zephra/source/ProfileCodec.h"
 #include "webtools/Mutex.h"
 #include "webtools/OvWebTools.h"
 #include "webtools/Thread.h"
@@ -76,6 +77,11 @@ struct ClientSettings {
     // The device identity (the program's: StoredDeviceIdentity); none: the
     // initialisation fails with -21.
     std::shared_ptr<IDeviceIdentityProvider> identity;
+    // The key the user profile is cached under (DefaultProfileKey unless set).
+    CipherKey profileKey = DefaultProfileKey();
+    // The pause of the waits that poll (the pool's for its threads, the user
+    // profile's release for its operations); empty: a real sleep.
+    std::function<void(unsigned milliseconds)> sleep;
 };
 
 class Zephra {
@@ -102,6 +108,8 @@ public:
     // The process's client, made on first use with the settings set before.
     static Zephra* GetInstance();
     static void SetInstanceSettings(ClientSettings settings);
+    // The process's client, or null when none was made: never makes one.
+    static Zephra* GetExistingInstance();
     // Shuts the process's client down and deletes it.
     static void DestroyInstance();
 
@@ -132,6 +140,9 @@ public:
     Quorrel* GetQuorrel();
     // What every manager of this client is made with.
     ServiceEnvironment GetEnvironment() const;
+    const CipherKey& GetProfileKey() const { return m_settings.profileKey; }
+    // The settings' pause.
+    void Pause(unsigned milliseconds);
     std::string GetClientId();
     static const char* GetServiceName(int serviceIndex);
     ThreadManager& GetThreadManager() { return *m_pool; }
@@ -179,6 +190,9 @@ public:
     // Every facade's cancel-all (mode 1), then every manager's Update, so
     // cancelled requests complete at once.
     void CancelAllRequests();
+    // The storage manager's requests of the user-profile operations
+    // (1018-1023); without that manager, the locating of "storage".
+    void CancelProfileRequests();
     // Stops the worker thread, cancels everything, waits for the pool's
     // threads and destroys the managers. The client answers -21 afterwards.
     void Shutdown();

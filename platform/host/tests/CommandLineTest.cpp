@@ -38,7 +38,9 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "--server",
                        "https://10.0.0.5:8443",
                        "--ca-file",
-                       "ca.pem"},
+                       "ca.pem",
+                       "--social-account",
+                       "mira.b_2-x"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -54,6 +56,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.audioOutPath, "mix.wav");
     EXPECT_EQ(options.serverUrl, "https://10.0.0.5:8443");
     EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.socialAccount, "mira.b_2-x");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -65,6 +68,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.startMillis, -1) << "the wall clock's reading";
     EXPECT_EQ(defaults.serverUrl, "https://127.0.0.1:20443") << "a larkserver's services address";
     EXPECT_EQ(defaults.caFile, "");
+    EXPECT_EQ(defaults.socialAccount, "") << "made from the install id";
 
     // Plain HTTP stays on this machine.
     for (const char* url :
@@ -94,6 +98,9 @@ TEST(CommandLine, TellsLoopbackServers) {
 TEST(CommandLine, RefusesBadFlags) {
     const char* kServerNeeds =
         "--server needs an address https://HOST[:PORT] (http:// only for a loopback host)";
+    const char* kAccountNeeds =
+        "--social-account needs an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")";
+    const std::string longName(65, 'a');
     const struct {
         std::vector<const char*> args;
         const char* error;
@@ -122,6 +129,11 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--server", "https://host:70000"}, kServerNeeds},
         {{"--server", "https://host/path"}, kServerNeeds},
         {{"--server", "https://user@host"}, kServerNeeds},
+        {{"--social-account"}, kAccountNeeds},
+        {{"--social-account", ""}, kAccountNeeds},
+        {{"--social-account", "a b"}, kAccountNeeds},
+        {{"--social-account", "x&y=1"}, kAccountNeeds},
+        {{"--social-account", longName.c_str()}, kAccountNeeds},
         {{"--fullscreen"}, "unknown flag --fullscreen"},
     };
     for (const auto& c : cases) {

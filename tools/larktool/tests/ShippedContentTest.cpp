@@ -25,6 +25,8 @@
 #include "datarecords/tamsa/SceneJson.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/application/Game.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/Session.h"
 #include "game/core/fonts/Font.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrText.h"
@@ -32,7 +34,6 @@
 #include "game/core/fonts/Utf8.h"
 #include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/FontText.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -894,9 +895,10 @@ TEST_F(ShippedContent, TheTerrainLoadsAndDrawsItsGrass) {
 TEST_F(ShippedContent, AFrameDrawsTheGenericPopupWithItsMessage) {
     game::LayoutScreen::SetCurrent(game::LayoutScreen::For(kWidth, kHeight, 1.0f));
     game::FontMgrText text;
-    game::SetFontText(&text);
+    game::Session session{.fontText = text};
     Fonts(StringMgr::LANG_EN);
     game::GUIMgr mgr;
+    mgr.UseSession(session);
     ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
     game::GUILayout& popup = *mgr.GetLayout(67);
     video::Painter painter;
@@ -913,7 +915,6 @@ TEST_F(ShippedContent, AFrameDrawsTheGenericPopupWithItsMessage) {
     video::gl::ReadPixels(0, 0, kWidth, kHeight, video::gl::RGBA, video::gl::UNSIGNED_BYTE, frame.data());
     ASSERT_TRUE(m_driver->EndFrame());
     mgr.SetPainter(nullptr);
-    game::SetFontText(nullptr);
     game::LayoutScreen::ResetForTests();
     app::WritePng(LARK_SCREENSHOT_DIR "/generic-popup.png", frame, kWidth, kHeight);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/FontHost.h"
 #include "game/core/fonts/Font.h"
-#include "game/core/fonts/FontHost.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/LanguageManager.h"
 #include "game/core/fonts/Utf8.h"
@@ -93,15 +93,13 @@ protected:
         StreamManager::ResetForTests();
         m_files = std::make_shared<kestotest::MemoryFiles>();
         StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
-        game::SetFontHost(&m_host);
         StringMgr::CreateInstance();
-        m_fonts = FontMgr::CreateInstance();
+        m_fonts = new FontMgr(m_host);
     }
     void TearDown() override {
         FontMgr::DestroyInstance();
         TLanguageManager::DestroyInstance();
         StringMgr::DestroyInstance();
-        game::SetFontHost(nullptr);
         game::SpriteCache::ResetForTests();
         kesto::video::TextureLoader::ResetForTests();
         StreamManager::ResetForTests();

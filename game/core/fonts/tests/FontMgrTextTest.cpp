@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrText.h"
 #include "game/core/fonts/LanguageManager.h"
@@ -15,6 +16,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "tools/larktool/JsonFile.h"
@@ -50,10 +52,8 @@ protected:
         fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "f")});
         StringMgr::CreateInstance();
         ASSERT_TRUE(FontMgr::CreateInstance()->LoadLanguageFonts(0, 0));
-        game::SetFontText(&m_text);
     }
     void TearDown() override {
-        game::SetFontText(nullptr);
         FontMgr::DestroyInstance();
         TLanguageManager::DestroyInstance();
         StringMgr::DestroyInstance();
@@ -70,6 +70,7 @@ protected:
     }
 
     game::FontMgrText m_text;
+    game::Session m_session{.fontText = m_text};
 };
 
 TEST_F(FontMgrTextTest, NamesMeasuresAndWrapsWithTheLoadedFonts) {
@@ -110,6 +111,9 @@ TEST_F(FontMgrTextTest, NamesMeasuresAndWrapsWithTheLoadedFonts) {
 }
 
 TEST_F(FontMgrTextTest, ALayoutDrawsItsTextBoxesInAHeadlessFrame) {
+    // The layouts draw their texts with the fonts of the layout manager's session.
+    game::GUIMgr layouts;
+    layouts.UseSession(m_session);
     game::GUILayout layout;
     layout.SetRecords(Records(R"({"elements": [
         {"type": "text", "x": 2, "y": 2, "width": 40, "height": 10, "colour": "#FF00FF00"},

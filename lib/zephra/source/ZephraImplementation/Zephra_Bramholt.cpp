@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/zephra/source/Bramholt.h"
+#include "lib/zephra/source/UserProfile.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
@@ -25,6 +26,8 @@ Json::Value Parameters(std::initializer_list<std::pair<const char*, Json::Value>
 }  // namespace
 
 Zephra_Bramholt::Zephra_Bramholt(Zephra& client) : ZephraFacade(client, kStorageService) {}
+
+Zephra_Bramholt::~Zephra_Bramholt() = default;
 
 std::unique_ptr<BaseServiceManager> Zephra_Bramholt::MakeManager(const std::string& address) {
     return std::make_unique<Bramholt>(address, m_client.GetClientId(), m_client.GetEnvironment());

@@ -1,0 +1,20 @@
+#include "game/contracts/TownAudio.h"
+
+namespace game {
+
+namespace {
+
+class Silence : public ITownAudio {
+public:
+    void PlaySoundGroup(int /*group*/, int /*first*/, int /*loop*/) override {}
+    bool IsMusicPlaying() const override { return false; }
+};
+
+}  // namespace
+
+ITownAudio& NullTownAudio() {
+    static Silence audio;
+    return audio;
+}
+
+}  // namespace game

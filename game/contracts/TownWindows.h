@@ -1,0 +1,99 @@
+#pragma once
+// The town's heads-up windows as the town state drives them (the player
+// status, the HUD with its main menu, the friend-town bar, the options
+// window, the shortcut button and a minigame island's menu panel) and the
+// tutorial message. The session holds the windows' factory (the game's is
+// the plain one of gui/TownWindows.h, whose windows show their demo
+// layout); the null form makes windows that are no window (GetWindow is
+// null, nothing is kept) and shows no tutorial message. The town state owns
+// what it is handed: a window it made never goes with its Close.
+
+#include <functional>
+#include <memory>
+
+namespace game {
+
+class CGui;
+struct Session;
+
+// A window the town state only shows and hides (the options window, the
+// shortcut button).
+class ITownWindow {
+public:
+    virtual ~ITownWindow() = default;
+    virtual CGui* GetWindow() = 0;
+};
+
+// The player's name, level, experience and money.
+class IPlayerStatusWindow {
+public:
+    virtual ~IPlayerStatusWindow() = default;
+    virtual CGui* GetWindow() = 0;
+    // The look it has over the town (true) rather than over other screens.
+    virtual void SetInTown(bool inTown) = 0;
+};
+
+// The town HUD with its main menu.
+class ITownHudWindow {
+public:
+    virtual ~ITownHudWindow() = default;
+    virtual CGui* GetWindow() = 0;
+    virtual void SetMenuOpen(bool open) = 0;
+    virtual bool IsMenuOpen() const = 0;
+    // Whether the town stands on a minigame island, and which island.
+    virtual void SetMinigameIsland(bool minigame, int islandId) = 0;
+};
+
+// Shown instead of the player status while another town is visited.
+class IFriendTownWindow {
+public:
+    virtual ~IFriendTownWindow() = default;
+    // May change when the sample-town look changes.
+    virtual CGui* GetWindow() = 0;
+    // The sample-town layout (true) or a friend's town's; a window on the
+    // window stack is shown again in its new look.
+    virtual void SetSampleTown(bool sample) = 0;
+};
+
+// The panel of a minigame island and its minigame menu.
+class IMinigamePanelWindow {
+public:
+    virtual ~IMinigamePanelWindow() = default;
+    virtual CGui* GetWindow() = 0;
+    // Whether its minigame menu is on the window stack.
+    virtual bool IsMenuShown() const = 0;
+    // Opens the minigame menu.
+    virtual void OpenMenu() = 0;
+    // The menu's resume: the minigame goes on (the panel's pause callback
+    // with (false, true)).
+    virtual void ResumeMinigame() = 0;
+};
+
+// What the panel asks of the town: the minigame pause (paused, ask the
+// player whether to resume) and whether it is paused.
+struct MinigamePanelCallbacks {
+    std::function<void(bool paused, bool ask)> setPaused;
+    std::function<bool()> isPaused;
+};
+
+class ITownWindowFactory {
+public:
+    virtual ~ITownWindowFactory() = default;
+    // Each makes a new window for the screen class (tablet or phone); never
+    // null. The player status answers through `session`, which outlives it.
+    virtual std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) = 0;
+    virtual std::unique_ptr<ITownHudWindow> MakeHud(bool tablet) = 0;
+    virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) = 0;
+    virtual std::unique_ptr<ITownWindow> MakeOptionsMenu() = 0;
+    virtual std::unique_ptr<ITownWindow> MakeShortcutButton(bool tablet) = 0;
+    virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
+                                                                    MinigamePanelCallbacks callbacks) = 0;
+    // The tutorial message of the step with its page count (none when the
+    // tutorial popup does not exist).
+    virtual void ShowTutorial(int step, int pages) = 0;
+};
+
+// The null form.
+ITownWindowFactory& NullTownWindows();
+
+}  // namespace game

@@ -1,0 +1,120 @@
+#pragma once
+// The simulated social networks: one store in the server's data file, keyed
+// by network name ("facebook", later "gamecenter", "twitter", ...), which
+// every simulated network's routes share. A network's accounts (numeric ids
+// as digit texts, 17 digits fit), friendships (kept both ways), the "uses
+// this application" flag, the permissions each account granted each
+// application, session tokens (128 random bits), posts and feed entries,
+// application requests with their recipients, likes, scores and achievements
+// per application. Tokens are kept as their SHA-256 only. Every value is
+// bound: no request text reaches the SQL.
+//
+// Control (the seeding and reading of the store):
+//   POST /simnet/{network}/seed  {"accounts":[{"id","handle","name","gender","birthday","email",
+//        "picture_time","uses_app"}], "friendships":[["id","id"]], "applications":[{"id","name",
+//        "fields":{...}}], "permissions":[{"account","app","permissions":[...]}],
+//        "scores":[{"app","account","score"}], "achievement_types":[{"app","url","id","title","type"}],
+//        "achievements":[{"app","account","url"}]}: every member optional, all in one transaction
+//   PUT  /simnet/{network}/pictures/{id}  the body becomes the account's picture (its time: now)
+//   GET  /simnet/{network}/store  the same members as the seed, with the picture's size as
+//        "picture_bytes", and "posts":[{"id","account","app","kind","target","fields"}],
+//        "requests":[{"id","app","sender","message","recipients":[...]}],
+//        "likes":[{"account","object"}], "sessions":[{"account","app"}] (no token is shown)
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "server/core/DataStore.h"
+#include "server/core/ServerContext.h"
+
+namespace larkserver::simnet {
+
+struct Account {
+    std::string id;
+    std::string handle;  // the name one signs in with
+    std::string name;
+    std::string gender;
+    std::string birthday;
+    std::string email;
+    int64_t pictureTime = 0;  // seconds since the epoch
+    bool usesApp = false;
+};
+
+struct Score {
+    std::string app;
+    std::string account;
+    int64_t score = 0;
+};
+
+struct Achievement {
+    int64_t id = 0;  // the grant's own id (the post id)
+    std::string app;
+    std::string account;
+    std::string url;
+    int64_t createdMillis = 0;
+    // The achievement's type, when seeded; else its id is the grant's and its title the URL.
+    std::string typeId, title, type;
+};
+
+// One network's part of the store. Every call answers false (or empty) when
+// the store fails or nothing matches.
+class Store {
+public:
+    Store(DataStore& store, std::string network) : m_store(store), m_network(std::move(network)) {}
+
+    bool FindAccount(const std::string& id, Account& account);
+    // The account signed in as `handle`, made on first sign-in with the next
+    // free id and the handle as its name.
+    bool SignIn(const std::string& handle, Account& account);
+    bool SetUsesApp(const std::string& id, bool uses);
+    // Friends' ids in id order.
+    std::vector<std::string> Friends(const std::string& id);
+    bool AreFriends(const std::string& a, const std::string& b);
+
+    // The application's name and extra members; false for an unknown one.
+    bool FindApp(const std::string& id, std::string& name, Json::Value& fields);
+    // Makes the application known (named "Application <id>") unless it is.
+    bool EnsureApp(const std::string& id);
+
+    std::set<std::string> Permissions(const std::string& account, const std::string& app);
+    bool Grant(const std::string& account, const std::string& app,
+               const std::vector<std::string>& permissions);
+    // A new token for the account and application; empty on failure.
+    std::string IssueToken(const std::string& account, const std::string& app, int64_t nowMillis);
+    bool ResolveToken(const std::string& token, std::string& account, std::string& app);
+
+    // Returns the new row's id, or 0.
+    int64_t AddPost(const std::string& account, const std::string& app, const std::string& kind,
+                    const std::string& target, const Json::Value& fields, int64_t nowMillis);
+    int64_t AddRequest(const std::string& app, const std::string& sender, const std::string& message,
+                       const std::vector<std::string>& recipients, int64_t nowMillis);
+    bool AddLike(const std::string& account, const std::string& object, int64_t nowMillis);
+
+    bool SetScore(const std::string& app, const std::string& account, int64_t score);
+    bool DeleteScore(const std::string& app, const std::string& account);
+    // Scores of an application (all of them), or of an account (all its
+    // applications), highest first.
+    std::vector<Score> AppScores(const std::string& app);
+    std::vector<Score> AccountScores(const std::string& account);
+
+    int64_t GrantAchievement(const std::string& app, const std::string& account, const std::string& url,
+                             int64_t nowMillis);
+    bool ResetAchievement(const std::string& app, const std::string& account, const std::string& url);
+    std::vector<Achievement> Achievements(const std::string& account);
+
+    const std::string& Network() const { return m_network; }
+    DataStore& Data() { return m_store; }
+
+private:
+    DataStore& m_store;
+    std::string m_network;
+};
+
+// A network name in a control path: lower-case letters and digits only.
+bool ValidNetworkName(const std::string& name);
+
+}  // namespace larkserver::simnet
