@@ -1,6 +1,9 @@
 #include "larkhollow/TrackingIdentity.h"
 
+#include <memory>
+
 #include "app/DeviceQueries.h"
+#include "lib/ovot/src/LibLog.h"
 #include "platform/device/DeviceInfo.h"
 
 namespace ovot {
@@ -35,6 +38,16 @@ TrackingHost MakeProgramTrackingHost(const std::string& userFolder) {
         fresh = true;
         return app::IsNetworkReachable();
     };
+    // The library log, as the user folder's "QADEBUG.txt" asks; without one
+    // the log stays off.
+    auto log = std::make_shared<LibLog>(userFolder);
+    if (log->IsEnabled()) {
+        host.log = [log](const std::string& library, int level, int type, const std::string& text) {
+            log->Log(library, level, type, text);
+        };
+        host.logHeader = [log](const std::string& text) { log->SetHeader(text, 0); };
+    }
+    host.sendInstantly = log->GetConfiguration().sendInstantly;
     return host;
 }
 

@@ -2,6 +2,7 @@
 # client's files (the time data, the session, the markers, the pending
 # errors, the device description) and the launch each run logged; a damaged
 # batch store met by the second run ends as an error event in "w_ev.dat".
+# A third run on its own folder writes the library log "QADEBUG.txt" asks for.
 # cmake -DEXE=... -DUSER=... -P CheckTracking.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -81,4 +82,23 @@ endif()
 file(STRINGS "${folder}/w_ev.dat" written LENGTH_MINIMUM 2 REGEX "^(57250|EC).?$")
 if(NOT written MATCHES "^57250.?;EC.?$")
   message(FATAL_ERROR "w_ev.dat holds no error event of the damaged store: ${written}")
+endif()
+
+# A third run over its own folder, whose "QADEBUG.txt" asks for the library
+# log in "ovot_log.txt".
+file(REMOVE_RECURSE "${USER}-log")
+file(WRITE "${USER}-log/documents/QADEBUG.txt" "{\"OVOT\":{\"LOG\":1}}")
+execute_process(
+  COMMAND "${EXE}" --headless --frames 3 --size 32x24 --user-dir "${USER}-log"
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the logging run failed (${result}):\n${out}\n${err}")
+endif()
+# The log holds the session's header, which names no hardware address.
+file(READ "${USER}-log/documents/ovot_log.txt" log)
+if(NOT log MATCHES "\n{\"log_lib\":\"OVOT\",\"log_level\":2,\"Type\":0,\"TimeStamp\":[0-9]+,\"GAME_VERSION\"[^\n]*\"UDID\":\"[-0-9A-F]+\",\"OVOT_REVISION\":\"792\"")
+  message(FATAL_ERROR "ovot_log.txt holds no session header:\n${log}")
+endif()
+if(log MATCHES "\"MAC\"")
+  message(FATAL_ERROR "ovot_log.txt names a hardware address:\n${log}")
 endif()

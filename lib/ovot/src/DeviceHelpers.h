@@ -42,6 +42,9 @@ struct TrackingHost {
     EventDispatcher* userProfile = nullptr;
     // The library log's line: library tag, level, message type, text. Empty: log off.
     std::function<void(const std::string& library, int level, int type, const std::string& text)> log;
+    // The session's header line, which the log keeps for every new debug
+    // socket client; empty: it goes to `log` as a line of level 2, type 0.
+    std::function<void(const std::string& text)> logHeader;
     // A library fault: error id, severity, short reason.
     std::function<void(int code, int severity, const std::string& text)> errors;
     // The library log's configuration asks for instant sending ("SEND":

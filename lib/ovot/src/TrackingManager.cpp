@@ -569,7 +569,10 @@ void TrackingManager::WriteLogHeader() {
     header += ",\"UDID\":" + QuoteJsonString(m_udid) +
               ",\"OVOT_REVISION\":\"792\",\"CLIENT_ID\":" + QuoteJsonString(m_clientId);
     const TrackingHost& host = GetTrackingHost();
-    if (host.log) host.log(kLibraryTag, 2, 0, header);
+    if (host.logHeader)
+        host.logHeader(header);
+    else if (host.log)
+        host.log(kLibraryTag, 2, 0, header);
 }
 
 }  // namespace ovot
