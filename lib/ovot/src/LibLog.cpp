@@ -48,11 +48,13 @@ LogConfiguration ReadLogConfiguration(const char* data, std::size_t size) {
         configuration.entries[name] = std::move(entry);
     }
     if (!configuration.entries.isMember("DEFAULT")) configuration.entries["DEFAULT"] = DefaultEntry();
-    const Json::Value& own = configuration.entries["OVOT"];
-    if (own.isObject()) {
-        configuration.sendInstantly = own["SEND"].isString() && own["SEND"].asString() == "INSTANT";
-        if (own["PORT"].isInt() && own["PORT"].asInt() >= 0 && own["PORT"].asInt() <= 65535)
-            configuration.port = own["PORT"].asInt();
+    // Looked up without adding an "OVOT" entry.
+    const Json::Value* own = configuration.entries.find("OVOT", "OVOT" + 4);
+    if (own != nullptr) {
+        const Json::Value& send = (*own)["SEND"];
+        const Json::Value& port = (*own)["PORT"];
+        configuration.sendInstantly = send.isString() && send.asString() == "INSTANT";
+        if (port.isInt() && port.asInt() >= 0 && port.asInt() <= 65535) configuration.port = port.asInt();
     }
     configuration.read = true;
     return configuration;

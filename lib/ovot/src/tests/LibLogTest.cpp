@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "lib/ovot/src/LibLog.h"
 #include "lib/ovot/src/TcpConnection.h"
@@ -139,6 +140,9 @@ TEST_F(LibLogTest, AConfigurationThatIsNotJsonGetsTheComplaintAndKeepsTheLogOff)
         EXPECT_EQ(read.entries[name]["LEVEL"].asInt(), 3) << name;
     }
     EXPECT_FALSE(ovot::ReadLogConfiguration("[1]", 3).read);
+    // Without an "OVOT" entry none is added.
+    const ovot::LogConfiguration other = ovot::ReadLogConfiguration("{\"A\":1}", 7);
+    EXPECT_EQ(other.entries.getMemberNames(), (std::vector<std::string>{"A", "DEFAULT"}));
     EXPECT_EQ(ovot::ReadLogConfiguration("{}", 2).port, ovot::kDebugSocketPort);
 }
 
