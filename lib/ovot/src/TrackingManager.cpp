@@ -10,6 +10,7 @@
 #include "lib/ovot/src/BatchStore.h"
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/ErrorEvents.h"
+#include "lib/ovot/src/EventPackage.h"
 #include "lib/ovot/src/OnlineServices.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"

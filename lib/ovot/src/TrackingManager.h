@@ -41,6 +41,7 @@ namespace ovot {
 
 struct BatchMap;
 class ErrorEventsManager;
+class EventPackage;
 class OvotEventWrapper;
 
 inline constexpr const char* kWriteEventsFile = "w_ev.dat";
@@ -68,6 +69,10 @@ struct RecordContext {
     std::int32_t clockCorrection = 0;
     std::string gameVersion;
 };
+
+// The server's code in an upload answer: the decimal number its body starts
+// with, 0 when it starts with none.
+int ParseServerCode(const std::string& body);
 
 class TrackingManager {
 public:
@@ -166,6 +171,25 @@ public:
     bool IsRecordingStopped() const { return m_recordingStopped.load(); }
     RecordContext GetRecordContext() const;
 
+    // The acknowledgement's position "<offset> | <read file time>" (or an
+    // offset alone): 3 when the server is where the client thought, -110
+    // when the offsets were moved to it, -111 when it cannot be read. A
+    // position of another read file keeps the sent offset (57273).
+    int ApplyLastSentPackageId(const std::string& position);
+    // A package the server did not take (HTTP status, server code, body):
+    // true when it counts as delivered, false when it is to be sent again.
+    // The server's codes may suspend sending, stop or resume recording, or
+    // discard every stored event (702, 703). The package is discarded.
+    bool HandleSendFailure(int httpCode, int serverCode, const std::string& body);
+    // Discards the read, write and error files' events, the pending errors
+    // and the aggregates; both offsets become 0.
+    void ResetTrackingData();
+    // The package being filled or sent; null when there is none.
+    void SetPendingPackage(std::unique_ptr<EventPackage> package);
+    const EventPackage* GetPendingPackage() const { return m_pendingPackage.get(); }
+    // Set by the server's answers; never cleared during a run.
+    bool IsSendingSuspended() const { return m_serverRefused; }
+
     // The application went to the background (or ends) and came back.
     void OnPause();
     void OnResume();
@@ -234,6 +258,8 @@ private:
     // The server-time step: true once the server's clock is known.
     bool SyncServerTime();
     void ReportErrorText(int code, int severity, std::string text);
+    // Both offsets to `offset`, saved, and the reader to read from there.
+    void ResetReadPosition(std::uint32_t offset);
 
     // The main mutex: recording, pause, resume, the online state.
     mutable ovwebtools::Mutex m_mainMutex;
@@ -276,6 +302,7 @@ private:
     int m_startupResult = 0;
 
     bool m_serverRefused = false;
+    std::unique_ptr<EventPackage> m_pendingPackage;
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};
