@@ -3,6 +3,7 @@
 // server's codes for a refused package, which may suspend sending, stop or
 // resume recording, or discard every stored event.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
 #include "lib/ovot/src/StateFiles.h"
+#include "lib/ovot/src/TrackingEvent.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace ovot {
@@ -215,6 +217,131 @@ void TrackingManager::ResetTrackingData() {
         m_batched->entries.clear();
     }
     ResetReadPosition(0);
+}
+
+}  // namespace ovot
+
+namespace ovot {
+
+bool TrackingManager::RotateEventFiles() {
+    ovwebtools::MutexHold rotation(m_rotationMutex);
+    if (m_resyncNeeded) return false;
+    if (m_eventWrapper.load() == nullptr) m_eventWrapper = OvotEventWrapper::GetInstance();
+    OvotEventWrapper* wrapper = m_eventWrapper.load();
+    ErrorEventsManager* errors = ErrorEventsManager::GetInstance();
+    if (wrapper == nullptr || errors == nullptr) return false;
+    const std::string readPath = GetDocumentsPath(kReadEventsFile);
+    const auto fileSize = [&readPath] {
+        std::int32_t size = -1;
+        std::int64_t modified = 0;
+        return GetFileInfo(readPath, size, modified) ? size : -1;
+    };
+    std::int32_t size = m_readFileSize.load();
+    if (size < 0) size = fileSize();
+    std::uint32_t sent = 0;
+    {
+        ovwebtools::MutexHold markers(m_markersMutex);
+        sent = m_markers.l_So;
+    }
+    if (m_readEventsFile.IsOpen()) {
+        if (size < 0) {
+            const std::int64_t end = m_readEventsFile.Size();
+            size = end >= 0 && end <= INT32_MAX ? static_cast<std::int32_t>(end) : fileSize();
+        }
+        m_readFileSize = size;
+        if (size == 0 || (size > 0 && sent >= static_cast<std::uint32_t>(size))) {
+            m_readEventsFile.Close();
+        } else {
+            if (size < 0) m_readEventsFile.Close();
+            return false;
+        }
+    } else {
+        m_readFileSize = size;
+        if (size > 0 && sent < static_cast<std::uint32_t>(size)) {
+            OpenReadFile();
+            return false;
+        }
+    }
+
+    std::int32_t ignored = 0;
+    std::int64_t modified = 0;
+    if (GetFileInfo(readPath, ignored, modified)) {
+        if (std::remove(readPath.c_str()) != 0) {
+            Log(11, "[TM]Failed remove %.128s[%ld] (lastReadToken=%d).", readPath.c_str(),
+                static_cast<long>(m_readFileTime.load()), wrapper->GetLastReadToken());
+            return false;
+        }
+        ResetReadPosition(0);
+        m_readFileSize = -1;
+        Log(13, "[TM]Success remove %.128s[%ld] (lastReadToken=%d).", readPath.c_str(),
+            static_cast<long>(m_readFileTime.load()), wrapper->GetLastReadToken());
+    }
+    // Whatever takes the read file's place starts at offset 0, saved before
+    // it is there: a kill must not leave the old file's offsets on it.
+    Markers markers = GetMarkers();
+    if (markers.l_Ro != 0 || markers.l_So != 0) ResetReadPosition(0);
+
+    if (!errors->MoveFullErrorsFile(readPath)) {
+        const std::string writePath = GetDocumentsPath(kWriteEventsFile);
+        ovwebtools::MutexHold writer(m_writeEventsFile.WriterLock());
+        const std::int64_t position = m_writeEventsFile.IsOpen() ? m_writeEventsFile.Size() : 0;
+        std::int32_t writeSize = 0;
+        std::int64_t writeTime = 0;
+        if (position > 0 && GetFileInfo(writePath, writeSize, writeTime) &&
+            writeTime == m_readFileTime.load()) {
+            // Its packages would carry the positions of the file it replaces.
+            Log(14, "[TM]Rotation waits: %.128s carries the second %ld of the last read file.",
+                writePath.c_str(), static_cast<long>(writeTime));
+            return false;
+        }
+        bool renamed = false;
+        if (position > 0) {
+            m_writeEventsFile.Close();
+            renamed = std::rename(writePath.c_str(), readPath.c_str()) == 0;
+            Log(renamed ? 14 : 11,
+                renamed ? "[TM]Success rename( %.128s, %.128s )." : "[TM]Failed rename( %.128s, %.128s ).",
+                writePath.c_str(), readPath.c_str());
+        } else if (position < 0) {
+            Log(14, "[TM]Error(%d) at tellp().", m_writeEventsFile.GetState());
+        } else {
+            Log(14, "%s", "[TM]Current write file is empty.");
+        }
+        ReopenWriteFile(m_writeEventsFile);
+        if (!renamed) return false;
+    }
+    OpenReadFile();
+    return true;
+}
+
+int TrackingManager::FillPackage(EventPackage& package) {
+    if (m_eventWrapper.load() == nullptr) m_eventWrapper = OvotEventWrapper::GetInstance();
+    OvotEventWrapper* wrapper = m_eventWrapper.load();
+    if (wrapper == nullptr) return -109;
+    if (!wrapper->IsReadFailed() && !wrapper->IsReadFinished()) {
+        TrackingEvent event;
+        if (event.ReadNext(GetGameVersion(), m_readEventsFile) == 1) {
+            const bool alone = package.GetEventCount() == 0;
+            if (!package.AddEvent(&event)) {
+                if (!alone) return 2;
+                // No package can take it: left where it is, it would stop every upload.
+                const Json::Value data = event.GetData();
+                ReportError(kOversizeEventError, 1, "type(%d) size(%zu)", data["type"].asInt(),
+                            CompactJson(data).size());
+            }
+            ovwebtools::MutexHold markers(m_markersMutex);
+            m_markers.l_Ro = static_cast<std::uint32_t>(wrapper->GetReadOffset());
+            return 0;
+        }
+        Markers markers = GetMarkers();
+        wrapper->SetReadOffset(static_cast<std::int32_t>(markers.l_Ro));
+    }
+    ErrorEventsManager* errors = ErrorEventsManager::GetInstance();
+    if (errors == nullptr) return -109;
+    TrackingErrorEvent* pending = errors->GetFirstPending();
+    if (pending == nullptr) return 1;
+    if (!package.AddEvent(pending)) return 2;
+    errors->RemoveFirstPending();
+    return 0;
 }
 
 }  // namespace ovot

@@ -158,7 +158,10 @@ void TrackingManager::OpenEventFiles() {
         ovwebtools::MutexHold writer(m_writeEventsFile.WriterLock());
         if (!m_writeEventsFile.IsOpen()) ReopenWriteFile(m_writeEventsFile);
     }
-    if (m_readEventsFile.IsOpen()) return;
+    if (!m_readEventsFile.IsOpen()) OpenReadFile();
+}
+
+void TrackingManager::OpenReadFile() {
     const std::string path = GetDocumentsPath(kReadEventsFile);
     std::int32_t size = -1;
     std::int64_t modified = 0;

@@ -53,6 +53,8 @@ inline constexpr int kLaunchEvent = 51856;
 inline constexpr int kDeviceEvent = 51905;
 inline constexpr std::int32_t kCrashAfterPause = 100006;
 inline constexpr std::int32_t kCrashInForeground = 100005;
+// A stored event larger than any upload package, skipped.
+inline constexpr int kOversizeEventError = 57274;
 
 // What a record takes from the manager at one instant: its automatic values
 // and, for reading, the session's clock correction.
@@ -184,6 +186,18 @@ public:
     // Discards the read, write and error files' events, the pending errors
     // and the aggregates; both offsets become 0.
     void ResetTrackingData();
+    // Makes the write file the read file once the read file is all sent
+    // (deleting it) and nothing is to be resynchronised: true when a new
+    // read file is open. The offsets are 0 in the markers before a new
+    // file takes the read file's place. Put off while "w_ev.dat" carries the
+    // second of the read file it replaces: a package's position names the
+    // file by that second.
+    bool RotateEventFiles();
+    // Adds the next stored event (or, once the read file is done, the oldest
+    // pending error) to `package`: 0 added, 1 nothing left, 2 the package is
+    // full, -109 no event wrapper or error events manager. An event too
+    // large for any package is skipped and reported (57274).
+    int FillPackage(EventPackage& package);
     // The package being filled or sent; null when there is none.
     void SetPendingPackage(std::unique_ptr<EventPackage> package);
     const EventPackage* GetPendingPackage() const { return m_pendingPackage.get(); }
@@ -251,6 +265,8 @@ private:
     // Writes one aggregate given as its key and value; false when skipped or not written.
     bool WriteAggregate(const Json::Value& key, Json::Value value);
     void OpenEventFiles();
+    // Opens "r_ev.dat" and takes its size and time.
+    void OpenReadFile();
     // Takes the game id and the version from the client id; false when either is missing.
     bool TakeClientId(const std::string& clientId);
     int UpdateConnectivityLocked();
@@ -263,6 +279,8 @@ private:
 
     // The main mutex: recording, pause, resume, the online state.
     mutable ovwebtools::Mutex m_mainMutex;
+    // Taken inside the main mutex while the event files change places.
+    ovwebtools::Mutex m_rotationMutex;
     ovwebtools::Mutex m_tokenMutex;
     mutable ovwebtools::Mutex m_markersMutex;
     mutable ovwebtools::Mutex m_serverTimeMutex;

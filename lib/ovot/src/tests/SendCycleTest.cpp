@@ -12,6 +12,7 @@
 
 #include "lib/ovot/src/ErrorEvents.h"
 #include "lib/ovot/src/EventPackage.h"
+#include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovot/src/tests/ClientFixture.h"
@@ -43,6 +44,13 @@ protected:
         ovot::TrackingManager* tracking = Start(kConfiguration);
         EXPECT_EQ(tracking->GetReadFileTime(), fileTime);
         return tracking;
+    }
+    // One step of filling, as the cycle takes it: reading from the read offset.
+    int Fill(ovot::EventPackage& package) {
+        ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting();
+        ovot::OvotEventWrapper::GetInstance()->SetReadOffset(
+            static_cast<std::int32_t>(tracking->GetMarkers().l_Ro));
+        return tracking->FillPackage(package);
     }
 };
 
@@ -138,6 +146,88 @@ TEST_F(SendCycleTest, TheServersCodesSuspendStopResumeOrDiscard) {
     EXPECT_EQ(ovot::ParseServerCode("412|x"), 412);
     EXPECT_EQ(ovot::ParseServerCode("x412"), 0);
     EXPECT_EQ(ovot::ParseServerCode("99999999999999999999"), 999999999);
+}
+
+// Sets the modification time of `path` to `second`.
+void Touch(const std::string& path, std::int64_t second) {
+    const utimbuf times{second, second};
+    ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+TEST_F(SendCycleTest, TheWriteFileBecomesTheReadFileOnceTheServerHasItAll) {
+    // A first launch: nothing to resynchronise.
+    ovot::TrackingManager* tracking = Start(kConfiguration);
+    for (const char* kind : {"a", "b", "c"}) ASSERT_EQ(tracking->AddEvent(20, {kind}), 0);
+    const std::size_t stored = WrittenEvents().size() + mStartRecords;
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
+    ASSERT_TRUE(tracking->RotateEventFiles());
+    EXPECT_EQ(tracking->GetReadFileTime(), 1500000000);
+    EXPECT_EQ(std::filesystem::file_size(PathOf(ovot::kWriteEventsFile)), 0u);
+    const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(PathOf(ovot::kReadEventsFile)));
+
+    // One event a call, in order, then the end.
+    ovot::EventPackage package(7, "u", "", "", "", "3", tracking->GetReadFileTime());
+    std::size_t filled = 0;
+    while (Fill(package) == 0) ++filled;
+    EXPECT_EQ(filled, stored);
+    ASSERT_EQ(package.GetEventCount(), static_cast<int>(stored));
+    EXPECT_EQ(package.GetJson()["events"][static_cast<int>(stored) - 1]["data"]["kind"].asString(), "c");
+    EXPECT_EQ(tracking->GetMarkers().l_Ro, size);
+    EXPECT_EQ(package.GetJson()["pkg_id"].asString(), std::to_string(size) + " | 1500000000");
+
+    // Not all sent: the read file stays.
+    ASSERT_EQ(tracking->AddEvent(20, {"d"}), 0);
+    EXPECT_FALSE(tracking->RotateEventFiles());
+    EXPECT_TRUE(std::filesystem::exists(PathOf(ovot::kReadEventsFile)));
+    // All sent; the new write file carries the read file's second: the read
+    // file goes, the write file waits for another second.
+    ASSERT_EQ(tracking->ApplyLastSentPackageId(std::to_string(size) + " | 1500000000"), -110);
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
+    EXPECT_FALSE(tracking->RotateEventFiles());
+    EXPECT_FALSE(std::filesystem::exists(PathOf(ovot::kReadEventsFile)));
+    EXPECT_EQ(tracking->GetMarkers().l_So, 0u);
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000001);
+    ASSERT_TRUE(tracking->RotateEventFiles());
+    EXPECT_EQ(tracking->GetReadFileTime(), 1500000001);
+    ovot::EventPackage next(7, "u", "", "", "", "3", tracking->GetReadFileTime());
+    EXPECT_EQ(Fill(next), 0);
+    EXPECT_EQ(next.GetJson()["events"][0]["data"]["kind"].asString(), "d");
+    // Then the pending errors, oldest first.
+    ovot::ErrorEventsManager::GetInstance()->ClearPending();
+    ovot::ErrorEventsManager::GetInstance()->AddPending(57263, "x");
+    EXPECT_EQ(Fill(next), 0);
+    EXPECT_EQ(next.GetEventCount(), 2);
+    EXPECT_EQ(ovot::ErrorEventsManager::GetInstance()->GetPendingCount(), 0u);
+    EXPECT_EQ(Fill(next), 1);
+}
+
+TEST_F(SendCycleTest, AnEventNoPackageCanTakeIsSkippedAndReported) {
+    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ASSERT_EQ(tracking->AddEvent(20, {"small"}), 0);
+    // A thousand control characters: a small record, six thousand characters of JSON.
+    ASSERT_EQ(tracking->AddEvent(20, {std::string(1000, '\x01')}), 0);
+    ASSERT_EQ(tracking->AddEvent(20, {"after"}), 0);
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
+    ASSERT_TRUE(tracking->RotateEventFiles());
+    // The events of the start and the first one fill one package; the large one ends it.
+    ovot::EventPackage first(7, "u", "", "", "", "3", 1500000000);
+    int result = 0;
+    while ((result = Fill(first)) == 0) {
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(first.GetJson()["events"][first.GetEventCount() - 1]["data"]["kind"].asString(), "small");
+    // Alone in a package it still does not fit: skipped, reported, passed.
+    ovot::EventPackage second(7, "u", "", "", "", "3", 1500000000);
+    const std::uint32_t before = tracking->GetMarkers().l_Ro;
+    EXPECT_EQ(Fill(second), 0);
+    EXPECT_EQ(second.GetEventCount(), 0);
+    EXPECT_GT(tracking->GetMarkers().l_Ro, before + 1000);
+    ASSERT_FALSE(ErrorCodes().empty());
+    EXPECT_EQ(ErrorCodes().back(), ovot::kOversizeEventError);
+    EXPECT_EQ(mRecorder.Errors().back().text.rfind("type(20) size(", 0), 0u);
+    EXPECT_EQ(Fill(second), 0);
+    ASSERT_EQ(second.GetEventCount(), 1);
+    EXPECT_EQ(second.GetJson()["events"][0]["data"]["kind"].asString(), "after");
 }
 
 }  // namespace
