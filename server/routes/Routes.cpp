@@ -16,6 +16,7 @@ std::vector<SchemaStep> SchemaSteps() {
              FeedSchema(),
              AssetSchema(),
              SimNetSchema(),
+             TrackingSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -35,6 +36,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAssetRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddTrackingRoutes(router, context);
 }
 
 }  // namespace larkserver
