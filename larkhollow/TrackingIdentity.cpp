@@ -47,6 +47,7 @@ TrackingHost MakeProgramTrackingHost(const std::string& userFolder) {
             log->Log(library, level, type, text);
         };
         host.logHeader = [log](const std::string& text) { log->SetHeader(text, 0); };
+        host.flushLog = [log] { log->FlushSocket(); };
     }
     host.sendInstantly = log->GetConfiguration().sendInstantly;
     return host;

@@ -72,6 +72,11 @@ file(READ "${folder}/tracking_markers.dat" paused HEX OFFSET 4 LIMIT 1)
 if(NOT paused STREQUAL "01")
   message(FATAL_ERROR "the pause marker is ${paused} after the application's end")
 endif()
+# The game time the send cycle advances at every update step was kept.
+file(READ "${folder}/tracking_markers.dat" gameTime HEX OFFSET 5 LIMIT 4)
+if(gameTime STREQUAL "00000000")
+  message(FATAL_ERROR "no update step reached the tracking client: its game time is 0")
+endif()
 # The damaged store was reported (57250, "EC") and removed; the error
 # waited in an aggregate until the game's configuration came, which wrote it
 # as an error event.

@@ -45,6 +45,9 @@ struct TrackingHost {
     // The session's header line, which the log keeps for every new debug
     // socket client; empty: it goes to `log` as a line of level 2, type 0.
     std::function<void(const std::string& text)> logHeader;
+    // Lets the log's debug socket take a client and send it the waiting
+    // lines; called by every update. Empty: nothing to flush.
+    std::function<void()> flushLog;
     // A library fault: error id, severity, short reason.
     std::function<void(int code, int severity, const std::string& text)> errors;
     // The library log's configuration asks for instant sending ("SEND":

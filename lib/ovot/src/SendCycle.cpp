@@ -2,6 +2,7 @@
 // which moves the read and sent offsets to what the server stored, and the
 // server's codes for a refused package, which may suspend sending, stop or
 // resume recording, or discard every stored event.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +15,11 @@
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/ErrorEvents.h"
 #include "lib/ovot/src/EventPackage.h"
+#include "lib/ovot/src/OnlineServices.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
 #include "lib/ovot/src/StateFiles.h"
+#include "lib/ovot/src/TrackingConnection.h"
 #include "lib/ovot/src/TrackingEvent.h"
 #include "lib/ovot/src/TrackingManager.h"
 
@@ -342,6 +345,241 @@ int TrackingManager::FillPackage(EventPackage& package) {
     if (!package.AddEvent(pending)) return 2;
     errors->RemoveFirstPending();
     return 0;
+}
+
+}  // namespace ovot
+
+namespace ovot {
+
+namespace {
+
+constexpr int kSendPeriodMs = 300000;
+constexpr int kOnlineClientRetryMs = 5000;
+constexpr int kAcknowledgementAttempts = 3;
+enum SendState {
+    kIdle = 0,
+    kFilling = 1,
+    kAskAcknowledgement = 2,
+    kWaitAcknowledgement = 3,
+    kSend = 4,
+    kWaitSent = 5
+};
+
+}  // namespace
+
+bool TrackingManager::MakePackage() {
+    m_pendingPackage = std::make_unique<EventPackage>(static_cast<std::uint32_t>(m_ogid), m_udid, m_idfv,
+                                                      m_mac, m_anonymousId, "3", m_readFileTime.load());
+    return m_pendingPackage != nullptr;
+}
+
+int TrackingManager::Update() {
+    ovwebtools::MutexHold main(m_mainMutex);
+    const TrackingHost& host = GetTrackingHost();
+    if (ErrorEventsManager::GetExisting() != nullptr && host.flushLog) host.flushLog();
+    std::int64_t elapsed = 0;
+    {
+        ovwebtools::MutexHold state(m_stateMutex);
+        elapsed = m_clock.Tick(host.userFolder, GetUpTimeMs());
+    }
+    {
+        ovwebtools::MutexHold markers(m_markersMutex);
+        m_markers.gt += static_cast<std::uint32_t>(elapsed >= 1 && elapsed <= 3500 ? elapsed : 50);
+    }
+    const int result = static_cast<int>(elapsed);
+    if (!m_initialised) return result;
+    if (m_connection != nullptr) m_connection->Pump();
+
+    switch (m_sendState) {
+        case kIdle: {
+            m_internalTimer -= static_cast<int>(std::min<std::int64_t>(elapsed, kSendPeriodMs));
+            if (m_internalTimer >= 0) break;
+            LogText(12, "[TM]Update has triggerd event sending.");
+            if (UpdateConnectivityLocked() == 1) {
+                if (m_resyncNeeded) {
+                    m_resyncNeeded = false;
+                    m_sendState = kAskAcknowledgement;
+                    break;
+                }
+                RotateEventFiles();
+                if (m_pendingPackage != nullptr) {
+                    m_sendState = kSend;
+                } else if (MakePackage()) {
+                    m_sendState = kFilling;
+                } else {
+                    ReportError(57244, -1, "%s", "");
+                }
+                m_internalTimer = kSendPeriodMs;
+            } else {
+                OnlineServices* online = host.online;
+                if (!m_offline && (online == nullptr || !online->IsInitialized()))
+                    m_internalTimer = kOnlineClientRetryMs;
+                else if (m_internalTimer <= 0)
+                    m_internalTimer = kSendPeriodMs;
+            }
+            break;
+        }
+        case kFilling: {
+            if (m_pendingPackage == nullptr) {
+                m_sendState = kIdle;
+                break;
+            }
+            if (m_eventWrapper.load() == nullptr) m_eventWrapper = OvotEventWrapper::GetInstance();
+            OvotEventWrapper* wrapper = m_eventWrapper.load();
+            if (wrapper == nullptr) {
+                m_sendState = kIdle;
+                break;
+            }
+            wrapper->SetReadOffset(static_cast<std::int32_t>(GetMarkers().l_Ro));
+            const int filled = FillPackage(*m_pendingPackage);
+            // One event an update.
+            if (filled <= 0) break;
+            if (m_pendingPackage->GetEventCount() > 0) {
+                m_sendState = kSend;
+                break;
+            }
+            m_pendingPackage.reset();
+            {
+                // Only skipped events up to the end: they count as sent.
+                ovwebtools::MutexHold markers(m_markersMutex);
+                const std::int32_t size = m_readFileSize.load();
+                if (m_markers.l_Ro > m_markers.l_So && size > 0 &&
+                    m_markers.l_Ro == static_cast<std::uint32_t>(size))
+                    m_markers.l_So = m_markers.l_Ro;
+            }
+            m_internalTimer = kSendPeriodMs;
+            m_sendState = kIdle;
+            break;
+        }
+        case kAskAcknowledgement:
+            if (RequestLastSentPackageId()) {
+                m_sendState = kWaitAcknowledgement;
+            } else {
+                m_internalTimer = kSendPeriodMs;
+                m_sendState = kIdle;
+            }
+            break;
+        case kWaitAcknowledgement:
+        case kWaitSent:
+            if (m_connection != nullptr) m_connection->Update();
+            break;
+        case kSend:
+            if (m_pendingPackage != nullptr) {
+                if (SendPackage()) {
+                    SaveMarkers();
+                    m_sendState = kWaitSent;
+                } else {
+                    m_internalTimer = kSendPeriodMs;
+                    m_sendState = kIdle;
+                }
+            } else if (UpdateConnectivityLocked() == 1) {
+                RotateEventFiles();
+                if (MakePackage()) {
+                    m_sendState = kFilling;
+                } else {
+                    ReportError(57244, -1, "%s", "");
+                    m_sendState = kIdle;
+                }
+            } else {
+                m_internalTimer = kSendPeriodMs;
+                m_sendState = kIdle;
+            }
+            break;
+        default:
+            m_sendState = kIdle;
+            break;
+    }
+    return result;
+}
+
+bool TrackingManager::RequestLastSentPackageId() {
+    if (m_connection == nullptr) return false;
+    std::string body = "{\"ogid\":" + std::to_string(m_ogid);
+    if (!m_idfv.empty()) body += ",\"idfv\":" + QuoteJsonString(m_idfv);
+    if (!m_mac.empty()) body += ",\"mac\":" + QuoteJsonString(m_mac);
+    body += ",\"proto_ver\":\"3\",\"udid\":" + QuoteJsonString(m_udid) + "}";
+    const bool sent = m_connection->Send(body, TrackingConnection::kAcknowledgement);
+    LogText(3, std::string("\"Result\":") + (sent ? "1" : "0") + ",\"Data\":" + body);
+    return sent;
+}
+
+bool TrackingManager::SendPackage() {
+    if (m_pendingPackage == nullptr) return false;
+    std::string text = m_pendingPackage->ToText();
+    const bool sent = m_connection != nullptr && m_connection->Send(text, TrackingConnection::kPackage);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    LogText(2, std::string("\"Result\":") + (sent ? "1" : "0") + ",\"Data\":" + text);
+    return sent;
+}
+
+void TrackingManager::OnUploadResponse(int httpStatus, const std::string& body) {
+    const int serverCode = ParseServerCode(body);
+    const bool ok = httpStatus == 200 && serverCode == 200;
+    if (m_pendingPackage != nullptr) {
+        std::string text = m_pendingPackage->ToText();
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        LogText(4, std::string("\"Result\":") + (ok ? "1" : "0") + ",\"Response\":" +
+                       std::to_string(body.empty() ? httpStatus : serverCode) + ",\"Data\":" + text);
+    }
+    OvotEventWrapper* wrapper = m_eventWrapper.load();
+    const auto takeSent = [this] {
+        {
+            ovwebtools::MutexHold markers(m_markersMutex);
+            m_markers.l_So = m_markers.l_Ro;
+        }
+        SaveMarkers();
+    };
+    if (m_sendState == kWaitSent) {
+        if (ok) {
+            m_acknowledgementRetries = 0;
+            m_pendingPackage.reset();
+            takeSent();
+            m_sendState = kSend;
+        } else if (HandleSendFailure(httpStatus, serverCode, body)) {
+            takeSent();
+            m_sendState = kIdle;
+            m_internalTimer = kSendPeriodMs;
+        } else {
+            // What the server kept is unknown: ask before sending again.
+            m_resyncNeeded = true;
+            m_sendState = kIdle;
+            m_internalTimer = -1;
+            if (wrapper != nullptr) {
+                wrapper->SetReadFailed(false);
+                wrapper->SetReadFinished(false);
+            }
+        }
+        m_pendingPackage.reset();
+        return;
+    }
+    if (m_sendState == kWaitAcknowledgement) {
+        const std::size_t bar = body.find('|');
+        if (ok && bar != std::string::npos) {
+            LogText(4, "\"Result\":1,\"Response\":" + QuoteJsonString(body.substr(0, bar)) +
+                           ",\"Data\":" + QuoteJsonString(body));
+            const int applied = ApplyLastSentPackageId(body.substr(bar + 1));
+            m_internalTimer = applied == -111 ? kSendPeriodMs : -1;
+            m_sendState = kIdle;
+            m_acknowledgementRetries = 0;
+            return;
+        }
+        const std::string value =
+            ok ? QuoteJsonString(body) : std::to_string(body.empty() ? httpStatus : serverCode);
+        LogText(4, std::string("\"Result\":") + (ok ? "1" : "0") + ",\"Response\":" + value +
+                       ",\"Data\":" + QuoteJsonString(body));
+        if (++m_acknowledgementRetries >= kAcknowledgementAttempts) {
+            m_acknowledgementRetries = 0;
+            m_resyncNeeded = true;
+            m_sendState = kIdle;
+            m_internalTimer = kSendPeriodMs;
+        } else {
+            m_sendState = kAskAcknowledgement;
+        }
+        return;
+    }
+    m_sendState = kIdle;
+    m_pendingPackage.reset();
+    m_resyncNeeded = true;
 }
 
 }  // namespace ovot

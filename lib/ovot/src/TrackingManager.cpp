@@ -14,6 +14,7 @@
 #include "lib/ovot/src/OnlineServices.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
+#include "lib/ovot/src/TrackingConnection.h"
 #include "lib/ovot/src/TrackingEvent.h"
 
 namespace ovot {
@@ -369,6 +370,14 @@ int TrackingManager::ConnectToServerLocked() {
         LogText(12, "[TM]OVOT unable to get server info from ZEPHRA.");
         return 1;
     }
+    if (m_connection == nullptr) m_connection = std::make_unique<TrackingConnection>();
+    const bool ready = m_connection->Init(
+        address,
+        [](int status, const std::string& body, TrackingManager* manager) {
+            manager->OnUploadResponse(status, body);
+        },
+        this);
+    if (!ready) return 1;
     m_serverAddress = address;
     Log(12, "[TM]Connected to: %.128s", m_serverAddress.c_str());
     if (SyncServerTime()) {

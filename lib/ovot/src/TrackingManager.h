@@ -42,6 +42,7 @@ namespace ovot {
 struct BatchMap;
 class ErrorEventsManager;
 class EventPackage;
+class TrackingConnection;
 class OvotEventWrapper;
 
 inline constexpr const char* kWriteEventsFile = "w_ev.dat";
@@ -173,6 +174,23 @@ public:
     bool IsRecordingStopped() const { return m_recordingStopped.load(); }
     RecordContext GetRecordContext() const;
 
+    // One step of the send cycle, once per frame (and at the game's timing
+    // resets): advances the game time by the elapsed milliseconds (50 when
+    // outside 1 to 3500), and once initialised and due, asks the server for
+    // its last package when that is unknown, rotates the event files, fills
+    // a package one event a step, sends it and handles the answer. The
+    // elapsed milliseconds.
+    int Update();
+    // The send state: 0 idle, 1 filling, 2 acknowledgement to ask, 3 waiting
+    // for it, 4 package to send, 5 waiting for its answer.
+    int GetSendState() const { return m_sendState; }
+    bool IsResyncNeeded() const { return m_resyncNeeded.load(); }
+    // Sends the acknowledgement request / the pending package: true when started.
+    bool RequestLastSentPackageId();
+    bool SendPackage();
+    // A finished upload request's answer, delivered by the connection inside Update.
+    void OnUploadResponse(int httpStatus, const std::string& body);
+
     // The acknowledgement's position "<offset> | <read file time>" (or an
     // offset alone): 3 when the server is where the client thought, -110
     // when the offsets were moved to it, -111 when it cannot be read. A
@@ -274,6 +292,8 @@ private:
     // The server-time step: true once the server's clock is known.
     bool SyncServerTime();
     void ReportErrorText(int code, int severity, std::string text);
+    // A new package for the current read file; false when it cannot be made.
+    bool MakePackage();
     // Both offsets to `offset`, saved, and the reader to read from there.
     void ResetReadPosition(std::uint32_t offset);
 
@@ -321,6 +341,8 @@ private:
 
     bool m_serverRefused = false;
     std::unique_ptr<EventPackage> m_pendingPackage;
+    std::unique_ptr<TrackingConnection> m_connection;
+    int m_acknowledgementRetries = 0;
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};

@@ -1,0 +1,138 @@
+// The send cycle against larkserver: a start that does not know what the
+// server has asks first; packages of at most 99 events and 4999 characters,
+// filled one event an update, reach the tracking service, each event once;
+// an acknowledgement that does not read is asked three times, then waits.
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/ovot/src/EventPackage.h"
+#include "lib/ovot/src/OvotWriter.h"
+#include "lib/ovot/src/TrackingManager.h"
+#include "lib/ovot/src/tests/ClientFixture.h"
+#include "server/testing/ServerFixture.h"
+#include "webtools/OvWebTools.h"
+
+namespace {
+
+constexpr const char* kConfiguration = R"({"events": {"20": {"name": "numbered", "params": [{"p": "n"}]}}})";
+
+class UploadCycleTest : public ovot_test::ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        ASSERT_TRUE(server.start()) << server.lastError();
+        ovwebtools::SetCAFile(server.caFile());
+        mOnline.trackingServer = server.servicesUrl();
+        mIdentity = [] { return ovot::DeviceIdentity{"u-1", "v-1", "x86_64", "6.1.0", "de", "AT"}; };
+    }
+    void TearDown() override {
+        ovot::TrackingManager::ResetForTests();
+        ovwebtools::SetCAFile("");
+        EXPECT_TRUE(server.stop()) << server.errorOutput();
+        ClientTest::TearDown();
+    }
+    // A second start over the folder (the first one's events stay), online
+    // with the server's clock known.
+    ovot::TrackingManager* StartAgainOnline() {
+        Start(kConfiguration);
+        ovot::TrackingManager::ResetForTests();
+        ovot::TrackingManager* tracking = Start(kConfiguration);
+        mOnline.initialized = true;
+        EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+        EXPECT_TRUE(mOnline.Reply(0, 1700000000));
+        EXPECT_EQ(tracking->UpdateConnectivity(), 1);
+        EXPECT_TRUE(tracking->IsResyncNeeded());
+        return tracking;
+    }
+    // One update a second of up time; while an answer is awaited, the
+    // transfer gets a moment (a guard bounds the run, no time is asserted).
+    void Step(ovot::TrackingManager* tracking) {
+        mUpTime += 1000;
+        tracking->Update();
+        const int state = tracking->GetSendState();
+        if (state == 3 || state == 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Json::Value Kept() {
+        Json::Value kept;
+        EXPECT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
+        return kept["events"];
+    }
+
+    larkserver_test::ServerFixture server;
+};
+
+TEST_F(UploadCycleTest, TheServerIsAskedFirstThenGetsEveryEventOnceInBoundedPackages) {
+    ovot::TrackingManager* tracking = StartAgainOnline();
+    for (int n = 1; n <= 150; ++n) ASSERT_EQ(tracking->AddEvent(20, {n}), 0);
+    const std::uint64_t since = server.lastSeq();
+    int largestStep = 0;
+    const auto numbered = [this] {
+        std::size_t count = 0;
+        for (const Json::Value& entry : Kept()) count += entry["event"]["type"].asInt() == 20 ? 1 : 0;
+        return count;
+    };
+    for (int i = 0; i < 20000 && (i % 20 != 0 || numbered() < 150u); ++i) {
+        const ovot::EventPackage* before = tracking->GetPendingPackage();
+        const int had = before != nullptr ? before->GetEventCount() : 0;
+        Step(tracking);
+        const ovot::EventPackage* after = tracking->GetPendingPackage();
+        if (after != nullptr) largestStep = std::max(largestStep, after->GetEventCount() - had);
+    }
+    // The last answer is handed over by the updates after it came.
+    for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+    EXPECT_EQ(largestStep, 1) << "a package takes one event an update";
+    // The numbered events each once, in order; the launch and device events of both starts beside them.
+    std::vector<int> numbers;
+    std::set<int> types;
+    for (const Json::Value& entry : Kept()) {
+        const Json::Value& event = entry["event"];
+        types.insert(event["type"].asInt());
+        if (event["type"].asInt() == 20) numbers.push_back(event["data"]["n"].asInt());
+    }
+    ASSERT_EQ(numbers.size(), 150u);
+    for (int n = 1; n <= 150; ++n) EXPECT_EQ(numbers[n - 1], n);
+    EXPECT_EQ(types, (std::set<int>{20, ovot::kLaunchEvent, ovot::kDeviceEvent}));
+
+    const std::vector<larkserver_test::LoggedRequest> requests = server.requests(since);
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[0].path, "/get_last_sent_package_id.php");
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].path, "/") << i;
+        Json::Value package;
+        std::string error;
+        ASSERT_TRUE(ovot::ParseJsonText(requests[i].body.data(),
+                                        requests[i].body.data() + requests[i].body.size(), package, error))
+            << error;
+        EXPECT_LE(package["events"].size(), 99u) << i;
+        EXPECT_LE(requests[i].body.size(), ovot::kLongestPackageText) << i;
+    }
+    const ovot::Markers markers = tracking->GetMarkers();
+    EXPECT_EQ(markers.l_So, markers.l_Ro);
+    EXPECT_FALSE(tracking->IsResyncNeeded());
+}
+
+TEST_F(UploadCycleTest, AnAcknowledgementThatDoesNotReadIsAskedThreeTimesThenWaits) {
+    ovot::TrackingManager* tracking = StartAgainOnline();
+    ASSERT_GT(server.addScript(R"({"path": "/get_last_sent_package_id.php", "status": 200, "body": "200"})"),
+              0);
+    const std::uint64_t since = server.lastSeq();
+    for (int i = 0; i < 20000 && server.requests(since).size() < 3u; ++i) Step(tracking);
+    // The third answer is handed over by the next updates.
+    for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+    EXPECT_EQ(server.requests(since).size(), 3u);
+    EXPECT_EQ(tracking->GetSendState(), 0);
+    EXPECT_TRUE(tracking->IsResyncNeeded());
+    EXPECT_GT(tracking->GetInternalTimer(), 290000);
+    // Nothing was sent meanwhile.
+    for (const larkserver_test::LoggedRequest& request : server.requests(since))
+        EXPECT_EQ(request.path, "/get_last_sent_package_id.php");
+}
+
+}  // namespace
