@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -133,6 +134,70 @@ TEST_F(UploadCycleTest, AnAcknowledgementThatDoesNotReadIsAskedThreeTimesThenWai
     // Nothing was sent meanwhile.
     for (const larkserver_test::LoggedRequest& request : server.requests(since))
         EXPECT_EQ(request.path, "/get_last_sent_package_id.php");
+}
+
+TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
+    struct Case {
+        int status;
+        const char* body;
+        bool resent;  // kept and sent again after the acknowledgement
+        bool resync;  // the server's position is asked before anything else
+        bool suspended;
+        bool recordingStopped;
+    };
+    const Case cases[] = {
+        {200, "404", false, false, false, false}, {200, "500", true, true, false, false},
+        {503, "busy", true, true, false, false},  {200, "412", false, true, true, true},
+        {200, "702", false, false, true, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+        ovot::TrackingManager::ResetForTests();
+        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path()))
+            std::filesystem::remove_all(entry);
+        const std::string udid = "u-" + std::to_string(++round);
+        mIdentity = [udid] { return ovot::DeviceIdentity{udid, "v", "x86_64", "6.1.0", "de", "AT"}; };
+        mOnline.initialized = false;
+        ovot::TrackingManager* tracking = StartAgainOnline();
+        ASSERT_EQ(tracking->AddEvent(20, {round}), 0);
+        Json::Value script;
+        script["path"] = "/";
+        script["times"] = 1;
+        script["status"] = c.status;
+        script["body"] = c.body;
+        ASSERT_GT(server.addScript(script), 0);
+        const std::uint64_t since = server.lastSeq();
+        const auto packages = [&] {
+            std::size_t count = 0;
+            for (const larkserver_test::LoggedRequest& request : server.requests(since))
+                count += request.path == "/";
+            return count;
+        };
+        // Up to the scripted answer, then on until the cycle rests.
+        for (int i = 0; i < 20000 && packages() == 0; ++i) Step(tracking);
+        for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+        EXPECT_EQ(tracking->IsSendingSuspended(), c.suspended);
+        EXPECT_EQ(tracking->IsRecordingStopped(), c.recordingStopped);
+        EXPECT_EQ(tracking->IsResyncNeeded(), c.resync);
+        // Resent packages reach the server once the cycle goes on.
+        for (int i = 0; i < 20000 && c.resent && packages() < 2; ++i) Step(tracking);
+        for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+        std::size_t kept = 0;
+        for (const Json::Value& entry : Kept())
+            kept += entry["udid"].asString() == udid && entry["event"]["data"]["n"].asInt() == round;
+        EXPECT_EQ(kept, c.resent ? 1u : 0u);
+        if (!c.resent && !c.suspended) {
+            const ovot::Markers markers = tracking->GetMarkers();
+            EXPECT_EQ(markers.l_So, markers.l_Ro);
+            EXPECT_GT(markers.l_So, 0u);
+        }
+        if (c.recordingStopped) {
+            const std::size_t before = WrittenEvents().size();
+            EXPECT_EQ(tracking->AddEvent(20, {99}), 0);
+            EXPECT_EQ(WrittenEvents().size(), before);
+        }
+    }
 }
 
 }  // namespace
