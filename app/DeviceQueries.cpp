@@ -129,7 +129,7 @@ std::string GetSystemVersion() {
 bool GetMacAddress(std::string& address) {
     std::string id;
     if (!InstallId(id) || !platform::InstallIdAddress(id, address)) {
-        kesto::SystemImpl::Print("Error: no install id");
+        kesto::LogLine(kesto::LogLevel::kWarning, "Error: no install id");
         address.clear();
         return false;
     }

@@ -254,7 +254,7 @@ bool FrameDriver::SetupGraphicsContext() {
 
     gl::BindFramebuffer(gl::FRAMEBUFFER, s.framebuffer);
     if (gl::CheckFramebufferStatus(gl::FRAMEBUFFER) != gl::FRAMEBUFFER_COMPLETE) {
-        kesto::SystemImpl::Print("\nBad Buffer 1");
+        kesto::LogLine(kesto::LogLevel::kWarning, "Bad Buffer 1");
     }
     gl::Clear(gl::COLOR_BUFFER_BIT);
     gl::Flush();

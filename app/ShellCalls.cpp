@@ -97,13 +97,14 @@ void OpenSupportPage() {
     if (IsAllowedServerLink(link))
         OpenURL(link);
     else
-        kesto::DebugPrint("Support link is not an allowed link; not opened");
+        kesto::LogLine(kesto::LogLevel::kWarning, "Support link is not an allowed link; not opened");
 }
 
 void PublishOpenGraphAction(const char* action, const char* objectType, const char* objectUrl) {
     if (action == nullptr || *action == 0 || objectType == nullptr || *objectType == 0 ||
         objectUrl == nullptr || *objectUrl == 0) {
-        kesto::DebugPrint("[ERROR] NOT ENOUGH ARGUMENTS GIVEN TO PublishOpenGraphAction\n");
+        kesto::LogLine(kesto::LogLevel::kWarning,
+                       "[ERROR] NOT ENOUGH ARGUMENTS GIVEN TO PublishOpenGraphAction");
         return;
     }
     ShellServices* services = Services();

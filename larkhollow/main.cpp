@@ -204,15 +204,30 @@ int main(int argc, char** argv) {
     argc = static_cast<int>(args.size());
     argv = args.data();
 
-    app::ProgramAudio output;
     app::HostOptions options;
     std::string error;
     const bool parsed = app::ParseCommandLine(argc, argv, options, error);
+    // Headless on the virtual clock, the mix follows the session: one frame's
+    // sound is mixed at each frame, so two runs of one script write the same
+    // file. Otherwise it is paced by the steady clock on a thread of its own.
+    const bool sessionTime = parsed && options.headless && !options.realtime;
+    long long framesMixed = 0;
+    app::ProgramAudio output(sessionTime ? app::ProgramAudio::Clock([&framesMixed] {
+                                 return static_cast<double>(framesMixed) / 60.0;
+                             })
+                                         : nullptr,
+                             !sessionTime);
+    std::function<void()> pumpAudio = [&output, &framesMixed, &pumpAudio] {
+        ++framesMixed;
+        output.Pump();
+        app::MainQueue().Post(pumpAudio);
+    };
+    bool audioPumped = false;
     // The social library asks for a route to the network: the device's, or
     // the loopback when the game plays against a server on this machine.
     const bool loopbackServer = parsed && app::IsLoopbackServerUrl(options.serverUrl);
     vonder_setNetworkProbe([loopbackServer] { return loopbackServer || app::IsNetworkReachable(); });
-    if (parsed) {
+    if (parsed && !options.help) {
         // The certificate --ca-file names is the HTTP layer's trust for every
         // connection that names none of its own.
         if (!options.caFile.empty()) ovwebtools::SetCAFile(options.caFile);
@@ -244,8 +259,11 @@ int main(int argc, char** argv) {
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, &social,
-                           &pumpSocial, &options, listSeams,
-                           launched]() -> std::unique_ptr<kesto::Application> {
+                           &pumpSocial, &options, listSeams, launched, sessionTime, &pumpAudio,
+                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+        // The main loop's queue runs once the shell has launched: the mix is
+        // pumped from its first frame on.
+        if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
         // The HTTP layer's adapter 0 is the shell's install identity, never
         // the machine's hardware address; the user folder exists by now.
         std::string identity;

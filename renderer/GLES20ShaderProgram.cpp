@@ -349,7 +349,7 @@ void GLES20ShaderProgram::Compile(GLES20FlavorData& group, GLES20ShaderProgramFl
         gl::GetProgramiv(variant.program, gl::INFO_LOG_LENGTH, &length);
         std::string log(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
         if (length > 0) gl::GetProgramInfoLog(variant.program, length, nullptr, log.data());
-        DebugPrint("Shader program link failed: %s\n", log.c_str());
+        LogFormat(LogLevel::kError, "Shader program link failed: %s", log.c_str());
         return;
     }
 

@@ -199,7 +199,8 @@ int GLES20Texture::Load() {
         format = nullptr;
     } else if (format->compressed &&
                (driver == nullptr || !driver->HasExtension(ci_string(kPvrtcExtension)))) {
-        DebugPrint("Texture %s: PVRTC data cannot be uploaded without %s\n", name.c_str(), kPvrtcExtension);
+        LogFormat(LogLevel::kWarning, "Texture %s: PVRTC data cannot be uploaded without %s", name.c_str(),
+                  kPvrtcExtension);
         format = nullptr;
     }
 
@@ -259,9 +260,9 @@ int GLES20Texture::Load() {
                         if (gl::GetError() != gl::NO_ERROR) {
                             failed = true;
                             if (format->compressed && w != ht) {
-                                DebugPrint(
-                                    "glCompressedTexImage2D failed possibly because the texture is not "
-                                    "square");
+                                LogFormat(LogLevel::kWarning,
+                                          "glCompressedTexImage2D failed possibly because the texture is not "
+                                          "square");
                             }
                             break;
                         }

@@ -129,7 +129,7 @@ std::string ExpandIncludes(const std::string& text, IncludeReader& reader) {
     Budget budget;
     std::string expanded = Expand(text, reader, open, budget);
     if (!budget.exceeded) return expanded;
-    DebugPrint("Shader includes not expanded: %s\n", budget.reason.c_str());
+    LogFormat(LogLevel::kWarning, "Shader includes not expanded: %s", budget.reason.c_str());
     return text;
 }
 

@@ -2,10 +2,14 @@
 
 #include <ctime>
 
+#include "master_libs/Kesto/System.h"
+
 namespace {
 
+// The local day of the session's clock (a headless run's virtual one too),
+// as every other reader of the date sees it.
 SCalendarDate LocalToday() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
     std::tm local{};
     localtime_r(&now, &local);
     SCalendarDate date;

@@ -130,7 +130,7 @@
 #include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
-#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/CrmPointcuts.h"
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
@@ -515,8 +515,9 @@ double GameMilliseconds() {
     return ::GetGameTimeMs();
 }
 
+// The game's own lines are about something gone wrong: warnings.
 void Log(const char* text) {
-    SystemImpl::Print(text);
+    kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
 // The quests' view of the game: the current state and the screen class;

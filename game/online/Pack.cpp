@@ -4,14 +4,16 @@
 #include <tuple>
 
 #include "game/online/PackManager.h"
+#include "master_libs/Kesto/System.h"
 
 namespace game {
 namespace DLC {
 
 namespace {
 
+// The local day of the session's clock, as the season calendar's.
 PackDate LocalToday() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) return PackDate{};
     return PackDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};

@@ -26,7 +26,7 @@
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestServices.h"
 #include "game/player/SaveBlocks.h"
-#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/CrmPointcuts.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"

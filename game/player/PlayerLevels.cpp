@@ -15,7 +15,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestServices.h"
-#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/CrmPointcuts.h"
 
 namespace {
 

@@ -29,6 +29,10 @@ void Log(const std::string& text) {
     kesto::SystemImpl::Print(text.c_str());
 }
 
+void Warn(const std::string& text) {
+    kesto::LogLine(kesto::LogLevel::kWarning, text.c_str());
+}
+
 std::int64_t Now() {
     return kesto::SystemImpl::CurrentTimeMillis();
 }
@@ -277,7 +281,7 @@ void GS_Loading::Finish() {
 
     if (m_mode == 2) {
         GameState* world = m_maps->MakeWorldState(GetSession());
-        if (world == nullptr) Log("Loading: no world map state to push");
+        if (world == nullptr) Warn("Loading: no world map state to push");
         if (GameStateMachine* machine = GetMachine()) machine->PushState(world);
     } else if (m_mode == 5) {
         host.LoadQuests(m_mode);
@@ -303,7 +307,7 @@ void GS_Loading::PushNextState() {
     GameState* next = m_nextState;
     m_nextState = nullptr;
     if (next == nullptr) {
-        Log("Loading: no town state to push");
+        Warn("Loading: no town state to push");
         return;
     }
     if (GameStateMachine* machine = GetMachine()) {
@@ -316,8 +320,8 @@ void GS_Loading::PushNextState() {
 void GS_Loading::Fail(const NamedLoadable& loadable) {
     m_failed = true;
     const LoadingLimits limits = GetSession().loadingHost.GetLoadingLimits();
-    Log("Loading: \"" + loadable.name + "\" of \"" + m_mapName + "\" was not loaded within " +
-        std::to_string(limits.maxUpdates) + " updates and " + std::to_string(limits.maxMillis) + " ms");
+    Warn("Loading: \"" + loadable.name + "\" of \"" + m_mapName + "\" was not loaded within " +
+         std::to_string(limits.maxUpdates) + " updates and " + std::to_string(limits.maxMillis) + " ms");
     const bool ownTown =
         (m_mode == 1 || m_mode == 6) && m_saveGame == nullptr && m_mapName.rfind("gamemap", 0) == 0;
     if (ownTown) {

@@ -1,8 +1,9 @@
 # Runs the program headless for a few frames with the shipped snsconfig.json
-# and checks its log: of the game's four INIT requests, served one a frame,
-# Facebook's (the one network the file names) is done and the three others
-# come back failed as not marked as supported; the last leaves the social
-# queue empty; the file itself was read.
+# and no server, and checks its log: of the game's four INIT requests, served
+# one a frame, Facebook's is done, the community network's (6) fails once as
+# it cannot reach its server (the two networks the file names), and the two
+# others come back failed as not marked as supported; the last leaves the
+# social queue empty; the file itself was read.
 # cmake -DEXE=... -DUSER=... -P CheckSocialStart.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -15,11 +16,11 @@ endif()
 if(out MATCHES "snsconfig.json does not parse")
   message(FATAL_ERROR "the shipped snsconfig.json was not read:\n${out}")
 endif()
-string(REGEX MATCHALL "sociallib: SNS_REQUEST_TYPE_INIT of network [0-9]+ (failed: ERROR: You didn't mark SNS [A-Z_]* in snsconfig.json as being supported!|done) \\([0-9]+ queued\\)"
+string(REGEX MATCHALL "sociallib: SNS_REQUEST_TYPE_INIT of network [0-9]+ (failed: [^\n]*|done) \\([0-9]+ queued\\)"
        failed "${out}")
 set(expected
   "sociallib: SNS_REQUEST_TYPE_INIT of network 9 failed: ERROR: You didn't mark SNS  in snsconfig.json as being supported! (3 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 6 failed: ERROR: You didn't mark SNS CLIENT_SNS_OVLIVE in snsconfig.json as being supported! (2 queued)"
+  "sociallib: SNS_REQUEST_TYPE_INIT of network 6 failed: OVLiveOVSocialLib:ERROR: Connection failed. (2 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 4 done (1 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 10 failed: ERROR: You didn't mark SNS CLIENT_SNS_SINA_WEIBO in snsconfig.json as being supported! (0 queued)")
 if(NOT failed STREQUAL expected)

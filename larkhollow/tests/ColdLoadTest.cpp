@@ -37,13 +37,16 @@ struct HeadlessRun {
     HeadlessRun(const kesto_test::TempDir& dir, const std::string& user, int frames, const char* name,
                 const char* size = "512x384")
         : HeadlessRun(dir / name, user, frames, size) {}
-    HeadlessRun(std::string path, const std::string& user, int frames, const char* size)
+    // `verbose`: the log shows its info lines (the loadings' on standard error).
+    HeadlessRun(std::string path, const std::string& user, int frames, const char* size, bool verbose = false)
         : shot(std::move(path)) {
         const std::string count = std::to_string(frames);
+        std::vector<const char*> args{"--headless", "--frames",     count.c_str(), "--size",
+                                      size,         "--screenshot", shot.c_str(),  "--user-dir",
+                                      user.c_str(), "--data",       LARK_DATA_DIR};
+        if (verbose) args.push_back("--verbose");
         result =
-            larktest::RunInProcess({"--headless", "--frames", count.c_str(), "--size", size, "--screenshot",
-                                    shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                                   [] { return larktest::WithServices(std::make_unique<Game>()); });
+            larktest::RunInProcess(args, [] { return larktest::WithServices(std::make_unique<Game>()); });
     }
     std::string shot;
     int result = -1;
@@ -129,9 +132,10 @@ Colour FromArgb(std::uint32_t argb) {
 // rectangles. The screenshot stays in the test's output folder.
 TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
     const kesto_test::TempDir dir;
-    testing::internal::CaptureStdout();
-    const HeadlessRun run(std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png", dir / "user", 400, "1024x768");
-    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    const HeadlessRun run(std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png", dir / "user", 400, "1024x768",
+                          true);
+    const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, run.result);
     std::vector<std::size_t> loaded;
     for (std::size_t at = out.find("INFO: successfully loaded"); at != std::string::npos;

@@ -36,16 +36,20 @@ inline std::unique_ptr<kesto::Application> WithServices(std::unique_ptr<Game> ga
 // Runs the program in this process with `args` after its name, the game
 // `factory` makes and the shell's `neighbours`; the GL ES 2.0 driver factory
 // is registered for the run only. Returns the program's exit code.
-inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
+inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFactory factory,
                         const app::ShellServices& neighbours = app::ShellServices()) {
     std::vector<const char*> argv{"larkhollow"};
-    argv.insert(argv.end(), args);
+    argv.insert(argv.end(), args.begin(), args.end());
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     const int result =
         app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory), neighbours);
     CheckRunTracking();
     kesto::System::SetDriverFactory(nullptr);
     return result;
+}
+inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
+                        const app::ShellServices& neighbours = app::ShellServices()) {
+    return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
 }
 
 // The shop state: `state` itself or the current sub-state of a composite

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdint>
@@ -119,7 +120,7 @@ bool SystemImpl::MakeContextCurrent(void* context) {
 }
 
 void SystemImpl::Print(const char* text) {
-    std::puts(text);
+    LogLine(LogLevel::kInfo, text);
 }
 
 SystemImpl::~SystemImpl() {
@@ -201,14 +202,52 @@ void SetDataFolder(const std::string& folder) {
     State().dataFolder = folder;
 }
 
-void DebugPrint(const char* format, ...) {
+namespace {
+
+std::atomic<LogLevel> g_logThreshold{LogLevel::kWarning};
+
+void LogVFormat(LogLevel level, const char* format, va_list args) {
+    if (!LogShows(level)) return;
     char buffer[8192];
+    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (n < 0) return;
+    LogLine(level, buffer);
+}
+
+}  // namespace
+
+void SetLogThreshold(LogLevel level) {
+    g_logThreshold.store(level, std::memory_order_relaxed);
+}
+
+LogLevel GetLogThreshold() {
+    return g_logThreshold.load(std::memory_order_relaxed);
+}
+
+bool LogShows(LogLevel level) {
+    return level >= GetLogThreshold();
+}
+
+void LogLine(LogLevel level, const char* text) {
+    if (!LogShows(level)) return;
+    // One write a line, so lines of threads do not interleave.
+    std::string line(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void LogFormat(LogLevel level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    LogVFormat(level, format, args);
     va_end(args);
-    if (n < 0) return;
-    SystemImpl::Print(buffer);
+}
+
+void DebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogVFormat(LogLevel::kInfo, format, args);
+    va_end(args);
 }
 
 }  // namespace kesto

@@ -58,6 +58,7 @@ public:
     void Present();
     void* GetLoaderContext();
     bool MakeContextCurrent(void* context);
+    // An info line of the log.
     static void Print(const char* text);
 
 private:
@@ -96,7 +97,18 @@ public:
     static void ResetForTests();
 };
 
-// printf-style debug output through SystemImpl::Print; longer than 8191 characters is cut.
+// The program's log on standard error. A line shows when its level is at or
+// above the threshold: warnings and errors by default, so a run stays quiet;
+// the chatter of loadings and tables is info, shown with --verbose.
+enum class LogLevel { kDebug, kInfo, kWarning, kError };
+void SetLogThreshold(LogLevel level);
+LogLevel GetLogThreshold();
+bool LogShows(LogLevel level);
+void LogLine(LogLevel level, const char* text);
+// printf-style; longer than 8191 characters is cut.
+void LogFormat(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// printf-style info output, as LogFormat(LogLevel::kInfo, ...).
 void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kesto

@@ -121,6 +121,14 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             error = flag + " needs " + what;
             return false;
         };
+        if (flag == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (flag == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         if (flag == "--headless") {
             options.headless = true;
             continue;
@@ -203,7 +211,7 @@ const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
-           "                  [--social-account NAME]\n"
+           "                  [--social-account NAME] [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
@@ -211,7 +219,10 @@ const char* Usage() {
            "reads (every frame still updates), for scripted runs that only look at a few frames.\n"
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
-           "--social-account the account the simulated social networks there sign in as.\n";
+           "--social-account the account the simulated social networks there sign in as.\n"
+           "--list-seams prints every contract of the game's session once the first town shows,\n"
+           "\"real\" or \"null\", and ends. The log on standard error shows warnings and errors;\n"
+           "--verbose shows the loadings' and tables' info lines too.\n";
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 namespace app {
 
 struct HostOptions {
+    bool help = false;     // print the usage and end
+    bool verbose = false;  // the log shows its info lines too
     bool headless = false;
     // Headless frames follow the display's real pace instead of advancing a
     // virtual clock by 1/60 s each and following each other at once.
@@ -34,7 +36,7 @@ struct HostOptions {
     std::string socialAccount;
 };
 
-// Reads the flags (argv[1..]): --headless, --realtime, --size WxH, --frames N,
+// Reads the flags (argv[1..]): --help, --verbose, --headless, --realtime, --size WxH, --frames N,
 // --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"). A

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -41,6 +42,37 @@ using platform::InputEventType;
 
 // One display refresh of the phone's screen.
 constexpr std::chrono::microseconds kRefreshPeriod(16667);
+
+// SIGINT and SIGTERM end a run as the window's close does: the loop sees the
+// flag at its next frame and goes through terminate, which saves the town.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+// The handlers for one run; the caller's come back after it.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = &OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_int);
+        sigaction(SIGTERM, &action, &m_term);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_int = {};
+    struct sigaction m_term = {};
+};
 
 bool ParseObject(const std::string& text, Json::Value& value) {
     Json::CharReaderBuilder builder;
@@ -251,12 +283,16 @@ int ShellHost::Run(std::string& message) {
         std::vector<InputEvent> events;
         std::vector<std::string> shots;
         auto nextRefresh = std::chrono::steady_clock::now();
+        const StopSignals stopSignals;
+        // Every orderly end goes through terminate once: the window's close or
+        // a script's line, a stop signal, the last of --frames, the game's exit.
+        bool terminated = false;
         for (long frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame) {
+            if (g_stopSignal != 0) break;
             MainQueue().RunPending();
             events.clear();
             m_platform.PollEvents(events);
             script.TakeDue(frame, events);
-            bool terminated = false;
             shots.clear();
             for (const InputEvent& event : events) {
                 if (event.type == InputEventType::Screenshot) shots.push_back(event.text);
@@ -306,6 +342,7 @@ int ShellHost::Run(std::string& message) {
         }
         // The kept frame is read while its context still exists.
         if (code == 0) m_platform.FetchKeptFrame();
+        if (code == 0 && !terminated) controller.WillTerminate();
         // Threads still waiting for the main loop are let go.
         MainQueue().Stop();
         // The worker may hold the loader context: it stops before the contexts go.
@@ -351,6 +388,17 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
         std::fprintf(stderr, "larkhollow: %s\n%s", error.c_str(), Usage());
         return 2;
     }
+    if (options.help) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
+    // The log's threshold for this run only: an in-process run leaves the
+    // caller's as it found it.
+    struct LogThreshold {
+        kesto::LogLevel before = kesto::GetLogThreshold();
+        ~LogThreshold() { kesto::SetLogThreshold(before); }
+    } logThreshold;
+    if (options.verbose) kesto::SetLogThreshold(kesto::LogLevel::kDebug);
     // A data folder asked for by name must be there; the game would otherwise run without its files.
     if (!options.dataDir.empty()) {
         std::error_code failed;

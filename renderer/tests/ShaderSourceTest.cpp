@@ -129,9 +129,9 @@ TEST(ExpandIncludes, AFanOutOfSmallFilesFailsFastWithAMessage) {
     files["f8"] = "float x;\n";
     MapReader reader(files);
     const std::string source = "void main() {}\n#include \"f0\"\n";
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string expanded = ExpandIncludes(source, reader);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(expanded, source);
     EXPECT_LE(reader.reads, kMaxIncludeDirectives);
     EXPECT_NE(printed.find("more than 256 include directives"), std::string::npos) << printed;
@@ -139,9 +139,9 @@ TEST(ExpandIncludes, AFanOutOfSmallFilesFailsFastWithAMessage) {
     // Few directives, but a text that grows past the size limit.
     MapReader big({{"big", std::string(kMaxExpandedShaderSize / 3, 'x') + "\n"}});
     const std::string thrice = "#include \"big\"\n#include \"big\"\n#include \"big\"\n#include \"big\"\n";
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ExpandIncludes(thrice, big), thrice);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("bytes"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bytes"), std::string::npos);
     // Within the limits the same files expand.
     EXPECT_EQ(ExpandIncludes("#include \"big\"\n", big).size(), kMaxExpandedShaderSize / 3 + 1);
     files["f5"] = "float y;\n";

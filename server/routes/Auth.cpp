@@ -1,6 +1,7 @@
-// The authentication service: the password grant of "/authorize", the
-// credential check of "/{type}:{user}/authenticate", and the accounts and
-// tokens behind them (Auth.h). A device credential ("iphone:...") gets its
+// The authentication service: the password and refresh grants of
+// "/authorize", the credential check of "/{type}:{user}/authenticate", and
+// the accounts and tokens behind them (Auth.h); the other account routes are
+// in AuthAccounts.cpp. A device credential ("iphone:...") gets its
 // account at its first authorization, with the password given then; every
 // other credential exists once seeded through the control interface.
 #include "server/routes/Auth.h"
@@ -85,14 +86,6 @@ std::string JoinWords(const std::vector<std::string>& words) {
     return text;
 }
 
-// "type:user" with both parts present; `type` gets the part before the first ':'.
-bool SplitCredential(const std::string& credential, std::string& type) {
-    const std::size_t colon = credential.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == credential.size()) return false;
-    type = credential.substr(0, colon);
-    return true;
-}
-
 // The account of `credential` when `password` is its password, else 0. With
 // `makeDevice`, an unknown credential gets a new account holding it. -1 when
 // the data could not be read or written.
@@ -130,29 +123,23 @@ int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& cred
     return account != nullptr ? *account : -1;
 }
 
-void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
-    if (RequestField(request, "grant_type") != "password")
-        return Refuse(answer, 400, "unsupported_grant_type");
-    const std::string credential = RequestField(request, "username");
-    std::string type;
-    if (!SplitCredential(credential, type)) return Refuse(answer, 400, "invalid_request");
-    const int64_t account = AccountFor(context.store, context.clock, credential,
-                                       RequestField(request, "password"), type == kDeviceType);
-    if (account < 0) return answer.Text(500, "the accounts could not be read");
-    if (account == 0) return Refuse(answer, 401, "invalid_grant");
-
+// A new token (and refresh token) for the account, issued to `credential`:
+// {"access_token","token_type","refresh_token","expires_in"}, or the bare
+// token with `tokenOnly`.
+void IssueToken(ServerContext& context, int64_t account, const std::string& credential,
+                const std::string& clientId, const std::vector<std::string>& scopes, bool tokenOnly,
+                Answer& answer) {
     const std::string token = RandomHex(kTokenBytes);
     const std::string refresh = RandomHex(kTokenBytes);
     if (token.empty() || refresh.empty()) return answer.Text(500, "no random bytes");
     std::string error;
     if (!context.store.Run("INSERT INTO auth_tokens(token_hash, account, credential, client_id, scopes, "
                            "refresh_hash, expires_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                           {Sha256Hex(token), account, credential, RequestField(request, "client_id"),
-                            JoinWords(ScopeWords(RequestField(request, "scope"))), Sha256Hex(refresh),
-                            context.clock.NowMillis() + kTokenLifetimeMillis},
+                           {Sha256Hex(token), account, credential, clientId, JoinWords(scopes),
+                            Sha256Hex(refresh), context.clock.NowMillis() + kTokenLifetimeMillis},
                            nullptr, error))
         return answer.Text(500, error);
-    if (RequestField(request, "access_token_only") == "1") return answer.Text(200, token);
+    if (tokenOnly) return answer.Text(200, token);
     Json::Value body(Json::objectValue);
     body["access_token"] = token;
     body["token_type"] = "bearer";
@@ -161,19 +148,77 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
     answer.Json(200, body);
 }
 
-}  // namespace
-
-std::string RandomHex(std::size_t length) {
-    std::vector<unsigned char> bytes(length);
-    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
-    return Hex(bytes.data(), length);
+// The refresh grant: a new token for the account, credential and scopes
+// (or fewer, when "scope" names some of them) of the token the refresh
+// token came with. A refresh token is taken by its first use.
+void RefreshGrant(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    const std::string refresh = RequestField(request, "refresh_token");
+    if (refresh.empty()) return Refuse(answer, 400, "invalid_request");
+    const std::vector<std::string> asked = ScopeWords(RequestField(request, "scope"));
+    std::vector<SqlRow> rows;
+    std::vector<std::string> scopes;
+    bool widens = false;
+    std::string error;
+    const bool ok = context.store.Transaction(
+        [&](std::string& failure) {
+            const std::string hash = Sha256Hex(refresh);
+            if (!context.store.Run("SELECT account, credential, client_id, scopes FROM auth_tokens WHERE "
+                                   "refresh_hash = ?1",
+                                   {hash}, &rows, failure))
+                return false;
+            if (rows.empty()) return true;
+            scopes = ScopeWords(SqlText(rows[0][3]));
+            widens = !std::includes(scopes.begin(), scopes.end(), asked.begin(), asked.end());
+            if (widens) return true;  // refused: the refresh token stays usable
+            if (!asked.empty()) scopes = asked;
+            return context.store.Run("UPDATE auth_tokens SET refresh_hash = '' WHERE refresh_hash = ?1",
+                                     {hash}, nullptr, failure);
+        },
+        error);
+    if (!ok) return answer.Text(500, error);
+    if (rows.empty()) return Refuse(answer, 401, "invalid_grant");
+    if (widens) return Refuse(answer, 400, "invalid_scope");
+    const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
+    if (account == nullptr) return answer.Text(500, "the tokens could not be read");
+    IssueToken(context, *account, SqlText(rows[0][1]), SqlText(rows[0][2]), scopes, false, answer);
 }
+
+void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    const std::string grant = RequestField(request, "grant_type");
+    if (grant == "refresh_token") return RefreshGrant(context, request, answer);
+    if (grant != "password") return Refuse(answer, 400, "unsupported_grant_type");
+    const std::string credential = RequestField(request, "username");
+    std::string type;
+    if (!SplitCredential(credential, type)) return Refuse(answer, 400, "invalid_request");
+    const int64_t account = AccountFor(context.store, context.clock, credential,
+                                       RequestField(request, "password"), type == kDeviceType);
+    if (account < 0) return answer.Text(500, "the accounts could not be read");
+    if (account == 0) return Refuse(answer, 401, "invalid_grant");
+    IssueToken(context, account, credential, RequestField(request, "client_id"),
+               ScopeWords(RequestField(request, "scope")), RequestField(request, "access_token_only") == "1",
+               answer);
+}
+
+}  // namespace
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
     return Hex(digest, length);
+}
+
+bool SplitCredential(const std::string& credential, std::string& type) {
+    const std::size_t colon = credential.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == credential.size()) return false;
+    type = credential.substr(0, colon);
+    return true;
+}
+
+std::string RandomHex(std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    if (RAND_bytes(bytes.data(), static_cast<int>(length)) != 1) return {};
+    return Hex(bytes.data(), length);
 }
 
 std::string RequestField(const RouteRequest& request, const std::string& name) {
@@ -257,7 +302,7 @@ bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const
 }
 
 std::vector<SchemaStep> AuthSchema() {
-    return {
+    std::vector<SchemaStep> steps = {
         {2500, "auth accounts",
          "CREATE TABLE auth_accounts(id INTEGER PRIMARY KEY AUTOINCREMENT, created_ms INTEGER NOT NULL);"
          "CREATE TABLE auth_credentials(credential TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES "
@@ -268,6 +313,8 @@ std::vector<SchemaStep> AuthSchema() {
          "NOT NULL, client_id TEXT NOT NULL, scopes TEXT NOT NULL, refresh_hash TEXT NOT NULL, expires_ms "
          "INTEGER NOT NULL);"},
     };
+    for (SchemaStep& step : AuthAccountSchema()) steps.push_back(std::move(step));
+    return steps;
 }
 
 void AddAuthRoutes(Router& router, ServerContext& context) {
@@ -282,6 +329,8 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
                    if (account == 0) return Refuse(answer, 401, "invalid_grant");
                    answer.Json(200, Json::Value(Json::objectValue));
                });
+    // After "/authorize": its "/{credential}" routes take any other single segment.
+    AddAuthAccountRoutes(router, context);
 
     router.Add(
         "PUT", "/accounts/{credential}", kControlListener,

@@ -4,7 +4,8 @@
 // writes it, e.g. "iphone:ABEiM0RV..."), each with a salted PBKDF2 hash of its
 // password, never the password. An access token is 32 random bytes as hex;
 // the server keeps only its SHA-256, with the account, the credential it was
-// issued to, its scopes and its expiry (8 hours on the server's clock).
+// issued to, its scopes and its expiry (8 hours on the server's clock), and
+// the SHA-256 of the refresh token issued with it (emptied by its one use).
 
 #include <cstdint>
 #include <string>
@@ -44,10 +45,20 @@ void Refuse(Answer& answer, int status, const std::string& error);
 std::string HashPassword(const std::string& password);
 // Whether `password` hashes to `stored` (compared in constant time).
 bool VerifyPassword(const std::string& password, const std::string& stored);
+// SHA-256 of `text` as hex: how tokens and refresh tokens are kept.
+std::string Sha256Hex(const std::string& text);
+// "type:user" with both parts present; `type` gets the part before the first ':'.
+bool SplitCredential(const std::string& credential, std::string& type);
+
 // `length` random bytes from the system's source as hex (a token, a
 // session id); empty when no random bytes could be had.
 std::string RandomHex(std::size_t length);
-// The SHA-256 of `text` as hex: what the server keeps of a token.
-std::string Sha256Hex(const std::string& text);
+
+// The account routes of the authentication service beside the grants
+// (AuthAccounts.cpp): accounts and their credentials, devices, grants,
+// aliases, approvals and the token encryption. AuthSchema and AddAuthRoutes
+// include them.
+std::vector<SchemaStep> AuthAccountSchema();
+void AddAuthAccountRoutes(Router& router, ServerContext& context);
 
 }  // namespace larkserver

@@ -54,18 +54,50 @@ void AddBlobRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> FileSchema();
 void AddFileRoutes(Router& router, ServerContext& context);
 
-// The authentication service (Auth.cpp; its accounts, tokens and the token
-// check of the other services' routes in Auth.h). Steps 2500-2599.
+// The authentication service (Auth.cpp, its account routes in AuthAccounts.cpp; its accounts,
+// tokens and the token check of the other services' routes in Auth.h). Steps 2500-2599 and
+// 2600-2699. SCOPE below: the scope the token ("access_token") must hold (401, 403 as
+// CheckAccessToken answers); a route acts for the token's account.
 //   POST /authorize  (https) form: client_id, username "TYPE:USER", password, grant_type=password,
 //     scope (words joined by spaces), device_id, [for_username, for_credential_type],
 //     [access_token_only=1] -> {"access_token","token_type","refresh_token","expires_in"}, or with
 //     access_token_only=1 the bare token as text; 401 for an unknown credential or a wrong password
 //     (an unknown "iphone:..." credential gets its account, with this password); 400 for another
 //     grant_type or a username that is not "TYPE:USER"
+//   POST /authorize  (https) form: grant_type=refresh_token, refresh_token, [scope] -> the same JSON
+//     for the account, credential and scopes of the token the refresh token came with ("scope" may
+//     name fewer: 400 for one more); a refresh token works once (401 after, and for an unknown one)
 //   GET /{TYPE:USER}/authenticate?password=P&client_id=C  (https) -> 200 {} or 401
+//   POST /{TYPE:USER}  (https) form: password, [contact_address], [language] -> {} and a new account
+//     holding the credential; 409 when it exists, 400 without password
+//   POST /{TYPE:USER}/password  (https) -> {}, the reset request kept (no mail); 404 for an unknown one
+//   POST /me/credentials/{TYPE:USER}  (https, auth_credentials) form: [password], [contact_address]
+//     -> {}; 404 unless the account holds the credential, 400 with neither field
+//   POST /users/me/credentials  (https, auth) form: credential "TYPE:USER", password, if_exists
+//     ("fail" or empty, "merge") -> {}: a new credential joins the account with this password; one
+//     held elsewhere needs its password (401), then "fail" gives 409 and "merge" moves it here (its
+//     tokens end); 400 for another if_exists
+//   POST /users/me/credentials/{TYPE:USER}/unlink  (https, auth) form: [credential] (the same) -> {};
+//     the credential and its tokens go; 404 unless the account holds it, 409 for its last one
+//   POST /me/permissions  (https, auth) form: username, credential_type (a type's name), scope -> {};
+//     the account's grant of scope to "credential_type:username", replacing the earlier one
+//   POST /devices/mydevice  (https, auth) form: [model], [carrier], [country], [language] -> {}; the
+//     account's device, replacing the earlier one
+//   POST /encrypt_token  (https, any scope) form: [nonce] -> 32 bytes: HMAC-SHA256 over the token, a
+//     zero byte and the nonce under the data folder's key (made at its first use)
+//   POST /games/mygame/alias  (https, auth) -> the account's alias as text (12 hex digits, made once)
+//   GET /games/mygame/alias  (https, auth) -> the account's alias; 404 before one was made
+//   GET /games/mygame/alias/{ALIAS}  (https, auth) -> the first credential by name of the account
+//     the alias names; 404 for an unknown one
+//   GET /users/me/approvals/{TYPE}/set?granted=True|False  (https, approval_grant) -> {}, kept per
+//     account and type; 400 for another "granted"
+//   POST /users/me/approvals/{TYPE}/request  (https, approval_mail) form: recipient -> {}, kept (no
+//     mail); 400 without recipient
+//   GET /users/me  (https, auth) -> {"credentials":["TYPE:USER",...]} of the account, by name
 // Control:
 //   PUT /accounts/{TYPE:USER} {"password":"..."}  makes the credential on a new account, or gives an
 //     existing one this password -> {"account":N}
+//   GET /password_resets -> {"requests":[{"credential","requested_ms"}]}, oldest first
 std::vector<SchemaStep> AuthSchema();
 void AddAuthRoutes(Router& router, ServerContext& context);
 

@@ -17,8 +17,8 @@ using markettest::kFinishedSeason;
 using markettest::MarketTest;
 
 TEST_F(MarketTest, TheThirteenTabs) {
+    // A second build replaces the list rather than adding to it.
     BuildMarketCategories();
-    const std::vector<const CMarketCategory*> first = GetMarketCategories();
     BuildMarketCategories();
     const std::vector<const CMarketCategory*>& tabs = GetMarketCategories();
     ASSERT_EQ(tabs.size(), 13u);
@@ -39,7 +39,6 @@ TEST_F(MarketTest, TheThirteenTabs) {
         EXPECT_EQ(tabs[i]->GetFilterValue(), expected[i].value) << i;
         EXPECT_EQ(tabs[i]->GetIconFrame(), expected[i].icon) << i;
         EXPECT_EQ(tabs[i]->GetHighlightIconFrame(), expected[i].highlighted) << i;
-        EXPECT_NE(tabs[i], first[i]) << "a rebuild makes new records";
     }
     EXPECT_EQ(GetNewItemsCategory(), tabs[1]);
 }

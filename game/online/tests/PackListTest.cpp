@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "datarecords/entities/SeasonCalendar.h"
 #include "game/online/PackList.h"
 #include "game/online/PackManager.h"
 #include "game/online/testing/PackTestSupport.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -78,6 +82,33 @@ TEST(PackListTest, APackIsValidInstalledEnabledAndBeforeItsEndDate) {
         EXPECT_EQ(pack.IsValid(), c.valid) << c.end.year << "-" << c.end.month << "-" << c.end.day;
     }
     Pack::SetTodaySource(nullptr);
+}
+
+// Pack expiry and the seasons read "today" from the session's clock (a
+// headless run's virtual clock, --start-time), never from the host's date.
+std::int64_t g_sessionMillis = 0;
+std::int64_t SessionClock() {
+    return g_sessionMillis;
+}
+
+TEST(PackListTest, TodayIsTheSessionClocksLocalDay) {
+    kesto::SystemImpl::SetTimeSource(&SessionClock);
+    for (const std::int64_t millis :
+         {1940932800000LL, 1330516800000LL}) {  // noon UTC, 2031-07-04 and 2012-02-29
+        g_sessionMillis = millis;
+        const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const PackDate pack = Pack::Today();
+        EXPECT_EQ(pack.year, local.tm_year + 1900) << millis;
+        EXPECT_EQ(pack.month, local.tm_mon + 1) << millis;
+        EXPECT_EQ(pack.day, local.tm_mday) << millis;
+        const SCalendarDate season = CSeasonCalendar::Today();
+        EXPECT_EQ(season.Year, local.tm_year + 1900) << millis;
+        EXPECT_EQ(season.Month, local.tm_mon) << millis;
+        EXPECT_EQ(season.Day, local.tm_mday) << millis;
+    }
+    kesto::SystemImpl::SetTimeSource(nullptr);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestServices.h"
-#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/CrmPointcuts.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"

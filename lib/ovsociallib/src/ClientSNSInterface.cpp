@@ -9,6 +9,7 @@
 
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/Log.h"
 
@@ -38,7 +39,7 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
     &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
     nullptr,                    // Game Center
-    nullptr,                    // the community network
+    &Make<OVLiveSNSWrapper>,    // the community network
     nullptr,                    // Twitter
     nullptr,                    // e-mail phone book
     nullptr,                    // number phone book

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/ovsociallib/src/SocialFiles.h"
+#include "lib/ovsociallib/src/ovlive/OVLiveOVSocialLib.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
 #include "webtools/Log.h"
@@ -52,18 +53,26 @@ bool ClientSocialLibrary::IsNetworkSupported(int network) const {
     return m_client->isSNSSupported(network) && m_client->isSNSInitialized(network);
 }
 
+OVWTServerConfig* ClientSocialLibrary::ServerConfig() {
+    return m_community == nullptr ? nullptr : m_community->getServerConfig();
+}
+
 void ClientSocialLibrary::CreateCommunityAdapter() {
-    if (m_serverConfig != nullptr) return;
-    std::string version = LastSetting(m_shippedSettings, "GameVer");
-    if (version.empty()) version = "1.0.0";
-    m_serverConfig = std::make_unique<OVWTServerConfig>(Context(), version.c_str(), 0);
+    if (m_community != nullptr) return;
+    if (OVLiveOVSocialLib::HasInstance()) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: another community client exists: none made");
+        return;
+    }
+    m_community = std::make_unique<OVLiveOVSocialLib>(
+        OVLiveOVSocialLib::Environment{*m_client, *m_manager, m_config, m_communitySettings});
+    m_community->createServerConfig();
     // The last run's configuration answers until this run's arrives; it does
     // not count as loaded, so the server is still asked.
     std::string path = m_communitySettings.savedConfigPath;
     if (path.empty()) getDocumentsPath(path, OVWTServerConfig::kSavedFile);
     std::map<std::string, std::string> saved;
     int year = 0, day = 0;
-    if (OVWTServerConfig::ReadSavedFile(path, m_serverConfig->GetUrl(), saved, year, day) &&
+    if (OVWTServerConfig::ReadSavedFile(path, ServerConfig()->GetUrl(), saved, year, day) &&
         OVWTServerConfig::HasRequiredEntries(saved)) {
         m_saved = std::move(saved);
         ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the saved community configuration stands in");

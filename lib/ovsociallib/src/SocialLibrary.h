@@ -15,6 +15,7 @@
 
 namespace sociallib {
 
+class OVLiveOVSocialLib;
 class OVWTServerConfig;
 
 class ISocialLibrary {
@@ -54,8 +55,10 @@ public:
     // Queues the network's INIT request.
     void InitNetwork(int network) override;
     bool IsNetworkSupported(int network) const override;
-    // Makes the community server's configuration (from "oconf.bar") and reads
-    // the configuration saved by an earlier run.
+    // Makes the community-service client (the process's one, which the
+    // community network's adapter serves through) with its server
+    // configuration (from "oconf.bar"), and reads the configuration saved by
+    // an earlier run.
     void CreateCommunityAdapter() override;
     // The configuration's entries; until a configuration is loaded, a
     // complete saved one answers. False when the entry is absent or empty.
@@ -69,7 +72,8 @@ public:
     OVWTManager& CommunityManager() { return *m_manager; }
     CommunityConfig& CommunityConfiguration() { return m_config; }
     // Null until CreateCommunityAdapter.
-    OVWTServerConfig* ServerConfig() { return m_serverConfig.get(); }
+    OVLiveOVSocialLib* Community() { return m_community.get(); }
+    OVWTServerConfig* ServerConfig();
     CommunityContext Context();
 
 private:
@@ -81,8 +85,9 @@ private:
     NullCommunityClient m_nullClient;
     std::map<std::string, std::string> m_saved;  // a complete saved configuration, else empty
     mutable std::map<std::string, std::string> m_reported;
-    // The manager hands "606" to components still waiting: it goes before them.
-    std::unique_ptr<OVWTServerConfig> m_serverConfig;
+    // The manager hands "606" to components still waiting: it goes before
+    // them (the community client owns them), after the client interface.
+    std::unique_ptr<OVLiveOVSocialLib> m_community;
     std::unique_ptr<OVWTManager> m_manager;
     std::unique_ptr<ClientSNSInterface> m_client;
 };

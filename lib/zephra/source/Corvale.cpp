@@ -215,10 +215,7 @@ int Corvale::Authenticate(const std::string& userName, const std::string& passwo
                           const ZephraRequest* bound) {
     auto* request = new ServiceRequest(bound);
     request->operationCode = kAuthenticateCode;
-    request->url = "https://" + GetHost();
-    AppendParam(request->url, "/", CredentialsToString(credentialType));
-    AppendParam(request->url, ":", userName);
-    request->url += "/authenticate";
+    request->url = "https://" + GetHost() + CredentialPath(credentialType, userName) + "/authenticate";
     AppendParam(request->parameters, "password=", password);
     AppendParam(request->parameters, "&client_id=", GetClientId());
     return SendRequestNoBody(request);

@@ -1,7 +1,10 @@
 #pragma once
 // The authentication service's manager: the password grant ("/authorize")
 // behind every access token, with the token cache that authorizations go
-// through, and the credential check ("/TYPE:USER/authenticate").
+// through, the credential check ("/TYPE:USER/authenticate"), and one call
+// for each of the service's other requests: accounts and credentials, the
+// device, grants, aliases, approvals, the account record, the refresh grant
+// and the token encryption (CorvaleAccounts.cpp).
 //
 // The cache keeps one record per credential type: the access token, its
 // type, the refresh token, the approvals and the scopes obtained, each with
@@ -37,7 +40,22 @@ public:
     enum : int {
         kAuthorizeCode = 2502,
         kRequestAccessTokenCode = 2503,
+        kGetUserInfoCode = 2507,
         kAuthenticateCode = 2508,
+        kRegisterDeviceCode = 2509,
+        kCreateAccountCode = 2511,
+        kChangePasswordCode = 2512,
+        kChangeContactAddressCode = 2513,
+        kResetPasswordCode = 2514,
+        kLinkCredentialCode = 2515,
+        kUnlinkCredentialCode = 2516,
+        kSetPermissionsCode = 2517,
+        kEncryptTokenCode = 2518,
+        kRefreshAccessTokenCode = 2520,
+        kCreateAliasCode = 2521,
+        kGetAliasCode = 2522,
+        kSetApprovalCode = 2523,
+        kRequestApprovalCode = 2524,
         kNoRecord = 404,
         kNotJson = -12,
     };
@@ -90,6 +108,65 @@ public:
     // Whether the service accepts this login: 0, or its status.
     int Authenticate(const std::string& userName, const std::string& password, int credentialType,
                      const ZephraRequest* bound = nullptr);
+
+    // The service's other requests; each answers its status (0, the HTTP
+    // status, 606, a transfer code). Paths name a credential as
+    // "/TYPE:USER", both parts URL-encoded, an empty one left out with its
+    // separator. Fields are sent in the order given, empty ones left out.
+    //
+    // POST /devices/mydevice: access_token, model, carrier, country, language.
+    int RegisterDevice(const std::string& token, const std::string& model, const std::string& carrier,
+                       const std::string& country, const std::string& language,
+                       const ZephraRequest* bound = nullptr);
+    // POST /TYPE:USER: password, contact_address, language.
+    int CreateAccount(const std::string& userName, int credentialType, const std::string& password,
+                      const std::string& contactAddress, const std::string& language,
+                      const ZephraRequest* bound = nullptr);
+    // POST /me/credentials/TYPE:USER: access_token, password, contact_address;
+    // tagged 2512 with a password, else 2513. `unused` is sent nowhere.
+    int UpdateCredential(const std::string& userName, int credentialType, const std::string& token,
+                         const std::string& password, const std::string& contactAddress,
+                         const std::string& unused, const ZephraRequest* bound = nullptr);
+    // POST /TYPE:USER/password, no fields.
+    int ResetPassword(const std::string& userName, int credentialType, const ZephraRequest* bound = nullptr);
+    // POST /users/me/credentials: credential ("TYPE:USER" as one value),
+    // password, access_token, if_exists.
+    int LinkCredential(const std::string& userName, const std::string& password, int credentialType,
+                       const std::string& token, const std::string& ifExists,
+                       const ZephraRequest* bound = nullptr);
+    // POST /users/me/credentials/TYPE:USER/unlink: credential, access_token.
+    int UnlinkCredential(int credentialType, const std::string& userName, const std::string& token,
+                         const ZephraRequest* bound = nullptr);
+    // POST /me/permissions: username, access_token, credential_type (the
+    // type's name), scope.
+    int SetPermissions(const std::string& userName, int credentialType, const std::string& token,
+                       const std::string& scope, const ZephraRequest* bound = nullptr);
+    // POST /encrypt_token: access_token, nonce; the body as a block from the
+    // C heap the caller frees.
+    int EncryptToken(const std::string& token, const std::string& nonce, char** bytes, std::int32_t* length,
+                     const ZephraRequest* bound = nullptr);
+    // POST /authorize: grant_type, refresh_token, scope; the answer text (an
+    // HTTP error's status in decimal).
+    int RefreshAccessToken(std::string& out, const std::string& grantType, const std::string& refreshToken,
+                           const std::string& scope, const ZephraRequest* bound = nullptr);
+    // POST /games/mygame/alias: access_token; the answer text.
+    int CreateAlias(std::string& out, const std::string& token, const ZephraRequest* bound = nullptr);
+    // GET /games/mygame/alias/ALIAS (the alias URL-encoded; both left out
+    // when empty): access_token; the answer text.
+    int GetAlias(std::string& out, const std::string& alias, const std::string& token,
+                 const ZephraRequest* bound = nullptr);
+    // GET /users/me/approvals/TYPE/set: access_token, granted=False.
+    int SetApproval(const std::string& token, const std::string& approvalType,
+                    const ZephraRequest* bound = nullptr);
+    // POST /users/me/approvals/TYPE/request: access_token, recipient.
+    int RequestApproval(const std::string& token, const std::string& recipient,
+                        const std::string& approvalType, const ZephraRequest* bound = nullptr);
+    // GET /users/me: access_token; the body as a block from the C heap.
+    int GetUserInfo(char** bytes, std::int32_t* length, const std::string& token,
+                    const ZephraRequest* bound = nullptr);
+
+    // "/TYPE:USER" as the paths name a credential.
+    static std::string CredentialPath(int credentialType, const std::string& userName);
 
     // What an authorization asks for, with the type's record (null: none):
     // `list` and `text` get the scope text's words (split at single spaces,

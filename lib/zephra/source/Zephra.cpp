@@ -408,6 +408,13 @@ void Zephra::SetLogin(const LoginCredentials_struct& login) {
     m_credentialLock.Unlock();
 }
 
+void Zephra::SetLoginPassword(int credentialType, const std::string& password) {
+    m_credentialLock.Lock();
+    if (const auto entry = m_logins.find(credentialType); entry != m_logins.end())
+        entry->second.password = password;
+    m_credentialLock.Unlock();
+}
+
 void Zephra::RemoveLogin(int credentialType) {
     m_credentialLock.Lock();
     m_logins.erase(credentialType);
@@ -509,6 +516,51 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
             break;
         case Zephra_Corvale::kAuthenticate:
             result = m_corvale->Authenticate(request);
+            break;
+        case Zephra_Corvale::kRequestAccessToken:
+            result = m_corvale->RequestAccessToken(request);
+            break;
+        case Zephra_Corvale::kRegisterDevice:
+            result = m_corvale->RegisterDevice(request);
+            break;
+        case Zephra_Corvale::kCreateAccount:
+            result = m_corvale->CreateAccount(request);
+            break;
+        case Zephra_Corvale::kChangePassword:
+            result = m_corvale->ChangePassword(request);
+            break;
+        case Zephra_Corvale::kChangeContactAddress:
+            result = m_corvale->ChangeContactAddress(request);
+            break;
+        case Zephra_Corvale::kResetPassword:
+            result = m_corvale->ResetPassword(request);
+            break;
+        case Zephra_Corvale::kLinkCredential:
+            result = m_corvale->LinkCredential(request);
+            break;
+        case Zephra_Corvale::kUnlinkCredential:
+            result = m_corvale->UnlinkCredential(request);
+            break;
+        case Zephra_Corvale::kSetPermissions:
+            result = m_corvale->SetPermissions(request);
+            break;
+        case Zephra_Corvale::kEncryptToken:
+            result = m_corvale->EncryptToken(request);
+            break;
+        case Zephra_Corvale::kRefreshAccessToken:
+            result = m_corvale->RefreshAccessToken(request);
+            break;
+        case Zephra_Corvale::kCreateAlias:
+            result = m_corvale->CreateAlias(request);
+            break;
+        case Zephra_Corvale::kGetAlias:
+            result = m_corvale->GetAlias(request);
+            break;
+        case Zephra_Corvale::kSetApproval:
+            result = m_corvale->SetApproval(request);
+            break;
+        case Zephra_Corvale::kRequestApproval:
+            result = m_corvale->RequestApproval(request);
             break;
         case Zephra_Quorrel::kServerTime:
             result = m_quorrel->GetServerTime(request);
@@ -636,6 +688,95 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
             result = m_corvale->Authenticate(
                 TextParameter(parameters, "username"), TextParameter(parameters, "password"),
                 IntParameter(parameters, "credentialType", -1), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kRequestAccessToken:
+            result = m_corvale->RequestAccessToken(task->outputText, TextParameter(parameters, "scope"),
+                                                   IntParameter(parameters, "accountType", -1), false,
+                                                   nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kRequestAccessTokenForCredentials:
+            result = m_corvale->RequestAccessTokenForCredentials(
+                task->outputText, TextParameter(parameters, "scope"),
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "username"),
+                TextParameter(parameters, "password"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kGetDistinctAccounts:
+            result = m_corvale->GetDistinctAccounts(task->outputList, false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kGetCredentialConflicts:
+            result = m_corvale->GetCredentialConflicts(
+                IntParameter(parameters, "accountType1", -1), IntParameter(parameters, "accountType2", -1),
+                TextParameter(parameters, "username2"), TextParameter(parameters, "password2"),
+                task->outputList, false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kGetUserInfo:
+            result = m_corvale->GetUserInfo(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "username"),
+                TextParameter(parameters, "password"), task->outputList, false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kRegisterDevice:
+            result = m_corvale->RegisterDevice(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "model"),
+                TextParameter(parameters, "carrier"), TextParameter(parameters, "country"),
+                TextParameter(parameters, "language"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kCreateAccount:
+            result = m_corvale->CreateAccount(
+                TextParameter(parameters, "username"), IntParameter(parameters, "credentialType", -1),
+                TextParameter(parameters, "password"), TextParameter(parameters, "contact_address"),
+                TextParameter(parameters, "language"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kChangePassword:
+            result =
+                m_corvale->ChangePassword(IntParameter(parameters, "accountType", -1),
+                                          TextParameter(parameters, "new_password"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kChangeContactAddress:
+            result = m_corvale->ChangeContactAddress(
+                IntParameter(parameters, "accountType", -1), TextParameter(parameters, "new_contact_address"),
+                TextParameter(parameters, "new_contact_address_type"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kResetPassword:
+            result = m_corvale->ResetPassword(TextParameter(parameters, "username"),
+                                              IntParameter(parameters, "accountType", -1), false, nullptr,
+                                              nullptr);
+            break;
+        case Zephra_Corvale::kLinkCredential:
+            result = m_corvale->LinkCredential(
+                TextParameter(parameters, "username"), TextParameter(parameters, "password"),
+                IntParameter(parameters, "credential_type", -1),
+                IntParameter(parameters, "credentialsToLinkTo", -1), TextParameter(parameters, "if_exists"),
+                false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kUnlinkCredential:
+            result = m_corvale->UnlinkCredential(
+                IntParameter(parameters, "account_type", -1), IntParameter(parameters, "credential_type", -1),
+                TextParameter(parameters, "credential_username"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kSetPermissions:
+            result = m_corvale->SetPermissions(TextParameter(parameters, "username"),
+                                               IntParameter(parameters, "accountType", -1),
+                                               IntParameter(parameters, "credentialsToLinkTo", -1),
+                                               TextParameter(parameters, "scopes"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kEncryptToken:
+            result = m_corvale->EncryptToken(TextParameter(parameters, "token"),
+                                             TextParameter(parameters, "nonce"), task->outputBytes,
+                                             task->outputLength, false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kRefreshAccessToken:
+            result =
+                m_corvale->RefreshAccessToken(task->outputText, TextParameter(parameters, "grant_type"),
+                                              TextParameter(parameters, "refresh_token"),
+                                              TextParameter(parameters, "scope"), false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kCreateAlias:
+            result = m_corvale->CreateAlias(IntParameter(parameters, "accountType", -1), task->outputText,
+                                            false, nullptr, nullptr);
+            break;
+        case Zephra_Corvale::kGetAlias:
+            result = m_corvale->GetAlias(IntParameter(parameters, "accountType", -1), task->outputText,
+                                         TextParameter(parameters, "alias"), false, nullptr, nullptr);
             break;
         case Zephra_Quorrel::kServerTime:
             result = m_quorrel->GetServerTime(task->outputInteger, false, nullptr, nullptr);

@@ -184,6 +184,9 @@ public:
     bool GetLogin(int credentialType, LoginCredentials_struct& login);
     bool HasLogin(int credentialType);
     void SetLogin(const LoginCredentials_struct& login);
+    // A password the service changed becomes the type's stored one (the
+    // login map's; the device credential stays as its identity keeps it).
+    void SetLoginPassword(int credentialType, const std::string& password);
     void RemoveLogin(int credentialType);
     ovwebtools::Mutex& GetCredentialLock() { return m_credentialLock; }
 

@@ -180,12 +180,38 @@ TEST(SystemClock, IsInjectable) {
     EXPECT_GE(SystemImpl::CurrentTimeMillis(), wall);
 }
 
+// The log's threshold for one test.
+struct LogThreshold {
+    explicit LogThreshold(kesto::LogLevel level) { kesto::SetLogThreshold(level); }
+    ~LogThreshold() { kesto::SetLogThreshold(before); }
+    kesto::LogLevel before = kesto::GetLogThreshold();
+};
+
 TEST(DebugPrint, CutsOverlongTextInsteadOfOverflowing) {
-    testing::internal::CaptureStdout();
+    const LogThreshold all(kesto::LogLevel::kDebug);
+    testing::internal::CaptureStderr();
     const std::string big(10000, 'z');
     kesto::DebugPrint("%s|%d", big.c_str(), 7);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.size(), 8191u + 1u);  // cut text plus the line feed
+}
+
+TEST(Log, ShowsTheLinesAtOrAboveItsThreshold) {
+    using kesto::LogLevel;
+    const LogThreshold quiet(LogLevel::kWarning);
+    EXPECT_EQ(kesto::GetLogThreshold(), LogLevel::kWarning);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    kesto::DebugPrint("chatter %d", 1);
+    kesto::SystemImpl::Print("chatter 2");
+    kesto::LogLine(LogLevel::kWarning, "careful");
+    kesto::LogFormat(LogLevel::kError, "broken %s", "file");
+    kesto::SetLogThreshold(LogLevel::kDebug);
+    kesto::LogLine(LogLevel::kDebug, "detail");
+    kesto::SetLogThreshold(LogLevel::kError);
+    kesto::LogLine(LogLevel::kWarning, "hidden");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "careful\nbroken file\ndetail\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the log keeps standard output for the program";
 }
 
 }  // namespace

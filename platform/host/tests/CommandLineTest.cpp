@@ -16,7 +16,9 @@ bool Parse(std::vector<const char*> args, app::HostOptions& options, std::string
 TEST(CommandLine, ReadsEveryFlag) {
     app::HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless",
+    ASSERT_TRUE(Parse({"--help",
+                       "--verbose",
+                       "--headless",
                        "--size",
                        "640x480",
                        "--frames",
@@ -43,6 +45,8 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "mira.b_2-x"},
                       options, error))
         << error;
+    EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.verbose);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
@@ -60,6 +64,8 @@ TEST(CommandLine, ReadsEveryFlag) {
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
+    EXPECT_FALSE(defaults.help);
+    EXPECT_FALSE(defaults.verbose) << "a quiet log";
     EXPECT_FALSE(defaults.headless);
     EXPECT_EQ(defaults.width, 1024);
     EXPECT_EQ(defaults.height, 768);

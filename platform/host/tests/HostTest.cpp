@@ -522,8 +522,9 @@ TEST_F(HostTest, WindowedHostShowsTheFramesInAnXWindow) {
     std::string message;
     ASSERT_EQ(host.Run(message), 0) << message;
     EXPECT_EQ(host.GetFramesRun(), 6);
+    // The last of the frames ends the run through terminate.
     EXPECT_THAT(*log, ElementsAre("Init", "Frame", "Frame", "Pressed 1 10 20", "Frame", "Released 1 10 20",
-                                  "Frame", "Frame", "Frame"));
+                                  "Frame", "Frame", "Frame", "OnTerminate"));
 
     // The X server shows the application's green in the middle of the screen,
     // where the window sits.

@@ -5,11 +5,8 @@
 // component's hooks, and what the components keep is what the server holds.
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,29 +27,12 @@ std::string Or(const char* text) {
     return text == nullptr ? "null" : text;
 }
 
-const char* const kSeed = R"({
-  "users": [
-    {"name": "ann", "password": "pw-ann", "email": "ann@example.org", "country": "DE", "first_name": "Ann",
-     "last_name": "Lee", "female": true, "birthday": "1990-01-02", "reputation": 42, "trophies": 10,
-     "avatar_id": "av-ann", "image_time": "1700", "current_game": "7"},
-    {"name": "bob", "password": "pw-bob", "email": "bob@example.org", "country": "FR", "avatar_id": "av-bob",
-     "image_time": "1800", "current_game": "7", "language": "fr", "state": 2},
-    {"name": "cat", "password": "pw-cat", "country": "IT", "current_game": "9"}
-  ],
-  "friends": [["ann", "bob"], ["ann", "cat"]],
-  "scores": [{"user": "bob", "leaderboard": 1, "t": 1, "score": 1100},
-             {"user": "cat", "leaderboard": 1, "t": 1, "score": 1200}],
-  "avatars": [{"id": "av-ann", "picture": "iVBORw0KGgo="}, {"id": "av-bob", "picture": "AAH+/w=="}]
-})";
-
 class CommunityService : public CommunityFixture {
 protected:
     void SetUp() override {
         CommunityFixture::SetUp();
-        Json::Value seed;
-        std::string error;
-        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        ASSERT_TRUE(reader->parse(kSeed, kSeed + std::strlen(kSeed), &seed, &error)) << error;
+        Json::Value seed = CommunityUsersSeed();
+        AddAvatars(seed, "iVBORw0KGgo=", "AAH+/w==");
         ASSERT_TRUE(server.server.control("POST", "/community/seed", seed)) << server.server.lastError();
         UseCommunityRoute();
     }

@@ -4,6 +4,7 @@
 // pump that runs a manager's updates until something happened.
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "lib/ovsociallib/src/ovlive/Community.h"
@@ -20,6 +22,41 @@
 #include "server/testing/ServerFixture.h"
 
 namespace sociallib_test {
+
+// Three users: ann and bob play game 7, cat plays game 9; ann is friends
+// with both; bob and cat have scores on leaderboard 1. No avatars: each test
+// adds its own pictures (AddAvatars).
+inline Json::Value CommunityUsersSeed() {
+    const std::string seed = R"({
+      "users": [
+        {"name": "ann", "password": "pw-ann", "email": "ann@example.org", "country": "DE", "first_name": "Ann",
+         "last_name": "Lee", "female": true, "birthday": "1990-01-02", "reputation": 42, "trophies": 10,
+         "avatar_id": "av-ann", "image_time": "1700", "current_game": "7"},
+        {"name": "bob", "password": "pw-bob", "email": "bob@example.org", "country": "FR", "avatar_id": "av-bob",
+         "image_time": "1800", "current_game": "7", "language": "fr", "state": 2},
+        {"name": "cat", "password": "pw-cat", "country": "IT", "current_game": "9"}
+      ],
+      "friends": [["ann", "bob"], ["ann", "cat"]],
+      "scores": [{"user": "bob", "leaderboard": 1, "t": 1, "score": 1100},
+                 {"user": "cat", "leaderboard": 1, "t": 1, "score": 1200}]
+    })";
+    Json::Value root;
+    std::string error;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    reader->parse(seed.data(), seed.data() + seed.size(), &root, &error);
+    return root;
+}
+
+// The seed's avatars: ann's picture, then bob's, each in Base64.
+inline void AddAvatars(Json::Value& seed, const std::string& ann, const std::string& bob) {
+    seed["avatars"] = Json::Value(Json::arrayValue);
+    for (const auto& [id, picture] : {std::pair{"av-ann", ann}, std::pair{"av-bob", bob}}) {
+        Json::Value avatar(Json::objectValue);
+        avatar["id"] = id;
+        avatar["picture"] = picture;
+        seed["avatars"].append(avatar);
+    }
+}
 
 // A test's own larkserver and its community routes.
 class CommunityServer {

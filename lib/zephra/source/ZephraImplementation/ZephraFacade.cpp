@@ -132,15 +132,29 @@ int ZephraFacade::GetScopeToken(int credentialType, const std::string& scope, st
 
 int ZephraFacade::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
                             void* callerData, char** body, std::int32_t* length) {
+    return QueueTask(operationCode, std::move(parameters), callback, callerData,
+                     TaskOutputs{.bytes = body, .length = length});
+}
+
+int ZephraFacade::QueueTask(int operationCode, Json::Value parameters, OperationCallback callback,
+                            void* callerData, const TaskOutputs& outputs) {
     auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
     task->parameters = std::move(parameters);
-    task->outputBytes = body;
-    task->outputLength = length;
+    task->outputList = outputs.list;
+    task->outputText = outputs.text;
+    task->outputBytes = outputs.bytes;
+    task->outputLength = outputs.length;
     return QueueTask(task);
 }
 
 int ZephraFacade::QueueTask(AsyncRequestImpl* task) {
     return m_client.GetThreadManager().PushTask(task);
+}
+
+Json::Value ZephraFacade::TaskParameters(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+    Json::Value parameters(Json::objectValue);
+    for (const auto& [name, value] : members) parameters[name] = value;
+    return parameters;
 }
 
 int ZephraFacade::Store(ZephraRequest* request, int result) {

@@ -35,6 +35,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/zephra/source/BaseServiceManager.h"
 #include "lib/zephra/source/OperationCallback.h"
@@ -42,6 +44,7 @@
 
 namespace zephra {
 
+class BaseJSONServiceResponse;
 class Zephra;
 class ZephraRequest;
 struct AsyncRequestImpl;
@@ -121,13 +124,24 @@ protected:
     // BeginRequestStyle, then the start step (its failure stored).
     bool BeginRequest(ZephraRequest* request, int operationCode, std::initializer_list<Parameter> parameters,
                       int& result);
+    // The caller's output objects a queued operation writes.
+    struct TaskOutputs {
+        std::vector<BaseJSONServiceResponse>* list = nullptr;
+        std::string* text = nullptr;
+        char** bytes = nullptr;
+        std::int32_t* length = nullptr;
+    };
     // Queues an argument-style operation: its arguments under the request
     // style's names, and the caller's body and length outputs when it reads.
     int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData,
                   char** body = nullptr, std::int32_t* length = nullptr);
+    int QueueTask(int operationCode, Json::Value parameters, OperationCallback callback, void* callerData,
+                  const TaskOutputs& outputs);
     // Queues a task made by the operation (other outputs, the caller's
     // bytes); the pool owns `task` from here.
     int QueueTask(AsyncRequestImpl* task);
+    // A queued operation's parameters: one member per argument.
+    static Json::Value TaskParameters(std::initializer_list<std::pair<const char*, Json::Value>> members);
     // The result stored on the request, and returned.
     static int Store(ZephraRequest* request, int result);
     // A body from the C heap as the request's bytes (freed), and `status`

@@ -17,12 +17,6 @@ namespace {
 constexpr int kInvalid = Bramholt::kInvalidArgument;
 constexpr int kNoManager = -1;
 
-Json::Value Parameters(std::initializer_list<std::pair<const char*, Json::Value>> members) {
-    Json::Value parameters(Json::objectValue);
-    for (const auto& [name, value] : members) parameters[name] = value;
-    return parameters;
-}
-
 }  // namespace
 
 Zephra_Bramholt::Zephra_Bramholt(Zephra& client) : ZephraFacade(client, kStorageService) {}
@@ -161,12 +155,12 @@ int Zephra_Bramholt::WriteData(int operationCode, const std::string& key, const 
     const int loggedIn = m_client.IsLoggedIn(credentialType);
     if (loggedIn != 0) return loggedIn;
     if (async) {
-        Json::Value parameters = Parameters({{"key", key},
-                                             {"data", data},
-                                             {"accountType", credentialType},
-                                             {"forCredentials", forCredentials},
-                                             {"forUsername", forUsername},
-                                             {"visibility", visibility}});
+        Json::Value parameters = TaskParameters({{"key", key},
+                                                 {"data", data},
+                                                 {"accountType", credentialType},
+                                                 {"forCredentials", forCredentials},
+                                                 {"forUsername", forUsername},
+                                                 {"visibility", visibility}});
         if (operationCode == kSetDataWithETag) parameters["Etag"] = etag;
         return QueueTask(operationCode, std::move(parameters), callback, callerData);
     }
@@ -184,7 +178,7 @@ int Zephra_Bramholt::GetData(const std::string& key, const std::string& accessTo
     if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
     if (key.empty() || body == nullptr || length == nullptr) return kInvalid;
     if (async)
-        return QueueTask(kGetData, Parameters({{"key", key}, {"corvaleToken", accessToken}}), callback,
+        return QueueTask(kGetData, TaskParameters({{"key", key}, {"corvaleToken", accessToken}}), callback,
                          callerData, body, length);
     // The caller's token: no login, no authorization.
     const int started = StartService();
@@ -220,10 +214,10 @@ int Zephra_Bramholt::ReadData(int operationCode, const std::string& key, const s
     const int loggedIn = m_client.IsLoggedIn(credentialType);
     if (loggedIn != 0) return loggedIn;
     if (async) {
-        Json::Value parameters = Parameters({{"key", key},
-                                             {"accountType", credentialType},
-                                             {"forUsername", forUsername},
-                                             {"forCredentials", forCredentials}});
+        Json::Value parameters = TaskParameters({{"key", key},
+                                                 {"accountType", credentialType},
+                                                 {"forUsername", forUsername},
+                                                 {"forCredentials", forCredentials}});
         if (operationCode == kGetDataWithETag) parameters["Etag"] = etag;
         return QueueTask(operationCode, std::move(parameters), callback, callerData, body, length);
     }
@@ -242,8 +236,8 @@ int Zephra_Bramholt::DeleteData(const std::string& key, int credentialType, bool
     const int loggedIn = m_client.IsLoggedIn(credentialType);
     if (loggedIn != 0) return loggedIn;
     if (async)
-        return QueueTask(kDeleteData, Parameters({{"accountType", credentialType}, {"key", key}}), callback,
-                         callerData);
+        return QueueTask(kDeleteData, TaskParameters({{"accountType", credentialType}, {"key", key}}),
+                         callback, callerData);
     std::string token;
     const int tokened = GetScopeToken(credentialType, kScope, token);
     if (tokened != 0) return tokened;

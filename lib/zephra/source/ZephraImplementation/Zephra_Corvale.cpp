@@ -72,24 +72,69 @@ int Zephra_Corvale::Login(int credentialType, const std::string& userName, const
     return result;
 }
 
-int Zephra_Corvale::Authorize(ZephraRequest* request) {
-    int begun = 0;
-    if (!BeginRequest(request, kAuthorize,
+bool Zephra_Corvale::BeginAuthorization(ZephraRequest* request, int operationCode,
+                                        Zephra::LoginCredentials_struct& login, std::string& forUserName,
+                                        int& forCredentialType, int& result) {
+    if (!BeginRequest(request, operationCode,
                       {{"accountType", Json::intValue, true},
                        {"scope", Json::stringValue, true},
                        {"for_username", Json::stringValue, false},
                        {"for_credential_type", Json::intValue, false}},
-                      begun))
-        return begun;
+                      result))
+        return false;
     const int type = request->GetParameter("accountType").asInt();
-    const int loggedIn = m_client.IsLoggedIn(type);
-    if (loggedIn != 0) return Store(request, loggedIn);
+    result = m_client.IsLoggedIn(type);
+    // Logged out since the check: the same code.
+    if (result == 0 && !m_client.GetLogin(type, login)) result = Zephra::kNotLoggedIn;
+    if (result != 0) {
+        Store(request, result);
+        return false;
+    }
     const Json::Value forUser = request->GetParameter("for_username");
     const Json::Value forType = request->GetParameter("for_credential_type");
-    return Store(request,
-                 AuthorizeType(type, request->GetParameter("scope").asString(),
-                               forUser.isNull() ? std::string() : forUser.asString(),
-                               forType.isNull() ? BaseServiceManager::kDevice : forType.asInt(), request));
+    forUserName = forUser.isNull() ? std::string() : forUser.asString();
+    forCredentialType = forType.isNull() ? BaseServiceManager::kDevice : forType.asInt();
+    return true;
+}
+
+int Zephra_Corvale::Authorize(ZephraRequest* request) {
+    Zephra::LoginCredentials_struct login;
+    std::string forUser;
+    int forType = 0;
+    int result = 0;
+    if (!BeginAuthorization(request, kAuthorize, login, forUser, forType, result)) return result;
+    Corvale* manager = GetCorvale();
+    if (manager == nullptr) return Store(request, -1);
+    return Store(request, manager->Authorize(login.userName, login.password, login.credentialType,
+                                             request->GetParameter("scope").asString(),
+                                             m_client.GetDeviceTexts()[kDeviceDescription], false, forUser,
+                                             forType, request));
+}
+
+int Zephra_Corvale::WithRequestToken(ZephraRequest* request, const char* scope, const ManagerCall& call) {
+    std::string token;
+    const int tokened = GetRequestToken(request, scope, token);
+    if (tokened != 0) return Store(request, tokened);
+    Corvale* manager = GetCorvale();
+    if (manager == nullptr) return Store(request, -1);
+    return Store(request, call(*manager, token));
+}
+
+int Zephra_Corvale::WithScopeToken(int credentialType, const char* scope, const ManagerCall& call) {
+    std::string token;
+    const int tokened = GetScopeToken(credentialType, scope, token);
+    if (tokened != 0) return tokened;
+    Corvale* manager = GetCorvale();
+    if (manager == nullptr) return -1;
+    return call(*manager, token);
+}
+
+int Zephra_Corvale::WithManager(const ManagerCall& call) {
+    const int started = StartService();
+    if (started != 0) return started;
+    Corvale* manager = GetCorvale();
+    if (manager == nullptr) return -1;
+    return call(*manager, std::string());
 }
 
 int Zephra_Corvale::Authorize(const std::string& scope, int credentialType, bool async,

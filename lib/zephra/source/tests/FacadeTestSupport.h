@@ -2,10 +2,10 @@
 // What the facade tests share: a larkserver of the test's own, client
 // settings over it (a fixed device identity, a device provider with a fixed
 // install id, the test's clock, a short tick), callbacks that record what
-// they got, the wait for a queued request-style operation, and the check
-// every test ends with: no request the server saw carries the token
-// accessor's error texts; and the same with a client initialised for each
-// test.
+// they got, the client's log lines, the wait for a queued request-style
+// operation, and the check every test ends with: no request the server saw
+// carries the token accessor's error texts; and the same with a client
+// initialised for each test.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "lib/zephra/source/Log.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraRequest.h"
+#include "lib/zephra/source/tests/LogCapture.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
 
@@ -95,39 +96,6 @@ inline int RunTask(Callbacks& calls, const std::function<int(zephra::OperationCa
     if (!WaitFor([&] { return calls.Count() > before; })) return -1000;
     return calls.Calls()[before].result;
 }
-
-// The client's log lines while it lives, at every level.
-class LogCapture {
-public:
-    LogCapture() {
-        zephra::SetLogThreshold(5);
-        zephra::SetLogSink(&LogCapture::Keep);
-    }
-    ~LogCapture() {
-        zephra::SetLogSink(nullptr);
-        zephra::SetLogThreshold(0);
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().clear();
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(Lock());
-        return Kept();
-    }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::string>& Kept() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Keep(const std::string& line) {
-        std::lock_guard<std::mutex> lock(Lock());
-        Kept().push_back(line);
-    }
-};
 
 // Hands `request`, marked asynchronous, to a request-style operation and
 // waits (10 s at most) for its completion: the result it saw, or the code of
