@@ -23,6 +23,9 @@ std::vector<SchemaStep> SchemaSteps() {
 }
 
 void AddRoutes(Router& router, ServerContext& context) {
+    // Before the authentication service: its "POST /{TYPE:USER}" would take
+    // the acknowledgement's "/get_last_sent_package_id.php".
+    AddTrackingRoutes(router, context);
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
@@ -36,7 +39,6 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAssetRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
-    AddTrackingRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "lib/ovot/src/TrackingConnection.h"
-#include "lib/ovot/src/tests/ClientFixture.h"
-#include "server/testing/ServerFixture.h"
-#include "webtools/OvWebTools.h"
+#include "lib/ovot/src/tests/ServerClientFixture.h"
 
 namespace {
 
@@ -21,18 +19,11 @@ constexpr const char* kDevice = R"({"ogid":7,"proto_ver":"3","udid":"u"})";
 constexpr const char* kPackage =
     R"({"anon_id":"","events":[{"type":700,"data":{"n":1}}],"ogid":7,"pkg_id":"96 | 1400000000","udid":"u"})";
 
-class TrackingConnectionTest : public ovot_test::ClientTest {
+class TrackingConnectionTest : public ovot_test::ServerClientTest {
 protected:
     void SetUp() override {
-        ClientTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.lastError();
-        ovwebtools::SetCAFile(server.caFile());
+        ServerClientTest::SetUp();
         Start();
-    }
-    void TearDown() override {
-        ovwebtools::SetCAFile("");
-        EXPECT_TRUE(server.stop()) << server.errorOutput();
-        ClientTest::TearDown();
     }
     bool Init(ovot::TrackingConnection& connection, const std::string& url) {
         return connection.Init(
@@ -53,7 +44,6 @@ protected:
         ASSERT_FALSE(connection.IsWaiting()) << "no answer came";
     }
 
-    larkserver_test::ServerFixture server;
     std::vector<std::pair<int, std::string>> answers;
 };
 

@@ -16,28 +16,17 @@
 #include "lib/ovot/src/EventPackage.h"
 #include "lib/ovot/src/OvotWriter.h"
 #include "lib/ovot/src/TrackingManager.h"
-#include "lib/ovot/src/tests/ClientFixture.h"
-#include "server/testing/ServerFixture.h"
-#include "webtools/OvWebTools.h"
+#include "lib/ovot/src/tests/ServerClientFixture.h"
 
 namespace {
 
 constexpr const char* kConfiguration = R"({"events": {"20": {"name": "numbered", "params": [{"p": "n"}]}}})";
 
-class UploadCycleTest : public ovot_test::ClientTest {
+class UploadCycleTest : public ovot_test::ServerClientTest {
 protected:
     void SetUp() override {
-        ClientTest::SetUp();
-        ASSERT_TRUE(server.start()) << server.lastError();
-        ovwebtools::SetCAFile(server.caFile());
-        mOnline.trackingServer = server.servicesUrl();
+        ServerClientTest::SetUp();
         mIdentity = [] { return ovot::DeviceIdentity{"u-1", "v-1", "x86_64", "6.1.0", "de", "AT"}; };
-    }
-    void TearDown() override {
-        ovot::TrackingManager::ResetForTests();
-        ovwebtools::SetCAFile("");
-        EXPECT_TRUE(server.stop()) << server.errorOutput();
-        ClientTest::TearDown();
     }
     // A second start over the folder (the first one's events stay), online
     // with the server's clock known.
@@ -65,8 +54,6 @@ protected:
         EXPECT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
         return kept["events"];
     }
-
-    larkserver_test::ServerFixture server;
 };
 
 TEST_F(UploadCycleTest, TheServerIsAskedFirstThenGetsEveryEventOnceInBoundedPackages) {
@@ -79,7 +66,7 @@ TEST_F(UploadCycleTest, TheServerIsAskedFirstThenGetsEveryEventOnceInBoundedPack
         for (const Json::Value& entry : Kept()) count += entry["event"]["type"].asInt() == 20 ? 1 : 0;
         return count;
     };
-    for (int i = 0; i < 20000 && (i % 20 != 0 || numbered() < 150u); ++i) {
+    for (int i = 0; i < 5000 && (i % 20 != 0 || numbered() < 150u); ++i) {
         const ovot::EventPackage* before = tracking->GetPendingPackage();
         const int had = before != nullptr ? before->GetEventCount() : 0;
         Step(tracking);
@@ -87,7 +74,7 @@ TEST_F(UploadCycleTest, TheServerIsAskedFirstThenGetsEveryEventOnceInBoundedPack
         if (after != nullptr) largestStep = std::max(largestStep, after->GetEventCount() - had);
     }
     // The last answer is handed over by the updates after it came.
-    for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+    for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
     EXPECT_EQ(largestStep, 1) << "a package takes one event an update";
     // The numbered events each once, in order; the launch and device events of both starts beside them.
     std::vector<int> numbers;
@@ -124,13 +111,14 @@ TEST_F(UploadCycleTest, AnAcknowledgementThatDoesNotReadIsAskedThreeTimesThenWai
     ASSERT_GT(server.addScript(R"({"path": "/get_last_sent_package_id.php", "status": 200, "body": "200"})"),
               0);
     const std::uint64_t since = server.lastSeq();
-    for (int i = 0; i < 20000 && server.requests(since).size() < 3u; ++i) Step(tracking);
+    for (int i = 0; i < 5000 && (i % 10 != 0 || server.requests(since).size() < 3u); ++i) Step(tracking);
     // The third answer is handed over by the next updates.
-    for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+    for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
     EXPECT_EQ(server.requests(since).size(), 3u);
     EXPECT_EQ(tracking->GetSendState(), 0);
     EXPECT_TRUE(tracking->IsResyncNeeded());
-    EXPECT_GT(tracking->GetInternalTimer(), 290000);
+    // It waits the period (less the few steps since), not retrying at once.
+    EXPECT_GT(tracking->GetInternalTimer(), 250000);
     // Nothing was sent meanwhile.
     for (const larkserver_test::LoggedRequest& request : server.requests(since))
         EXPECT_EQ(request.path, "/get_last_sent_package_id.php");
@@ -174,15 +162,21 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
                 count += request.path == "/";
             return count;
         };
-        // Up to the scripted answer, then on until the cycle rests.
-        for (int i = 0; i < 20000 && packages() == 0; ++i) Step(tracking);
-        for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+        // Up to the step that handles the package's answer (the one leaving state 5).
+        bool sending = false;
+        for (int i = 0; i < 5000; ++i) {
+            Step(tracking);
+            if (tracking->GetSendState() == 5) sending = true;
+            if (sending && tracking->GetSendState() != 5) break;
+        }
+        ASSERT_TRUE(sending);
+        EXPECT_EQ(packages(), 1u);
         EXPECT_EQ(tracking->IsSendingSuspended(), c.suspended);
         EXPECT_EQ(tracking->IsRecordingStopped(), c.recordingStopped);
         EXPECT_EQ(tracking->IsResyncNeeded(), c.resync);
         // Resent packages reach the server once the cycle goes on.
-        for (int i = 0; i < 20000 && c.resent && packages() < 2; ++i) Step(tracking);
-        for (int i = 0; i < 20000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+        for (int i = 0; i < 5000 && c.resent && (i % 10 != 0 || packages() < 2); ++i) Step(tracking);
+        for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
         std::size_t kept = 0;
         for (const Json::Value& entry : Kept())
             kept += entry["udid"].asString() == udid && entry["event"]["data"]["n"].asInt() == round;
