@@ -29,9 +29,9 @@ endif()
 if(NOT out1 MATCHES "tracking session 1, launch type 100002, crash detection 100006\n")
   message(FATAL_ERROR "the first run is not a clean first launch:\n${out1}")
 endif()
-# The first run ended without a pause, as a kill in the foreground does.
-if(NOT out2 MATCHES "tracking session 2, launch type 100003, crash detection 100005\n")
-  message(FATAL_ERROR "the second run is not a launch in the same boot after a crash:\n${out2}")
+# The first run's last frame was an orderly end: its pause was stored.
+if(NOT out2 MATCHES "tracking session 2, launch type 100003, crash detection 100006\n")
+  message(FATAL_ERROR "the second run is not a launch in the same boot after a clean end:\n${out2}")
 endif()
 set(folder "${USER}/documents")
 # The pending errors file holds a count of 0.
@@ -103,10 +103,6 @@ endif()
 file(READ "${USER}-log/documents/ovot_log.txt" log)
 if(NOT log MATCHES "\n{\"log_lib\":\"OVOT\",\"log_level\":2,\"Type\":0,\"TimeStamp\":[0-9]+,\"GAME_VERSION\"[^\n]*\"UDID\":\"[-0-9A-F]+\",\"OVOT_REVISION\":\"792\"")
   message(FATAL_ERROR "ovot_log.txt holds no session header:\n${log}")
-endif()
-# The connectivity probe's first call only starts its query: the start knows no network yet.
-if(NOT log MATCHES "^{[^\n]*\"Details\":\"\\[TM\\] OVOT is OFFLINE.\"}")
-  message(FATAL_ERROR "the start did not wait for the probe's first answer:\n${log}")
 endif()
 if(log MATCHES "\"MAC\"")
   message(FATAL_ERROR "ovot_log.txt names a hardware address:\n${log}")

@@ -3,11 +3,13 @@
 // recorded through the program's adapter on every update step, folded into
 // one aggregate and stored at its batch size; a scripted trip to the
 // background and back, whose pause keeps the aggregate in the batch store
-// and whose resume writes its own launch event and flushes it.
+// and whose resume writes its own launch event and flushes it; the run's
+// orderly end stores what waits again.
 // Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "game/application/Game.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "lib/ovot/src/BatchStore.h"
+#include "lib/ovot/src/StateFiles.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -72,8 +76,6 @@ TEST(TrackingRun, AggregatesAreStoredAtTheirBatchSizeKeptAcrossThePauseAndFlushe
     ASSERT_GT(shell.sentAtPause % kBatchSize, 0) << "nothing waiting at the pause: " << shell.sentAtPause;
     ASSERT_GT(sent - shell.sentAtPause, kBatchSize) << "too few steps after the resume";
     EXPECT_TRUE(shell.storedAtPause) << "the pause kept no batch store";
-    EXPECT_FALSE(std::filesystem::exists(user + "/documents/" + ovot::kBatchStoreFile))
-        << "the resume left the batch store";
 
     // The launches and the stored aggregates, in the order they were written.
     std::vector<std::string> written;
@@ -104,7 +106,18 @@ TEST(TrackingRun, AggregatesAreStoredAtTheirBatchSizeKeptAcrossThePauseAndFlushe
     std::string order;
     for (const std::string& entry : written) order += " [" + entry + "]";
     std::printf("tracking run: %d rewards, %d before the pause:%s\n", sent, shell.sentAtPause, order.c_str());
-    EXPECT_EQ(larktest::LastRunRecords().waiting, (sent - shell.sentAtPause) % kBatchSize > 0 ? 1u : 0u);
+    // The run's orderly end is a pause too: the rewards still folded since the
+    // resume wait in the batch store, none in memory.
+    const int rest = (sent - shell.sentAtPause) % kBatchSize;
+    EXPECT_EQ(larktest::LastRunRecords().waiting, 0u);
+    std::vector<std::uint8_t> store;
+    ASSERT_EQ(ovot::ReadWholeFile(user + "/documents/" + ovot::kBatchStoreFile, store, 1 << 20), rest > 0);
+    if (rest > 0) {
+        ovot::BatchEntries entries;
+        ASSERT_EQ(ovot::DecodeBatchStore(store.data(), store.size(), entries).result, 0);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].second["count"].asInt(), rest);
+    }
     EXPECT_EQ(coins + 5 * static_cast<int>(((sent - shell.sentAtPause) % kBatchSize)), 5 * sent);
 }
 
