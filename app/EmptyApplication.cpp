@@ -11,7 +11,6 @@ void EmptyApplication::Frame() {
     SetElapsedTime(elapsed);
     SetFrameTime(elapsed);
     SetRenderTime(elapsed);
-    if (!IsFrameDrawn()) return;
     if (kesto::SystemImpl* system = kesto::System::GetImpl()) system->Present();
     // Its (empty) drawing, bracketed as every application brackets it.
     if (kesto::video::Driver* driver = kesto::System::GetDriver()) {

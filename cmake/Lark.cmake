@@ -17,6 +17,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-lifetime-dse)
 endif()
 
+# lld links the large sanitizer test binaries in under half the time of the
+# default linker; used where the machine has it.
+find_program(LARK_LLD ld.lld)
+if(LARK_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")
 endif()
@@ -221,6 +228,7 @@ function(lark_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   lark_target_includes(${name})
+  set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
 # lark_executable(name SOURCES ... LIBS ...)
@@ -231,6 +239,7 @@ function(lark_executable name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kesto_alloc ${ARG_LIBS})
   lark_target_includes(${name})
+  set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
 find_package(benchmark REQUIRED)
@@ -249,14 +258,27 @@ endfunction()
 if(LARK_TSAN)
   # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
   add_custom_target(tsan_tests)
+elseif(LARK_BUILD_TESTS)
+  # Every test binary but the program runs, labelled "unit" in ctest: what the
+  # Release pass of scripts/test.sh builds and runs.
+  add_custom_target(unit_tests)
 endif()
 
-# lark_gtest(name [TSAN] SOURCES ... LIBS ...)
-# One GoogleTest binary per library; each test case becomes a CTest entry.
-# TSAN marks a binary whose threaded cases also run under ThreadSanitizer;
-# a ThreadSanitizer build registers only those.
+# lark_gtest(name [TSAN] [EACH_CASE] [PROGRAM] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
+# One GoogleTest binary per library, run as one ctest entry: one process for
+# all its cases, so its set-up (GL context, fonts, tables, fixtures) is paid
+# once; a failing case names itself in the output ("[  FAILED  ] Suite.Case"),
+# a crash or a hang follows its "[ RUN      ]" line. EACH_CASE makes each case
+# an entry of its own, for binaries whose cases each run the whole program in
+# the process (a unit binary grown long could be split likewise, or by suite).
+# COST orders the entries (ctest starts the higher first); TIMEOUT is each
+# one's time-out in seconds (300 unless given): three times its cost on 2
+# busy cores or more. PROGRAM marks a binary that runs the program (labelled
+# "program"); the others are labelled "unit" and make up `unit_tests`. TSAN
+# marks a binary whose threaded cases also run under ThreadSanitizer; a
+# ThreadSanitizer build registers only those.
 function(lark_gtest name)
-  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;EACH_CASE;PROGRAM" "COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(LARK_TSAN AND NOT ARG_TSAN)
     return()
   endif()
@@ -265,20 +287,117 @@ function(lark_gtest name)
   if(TARGET lark_gtest_pch)
     target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
-  # The environment is set after discovery, from a file ctest reads after the
-  # discovered tests: passed through discovery, a list-valued property keeps
-  # only its first entry.
-  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
-  file(WRITE "${env_file}"
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
+  elseif(ARG_PROGRAM)
+    list(APPEND properties LABELS program)
+  else()
+    list(APPEND properties LABELS unit)
+    add_dependencies(unit_tests ${name})
   endif()
+
+  if(ARG_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${properties})
+    # The environment is set after discovery, from a file ctest reads after the
+    # discovered tests: passed through discovery, a list-valued property keeps
+    # only its first entry.
+    set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${env_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+    return()
+  endif()
+
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" ${properties})
+endfunction()
+
+# Unity builds: each target compiles its C++ sources a few at a time, in
+# files that include them (cmake/unity.py decides which sources may share one
+# and writes them under unity/ in the build folder). Most of a compile here is
+# the same headers and their inline code; a group pays for them once. Called
+# once, after every target is made (the root CMakeLists.txt).
+option(LARK_UNITY "Compile each target's sources in groups (cmake/unity.py)" ON)
+function(lark_unity_builds)
+  if(NOT LARK_UNITY)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_property(targets GLOBAL PROPERTY LARK_UNITY_TARGETS)
+  set(manifest "")
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+      # Sources the build makes do not exist yet; they compile alone.
+      if(path MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT path MATCHES "^${PROJECT_BINARY_DIR}/" AND EXISTS "${path}")
+        string(APPEND manifest "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(out ${PROJECT_BINARY_DIR}/unity)
+  file(WRITE ${out}/manifest.txt "${manifest}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity.py ${out}/manifest.txt ${out}
+                          ${out}/groups.cmake
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cmake/unity.py could not group the sources")
+  endif()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/unity.py)
+  include(${out}/groups.cmake)
+  foreach(target IN LISTS targets)
+    if(NOT LARK_UNITY_${target})
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(kept)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        list(APPEND kept "${source}")
+      else()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+        list(APPEND kept "${path}")
+      endif()
+    endforeach()
+    string(REPLACE "|" ";" groups "${LARK_UNITY_${target}}")
+    foreach(group IN LISTS groups)
+      string(REPLACE "," ";" members "${group}")
+      list(POP_FRONT members unity_file)
+      # Its sources by paths relative to it: every checkout compiles the same
+      # text, and the compiler cache serves them all. Written only when it
+      # changes, so nothing rebuilds for nothing.
+      get_filename_component(unity_dir ${unity_file} DIRECTORY)
+      set(text "// The sources of one compile of ${target} (cmake/unity.py).\n")
+      foreach(member IN LISTS members)
+        file(RELATIVE_PATH relative ${unity_dir} ${member})
+        string(APPEND text "#include \"${relative}\"\n")
+      endforeach()
+      file(CONFIGURE OUTPUT ${unity_file} CONTENT "${text}" @ONLY)
+      list(REMOVE_ITEM kept ${members})
+      list(APPEND kept ${unity_file})
+      # g++ holds a type of an included source to the rules of a header's: a
+      # test fixture using its file's anonymous namespace is fine in a source.
+      set_source_files_properties(${unity_file} TARGET_DIRECTORY ${target} PROPERTIES
+                                  COMPILE_OPTIONS -Wno-subobject-linkage)
+    endforeach()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  endforeach()
 endfunction()

@@ -17,8 +17,14 @@ enum : Code {
     kNoMemory = 0x80000005,        // out of memory, or an object not created
     kNoTransfer = 0x80000006,      // transfer failure, nothing to check, no observer
     kUnavailable = 0x80000007,     // a required service or rule set is unavailable
+    kPartnerFailure = 0x80001001,  // a partner's discovery gave no usable address
+    kPartnerDetails = 0x80001002,  // a partner's error reply with readable details
+    kPartnerRefused = 0x80001003,  // the partner answered a "status" other than "1"
+    kPartnerError = 0x80001005,    // the partner's server failed (HTTP 500)
+    kPartnerUnread = 0x80001006,   // a partner's reply that cannot be read
     kNoPromotion = 0x8000100A,     // a content list without a promotion
     kUnknownProduct = 0x80002001,  // a product the device store did not confirm
+    kNoAccessToken = 0x80003001,   // a partner request without the player's access token
 };
 
 // A failure has the top bit set.

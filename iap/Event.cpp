@@ -13,6 +13,19 @@ Event* Event::Create(const char* type) {
     return nullptr;
 }
 
+ResultEvent* ResultEvent::Make(std::uint32_t requestId, std::uint32_t requesterId,
+                               const std::string& serviceName, const std::string& result,
+                               const std::string& data) {
+    auto* event = new ResultEvent();
+    if (event == nullptr) return nullptr;
+    event->m_requestId = requestId;
+    event->m_requesterId = requesterId;
+    event->m_serviceName = serviceName;
+    event->m_result = result;
+    event->m_data = data;
+    return event;
+}
+
 Event* ResultEvent::Clone() const {
     return new ResultEvent(*this);
 }

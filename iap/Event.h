@@ -26,6 +26,10 @@ public:
 class ResultEvent : public Event {
 public:
     static constexpr const char* kType = "result";
+    // A service's event for one finished request; null without memory.
+    static ResultEvent* Make(std::uint32_t requestId, std::uint32_t requesterId,
+                             const std::string& serviceName, const std::string& result,
+                             const std::string& data);
     Event* Clone() const override;
     const char* GetType() const override { return kType; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The field and text helpers the records share. Internal to the library.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,16 @@ template <class T>
 void ReadIfTyped(const ovwebtools::JsonReader& reader, const char* name, T& field) {
     T value{};
     if (reader.read(name, value) == kOk) field = std::move(value);
+}
+
+// A name that joins a folder into a file path, or a URL path into one
+// segment: [A-Za-z0-9._-] only, not empty, without "..".
+inline bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '_' || c == '-';
+    });
 }
 
 // The compact JSON text of what the record writes, and a newline.

@@ -91,12 +91,7 @@ Code IOSBilling::Initialize(const char* name, const char* settings) {
 
 Code IOSBilling::Shutdown() {
     if (!m_isInitialized) return kOk;
-    for (IOSBillingRequest* request : m_requests) {
-        request->Cancel();
-        delete request;
-    }
-    m_requests.clear();
-    m_events.clear();
+    m_work.Clear();
     delete m_storeDelegate;
     m_storeDelegate = nullptr;
     delete m_transactionObserver;
@@ -110,7 +105,8 @@ Code IOSBilling::RefuseUnknown(const char* request, std::uint32_t requesterId, s
     ovwebtools::Log(ovwebtools::kLogMinor, "Request %s not found", request);
     Logger::GetInstance().Log(Logger::kLevelNotice, Logger::kKindInfo, "[IOSBilling] Request %s not found",
                               request);
-    QueueResult(requestId, requesterId, Result(static_cast<int>(kBadArgument), "Invalid request name"), "");
+    m_work.Post(requestId, requesterId, m_name,
+                Result(static_cast<int>(kBadArgument), "Invalid request name"), "");
     return kBadArgument;
 }
 
@@ -125,7 +121,7 @@ Code IOSBilling::RunRequest(const char* request, const char* data, std::uint32_t
         ovwebtools::Log(ovwebtools::kLogMinor, "%s", busy.c_str());
         Trace(Logger::kLevelNotice, Logger::kKindInfo,
               std::string("[IOSBilling] [") + kind->traceTag + "] Product request already running");
-        QueueResult(requestId, requesterId, Result(static_cast<int>(kBusy), busy.c_str()), "");
+        m_work.Post(requestId, requesterId, m_name, Result(static_cast<int>(kBusy), busy.c_str()), "");
         return kOk;
     }
     IOSBillingRequest* made =
@@ -139,15 +135,13 @@ Code IOSBilling::RunRequest(const char* request, const char* data, std::uint32_t
     ++m_nextRequestId;
     requestId = made->GetId();
     if (data != nullptr) made->m_inputData = data;
-    m_requests.push_back(made);
+    m_work.Add(made);
     return kOk;
 }
 
 Code IOSBilling::CancelRequest(std::uint32_t requestId) {
     if (!m_isInitialized) return kWrongState;
-    for (IOSBillingRequest* request : m_requests)
-        if (request->GetId() == requestId) return request->Cancel();
-    return kBadArgument;
+    return m_work.Cancel(requestId);
 }
 
 bool IOSBilling::IsRequestSupported(const char* request) const {
@@ -155,47 +149,21 @@ bool IOSBilling::IsRequestSupported(const char* request) const {
 }
 
 bool IOSBilling::HasRequest(std::uint32_t requestId) const {
-    if (!m_isInitialized) return false;
-    for (const IOSBillingRequest* request : m_requests)
-        if (request->GetId() == requestId) return true;
-    return false;
+    return m_isInitialized && m_work.Has(requestId);
 }
 
 void IOSBilling::Update() {
     if (!m_isInitialized) return;
     m_store->Pump();
-    for (auto at = m_requests.begin(); at != m_requests.end();) {
-        IOSBillingRequest* request = *at;
-        request->Update();
-        if (request->IsFinished()) {
-            QueueResult(request->GetId(), request->GetRequesterId(), request->m_result,
-                        request->m_outputData);
-        } else if (!request->IsCancelled()) {
-            ++at;
-            continue;
-        }
-        delete request;
-        at = m_requests.erase(at);
-    }
+    m_work.Step([this](IOSBillingRequest& request) {
+        m_work.Post(request.GetId(), request.GetRequesterId(), m_name, request.m_result,
+                    request.m_outputData);
+    });
 }
 
 Code IOSBilling::PopEvent(EventHandle& out) {
-    if (!m_isInitialized || m_events.empty()) return kWrongState;
-    out = std::move(m_events.front());
-    m_events.pop_front();
-    return kOk;
-}
-
-void IOSBilling::QueueResult(std::uint32_t requestId, std::uint32_t requesterId, const Result& result,
-                             const std::string& data) {
-    auto* event = static_cast<ResultEvent*>(Event::Create(ResultEvent::kType));
-    if (event == nullptr) return;
-    event->m_requestId = requestId;
-    event->m_requesterId = requesterId;
-    event->m_serviceName = m_name;
-    event->m_data = data;
-    event->m_result = result.ToText();
-    m_events.emplace_back(event);
+    if (!m_isInitialized) return kWrongState;
+    return m_work.Pop(out);
 }
 
 }  // namespace iap

@@ -15,11 +15,11 @@
 // No lock: the store front calls it one call at a time.
 
 #include <cstdint>
-#include <list>
 #include <string>
 
 #include "iap/Event.h"
 #include "iap/IOSBillingRequests.h"
+#include "iap/RequestList.h"
 #include "iap/Service.h"
 
 namespace platform {
@@ -53,7 +53,7 @@ public:
     bool IsRequestSupported(const char* request) const override;
     bool HasRequest(std::uint32_t requestId) const override;
     void Update() override;
-    bool HasEvent() const override { return m_isInitialized && !m_events.empty(); }
+    bool HasEvent() const override { return m_isInitialized && m_work.HasEvent(); }
     Code PopEvent(EventHandle& out) override;
 
     // The adapters while initialised (null otherwise), for the product
@@ -62,16 +62,13 @@ public:
     TransactionObserver* GetTransactionObserver() const { return m_transactionObserver; }
 
 private:
-    void QueueResult(std::uint32_t requestId, std::uint32_t requesterId, const Result& result,
-                     const std::string& data);
     Code RefuseUnknown(const char* request, std::uint32_t requesterId, std::uint32_t requestId);
 
     std::string m_name;
     StoreDelegate* m_storeDelegate = nullptr;
     TransactionObserver* m_transactionObserver = nullptr;
     platform::DeviceStore* m_store = nullptr;  // the adapters', pumped by Update
-    std::list<IOSBillingRequest*, IapAllocator<IOSBillingRequest*>> m_requests;
-    std::list<EventHandle, IapAllocator<EventHandle>> m_events;
+    RequestList<IOSBillingRequest> m_work;
     std::uint32_t m_nextRequestId = 1;
     bool m_isInitialized = false;
 };

@@ -1,5 +1,6 @@
 #include "iap/Store.h"
 
+#include <fstream>
 #include <new>
 
 #include "iap/Controller.h"
@@ -406,10 +407,35 @@ void Store::QueueTransaction(const std::string& data) {
     JsonReader reader;
     TransactionInfoExtended record;
     if (reader.parse(data) != kOk || !reader.IsObject() || record.read(reader) != kOk) return;
+    std::string id;
+    if (record.transaction_state == 1 && reader.read("transaction_identifier", id) == kOk && !id.empty() &&
+        CreditedBefore(id))
+        record.transaction_state = 2;
     record.Stamp();
     std::string text;
     record.ToString(text);
     m_transactions.push_back(std::move(text));
+}
+
+bool Store::CreditedBefore(const std::string& transaction) {
+    const std::string file = m_cacheFolder.empty() ? std::string() : m_cacheFolder + "/credited_transactions";
+    if (m_creditedFolder != m_cacheFolder) {
+        m_creditedFolder = m_cacheFolder;
+        m_credited.clear();
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) m_credited.insert(line);
+    }
+    if (m_credited.count(transaction) != 0) return true;
+    m_credited.insert(transaction);
+    // One a line: an identifier with a line break is kept for this run only.
+    if (!file.empty() && transaction.find_first_of("\r\n") == std::string::npos) {
+        std::ofstream out(file, std::ios::app);
+        out << transaction << '\n';
+        out.flush();
+        if (!out) Log(kLogMajor, "Cannot record a credited transaction in %s", file.c_str());
+    }
+    return false;
 }
 
 bool Store::HasTransactions() const {

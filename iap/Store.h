@@ -11,7 +11,9 @@
 // before the game may credit it: a popped purchase has transaction_state -1,
 // the game asks for it to be processed again, and the end-of-transaction
 // report carries its receipt to the partner; only an accepted report gives
-// transaction_state 1.
+// transaction_state 1. A transaction is handed out verified once: reported
+// again (a lost answer, a restart before it was finished) and accepted
+// again, it comes back with transaction_state 2, nothing to credit.
 //
 // What the store takes from the program at start (StoreProviders): the
 // partner services' factories (the partner library's, or a test's own) and
@@ -31,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +148,9 @@ private:
     void OnReprocessResult(const CommandResultEvent& event);
     void OnBuyResult(const CommandResultEvent& event);
     void QueueTransaction(const std::string& data);
+    // Whether the transaction was handed out verified before; records it
+    // (in the cache folder's "credited_transactions", one a line) if not.
+    bool CreditedBefore(const std::string& transaction);
     void LowerBuys();
 
     mutable std::mutex m_lock;
@@ -163,6 +169,8 @@ private:
     std::deque<std::string> m_transactions;  // oldest first
     std::map<std::uint32_t, Handler> m_handlers;
     std::string m_cacheFolder;
+    std::set<std::string> m_credited;  // transaction identifiers handed out verified
+    std::string m_creditedFolder;      // the folder m_credited was read from
     bool m_limitationEnabled = false;
     Due m_due;  // refresh callbacks to call once Update releases the lock
 };

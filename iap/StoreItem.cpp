@@ -25,15 +25,6 @@ constexpr const char* kOwnMembers[] = {"entry_id",       "item", "hidden",   "na
 // are read on the game's main thread).
 std::uint32_t g_generatedIds = 0;
 
-// An icon name joins a folder into a file path: plain names only.
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name.find("..") != std::string::npos) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-               c == '_' || c == '-';
-    });
-}
-
 }  // namespace
 
 void StoreItemCRM::SetGeneratedIdCounter(std::uint32_t next) {

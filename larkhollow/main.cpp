@@ -36,6 +36,8 @@
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -44,6 +46,7 @@
 #include "platform/host/ShellHost.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/social/FacebookPackage.h"
+#include "platform/social/GameKit.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
@@ -159,19 +162,38 @@ std::string ReadShippedText(const char* name) {
 // the session kept in the user folder's key store, signing in as the account
 // --social-account names (else one named after a digest of the install id),
 // granting what is asked and sending every dialog at once.
+// Who signs in to the simulated networks: --social-account, else one made
+// from the install identity.
+std::string SocialAccount(const app::HostOptions& options) {
+    if (!options.socialAccount.empty()) return options.socialAccount;
+    std::string install, digest;
+    app::GetVendorIdentifier(install);
+    return app::Md5Hex(install, digest) ? "player-" + digest.substr(0, 10) : "player";
+}
+
 std::shared_ptr<platform::FacebookPackage> MakeFacebookPackage(const app::HostOptions& options) {
     platform::FacebookPackageSettings settings;
     settings.serverUrl = options.serverUrl;
     const std::string folder = kesto::System::GetUserFolder(nullptr);
     if (!folder.empty()) settings.keyStorePath = folder + "secure-items";
-    std::string account = options.socialAccount;
-    if (account.empty()) {
-        std::string install, digest;
-        app::GetVendorIdentifier(install);
-        account = app::Md5Hex(install, digest) ? "player-" + digest.substr(0, 10) : "player";
-    }
-    settings.presenter = platform::AutoPresenter(account);
+    settings.presenter = platform::AutoPresenter(SocialAccount(options));
     return std::make_shared<platform::FacebookPackage>(settings);
+}
+
+// The device's game kit over --server, and what its platform class reads: the
+// user folder's key store, and the game's view, which shows each of the kit's
+// views as it is presented.
+void SetProgramGameKit(const app::HostOptions& options) {
+    platform::GameKitSettings kit;
+    kit.server.serverUrl = options.serverUrl;
+    kit.presenter = platform::GameKitAutoPresenter(SocialAccount(options));
+    sociallib::GameCenterOVSocialLib::Settings settings;
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) settings.keyStorePath = folder + "secure-items";
+    settings.gameViewController = std::make_shared<sociallib::GameCenterOVSocialLib::GameViewController>();
+    settings.gameViewController->present = [](platform::GameKitViewController& view) { view.Appear(); };
+    settings.gameViewController->dismiss = [](platform::GameKitViewController&) {};
+    sociallib::SetGameKit(std::make_shared<platform::GameKit>(kit), std::move(settings));
 }
 
 // The tracking client starts with the user folder and the device's identity;
@@ -247,8 +269,9 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
-    game::TownMapServices townMap;
-    game::TownGuiServices townGui;
+    // Made with the game, whose machine they look through; they outlive it.
+    std::unique_ptr<game::TownMapServices> townMap;
+    std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
@@ -270,11 +293,20 @@ int main(int argc, char** argv) {
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         StartTracking();
         auto game = std::make_unique<Game>();
+        townMap = std::make_unique<game::TownMapServices>(*game);
+        townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
+            // VK's API is the simulated one of --server; its pictures trust --ca-file.
+            sociallib::VKSettings vk;
+            vk.serverUrl = options.serverUrl;
+            sociallib::SetVKSettings(std::move(vk));
+            SetProgramGameKit(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
+            settings.setters.vkAppId = &sociallib::SetVKAppId;
+            settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
@@ -285,8 +317,8 @@ int main(int argc, char** argv) {
         services.social = social.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
-        services.map = &townMap;
-        services.gui = &townGui;
+        services.map = townMap.get();
+        services.gui = townGui.get();
         services.preferredLanguage = [] {
             char code[256] = {};
             app::GetPreferredLanguage(code, sizeof code);
@@ -320,6 +352,8 @@ int main(int argc, char** argv) {
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
     sociallib::SetFacebookPackage(nullptr);
+    sociallib::SetGameKit(nullptr);
+    sociallib::SetVKSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

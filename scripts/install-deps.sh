@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git lld
   # the format and naming checks (scripts/check-format.sh, check-naming.sh)
   clang-format clang-tidy
   googletest libgtest-dev libgmock-dev libbenchmark-dev

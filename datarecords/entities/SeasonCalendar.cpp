@@ -4,14 +4,10 @@
 
 #include "master_libs/Kesto/System.h"
 
-namespace {
-
-// The local day of the session's clock (a headless run's virtual one too),
-// as every other reader of the date sees it.
-SCalendarDate LocalToday() {
+SCalendarDate SessionLocalDate() {
     const std::time_t now = static_cast<std::time_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
     std::tm local{};
-    localtime_r(&now, &local);
+    if (localtime_r(&now, &local) == nullptr) return SCalendarDate{};
     SCalendarDate date;
     date.Year = local.tm_year + 1900;
     date.Month = local.tm_mon;
@@ -19,8 +15,10 @@ SCalendarDate LocalToday() {
     return date;
 }
 
+namespace {
+
 const ISeasonTable* g_seasons = nullptr;
-CSeasonCalendar::TodayFn g_today = &LocalToday;
+CSeasonCalendar::TodayFn g_today = &SessionLocalDate;
 
 int Compare(const SCalendarDate& a, const SCalendarDate& b) {
     if (a.Year != b.Year) return a.Year < b.Year ? -1 : 1;
@@ -40,7 +38,7 @@ void CSeasonCalendar::SetSeasonTable(const ISeasonTable* table) {
 }
 
 void CSeasonCalendar::SetTodaySource(TodayFn today) {
-    g_today = today != nullptr ? today : &LocalToday;
+    g_today = today != nullptr ? today : &SessionLocalDate;
 }
 
 SCalendarDate CSeasonCalendar::Today() {

@@ -1,7 +1,7 @@
 #pragma once
 // Seasons as the data tables name them: a season id stands for a range of
 // calendar days. The table of seasons installs itself as the calendar's
-// ISeasonTable; today's date comes from the local wall clock unless a test
+// ISeasonTable; today's date is the session clock's local day unless a test
 // installs its own.
 
 // A calendar day; Month counts from 0 (January).
@@ -10,6 +10,11 @@ struct SCalendarDate {
     int Month = 0;
     int Day = 0;
 };
+
+// The local day of the session's clock (a headless run's virtual one too,
+// --start-time): the one "today" every reader of the date shares. All zero
+// when the clock's reading has no local date.
+SCalendarDate SessionLocalDate();
 
 // Whether `day` lies within first..last, both included, comparing year, then
 // month, then day.
@@ -29,7 +34,7 @@ public:
 
     // Installs the season table (not owned); null removes it.
     static void SetSeasonTable(const ISeasonTable* table);
-    // Installs the source of today's date; null restores the local date.
+    // Installs the source of today's date; null restores SessionLocalDate.
     static void SetTodaySource(TodayFn today);
     static SCalendarDate Today();
 };

@@ -1,5 +1,9 @@
 #include "game/application/Game.h"
 
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,8 +29,10 @@
 #include "game/actors/ParticleSystem2D.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/QuestNotices.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -96,6 +102,7 @@
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
+#include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
@@ -122,13 +129,14 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/world/WorldGrid.h"
+#include "iap/oi/ConfigEnvelope.h"
+#include "iap/oi/OfflineStore.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/zephra/source/CrmPointcuts.h"
 #include "lib/zephra/source/OnlineClient.h"
@@ -156,8 +164,6 @@ void LoadTable(PackManager& packs, const std::string& file) {
 game::NullFeatureServices g_nullFeatures;
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
-game::GameStateServices g_states;
-game::GS_LoadingFactory g_loadings;
 game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 game::NullSoundServices g_nullSound;
@@ -192,15 +198,18 @@ game::FontMgrText g_fontText;
 // its tracking client.
 class GamePopupServices : public game::IPopupServices {
 public:
+    explicit GamePopupServices(game::IGameHost& host) : m_host(host) {}
     bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
-        return game::OpenBuyState(0, category, visitFlag, origin, requiredAmount, false);
+        return game::OpenBuyState(m_host, 0, category, visitFlag, origin, requiredAmount, false);
     }
     void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
         if (tracking != nullptr) tracking->SendEvent(eventId, values);
     }
     game::ITrackingServices* tracking = nullptr;
+
+private:
+    game::IGameHost& m_host;
 };
-GamePopupServices g_popupServices;
 
 // A purchase's pointcut, through the online client.
 class GamePurchaseServices : public game::IPurchaseServices {
@@ -211,12 +220,9 @@ public:
     zephra::IOnlineClient* client = nullptr;
 };
 GamePurchaseServices g_purchaseServices;
-// What the player info bar asks of the states.
-game::PlayerInfoActions g_playerInfoActions;
 // What the town's buildings and its island exploration ask.
 game::GameBuildingActions g_buildingActions;
 game::GameElementScreens g_elementScreens;
-game::TownExplorationHost g_exploration;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
@@ -394,7 +400,9 @@ game::IGuiServices& Game::Gui() {
 }
 
 game::IStateServices& Game::States() {
-    return m_services.states != nullptr ? *m_services.states : g_states;
+    if (m_services.states != nullptr) return *m_services.states;
+    if (m_ownStates == nullptr) m_ownStates = std::make_unique<game::GameStateServices>(*this);
+    return *m_ownStates;
 }
 
 game::IShopServices& Game::ShopServices() {
@@ -465,8 +473,7 @@ void Game::StopPackWorker() {
 }
 
 void Game::Reload(const std::string& mapName, int mode) {
-    game::IStateServices& states = m_services.states ? *m_services.states : g_states;
-    states.ClearStateStack();
+    States().ClearStateStack();
     DestroyGameManagers(false);
     if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
     LoadGameData();
@@ -474,7 +481,7 @@ void Game::Reload(const std::string& mapName, int mode) {
     sessionFlags[1] = 0;
     sessionFlags[2] = 1;
     shireEntered = false;
-    states.PushLoadingState(mapName, mode);
+    States().PushLoadingState(mapName, mode);
 }
 
 void Game::ReloadHomeMap() {
@@ -558,7 +565,7 @@ public:
     }
     void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
                               std::function<void()> onConfirm) override {
-        game::GS_PopupState::PushReward(key, amount, rubies, true, std::move(onConfirm), 0);
+        game::GS_PopupState::PushReward(m_game, key, amount, rubies, true, std::move(onConfirm), 0);
     }
     void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
     void SetTutorialFinished() override { m_game.tutorialFinished = true; }
@@ -776,6 +783,11 @@ const std::vector<Game::Part>& Game::GetParts() {
              online.CreateOperationQueues();
          },
          nullptr},
+        // Before the first data load: the shop lays the catalogue over its prices.
+        {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
+         [](Game& g) {
+             if (g.m_offlineStore != nullptr) g.m_offlineStore->Reset();
+         }},
         {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
          [](Game& g) { g.Online().DestroySNSManager(); }},
         {"session tracker", P::kStartUp, P::kRun,
@@ -904,7 +916,13 @@ const std::vector<Game::Part>& Game::GetParts() {
         DataSingleton<CInventoryItemsTemplateManager>("inventory items"),
         DataSingleton<CInventoryCategoryTemplateManager>("inventory categories"),
         DataSingleton<TSNSShareMsgManager>("share messages"),
-        {"game events", P::kDataLoad, P::kData, [](Game& g) { g.States().CreateGameEventManager(); },
+        // The bus is made with the first data load and kept until the game
+        // ends: its listeners outlive a reload.
+        {"game events", P::kDataLoad, P::kRun,
+         [](Game& g) {
+             g.States().CreateGameEventManager();
+             game::ListenForQuestNotices();
+         },
          [](Game& g) { g.States().DestroyGameEventManager(); }},
         DataSingleton<CMinigameManager>("minigames"),
         DataSingleton<CMinigameEntityManager>("minigame entities"),
@@ -977,13 +995,16 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) { g.UnloadCommonParticles(); }},
         {"state machine", P::kStartUp, P::kRun, [](Game& g) { g.CreateStateMachine(); },
          [](Game& g) { g.DiscardStates(); }},
-        {"loading states", P::kStartUp, P::kRun, [](Game&) { game::SetLoadingStateFactory(&g_loadings); },
-         [](Game&) {
-             if (&game::GetLoadingStateFactory() == &g_loadings) game::SetLoadingStateFactory(nullptr);
-         }},
         // The session's popup services track through the game from now on.
-        {"popup services", P::kStartUp, P::kRun, [](Game& g) { g_popupServices.tracking = &g.Tracking(); },
-         [](Game&) { g_popupServices.tracking = nullptr; }},
+        {"popup services", P::kStartUp, P::kRun,
+         [](Game& g) {
+             g.MakeOwnAnswers();
+             static_cast<GamePopupServices&>(*g.m_own.popupServices).tracking = &g.Tracking();
+         },
+         [](Game& g) {
+             if (g.m_own.popupServices != nullptr)
+                 static_cast<GamePopupServices&>(*g.m_own.popupServices).tracking = nullptr;
+         }},
         // The session's purchase services reach the online client from now on.
         {"purchase services", P::kStartUp, P::kRun, [](Game& g) { g_purchaseServices.client = &g.OnlineClient(); },
          [](Game&) { g_purchaseServices.client = nullptr; }},
@@ -1047,7 +1068,6 @@ void Game::DiscardStates() {
         stateMachine.reset();
         discardingStates = false;
     }
-    if (&game::GetGameHost() == this) game::SetGameHost(nullptr);
 }
 
 void Game::TearDown() {
@@ -1139,6 +1159,15 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
     return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
 }
 
+void Game::MakeOwnAnswers() {
+    if (m_own.loadingStates != nullptr) return;
+    m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
+    m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
+    m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
+    m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+}
+
 game::Session Game::MakeSession() {
     // Nothing answers the ad banner, the child protection, the name filter,
     // the quest givers' voices or the town features yet: their members keep
@@ -1147,18 +1176,25 @@ game::Session Game::MakeSession() {
     if (m_mapHost == nullptr)
         m_mapHost =
             std::make_unique<GameMapHost>(*this, [this]() -> game::ITrackingServices& { return Tracking(); });
+    if (m_offlineStore == nullptr) {
+        m_offlineStore = std::make_unique<oi::OfflineStore>();
+        m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
+    }
+    MakeOwnAnswers();
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .elementScreens = g_elementScreens,
-        .explorationHost = g_exploration,
+        .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
+        .gameHost = *this,
         .itemDrops = game::TableItemDrops(),
-        .itemExplanations = game::ItemExplanationPopup(),
+        .itemExplanations = *m_own.itemExplanations,
         .loadingHost = *this,
+        .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),
         .mapHost = *m_mapHost,
         .mapParticleFactory = game::ActorMapParticles(),
@@ -1166,13 +1202,14 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .offlineStore = *m_offlineCatalogue,
         .placementWindowFactory = game::PlainPlacementWindows(),
-        .playerInfoServices = g_playerInfoActions,
+        .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
-        .popupServices = g_popupServices,
+        .popupServices = *m_own.popupServices,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
-        .questEvents = game::QuestManagerEvents(),
+        .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
@@ -1187,6 +1224,10 @@ game::Session Game::MakeSession() {
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
     };
+}
+
+game::GameState* Game::GetCurrentState() const {
+    return stateMachine != nullptr ? stateMachine->GetCurrentState() : nullptr;
 }
 
 game::Session& Game::GetSession() {
@@ -1204,7 +1245,6 @@ void Game::UseSession(const game::Session& fakes) {
 void Game::CreateStateMachine() {
     if (stateMachine == nullptr) stateMachine = std::make_unique<game::GameStateMachine>(GetSession());
     GiveWindowsTheSession();
-    game::SetGameHost(this);
 }
 
 void Game::Init() {
@@ -1294,6 +1334,46 @@ void Game::LoadLayouts() {
     layouts->SetPainter(&GetPainter());
     if (session != nullptr) layouts->UseSession(*session);
     if (layouts->LoadLayouts(kesto::GetDataFolder() + "gui") == 0) Log("Game: no window layouts in \"gui\"");
+}
+
+std::array<std::uint32_t, 4> Game::ConfigKey() const {
+    const std::array<std::uint32_t, 4> none{};
+    return m_services.configKey != none ? m_services.configKey : iap::DefaultEnvelopeKey();
+}
+
+void Game::LoadOfflineCatalogue() {
+    if (m_offlineStore == nullptr) {
+        m_offlineStore = std::make_unique<oi::OfflineStore>();
+        m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
+    }
+    if (m_offlineStore->IsInitialized()) return;
+    if (!kesto::stream::ReadWholeFile(kesto::GetDataFolder() + "config/initialcrm.dat",
+                                      m_defaultConfigSealed)) {
+        Log("Game: no \"config/initialcrm.dat\": the shop keeps its table prices");
+        return;
+    }
+    char* text = nullptr;
+    std::size_t length = 0;
+    if (oi::OfflineStore::DecryptBuffer(m_defaultConfigSealed.data(), m_defaultConfigSealed.size(), &text,
+                                        &length, ConfigKey().data()) != 0) {
+        Log("Game: \"config/initialcrm.dat\" does not open: the shop keeps its table prices");
+        return;
+    }
+    m_defaultConfigText.assign(text, length);
+    std::free(text);
+    Json::Value config;
+    std::string error;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const char* begin = m_defaultConfigText.data();
+    if (!reader->parse(begin, begin + m_defaultConfigText.size(), &config, &error) || !config.isObject()) {
+        Log("Game: the default configuration is not a JSON object");
+        return;
+    }
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    m_offlineStore->Initialize(Json::writeString(compact, config["offline_store"]));
+    if (!m_offlineStore->IsInitialized())
+        Log("Game: the default configuration's offline catalogue does not read");
 }
 
 void Game::ReadEventParameters() {
@@ -1399,15 +1479,16 @@ void Game::LoadSettings() {
 
     if (stateMachine == nullptr) return;
     if (known && ok) {
-        stateMachine->PushState(new game::GS_Splash());
+        stateMachine->PushState(new game::GS_Splash(*this));
         return;
     }
     game::GameState* selection = nullptr;
     if (m_services.makeLanguageSelection) {
         selection = m_services.makeLanguageSelection();
     } else {
-        selection = new game::GS_LangSelection(m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
-                                               [this] { return Player().IsNetworkAvailable(); });
+        selection =
+            new game::GS_LangSelection(*this, m_services.fonts != nullptr ? *m_services.fonts : g_fonts,
+                                       [this] { return Player().IsNetworkAvailable(); });
     }
     if (selection == nullptr) Log("Game: no language selection screen");
     stateMachine->PushState(selection);
@@ -1623,7 +1704,7 @@ void Game::Frame() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->FlushPendingSave();
 
     renderedThisFrame = false;
-    if (!paused && IsFrameDrawn()) {
+    if (!paused) {
         if (SystemImpl* system = kesto::System::GetImpl()) system->Present();
         SetRenderTime(static_cast<std::uint32_t>(frameUpdateMs));
         Render();

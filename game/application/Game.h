@@ -3,11 +3,12 @@
 // framework services and managers, registers the resource folders, loads the
 // tables, the settings ("gamesettings") and the session file ("sessions")
 // and pushes the first state; Frame runs the fixed 17 ms update steps (at
-// most three per frame) and renders the top state; Pause saves. It is the
-// states' game host once it made its state machine. What the game calls in
+// most three per frame) and renders the top state; Pause saves. It is its
+// session's game host (gameHost). What the game calls in
 // subsystems that do not exist yet goes through the small service interfaces
 // of their folders, null until they come.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,11 +18,11 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/FontHost.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/TownHost.h"
 #include "game/online/PackManager.h"
-#include "game/states/GameHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"
@@ -31,6 +32,10 @@ namespace video {
 class Painter;
 }
 }  // namespace kesto
+
+namespace oi {
+class OfflineStore;
+}
 
 namespace sociallib {
 class ISocialLibrary;
@@ -49,16 +54,22 @@ class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
 class IAdServices;
+class IExplorationHost;
 class IFeatureServices;
 class IFontServices;
 class IGuiServices;
+class IItemExplanations;
+class ILoadingStateFactory;
 class IMapHost;
 class IMapServices;
 class InGameAlert;
 class IOnlineServices;
+class OfflineCatalogue;
 class IPetServices;
-class IPlayerServices;
 class IPlayerHost;
+class IPlayerInfoServices;
+class IPlayerServices;
+class IPopupServices;
 class IQuestHost;
 class IShopServices;
 class ISoundEngine;
@@ -98,6 +109,9 @@ public:
         game::IPetServices* pets = nullptr;
         sociallib::ISocialLibrary* social = nullptr;
         zephra::IOnlineClient* onlineClient = nullptr;
+        // The key of the game configuration's sealed files (the shipped "initialcrm.dat" and the online
+        // client's cache; the online client's settings take the same one). All zero: the build's default.
+        std::array<std::uint32_t, 4> configKey{};
         // Null: the string manager, when it exists.
         game::DLC::ITextTable* texts = nullptr;
         // The audio engine the sound manager plays through (null: silence).
@@ -354,6 +368,8 @@ public:
 
     // game::IGameHost
     game::GameStateMachine* GetStateMachine() override { return stateMachine.get(); }
+    // The top of the game's machine; null without a machine or a state.
+    game::GameState* GetCurrentState() const;
     void ResetFrameTime() override { OnStateChanged(); }
     float GetScreenWidth() const override { return screenWidth; }
     float GetScreenHeight() const override { return screenHeight; }
@@ -553,6 +569,12 @@ private:
     // Hands the tracking client the client id and "eventParameters.json";
     // logs when the file is missing.
     void ReadEventParameters();
+    // The shop's offline catalogue from the shipped "config/initialcrm.dat"
+    // (unless it has one already), its sealed bytes and text kept as the
+    // default configuration; logs when it does not open or read.
+    void LoadOfflineCatalogue();
+    // The services' configuration key, or the build's default.
+    std::array<std::uint32_t, 4> ConfigKey() const;
     // The screen particle manager over "common.btamsa", the effects'
     // services, and the background sparks; Unload... lets them go in reverse.
     void LoadCommonParticles();
@@ -568,6 +590,8 @@ private:
     // The session of what answers now: each member the part that answers
     // it, the null form where none does.
     game::Session MakeSession();
+    // The states' own answers over this game (m_own), made once.
+    void MakeOwnAnswers();
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
@@ -578,8 +602,26 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
-    // What the town map asks of the game (registered with the states).
+    // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
+    // The shop's offline catalogue, first from the shipped default
+    // configuration, and the session's view of it.
+    std::unique_ptr<oi::OfflineStore> m_offlineStore;
+    std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
+    // The shipped default configuration: its sealed bytes and its text.
+    std::string m_defaultConfigSealed;
+    std::string m_defaultConfigText;
+    // The states' own answers the session holds, over this game as their
+    // host (MakeSession makes them).
+    struct OwnAnswers {
+        std::unique_ptr<game::ILoadingStateFactory> loadingStates;
+        std::unique_ptr<game::IExplorationHost> exploration;
+        std::unique_ptr<game::IItemExplanations> itemExplanations;
+        std::unique_ptr<game::IPlayerInfoServices> playerInfo;
+        std::unique_ptr<game::IPopupServices> popupServices;
+    } m_own;
+    // The states' services when the shell gives none (States()).
+    std::unique_ptr<game::IStateServices> m_ownStates;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

@@ -1,6 +1,5 @@
 // The session's contracts as the running program answers them: what the
-// shell gave the game (Services), the members of the game's session, and
-// what is registered in the process-wide slots of the game libraries.
+// shell gave the game (Services) and the members of the game's session.
 
 #include <string>
 #include <utility>
@@ -10,25 +9,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/states/GameHost.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/TownNeighbours.h"
-
-namespace {
-
-// Whether a "registered or null" slot holds a registration. The slots have
-// no query of their own: the null form is found by emptying the slot for a
-// moment, and what was there is put back. Main thread only, like the slots.
-template <class T, class U>
-bool Registered(T& (*get)(), void (*set)(U*)) {
-    T* current = &get();
-    set(nullptr);
-    T* fallback = &get();
-    set(current == fallback ? nullptr : current);
-    return current != fallback;
-}
-
-}  // namespace
 
 std::vector<Game::Seam> Game::ListSeams() const {
     const Services& s = m_services;
@@ -85,10 +66,12 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"fontText", &ctx.fontText != &NullFontText()},
         {"friendCache", &ctx.friendCache != &NullFriendCache()},
         {"friendIslandPopupMaker", &ctx.friendIslandPopupMaker != &NullFriendIslandPopupMaker()},
+        {"gameHost", &ctx.gameHost != &NullGameHost()},
         {"homeWorkers", &ctx.homeWorkers != &NullHomeWorkers()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
         {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
+        {"loadingStateFactory", &ctx.loadingStateFactory != &NullLoadingStateFactory()},
         {"mapEffects", &ctx.mapEffects != &NullMapEffects()},
         {"mapHost", &ctx.mapHost != &NullMapHost()},
         {"mapParticleFactory", &ctx.mapParticleFactory != &NullMapParticleFactory()},
@@ -128,10 +111,5 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"wonderManager", &ctx.wonderManager != &NullWonderManager()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
-    const std::pair<const char*, bool> slots[] = {
-        {"GameHost", Registered(&GetGameHost, &SetGameHost)},
-        {"LoadingStateFactory", Registered(&GetLoadingStateFactory, &SetLoadingStateFactory)},
-    };
-    for (const auto& [name, real] : slots) seams.push_back({std::string("slot.") + name, real});
     return seams;
 }

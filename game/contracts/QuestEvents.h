@@ -2,9 +2,26 @@
 // The quests' one event hook as the town map and its elements raise it:
 // an event kind (2 a building collected, 8 population, 10 construction
 // finished, ...), the object (a template id, or -1) and a value. The session
-// holds the quest manager's answer; the null form drops the events.
+// holds the game's answer, which puts each event on the game's event bus as a
+// QuestNotice for the quest manager and any other listener; the null form
+// drops the events.
+
+#include "game/core/framework/EventDispatcher.h"
 
 namespace game {
+
+// An event of NotifyEvent as it travels on the game's event bus.
+class QuestNotice : public common::Event {
+public:
+    static constexpr int kId = 600;
+    QuestNotice(int eventKind, int eventObject, int eventValue)
+        : kind(eventKind), objectId(eventObject), value(eventValue) {}
+    int type() const override { return kId; }
+
+    int kind;
+    int objectId;
+    int value;
+};
 
 class IQuestEvents {
 public:

@@ -23,10 +23,12 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/FontText.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/HomeWorkers.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/LoadingHost.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapParticles.h"
@@ -90,6 +92,8 @@ struct Session {
     IFriendCache& friendCache = NullFriendCache();
     // The world map's friend island popup.
     IFriendIslandPopupMaker& friendIslandPopupMaker = NullFriendIslandPopupMaker();
+    // The game object as the states see it: its machine, the screen, the frame clock.
+    IGameHost& gameHost = NullGameHost();
     // The residents walking out of the houses.
     IHomeWorkers& homeWorkers = NullHomeWorkers();
     // A collected element's item drop, picked from the item tables.
@@ -98,6 +102,8 @@ struct Session {
     IItemExplanations& itemExplanations = NullItemExplanations();
     // What the loading state asks of the game object.
     ILoadingHost& loadingHost = NullLoadingHost();
+    // The loading states that carry the game to a map.
+    ILoadingStateFactory& loadingStateFactory = NullLoadingStateFactory();
     // The map effects the elements start.
     IMapEffects& mapEffects = NullMapEffects();
     // What the town map and its elements ask of the game object.

@@ -1,22 +1,20 @@
 #include "game/online/Pack.h"
 
-#include <ctime>
 #include <tuple>
 
+#include "datarecords/entities/SeasonCalendar.h"
 #include "game/online/PackManager.h"
-#include "master_libs/Kesto/System.h"
 
 namespace game {
 namespace DLC {
 
 namespace {
 
-// The local day of the session's clock, as the season calendar's.
+// The session's local day, as the season calendar's (months from 1 here).
 PackDate LocalToday() {
-    const std::time_t now = static_cast<std::time_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return PackDate{};
-    return PackDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    const SCalendarDate today = SessionLocalDate();
+    if (today.Year == 0) return PackDate{};
+    return PackDate{today.Year, today.Month + 1, today.Day};
 }
 
 PackDate (*g_todaySource)() = &LocalToday;

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
@@ -18,7 +19,6 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PlacementTemplates.h"
 
@@ -180,9 +180,9 @@ void GS_BuyElementState::OnShopClosed() {
     PopState(true);
 }
 
-bool OpenBuyState(int guidedItem, int category, int visitFlag, int origin, int requiredAmount,
-                  bool markGuided) {
-    auto* current = dynamic_cast<CompositeGameState*>(GetGameHost().GetCurrentState());
+bool OpenBuyState(IGameHost& host, int guidedItem, int category, int visitFlag, int origin,
+                  int requiredAmount, bool markGuided) {
+    auto* current = dynamic_cast<CompositeGameState*>(CurrentStateOf(host));
     if (current == nullptr) return false;
     current->PushSubState(new GS_BuyElementState(guidedItem, category, static_cast<std::uint8_t>(visitFlag),
                                                  origin, requiredAmount, markGuided),

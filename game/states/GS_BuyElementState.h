@@ -19,6 +19,7 @@ class CTemplateEntity;
 namespace game {
 
 class CMapElement;
+class IGameHost;
 
 class GS_BuyElementState : public CompositeGameState {
 public:
@@ -67,10 +68,10 @@ private:
     bool m_seriesEnded = false;
 };
 
-// Pushes a buy state on the game's current state (replacing its current
-// tool when that agrees); false when no state is current or it takes no
+// Pushes a buy state on `host`'s current state (replacing its current tool
+// when that agrees); false when no state is current or it takes no
 // sub-states.
-bool OpenBuyState(int guidedItem, int category, int visitFlag, int origin, int requiredAmount,
-                  bool markGuided);
+bool OpenBuyState(IGameHost& host, int guidedItem, int category, int visitFlag, int origin,
+                  int requiredAmount, bool markGuided);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
@@ -20,7 +21,6 @@
 #include "game/map/SpecialElement.h"
 #include "game/map/WorldManager.h"
 #include "game/player/Player.h"
-#include "game/states/GameHost.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 
@@ -69,7 +69,7 @@ bool GS_DefaultToolState::IsBlockOffered(int column, int row) {
     }
     IGroundMap::PixelBounds view;
     if (!ground->GetPixelBounds(view)) return false;
-    const IGameHost& host = GetGameHost();
+    const IGameHost& host = map->GetSession().gameHost;
     view.minX -= host.GetScreenWidth() / 2.0f;
     view.maxX += host.GetScreenWidth() / 2.0f;
     view.minY -= host.GetScreenHeight() / 2.0f;

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "game/contracts/GameHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/online/PackManager.h"
 #include "game/states/GS_Splash.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LangSelectionGui.h"
 #include "master_libs/Kesto/Application.h"
@@ -30,18 +31,19 @@ int StepMillis() {
 
 }  // namespace
 
-GS_LangSelection::GS_LangSelection(IFontServices& fonts, std::function<bool()> networkAvailable)
+GS_LangSelection::GS_LangSelection(const IGameHost& host, IFontServices& fonts,
+                                   std::function<bool()> networkAvailable)
     : TouchReceiver(false),
       m_fonts(fonts),
       m_networkAvailable(std::move(networkAvailable)),
-      m_window(
-          std::make_shared<CLangSelectionGui>([this](int language) { OnLanguageSelected(language); }, fonts)),
+      m_window(std::make_shared<CLangSelectionGui>([this](int language) { OnLanguageSelected(language); },
+                                                   fonts, host)),
       m_touchDispatcher(this) {}
 
 GS_LangSelection::~GS_LangSelection() = default;
 
 void GS_LangSelection::ResumeState() {
-    GetGameHost().SetTownActive(false);
+    GetSession().gameHost.SetTownActive(false);
     m_window->Show();
 }
 
@@ -76,7 +78,8 @@ void GS_LangSelection::OnLanguageSelected(int language) {
     m_selectedLanguage = language;
     if (m_fonts.HasLanguage(language)) {
         m_fonts.SetLanguage(language);
-        if (GameStateMachine* machine = GetMachine()) machine->PushState(new GS_Splash());
+        if (GameStateMachine* machine = GetMachine())
+            machine->PushState(new GS_Splash(GetSession().gameHost));
         return;
     }
     // The alert is worded in the chosen language where its texts exist.

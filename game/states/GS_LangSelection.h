@@ -17,6 +17,7 @@ namespace game {
 
 class CLangSelectionGui;
 class IFontServices;
+class IGameHost;
 
 class GS_LangSelection : public GameState, public TouchReceiver {
 public:
@@ -24,7 +25,7 @@ public:
 
     // `fonts` (not owned) applies the languages; `networkAvailable` picks the
     // alert's text (unset: no network).
-    GS_LangSelection(IFontServices& fonts, std::function<bool()> networkAvailable);
+    GS_LangSelection(const IGameHost& host, IFontServices& fonts, std::function<bool()> networkAvailable);
     ~GS_LangSelection() override;
 
     // Clears the town-active flag and shows the window.

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
@@ -12,7 +13,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ProgressBar.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
@@ -62,9 +62,9 @@ bool IsVisitedSave(const std::string& name) {
 
 }  // namespace
 
-GS_Loading::GS_Loading(const LoadingRequest& request, std::unique_ptr<ILoadingMaps> maps)
-    : LoadingScreenState(g_firstLoading ? kFirstPicture : kPicture,
-                         g_firstLoading ? GetGameHost().GetScreenType() : 0),
+GS_Loading::GS_Loading(IGameHost& host, const LoadingRequest& request, std::unique_ptr<ILoadingMaps> maps)
+    : LoadingScreenState(host, g_firstLoading ? kFirstPicture : kPicture,
+                         g_firstLoading ? host.GetScreenType() : 0),
       m_maps(maps != nullptr ? std::move(maps) : MakeGameLoadingMaps()),
       m_mapName(request.mapName),
       m_mode(request.mode),
@@ -74,7 +74,6 @@ GS_Loading::GS_Loading(const LoadingRequest& request, std::unique_ptr<ILoadingMa
       m_followUpState(request.followUp) {
     if (request.resetMarketAndWorld) m_maps->ResetMarketAndWorld();
     m_createdTime = Now();
-    IGameHost& host = GetGameHost();
     m_balloonX = host.GetScreenWidth() * 2.0f * 0.33333334f;
     m_balloonY = host.GetScreenHeight() * 0.5f;
     for (int i = 0; i < 2; ++i) {
@@ -193,7 +192,7 @@ void GS_Loading::PlayerStep() {
 }
 
 void GS_Loading::MapStep() {
-    m_maps->PreloadCommonSprites();
+    m_maps->PreloadCommonSprites(GetSession());
     if (m_mode == 2) {
         WorldMapStep();
     } else {
@@ -207,7 +206,7 @@ void GS_Loading::TownMapStep() {
     std::int32_t visitMode = 0;
     if (IsSampleTown(m_mapName)) {
         visitMode = 2;
-        if (GetGameHost().WasIntroStoryFinished()) GetSession().loadingHost.ReportSampleTownVisit();
+        if (GetSession().gameHost.WasIntroStoryFinished()) GetSession().loadingHost.ReportSampleTownVisit();
     } else if (m_mapName == "online") {
         visitMode = 1;
     }
@@ -270,7 +269,7 @@ bool GS_Loading::LoadablesStep() {
 
 void GS_Loading::Finish() {
     StopAllSounds(true, true);
-    IGameHost& game = GetGameHost();
+    IGameHost& game = GetSession().gameHost;
     ILoadingHost& host = GetSession().loadingHost;
     const bool first = g_firstLoading;
     if (first) game.SetFirstLoadingPending(false);
@@ -333,7 +332,7 @@ void GS_Loading::Fail(const NamedLoadable& loadable) {
     home.mapName = kOwnTown;
     home.mode = 1;
     GameStateMachine* machine = GetMachine();
-    GameState* loading = GetLoadingStateFactory().MakeLoadingState(home);
+    GameState* loading = GetSession().loadingStateFactory.MakeLoadingState(home);
     if (machine != nullptr) {
         machine->PushState(loading);
     } else {
@@ -351,7 +350,7 @@ void GS_Loading::StopAllSounds(bool music, bool sounds) {
 void GS_Loading::RenderState() {
     LoadingScreenState::RenderState();
     if (g_firstLoading) return;
-    const float width = GetGameHost().GetScreenWidth();
+    const float width = GetSession().gameHost.GetScreenWidth();
     const float scale = width >= 2048.0f ? 2.0f : (width < 500.0f ? 0.5f : 1.0f);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
@@ -368,7 +367,7 @@ void GS_Loading::RenderState() {
 }
 
 GameState* GS_LoadingFactory::MakeLoadingState(const LoadingRequest& request) {
-    return new GS_Loading(request);
+    return new GS_Loading(m_host, request);
 }
 
 }  // namespace game

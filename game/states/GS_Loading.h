@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/LoadingScreenState.h"
-#include "game/states/LoadingStates.h"
 
 class COSPSaveGameEntity;
 
@@ -37,8 +37,8 @@ public:
     static constexpr const char* kOwnTown = "gamemap1";
 
     // `maps` null: the game's own (MakeGameLoadingMaps). Takes the follow-up
-    // state of the request.
-    explicit GS_Loading(const LoadingRequest& request, std::unique_ptr<ILoadingMaps> maps = nullptr);
+    // state of the request. The screen is `host`'s.
+    GS_Loading(IGameHost& host, const LoadingRequest& request, std::unique_ptr<ILoadingMaps> maps = nullptr);
     // Deletes the follow-up state when it was never handed on.
     ~GS_Loading() override;
 
@@ -108,10 +108,15 @@ private:
     bool m_failed = false;
 };
 
-// Makes loading states over the game's own maps; the game registers it.
+// Makes loading states over the game's own maps, for `host`'s screen; the
+// game's session holds it.
 class GS_LoadingFactory : public ILoadingStateFactory {
 public:
+    explicit GS_LoadingFactory(IGameHost& host) : m_host(host) {}
     GameState* MakeLoadingState(const LoadingRequest& request) override;
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace game

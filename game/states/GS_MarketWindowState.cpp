@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -11,7 +12,6 @@
 #include "game/gui/Gui.h"
 #include "game/market/MarketCategory.h"
 #include "game/online/SessionTrackingMgr.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
@@ -31,8 +31,7 @@ private:
     std::string m_text;
 };
 
-int ShopLayout() {
-    const IGameHost& host = GetGameHost();
+int ShopLayout(const IGameHost& host) {
     if (host.GetScreenType() == kScreenTablet) return ShopWindowLayouts::kTablet;
     return host.IsWideScreen() ? ShopWindowLayouts::kWidePhone : ShopWindowLayouts::kPhone;
 }
@@ -51,7 +50,7 @@ GS_MarketWindowState::GS_MarketWindowState(Session& session, int category, ItemC
     callbacks.closed = [this] { OnClosed(); };
     callbacks.waiting = [this](bool show) { OnWaiting(show); };
     ShopWindowArgs args;
-    args.layout = ShopLayout();
+    args.layout = ShopLayout(session.gameHost);
     args.category = category;
     args.flag = flag;
     args.origin = origin;

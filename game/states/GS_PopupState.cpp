@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "game/states/CompositeGameState.h"
-#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
 
 namespace game {
 
-GS_PopupState* GS_PopupState::PushNew(GS_PopupState* state, bool cancelCurrent) {
-    auto* current = dynamic_cast<CompositeGameState*>(GetGameHost().GetCurrentState());
+GS_PopupState* GS_PopupState::PushNew(IGameHost& host, GS_PopupState* state, bool cancelCurrent) {
+    auto* current = dynamic_cast<CompositeGameState*>(CurrentStateOf(host));
     if (current == nullptr) {
         delete state;
         return nullptr;
@@ -17,19 +17,20 @@ GS_PopupState* GS_PopupState::PushNew(GS_PopupState* state, bool cancelCurrent) 
     return state;
 }
 
-GS_PopupState* GS_PopupState::Push(const std::string& text, bool cancelCurrent, Callback callback,
-                                   int shareValue) {
+GS_PopupState* GS_PopupState::Push(IGameHost& host, const std::string& text, bool cancelCurrent,
+                                   Callback callback, int shareValue) {
     auto* state = new GS_PopupState();
     state->m_text = text;
     state->m_firstCallback = std::move(callback);
     state->m_secondCallback = [state] { state->OnOk(); };
     state->m_shareValue = shareValue;
     state->m_kind = kSimple;
-    return PushNew(state, cancelCurrent);
+    return PushNew(host, state, cancelCurrent);
 }
 
-GS_PopupState* GS_PopupState::PushReward(const std::string& text, int rewardAmount, bool rewardInRubies,
-                                         bool cancelCurrent, Callback callback, int shareValue) {
+GS_PopupState* GS_PopupState::PushReward(IGameHost& host, const std::string& text, int rewardAmount,
+                                         bool rewardInRubies, bool cancelCurrent, Callback callback,
+                                         int shareValue) {
     auto* state = new GS_PopupState();
     state->m_text = text;
     state->m_rewardAmount = rewardAmount;
@@ -38,12 +39,12 @@ GS_PopupState* GS_PopupState::PushReward(const std::string& text, int rewardAmou
     state->m_secondCallback = [state] { state->OnOk(); };
     state->m_shareValue = shareValue;
     state->m_kind = kReward;
-    return PushNew(state, cancelCurrent);
+    return PushNew(host, state, cancelCurrent);
 }
 
-GS_PopupState* GS_PopupState::PushWithButtons(bool cancelCurrent, int popupType, const std::string& text,
-                                              Callback first, Callback second, bool opaque,
-                                              bool backKeyTakesSecond, int order,
+GS_PopupState* GS_PopupState::PushWithButtons(IGameHost& host, bool cancelCurrent, int popupType,
+                                              const std::string& text, Callback first, Callback second,
+                                              bool opaque, bool backKeyTakesSecond, int order,
                                               const std::string& firstCaption,
                                               const std::string& secondCaption, int shareValue,
                                               int rewardKind, int rewardAmount) {
@@ -61,7 +62,7 @@ GS_PopupState* GS_PopupState::PushWithButtons(bool cancelCurrent, int popupType,
     state->m_rewardKind = rewardKind;
     state->m_popupRewardAmount = rewardAmount;
     state->m_kind = kWithButtons;
-    return PushNew(state, cancelCurrent);
+    return PushNew(host, state, cancelCurrent);
 }
 
 GS_PopupState::~GS_PopupState() {

@@ -14,6 +14,8 @@
 
 namespace game {
 
+class IGameHost;
+
 class GS_PopupState : public InputGameState {
 public:
     using Callback = std::function<void()>;
@@ -21,19 +23,20 @@ public:
     // Kinds.
     static constexpr int kSimple = 2, kReward = 3, kWithButtons = 4;
 
-    // Each pushes a new popup state on the current game state
+    // Each pushes a new popup state on the current game state of `host`
     // (CompositeGameState::PushSubState with push flag 0, under the current
     // sub-state); nothing without a current state or when it is not a
     // composite state. The new state, or null.
-    static GS_PopupState* Push(const std::string& text, bool cancelCurrent, Callback callback,
-                               int shareValue);
-    static GS_PopupState* PushReward(const std::string& text, int rewardAmount, bool rewardInRubies,
-                                     bool cancelCurrent, Callback callback, int shareValue);
-    static GS_PopupState* PushWithButtons(bool cancelCurrent, int popupType, const std::string& text,
-                                          Callback first, Callback second, bool opaque,
-                                          bool backKeyTakesSecond, int order, const std::string& firstCaption,
-                                          const std::string& secondCaption, int shareValue, int rewardKind,
-                                          int rewardAmount);
+    static GS_PopupState* Push(IGameHost& host, const std::string& text, bool cancelCurrent,
+                               Callback callback, int shareValue);
+    static GS_PopupState* PushReward(IGameHost& host, const std::string& text, int rewardAmount,
+                                     bool rewardInRubies, bool cancelCurrent, Callback callback,
+                                     int shareValue);
+    static GS_PopupState* PushWithButtons(IGameHost& host, bool cancelCurrent, int popupType,
+                                          const std::string& text, Callback first, Callback second,
+                                          bool opaque, bool backKeyTakesSecond, int order,
+                                          const std::string& firstCaption, const std::string& secondCaption,
+                                          int shareValue, int rewardKind, int rewardAmount);
 
     // Closes its popup when still open; the manager takes its popups off the
     // window stack.
@@ -58,7 +61,7 @@ public:
 
 private:
     GS_PopupState() = default;
-    static GS_PopupState* PushNew(GS_PopupState* state, bool cancelCurrent);
+    static GS_PopupState* PushNew(IGameHost& host, GS_PopupState* state, bool cancelCurrent);
 
     CPopupManager<CPopupGui> m_popupManager;
     std::string m_text;

@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
@@ -32,7 +33,6 @@
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
-#include "game/states/GameHost.h"
 #include "game/states/PlacementTemplates.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
@@ -105,7 +105,8 @@ GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* elem
     if (CGameMap* map = Map()) m_renderer = map->GetIsoRenderer();
     m_gridMarker = std::make_unique<GridMarker>(m_renderer, kGridSprite);
     IPlacementWindowFactory& windows = session.placementWindowFactory;
-    m_toolGui = windows.MakeMapTool(GetGameHost().GetScreenType() == kScreenTablet, [this] { OnCancel(); });
+    m_toolGui =
+        windows.MakeMapTool(session.gameHost.GetScreenType() == kScreenTablet, [this] { OnCancel(); });
     const CTemplateEntity* t = m_element != nullptr ? m_element->GetTemplateEntity() : nullptr;
     const bool rotate = t == nullptr || t->GetType() != kPathTemplateCode;
     m_panel = windows.MakePlacementPanel(
@@ -206,7 +207,7 @@ void GS_PutMapElement::ChooseStartCell() {
     } else if (const COccupancyGrid* grid = map->GetOccupancyGrid();
                grid != nullptr &&
                grid->IsAreaBlocked(m_element, column, row, columns, rows, m_element->GetOccupancyFlags())) {
-        const IGameHost& host = GetGameHost();
+        const IGameHost& host = GetSession().gameHost;
         const float zoom = camera != nullptr && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
         const int k = static_cast<int>(
             std::trunc(std::trunc(host.GetScreenHeight() / h - host.GetScreenWidth() / w) / zoom));

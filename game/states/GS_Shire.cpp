@@ -5,6 +5,8 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/contracts/AdBanner.h"
+#include "game/contracts/GameHost.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
@@ -27,9 +29,7 @@
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
 #include "game/states/GS_PopupState.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "renderer/Driver.h"
@@ -92,12 +92,12 @@ int TutorialStep(const Session& session) {
     return static_cast<std::int16_t>(session.townPlayer.GetTutorialStep());
 }
 
-bool IsTablet() {
-    return GetGameHost().GetScreenType() == kScreenTablet;
+bool IsTablet(const Session& session) {
+    return session.gameHost.GetScreenType() == kScreenTablet;
 }
 
 GameStateMachine* MainMachine(const GameState& state) {
-    GameStateMachine* machine = GetGameHost().GetStateMachine();
+    GameStateMachine* machine = state.GetSession().gameHost.GetStateMachine();
     return machine != nullptr ? machine : state.GetMachine();
 }
 
@@ -106,7 +106,7 @@ GameStateMachine* MainMachine(const GameState& state) {
 bool PushLoading(const GameState& from, LoadingRequest request) {
     GameStateMachine* machine = MainMachine(from);
     if (machine == nullptr) return false;
-    GameState* loading = GetLoadingStateFactory().MakeLoadingState(request);
+    GameState* loading = from.GetSession().loadingStateFactory.MakeLoadingState(request);
     if (loading == nullptr) return false;
     machine->PushState(loading);
     return true;
@@ -122,7 +122,7 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
         m_introScript = session.townFeatures.LoadStoryScript(kIntroScript);
         return;
     }
-    const bool tablet = IsTablet();
+    const bool tablet = IsTablet(session);
     ITownWindowFactory& windows = session.townWindowFactory;
     m_playerStatus = windows.MakePlayerStatus(session, tablet);
     m_playerStatus->SetInTown(true);
@@ -287,7 +287,7 @@ void GS_Shire::ResumeState() {
             m_session->Start();
         }
         if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
-        GetGameHost().SetTownActive(true);
+        GetSession().gameHost.SetTownActive(true);
         if (GetSession().townHost.IsOpenShopRequested()) OpenShop();
     }
     AttachToMap(*map);
@@ -316,8 +316,8 @@ void GS_Shire::SetupIsland(CGameMap& map) {
             MinigamePanelCallbacks callbacks;
             callbacks.setPaused = [this](bool paused, bool ask) { AskResumeMinigame(paused, ask); };
             callbacks.isPaused = [this]() { return IsMinigamePaused(); };
-            m_minigamePanel =
-                GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(), std::move(callbacks));
+            m_minigamePanel = GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(GetSession()),
+                                                                               std::move(callbacks));
         }
         ShowWindow(m_minigamePanel->GetWindow());
     } else if (GetVisitMode() == 0) {
@@ -336,7 +336,7 @@ void GS_Shire::RefreshHudForIsland(int islandKind, int islandId) {
 }
 
 void GS_Shire::SuspendState() {
-    GetGameHost().SetTownActive(false);
+    GetSession().gameHost.SetTownActive(false);
     if (!IsIntroMode()) {
         HideWindow(GetPlayerStatusWindow());
         HideWindow(GetHudWindow());
@@ -599,7 +599,7 @@ void GS_Shire::VisitRandomFriend() {
 void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
     GS_Shire& owner = m_owner;
     GS_PopupState::Push(
-        text, true, [&owner]() { owner.LoadHomeMap(); }, number);
+        owner.GetSession().gameHost, text, true, [&owner]() { owner.LoadHomeMap(); }, number);
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "game/contracts/GameHost.h"
+#include "game/contracts/LoadingStateFactory.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -10,9 +13,7 @@
 #include "game/core/input/TouchManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
 
@@ -27,8 +28,7 @@ std::string Text(const char* key) {
 
 }  // namespace
 
-GS_Splash::GS_Splash() : TouchReceiver(false), m_touchDispatcher(this) {
-    IGameHost& host = GetGameHost();
+GS_Splash::GS_Splash(IGameHost& host) : TouchReceiver(false), m_touchDispatcher(this) {
     m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kPictureFile));
     m_pictureFrame = host.GetScreenType();
     if (m_picture == nullptr) return;
@@ -56,7 +56,7 @@ GS_Splash::~GS_Splash() {
 
 void GS_Splash::ResumeState() {
     if (TouchManager* touches = TouchManager::GetInstance()) touches->Reset();
-    IGameHost& host = GetGameHost();
+    IGameHost& host = GetSession().gameHost;
     host.SetTownActive(false);
     host.SetQuestWindowShown(false);
     GUIStack::GetInstance()->SetBackgroundReceiver(GetReceiver());
@@ -87,7 +87,7 @@ void GS_Splash::OnTouchRelease(int, kesto::core::TVector2D<float>) {
     if (machine == nullptr) return;
     m_proceeded = true;
 
-    IGameHost& host = GetGameHost();
+    IGameHost& host = GetSession().gameHost;
     if (!host.HasFreeSpace(kRequiredFreeBytes)) {
         AddNativePopup(Text("STR_POP_NO_SPACE"), nullptr, Text("STR_BUT_OK"), true, {}, {});
     }
@@ -102,7 +102,7 @@ void GS_Splash::OnTouchRelease(int, kesto::core::TVector2D<float>) {
         request.mapName = "dreamland";
         request.introPending = true;
     }
-    machine->PushState(GetLoadingStateFactory().MakeLoadingState(request));
+    machine->PushState(GetSession().loadingStateFactory.MakeLoadingState(request));
 }
 
 }  // namespace game

@@ -20,6 +20,8 @@ class Sprite;
 
 namespace game {
 
+class IGameHost;
+
 class GS_Splash : public GameState, public TouchReceiver {
 public:
     static constexpr const char* kPictureFile = "ui/splash.bsprite";
@@ -28,8 +30,8 @@ public:
     static constexpr std::uint64_t kRequiredFreeBytes = 41943040;
 
     // Takes the picture from the sprite cache (none when it cannot be loaded)
-    // and fits the frame of the screen class to cover the screen.
-    GS_Splash();
+    // and fits the frame of `host`'s screen class to cover its screen.
+    explicit GS_Splash(IGameHost& host);
     // Lowers the picture's use count; forgets its receiver part when the
     // window stack still routes to it.
     ~GS_Splash() override;

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "game/contracts/GameHost.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/player/Player.h"
 #include "game/states/GS_DefaultToolState.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "game/world/HexDrawableTile.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
@@ -31,13 +31,14 @@ CWorldGrid* Grid() {
 }
 
 void PushTown(const GameState& from, const char* mapName) {
-    GameStateMachine* machine = GetGameHost().GetStateMachine();
+    GameStateMachine* machine = from.GetSession().gameHost.GetStateMachine();
     if (machine == nullptr) machine = from.GetMachine();
     if (machine == nullptr) return;
     LoadingRequest request;
     request.mapName = mapName;
     request.mode = kTownLoadMode;
-    if (GameState* loading = GetLoadingStateFactory().MakeLoadingState(request)) machine->PushState(loading);
+    if (GameState* loading = from.GetSession().loadingStateFactory.MakeLoadingState(request))
+        machine->PushState(loading);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ const char* GS_World::GetSampleTownName(int islandId) {
 }
 
 GS_World::GS_World(Session& session) : TouchReceiver(false) {
-    IGameHost& host = GetGameHost();
+    IGameHost& host = session.gameHost;
     if (!CWorldGrid::HasInstance()) new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
     Grid()->SetOwnerState(this);
     GetSubStates().PushInLastPosition(new GS_WorldIdleState(), false);

@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 
 namespace game {
 
-namespace {
-
-void ResetFrameTime() {
-    GetGameHost().ResetFrameTime();
+GameState* CurrentStateOf(IGameHost& host) {
+    GameStateMachine* machine = host.GetStateMachine();
+    return machine != nullptr ? machine->GetCurrentState() : nullptr;
 }
 
-}  // namespace
+void GameStateMachine::ResetFrameTime() const {
+    GetSession().gameHost.ResetFrameTime();
+}
 
 Session& GameStateMachine::GetSession() const {
     if (m_owner != nullptr) return m_owner->GetSession();

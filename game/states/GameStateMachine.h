@@ -12,6 +12,7 @@
 namespace game {
 
 class GameState;
+class IGameHost;
 struct Session;
 
 class GameStateMachine {
@@ -79,6 +80,8 @@ public:
     const std::deque<StatePtr>& GetStates() const { return m_states; }
 
 private:
+    // The session's game clock restarts: a change is not run as game time.
+    void ResetFrameTime() const;
     void RunPendingPops();
     // Suspends and removes the top; resumes the new top, when there is one.
     void PopTopAndResume();
@@ -91,5 +94,9 @@ private:
     bool m_popPending = false;
     bool m_unwinding = false;
 };
+
+// The top of the game's machine; null when there is no machine, the stack
+// is empty or its top is null.
+GameState* CurrentStateOf(IGameHost& host);
 
 }  // namespace game

@@ -1,11 +1,11 @@
 #include "game/states/ItemExplanationPopup.h"
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_TradePopup.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
@@ -19,8 +19,9 @@ std::string Text(const std::string& key) {
 
 class ItemExplanationPopupState final : public IItemExplanations {
 public:
+    explicit ItemExplanationPopupState(IGameHost& host) : m_host(host) {}
     void Show(const ItemExplanation& e) override {
-        GameState* current = GetGameHost().GetCurrentState();
+        GameState* current = CurrentStateOf(m_host);
         if (current == nullptr) return;
         TradePopupContent content;
         content.title = Text(e.titleKey);
@@ -44,13 +45,15 @@ public:
             delete state;
         }
     }
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace
 
-IItemExplanations& ItemExplanationPopup() {
-    static ItemExplanationPopupState popup;
-    return popup;
+std::unique_ptr<IItemExplanations> MakeItemExplanationPopup(IGameHost& host) {
+    return std::make_unique<ItemExplanationPopupState>(host);
 }
 
 }  // namespace game

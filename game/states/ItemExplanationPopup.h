@@ -3,11 +3,15 @@
 // the current game state: the category's title and text, OK and share
 // buttons that only close it, the category's picture and the item's icon.
 
+#include <memory>
+
 namespace game {
 
+class IGameHost;
 class IItemExplanations;
 
-// The shower the profile calls through the session (contracts/ItemExplanation.h).
-IItemExplanations& ItemExplanationPopup();
+// The shower the profile calls through the session (contracts/ItemExplanation.h),
+// over `host`'s current state.
+std::unique_ptr<IItemExplanations> MakeItemExplanationPopup(IGameHost& host);
 
 }  // namespace game

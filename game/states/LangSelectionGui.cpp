@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/contracts/GameHost.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -10,7 +11,6 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/states/CoverPicture.h"
-#include "game/states/GameHost.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
 
@@ -47,9 +47,8 @@ bool IsLanguageButton(int element) {
 
 }  // namespace
 
-CLangSelectionGui::CLangSelectionGui(LanguageCallback callback, IFontServices& fonts)
+CLangSelectionGui::CLangSelectionGui(LanguageCallback callback, IFontServices& fonts, const IGameHost& host)
     : CGui(kLayoutIndex, false, false, false, 1), m_callback(std::move(callback)), m_fonts(fonts) {
-    IGameHost& host = GetGameHost();
     const float screenWidth = host.GetScreenWidth();
     const float screenHeight = host.GetScreenHeight();
     if (SpriteCache* cache = SpriteCache::GetInstance()) {

@@ -21,6 +21,7 @@ class Sprite;
 namespace game {
 
 class IFontServices;
+class IGameHost;
 class SpritePlayer;
 
 class CLangSelectionGui : public CGui {
@@ -36,11 +37,12 @@ public:
     static constexpr const char* kPictureFile = "ui/splash.bsprite";
     static constexpr const char* kDownloadFile = "ui/sending_gift.bsprite";
 
-    // `fonts` (not owned) tells which languages are installed. Takes the
-    // title picture and the downloading animation from the sprite cache
-    // (none when they cannot be loaded), the shop and HUD sprites into their
-    // slots, and shows the current language's button pressed.
-    CLangSelectionGui(LanguageCallback callback, IFontServices& fonts);
+    // `fonts` (not owned) tells which languages are installed; the screen is
+    // `host`'s. Takes the title picture and the downloading animation from
+    // the sprite cache (none when they cannot be loaded), the shop and HUD
+    // sprites into their slots, and shows the current language's button
+    // pressed.
+    CLangSelectionGui(LanguageCallback callback, IFontServices& fonts, const IGameHost& host);
     // Lowers the picture's use count and drops the animation and the callback.
     ~CLangSelectionGui() override;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -15,7 +16,6 @@
 #include "game/player/MarketCategories.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_World.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameState.h"
 #include "game/world/WorldGrid.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -63,10 +63,10 @@ const SpriteSlot kShopSprites[] = {
     {35, "ui/lottery_icon.bsprite", nullptr},
 };
 
-void LoadSlots(const SpriteSlot* slots, std::size_t count) {
+void LoadSlots(const IGameHost& host, const SpriteSlot* slots, std::size_t count) {
     SpriteMgr* sprites = SpriteMgr::GetInstance();
     if (sprites == nullptr) return;
-    const bool wide = GetGameHost().GetScreenWidth() >= 2048.0f;
+    const bool wide = host.GetScreenWidth() >= 2048.0f;
     const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
     for (std::size_t i = 0; i < count; ++i) {
         const char* file = wide && slots[i].wideFile != nullptr ? slots[i].wideFile : slots[i].file;
@@ -119,7 +119,7 @@ public:
         auto* market = new CMarket(session);
         market->LoadTemplate();
         if (CMarketTop10Category* top = CMarketTop10Category::GetInstance()) top->EnsureDefaults();
-        LoadSlots(kShopSprites, std::size(kShopSprites));
+        LoadSlots(session.gameHost, kShopSprites, std::size(kShopSprites));
         auto entry = std::make_unique<NamedLoadable>();
         entry->loadable = market;
         entry->name = "market";
@@ -131,7 +131,9 @@ public:
         if (!world->IsLoaded()) world->Load();
     }
 
-    void PreloadCommonSprites() override { LoadSlots(kCommonSprites, std::size(kCommonSprites)); }
+    void PreloadCommonSprites(Session& session) override {
+        LoadSlots(session.gameHost, kCommonSprites, std::size(kCommonSprites));
+    }
 
     std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session, const TownMapRequest& request) override {
         CGameMap* map = EnsureMap(session);
@@ -159,7 +161,7 @@ public:
     std::vector<NamedLoadable> PrepareWorldMap(Session& session) override {
         CWorldGrid* grid = CWorldGrid::GetInstance();
         if (grid == nullptr) {
-            IGameHost& host = GetGameHost();
+            IGameHost& host = session.gameHost;
             grid = new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
         }
         m_worldLoadable = std::make_unique<MapLoadable>(*grid);
@@ -195,7 +197,7 @@ public:
 private:
     static CGameMap* EnsureMap(Session& session) {
         if (CGameMap* map = CGameMap::GetInstance()) return map;
-        IGameHost& host = GetGameHost();
+        IGameHost& host = session.gameHost;
         return new CGameMap(session, host.GetScreenWidth(), host.GetScreenHeight());
     }
 

@@ -52,7 +52,7 @@ public:
     // The world manager made when missing and loaded when not loaded.
     virtual void PrepareWorld() = 0;
     // The sprites every map uses, into their sprite slots.
-    virtual void PreloadCommonSprites() = 0;
+    virtual void PreloadCommonSprites(Session& session) = 0;
     // The town map made when missing (over `session`) and given its town;
     // its loadable, or null when there is no map.
     virtual std::unique_ptr<NamedLoadable> PrepareTownMap(Session& session,

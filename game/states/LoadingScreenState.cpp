@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
@@ -10,7 +11,6 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
 #include "game/states/CoverPicture.h"
-#include "game/states/GameHost.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -42,9 +42,9 @@ CProgressBar::Options BarOptions(float screenWidth) {
 
 }  // namespace
 
-LoadingScreenState::LoadingScreenState(const std::string& pictureFile, std::int32_t pictureFrame)
+LoadingScreenState::LoadingScreenState(IGameHost& host, const std::string& pictureFile,
+                                       std::int32_t pictureFrame)
     : m_pictureFrame(pictureFrame) {
-    IGameHost& host = GetGameHost();
     const float screenWidth = host.GetScreenWidth();
     const float screenHeight = host.GetScreenHeight();
     m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(pictureFile.c_str()));
@@ -95,7 +95,7 @@ void LoadingScreenState::DrawScreen() {
 }
 
 void LoadingScreenState::DrawStatusText() {
-    IGameHost& host = GetGameHost();
+    IGameHost& host = GetSession().gameHost;
     const float screenWidth = host.GetScreenWidth();
     const StringMgr* texts = StringMgr::GetInstance();
     const int language = texts != nullptr ? texts->GetLanguage() : 0;

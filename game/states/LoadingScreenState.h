@@ -19,6 +19,7 @@ class Sprite;
 namespace game {
 
 class CProgressBar;
+class IGameHost;
 
 class LoadingScreenState : public InputGameState {
 public:
@@ -28,7 +29,7 @@ public:
 
     // Takes the picture from the sprite cache (none when it cannot be
     // loaded) and places the frame; makes, loads and places the bar.
-    LoadingScreenState(const std::string& pictureFile, std::int32_t pictureFrame);
+    LoadingScreenState(IGameHost& host, const std::string& pictureFile, std::int32_t pictureFrame);
     // Lowers the picture's use count; unloads and deletes the bar.
     ~LoadingScreenState() override;
 

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
@@ -13,7 +14,7 @@
 #include "game/map/WorldManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
+#include "game/states/GameStateMachine.h"
 
 namespace game {
 
@@ -25,13 +26,13 @@ int WorldVisitMode() {
     return state != nullptr ? state->GetVisitMode() : 0;
 }
 
-CompositeGameState* CurrentComposite() {
-    return dynamic_cast<CompositeGameState*>(GetGameHost().GetCurrentState());
+CompositeGameState* CurrentComposite(IGameHost& host) {
+    return dynamic_cast<CompositeGameState*>(CurrentStateOf(host));
 }
 
 // A friend's minigame island: its menu panel comes and goes with the shop.
-void ToggleMenuPanel() {
-    auto* town = dynamic_cast<GS_Shire*>(GetGameHost().GetCurrentState());
+void ToggleMenuPanel(IGameHost& host) {
+    auto* town = dynamic_cast<GS_Shire*>(CurrentStateOf(host));
     CGui* panel = town != nullptr ? town->GetMinigamePanelWindow() : nullptr;
     if (panel == nullptr || town->IsMinigamePaused()) return;
     GUIStack* stack = GUIStack::GetInstance();
@@ -43,9 +44,8 @@ void ToggleMenuPanel() {
 }
 
 // Over the current state's sub-states; deleted when there is none to take it.
-void Push(GameState* state, bool onTop) {
+void Push(CompositeGameState* current, GameState* state, bool onTop) {
     if (state == nullptr) return;
-    CompositeGameState* current = CurrentComposite();
     if (current == nullptr) {
         delete state;
         return;
@@ -56,12 +56,12 @@ void Push(GameState* state, bool onTop) {
 }  // namespace
 
 bool PlayerInfoActions::IsMapInputActive() const {
-    const CompositeGameState* current = CurrentComposite();
+    const CompositeGameState* current = CurrentComposite(m_host);
     return current != nullptr && current->GetSession().townHost.IsMapInputActive();
 }
 
 void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState) {
-    CompositeGameState* current = CurrentComposite();
+    CompositeGameState* current = CurrentComposite(m_host);
     const int visitMode = WorldVisitMode();
     const auto visiting = static_cast<std::uint8_t>((visitMode | (inputState ? 1 : 0)) & 0xFF);
     // Made first: without a shop the minigame is not suspended for nothing.
@@ -75,20 +75,20 @@ void PlayerInfoActions::OpenShop(int trackingCode, int category, bool inputState
     if (inputState) {
         if (GameState* top = current->GetCurrentSubState()) top->SuspendState();
     }
-    if (visitMode == CWorldStateEntity::kVisitingFriend) ToggleMenuPanel();
+    if (visitMode == CWorldStateEntity::kVisitingFriend) ToggleMenuPanel(m_host);
     current->GetSession().popupServices.SendTrackingEvent(kShopEvent,
                                                           {trackingCode, GetTrackingLevelValue()});
     current->PushSubState(shop, true, 0, inputState);
 }
 
 void PlayerInfoActions::OpenAvatarInventory() {
-    if (CompositeGameState* current = CurrentComposite())
-        Push(current->GetSession().townStateMakers.MakeInventory(0), false);
+    if (CompositeGameState* current = CurrentComposite(m_host))
+        Push(current, current->GetSession().townStateMakers.MakeInventory(0), false);
 }
 
 void PlayerInfoActions::OpenTownNameEntry(const std::string&) {
-    if (CompositeGameState* current = CurrentComposite())
-        Push(current->GetSession().townStateMakers.MakeEnterName(), false);
+    if (CompositeGameState* current = CurrentComposite(m_host))
+        Push(current, current->GetSession().townStateMakers.MakeEnterName(), false);
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // What the player info bar asks of the states (IPlayerInfoServices): whether
 // a minigame state exists, the shop procedure of its shop buttons, the avatar
 // inventory and the town-name entry, each pushed on the current state's
-// sub-state stack. The game registers one.
+// sub-state stack of `host`'s current state. The game's session holds one.
 
 #include <string>
 
@@ -10,10 +10,14 @@
 
 namespace game {
 
+class IGameHost;
+
 class PlayerInfoActions : public IPlayerInfoServices {
 public:
     static constexpr int kShopEvent = 13042;
     static constexpr int kPurchaseLocation = 30506;
+
+    explicit PlayerInfoActions(IGameHost& host) : m_host(host) {}
 
     // The town host's minigame flag.
     bool IsMapInputActive() const override;
@@ -28,6 +32,9 @@ public:
     // The name entry pushed on the current state; the entry starts from its
     // own default name until it takes one.
     void OpenTownNameEntry(const std::string& townName) override;
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace game

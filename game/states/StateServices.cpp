@@ -1,9 +1,9 @@
 #include "game/states/StateServices.h"
 
+#include "game/contracts/GameHost.h"
+#include "game/contracts/Session.h"
 #include "game/states/GameEventManager.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 
 namespace game {
 
@@ -16,19 +16,18 @@ void GameStateServices::DestroyGameEventManager() {
 }
 
 void GameStateServices::ClearStateStack() {
-    if (GameStateMachine* machine = GetGameHost().GetStateMachine()) machine->DiscardAllStates();
+    if (GameStateMachine* machine = m_host.GetStateMachine()) machine->DiscardAllStates();
 }
 
 void GameStateServices::PushLoadingState(const std::string& mapName, int mode) {
-    IGameHost& host = GetGameHost();
-    GameStateMachine* machine = host.GetStateMachine();
+    GameStateMachine* machine = m_host.GetStateMachine();
     if (machine == nullptr) return;
     LoadingRequest request;
     request.mapName = mapName;
     request.mode = mode;
     request.resetMarketAndWorld = true;
-    request.introPending = !host.WasIntroStoryFinished();
-    machine->PushState(GetLoadingStateFactory().MakeLoadingState(request));
+    request.introPending = !m_host.WasIntroStoryFinished();
+    machine->PushState(machine->GetSession().loadingStateFactory.MakeLoadingState(request));
 }
 
 }  // namespace game

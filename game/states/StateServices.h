@@ -8,6 +8,8 @@
 
 namespace game {
 
+class IGameHost;
+
 class IStateServices {
 public:
     virtual ~IStateServices() = default;
@@ -20,9 +22,11 @@ public:
     virtual void PushLoadingState(const std::string& mapName, int mode) = 0;
 };
 
-// Over GameEventManager and the registered game's machine (GetGameHost).
+// Over GameEventManager and the machine of `host`, whose session makes the
+// loading state.
 class GameStateServices : public IStateServices {
 public:
+    explicit GameStateServices(IGameHost& host) : m_host(host) {}
     void CreateGameEventManager() override;
     void DestroyGameEventManager() override;
     // Nothing without a machine.
@@ -31,6 +35,9 @@ public:
     // music, no follow-up; the intro pending while it was never finished) on
     // the game's machine; nothing without a machine or a loading state.
     void PushLoadingState(const std::string& mapName, int mode) override;
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
 #include "game/gui/PopupGui.h"
@@ -14,15 +15,14 @@
 #include "game/map/WorkerFairyManager.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
 
 namespace {
 
-GS_Shire* TownState() {
-    return FindTownState(GetGameHost().GetStateMachine());
+GS_Shire* TownState(IGameHost& host) {
+    return FindTownState(host.GetStateMachine());
 }
 
 }  // namespace
@@ -62,22 +62,22 @@ int TownMapServices::GetLastReportedPopulation() const {
 }
 
 bool TownMapServices::HasTownState() const {
-    return TownState() != nullptr;
+    return TownState(m_host) != nullptr;
 }
 
 int TownMapServices::GetTownSubStateType() const {
-    const GS_Shire* town = TownState();
+    const GS_Shire* town = TownState(m_host);
     const GameState* top = town != nullptr ? town->GetCurrentSubState() : nullptr;
     return top != nullptr ? top->GetType() : -1;
 }
 
 CGui* TownMapServices::GetMinigameWindow() {
-    GS_Shire* town = TownState();
+    GS_Shire* town = TownState(m_host);
     return town != nullptr ? town->GetMinigamePanelWindow() : nullptr;
 }
 
 void TownMapServices::OfferMinigameResume() {
-    GS_Shire* town = TownState();
+    GS_Shire* town = TownState(m_host);
     if (town != nullptr && town->GetMinigamePanelWindow() != nullptr) town->AskResumeMinigame(true, true);
 }
 
@@ -86,16 +86,16 @@ void TownMapServices::SpawnMinigameGivers() {
 }
 
 int TownGuiServices::GetGuidedItemId() const {
-    const GameStateMachine* machine = GetGameHost().GetStateMachine();
+    const GameStateMachine* machine = m_host.GetStateMachine();
     return (machine != nullptr ? machine->GetSession() : NullSession()).shopWindowFactory.GetGuidedItemId();
 }
 
 void TownExplorationHost::LoadHomeMap() {
-    if (GS_Shire* town = TownState()) town->LoadHomeMap();
+    if (GS_Shire* town = TownState(m_host)) town->LoadHomeMap();
 }
 
 void TownExplorationHost::ShowPopup(const char* textKey, std::function<void()> onOk) {
-    GS_Shire* town = TownState();
+    GS_Shire* town = TownState(m_host);
     CPopupGui* popup = CPopupGui::ShowPopup(
         CPopupGui::kMessage, textKey, town != nullptr ? town->GetPopups() : nullptr, std::move(onOk), nullptr,
         false, false, 5, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);

@@ -2,8 +2,9 @@
 // What the game object and the island exploration ask of the town map, its
 // town state and the shop, answered by the real parts: TownMapServices and
 // TownExplorationHost find the town map and the town state (the topmost
-// GS_Shire on the game's state stack) when asked, so each may be made once
-// for the whole session; TownGuiServices answers the shop's guided item.
+// GS_Shire on the state stack of the game host they are made with) when
+// asked, so each may be made once for the whole session; TownGuiServices
+// answers the shop's guided item.
 // Parts with no subsystem yet (the idle check, the downloaded quests, the
 // minigame sub-state) keep the null behaviour.
 
@@ -17,12 +18,14 @@ namespace game {
 
 class GS_Shire;
 class GameStateMachine;
+class IGameHost;
 
 // The topmost town state on `machine` (null for none, or a null machine).
 GS_Shire* FindTownState(const GameStateMachine* machine);
 
 class TownMapServices : public IMapServices {
 public:
+    explicit TownMapServices(IGameHost& host) : m_host(host) {}
     void CreateWonderManager() override;
     void DestroyWonderManager() override;
     // The next load makes a fresh one that counts the new town's fairies.
@@ -44,11 +47,18 @@ public:
     void OfferMinigameResume() override;
     CGui* GetCountdownWindow() override { return nullptr; }
     void SpawnMinigameGivers() override;
+
+private:
+    IGameHost& m_host;
 };
 
 class TownGuiServices : public NullGuiServices {
 public:
+    explicit TownGuiServices(IGameHost& host) : m_host(host) {}
     int GetGuidedItemId() const override;
+
+private:
+    IGameHost& m_host;
 };
 
 // The town state's side of the island exploration: the way home and the
@@ -56,8 +66,12 @@ public:
 // behaviour until the HUD has them.
 class TownExplorationHost : public IExplorationHost {
 public:
+    explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace game

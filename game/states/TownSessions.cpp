@@ -1,5 +1,6 @@
 #include "game/states/TownSessions.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
@@ -21,7 +23,6 @@
 #include "game/player/Player.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
@@ -56,16 +57,16 @@ void SetPlaceholdersActive(bool active) {
 }
 
 // A popup state with one button and the text.
-void PushMessage(const char* key) {
-    GS_PopupState::PushWithButtons(true, CPopupGui::kMessage, Text(key), nullptr, nullptr, false, false,
+void PushMessage(IGameHost& host, const char* key) {
+    GS_PopupState::PushWithButtons(host, true, CPopupGui::kMessage, Text(key), nullptr, nullptr, false, false,
                                    kPopupOrder, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
 }
 
 // The download permission: OK starts the worker, cancel runs `declined`.
-void PushPermission(void (*declined)()) {
-    GS_PopupState::PushWithButtons(false, CPopupGui::kQuestion, Text(kPermission), StartPackWorker, declined,
-                                   false, false, kPopupOrder, Text(kDownloadButton), Text(kCancelButton), 0,
-                                   CPopupGui::kNoReward, 0);
+void PushPermission(IGameHost& host, std::function<void()> declined) {
+    GS_PopupState::PushWithButtons(host, false, CPopupGui::kQuestion, Text(kPermission), StartPackWorker,
+                                   std::move(declined), false, false, kPopupOrder, Text(kDownloadButton),
+                                   Text(kCancelButton), 0, CPopupGui::kNoReward, 0);
 }
 
 // The sum of the inventory's counts, the collection items' counts and the
@@ -135,15 +136,20 @@ void TownSessions::DecidePrompt(GS_Shire& town, bool needsPacks) {
     const int visit = town.GetVisitMode();
     const bool otherTown = visit == 1 || (visit == 2 && host.IsChildProtectionLimited());
     if (visit != 0 && !otherTown) return;
+    IGameHost& game = town.GetSession().gameHost;
     if (!network) {
-        PushMessage(kNeededNoNetwork);
+        PushMessage(game, kNeededNoNetwork);
     } else if (finished) {
-        PushPermission(visit == 0 ? OnNeededPacksDeclined : OnPacksDeclinedGoHome);
+        if (visit == 0) {
+            PushPermission(game, [host = &game] { OnNeededPacksDeclined(*host); });
+        } else {
+            PushPermission(game, [host = &game] { OnPacksDeclinedGoHome(*host); });
+        }
     } else if (otherTown) {
         if (host.AreAllPacksReady() && !host.IsFirstGameSession() && player.level >= kNewContentLevel) {
             host.SetNewContent();
         } else {
-            PushMessage(kDownloading);
+            PushMessage(game, kDownloading);
         }
     }
 }
@@ -176,15 +182,15 @@ void TownSessions::ReadWorkerMessages(GS_Shire& town, bool needsPacks) {
     }
 }
 
-void TownSessions::OnNeededPacksDeclined() {
+void TownSessions::OnNeededPacksDeclined(IGameHost& host) {
     SetPlaceholdersActive(false);
-    PushMessage(kNeededNoNetwork);
+    PushMessage(host, kNeededNoNetwork);
 }
 
-void TownSessions::OnPacksDeclinedGoHome() {
-    OnNeededPacksDeclined();
+void TownSessions::OnPacksDeclinedGoHome(IGameHost& host) {
+    OnNeededPacksDeclined(host);
     // The town state the permission was asked over.
-    GameStateMachine* machine = GetGameHost().GetStateMachine();
+    GameStateMachine* machine = host.GetStateMachine();
     if (auto* town = machine != nullptr ? dynamic_cast<GS_Shire*>(machine->GetCurrentState()) : nullptr)
         town->LoadHomeMap();
 }

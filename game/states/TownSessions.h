@@ -17,6 +17,7 @@
 namespace game {
 
 class GS_Shire;
+class IGameHost;
 
 // The device locale's language and country codes.
 struct DeviceLocale {
@@ -58,8 +59,8 @@ public:
 
     // The cancel buttons of the download permission: the placeholders off and
     // the player told the packs are missing; in another town also home.
-    static void OnNeededPacksDeclined();
-    static void OnPacksDeclinedGoHome();
+    static void OnNeededPacksDeclined(IGameHost& host);
+    static void OnPacksDeclinedGoHome(IGameHost& host);
 
     // The program-wide flags: the "launch" pointcut waits for the marketing
     // engine; the loading-time event waits for the next render.

@@ -1,9 +1,11 @@
 #pragma once
-// What the store front's tests register in place of the purchase partners'
-// services until those land: a stand-in answering the e-commerce requests
-// the built-in rule set sends (on its next update, as a transfer would), a
-// billing service that records and can refuse its requests, and the store's
-// providers with both. Each test scripts them through one Script.
+// What the store front's tests register for the purchase partners'
+// services: a stand-in answering the e-commerce requests the built-in rule
+// set sends (on its next update, as a transfer would), for the cases a
+// real partner cannot be made to show (refused starts, unsupported names),
+// a billing service that records and can refuse its requests, and
+// the store's providers with both and the content-list and assets services.
+// Each test scripts them through one Script.
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "iap/AssetsCRMService.h"
 #include "iap/Event.h"
 #include "iap/IOSBilling.h"
+#include "iap/OVEcommCRMService.h"
 #include "iap/Result.h"
 #include "iap/Service.h"
 #include "iap/Store.h"
+#include "iap/SyndraCRMService.h"
 #include "iap/TransactionInfo.h"
 #include "webtools/JsonReader.h"
 
@@ -129,17 +134,7 @@ private:
         if (pending.request == "check_limitations") {
             data = std::string("{\"enabled\":") + (m_script.limitationsEnabled ? "true" : "false") + "}";
         } else if (pending.request == "reprocess_transaction") {
-            iap::TransactionInfoExtended record;
-            if (input.IsObject()) record.read(input);
-            ++record.process_count;
-            if (record.payment_state < 0) {
-                record.transaction_state = -3;
-            } else {
-                record.transaction_state = record.payment_state;
-                record.error = 0;
-                record.error_string.clear();
-            }
-            record.ToString(data);
+            data = iap::Reprocessed(pending.data);
         } else if (pending.request == "end_transaction") {
             int state = 0;
             input.read("transaction_state", state);
@@ -207,12 +202,21 @@ private:
     Script& m_script;
 };
 
-// The store's providers: the partner stand-in under the three partner
-// names, the recording billing service, and the two identifiers.
+// The store's providers: the e-commerce stand-in, the recording billing
+// service, the content-list and assets services (no rule of the built-in
+// set names them, so they never start), and the two identifiers.
 inline iap::StoreProviders Providers(Script& script) {
     iap::StoreProviders providers;
-    for (const char* name : {"SyndraCRMService", "AssetsCRMService", "OVEcommCRMService"})
-        providers.factories[name] = [&script] { return new ScriptedFactory<PartnerStandIn>(script); };
+    providers.factories["OVEcommCRMService"] = [&script] {
+        return new ScriptedFactory<PartnerStandIn>(script);
+    };
+    const iap::PartnerSetup nowhere{"https://127.0.0.1:1", {}};
+    providers.factories["SyndraCRMService"] = [nowhere] {
+        return new iap::PartnerServiceFactory<iap::SyndraCRMService>(nowhere);
+    };
+    providers.factories["AssetsCRMService"] = [nowhere] {
+        return new iap::PartnerServiceFactory<iap::AssetsCRMService>(nowhere);
+    };
     providers.factories["IOSBilling"] = [&script] { return new ScriptedFactory<RecordingBilling>(script); };
     providers.advertisingIdentifier = [] { return std::string(); };
     providers.vendorIdentifier = [] { return std::string("6F9619FF-8B86-D011-B42D-00C04FC964FF"); };

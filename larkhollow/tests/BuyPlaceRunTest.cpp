@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/application/Game.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
@@ -22,6 +24,7 @@
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GameEventManager.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "renderer/gl/GLCalls.h"
@@ -32,8 +35,13 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 // The own town shows well before this refresh on a cold start.
 constexpr int kOpenFrame = 500;
-constexpr int kDragShotFrame = 560;
+constexpr int kDragShotFrame = 561;
 constexpr int kFrames = 640;
+// The run draws every 16th refresh (--draw-every) and the last two, the ones
+// read back; the drag is read at refresh 560 (counted from 0), while the
+// house is held still over the stand.
+constexpr int kDrawEvery = 16;
+static_assert((kDragShotFrame - 1) % kDrawEvery == 0);
 constexpr int kCottage = 2003;
 constexpr int kCottagePrice = 300;
 // The camera's tile while buying: every position of the script follows from it.
@@ -132,6 +140,7 @@ public:
     static inline int placedTemplate = -1;
     static inline std::pair<int, int> placedCell{-1, -1};
     static inline bool toolGone = false;
+    static inline std::vector<std::pair<int, int>> quests;  // (kind, object) of the bus's quest notices
     static inline Shot dragShot;
     static inline Shot lastShot;
 
@@ -150,7 +159,17 @@ private:
         view.UpdateDrawables();
         camera = view.GetPosition();
         zoom = view.GetZoom();
-        opened = game::OpenBuyState(0, 0, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
+        opened = game::OpenBuyState(*this, 0, 0, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
+        // The quests' events as the game's bus carries them from now on.
+        if (game::GameEventManager* bus = game::GameEventManager::GetInstance()) {
+            bus->RegisterEventCallback(
+                game::QuestNotice::kId, &quests,
+                [](game::common::EventDispatcher::EventPtr event) {
+                    const auto& notice = static_cast<const game::QuestNotice&>(*event);
+                    quests.emplace_back(notice.kind, notice.objectId);
+                },
+                false);
+        }
     }
     game::GS_PutMapElement* Placement() {
         auto* town = dynamic_cast<game::CompositeGameState*>(GetCurrentState());
@@ -167,11 +186,11 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
     const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess(
-               {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--screenshot", shot.c_str(),
-                "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-               [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--draw-every",
+                      std::to_string(kDrawEvery).c_str(), "--size", "960x640", "--screenshot", shot.c_str(),
+                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                     [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
 
     ASSERT_TRUE(BuyingGame::opened) << "the own town did not show by frame " << kOpenFrame;
     ASSERT_EQ(BuyingGame::zoom, 1.0f);
@@ -197,6 +216,11 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
     EXPECT_EQ(BuyingGame::placedTemplate, kCottage);
     EXPECT_EQ(BuyingGame::placedCell, (std::pair{18, 14}));
     EXPECT_EQ(BuyingGame::coinsAfter, BuyingGame::coinsBefore - kCottagePrice);
+    // The placement's quest event travelled on the game's event bus.
+    const std::pair<int, int> placed{game::GS_PutMapElement::kQuestEventPlaced, kCottage};
+    EXPECT_TRUE(std::find(BuyingGame::quests.begin(), BuyingGame::quests.end(), placed) !=
+                BuyingGame::quests.end())
+        << BuyingGame::quests.size() << " quest notices on the bus, none for the placed cottage";
     ASSERT_FALSE(BuyingGame::lastShot.Empty());
     const Pixel cottage{0x4b, 0xac, 0xc6};  // data/sprites/prod_cottage.json
     EXPECT_GT(BuyingGame::lastShot.Count(520, 300, 660, 440, cottage, 16), 500) << "no house at (18, 14)";

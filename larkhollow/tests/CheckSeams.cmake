@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
 execute_process(
-  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --user-dir "${USER}" --data "${DATA}"
+  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --draw-every 1000 --user-dir "${USER}" --data "${DATA}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "larkhollow --list-seams failed (${result}):\n${out}\n${err}")

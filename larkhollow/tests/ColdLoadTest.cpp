@@ -32,7 +32,8 @@ using larktest::Colour;
 using larktest::Shot;
 
 // Runs the program headless for `frames` display refreshes (512 x 384 unless
-// given) from the user folder, with a screenshot of the last frame.
+// given) from the user folder, with a screenshot of the last frame; the
+// frames before it are drawn every 16th only.
 struct HeadlessRun {
     HeadlessRun(const kesto_test::TempDir& dir, const std::string& user, int frames, const char* name,
                 const char* size = "512x384")
@@ -41,9 +42,9 @@ struct HeadlessRun {
     HeadlessRun(std::string path, const std::string& user, int frames, const char* size, bool verbose = false)
         : shot(std::move(path)) {
         const std::string count = std::to_string(frames);
-        std::vector<const char*> args{"--headless", "--frames",     count.c_str(), "--size",
-                                      size,         "--screenshot", shot.c_str(),  "--user-dir",
-                                      user.c_str(), "--data",       LARK_DATA_DIR};
+        std::vector<const char*> args{"--headless", "--frames", count.c_str(),  "--draw-every", "16",
+                                      "--size",     size,       "--screenshot", shot.c_str(),   "--user-dir",
+                                      user.c_str(), "--data",   LARK_DATA_DIR};
         if (verbose) args.push_back("--verbose");
         result =
             larktest::RunInProcess(args, [] { return larktest::WithServices(std::make_unique<Game>()); });

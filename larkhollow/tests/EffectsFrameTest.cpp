@@ -39,6 +39,10 @@ constexpr int kFrames = 900;
 // Frames of the own town before the effects start, and after them.
 constexpr int kSettleFrames = 30;
 constexpr int kShowFrames = 12;
+// The run draws every 4th frame only (--draw-every); the screen is read in
+// drawn frames alone, so the effects start in one and show 12 frames.
+constexpr int kDrawEvery = 4;
+static_assert(kShowFrames % kDrawEvery == 0);
 
 struct Box {
     int x0, y0, x1, y1;
@@ -84,6 +88,7 @@ public:
     // town has shown for a while, and the screen is read 12 frames later.
     void Frame() override {
         Game::Frame();
+        const int frame = m_frame++;
         if (m_placed.started) {
             if (++m_shown != kShowFrames) return;
             ReadScreen(m_placed.after);
@@ -103,7 +108,7 @@ public:
         const bool own =
             town != nullptr && map != nullptr && map->IsLoaded() && list != nullptr && m_towns >= 2;
         m_settled = own ? m_settled + 1 : 0;
-        if (m_settled < kSettleFrames) return;
+        if (m_settled < kSettleFrames || frame % kDrawEvery != 0) return;
         ReadScreen(m_placed.before);
         Start(*map->GetIsoRenderer(), *list);
         m_placed.started = true;
@@ -157,6 +162,7 @@ private:
     int m_towns = 0;
     const game::CGameMap* m_lastMap = nullptr;
     int m_shown = 0;
+    int m_frame = 0;  // the host's refresh, counted from 0
 };
 
 TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
@@ -166,8 +172,9 @@ TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
     const std::string frames = std::to_string(kFrames);
     Placed placed;
     ASSERT_EQ(0, larktest::RunInProcess(
-                     {"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
-                      shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                     {"--headless", "--frames", frames.c_str(), "--draw-every",
+                      std::to_string(kDrawEvery).c_str(), "--size", "512x384", "--screenshot", shot.c_str(),
+                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
                      [&placed] { return larktest::WithServices(std::make_unique<EffectsGame>(placed)); }));
     ASSERT_TRUE(placed.started) << "the player's own town did not show";
 

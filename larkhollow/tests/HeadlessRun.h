@@ -15,6 +15,7 @@
 #include "game/application/Game.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
+#include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/host/ShellHost.h"
@@ -31,6 +32,23 @@ inline std::unique_ptr<kesto::Application> WithServices(std::unique_ptr<Game> ga
     if (services.tracking == nullptr) services.tracking = RunTracking();
     game->SetServices(services);
     return game;
+}
+
+// The town map's and the shop's services the program gives its game, made
+// over the game whose machine they look through; they outlive it.
+struct TownServices {
+    std::unique_ptr<game::TownMapServices> map;
+    std::unique_ptr<game::TownGuiServices> gui;
+};
+
+// The made game given the town's services, made into `town`.
+inline std::unique_ptr<kesto::Application> WithTownServices(std::unique_ptr<Game> game, TownServices& town) {
+    town.map = std::make_unique<game::TownMapServices>(*game);
+    town.gui = std::make_unique<game::TownGuiServices>(*game);
+    Game::Services services;
+    services.map = town.map.get();
+    services.gui = town.gui.get();
+    return WithServices(std::move(game), services);
 }
 
 // Runs the program in this process with `args` after its name, the game

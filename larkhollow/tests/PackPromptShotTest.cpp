@@ -13,11 +13,11 @@
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/application/Game.h"
+#include "game/contracts/GameHost.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -34,7 +34,7 @@ class WatchedGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        auto* town = dynamic_cast<game::GS_Shire*>(game::GetGameHost().GetCurrentState());
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
         const game::CGameMap* map = game::CGameMap::GetInstance();
         if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
         if (townFrame < 0) townFrame = renderCount;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "game/application/Game.h"
+#include "game/contracts/GameHost.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -20,7 +21,6 @@
 #include "game/rewards/FlyingIconManager.h"
 #include "game/rewards/RewardIcon.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/GameHost.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -31,10 +31,10 @@ using larktest::Colour;
 using larktest::Shot;
 
 // The player's town, once it is current and loaded; null before.
-game::CGameMap* ShownTown() {
+game::CGameMap* ShownTown(const Game& game) {
     game::CGameMap* map = game::CGameMap::GetInstance();
     if (map == nullptr || !map->IsLoaded() || map->GetIsoRenderer() == nullptr) return nullptr;
-    return dynamic_cast<game::GS_Shire*>(game::GetGameHost().GetCurrentState()) != nullptr ? map : nullptr;
+    return dynamic_cast<game::GS_Shire*>(game.GetCurrentState()) != nullptr ? map : nullptr;
 }
 
 // Where the bursts start: over the roof of the first house of the shown
@@ -68,7 +68,7 @@ public:
     explicit Bursts(const Game*& game) : m_game(game) {}
 
     bool Step() {
-        game::CGameMap* map = ShownTown();
+        game::CGameMap* map = m_game != nullptr ? ShownTown(*m_game) : nullptr;
         auto* icons = game::CFlyingIconManager::GetInstance();
         if (map == nullptr || icons == nullptr || m_game == nullptr) return false;
         game::CIsoRenderer& iso = *map->GetIsoRenderer();
@@ -134,10 +134,10 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
         services.isOverlayUp = [&bursts] { return bursts.Step(); };
         return larktest::WithServices(std::move(game), services);
     };
-    const int result =
-        larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--size", "512x384", "--screenshot",
-                                shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                               factory);
+    const int result = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "512x384", "--screenshot",
+         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+        factory);
     shown = nullptr;
     ASSERT_EQ(result, 0);
     ASSERT_GT(bursts.bursts, 3) << "the town was not shown long enough";
@@ -152,10 +152,12 @@ TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelSho
     EXPECT_GT(pixels.Count(0, 0, 512, 384, coin, 8), 150) << "no coin icons";
     EXPECT_GT(pixels.Count(0, 0, 512, 384, trail, 8), 20) << "no copies flying to the counters";
     // The panel, slid in from the right edge to x 92: its dark background
-    // (data/gui/level4.json) over the rows it spans.
+    // (data/gui/level4.json, drawn about (52, 46, 29)) over the rows it spans,
+    // and not below them, where the dark text of labels matches a few hundred
+    // pixels at most.
     const Colour panel{0x30, 0x20, 0x18};
     EXPECT_GT(pixels.Count(100, 104, 500, 226, panel, 30), 20000) << "no collection panel";
-    EXPECT_EQ(pixels.Count(100, 250, 500, 384, panel, 8), 0) << "panel colour below the panel";
+    EXPECT_LT(pixels.Count(100, 250, 500, 384, panel, 30), 2000) << "panel colour below the panel";
 }
 
 }  // namespace

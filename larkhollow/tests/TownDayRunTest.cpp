@@ -5,8 +5,11 @@
 // collects it, taps the coins and lets the experience expire, then leaves;
 // the program is started again on the same folder with its clock going on.
 // The screenshots are read back, the saved files dumped with larktool, and
-// the first day is played twice to show that a run repeats to the byte.
-// Each program run is a process of its own, so the sanitizers check it.
+// the first day is played three times at once: twice drawing only the frames
+// a shot reads and every 16th (--draw-every), once drawing every frame, to
+// show that a run repeats to the byte and that leaving the other frames
+// undrawn changes no picture and no save. Each program run is a process of
+// its own, so the sanitizers check it.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -43,6 +46,9 @@ constexpr long long kReturn = kFirstDay + 33000;
 // Caps only: both scripts end with "terminate".
 constexpr const char* kDayFrames = "2400";
 constexpr const char* kReturnFrames = "900";
+// The frames drawn besides those a shot reads (--draw-every); "1" draws all.
+constexpr const char* kDrawEvery = "16";
+constexpr const char* kDrawAll = "1";
 
 // A new player's coins (data/config/gameconfig.xml), the cottage's price
 // (data/tables/marketprice.json), the constructable's finishing reward of
@@ -77,10 +83,11 @@ std::string ReadText(const std::string& path) {
 // The program headless at the test size, from a script kept beside the
 // test, with its shots in `shots` (one folder per run).
 std::vector<std::string> Program(const std::string& script, const std::string& user, const std::string& shots,
-                                 long long startMs, const char* frames) {
+                                 long long startMs, const char* frames, const char* drawEvery = kDrawEvery) {
     return {LARKHOLLOW_EXE, "--headless",
             "--size",       kSize,
             "--frames",     frames,
+            "--draw-every", drawEvery,
             "--start-time", std::to_string(startMs),
             "--input",      std::string(LARK_SCRIPT_DIR) + "/" + script,
             "--screenshot", shots + "/last.png",
@@ -137,14 +144,21 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string again = dir / "user-again";
+    const std::string drawn = dir / "user-drawn";
     const std::string day = dir / "day";
     const std::string dayAgain = dir / "day-again";
+    const std::string dayDrawn = dir / "day-drawn";
     const std::string back = dir / "return";
-    for (const std::string& folder : {day, dayAgain, back}) ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    for (const std::string& folder : {day, dayAgain, dayDrawn, back})
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
 
-    // The first day, twice at once on two empty user folders.
+    // The first day, three times at once on empty user folders; the run
+    // drawing every frame takes longest, so it starts first.
+    ProgramRun whole;
     ProgramRun first;
     ProgramRun second;
+    ASSERT_TRUE(Start(Program("town-day.txt", drawn, dayDrawn, kFirstDay, kDayFrames, kDrawAll),
+                      dir / "day-drawn.log", whole));
     ASSERT_TRUE(Start(Program("town-day.txt", user, day, kFirstDay, kDayFrames), dir / "day.log", first));
     ASSERT_TRUE(Start(Program("town-day.txt", again, dayAgain, kFirstDay, kDayFrames), dir / "day-again.log",
                       second));
@@ -157,21 +171,28 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     for (const char* name : {"gameplayer", "questdata", "gamemap1", "sessions", "inventorydata"})
         dayEndSaves[name] = ReadText(user + "/documents/" + name);
 
-    // The return, on the first day's folder.
+    // The return, on the first day's folder, while the day drawing every
+    // frame goes on.
     ProgramRun ret;
     ASSERT_TRUE(
         Start(Program("town-return.txt", user, back, kReturn, kReturnFrames), dir / "return.log", ret));
+    ASSERT_EQ(0, Finish(whole)) << ReadText(dir / "day-drawn.log");
     ASSERT_EQ(0, Finish(ret)) << ReadText(dir / "return.log");
-    std::printf("town day run: %.1f s, again (alongside): %.1f s, return: %.1f s\n", first.seconds,
-                second.seconds, ret.seconds);
+    std::printf("town day runs alongside: %.1f s and %.1f s, drawing every frame %.1f s; return: %.1f s\n",
+                first.seconds, second.seconds, whole.seconds, ret.seconds);
 
     {
-        SCOPED_TRACE("the first day repeats to the byte");
-        for (const char* name : {"placed", "collected", "leaving"}) {
+        SCOPED_TRACE("the first day repeats to the byte, drawing every frame or only those read");
+        for (const char* name : {"placed", "collected", "leaving", "last"}) {
             EXPECT_TRUE(SameBytes(day + "/" + name + ".png", dayAgain + "/" + name + ".png")) << name;
+            EXPECT_TRUE(SameBytes(day + "/" + name + ".png", dayDrawn + "/" + name + ".png"))
+                << name << " differs from the frame drawn every frame";
         }
-        for (const auto& [name, saved] : dayEndSaves)
+        for (const auto& [name, saved] : dayEndSaves) {
             EXPECT_TRUE(!saved.empty() && saved == ReadText(again + "/documents/" + name)) << name;
+            EXPECT_TRUE(saved == ReadText(drawn + "/documents/" + name))
+                << name << " differs from the save of the run drawing every frame";
+        }
     }
     {
         SCOPED_TRACE("placed: the cottage on free land, under construction");

@@ -18,7 +18,6 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/market/ShopWindow.h"
-#include "game/states/TownServices.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/testing/OwnXServer.h"
@@ -35,8 +34,7 @@ constexpr int kClickAgainFrames = 30;
 // The shop stays closed this many frames after the key.
 constexpr int kClosedFrames = 10;
 
-game::TownMapServices g_map;
-game::TownGuiServices g_gui;
+larktest::TownServices g_town;
 std::string g_display;
 
 // The window of this kind on the window stack, where touches and keys reach it.
@@ -117,15 +115,10 @@ TEST(WindowKey, EscapeOnTheProgramsWindowClosesTheShop) {
     const std::string user = dir / "user";
     const std::string frames = std::to_string(kFrames);
     // No --headless: the window host, as the program runs on a desktop.
-    const int code =
-        larktest::RunInProcess({"--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(),
-                                "--data", LARK_DATA_DIR},
-                               [] {
-                                   Game::Services services;
-                                   services.map = &g_map;
-                                   services.gui = &g_gui;
-                                   return larktest::WithServices(std::make_unique<KeyedGame>(), services);
-                               });
+    const int code = larktest::RunInProcess(
+        {"--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
+         LARK_DATA_DIR},
+        [] { return larktest::WithTownServices(std::make_unique<KeyedGame>(), g_town); });
     unsetenv("DISPLAY");
     ASSERT_EQ(code, 0);
 

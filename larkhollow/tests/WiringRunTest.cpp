@@ -69,8 +69,7 @@ constexpr const char* kScript =
     "432 up 1 70 12\n"
     "450 key back\n";
 
-game::TownMapServices g_map;
-game::TownGuiServices g_gui;
+larktest::TownServices g_town;
 
 bool IconsHidden() {
     const game::CFlyingIconManager* icons = game::CFlyingIconManager::GetInstance();
@@ -138,9 +137,9 @@ public:
         Game::Frame();
         ++frames;
         if (frames == kTownFrame) {
-            townState = g_map.HasTownState();
-            subStateType = g_map.GetTownSubStateType();
-            population = g_map.GetPopulation();
+            townState = g_town.map->HasTownState();
+            subStateType = g_town.map->GetTownSubStateType();
+            population = g_town.map->GetPopulation();
             if (const game::CGameMap* map = game::CGameMap::GetInstance())
                 recordPopulation = map->GetTownRecord().GetPopulation();
             game::SSpellInfo found;
@@ -148,6 +147,7 @@ public:
             screensFound = session->elementScreens.FindSpell(kSpell, screensKind, screensTarget);
             // The managers a loading makes anew, through the session's stand-ins.
             cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
+            catalogueItems = session->offlineStore.GetItems().size();
             ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
             const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
             wondersAnswer =
@@ -287,6 +287,7 @@ public:
     static inline int screensKind = -1;
     static inline int screensTarget = -1;
     static inline bool cottageOnSale = false;
+    static inline std::size_t catalogueItems = 0;
     static inline bool ownTownShown = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
@@ -323,15 +324,9 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     app::SetRedirectHost(ClosedLoopbackAddress());
     const std::string frames = std::to_string(kFrames);
     const int code = larktest::RunInProcess(
-        {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir", user.c_str(), "--data",
-         LARK_DATA_DIR, "--input", script.c_str()},
-        [] {
-            Game::Services services;
-            services.map = &g_map;
-            services.gui = &g_gui;
-            return larktest::WithServices(std::make_unique<WiredGame>(), services);
-        },
-        neighbours);
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "60", "--size", "960x640", "--user-dir",
+         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+        [] { return larktest::WithTownServices(std::make_unique<WiredGame>(), g_town); }, neighbours);
     app::SetRedirectHost(std::string());
     ASSERT_EQ(code, 0);
 
@@ -361,6 +356,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     {
         SCOPED_TRACE("the session's members over the managers of the loaded town");
         EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
+        // The shipped default configuration's 21 catalogue items.
+        EXPECT_EQ(WiredGame::catalogueItems, 21U) << "the offline catalogue";
         EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";

@@ -64,11 +64,6 @@ public:
     bool IsExitRequested() const { return m_exitRequest; }
     void RequestExit() { m_exitRequest = true; }
 
-    // Whether the coming Frame shows and draws a picture (the default) or only
-    // updates: a headless host that reads a few frames skips drawing the rest.
-    void SetFrameDrawn(bool drawn) { m_frameDrawn = drawn; }
-    bool IsFrameDrawn() const { return m_frameDrawn; }
-
 protected:
     TimeStep m_elapsedTime;
     TimeStep m_frameTime;
@@ -76,7 +71,6 @@ protected:
     std::uint64_t m_currentTime = 0;
     float m_currentTimeF = 0.0f;
     bool m_exitRequest = false;
-    bool m_frameDrawn = true;
 
 private:
     bool m_clockStarted = false;

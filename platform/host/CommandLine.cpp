@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "webtools/ServiceUrl.h"
+
 namespace app {
 
 namespace {
@@ -31,26 +33,6 @@ bool ParseSize(const char* text, int& width, int& height) {
     width = static_cast<int>(wide);
     height = static_cast<int>(high);
     return true;
-}
-
-// 127.x.x.x in dotted digits, localhost or [::1].
-bool IsLoopbackHost(const std::string& host) {
-    if (host == "localhost" || host == "[::1]") return true;
-    if (host.rfind("127.", 0) != 0) return false;
-    int parts = 1;
-    int digits = 0;
-    for (const char c : host) {
-        if (c == '.') {
-            if (digits == 0) return false;
-            ++parts;
-            digits = 0;
-        } else if (c >= '0' && c <= '9' && digits < 3) {
-            ++digits;
-        } else {
-            return false;
-        }
-    }
-    return parts == 4 && digits > 0;
 }
 
 // "https://HOST[:PORT]" or "http://HOST[:PORT]", no path, no user part:
@@ -89,7 +71,7 @@ bool ValidServerUrl(const std::string& url) {
     std::string host;
     bool plain = false;
     if (!SplitServerUrl(url, host, plain)) return false;
-    return !plain || IsLoopbackHost(host);
+    return !plain || ovwebtools::IsLoopbackHost(host);
 }
 
 // A name the simulated networks sign in as: plain, so it reads the same in every log and form.
@@ -110,7 +92,7 @@ std::string Env(const char* name) {
 bool IsLoopbackServerUrl(const std::string& url) {
     std::string host;
     bool plain = false;
-    return SplitServerUrl(url, host, plain) && IsLoopbackHost(host);
+    return SplitServerUrl(url, host, plain) && ovwebtools::IsLoopbackHost(host);
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error) {
@@ -215,8 +197,8 @@ const char* Usage() {
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
-           "--draw-every N draws only every Nth frame and those a script's shot or the screenshot\n"
-           "reads (every frame still updates), for scripted runs that only look at a few frames.\n"
+           "--draw-every N rasterizes only every Nth frame and those a script's shot or the\n"
+           "screenshot reads (every frame still runs whole), for runs that look at a few frames.\n"
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
            "--social-account the account the simulated social networks there sign in as.\n"

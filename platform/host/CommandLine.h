@@ -15,8 +15,9 @@ struct HostOptions {
     int width = 1024;  // screen size in points (one pixel each)
     int height = 768;
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
-    // Headless: draw only every Nth refresh and those a picture is read from
-    // (a script's shots, the screenshot at the end); the others only update.
+    // Headless: GL draws only every Nth refresh and those a picture is read
+    // from (a script's shots, the screenshot at the end); the others run
+    // whole with GL's clears and draws left out.
     long drawEvery = 1;
     // The headless virtual clock's start in milliseconds since the epoch; -1
     // starts it at the wall clock's reading.

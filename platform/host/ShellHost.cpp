@@ -32,6 +32,7 @@
 #include "platform/host/WindowedPlatform.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
+#include "renderer/gl/GLCalls.h"
 
 namespace app {
 
@@ -191,6 +192,40 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
     return false;
 }
 
+namespace gl = kesto::video::gl;
+
+void DropClear(gl::GLbitfield) {}
+void DropDrawArrays(gl::GLenum, gl::GLint, gl::GLsizei) {}
+void DropDrawElements(gl::GLenum, gl::GLsizei, gl::GLenum, const void*) {}
+
+// While it lives, GL clears and draws do nothing: a frame nobody reads runs
+// whole, its drawing included (a game's drawing keeps state of its own, such
+// as its particles' emission and pool, and where its icons were shown), and
+// only the rasterizing, most of a frame's cost on a software renderer, is
+// left out.
+class FrameUnread {
+public:
+    explicit FrameUnread(bool unread) : m_unread(unread) {
+        if (!m_unread) return;
+        m_kept = gl::table;
+        gl::table.Clear = DropClear;
+        gl::table.DrawArrays = DropDrawArrays;
+        gl::table.DrawElements = DropDrawElements;
+    }
+    ~FrameUnread() {
+        if (!m_unread) return;
+        gl::table.Clear = m_kept.Clear;
+        gl::table.DrawArrays = m_kept.DrawArrays;
+        gl::table.DrawElements = m_kept.DrawElements;
+    }
+    FrameUnread(const FrameUnread&) = delete;
+    FrameUnread& operator=(const FrameUnread&) = delete;
+
+private:
+    bool m_unread;
+    gl::Functions m_kept{};
+};
+
 // The refreshes a run drawing every Nth only (--draw-every) draws besides
 // those: a frame is kept when it is shown, and a game shows a picture on the
 // refresh after the one that drew it, so a shot at refresh F needs F - 1 and
@@ -304,12 +339,12 @@ int ShellHost::Run(std::string& message) {
             if (terminated) break;
 
             m_platform.RecordedScreens().Tick();
-            if (kesto::Application* game = driver.GetState().game) {
-                game->SetFrameDrawn(m_options.drawEvery <= 1 || frame % m_options.drawEvery == 0 ||
-                                    framesRead.count(frame) != 0);
-            }
             // The display link does not fire in the background.
-            if (!m_platform.IsInBackground()) controller.DrawView();
+            if (!m_platform.IsInBackground()) {
+                const FrameUnread unread(m_options.drawEvery > 1 && frame % m_options.drawEvery != 0 &&
+                                         framesRead.count(frame) == 0);
+                controller.DrawView();
+            }
             ++m_framesRun;
             for (const std::string& name : shots) {
                 if (!KeepShot(name)) {

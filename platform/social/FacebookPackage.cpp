@@ -1,13 +1,10 @@
 #include "platform/social/FacebookPackage.h"
 
-#include <json/reader.h>
-
-#include <exception>
+#include <json/value.h>
 
 #include "platform/keystore/SecureItemStore.h"
 #include "webtools/Codecs.h"
 #include "webtools/Log.h"
-#include "webtools/OvWebTools.h"
 
 namespace platform {
 
@@ -47,20 +44,6 @@ std::string SafePath(const std::string& path, std::string_view also = "") {
         }
     }
     return out;
-}
-
-bool ParseJson(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 256;
-    builder["failIfExtra"] = true;
-    builder["allowComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 const Json::Value* Member(const Json::Value& object, const char* key) {
@@ -148,10 +131,10 @@ std::vector<std::string> StringList(const Json::Value* list) {
 
 Json::Value ReadPackageResult(const std::string& body) {
     Json::Value value;
-    if (ParseJson(body, value) && (value.isObject() || value.isArray())) return value;
+    if (ParseAnswerJson(body, value) && (value.isObject() || value.isArray())) return value;
     Json::Value wrapped(Json::objectValue);
     wrapped[FacebookPackage::kNonJsonResultKey] =
-        ParseJson(body, value) && !value.isNull() ? value : Json::Value(body);
+        ParseAnswerJson(body, value) && !value.isNull() ? value : Json::Value(body);
     return wrapped;
 }
 
@@ -267,104 +250,35 @@ void FacebookSession::RequestPermissions(const std::vector<std::string>& permiss
 
 // ---- The package ----------------------------------------------------------
 
-struct FacebookPackage::Web {
-    ovwebtools::OvWebTools tools;
-};
-
-struct FacebookPackage::Transfer {
-    ovwebtools::UrlConnection connection;
-    Answered answered;
-};
-
 FacebookPackage::FacebookPackage(FacebookPackageSettings settings)
-    : m_settings(std::move(settings)), m_web(std::make_unique<Web>()) {
-    ovwebtools::OvWebTools::CreationSettings made;
-    made.ownUpdateThread = false;  // pumped by Pump, on the caller's thread
-    if (m_web->tools.Initialize(made) != 0)
-        ovwebtools::Log(ovwebtools::kLogMinor, "facebook package: the web tools did not start");
-}
+    : m_settings(std::move(settings)),
+      m_transport({m_settings.serverUrl, m_settings.caFile, m_settings.connectTimeoutMs,
+                   m_settings.transferTimeoutMs}) {}
 
-FacebookPackage::~FacebookPackage() {
-    for (const auto& transfer : m_transfers) {
-        transfer->connection.CancelRequest();
-        transfer->connection.Release();
-    }
-    m_transfers.clear();
-    m_ready.clear();
-    m_web->tools.Shutdown();
-}
+FacebookPackage::~FacebookPackage() = default;
 
 void FacebookPackage::Send(const std::string& method, const std::string& path, const std::string& query,
                            const FacebookParams& params, bool withSession, Answered answered) {
-    ovwebtools::UrlConnection::CreationSettings settings;
-    settings.connectTimeoutMs = m_settings.connectTimeoutMs;
-    settings.noProgressTimeoutMs = m_settings.transferTimeoutMs;
-    settings.transferTimeoutMs = m_settings.transferTimeoutMs;
-    settings.queueTimeoutMs = 0;
-    settings.followRedirects = false;
-    settings.caFile = m_settings.caFile;
-    ovwebtools::UrlConnection connection = m_settings.serverUrl.empty()
-                                               ? ovwebtools::UrlConnection()
-                                               : m_web->tools.CreateUrlConnection(settings);
-    ovwebtools::UrlRequest request = m_web->tools.CreateUrlRequest();
     const std::string encoded = Encode(params);
-    std::string url = m_settings.serverUrl + kPrefix + path;
+    std::string target = kPrefix + path;
     std::string data;
-    int verb = ovwebtools::UrlRequest::kGet;
     if (method == "POST") {
-        verb = ovwebtools::UrlRequest::kPost;
-        if (!query.empty()) url += "?" + query;
+        if (!query.empty()) target += "?" + query;
         data = encoded;
     } else {
-        verb = method == "DELETE" ? ovwebtools::UrlRequest::kDelete : ovwebtools::UrlRequest::kGet;
         data = query;
         if (!data.empty() && !encoded.empty()) data += '&';
         data += encoded;
     }
-    bool started = connection.IsHandleValid() && request.IsHandleValid() &&
-                   request.SetUrl(url.c_str()) == 0 && request.SetMethod(verb) == 0 &&
-                   request.SetData(data) == 0;
-    if (started && verb == ovwebtools::UrlRequest::kPost)
-        started = request.AddHeader("Content-Type", "application/x-www-form-urlencoded") == 0;
     const FacebookSession* session = m_session.get();
-    if (started && withSession && session != nullptr && session->IsOpen() && !session->AccessToken().empty())
-        started = request.AddHeader("Authorization", ("Bearer " + session->AccessToken()).c_str()) == 0;
-    started = started && connection.StartRequest(request) == 0;
-    request.Release();
-    if (!started) {
-        connection.Release();
-        Post([answered] { answered(0, std::string(), false); });
-        return;
-    }
-    m_transfers.push_back(std::make_unique<Transfer>(Transfer{connection, std::move(answered)}));
-}
-
-void FacebookPackage::CollectTransfers() {
-    m_web->tools.Update();
-    for (auto it = m_transfers.begin(); it != m_transfers.end();) {
-        ovwebtools::UrlConnection& connection = (*it)->connection;
-        if (connection.IsRunning()) {
-            ++it;
-            continue;
-        }
-        const bool reached = connection.IsReady();
-        const ovwebtools::UrlResponse response = connection.GetUrlResponse();
-        const int status = reached ? response.GetResponseCode() : 0;
-        std::string body;
-        if (reached) response.GetDataAsString(body);
-        Answered answered = std::move((*it)->answered);
-        connection.Release();
-        it = m_transfers.erase(it);
-        Post([answered, status, body, reached] { answered(status, body, reached); });
-    }
+    const bool withToken = withSession && session != nullptr && session->IsOpen();
+    m_transport.Send(method == "POST" || method == "DELETE" ? method : "GET", target, data,
+                     "application/x-www-form-urlencoded", withToken ? session->AccessToken() : std::string(),
+                     std::move(answered));
 }
 
 void FacebookPackage::Pump() {
-    CollectTransfers();
-    // What was ready before this pump; work it posts waits for the next one.
-    std::deque<std::function<void()>> ready;
-    ready.swap(m_ready);
-    for (std::function<void()>& work : ready) work();
+    m_transport.Pump();
 }
 
 bool FacebookPackage::OpenFromKeyStore(FacebookSession& session) {
@@ -375,7 +289,7 @@ bool FacebookPackage::OpenFromKeyStore(FacebookSession& session) {
         SecureItemStore::kOk)
         return false;
     Json::Value kept;
-    if (!ParseJson(item.data, kept) || TextMember(kept, "token").empty()) return false;
+    if (!ParseAnswerJson(item.data, kept) || TextMember(kept, "token").empty()) return false;
     session.m_token = TextMember(kept, "token");
     session.m_userId = TextMember(kept, "user_id");
     session.m_permissions = StringList(Member(kept, "permissions"));

@@ -26,12 +26,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/social/SimNetTransport.h"
 
 namespace platform {
 
@@ -217,14 +218,13 @@ public:
     // Runs what finished: state handlers, completions, presenter decisions.
     void Pump();
     // Transfers running and work not yet run.
-    std::size_t Pending() const { return m_transfers.size() + m_ready.size(); }
+    std::size_t Pending() const { return m_transport.Pending(); }
 
 private:
     friend class FacebookSession;
-    struct Transfer;
     using Answered = std::function<void(int status, const std::string& body, bool reached)>;
 
-    void Post(std::function<void()> work) { m_ready.push_back(std::move(work)); }
+    void Post(std::function<void()> work) { m_transport.Post(std::move(work)); }
     // One HTTPS call to the server; `answered` runs in Pump.
     void Send(const std::string& method, const std::string& path, const std::string& query,
               const FacebookParams& params, bool withSession, Answered answered);
@@ -235,17 +235,12 @@ private:
     void KeepSession(const FacebookSession& session) const;
     void ForgetSession() const;
     void Dialog(const std::string& dialog, const FacebookParams& params, DialogDone done);
-    // Finished transfers to the ready list.
-    void CollectTransfers();
 
     FacebookPackageSettings m_settings;
     std::unique_ptr<FacebookSession> m_session;
     // Sessions replaced while work for them may still run.
     std::vector<std::unique_ptr<FacebookSession>> m_retired;
-    struct Web;
-    std::unique_ptr<Web> m_web;
-    std::vector<std::unique_ptr<Transfer>> m_transfers;
-    std::deque<std::function<void()>> m_ready;
+    SimNetTransport m_transport;
     bool m_installReported = false;
 };
 

@@ -272,15 +272,43 @@ bool VerifyPassword(const std::string& password, const std::string& stored) {
     return Derive(password, salt, iterations, hash) && CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
 }
 
+std::string EncodeBase64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+}
+
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+    if (text.size() % 4 != 0) return false;
+    bytes.assign(text.size() / 4 * 3, '\0');
+    if (text.empty()) return true;
+    const int written =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (written < 0) return false;
+    std::size_t fill = 0;
+    while (fill < 2 && fill < text.size() && text[text.size() - 1 - fill] == '=') ++fill;
+    bytes.resize(static_cast<std::size_t>(written) - fill);
+    return true;
+}
+
 bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
                       TokenOwner& owner, Answer& answer) {
-    const std::string token = RequestField(request, "access_token");
+    return CheckToken(context, RequestField(request, "access_token"), scope, owner, answer);
+}
+
+bool CheckToken(ServerContext& context, const std::string& token, const std::string& scope, TokenOwner& owner,
+                Answer& answer) {
     std::vector<SqlRow> rows;
     std::string error;
     if (!token.empty() &&
-        !context.store.Run("SELECT account, credential, scopes FROM auth_tokens WHERE token_hash = ?1 AND "
-                           "expires_ms > ?2",
-                           {Sha256Hex(token), context.clock.NowMillis()}, &rows, error)) {
+        !context.store.Run(
+            "SELECT account, credential, scopes, client_id FROM auth_tokens WHERE token_hash = ?1 AND "
+            "expires_ms > ?2",
+            {Sha256Hex(token), context.clock.NowMillis()}, &rows, error)) {
         answer.Text(500, error);
         return false;
     }
@@ -293,6 +321,7 @@ bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const
     found.account = account != nullptr ? *account : 0;
     found.credential = SqlText(rows[0][1]);
     found.scopes = ScopeWords(SqlText(rows[0][2]));
+    found.clientId = SqlText(rows[0][3]);
     if (!scope.empty() && !std::binary_search(found.scopes.begin(), found.scopes.end(), scope)) {
         Refuse(answer, 403, "insufficient_scope");
         return false;

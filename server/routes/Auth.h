@@ -20,6 +20,7 @@ namespace larkserver {
 struct TokenOwner {
     int64_t account = 0;
     std::string credential;           // the credential the token was issued to
+    std::string clientId;             // the game client it was issued for
     std::vector<std::string> scopes;  // sorted, no duplicates
 };
 
@@ -30,6 +31,10 @@ struct TokenOwner {
 bool CheckAccessToken(ServerContext& context, const RouteRequest& request, const std::string& scope,
                       TokenOwner& owner, Answer& answer);
 
+// The same check of a token the route read itself.
+bool CheckToken(ServerContext& context, const std::string& token, const std::string& scope, TokenOwner& owner,
+                Answer& answer);
+
 // The account holding `credential` ("type:user"): its id, 0 when there is
 // none, -1 when the data could not be read.
 int64_t AccountOfCredential(DataStore& store, const std::string& credential);
@@ -38,6 +43,11 @@ int64_t AccountOfCredential(DataStore& store, const std::string& credential);
 // else of the query (empty when absent); a refusal as {"error": ERROR}.
 std::string RequestField(const RouteRequest& request, const std::string& name);
 void Refuse(Answer& answer, int status, const std::string& error);
+
+// Base64 (RFC 4648 alphabet, "=" fill, no line breaks) of bytes, and back:
+// false for a text that is not Base64.
+std::string EncodeBase64(const std::string& bytes);
+bool DecodeBase64(const std::string& text, std::string& bytes);
 
 // A stored password: "pbkdf2-sha256$ITERATIONS$SALT$HASH", salt and hash in
 // hex, the salt fresh from the system's random source. Empty when no random

@@ -93,29 +93,6 @@ std::string FreeName(DataStore& store, const std::string& taken) {
     return {};
 }
 
-std::string EncodeBase64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
-}
-
-bool DecodeBase64(const std::string& text, std::string& bytes) {
-    if (text.size() % 4 != 0) return false;
-    bytes.assign(text.size() / 4 * 3, '\0');
-    if (text.empty()) return true;
-    const int written =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (written < 0) return false;
-    std::size_t fill = 0;
-    while (fill < 2 && fill < text.size() && text[text.size() - 1 - fill] == '=') ++fill;
-    bytes.resize(static_cast<std::size_t>(written) - fill);
-    return true;
-}
-
 std::string Decimal(int64_t value) {
     return std::to_string(value);
 }

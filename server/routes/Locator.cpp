@@ -75,7 +75,9 @@ void AddLocatorRoutes(Router& router, ServerContext& context) {
     router.Add(
         "GET", "/config/{client}", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
             Json::Value config(Json::objectValue);
-            config["quorrel"] = "https://" + request.host + ":" + std::to_string(ctx->httpsPort);
+            const std::string here = "https://" + request.host + ":" + std::to_string(ctx->httpsPort);
+            config["quorrel"] = here;
+            config["crm_iap"] = here + "/partners/inapp_crm/";
             std::vector<SqlRow> rows;
             std::string error;
             if (!ctx->store.Run("SELECT name, value FROM bootstrap_members ORDER BY name", {}, &rows, error))

@@ -15,7 +15,11 @@ std::vector<SchemaStep> SchemaSteps() {
              MessagingSchema(),
              FeedSchema(),
              AssetSchema(),
+             SocialSchema(),
              SimNetSchema(),
+             SimGameKitSchema(),
+             ConfigSchema(),
+             EcommSchema(),
              TrackingSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
@@ -29,6 +33,8 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
+    // Before the authentication's routes, whose "/{credential}" takes any single segment.
+    AddSocialRoutes(router, context);
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
@@ -37,8 +43,12 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddAssetRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddEcommRoutes(router, context);
     AddSimNetRoutes(router, context);
     AddSimFacebookRoutes(router, context);
+    AddSimGameKitRoutes(router, context);
+    AddVkRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -174,7 +174,7 @@ void AddProfileRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> MessagingSchema();
 void AddMessagingRoutes(Router& router, ServerContext& context);
 
-// The tracking service (Tracking.cpp), located as "ets". Steps 6500-6599.
+// The tracking service (Tracking.cpp), located as "ets". Steps 6700-6799.
 //   POST /  (https) an upload package {"ogid","udid","pkg_id":"END | FILE_TIME","events":[...],...}
 //     -> "200"; its events are kept under its ogid and udid unless END is not beyond the last package
 //     kept for that ogid, udid and FILE_TIME (a duplicate: answered "200", nothing kept); 400 for a
@@ -221,6 +221,84 @@ void AddFeedRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> AssetSchema();
 void AddAssetRoutes(Router& router, ServerContext& context);
 
+// The configuration service (Configs.cpp): the game configurations and the purchase content list.
+// Steps 6500-6599.
+//   GET /configs/users/me[/{SELECTOR}]  (https) query: access_token (scope "config"), profile_name,
+//     clusters_space (accepted, not used: one chain serves every player), now ("YYYY-MM-DD HH:MM:SSZ",
+//     UTC; absent or empty: the server clock) -> the configuration of the chain whose expiry is the
+//     first after now (with a selector its member SELECTOR, 404 without it), with its ETag;
+//     "If-None-Match" naming it gives 304; 404 when none is valid; 400 for another now
+// The social-graph service (Social.cpp). Steps 4000-4099. Scope "social"
+// unless said; CRED is "me" or "TYPE:USER" (404 when no account holds it);
+// TYPE is "friend" or "neighbor"; lists take offset and limit (0: all).
+//   GET /accounts/me/connections[/TYPE]  [{"credential","type"}];  GET .../TYPE/CRED -> {} or 404
+//   POST /accounts/me/connections/TYPE  form: target_credential, required_approval -> {"request_id"} (a
+//     pending "connection_approval" request to the target), or with "social_connection_override" held
+//     and a required_approval given {} (connected at once)
+//   POST /accounts/me/connections/TYPE/CRED/delete  -> {} (both ways), 404 when not connected
+//   POST /accounts/me/connections/TYPE/import, /accounts/me/import[/KIND]  form: from_credential, secret
+//     -> [{"credential","type"}] the declared friends of from_credential who have accounts, now connected
+//     (as "friend" for the account import); 404 for an undeclared one, 401 for a wrong secret
+//   GET /accounts/me/requests[/connection_approval][?status=S]  the requests to the caller, GET
+//     /accounts/me/requests/sent[?request_type=T] those it sent: [{"id","type","connection","from","to",
+//     "status" ("pending", "accepted", "rejected", "ignored", "cancelled")}]
+//   POST /accounts/me/requests/{ID}/accept|reject|ignore  (the recipient; accept connects both) and
+//     POST /accounts/me/requests/sent/{ID}/cancel  (the sender, any scope) -> {}; 404 unless pending
+//   POST /accounts/me  form: name, language, country (empty ones kept) -> {};  POST
+//     /accounts/me/status_line  form: status_line -> {};  GET /accounts/CRED -> {"credential","name",
+//     "language","country","status_line"}
+//   POST /groups  ("social_group") form: name, category, description, member_limit, group_id (absent:
+//     "gN"), membership (absent: "open"), further fields -> the group {"id","name","category",
+//     "description","member_limit","membership","owner","fields"}; the owner is its first member; 409
+//     for a taken id;  POST /groups/{G}  ("social_group", the owner) changes what is given -> the group
+//   GET /groups/{G};  GET /groups?category=&keywords= (in name or description) -> [group];  POST
+//     /groups/{G}/delete  (the owner) -> {}
+//   GET /groups/{G}/members -> [{"group_id","credential","fields"}];  GET .../members/CRED -> one, 404;
+//     POST .../members  form: credential -> {} (409 for a member or a full group; 403 when a group that
+//     is not "open" gets a member from another account than its owner);  POST
+//     .../members/CRED  further fields -> {};  POST .../members/CRED/delete -> {} (the member or the owner)
+//   POST /events  ("social_event") form: name, description, category, start_date, end_date, group_id,
+//     further fields (a "status" among them; else "open") -> the event {"id" ("eN"),...,"status",
+//     "fields","tournament":{"type","leaderboard"},"awards":[{"start_rank","end_rank","gifts"}]};
+//     POST /events/{E}  ("social_event" or "social") -> the event;  GET /events/{E};  GET
+//     /events?category=&status=&keywords= -> [event];  POST /events/{E}/delete -> {}
+//   POST /events/{E}/tournament  form: type, leaderboard -> the event;  POST /events/{E}/awards  form:
+//     start_rank (1 up), end_rank, gifts -> {};  POST /events/{E}/awards/{RANK}/delete  (any scope) -> {},
+//     404 for none
+//   POST /{accounts|groups|events|game_objects}/{ID}/wall  form: text, language -> {"id":"aN"} (ID is
+//     CRED for accounts; a group or event must exist);  GET .../wall[?sort_type=votes][&language=L] ->
+//     [{"id","author","text","language","votes","wall"}] newest (or most voted) first;  POST
+//     .../wall/{aN}/vote  form: activity_type -> {}, 409 for a second vote of the account
+//   GET /accounts/CRED/feed, GET /feed (the caller's)  the posts of the account and its connections,
+//     newest first
+//   POST /accounts/me/trophies  ("social_trophies") form: trophy_id -> {};  GET /accounts/CRED/trophies
+//     -> [{"trophy_id"}]
+// Control:
+//   PUT /social/imports/{TYPE:USER} {"secret":"...","friends":["TYPE:USER",...]}  that network account's
+//     friends for the imports (the secret kept as its SHA-256)
+std::vector<SchemaStep> SocialSchema();
+void AddSocialRoutes(Router& router, ServerContext& context);
+
+// The configuration service's purchase content list (Configs.cpp). Steps 6500-6599.
+//   GET /configs/users/me/iap?access_token=T  (https; any valid token, no scope) the content list of
+//     the client the token was issued for, exactly as seeded, as application/json; 404 when none
+// Control:
+//   PUT /configs {"configs":[{"expiry":"YYYY-MM-DD HH:MM:SSZ" or "" or absent, ...}, ...]}  replaces
+//     the chain (an empty or absent expiry: valid for ever, 2145938400)
+//   PUT /configs/{client}/iap  the body (a JSON object with an "items" array, else 400) becomes the
+//     client's content list, replacing any
+std::vector<SchemaStep> ConfigSchema();
+void AddConfigRoutes(Router& router, ServerContext& context);
+
+// The e-commerce partner (Ecomm.cpp): POST (and GET) /partners/inapp_crm/
+// with the form's "action" "pre_transaction", "end_transaction" or
+// "check_limit"; the bootstrap answer names it as "crm_iap". Control: PUT
+// /partners/limits {"credential","enabled","blocked","seconds"}, PUT
+// /partners/faults {"cut_report": N}, GET /partners/reports -> {"accepted",
+// "refused", "registrations"}.
+std::vector<SchemaStep> EcommSchema();
+void AddEcommRoutes(Router& router, ServerContext& context);
+
 // The community service (Community.cpp, texts in Community.h; its functions in
 // CommunityFunctions.h, CommunityAccounts.cpp and CommunityFunctions.cpp). Steps 1000-1099.
 //   GET /ope/ServerConfig.php?b=TEXT  (both listeners) for the text "f|1|i|<id>|v|<version>|":
@@ -250,7 +328,7 @@ std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
-// SimNet.h). Steps 5500-5599.
+// SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.
 std::vector<SchemaStep> SimNetSchema();
 void AddSimNetRoutes(Router& router, ServerContext& context);
 
@@ -271,6 +349,48 @@ void AddSimNetRoutes(Router& router, ServerContext& context);
 //     {"url":"fbconnect://success?request=ID&to%5B0%5D=ID..."} (recipients must be friends)
 //   GET /simnet/facebook/picture/{id}  the account's picture
 void AddSimFacebookRoutes(Router& router, ServerContext& context);
+
+// The simulated game kit (SimGameKit.cpp), network "gamecenter", HTTPS only,
+// "Authorization: Bearer TOKEN"; errors {"error":{"code","description"}}.
+// Steps 5700-5799.
+//   POST /simnet/gamecenter/auth  form account -> {"token","player_id","alias"} (made on first sign-in)
+//   GET  /simnet/gamecenter/friends -> {"ids":[...]}
+//   GET  /simnet/gamecenter/players?ids=A,B -> {"players":[{"id","alias","is_friend"}]}
+//   GET  /simnet/gamecenter/photo/{id}  the account's picture
+//   GET|POST(form id, percent)|DELETE /simnet/gamecenter/achievements -> {"achievements":[{"id","percent"}]}
+//   POST /simnet/gamecenter/achievements/challengeable  form id, players -> {"players":[...]}
+//   POST /simnet/gamecenter/challenges  form kind (achievement|score), target, players, message, value
+//   GET  /simnet/gamecenter/leaderboards -> {"leaderboards":[{"category","title","group"}]}
+//   GET  /simnet/gamecenter/scores?category=C&scope=own|friends -> {"scores":[{"player","value","context"}]}
+//   POST /simnet/gamecenter/scores  form category, value, context, default (1: the player's default)
+//   GET|POST /simnet/gamecenter/matches -> {"matches":[{"id","participants","current"}]} | the new match
+//   DELETE /simnet/gamecenter/matches/{id};  GET|POST .../{id}/data (POST the bytes, ?turn=save|end&next=ID)
+// Control: POST /simnet/gamecenter/kit/seed {"achievements":[{"account","id","percent"}],
+//   "leaderboards":[{"category","title","group"}], "scores":[{"category","account","value","context"}],
+//   "matches":[{"participants":[...],"data"}]};  GET /simnet/gamecenter/kit/store (the same, with
+//   "defaults":[{"account","category"}], "challenges" and each match's "id" and "data").
+std::vector<SchemaStep> SimGameKitSchema();
+void AddSimGameKitRoutes(Router& router, ServerContext& context);
+
+// The simulated VK (Vk.cpp) over that store (network "vk"), HTTPS only. Method
+// errors are {"error":{"error_code":N,"error_msg":"..."}} with status 200: 5
+// for an unknown or expired token, 100 for a missing parameter, 113 for a uid
+// that is not a number.
+//   GET /vk/method/getProfiles?uids=ID,..&fields=F,..[&access_token=T]  -> {"response":[{"uid":N,
+//     "first_name","last_name" (the name split at its first blank), and of the fields asked "sex" (1
+//     female, 2 male, 0 not given), "bdate", "country" (the account's number, when not 0), "photo",
+//     "photo_medium", "photo_big" (when the account has a picture)}]}, in the order asked, unknown
+//     ids left out; no uids: the token's account. A token is not needed; one given must be live.
+//   GET /vk/oauth/authorize?client_id=APP&scope=P,..&redirect_uri=https://HOST:PORT/vk/blank.html&
+//     display=..&response_type=token  -> the sign-in page (HTML), or, when the network's browser is
+//     signed in for APP (the seed's "sign_ins"), 302 to
+//     REDIRECT#access_token=T&expires_in=86400&user_id=ID with that address also as the body: a new
+//     token live 86400 s on the server's clock, the account a user of APP holding the scope's
+//     permissions; 400 {"error","error_description"} for another client, response type or redirect
+//   GET /vk/oauth/logout?client_id=APP  signs the browser out of APP -> a short page
+//   GET /vk/blank.html  the empty page the sign-in redirects to
+//   GET /vk/photos/{id}/{50|100|200}  the account's picture (the addresses the profiles name)
+void AddVkRoutes(Router& router, ServerContext& context);
 
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:

@@ -631,14 +631,12 @@ void AddSimFacebookRoutes(Router& router, ServerContext& context) {
     }
     router.Add("GET", "/simnet/facebook/picture/{id}", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
-                   std::vector<SqlRow> rows;
-                   std::string error;
-                   if (!ctx->store.Run("SELECT picture FROM simnet_accounts WHERE network = ?1 AND id = ?2 "
-                                       "AND picture IS NOT NULL",
-                                       {std::string(kNetwork), request.params.at("id")}, &rows, error))
+                   bool found = false;
+                   std::string bytes, error;
+                   if (!Store(ctx->store, kNetwork).Picture(request.params.at("id"), found, bytes, error))
                        return answer.Text(500, error);
-                   if (rows.empty()) return answer.Text(404, "no picture");
-                   answer.Text(200, SqlText(rows[0][0]), "image/png");
+                   if (!found) return answer.Text(404, "no picture");
+                   answer.Text(200, bytes, "image/png");
                });
 }
 

@@ -34,10 +34,13 @@ Account AccountOf(const SqlRow& row) {
     account.email = SqlText(row[5]);
     account.pictureTime = IntOf(row[6]);
     account.usesApp = IntOf(row[7]) != 0;
+    account.country = IntOf(row[8]);
+    account.hasPicture = IntOf(row[9]) != 0;
     return account;
 }
 
-constexpr const char* kAccountColumns = "id, handle, name, gender, birthday, email, picture_time, uses_app";
+constexpr const char* kAccountColumns =
+    "id, handle, name, gender, birthday, email, picture_time, uses_app, country, picture IS NOT NULL";
 
 std::vector<Score> ScoresWhere(DataStore& store, const std::string& where,
                                const std::vector<SqlValue>& args) {
@@ -183,14 +186,15 @@ bool Store::Grant(const std::string& account, const std::string& app,
         error);
 }
 
-std::string Store::IssueToken(const std::string& account, const std::string& app, int64_t nowMillis) {
+std::string Store::IssueToken(const std::string& account, const std::string& app, int64_t nowMillis,
+                              int64_t expiresMillis) {
     const std::string token = RandomHex(16);
     std::string error;
     // Only the token's hash is kept, as the authentication service keeps its own.
     if (token.empty() ||
-        !m_store.Run(
-            "INSERT INTO simnet_tokens(token, network, account, app, issued_ms) VALUES (?1, ?2, ?3, ?4, ?5)",
-            {Sha256Hex(token), m_network, account, app, nowMillis}, nullptr, error))
+        !m_store.Run("INSERT INTO simnet_tokens(token, network, account, app, issued_ms, expires_ms)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                     {Sha256Hex(token), m_network, account, app, nowMillis, expiresMillis}, nullptr, error))
         return {};
     return token;
 }
@@ -206,6 +210,49 @@ bool Store::ResolveToken(const std::string& token, std::string& account, std::st
     account = SqlText(rows[0][0]);
     app = SqlText(rows[0][1]);
     return true;
+}
+
+bool Store::ResolveLiveToken(const std::string& token, int64_t nowMillis, std::string& account,
+                             std::string& app) {
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (token.empty() ||
+        !m_store.Run("SELECT account, app FROM simnet_tokens WHERE token = ?1 AND network = ?2"
+                     " AND (expires_ms = 0 OR expires_ms > ?3)",
+                     {Sha256Hex(token), m_network, nowMillis}, &rows, error) ||
+        rows.empty())
+        return false;
+    account = SqlText(rows[0][0]);
+    app = SqlText(rows[0][1]);
+    return true;
+}
+
+bool Store::Picture(const std::string& id, bool& found, std::string& bytes, std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!m_store.Run(
+            "SELECT picture FROM simnet_accounts WHERE network = ?1 AND id = ?2 AND picture IS NOT NULL",
+            {m_network, id}, &rows, error))
+        return false;
+    found = !rows.empty();
+    bytes = found ? SqlText(rows[0][0]) : std::string();
+    return true;
+}
+
+bool Store::SignedIn(const std::string& app, std::string& account) {
+    std::vector<SqlRow> rows;
+    std::string error;
+    if (!m_store.Run("SELECT account FROM simnet_sign_ins WHERE network = ?1 AND app = ?2", {m_network, app},
+                     &rows, error) ||
+        rows.empty())
+        return false;
+    account = SqlText(rows[0][0]);
+    return true;
+}
+
+bool Store::SignOut(const std::string& app) {
+    std::string error;
+    return m_store.Run("DELETE FROM simnet_sign_ins WHERE network = ?1 AND app = ?2", {m_network, app},
+                       nullptr, error);
 }
 
 int64_t Store::AddPost(const std::string& account, const std::string& app, const std::string& kind,
@@ -338,7 +385,7 @@ std::string TextOf(const Json::Value& value, const char* member) {
 // the reason for anything else.
 bool CheckSeed(const Json::Value& body, std::string& why) {
     static const char* const kMembers[] = {"accounts", "friendships",       "applications", "permissions",
-                                           "scores",   "achievement_types", "achievements"};
+                                           "scores",   "achievement_types", "achievements", "sign_ins"};
     for (const std::string& name : body.getMemberNames()) {
         bool known = false;
         for (const char* member : kMembers) known = known || name == member;
@@ -377,13 +424,15 @@ bool Seed(DataStore& data, const std::string& network, const Json::Value& body, 
         const SqlValue handle = IsText(a, "handle") ? SqlValue(a["handle"].asString()) : SqlValue(nullptr);
         if (!run("INSERT INTO simnet_accounts(network, id, handle, name, gender, birthday, email, "
                  "picture_time,"
-                 " uses_app) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT DO UPDATE SET"
+                 " uses_app, country) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT DO UPDATE "
+                 "SET"
                  " handle = ?3, name = ?4, gender = ?5, birthday = ?6, email = ?7, picture_time = ?8, "
-                 "uses_app = ?9",
+                 "uses_app = ?9, country = ?10",
                  {network, a["id"].asString(), handle, TextOf(a, "name"), TextOf(a, "gender"),
                   TextOf(a, "birthday"), TextOf(a, "email"),
                   static_cast<int64_t>(a["picture_time"].isIntegral() ? a["picture_time"].asInt64() : 0),
-                  static_cast<int64_t>(a["uses_app"].isBool() && a["uses_app"].asBool())}))
+                  static_cast<int64_t>(a["uses_app"].isBool() && a["uses_app"].asBool()),
+                  static_cast<int64_t>(a["country"].isIntegral() ? a["country"].asInt64() : 0)}))
             return false;
     }
     for (const Json::Value& pair : body["friendships"]) {
@@ -428,6 +477,11 @@ bool Seed(DataStore& data, const std::string& network, const Json::Value& body, 
                  {network, TextOf(granted, "app"), TextOf(granted, "account"), TextOf(granted, "url")}))
             return false;
     }
+    for (const Json::Value& signIn : body["sign_ins"]) {
+        if (!run("INSERT OR REPLACE INTO simnet_sign_ins(network, app, account) VALUES (?1, ?2, ?3)",
+                 {network, TextOf(signIn, "app"), TextOf(signIn, "account")}))
+            return false;
+    }
     return true;
 }
 
@@ -450,14 +504,14 @@ Json::Value Rows(DataStore& data, const std::string& sql, const std::string& net
 
 Json::Value ReadStore(DataStore& data, const std::string& network) {
     Json::Value store(Json::objectValue);
-    store["accounts"] = Rows(
-        data,
-        "SELECT id, IFNULL(handle, ''), name, gender, birthday, email, picture_time,"
-        " uses_app, LENGTH(picture) FROM simnet_accounts WHERE network = ?1"
-        " ORDER BY CAST(id AS INTEGER)",
-        network,
-        {"id", "handle", "name", "gender", "birthday", "email", "picture_time", "uses_app", "picture_bytes"},
-        {false, false, false, false, false, false, true, true, true});
+    store["accounts"] = Rows(data,
+                             "SELECT id, IFNULL(handle, ''), name, gender, birthday, email, picture_time,"
+                             " uses_app, LENGTH(picture), country FROM simnet_accounts WHERE network = ?1"
+                             " ORDER BY CAST(id AS INTEGER)",
+                             network,
+                             {"id", "handle", "name", "gender", "birthday", "email", "picture_time",
+                              "uses_app", "picture_bytes", "country"},
+                             {false, false, false, false, false, false, true, true, true, true});
     for (Json::Value& account : store["accounts"]) account["uses_app"] = account["uses_app"].asInt64() != 0;
     Json::Value friendships(Json::arrayValue);
     for (const Json::Value& pair :
@@ -533,8 +587,10 @@ Json::Value ReadStore(DataStore& data, const std::string& network) {
         Rows(data, "SELECT account, object FROM simnet_likes WHERE network = ?1 ORDER BY created_ms, object",
              network, {"account", "object"}, {false, false});
     store["sessions"] =
-        Rows(data, "SELECT account, app FROM simnet_tokens WHERE network = ?1 ORDER BY issued_ms", network,
-             {"account", "app"}, {false, false});
+        Rows(data, "SELECT account, app, expires_ms FROM simnet_tokens WHERE network = ?1 ORDER BY issued_ms",
+             network, {"account", "app", "expires_ms"}, {false, false, true});
+    store["sign_ins"] = Rows(data, "SELECT app, account FROM simnet_sign_ins WHERE network = ?1 ORDER BY app",
+                             network, {"app", "account"}, {false, false});
     return store;
 }
 
@@ -574,6 +630,13 @@ std::vector<SchemaStep> SimNetSchema() {
          "CREATE TABLE simnet_achievements(id INTEGER PRIMARY KEY, network TEXT NOT NULL, app TEXT NOT NULL,"
          " account TEXT NOT NULL, url TEXT NOT NULL, created_ms INTEGER NOT NULL,"
          " UNIQUE(network, app, account, url));"},
+        // What the simulated VK needs of the store: steps 5600-5699.
+        {5600, "simulated networks' account countries and token expiries",
+         "ALTER TABLE simnet_accounts ADD COLUMN country INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE simnet_tokens ADD COLUMN expires_ms INTEGER NOT NULL DEFAULT 0;"},
+        {5601, "simulated networks' browser sign-ins",
+         "CREATE TABLE simnet_sign_ins(network TEXT NOT NULL, app TEXT NOT NULL, account TEXT NOT NULL,"
+         " PRIMARY KEY(network, app));"},
     };
 }
 

@@ -6,20 +6,24 @@
 // this application" flag, the permissions each account granted each
 // application, session tokens (128 random bits), posts and feed entries,
 // application requests with their recipients, likes, scores and achievements
-// per application. Tokens are kept as their SHA-256 only. Every value is
-// bound: no request text reaches the SQL.
+// per application, and the accounts a network's browser is signed in as for
+// an application. Tokens are kept as their SHA-256 only, with their expiry
+// (none for the networks whose tokens never expire). Every value is bound: no
+// request text reaches the SQL.
 //
 // Control (the seeding and reading of the store):
 //   POST /simnet/{network}/seed  {"accounts":[{"id","handle","name","gender","birthday","email",
-//        "picture_time","uses_app"}], "friendships":[["id","id"]], "applications":[{"id","name",
+//        "picture_time","uses_app","country"}], "friendships":[["id","id"]], "applications":[{"id","name",
 //        "fields":{...}}], "permissions":[{"account","app","permissions":[...]}],
 //        "scores":[{"app","account","score"}], "achievement_types":[{"app","url","id","title","type"}],
-//        "achievements":[{"app","account","url"}]}: every member optional, all in one transaction
+//        "achievements":[{"app","account","url"}], "sign_ins":[{"app","account"}]}: every member
+//        optional, all in one transaction (a sign-in replaces the application's earlier one)
 //   PUT  /simnet/{network}/pictures/{id}  the body becomes the account's picture (its time: now)
 //   GET  /simnet/{network}/store  the same members as the seed, with the picture's size as
 //        "picture_bytes", and "posts":[{"id","account","app","kind","target","fields"}],
 //        "requests":[{"id","app","sender","message","recipients":[...]}],
-//        "likes":[{"account","object"}], "sessions":[{"account","app"}] (no token is shown)
+//        "likes":[{"account","object"}], "sessions":[{"account","app","expires_ms"}] (no token is
+//        shown; expiry 0: never)
 
 #include <json/value.h>
 
@@ -42,6 +46,8 @@ struct Account {
     std::string email;
     int64_t pictureTime = 0;  // seconds since the epoch
     bool usesApp = false;
+    int64_t country = 0;  // the network's country number, 0: not given
+    bool hasPicture = false;
 };
 
 struct Score {
@@ -83,9 +89,23 @@ public:
     std::set<std::string> Permissions(const std::string& account, const std::string& app);
     bool Grant(const std::string& account, const std::string& app,
                const std::vector<std::string>& permissions);
-    // A new token for the account and application; empty on failure.
-    std::string IssueToken(const std::string& account, const std::string& app, int64_t nowMillis);
+    // A new token for the account and application, expiring at
+    // `expiresMillis` (0: never); empty on failure.
+    std::string IssueToken(const std::string& account, const std::string& app, int64_t nowMillis,
+                           int64_t expiresMillis = 0);
+    // A known token, whatever its expiry.
     bool ResolveToken(const std::string& token, std::string& account, std::string& app);
+    // A known token that has not expired at `nowMillis`.
+    bool ResolveLiveToken(const std::string& token, int64_t nowMillis, std::string& account,
+                          std::string& app);
+
+    // The account's picture: false (with `error`) when the store fails; true,
+    // with `found` false, when the account has none.
+    bool Picture(const std::string& id, bool& found, std::string& bytes, std::string& error);
+
+    // The account the network's browser is signed in as for the application.
+    bool SignedIn(const std::string& app, std::string& account);
+    bool SignOut(const std::string& app);
 
     // Returns the new row's id, or 0.
     int64_t AddPost(const std::string& account, const std::string& app, const std::string& kind,

@@ -52,10 +52,10 @@ bool ReadDevice(const RouteRequest& request, Json::Value& body, Answer& answer) 
 }  // namespace
 
 std::vector<SchemaStep> TrackingSchema() {
-    return {{6500, "tracking packages",
+    return {{6700, "tracking packages",
              "CREATE TABLE tracking_packages(id INTEGER PRIMARY KEY AUTOINCREMENT, ogid INTEGER NOT NULL, "
              "udid TEXT NOT NULL, file_time INTEGER NOT NULL, end_offset INTEGER NOT NULL);"},
-            {6501, "tracking events",
+            {6701, "tracking events",
              "CREATE TABLE tracking_events(id INTEGER PRIMARY KEY AUTOINCREMENT, package INTEGER NOT NULL, "
              "event TEXT NOT NULL);"}};
 }

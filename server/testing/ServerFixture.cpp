@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -415,6 +417,22 @@ bool ServerFixture::putAsset(const std::string& client, const std::string& name,
 
 bool ServerFixture::putFeed(const std::string& date, const std::string& lang, const std::string& document) {
     return putBody("/feeds/" + date + "?lang=" + larkserver::UrlEncode(lang), document, "application/xml");
+}
+
+bool ServerFixture::putContentList(const std::string& client, const std::string& body) {
+    return putBody("/configs/" + larkserver::UrlEncode(client) + "/iap", body, "application/json");
+}
+
+int ServerFixture::closedPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
 }
 
 bool ServerFixture::putBody(const std::string& target, const std::string& bytes,

@@ -27,12 +27,13 @@
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
 // and locator entries (setBootstrap, moveService, resetLocator), blobs,
-// files and assets to download and news feeds (putBlob, putFile, putAsset,
-// putFeed), the simulated networks' pictures (putPicture), the device
-// store's receipt key and a receipt's check with it (storeKeyFile,
-// checkReceipt), any other control route (control), and read-only SQL on the
-// data file (sql). Every call answers false, -1 or empty on failure, with the
-// reason in lastError().
+// files and assets to download, news feeds and content lists (putBlob,
+// putFile, putAsset, putFeed, putContentList), the simulated networks'
+// pictures (putPicture), the device store's receipt key and a receipt's check
+// with it (storeKeyFile, checkReceipt), any other control route (control),
+// and read-only SQL on the data file (sql). Every call answers false, -1 or
+// empty on failure, with the reason in lastError(). closedPort() is a
+// loopback port that refuses connections.
 
 #include <json/value.h>
 #include <sys/types.h>
@@ -156,6 +157,9 @@ public:
     bool putAsset(const std::string& client, const std::string& name, const std::string& bytes);
     // Stores `document` as the news feed of `date` ("YYYY/MM/DD") in `lang`.
     bool putFeed(const std::string& date, const std::string& lang, const std::string& document);
+    // Stores `body` (a JSON object with "items") as client `client`'s purchase
+    // content list, served at "/configs/users/me/iap" byte for byte.
+    bool putContentList(const std::string& client, const std::string& body);
     // Stores `bytes` as the picture of account `id` of a simulated network
     // (server/routes/SimNet.h), served at the network's picture address.
     bool putPicture(const std::string& network, const std::string& id, const std::string& bytes);
@@ -173,6 +177,9 @@ public:
                                               const std::vector<std::string>& params = {});
 
     static std::string serverPath();
+    // A loopback port nothing listens on (bound once, then closed): for
+    // clients that must fail to connect.
+    static int closedPort();
 
 private:
     bool makeCertificates();

@@ -3,6 +3,7 @@
 // the other services' routes use, and the stored password hashes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "server/core/Codec.h"
@@ -86,7 +87,9 @@ TEST_F(AuthRoutes, PasswordGrantMakesDeviceAccountsAndRefusesWrongPasswords) {
 }
 
 TEST_F(AuthRoutes, TokenCheckWantsAKnownLiveTokenWithTheScope) {
+    const int64_t beforeGrant = clock.NowMillis();
     const std::string token = Token("iphone:dev", "device secret", "storage social storage");
+    const int64_t afterGrant = clock.NowMillis();
     ASSERT_EQ(token.size(), 64u) << "the bare token";
     const std::string other = Token("iphone:dev2", "device secret", "");
     ASSERT_EQ(other.size(), 64u);
@@ -114,11 +117,15 @@ TEST_F(AuthRoutes, TokenCheckWantsAKnownLiveTokenWithTheScope) {
             EXPECT_EQ(owner.scopes, (std::vector<std::string>{"social", "storage"}));
         }
     }
-    // Tokens live 8 hours of the server's clock.
+    // Tokens live 8 hours of the server's clock from their grant. The clock
+    // runs on with the wall clock, and the grant and the checks above take
+    // seconds on a busy machine, so it is set from the readings around the
+    // grant: a while before the earliest end, then at the latest.
+    constexpr int64_t kLifetime = 8 * 3600 * 1000LL;
     TokenOwner owner;
-    clock.Shift(8 * 3600 * 1000 - 1000);
+    clock.Set(beforeGrant + kLifetime - 10 * 1000);
     EXPECT_EQ(Check("/x?access_token=" + token, "", "storage", owner), 200);
-    clock.Shift(1000);
+    clock.Set(afterGrant + kLifetime);
     EXPECT_EQ(Check("/x?access_token=" + token, "", "storage", owner), 401);
 
     // The server keeps hashes only.

@@ -111,7 +111,8 @@ TEST(LarkServer, BootstrapAndLocatorNameTheServicesListener) {
         std::string error;
         ASSERT_TRUE(larkserver::ReadJson(answer->body, config, error)) << answer->body;
         EXPECT_EQ(config["quorrel"].asString(), server.servicesUrl());
-        EXPECT_EQ(config.size(), 1u) << "no other member by default: clients take the locate path";
+        EXPECT_EQ(config["crm_iap"].asString(), server.servicesUrl() + "/partners/inapp_crm/");
+        EXPECT_EQ(config.size(), 2u) << "no other member by default: clients take the locate path";
     }
 
     // The whole body is the address, without a line end.

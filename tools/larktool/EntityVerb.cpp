@@ -256,17 +256,21 @@ std::unique_ptr<CEntity> EntityFromJson(const Json::Value& json, std::string& er
     return entity;
 }
 
-// The readers are registered once per process: registering inserts selectors,
-// which is far dearer than the records a small blob holds.
-void RegisterReadersOnce() {
-    static const bool registered = (RegisterGameEntityReaders(), true);
-    (void)registered;
+// The readers are registered when the registry lacks them, not on every call:
+// registering inserts selectors, which is far dearer than the records a small
+// blob holds. Not once per process either: a test empties the registry.
+void RegisterReadersWhenMissing() {
+    int count = 0;
+    const CEntityTypeInfo* const* types = GetAllEntityTypes(count);
+    if (count > 0 && CEntityRWRegistry::GetInstance().FindReader(kHeadIdSave, types[0]->Tag) != nullptr)
+        return;
+    RegisterGameEntityReaders();
 }
 
 }  // namespace
 
 bool EntitiesFromJson(const Json::Value& json, std::vector<uint8_t>& out, std::string& error) {
-    RegisterReadersOnce();
+    RegisterReadersWhenMissing();
     const Json::Value& records = json.isObject() ? json["records"] : Json::Value::nullSingleton();
     if (!records.isArray()) {
         error = "\"records\" must be an array";
@@ -305,7 +309,7 @@ bool EntitiesToJson(const std::vector<uint8_t>& bytes, Json::Value& json, std::s
 
 bool EntitiesToJson(const uint8_t* bytes, std::size_t size, Json::Value& json, std::string& error,
                     bool omitDefaults) {
-    RegisterReadersOnce();
+    RegisterReadersWhenMissing();
     json = Json::Value(Json::objectValue);
     Json::Value& records = json["records"] = Json::Value(Json::arrayValue);
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {

@@ -4,6 +4,7 @@
 #include "tools/larktool/DataVerb.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/EnvelopeVerb.h"
 #include "tools/larktool/FontVerb.h"
 #include "tools/larktool/LayoutVerb.h"
 #include "tools/larktool/LibVerb.h"
@@ -51,6 +52,7 @@ const std::vector<Verb>& GetVerbs() {
         {"town", kTownUsage, &RunTown},
         {"tilemap", kTilemapUsage, &RunTilemap},
         {"world", kWorldUsage, &RunWorld},
+        {"envelope", kEnvelopeUsage, &RunEnvelope},
     };
     return verbs;
 }

@@ -91,9 +91,13 @@ TEST(TransportCodesTest, InvalidHandlesAndArguments) {
     EXPECT_EQ(connection.StartRequest(later), kErrorInvalidHandle);
 }
 
+// Pumped by the test (no update thread), the refused request stays attached
+// until the test lets it end, however fast the refusal comes.
 TEST(TransportCodesTest, SettersAfterTheSendAreTooLate) {
+    OvWebTools::CreationSettings settings;
+    settings.ownUpdateThread = false;
     OvWebTools tools;
-    ASSERT_EQ(tools.Initialize(OvWebTools::CreationSettings()), kOk);
+    ASSERT_EQ(tools.Initialize(settings), kOk);
     UrlConnection connection = tools.CreateUrlConnection();
     UrlRequest request = tools.CreateUrlRequest();
     ASSERT_EQ(request.SetUrl(ClosedPortUrl().c_str(), 0), kOk);
@@ -105,7 +109,7 @@ TEST(TransportCodesTest, SettersAfterTheSendAreTooLate) {
     EXPECT_EQ(request.SetData("a=b"), kErrorTooLate);
     EXPECT_EQ(request.AddData("a", "b"), kErrorTooLate);
     EXPECT_EQ(request.AddHeader("A", "b"), kErrorTooLate);
-    ASSERT_TRUE(WaitWhileRunning(connection));
+    ASSERT_TRUE(PumpWhileRunning(tools, connection));
     EXPECT_EQ(tools.Shutdown(), kOk);
 }
 
@@ -155,11 +159,7 @@ TEST(TransportPumpTest, AnInstanceWithoutAnUpdateThreadChangesStatesOnlyInUpdate
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateAttached);
     EXPECT_TRUE(connection.IsRunning());
     // Pumped, the refusal shows (a busy machine may take longer than the wait).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-        EXPECT_EQ(tools.Update(), kOk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (connection.IsRunning() && std::chrono::steady_clock::now() < until);
+    EXPECT_TRUE(PumpWhileRunning(tools, connection));
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateError);
     EXPECT_EQ(connection.GetLastError(), kErrorConnectFailed);
     // A connection in error takes the next request.

@@ -1,10 +1,6 @@
 #pragma once
-// What the transport's tests share: waiting for a connection, a port nothing
-// listens on.
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// What the transport's tests share: waiting for a connection or pumping it,
+// a port nothing listens on.
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "server/testing/ServerFixture.h"
+#include "webtools/ErrorCodes.h"
+#include "webtools/OvWebTools.h"
 #include "webtools/UrlConnection.h"
 
 namespace webtools_test {
@@ -26,17 +25,21 @@ inline bool WaitWhileRunning(const ovwebtools::UrlConnection& connection, int se
     return true;
 }
 
-// A loopback port that refuses connections: bound once, then closed.
+// Pumps an instance without an update thread (at most 20 s) while the
+// connection runs; false when it still does or a pump fails.
+inline bool PumpWhileRunning(ovwebtools::OvWebTools& tools, const ovwebtools::UrlConnection& connection,
+                             int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        if (tools.Update() != ovwebtools::kOk) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (connection.IsRunning() && std::chrono::steady_clock::now() < until);
+    return !connection.IsRunning();
+}
+
+// A loopback port that refuses connections.
 inline int ClosedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
+    return larkserver_test::ServerFixture::closedPort();
 }
 
 // The threads of this process whose name begins with `prefix` (the system

@@ -21,6 +21,8 @@
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "game/application/Game.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/LoadingStateFactory.h"
+#include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
@@ -39,10 +41,10 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/testing/PackTestSupport.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/StateServices.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -349,9 +351,9 @@ TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
     EXPECT_EQ(PackManager::GetInstance(), packs);                                   // the pack managers stay
 
     // What the states made over the tables goes first, then the tables' own
-    // neighbours in the reverse order of their making.
-    std::vector<std::string> expected = {"clear states",   "delete fairies", "delete flying icons",
-                                         "delete wonders", "delete pemb",    "delete events"};
+    // neighbours in the reverse order of their making; the event bus stays.
+    std::vector<std::string> expected = {"clear states", "delete fairies", "delete flying icons",
+                                         "delete wonders", "delete pemb"};
     expected.insert(expected.end(), kLoadCalls.begin(), kLoadCalls.end());
     expected.push_back("loading gamemap1 1");
     EXPECT_EQ(m_neighbours.calls, expected);
@@ -382,25 +384,53 @@ struct RecordingLoadings : game::ILoadingStateFactory {
     std::vector<std::string> log;
 };
 
-TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerWithTheDataAndReloadTheMachine) {
+TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerAcrossAReloadAndReloadTheMachine) {
     RecordingLoadings loadings;  // outlives the states that write to it
-    game::harness::HeadlessGame host;
-    game::SetLoadingStateFactory(&loadings);
+    game::harness::HeadlessGame::Options options;
+    options.loadingStates = &loadings;
+    game::harness::HeadlessGame host(options);
+    // The states' own services, over the headless game's machine.
+    game::GameStateServices own(host);
     Game::Services services = m_neighbours.AsServices();
-    services.states = nullptr;
+    services.states = &own;
     m_game->SetServices(services);
 
     m_game->LoadGameData();
-    ASSERT_NE(game::GameEventManager::GetInstance(), nullptr);
+    game::GameEventManager* bus = game::GameEventManager::GetInstance();
+    ASSERT_NE(bus, nullptr);
+    // A listener of the quests' events, registered before the reload.
+    std::vector<int> heard;
+    bus->RegisterEventCallback(
+        game::QuestNotice::kId, &heard,
+        [&heard](game::common::EventDispatcher::EventPtr event) {
+            heard.push_back(static_cast<const game::QuestNotice&>(*event).objectId);
+        },
+        false);
     host.Machine().PushState(new NoteState(loadings.log, "town"));
     host.Machine().PushState(new NoteState(loadings.log, "shop"));
     loadings.log.clear();
 
     m_game->ReloadHomeMap();
-    // Every state is suspended and removed, none resumed; a new bus is made.
+    // Every state is suspended and removed, none resumed; the bus stays, and
+    // the session's quest events still reach its listeners.
     EXPECT_EQ(loadings.log, (std::vector<std::string>{"shop suspended", "shop deleted", "town suspended",
                                                       "town deleted", "loading gamemap1 resumed"}));
     EXPECT_NE(game::GameEventManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::GameEventManager::GetInstance(), bus);
+    // The quest manager of the moment hears them through the game's listener.
+    struct RecordingQuests : CQuestManager {
+        void NotifyEvent(int kind, int objectId, int value) override {
+            events.push_back({kind, objectId, value});
+        }
+        std::vector<std::vector<int>> events;
+    };
+    ASSERT_FALSE(CQuestManager::HasInstance());
+    {
+        RecordingQuests quests;
+        m_game->GetSession().questEvents.NotifyEvent(2, 2003, 1);
+        EXPECT_EQ(quests.events, (std::vector<std::vector<int>>{{2, 2003, 1}}));
+    }
+    EXPECT_EQ(heard, std::vector<int>{2003});
     ASSERT_EQ(loadings.requests.size(), 1u);
     EXPECT_EQ(loadings.requests[0].mode, 1);
     EXPECT_TRUE(loadings.requests[0].resetMarketAndWorld);
@@ -408,19 +438,23 @@ TEST_F(GameDataTest, TheStatesOwnServicesKeepTheEventManagerWithTheDataAndReload
     EXPECT_EQ(host.Machine().GetStateCount(), 1u);
 
     m_game->DestroyGameManagers(false);
-    EXPECT_EQ(game::GameEventManager::GetInstance(), nullptr);
+    EXPECT_EQ(game::GameEventManager::GetInstance(), bus) << "a data teardown keeps the bus";
+    own.DestroyGameEventManager();
+    // `own` goes before the game does.
+    services.states = nullptr;
+    m_game->SetServices(services);
 }
 
 // The game object as the states' host: an update step that finds the reload
 // flag reloads the home map instead of updating the states.
 TEST_F(GameDataTest, AStepWithTheReloadFlagReloadsTheHomeMapInsteadOfUpdating) {
     RecordingLoadings loadings;  // outlives the states that write to it
-    game::SetLoadingStateFactory(&loadings);
     Game::Services services = m_neighbours.AsServices();
     services.states = nullptr;
     m_game->SetServices(services);
     m_game->LoadGameData();
     m_game->CreateStateMachine();
+    m_game->UseSession(game::Session{.gameHost = *m_game, .loadingStateFactory = loadings});
     m_game->stateMachine->PushState(new NoteState(loadings.log, "town"));
     loadings.log.clear();
 
@@ -435,7 +469,6 @@ TEST_F(GameDataTest, AStepWithTheReloadFlagReloadsTheHomeMapInsteadOfUpdating) {
     EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
 
     m_game->stateMachine->DiscardAllStates();
-    game::SetLoadingStateFactory(nullptr);
 }
 
 TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDeletesThem) {

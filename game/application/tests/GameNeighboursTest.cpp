@@ -22,6 +22,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
@@ -51,7 +52,6 @@
 #include "game/player/PlayerServices.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_Splash.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LangSelectionGui.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -275,7 +275,7 @@ protected:
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
-        m_game->UseSession(game::Session{.playerQueries = m_player});
+        m_game->UseSession(game::Session{.gameHost = *m_game, .playerQueries = m_player});
         m_game->CreateStateMachine();
     }
     void TearDown() override {
@@ -500,7 +500,7 @@ TEST_F(GameNeighboursTest, PauseRunsItsStepsInOrderAndTheTownStateDecidesTheMini
     }
 
     // The loading state ends the wait through the game host: pauses save from then on.
-    game::GetGameHost().SetFirstLoadingPending(false);
+    m_game->SetFirstLoadingPending(false);
     m_game->Pause();
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
 }

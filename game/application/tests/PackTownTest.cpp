@@ -178,7 +178,10 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     PackHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    // The headless game the set-up makes.
+    game::harness::LateGameHost m_gameHost{m_game};
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .gameHost = m_gameHost,
                             .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),

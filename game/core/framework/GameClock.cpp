@@ -112,9 +112,7 @@ void GetLocalDate(std::tm& out) {
 }
 
 SCalendarDate GetLocalCalendarDate() {
-    std::tm local{};
-    GetLocalDate(local);
-    return SCalendarDate{local.tm_year + 1900, local.tm_mon, local.tm_mday};
+    return SessionLocalDate();
 }
 
 uint64_t AbsDiff(int64_t a, int64_t b) {

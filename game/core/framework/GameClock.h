@@ -43,7 +43,7 @@ int64_t MarkTime();
 uint32_t GetTimeSinceMark();
 // The local calendar date and time of the wall clock.
 void GetLocalDate(std::tm& out);
-// GetLocalDate as a calendar day; the season calendar's source of today.
+// GetLocalDate as a calendar day: SessionLocalDate, the season calendar's today.
 SCalendarDate GetLocalCalendarDate();
 // |a - b|, exact for every pair of values.
 uint64_t AbsDiff(int64_t a, int64_t b);

@@ -17,7 +17,6 @@
 #include "game/market/ShopWindow.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "master_libs/Kesto/System.h"
@@ -40,12 +39,16 @@ std::int64_t Clock() {
 HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
 
 void HeadlessGame::UseSession(Session& session) {
+    m_active = &session;
     m_machine->UseSession(session);
     GUIStack::GetInstance()->UseSession(session);
 }
 
 HeadlessGame::HeadlessGame(const Options& options)
     : m_session{.buyStateMaker = OwnBuyStateMaker(),
+                .gameHost = *this,
+                .loadingStateFactory =
+                    options.loadingStates != nullptr ? *options.loadingStates : NullLoadingStateFactory(),
                 .placementWindowFactory = PlainPlacementWindows(),
                 .shopWindowFactory = PlainShopWindows(),
                 .townStateMakers = TownOwnStateMakers(),
@@ -78,7 +81,6 @@ HeadlessGame::HeadlessGame(const Options& options)
     StringMgr::DestroyInstance();
     if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
     ResetTutorialGatesForTests();
-    SetGameHost(this);
     NativePopupMgr::DestroyInstance();
     new NativePopupMgr(&alertBox, {});
 }
@@ -88,8 +90,6 @@ HeadlessGame::~HeadlessGame() {
     m_machine->PopAllStates();
     m_machine.reset();
     NativePopupMgr::DestroyInstance();
-    SetGameHost(nullptr);
-    SetLoadingStateFactory(nullptr);
     GameEventManager::DestroyInstance();
     StringMgr::DestroyInstance();
     SoundMgr::DestroyInstance();
@@ -101,6 +101,10 @@ HeadlessGame::~HeadlessGame() {
     kesto::SystemImpl::SetTimeSource(nullptr);
     if (kesto::System::GetApplication() == &m_application) kesto::System::SetApplicationInfo("", nullptr, "");
     g_alive = false;
+}
+
+GameState* HeadlessGame::GetCurrentState() {
+    return m_machine->GetCurrentState();
 }
 
 std::int64_t HeadlessGame::NowMillis() const {

@@ -1,6 +1,6 @@
 #pragma once
 // HeadlessGame: a game for the tests of states and windows, without the game
-// object, a window or GL. It is the registered game host with a chosen
+// object, a window or GL. It is its session's game host with a chosen
 // screen, owns the game's state machine, drives time through the engine's
 // clock source (every timer of the game reads it), seeds the shared random
 // generator, makes the touch manager and takes touches through its queue,
@@ -20,14 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
-#include "game/states/GameHost.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "platform/alerts/AlertPresenter.h"
 
 namespace game {
 
+class GameState;
 class GameStateMachine;
+class ILoadingStateFactory;
 class ISoundEngine;
 
 namespace harness {
@@ -65,6 +67,8 @@ public:
         // Makes the text manager with this text table ("KEY#$#text" entries
         // separated by "\n#$#"); empty makes none.
         std::string texts;
+        // The session's loading states (not owned); null keeps the null form.
+        ILoadingStateFactory* loadingStates = nullptr;
     };
 
     static constexpr std::int32_t kStepMillis = 17;
@@ -77,12 +81,16 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     GameStateMachine& Machine() { return *m_machine; }
+    // The top of the machine; null on an empty stack.
+    GameState* GetCurrentState();
+    Session& GetSession() { return *m_active; }
     // The states and windows answer through `session` (a test's fakes; it
     // outlives the game) instead of the one they start with: null forms but
     // for the plain windows (PlainPlacementWindows, PlainShopWindows,
     // PlainTownWindows) and the states' own makers and session hooks
     // (OwnBuyStateMaker, TownOwnStateMakers, GetTownSessions), as a game has
-    // them.
+    // them. States find the game's machine and screen through its gameHost:
+    // this game, or a LateGameHost of it, for tests of states.
     void UseSession(Session& session);
 
     // The clock every timer reads.
@@ -137,12 +145,36 @@ public:
 private:
     kesto::NullApplication m_application;
     Session m_session;
+    Session* m_active = &m_session;
     std::unique_ptr<GameStateMachine> m_machine;
     float m_width = 960.0f;
     float m_height = 640.0f;
     std::int32_t m_screenType = kScreenPhone;
     std::uint64_t m_freeStorageBytes = 0;
     bool m_introStoryFinished = false;
+};
+
+// The game host of a session made before its headless game (a fixture's
+// member session over a game its set-up makes): it answers as `game` once
+// made, as the null form while there is none.
+class LateGameHost : public IGameHost {
+public:
+    explicit LateGameHost(const std::unique_ptr<HeadlessGame>& game) : m_game(game) {}
+    GameStateMachine* GetStateMachine() override { return Host().GetStateMachine(); }
+    void ResetFrameTime() override { Host().ResetFrameTime(); }
+    float GetScreenWidth() const override { return Host().GetScreenWidth(); }
+    float GetScreenHeight() const override { return Host().GetScreenHeight(); }
+    std::int32_t GetScreenType() const override { return Host().GetScreenType(); }
+    bool IsWideScreen() const override { return Host().IsWideScreen(); }
+    bool HasFreeSpace(std::uint64_t bytes) override { return Host().HasFreeSpace(bytes); }
+    bool WasIntroStoryFinished() override { return Host().WasIntroStoryFinished(); }
+    void SetTownActive(bool active) override { Host().SetTownActive(active); }
+    void SetQuestWindowShown(bool shown) override { Host().SetQuestWindowShown(shown); }
+    void SetFirstLoadingPending(bool pending) override { Host().SetFirstLoadingPending(pending); }
+
+private:
+    IGameHost& Host() const { return m_game != nullptr ? static_cast<IGameHost&>(*m_game) : NullGameHost(); }
+    const std::unique_ptr<HeadlessGame>& m_game;
 };
 
 }  // namespace harness

@@ -134,6 +134,7 @@ protected:
     }
 
     std::unique_ptr<HeadlessGame> m_game;
+    game::harness::LateGameHost m_gameHost{m_game};
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<game::CGameMap> m_map;
     game::CGroundMap* m_ground = nullptr;
@@ -142,6 +143,7 @@ protected:
     Achievements m_achievements;
     PendingCount m_pending;
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .gameHost = m_gameHost,
                             .pendingTownPopups = m_pending,
                             .playerQueries = game::ProfileQueries(),
                             .purse = game::ProfilePurse(),

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "game/contracts/GameHost.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/StateServices.h"
 
@@ -17,7 +18,7 @@ struct Listener {
 };
 
 TEST(GameEventManagerTest, MadeOnceDeliversAndForgetsItsInstance) {
-    game::GameStateServices services;
+    game::GameStateServices services{game::NullGameHost()};
     services.CreateGameEventManager();
     GameEventManager* bus = GameEventManager::GetInstance();
     ASSERT_NE(bus, nullptr);

@@ -11,6 +11,7 @@
 
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "game/contracts/LoadingHost.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -19,7 +20,6 @@
 #include "game/states/GS_Loading.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingMaps.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -96,7 +96,7 @@ struct FakeMaps : game::ILoadingMaps {
         return nullptr;
     }
     void PrepareWorld() override { journal.Add("world"); }
-    void PreloadCommonSprites() override { journal.Add("common sprites"); }
+    void PreloadCommonSprites(game::Session& /*session*/) override { journal.Add("common sprites"); }
     std::unique_ptr<NamedLoadable> PrepareTownMap(game::Session& /*session*/,
                                                   const game::TownMapRequest& request) override {
         journal.Add("town map " + request.mapName + (request.save != nullptr ? " save" : "") +
@@ -166,17 +166,15 @@ protected:
     void SetUp() override {
         GS_Loading::ResetForTests();
         m_game.UseSession(m_session);
-        game::SetLoadingStateFactory(this);
     }
     void TearDown() override {
         m_game.Machine().PopAllStates();
-        game::SetLoadingStateFactory(nullptr);
         GS_Loading::ResetForTests();
     }
 
     // A loading over fake maps whose town (or world) has these loadables.
     GS_Loading* Make(const LoadingRequest& request, std::vector<FakeLoadable*> loadables = {}) {
-        return new GS_Loading(request, std::make_unique<FakeMaps>(m_journal, std::move(loadables)));
+        return new GS_Loading(m_game, request, std::make_unique<FakeMaps>(m_journal, std::move(loadables)));
     }
     GS_Loading* Push(const std::string& mapName, int mode, std::vector<FakeLoadable*> loadables = {}) {
         LoadingRequest request;
@@ -203,8 +201,8 @@ protected:
 
     Journal m_journal;
     FakeHost m_host{m_journal};
-    game::Session m_session{.loadingHost = m_host};
     HeadlessGame m_game;
+    game::Session m_session{.gameHost = m_game, .loadingHost = m_host, .loadingStateFactory = *this};
     std::vector<std::string> fallbacks;
 };
 

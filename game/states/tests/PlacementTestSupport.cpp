@@ -102,6 +102,7 @@ bool Fakes::Apply(const game::PurseChange& change) {
 
 TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts)
     : session{.buyStateMaker = game::OwnBuyStateMaker(),
+              .gameHost = gameHost,
               .mapHost = fakes,
               .placementWindowFactory = game::PlainPlacementWindows(),
               .popupServices = fakes,

@@ -123,6 +123,8 @@ public:
     Fakes fakes;
     GuidingShop shop;
     // What the states, the map and the windows answer through.
+    // The game its constructor makes, as the session's game host.
+    game::harness::LateGameHost gameHost{game};
     game::Session session;
     std::unique_ptr<game::harness::HeadlessGame> game;
     std::unique_ptr<game::CGameMap> map;

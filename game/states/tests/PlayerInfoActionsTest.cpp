@@ -91,9 +91,11 @@ protected:
     bool PopupShown() const { return game::GUIStack::GetInstance()->Contains(m_bar->GetEnergyPopup()); }
 
     std::unique_ptr<game::harness::HeadlessGame> m_headless;
+    game::harness::LateGameHost m_host{m_headless};
     Game m_game;
-    game::PlayerInfoActions m_actions;
+    game::PlayerInfoActions m_actions{m_host};
     game::Session m_session{.buyStateMaker = m_game,
+                            .gameHost = m_host,
                             .playerInfoServices = m_actions,
                             .popupServices = m_game,
                             .townHost = m_game};

@@ -72,8 +72,8 @@ protected:
 
 TEST_F(PopupStateTest, WithoutACurrentStateNothingIsMade) {
     m_game->Machine().PopAllStates();
-    EXPECT_EQ(GS_PopupState::Push("Hi", true, {}, 0), nullptr);
-    EXPECT_EQ(GS_PopupState::PushReward("Hi", 5, false, true, {}, 0), nullptr);
+    EXPECT_EQ(GS_PopupState::Push(*m_game, "Hi", true, {}, 0), nullptr);
+    EXPECT_EQ(GS_PopupState::PushReward(*m_game, "Hi", 5, false, true, {}, 0), nullptr);
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
 }
 
@@ -87,34 +87,34 @@ TEST_F(PopupStateTest, EachKindShowsItsPopupAndPopsAfterAButton) {
     };
     const Case cases[] = {
         {"simple: OK runs the callback once",
-         [](Log& calls) {
+         [this](Log& calls) {
              return GS_PopupState::Push(
-                 "Hi", true, [&calls] { calls.push_back("cb"); }, 0);
+                 *m_game, "Hi", true, [&calls] { calls.push_back("cb"); }, 0);
          },
          CPopupGui::kSingleZone,
          CPopupGui::kMessage,
          {"cb"}},
         {"reward: continue",
-         [](Log& calls) {
+         [this](Log& calls) {
              return GS_PopupState::PushReward(
-                 "Hi", 300, true, true, [&calls] { calls.push_back("cb"); }, 0);
+                 *m_game, "Hi", 300, true, true, [&calls] { calls.push_back("cb"); }, 0);
          },
          CPopupGui::kSingleZone,
          CPopupGui::kReward,
          {"cb"}},
         {"with buttons: the second button",
-         [](Log& calls) {
+         [this](Log& calls) {
              return GS_PopupState::PushWithButtons(
-                 true, CPopupGui::kQuestion, "Sure?", [&calls] { calls.push_back("first"); },
+                 *m_game, true, CPopupGui::kQuestion, "Sure?", [&calls] { calls.push_back("first"); },
                  [&calls] { calls.push_back("second"); }, false, false, 5, "", "", 0, 0, 0);
          },
          CPopupGui::kSecondZone,
          CPopupGui::kQuestion,
          {"second"}},
         {"with buttons: the first button",
-         [](Log& calls) {
+         [this](Log& calls) {
              return GS_PopupState::PushWithButtons(
-                 true, CPopupGui::kQuestion, "Sure?", [&calls] { calls.push_back("first"); },
+                 *m_game, true, CPopupGui::kQuestion, "Sure?", [&calls] { calls.push_back("first"); },
                  [&calls] { calls.push_back("second"); }, false, false, 5, "", "", 0, 0, 0);
          },
          CPopupGui::kFirstZone,
@@ -144,7 +144,7 @@ TEST_F(PopupStateTest, UnderAToolThatRefusesItWaitsAndShowsNothing) {
     auto* tool = new StubbornTool();
     m_map->PushSubState(tool, true, 0, false);
     m_game->Update();
-    GS_PopupState* state = GS_PopupState::Push("Hi", true, {}, 0);
+    GS_PopupState* state = GS_PopupState::Push(*m_game, "Hi", true, {}, 0);
     m_game->Update();
     EXPECT_EQ(Top(), tool);
     EXPECT_EQ(state->GetOpenPopup(), nullptr);
@@ -165,7 +165,7 @@ TEST_F(PopupStateTest, APortraitPopupStateRefusesToBeCancelledAndTakesItsWindowA
     EXPECT_EQ(OpenWindow(), state->GetPopup());
 
     // A later push that asks to cancel it waits under it.
-    GS_PopupState* waiting = GS_PopupState::Push("Later", true, {}, 0);
+    GS_PopupState* waiting = GS_PopupState::Push(*m_game, "Later", true, {}, 0);
     m_game->Update();
     EXPECT_EQ(Top(), state);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/core/input/SoundEngine.h"
@@ -16,7 +17,6 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -86,9 +86,9 @@ protected:
     // A game whose machine holds a splash; the loading states are recorded.
     std::unique_ptr<HeadlessGame> Start(HeadlessGame::Options options) {
         options.texts = kTexts;
+        options.loadingStates = &m_loadings;
         auto game = std::make_unique<HeadlessGame>(options);
-        game::SetLoadingStateFactory(&m_loadings);
-        m_splash = new GS_Splash();
+        m_splash = new GS_Splash(*game);
         game->Machine().PushState(m_splash);
         return game;
     }
@@ -241,7 +241,7 @@ TEST_F(SplashTest, SoundsStillPlayingStopAtTheFirstUpdate) {
     game::SoundMgr* sound = game::SoundMgr::GetInstance();
     ASSERT_GE(sound->PlaySound("sfx_chime.wav", kesto::stream::StreamManager::GetMainGroup()), 0);
     ASSERT_GE(sound->PlaySound("sfx_chime.wav", kesto::stream::StreamManager::GetMainGroup()), 0);
-    game->Machine().PushState(new GS_Splash());
+    game->Machine().PushState(new GS_Splash(*game));
     EXPECT_EQ(engine.stopFades, (std::vector<float>{-1.0f, -1.0f}));
     game->Update();
     EXPECT_EQ(engine.stopFades, (std::vector<float>{0.0f, 0.0f}));

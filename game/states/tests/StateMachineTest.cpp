@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/input/Touch.h"
 #include "game/core/input/TouchManager.h"
 #include "game/states/CompositeGameState.h"
-#include "game/states/GameHost.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -222,7 +222,8 @@ TEST(StateMachineTest, ScriptTable) {
         std::map<std::string, Probe*> probes;
         std::string log;
         {
-            GameStateMachine machine(game::NullSession());
+            game::Session session{.gameHost = game};
+            GameStateMachine machine(session);
             if (script.setup) script.setup(machine, probes);
             g_log = &log;
             script.act(machine, probes);
@@ -297,7 +298,6 @@ TEST(HeadlessGameTest, TimeTouchesAndTheUpdateStep) {
     // Everything it set goes with it.
     EXPECT_EQ(kesto::System::GetApplication(), nullptr);
     EXPECT_EQ(game::TouchManager::GetInstance(), nullptr);
-    EXPECT_EQ(game::GetGameHost().GetStateMachine(), nullptr);
 }
 
 struct SubCase {

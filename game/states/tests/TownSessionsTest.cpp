@@ -181,13 +181,15 @@ protected:
     kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
     FakeHost m_host;
     game::harness::TownPlayerStandIn m_player;
+    packtest::CountingJobRunner m_job;
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    game::harness::LateGameHost m_gameHost{m_game};
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .gameHost = m_gameHost,
                             .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),
                             .townPlayer = m_player};
-    packtest::CountingJobRunner m_job;
-    std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
 };
 
@@ -270,7 +272,7 @@ TEST_F(TownSessionsTest, ThePermissionStartsTheWorkerOrTurnsThePlaceholdersOff) 
     EXPECT_EQ(launches + 1, m_job.launches);
     EXPECT_TRUE(m_map->ArePlaceholdersActive());
 
-    TownSessions::OnNeededPacksDeclined();
+    TownSessions::OnNeededPacksDeclined(m_gameHost);
     EXPECT_FALSE(m_map->ArePlaceholdersActive());
     Texts popups = game::harness::PopupStateTexts(town);
     std::sort(popups.begin(), popups.end());

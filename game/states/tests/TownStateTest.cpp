@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
@@ -37,7 +38,6 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -141,8 +141,6 @@ public:
 
 class FakeLoadingFactory : public game::ILoadingStateFactory {
 public:
-    FakeLoadingFactory() { game::SetLoadingStateFactory(this); }
-    ~FakeLoadingFactory() override { game::SetLoadingStateFactory(nullptr); }
     GameState* MakeLoadingState(const game::LoadingRequest& request) override {
         requests.push_back(request);
         delete request.followUp;
@@ -341,6 +339,7 @@ protected:
     std::vector<std::string> m_log;
     RecordingActors m_actors{m_log};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
+    game::harness::LateGameHost m_gameHost{m_game};
     std::unique_ptr<game::CGameMap> m_map;
     FakeMakers m_makers{m_log};
     FakeTownHost m_host;
@@ -351,6 +350,8 @@ protected:
     game::NoTownSessionHooks m_sessionHooks;
     // What the states and windows answer through; the second has the fake features.
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
+                            .gameHost = m_gameHost,
+                            .loadingStateFactory = m_loading,
                             .placementWindowFactory = game::PlainPlacementWindows(),
                             .questEvents = m_questEvents,
                             .shopWindowFactory = game::PlainShopWindows(),
@@ -362,6 +363,8 @@ protected:
                             .townProgress = m_progress,
                             .townWindowFactory = m_windows};
     game::Session m_featuresSession{.buyStateMaker = game::OwnBuyStateMaker(),
+                                    .gameHost = m_gameHost,
+                                    .loadingStateFactory = m_loading,
                                     .placementWindowFactory = game::PlainPlacementWindows(),
                                     .questEvents = m_questEvents,
                                     .shopWindowFactory = game::PlainShopWindows(),

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/states/GS_World.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingMaps.h"
-#include "game/states/LoadingStates.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/world/HexGrid.h"
 
@@ -42,11 +42,9 @@ struct RecordingLoadings : game::ILoadingStateFactory {
 
 class WorldStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::SetLoadingStateFactory(&m_loadings); }
     void TearDown() override {
         m_game.Machine().PopAllStates();
         CWorldGrid::DestroyInstance();
-        game::SetLoadingStateFactory(nullptr);
     }
 
     // The middle of a cell on the screen.
@@ -64,8 +62,12 @@ protected:
         m_game.Update();
     }
 
-    HeadlessGame m_game;
     RecordingLoadings m_loadings;
+    HeadlessGame m_game{[this] {
+        HeadlessGame::Options options;
+        options.loadingStates = &m_loadings;
+        return options;
+    }()};
 };
 
 TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {

@@ -1,9 +1,9 @@
 #include "lib/ovot/src/TrackingConnection.h"
 
 #include "lib/ovot/src/TrackingManager.h"
+#include "webtools/ServiceUrl.h"
 #include "webtools/UrlRequest.h"
 #include "webtools/UrlResponse.h"
-#include "webtools/UrlRules.h"
 
 namespace ovot {
 
@@ -38,7 +38,7 @@ bool TrackingConnection::Init(const std::string& baseUrl, Handler handler, Track
         Report(57207, "");
         return false;
     }
-    if (!ovwebtools::IsUrlAllowed(baseUrl)) {
+    if (!ovwebtools::IsAllowedServiceUrl(baseUrl)) {
         // Events leave the device only over TLS (plain http to this machine's test servers).
         manager->LogText(11, "[TC]Refused the tracking server address " + baseUrl + ": not https.");
         return false;

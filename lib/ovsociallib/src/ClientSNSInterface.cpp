@@ -4,11 +4,13 @@
 #include <sys/time.h>
 
 #include <chrono>
-#include <exception>
 #include <utility>
 
+#include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/Log.h"
@@ -38,14 +40,14 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     &Make<TestSNSWrapper>,      // CLIENT_SNS_TEST
     &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
     &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
-    nullptr,                    // Game Center
+    &Make<GameCenterAdapter>,   // CLIENT_SNS_GAME_CENTER
     &Make<OVLiveSNSWrapper>,    // the community network
     nullptr,                    // Twitter
     nullptr,                    // e-mail phone book
     nullptr,                    // number phone book
     nullptr,                    // Sina Weibo
     nullptr,                    // Renren
-    nullptr,                    // VK
+    &Make<VkSNSWrapper>,        // CLIENT_SNS_VK
     nullptr,                    // GameAPI
     nullptr,                    // XboxLIVE: supported, never an adapter
     nullptr,                    // Kakao
@@ -136,22 +138,6 @@ std::string DuplicateText(int network, int type) {
            NetworkDisplayName(network);
 }
 
-// Parses the configuration; false (and a null value) when it does not parse.
-bool ParseConfig(const std::string& text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["stackLimit"] = 256;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
-    } catch (const std::exception&) {
-        // Too deep: jsoncpp throws; a broken file all the same.
-    }
-    root = Json::Value();
-    return false;
-}
-
 }  // namespace
 
 ClientSNSInterface::ClientSNSInterface() : ClientSNSInterface(Settings{}) {}
@@ -183,7 +169,7 @@ ClientSNSInterface::~ClientSNSInterface() {
 void ClientSNSInterface::loadSnsConfigJson() {
     const std::string text = m_settings.readFile ? m_settings.readFile(kConfigFile) : std::string();
     Json::Value root;
-    const bool parsed = ParseConfig(text, root);
+    const bool parsed = ParseJsonText(text, root, true);
     for (int device = 0; device < kDeviceCount; ++device) m_supportTable[device].clear();
     if (!parsed) {
         ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: %s does not parse: no network is supported",

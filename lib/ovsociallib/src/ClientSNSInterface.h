@@ -89,6 +89,8 @@ public:
     bool isSNSInitialized(int network) const;
     void setSNSInitialized(int network);
     bool hasAdapter(int network) const;
+    // The request manager the queue waits for (the settings'), null for none.
+    ICommunityRequestManager* requestManager() const { return m_settings.manager; }
     std::string getAccessToken(int network);
     // The networks a device section names, as the loader kept them.
     const std::set<int>& supportedOn(int device);

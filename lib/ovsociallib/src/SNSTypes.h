@@ -91,6 +91,13 @@ enum SNSRequestStateEnum : int {
     SNS_REQUEST_STATE_ERROR = 4,
 };
 
+// The avatar sizes an avatar request asks for (its integer member).
+enum SNSAvatarSize : int {
+    SNS_AVATAR_SMALL = 0,
+    SNS_AVATAR_LARGE = 1,
+    SNS_AVATAR_MEDIUM = 2,
+};
+
 // Which answer member carries the answer.
 enum SNSResponseType : int {
     SNS_RESPONSE_NONE = 0,

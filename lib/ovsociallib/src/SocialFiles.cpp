@@ -1,8 +1,11 @@
 #include "lib/ovsociallib/src/SocialFiles.h"
 
+#include <json/json.h>
 #include <strings.h>
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <thread>
 
 #include "master_libs/Kesto/System.h"
@@ -96,6 +99,21 @@ void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, c
     }
     connection.Release();
     web.Shutdown();
+}
+
+bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments) {
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = allowComments;
+    builder["stackLimit"] = 256;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+    } catch (const std::exception&) {
+        // Nested too deep: jsoncpp throws; not JSON all the same.
+    }
+    root = Json::Value();
+    return false;
 }
 
 }  // namespace sociallib

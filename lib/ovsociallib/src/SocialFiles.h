@@ -8,6 +8,10 @@
 
 #include "lib/ovsociallib/src/DynamicMemoryStream.h"
 
+namespace Json {
+class Value;
+}
+
 namespace sociallib {
 
 // "<user folder>/<name>" (the engine's documents folder). False, and `path`
@@ -31,5 +35,9 @@ struct DownloadLimits {
 // the stream empty. Logs name the host only: picture addresses carry tokens.
 void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url,
                          const DownloadLimits& limits = DownloadLimits());
+
+// Parses a configuration or an answer (nesting held to 256 levels, comments
+// when asked); false, and `root` null, when it does not parse.
+bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments = false);
 
 }  // namespace sociallib

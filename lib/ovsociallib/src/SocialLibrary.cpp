@@ -39,7 +39,10 @@ ClientSocialLibrary::ClientSocialLibrary(ClientSNSInterface::Settings settings, 
     m_client = std::make_unique<ClientSNSInterface>(std::move(settings));
 }
 
-ClientSocialLibrary::~ClientSocialLibrary() = default;
+ClientSocialLibrary::~ClientSocialLibrary() {
+    // Every component still waiting hears "606" while it lives (see the members).
+    m_manager.reset();
+}
 
 CommunityContext ClientSocialLibrary::Context() {
     return {*m_manager, m_nullClient, m_config, m_communitySettings};

@@ -85,8 +85,9 @@ private:
     NullCommunityClient m_nullClient;
     std::map<std::string, std::string> m_saved;  // a complete saved configuration, else empty
     mutable std::map<std::string, std::string> m_reported;
-    // The manager hands "606" to components still waiting: it goes before
-    // them (the community client owns them), after the client interface.
+    // The manager hands "606" to components still waiting: the destructor
+    // drops it first, while they (the community client's, the VK adapter's
+    // under the client interface) and the client interface live.
     std::unique_ptr<OVLiveOVSocialLib> m_community;
     std::unique_ptr<OVWTManager> m_manager;
     std::unique_ptr<ClientSNSInterface> m_client;

@@ -10,9 +10,9 @@
 #include "lib/zephra/source/Log.h"
 #include "webtools/Codecs.h"
 #include "webtools/ErrorCodes.h"
+#include "webtools/ServiceUrl.h"
 #include "webtools/UrlRequest.h"
 #include "webtools/UrlResponse.h"
-#include "webtools/UrlRules.h"
 
 namespace zephra {
 
@@ -394,7 +394,7 @@ std::string BaseServiceManager::CredentialsToString(int credentialType) {
 }
 
 bool BaseServiceManager::IsUrlAllowed(const std::string& url) {
-    return ovwebtools::IsUrlAllowed(url);
+    return ovwebtools::IsAllowedServiceUrl(url);
 }
 
 std::string BaseServiceManager::UrlForLog(const ServiceRequest& request) {

@@ -13,8 +13,10 @@
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Galdon.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Quorrel.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Wendrake.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"
 
@@ -76,10 +78,13 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     m_plinket = std::make_unique<Zephra_Plinket>(*this);
     m_ferrow = std::make_unique<Zephra_Ferrow>(*this);
     m_galdon = std::make_unique<Zephra_Galdon>(*this);
+    m_kelvane = std::make_unique<Zephra_Kelvane>(*this);
+    m_wendrake = std::make_unique<Zephra_Wendrake>(*this);
     for (ZephraFacade* facade :
          {static_cast<ZephraFacade*>(m_corvale.get()), static_cast<ZephraFacade*>(m_bramholt.get()),
           static_cast<ZephraFacade*>(m_plinket.get()), static_cast<ZephraFacade*>(m_ferrow.get()),
-          static_cast<ZephraFacade*>(m_galdon.get())})
+          static_cast<ZephraFacade*>(m_galdon.get()), static_cast<ZephraFacade*>(m_kelvane.get()),
+          static_cast<ZephraFacade*>(m_wendrake.get())})
         m_facades[facade->GetService().index] = facade;
 
     if (m_settings.ownTickThread) {
@@ -659,6 +664,9 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
             result = m_galdon->GetAssetETag(request);
             break;
         default:
+            // The social graph's rows (4001-4021, 4024-4040) are its facade's table.
+            if (Zephra_Wendrake::IsOperation(request->GetOperationCode()))
+                result = m_wendrake->RunRequest(request->GetOperationCode(), request);
             break;
     }
     request->SetResponseCode(result);
@@ -843,6 +851,10 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
         case Zephra_Bramholt::kGetProfiles:
             result = m_bramholt->RunProfileTask(*task);
             break;
+        case Zephra_Kelvane::kGetConfig:
+        case Zephra_Kelvane::kDownloadConfig:
+            result = m_kelvane->RunTask(*task);
+            break;
         case UserProfile::kInitialize:
         case UserProfile::kUpdateProfile:
         case UserProfile::kMergeProfile:
@@ -906,6 +918,8 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
                                             nullptr, nullptr);
             break;
         default:
+            // The social graph's rows (4001-4040; 4022 and 4023 by "targetUsername").
+            if (Zephra_Wendrake::IsOperation(task->operationCode)) result = m_wendrake->RunTask(*task);
             break;
     }
     CompleteTask(task, std::string(), result);

@@ -2,7 +2,7 @@
 // The online-services client: its service managers by service index (the
 // locator's in slot 11, made by the initialisation; the others installed by
 // the facades' start steps), one facade per service (the locator's, the
-// authentication, storage, messaging, feeds and assets services' so far,
+// authentication, storage, messaging, feeds, social-graph and assets services',
 // ZephraImplementation/), the service
 // names, the located addresses, the logins, the request pool with its
 // dispatchers, and the tick that drives them all on the client's worker
@@ -35,6 +35,7 @@
 #include <mutex>
 #include <string>
 
+#include "iap/oi/ConfigEnvelope.h"
 #include "lib/zephra/source/BaseServiceManager.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
@@ -55,8 +56,10 @@ class Zephra_Bramholt;
 class Zephra_Corvale;
 class Zephra_Ferrow;
 class Zephra_Galdon;
+class Zephra_Kelvane;
 class Zephra_Plinket;
 class Zephra_Quorrel;
+class Zephra_Wendrake;
 struct AsyncRequestImpl;
 
 struct ClientSettings {
@@ -79,6 +82,10 @@ struct ClientSettings {
     std::shared_ptr<IDeviceIdentityProvider> identity;
     // The key the user profile is cached under (DefaultProfileKey unless set).
     CipherKey profileKey = DefaultProfileKey();
+    // The key of the configuration's sealed files (the shipped default, the cache and its table).
+    iap::EnvelopeKey configKey = iap::DefaultEnvelopeKey();
+    // The application's documents folder, where the configurations are cached; empty: nothing cached.
+    std::string documentsFolder;
     // The pause of the waits that poll (the pool's for its threads, the user
     // profile's release for its operations); empty: a real sleep.
     std::function<void(unsigned milliseconds)> sleep;
@@ -141,6 +148,8 @@ public:
     // What every manager of this client is made with.
     ServiceEnvironment GetEnvironment() const;
     const CipherKey& GetProfileKey() const { return m_settings.profileKey; }
+    const iap::EnvelopeKey& GetConfigKey() const { return m_settings.configKey; }
+    const std::string& GetDocumentsFolder() const { return m_settings.documentsFolder; }
     // The settings' pause.
     void Pause(unsigned milliseconds);
     std::string GetClientId();
@@ -152,6 +161,8 @@ public:
     Zephra_Plinket& GetZephraPlinket() { return *m_plinket; }
     Zephra_Ferrow& GetZephraFerrow() { return *m_ferrow; }
     Zephra_Galdon& GetZephraGaldon() { return *m_galdon; }
+    Zephra_Kelvane& GetZephraKelvane() { return *m_kelvane; }
+    Zephra_Wendrake& GetZephraWendrake() { return *m_wendrake; }
 
     // Queues a copy of the request on the pool; 0.
     int QueueRequest(const ZephraRequest& request);
@@ -231,6 +242,8 @@ private:
     std::unique_ptr<Zephra_Plinket> m_plinket;
     std::unique_ptr<Zephra_Ferrow> m_ferrow;
     std::unique_ptr<Zephra_Galdon> m_galdon;
+    std::unique_ptr<Zephra_Kelvane> m_kelvane;
+    std::unique_ptr<Zephra_Wendrake> m_wendrake;
     // The facades over ZephraFacade by their service index (null elsewhere).
     std::array<ZephraFacade*, kServiceCount> m_facades{};
     std::array<ovwebtools::Mutex, kServiceCount> m_serviceLocks;  // indices without a facade

@@ -18,6 +18,7 @@
 #include "platform/host/ShellHost.h"
 #include "platform/host/WindowedPlatform.h"
 #include "platform/host/testing/OwnXServer.h"
+#include "renderer/gl/GLCalls.h"
 #include "server/testing/ServerFixture.h"
 
 namespace shell_test {
@@ -82,16 +83,17 @@ TEST_F(HostTest, HeadlessRunsTheEmptyApplicationForNFramesAndSavesTheBlackFrame)
 }
 
 // Paints from the application's clock and its touches, so the picture depends
-// on the time every frame was given and on the input.
+// on the time every frame was given and on the input. It draws through the
+// renderer's door to GL, as the game does.
 class ClockPaintApp : public kesto::NullApplication {
 public:
     void Frame() override {
+        namespace gl = kesto::video::gl;
         m_total += AdvanceClock(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()));
-        if (!IsFrameDrawn()) return;
-        glClearColor(static_cast<float>(m_total % 256) / 255.0f,
-                     static_cast<float>(m_touches * 40 % 256) / 255.0f,
-                     static_cast<float>(m_total / 256 % 256) / 255.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        gl::ClearColor(static_cast<float>(m_total % 256) / 255.0f,
+                       static_cast<float>(m_touches * 40 % 256) / 255.0f,
+                       static_cast<float>(m_total / 256 % 256) / 255.0f, 1.0f);
+        gl::Clear(gl::COLOR_BUFFER_BIT);
         kesto::System::GetImpl()->Present();
     }
     void OnTouchPressed(int, int x, int) override { m_touches += 1 + x; }
@@ -186,25 +188,35 @@ TEST_F(HostTest, TheVirtualClockStartsWhereAskedAndNamedFramesAreKept) {
     }
 }
 
-// --draw-every: every frame updates, only every Nth and those a picture is
-// read from are drawn, and the pictures kept are those of a run drawing every
-// frame, byte for byte.
+// The frame the application is running (-1 outside its frames: the shell
+// clears too), and the frames whose clears reached GL.
+long g_frame = -1;
+std::vector<long>* g_cleared = nullptr;
+
+void RecordClear(kesto::video::gl::GLbitfield mask) {
+    if (g_cleared != nullptr && g_frame >= 0) g_cleared->push_back(g_frame);
+    kesto::video::gl::Native().Clear(mask);
+}
+
+// --draw-every: every frame runs whole, drawing included, but GL clears and
+// draws only in every Nth and those a picture is read from, and the pictures
+// kept are those of a run drawing every frame, byte for byte.
 TEST_F(HostTest, DrawingEveryNthFrameDrawsTheFramesReadAndKeepsTheSamePictures) {
     class NotingApp : public ClockPaintApp {
     public:
-        explicit NotingApp(std::vector<long>& drawn) : m_drawn(drawn) {}
+        explicit NotingApp(long& frames) : m_frames(frames) {}
         void Frame() override {
-            if (IsFrameDrawn()) m_drawn.push_back(m_frame);
-            ++m_frame;
+            g_frame = m_frames++;
             ClockPaintApp::Frame();
+            g_frame = -1;
         }
 
     private:
-        std::vector<long>& m_drawn;
-        long m_frame = 0;
+        long& m_frames;
     };
     const std::string script = Script("1 down 1 3 4\n2 up 1 3 4\n11 shot eleven\n");
-    const auto run = [&](const std::string& folder, const char* every, std::vector<long>& drawn) {
+    const auto run = [&](const std::string& folder, const char* every, std::vector<long>& cleared,
+                         long& frames) {
         std::filesystem::create_directories(folder);
         const std::vector<std::string> args = {"larkhollow",   "--headless",
                                                "--size",       "24x16",
@@ -216,13 +228,22 @@ TEST_F(HostTest, DrawingEveryNthFrameDrawsTheFramesReadAndKeepsTheSamePictures) 
                                                "--screenshot", folder + "/end.png"};
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
-        return app::RunLarkhollow(
+        g_cleared = &cleared;
+        const auto clear = kesto::video::gl::table.Clear;
+        kesto::video::gl::table.Clear = RecordClear;
+        const int code = app::RunLarkhollow(
             static_cast<int>(argv.size()), argv.data(),
-            [&drawn] { return std::make_unique<NotingApp>(drawn); }, app::ShellServices());
+            [&frames] { return std::make_unique<NotingApp>(frames); }, app::ShellServices());
+        kesto::video::gl::table.Clear = clear;
+        g_cleared = nullptr;
+        return code;
     };
     std::vector<long> all, some;
-    ASSERT_EQ(run(scratch / "all", "1", all), 0);
-    ASSERT_EQ(run(scratch / "some", "8", some), 0);
+    long allFrames = 0, someFrames = 0;
+    ASSERT_EQ(run(scratch / "all", "1", all, allFrames), 0);
+    ASSERT_EQ(run(scratch / "some", "8", some, someFrames), 0);
+    EXPECT_EQ(allFrames, 25);
+    EXPECT_EQ(someFrames, 25) << "every frame runs";
     EXPECT_EQ(all.size(), 25u);
     // Every 8th; the shot's frame and the one before; the last two of 25.
     EXPECT_THAT(some, ElementsAre(0, 8, 10, 11, 16, 23, 24));

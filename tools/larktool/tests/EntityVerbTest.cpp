@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <set>
 
+#include "datarecords/entities/Entity.h"
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
@@ -66,6 +68,16 @@ TEST_F(EntityVerb, FullDescriptionDumpsBackUnchanged) {
     ASSERT_GE(bytes.size(), 43u);
     EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 4);
     EXPECT_EQ(bytes.substr(1, 4), "WLEV");
+}
+
+// The verbs find their readers again after a test of the same process
+// emptied the registry.
+TEST_F(EntityVerb, RecordsConvertAfterTheRegistryWasEmptied) {
+    std::string before, after;
+    const Json::Value first = BuildAndDump(kFullSpec, before);
+    CEntityRWRegistry::ResetForTests();
+    EXPECT_EQ(BuildAndDump(kFullSpec, after), first);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(EntityVerb, DumpOfABuiltFileBuildsTheSameBytes) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,8 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/format/TileMapFile.h"
+#include "iap/oi/ConfigEnvelope.h"
+#include "iap/oi/OfflineStore.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
 #include "lib/ovot/src/TrackingManager.h"
@@ -96,6 +99,31 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
     std::string bytes;
     EXPECT_TRUE(larktool::ReadFileBytes(path, bytes)) << path;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The default game configuration opens under the build's key, and its
+// offline catalogue, store entries and marketing actions read.
+void CheckDefaultConfiguration(const std::vector<std::uint8_t>& sealed) {
+    char* text = nullptr;
+    std::size_t length = 0;
+    const iap::EnvelopeKey key = iap::DefaultEnvelopeKey();
+    ASSERT_EQ(oi::OfflineStore::DecryptBuffer(sealed.data(), sealed.size(), &text, &length, key.data()), 0U);
+    const std::string payload(text, length);
+    std::free(text);
+    Json::Value config;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(payload, config, error)) << error;
+    EXPECT_TRUE(config["expiry"].isString());
+    oi::OfflineStore store;
+    ASSERT_EQ(store.Initialize(larktool::WriteJson(config["offline_store"])), 0U);
+    ASSERT_TRUE(store.IsInitialized());
+    const oi::StoreOfflineItem* coins = store.GetItems()->Find("coin_pouch");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_TRUE(coins->HasBonusQuantity());
+    EXPECT_TRUE(store.GetItems()->HasAnyOffer());
+    for (const char* language : {"en", "fr"})
+        EXPECT_TRUE(config["iap"][language]["prices"].isArray()) << language;
+    EXPECT_EQ(config["pointcut_actions"].size(), 1U);
 }
 
 class ShippedContent : public video::test::GLES20DriverFixture {
@@ -329,6 +357,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 }
             }
             EXPECT_GT(actions, 0);
+        } else if (rel == "config/initialcrm.dat") {
+            CheckDefaultConfiguration(Slurp(entry.path()));
         } else if (rel == "config/lh_aurik_sdd.xml") {
             EXPECT_NE(aurik::ReadSoundDescription(name.c_str()), nullptr);
         } else if (rel == "eventParameters.json") {

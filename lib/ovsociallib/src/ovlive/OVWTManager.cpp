@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/ovsociallib/src/SNSTypes.h"
+#include "lib/ovsociallib/src/adapters/vk/VKWebComponent.h"
 #include "lib/ovsociallib/src/ovlive/OVWTWebComponent.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "webtools/ErrorCodes.h"

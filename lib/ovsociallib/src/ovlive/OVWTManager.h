@@ -44,9 +44,8 @@ public:
 };
 
 class OVWTWebComponent;
-// The base of the VK adapter's web components, which answer as community
-// components do.
-class VKWebComponent : public OVWTObserver {};
+// The base of the VK adapter's web components (adapters/vk/VKWebComponent.h).
+class VKWebComponent;
 
 class OVWTManager : public ICommunityRequestManager {
 public:

@@ -221,7 +221,9 @@ TEST_F(CommunityClientFailures, EachFailureEndsItsRequestAsSpecified) {
                  EXPECT_TRUE(StepUntil([&] { Sns().update(); }, [&] { return server.server.held() == 1; }));
                  nowMs += OVWTManager::kTimeoutMs;
                  const SNSRequestState init = Finish();
-                 EXPECT_EQ(server.server.release(), 1);
+                 // The client has given up on the held answer, and the server may
+                 // already have dropped it: what is left is let go.
+                 server.server.release();
                  return init;
              };
              std::filesystem::remove(dir / "serverConfig.sav");  // what the rows before saved

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/vk/VKWebComponent.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/ovlive/OVWTWebComponent.h"
 #include "lib/ovsociallib/src/tests/CommunityTestSupport.h"
@@ -40,10 +42,14 @@ public:
 
 class RecordingVK : public VKWebComponent {
 public:
+    RecordingVK() : VKWebComponent(glue) {}
     void OnUpdateResponse(int functionId, std::string& reply, bool success) override {
         heard.push_back({functionId, reply, success, true});
     }
     std::vector<Heard> heard;
+
+private:
+    VKOVSocialLib glue{VKSettings(), nullptr};
 };
 
 // The query of an encoded request text.

@@ -7,18 +7,17 @@
 #include <json/reader.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lib/ovsociallib/src/ovlive/Community.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "master_libs/Kesto/testing/StepUntil.h"
 #include "server/testing/ServerFixture.h"
 
 namespace sociallib_test {
@@ -109,16 +108,7 @@ public:
     std::vector<std::string> events;
 };
 
-// Runs `step` (2 ms apart, 20 s at most) until `done`.
-inline bool StepUntil(const std::function<void()>& step, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using kesto_test::StepUntil;
 
 // Runs the manager's updates until `done`.
 inline bool UpdateUntil(sociallib::OVWTManager& manager, const std::function<bool()>& done) {

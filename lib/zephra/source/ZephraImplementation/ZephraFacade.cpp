@@ -42,6 +42,11 @@ int ZephraFacade::StartService() {
 
 bool ZephraFacade::BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
                                      std::initializer_list<Parameter> parameters, int& result) {
+    return BeginRequestStyle(client, request, operationCode, std::vector<Parameter>(parameters), result);
+}
+
+bool ZephraFacade::BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                     const std::vector<Parameter>& parameters, int& result) {
     if (!client.IsInitialized()) {
         request->SetResponseCode(Zephra::kNotInitialized);
         result = Zephra::kNotInitialized;

@@ -65,6 +65,7 @@ public:
     static constexpr Service kFeedsService{3, "feeds", 3009, 1500};
     static constexpr Service kSocialService{5, "social", 3011, 4000};
     static constexpr Service kAssetService{6, "asset", 3012, 4500};
+    static constexpr Service kConfigService{12, "config", 3016, 6500};
 
     // One parameter of a request-style operation: its name, the JSON type
     // it must have (Json::intValue, Json::stringValue, ...), mandatory or not.
@@ -109,6 +110,8 @@ public:
     // to return in `result`.
     static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
                                   std::initializer_list<Parameter> parameters, int& result);
+    static bool BeginRequestStyle(Zephra& client, ZephraRequest* request, int operationCode,
+                                  const std::vector<Parameter>& parameters, int& result);
 
     // Mode 1: the service's queued operations in the pool and its manager's
     // queued requests answer 606; both modes abort its running requests.

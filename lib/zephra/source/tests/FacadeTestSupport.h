@@ -162,6 +162,26 @@ protected:
             if (request.path == path) found.push_back(std::move(request));
         return found;
     }
+    // What one operation sent after `since`: the scope asked at /authorize,
+    // and its one request (the locate apart) with this method, path and
+    // fields after its token. The path decoded, or with `asSent` as sent.
+    void ExpectOneRequest(uint64_t since, const std::string& scope, const std::string& method,
+                          const std::string& path, const std::string& fields, bool asSent = false) {
+        const auto authorized = RequestsTo("/authorize", since);
+        ASSERT_EQ(authorized.size(), 1u);
+        EXPECT_EQ(authorized[0].formField("scope"), scope);
+        std::vector<larkserver_test::LoggedRequest> sent;
+        for (auto& logged : server.requests(since))
+            if (logged.path != "/authorize" && logged.path != "/locate") sent.push_back(logged);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, method);
+        EXPECT_EQ(asSent ? sent[0].target.substr(0, sent[0].target.find('?')) : sent[0].path, path);
+        const bool post = method == "POST";
+        const std::string token =
+            post ? sent[0].formField("access_token") : sent[0].queryField("access_token");
+        ASSERT_FALSE(token.empty());
+        EXPECT_EQ(post ? sent[0].body : sent[0].query, "access_token=" + token + fields);
+    }
     // Makes a credential of another type on the server.
     bool SeedAccount(const std::string& credential, const std::string& password) {
         Json::Value body(Json::objectValue);

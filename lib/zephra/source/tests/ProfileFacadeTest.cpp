@@ -153,20 +153,7 @@ TEST_F(ProfileFacade, EachOperationAsksItsScopeAndSendsItsFields) {
             EXPECT_TRUE(server.requests(since).empty()) << "nothing at all, no authorization";
             continue;
         }
-        const auto authorized = RequestsTo("/authorize", since);
-        ASSERT_EQ(authorized.size(), 1u);
-        EXPECT_EQ(authorized[0].formField("scope"), c.scope);
-        std::vector<larkserver_test::LoggedRequest> sent;
-        for (auto& logged : server.requests(since))
-            if (logged.path != "/authorize" && logged.path != "/locate") sent.push_back(logged);
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].method, c.method);
-        EXPECT_EQ(sent[0].path, c.target);
-        const std::string fields = c.method == "POST" ? sent[0].body : sent[0].query;
-        const std::string token =
-            c.method == "POST" ? sent[0].formField("access_token") : sent[0].queryField("access_token");
-        ASSERT_FALSE(token.empty());
-        EXPECT_EQ(fields, "access_token=" + token + c.fields);
+        ExpectOneRequest(since, c.scope, c.method, c.target, c.fields);
     }
     EXPECT_TRUE(calls.Calls().empty()) << "a refused call never calls back";
     // The styled writes reached the server as the values they were.

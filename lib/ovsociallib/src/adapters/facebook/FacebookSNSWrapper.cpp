@@ -4,9 +4,15 @@
 #include <vector>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/adapters/AdapterParams.h"
 #include "platform/social/FacebookPackage.h"
 
 namespace sociallib {
+
+using adapters::Joined;
+using adapters::NextInt;
+using adapters::NextList;
+using adapters::NextString;
 
 namespace {
 
@@ -18,28 +24,6 @@ struct ProgramPackage {
 ProgramPackage& TheProgramPackage() {
     static ProgramPackage* given = new ProgramPackage();  // lives for the whole process
     return *given;
-}
-
-std::string Joined(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (std::size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : ",") + texts[i];
-    return joined;
-}
-
-// The count, then each parameter's tag before its value; both are read and ignored.
-std::string NextString(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringParam();
-}
-
-int NextInt(SNSRequestState& request) {
-    request.getParamType();
-    return request.getIntParam();
-}
-
-std::vector<std::string> NextList(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringArrayParam();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // How the states make the loading state that carries the game to a map. The
-// loading state registers its factory; the null form makes nothing (and
-// deletes the follow-up state handed to it).
+// session holds the loading state's own factory (GS_LoadingFactory); the
+// null form makes nothing.
 
 #include <cstdint>
 #include <string>
@@ -16,8 +16,10 @@ struct LoadingRequest {
     bool resetMarketAndWorld = false;
     bool stopSounds = true;
     bool stopMusic = true;
-    GameState* followUp = nullptr;  // owned by the factory from the call on
-    bool introPending = false;      // the intro story plays in the new town
+    // The loading state a factory makes owns it from then on; when the
+    // factory makes none, it stays the caller's.
+    GameState* followUp = nullptr;
+    bool introPending = false;  // the intro story plays in the new town
 };
 
 class ILoadingStateFactory {
@@ -28,9 +30,7 @@ public:
     virtual GameState* MakeLoadingState(const LoadingRequest& request) = 0;
 };
 
-// The registered factory, or the null form.
-ILoadingStateFactory& GetLoadingStateFactory();
-// `factory` (not owned) answers from now on; null restores the null form.
-void SetLoadingStateFactory(ILoadingStateFactory* factory);
+// The null form.
+ILoadingStateFactory& NullLoadingStateFactory();
 
 }  // namespace game

@@ -2,15 +2,14 @@
 // What the game states ask of the game object: its state machine, the frame
 // clock, the screen and its class, the device's free storage through the
 // shell's queries, the intro-story setting and the flags the screens clear.
-// The game object registers itself; a test registers its headless game. With
-// nothing registered the null form answers: no machine, a 960 x 640 screen,
-// storage that cannot be told (enough), the intro story not finished.
+// The session holds the game object (a test's headless game); the null form
+// has no machine, a 960 x 640 screen, storage that cannot be told (enough),
+// the intro story not finished.
 
 #include <cstdint>
 
 namespace game {
 
-class GameState;
 class GameStateMachine;
 
 // The screen classes of GetScreenType.
@@ -27,7 +26,8 @@ class IGameHost {
 public:
     virtual ~IGameHost() = default;
 
-    // The game's own machine; null before the game made it.
+    // The game's own machine; null before the game made it. Its top is
+    // CurrentStateOf(host) (game/states/GameStateMachine.h).
     virtual GameStateMachine* GetStateMachine() = 0;
     // Restarts the frame clock, so a state change is not run as game time.
     virtual void ResetFrameTime() = 0;
@@ -50,15 +50,9 @@ public:
     // The loading state clears it once the first loading of the town has
     // finished; until then a pause saves nothing.
     virtual void SetFirstLoadingPending(bool pending) = 0;
-
-    // The top of the game's machine; null when there is no machine, the
-    // stack is empty or its top is null.
-    GameState* GetCurrentState();
 };
 
-// The registered game, or the null form.
-IGameHost& GetGameHost();
-// `host` (not owned) answers from now on; null restores the null form.
-void SetGameHost(IGameHost* host);
+// The null form.
+IGameHost& NullGameHost();
 
 }  // namespace game

@@ -1,14 +1,12 @@
-#include "game/states/GameHost.h"
+#include "game/contracts/GameHost.h"
 
 #include <algorithm>
-
-#include "game/states/GameStateMachine.h"
 
 namespace game {
 
 namespace {
 
-class NullGameHost : public IGameHost {
+class NoGameHost : public IGameHost {
 public:
     GameStateMachine* GetStateMachine() override { return nullptr; }
     void ResetFrameTime() override {}
@@ -24,9 +22,6 @@ public:
     void SetFirstLoadingPending(bool) override {}
 };
 
-NullGameHost g_nullHost;
-IGameHost* g_host = nullptr;
-
 }  // namespace
 
 std::int32_t ScreenTypeFor(float width, float height) {
@@ -39,17 +34,9 @@ std::int32_t ScreenTypeFor(float width, float height) {
     return kScreenWidePhone;
 }
 
-GameState* IGameHost::GetCurrentState() {
-    GameStateMachine* machine = GetStateMachine();
-    return machine != nullptr ? machine->GetCurrentState() : nullptr;
-}
-
-IGameHost& GetGameHost() {
-    return g_host != nullptr ? *g_host : g_nullHost;
-}
-
-void SetGameHost(IGameHost* host) {
-    g_host = host;
+IGameHost& NullGameHost() {
+    static NoGameHost host;
+    return host;
 }
 
 }  // namespace game

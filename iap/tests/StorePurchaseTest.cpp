@@ -1,0 +1,185 @@
+// A purchase end to end: the store front with the built-in rule set, the
+// real device-store billing and e-commerce services, the simulated device
+// store signing with larkserver's store key, and a larkserver the test
+// starts as the partner. What the server received and kept is checked
+// against what the store signed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "iap/OVEcommCRMService.h"
+#include "iap/Store.h"
+#include "iap/tests/PartnerSupport.h"
+#include "iap/tests/StoreSupport.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "webtools/JsonReader.h"
+
+namespace {
+
+using iap_test::CatalogueItem;
+using iap_test::Record;
+
+constexpr const char* kUserData = R"({"location":"iap_menu"})";
+
+// A store front over the real services, its partner the rig's server.
+struct RealFront {
+    RealFront(iap_test::PartnerRig& rig, const std::string& vendor) {
+        iap::StoreProviders providers;
+        const iap::PartnerSetup setup{rig.server.servicesUrl(), {}};
+        providers.factories["OVEcommCRMService"] = [setup] {
+            return new iap::PartnerServiceFactory<iap::OVEcommCRMService>(setup);
+        };
+        providers.vendorIdentifier = [vendor] { return vendor; };
+        store.SetProviders(providers);
+        ovwebtools::JsonWriter writer;
+        iap_test::Fill(writer, R"({"IGP_shortcode":"LARK","client_id":"larkhollow","access_token":")" +
+                                   rig.token + R"(","app_version":"1.0"})");
+        initialized = store.Initialize(writer);
+    }
+    void Step() { store.Update(33); }
+    bool Until(const std::function<bool()>& done) {
+        return iap_test::StepUntil([this] { Step(); }, done);
+    }
+    // The next transaction the store queues ("" without one in 20 s).
+    std::string Next() {
+        std::string text;
+        if (Until([this] { return store.HasTransactions(); })) store.PopTransaction(text);
+        return text;
+    }
+    // Reprocessed: the settled record's transaction_state.
+    int Verify(const std::string& transaction) {
+        EXPECT_EQ(store.ReprocessTransaction(transaction.c_str()), iap::kOk);
+        const std::string settled = Next();
+        EXPECT_FALSE(settled.empty());
+        return Record(settled).transaction_state;
+    }
+
+    iap::Store store;
+    iap::Code initialized = iap::kFailed;
+};
+
+std::string ReceiptOf(const std::string& transaction) {
+    return Record(transaction).transaction_receipt;
+}
+
+TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
+    iap_test::PartnerRig rig;
+    ASSERT_TRUE(rig.started) << rig.server.lastError();
+    larkserver_test::ServerFixture& server = rig.server;
+    Json::Value limits;
+    limits["credential"] = "iphone:ABEiM0RV";
+    limits["enabled"] = true;
+    ASSERT_TRUE(server.control("PUT", "/partners/limits", limits));
+
+    kesto_test::TempDir folder;
+    const std::string state = folder.Path() + "/store-state";
+    const std::string copy = folder.Path() + "/store-state-copy";
+    iap_test::InstalledStore installed;
+    installed.store.SetProducts(iap_test::FrontProducts());
+    std::string error;
+    ASSERT_TRUE(installed.store.LoadKey(server.storeKeyFile(), error)) << error;
+    ASSERT_TRUE(installed.store.OpenState(state, error)) << error;
+    RealFront front(rig, "vendor-1");
+    ASSERT_EQ(front.initialized, iap::kOk);
+    front.store.SetCacheFolder(folder.Path());
+
+    // The refresh confirms the catalogue; the partner's limits flag arrives.
+    std::vector<bool> refreshed;
+    ASSERT_EQ(front.store.Refresh(iap_test::kIapConfig, [&refreshed](bool ok) { refreshed.push_back(ok); }),
+              iap::kOk);
+    ASSERT_TRUE(front.Until([&front] { return front.store.IsLimitationEnabled(); }));
+    EXPECT_EQ(refreshed, (std::vector<bool>{true}));
+    std::string catalogue;
+    ASSERT_EQ(front.store.GetData(catalogue), iap::kOk);
+
+    // The buy registers with the partner, the device store takes the
+    // payment, the poll finds it unverified.
+    ASSERT_EQ(front.store.BuyProduct(CatalogueItem(catalogue, "gems_100").c_str(), kUserData), iap::kOk);
+    const std::string bought = front.Next();
+    ASSERT_FALSE(bought.empty());
+    EXPECT_EQ(Record(bought).transaction_state, -1);
+    std::filesystem::copy_file(state, copy);
+
+    EXPECT_EQ(front.Verify(bought), 1);
+    ASSERT_EQ(front.store.CompleteTransaction(bought.c_str()), iap::kOk);
+    ASSERT_TRUE(front.Until([&installed] { return installed.store.UnfinishedTransactions().empty(); }));
+
+    // The same receipt again, from a store restarted from the copy on
+    // another install: refused.
+    {
+        platform::DeviceStore replay;
+        replay.SetProducts(iap_test::FrontProducts());
+        ASSERT_TRUE(replay.LoadKey(server.storeKeyFile(), error)) << error;
+        ASSERT_TRUE(replay.OpenState(copy, error)) << error;
+        ASSERT_EQ(replay.UnfinishedTransactions().size(), 1u);
+        platform::DeviceStore::SetDefault(&replay);
+        RealFront other(rig, "vendor-2");
+        ASSERT_EQ(other.initialized, iap::kOk);
+        other.store.Update(30000);  // the poll at rest
+        const std::string again = other.Next();
+        ASSERT_FALSE(again.empty());
+        EXPECT_EQ(ReceiptOf(again), ReceiptOf(bought));
+        EXPECT_EQ(other.Verify(again), -3);
+        platform::DeviceStore::SetDefault(&installed.store);
+    }
+
+    // A report whose answer is cut after the partner took it: the player
+    // sees a failure, reports again and is accepted once, as a repeat.
+    Json::Value cut;
+    cut["cut_report"] = 1;
+    ASSERT_TRUE(server.control("PUT", "/partners/faults", cut));
+    ASSERT_EQ(front.store.BuyProduct(CatalogueItem(catalogue, "gems_500").c_str(), kUserData), iap::kOk);
+    const std::string second = front.Next();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(front.Verify(second), -1) << "the answer was lost";
+    EXPECT_EQ(front.Verify(second), 1);
+    // Restarted before it was finished: found again, accepted again as a
+    // repeat, and handed out as nothing to credit.
+    {
+        RealFront restarted(rig, "vendor-1");
+        ASSERT_EQ(restarted.initialized, iap::kOk);
+        restarted.store.SetCacheFolder(folder.Path());
+        restarted.store.Update(30000);
+        const std::string again = restarted.Next();
+        ASSERT_EQ(Record(again).transaction_identifier, Record(second).transaction_identifier);
+        EXPECT_EQ(restarted.Verify(again), 2);
+        ASSERT_EQ(restarted.store.CompleteTransaction(again.c_str()), iap::kOk);
+        ASSERT_TRUE(
+            restarted.Until([&installed] { return installed.store.UnfinishedTransactions().empty(); }));
+    }
+
+    // A forged receipt and one whose product was changed.
+    installed.store.SetKey(std::string(32, 'o'));
+    ASSERT_EQ(front.store.BuyProduct(CatalogueItem(catalogue, "gems_100").c_str(), kUserData), iap::kOk);
+    const std::string forged = front.Next();
+    EXPECT_EQ(front.Verify(forged), -3);
+    std::string changed = second;
+    changed.replace(changed.find("\"gems_500\""), 10, "\"gems_100\"");
+    EXPECT_EQ(front.Verify(changed), -3);
+
+    // What the partner received is what the store signed, byte for byte.
+    std::vector<std::string> reported;
+    for (const larkserver_test::LoggedRequest& request : server.requests())
+        for (const auto& [name, value] : request.formFields)
+            if (name == "rdata") reported.push_back(value);
+    for (const std::string* transaction : {&bought, &second, &forged}) {
+        const std::string receipt = ReceiptOf(*transaction);
+        EXPECT_NE(std::find(reported.begin(), reported.end(), receipt), reported.end()) << receipt;
+    }
+    Json::Value reports;
+    ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
+    ASSERT_EQ(reports["accepted"].size(), 2u);
+    EXPECT_EQ(reports["accepted"][0]["receipt"].asString(), ReceiptOf(bought));
+    EXPECT_EQ(reports["accepted"][1]["repeats"].asInt(), 2);
+    std::vector<std::string> refused;
+    for (const Json::Value& refusal : reports["refused"]) refused.push_back(refusal["code_str"].asString());
+    EXPECT_EQ(refused, (std::vector<std::string>{"receipt_used", "receipt_invalid", "receipt_invalid"}));
+    EXPECT_EQ(reports["registrations"].size(), 3u);
+}
+
+}  // namespace
