@@ -48,9 +48,15 @@ endif()
 # runs headless on Mesa's software renderer as a strict ES 2.0 context with no
 # threads of its own (rasterizing on the calling thread, no shader-cache
 # thread): a Mesa thread still winding down at exit crashes LeakSanitizer's
-# thread tracer when the process ends quickly.
+# thread tracer when the process ends quickly. The sanitizer runtime of g++ 12
+# takes a dynamic TLS block that malloc placed 16 bytes past a page boundary
+# for one with an old glibc's header and records the two words before it as
+# the block's range (seen with libLLVM's block on the main thread): the leak
+# check's tracer then reads that range and dies ("Tracer caught signal 11").
+# Without the __tls_get_addr hook such blocks are scanned as the heap blocks
+# they are, reached through the thread's TLS vector, and leaks still report.
 set(LARK_TEST_ENV
-  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
+  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"

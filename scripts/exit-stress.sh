@@ -24,7 +24,7 @@ here=$(dirname "$(realpath "$0")")
 [ -d "$data" ] || { echo "exit-stress: no data folder at $data" >&2; exit 2; }
 
 export GALLIUM_NOOP=1 EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # The no-op driver does not free the buffers of its resources when its screen
