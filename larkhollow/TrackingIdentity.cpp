@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/DeviceQueries.h"
+#include "lib/ovot/src/ConnectivityProbe.h"
 #include "lib/ovot/src/LibLog.h"
 #include "platform/device/DeviceInfo.h"
 
@@ -34,10 +35,10 @@ TrackingHost MakeProgramTrackingHost(const std::string& userFolder) {
     TrackingHost host;
     host.userFolder = userFolder;
     host.identity = &ProgramDeviceIdentity;
-    host.connectivity = [](bool& fresh) {
-        fresh = true;
-        return app::IsNetworkReachable();
-    };
+    // The device's reachability query runs on the probe's own thread; each
+    // answer is taken by the call after the one that asked.
+    auto probe = std::make_shared<ConnectivityProbe>(&app::IsNetworkReachable);
+    host.connectivity = [probe](bool& fresh) { return probe->StartAndGetConnectivity(fresh); };
     // The library log, as the user folder's "QADEBUG.txt" asks; without one
     // the log stays off.
     auto log = std::make_shared<LibLog>(userFolder);

@@ -104,6 +104,11 @@ file(READ "${USER}-log/documents/ovot_log.txt" log)
 if(NOT log MATCHES "\n{\"log_lib\":\"OVOT\",\"log_level\":2,\"Type\":0,\"TimeStamp\":[0-9]+,\"GAME_VERSION\"[^\n]*\"UDID\":\"[-0-9A-F]+\",\"OVOT_REVISION\":\"792\"")
   message(FATAL_ERROR "ovot_log.txt holds no session header:\n${log}")
 endif()
+# The start's reachability is the probe's: its first call answers what was
+# known (nothing yet, so offline) while the query runs on its own thread.
+if(NOT log MATCHES "^{\"log_lib\":\"OVOT\",\"log_level\":2,\"Type\":12,\"TimeStamp\":[0-9]+,\"Details\":\"\\[TM\\] OVOT is OFFLINE.\"}")
+  message(FATAL_ERROR "ovot_log.txt does not begin with the probe's first answer:\n${log}")
+endif()
 if(log MATCHES "\"MAC\"")
   message(FATAL_ERROR "ovot_log.txt names a hardware address:\n${log}")
 endif()

@@ -1,7 +1,8 @@
 // The send cycle against larkserver: a start that does not know what the
 // server has asks first; packages of at most 99 events and 4999 characters,
 // filled one event an update, reach the tracking service, each event once;
-// an acknowledgement that does not read is asked three times, then waits.
+// an acknowledgement that does not read is asked three times, then waits;
+// an event no package can take is skipped and the ones after it arrive.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
@@ -192,6 +193,36 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
             EXPECT_EQ(WrittenEvents().size(), before);
         }
     }
+}
+
+TEST_F(UploadCycleTest, AnEventNoPackageCanTakeIsSkippedAndTheOnesAfterItArrive) {
+    ovot::TrackingManager* tracking = StartAgainOnline();
+    ASSERT_EQ(tracking->AddEvent(20, {1}), 0);
+    // A thousand control characters: a small record, six thousand characters of JSON.
+    ASSERT_EQ(tracking->AddEvent(20, {std::string(1000, '\x01')}), 0);
+    for (int n = 2; n <= 4; ++n) ASSERT_EQ(tracking->AddEvent(20, {n}), 0);
+    const auto numbered = [this] {
+        std::vector<Json::Value> values;
+        for (const Json::Value& entry : Kept())
+            if (entry["event"]["type"].asInt() == 20) values.push_back(entry["event"]["data"]["n"]);
+        return values;
+    };
+    for (int i = 0; i < 5000 && (i % 20 != 0 || numbered().size() < 4u); ++i) Step(tracking);
+    for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+    const std::vector<Json::Value> values = numbered();
+    ASSERT_EQ(values.size(), 4u);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(values[n - 1], Json::Value(n)) << n;
+    // The skip is an error event naming the event's type and size.
+    const std::vector<int> codes = ErrorCodes();
+    ASSERT_EQ(std::count(codes.begin(), codes.end(), ovot::kOversizeEventError), 1);
+    bool named = false;
+    for (const auto& error : mRecorder.Errors())
+        named |= error.code == ovot::kOversizeEventError && error.text.rfind("type(20) size(", 0) == 0;
+    EXPECT_TRUE(named);
+    const ovot::Markers markers = tracking->GetMarkers();
+    EXPECT_EQ(markers.l_So, markers.l_Ro);
+    for (const larkserver_test::LoggedRequest& request : server.requests(0))
+        EXPECT_LE(request.body.size(), ovot::kLongestPackageText);
 }
 
 }  // namespace
