@@ -184,6 +184,8 @@ void AddMessagingRoutes(Router& router, ServerContext& context);
 // Control:
 //   GET /tracking/events[?udid=U] -> {"events":[{"ogid","udid","file_time","end_offset","event"}]}
 //     in the order they were kept
+//   POST /tracking/hold_after_store {"times":N} -> the next N packages kept hold their answers
+//     (until released, the client gone or the server stopped)
 std::vector<SchemaStep> TrackingSchema();
 void AddTrackingRoutes(Router& router, ServerContext& context);
 

@@ -3,8 +3,11 @@
 // position of the last package kept. A package names its place in the
 // client's read file by "END | FILE_TIME"; one not beyond the last kept for
 // that file is a duplicate, answered as taken and not stored again.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -62,7 +65,9 @@ std::vector<SchemaStep> TrackingSchema() {
 
 void AddTrackingRoutes(Router& router, ServerContext& context) {
     DataStore* store = &context.store;
-    router.Add("POST", "/", kServiceListeners, [store](const RouteRequest& request, Answer& answer) {
+    // Packages still to be kept with their answer held (a client gone after the store).
+    auto holds = std::make_shared<std::atomic<int>>(0);
+    router.Add("POST", "/", kServiceListeners, [store, holds](const RouteRequest& request, Answer& answer) {
         Json::Value body;
         if (!ReadDevice(request, body, answer)) return;
         int64_t end = 0;
@@ -73,6 +78,7 @@ void AddTrackingRoutes(Router& router, ServerContext& context) {
         const int64_t ogid = body["ogid"].asUInt();
         const std::string udid = body["udid"].asString();
         std::string error;
+        bool kept = false;
         const bool stored = store->Transaction(
             [&](std::string& failure) {
                 std::vector<SqlRow> rows;
@@ -95,12 +101,29 @@ void AddTrackingRoutes(Router& router, ServerContext& context) {
                                     {package, WriteJson(event)}, nullptr, failure))
                         return false;
                 }
+                kept = true;
                 return true;
             },
             error);
         if (!stored) return answer.Text(500, error);
         answer.Text(200, "200");
+        if (!kept) return;
+        int left = holds->load();
+        while (left > 0 && !holds->compare_exchange_weak(left, left - 1)) {
+        }
+        answer.hold = left > 0;
     });
+    router.Add("POST", "/tracking/hold_after_store", kControlListener,
+               [holds](const RouteRequest& request, Answer& answer) {
+                   Json::Value body;
+                   std::string error;
+                   if (!ReadJson(request.logged.body, body, error) || !body["times"].isUInt())
+                       return answer.Text(400, "{\"times\": N}");
+                   holds->store(static_cast<int>(std::min(body["times"].asUInt(), 1000u)));
+                   Json::Value done;
+                   done["times"] = holds->load();
+                   answer.Json(200, done);
+               });
     router.Add("POST", "/get_last_sent_package_id.php", kServiceListeners,
                [store](const RouteRequest& request, Answer& answer) {
                    Json::Value body;

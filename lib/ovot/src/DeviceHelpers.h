@@ -54,11 +54,18 @@ struct TrackingHost {
     // "INSTANT" for "OVOT"): every aggregate is stored at once and every
     // event and fault starts the next send.
     bool sendInstantly = false;
+    // Tests only: told each step a kill must leave sound, once it is done:
+    // "append" (a record), "markers" (saved), "delete" (the old read file),
+    // "rename" (the write file made the read file), "send" (a package handed
+    // to the connection). Empty: nothing is told.
+    std::function<void(const char* step)> step;
 };
 
 // Replaces the hooks; set before the tracking manager is first reached.
 void SetTrackingHost(TrackingHost host);
 const TrackingHost& GetTrackingHost();
+// Tells the host's step hook, if any, that `step` is done.
+void TrackingStepDone(const char* step);
 
 std::int64_t GetUpTimeMs();
 std::int64_t GetCurrentTimeSec();

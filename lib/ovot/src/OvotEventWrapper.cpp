@@ -308,6 +308,7 @@ int OvotEventWrapper::Write(int eventId, RecordFile& stream, bool reports, Build
                 if (stateBits != 0) report = 57263;
                 manager->Log(14, "[OEW]serialize failed.");
             } else {
+                TrackingStepDone("append");
                 manager->Log(14, "[OEW]serialize success.");
                 if (manager->IsLogOn()) line = EventLine(data, eventId, stamp, event.ver());
             }

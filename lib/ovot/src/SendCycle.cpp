@@ -85,10 +85,12 @@ int TrackingManager::ApplyLastSentPackageId(const std::string& position) {
         ovwebtools::MutexHold hold(m_markersMutex);
         markers = m_markers;
     }
-    if (readFileTime == 0 && markers.l_Ro == 0 && markers.l_So == 0) return 3;
     std::uint32_t server = 0;
     long serverTime = 0;
     const int read = ReadPosition(position.c_str(), server, serverTime);
+    // Known even without a read file: the next one must not take that second.
+    if (read == 2) m_serverFileTime = serverTime;
+    if (readFileTime == 0 && markers.l_Ro == 0 && markers.l_So == 0) return 3;
     if (read == 0) return -111;
     const auto describe = [&](long time) {
         char text[128];
@@ -274,6 +276,7 @@ bool TrackingManager::RotateEventFiles() {
                 static_cast<long>(m_readFileTime.load()), wrapper->GetLastReadToken());
             return false;
         }
+        TrackingStepDone("delete");
         ResetReadPosition(0);
         m_readFileSize = -1;
         Log(13, "[TM]Success remove %.128s[%ld] (lastReadToken=%d).", readPath.c_str(),
@@ -291,7 +294,7 @@ bool TrackingManager::RotateEventFiles() {
         std::int32_t writeSize = 0;
         std::int64_t writeTime = 0;
         if (position > 0 && GetFileInfo(writePath, writeSize, writeTime) &&
-            writeTime == m_readFileTime.load()) {
+            (writeTime == m_readFileTime.load() || writeTime == m_serverFileTime.load())) {
             // Its packages would carry the positions of the file it replaces.
             Log(14, "[TM]Rotation waits: %.128s carries the second %ld of the last read file.",
                 writePath.c_str(), static_cast<long>(writeTime));
@@ -301,6 +304,7 @@ bool TrackingManager::RotateEventFiles() {
         if (position > 0) {
             m_writeEventsFile.Close();
             renamed = std::rename(writePath.c_str(), readPath.c_str()) == 0;
+            if (renamed) TrackingStepDone("rename");
             Log(renamed ? 14 : 11,
                 renamed ? "[TM]Success rename( %.128s, %.128s )." : "[TM]Failed rename( %.128s, %.128s ).",
                 writePath.c_str(), readPath.c_str());
@@ -466,6 +470,7 @@ int TrackingManager::Update() {
         case kSend:
             if (m_pendingPackage != nullptr) {
                 if (SendPackage()) {
+                    TrackingStepDone("send");
                     SaveMarkers();
                     m_sendState = kWaitSent;
                 } else {

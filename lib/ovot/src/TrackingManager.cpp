@@ -282,6 +282,7 @@ int TrackingManager::SaveMarkers() {
         }
         saved = m_markersFile.Save(path, record);
     }
+    if (saved == 0) TrackingStepDone("markers");
     if (saved == -101) {
         // Without a user folder no file is kept, by the host's choice: nothing to report.
         if (!path.empty()) ReportError(57233, -1, "f:%.128s", path.c_str());

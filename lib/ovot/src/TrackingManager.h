@@ -322,6 +322,10 @@ private:
     RecordFile m_readEventsFile;
     std::atomic<std::int32_t> m_readFileSize{-1};
     std::atomic<std::int32_t> m_readFileTime{0};
+    // The file time of the last package the server kept, as its
+    // acknowledgement said: a read file deleted before a kill is not there
+    // to tell its second, and a new one of that second would pass for it.
+    std::atomic<long> m_serverFileTime{0};
     std::atomic<bool> m_recordingStopped{false};
 
     int m_ogid = 0;

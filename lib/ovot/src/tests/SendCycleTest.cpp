@@ -201,6 +201,20 @@ TEST_F(SendCycleTest, TheWriteFileBecomesTheReadFileOnceTheServerHasItAll) {
     EXPECT_EQ(Fill(next), 1);
 }
 
+TEST_F(SendCycleTest, AWriteFileOfTheSecondTheServerLastKeptWaitsWithoutAReadFile) {
+    // A kill after the read file was deleted left none: only the server's
+    // acknowledgement tells the second its packages carried.
+    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ASSERT_EQ(tracking->AddEvent(20, {"a"}), 0);
+    EXPECT_EQ(tracking->ApplyLastSentPackageId("637 | 1500000000"), 3);
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
+    EXPECT_FALSE(tracking->RotateEventFiles());
+    EXPECT_FALSE(std::filesystem::exists(PathOf(ovot::kReadEventsFile)));
+    Touch(PathOf(ovot::kWriteEventsFile), 1500000001);
+    ASSERT_TRUE(tracking->RotateEventFiles());
+    EXPECT_EQ(tracking->GetReadFileTime(), 1500000001);
+}
+
 TEST_F(SendCycleTest, AnEventNoPackageCanTakeIsSkippedAndReported) {
     ovot::TrackingManager* tracking = Start(kConfiguration);
     ASSERT_EQ(tracking->AddEvent(20, {"small"}), 0);
