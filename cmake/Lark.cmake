@@ -49,12 +49,10 @@ endif()
 # threads of its own (rasterizing on the calling thread, no shader-cache
 # thread): a Mesa thread still winding down at exit crashes LeakSanitizer's
 # thread tracer when the process ends quickly. The sanitizer runtime of g++ 12
-# takes a dynamic TLS block that malloc placed 16 bytes past a page boundary
-# for one with an old glibc's header and records the two words before it as
-# the block's range (seen with libLLVM's block on the main thread): the leak
-# check's tracer then reads that range and dies ("Tracer caught signal 11").
-# Without the __tls_get_addr hook such blocks are scanned as the heap blocks
-# they are, reached through the thread's TLS vector, and leaks still report.
+# takes a dynamic TLS block whose start lies 16 bytes into a page for one with
+# an old glibc header and reads a bogus range from it, so the leak check's
+# tracer crashes at exit depending on where malloc put the block (a path's
+# length is enough to move it): intercept_tls_get_addr=0 stops that reading.
 set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"

@@ -299,8 +299,13 @@ int main(int argc, char** argv) {
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
             // VK's API is the simulated one of --server; its pictures trust --ca-file.
+            // The login screen keeps the login in the user folder's key store,
+            // and its sign-in page signs in as --social-account.
             sociallib::VKSettings vk;
             vk.serverUrl = options.serverUrl;
+            const std::string folder = kesto::System::GetUserFolder(nullptr);
+            if (!folder.empty()) vk.keyStorePath = folder + "secure-items";
+            vk.presenter = [account = SocialAccount(options)](const std::string&) { return account; };
             sociallib::SetVKSettings(std::move(vk));
             SetProgramGameKit(options);
             sociallib::ClientSNSInterface::Settings settings;

@@ -3,11 +3,11 @@
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/MapParticles.h"
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/TownActors.h"
 #include "game/core/particles/ParticleSystem.h"
-#include "game/map/MapEffects.h"
 #include "game/map/Worker.h"
 
 namespace game {
@@ -60,9 +60,14 @@ ScreenParticleFactory g_screenFactory;
 MapParticleFactory g_mapFactory;
 TownEffects g_townEffects;
 
-std::unique_ptr<IMapEffects> MakeEffectList(CIsoRenderer* renderer) {
-    return std::make_unique<CFxList>(renderer);
-}
+class EffectLists : public IMapEffectsMaker {
+public:
+    std::unique_ptr<IMapEffects> Make(CIsoRenderer* renderer) override {
+        return std::make_unique<CFxList>(renderer);
+    }
+};
+
+EffectLists g_effectLists;
 
 std::unique_ptr<IScreenParticleSystem> ScreenParticleFactory::Create(const std::string& templateName) {
     ParticleManager2D* manager = ParticleManager2D::GetInstance();
@@ -106,12 +111,8 @@ ITownActors& ActorTownActors() {
     return g_townEffects;
 }
 
-void RegisterActorServices() {
-    SetMapEffectsMaker(&MakeEffectList);
-}
-
-void UnregisterActorServices() {
-    SetMapEffectsMaker(nullptr);
+IMapEffectsMaker& ActorMapEffectLists() {
+    return g_effectLists;
 }
 
 }  // namespace game

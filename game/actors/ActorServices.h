@@ -1,6 +1,7 @@
 #pragma once
 // The effects' answers to the seams the map, the windows and the town screen
-// call through: the town map's effect list (made with its iso renderer), the
+// call through: the maker of a town map's effect list (a CFxList over its iso
+// renderer), the
 // screen particle systems of the windows (by template name) and of the map
 // objects' emitter markers (by template index), and the town screen's
 // particle pass and hiding of the map's effects (it makes no postmen, givers
@@ -9,6 +10,7 @@
 
 namespace game {
 
+class IMapEffectsMaker;
 class IMapParticleFactory;
 class IScreenParticleFactory;
 class ITownActors;
@@ -16,9 +18,6 @@ class ITownActors;
 IScreenParticleFactory& ActorScreenParticles();
 IMapParticleFactory& ActorMapParticles();
 ITownActors& ActorTownActors();
-
-// Registers the effect list maker with the town maps; Unregister takes it back.
-void RegisterActorServices();
-void UnregisterActorServices();
+IMapEffectsMaker& ActorMapEffectLists();
 
 }  // namespace game

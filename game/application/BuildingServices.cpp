@@ -7,6 +7,7 @@
 #include "game/application/TableManagers.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/MapElement.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -50,6 +51,10 @@ void GameBuildingActions::PlaySound(const char* name) {
 void GameBuildingActions::RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) {
     element.TryDropCollectible(collectibleForced);
     element.TryDropInventoryItem(itemForced);
+}
+
+void GameElementScreens::OpenFairyStyleWindow() {
+    CFairyStyleGui::Open();
 }
 
 bool GameElementScreens::FindSpell(int spellId, int& kind, int& targetType) const {

@@ -1,7 +1,8 @@
 #pragma once
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
-// element's random collectible and item drops. Windows that do not exist yet
+// element's random collectible and item drops; the fairy style window.
+// Windows that do not exist yet
 // (element information, mine upgrade, plant shop, minigame launcher, the
 // inauguration, pet-food and pond screens, the spell effect) open nothing,
 // as in the null forms.
@@ -34,6 +35,7 @@ public:
     void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
     void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
     void OpenPetFoodWindow(CBakery&, int) override {}
+    void OpenFairyStyleWindow() override;
     bool FindSpell(int spellId, int& kind, int& targetType) const override;
 };
 

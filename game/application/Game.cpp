@@ -59,10 +59,11 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
-#include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
@@ -87,6 +88,7 @@
 #include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TownElementKinds.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
 #include "game/map/Wonder.h"
@@ -107,6 +109,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -142,6 +145,7 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -187,7 +191,7 @@ public:
 };
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
-game::NullPetServices g_nullPets;
+game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
@@ -226,6 +230,20 @@ game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
+
+// The town's music and ambience: the sound groups, played through the sound
+// manager; music plays while the manager keeps a track.
+class SoundGroupTownAudio final : public game::ITownAudio {
+public:
+    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
+        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
+    }
+    bool IsMusicPlaying() const override {
+        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
+        return sound != nullptr && !sound->GetMusicList().empty();
+    }
+};
+SoundGroupTownAudio g_townAudio;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -426,7 +444,7 @@ game::IAdServices& Game::Ads() {
 }
 
 game::IPetServices& Game::Pets() {
-    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+    return m_services.pets != nullptr ? *m_services.pets : g_ownPets;
 }
 
 sociallib::ISocialLibrary& Game::Social() {
@@ -527,18 +545,23 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state and the screen class;
+// The quests' view of the game: the screen class and the town's pet levels;
 // the quest screens, HUD and world map answer as the null form until they
-// exist.
+// exist. With no congratulation state to push, no state can congratulate: a
+// completed quest takes the quiet way, which opens its follow-ons at once.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
-    bool HasCurrentState() const override {
-        const game::GameStateMachine* machine = m_game.GetStateMachine();
-        return machine != nullptr && machine->GetCurrentState() != nullptr;
-    }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // From the saved state of the town's pet buildings.
+    bool HasPetAtLevelTen(int templateId) const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        for (const auto& element : map->GetElements())
+            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
+        return false;
+    }
 
 private:
     Game& m_game;
@@ -622,6 +645,22 @@ public:
 
 private:
     Game& m_game;
+    std::function<game::ITrackingServices&()> m_tracking;
+};
+
+// The town state's exploration host, whose outcome events go to the game's
+// tracking with every value and the player's level value.
+class GameExplorationHost final : public game::TownExplorationHost {
+public:
+    GameExplorationHost(Game& game, std::function<game::ITrackingServices&()> tracking)
+        : TownExplorationHost(game), m_tracking(std::move(tracking)) {}
+    void TrackEvent(int eventId, const std::vector<int>& values) override {
+        std::vector<std::int64_t> sent(values.begin(), values.end());
+        sent.push_back(game::GetTrackingLevelValue());
+        m_tracking().SendEvent(eventId, sent);
+    }
+
+private:
     std::function<game::ITrackingServices&()> m_tracking;
 };
 
@@ -759,16 +798,14 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
          },
          [](Game&) { game::FontMgr::DestroyInstance(); }},
-        {"element bars", P::kStartUp, P::kRun, [](Game&) { game::CElementProgressBar::Register(); },
-         [](Game&) { game::SetElementBarMaker(nullptr); }},
-        {"fairy style opener", P::kStartUp, P::kRun, [](Game&) { game::CFairyStyleGui::RegisterOpener(); },
-         [](Game&) { game::CFairyStyleGui::UnregisterOpener(); }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
          },
          nullptr},
-        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+        // The text tables switch the number format with their language.
+        {"strings", P::kStartUp, P::kRun,
+         [](Game&) { StringMgr::CreateInstance()->SetNumberFormat(&game::LanguageNumberFormat()); },
          [](Game&) { StringMgr::DestroyInstance(); }},
         {"device keyboard", P::kStartUp, P::kRun,
          [](Game& g) {
@@ -1162,15 +1199,16 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
-    m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.exploration = std::make_unique<GameExplorationHost>(
+        *this, [this]() -> game::ITrackingServices& { return Tracking(); });
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
+    // Nothing answers the ad banner, the child protection, the quest
+    // givers' voices or the town features yet: their members keep
     // the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
@@ -1184,6 +1222,7 @@ game::Session Game::MakeSession() {
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
+        .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = g_elementScreens,
         .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
@@ -1196,13 +1235,16 @@ game::Session Game::MakeSession() {
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),
+        .mapEffectsMaker = game::ActorMapEffectLists(),
         .mapHost = *m_mapHost,
         .mapParticleFactory = game::ActorMapParticles(),
         .mapQueries = g_mapQueries,
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1214,6 +1256,8 @@ game::Session Game::MakeSession() {
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townAudio = g_townAudio,
+        .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
@@ -1313,7 +1357,7 @@ void Game::TriggerLaunchPointcut() {
 }
 
 void Game::RequestServerTime() {
-    ::RequestServerTime();
+    ::RequestServerTime(GetSession().serverTimeClient);
 }
 
 void Game::LoadTrophies() {
@@ -1392,7 +1436,6 @@ void Game::LoadCommonParticles() {
     ps::ParticleTemplate::Install();
     // A missing or damaged file leaves the game without its particle effects.
     auto* manager = new game::ParticleManager2D("common.btamsa", m_services.screenScale);
-    game::RegisterActorServices();
     sparks = manager->CreateParticleSystem(kSparks);
     if (sparks == nullptr) return;
     sparks->SetTransformFlag(false);
@@ -1402,7 +1445,6 @@ void Game::LoadCommonParticles() {
 void Game::UnloadCommonParticles() {
     sparks.reset();
     // The templates pool their instances; the particle manager outlives them.
-    game::UnregisterActorServices();
     game::ParticleManager2D::DestroyInstance();
     ps::ParticleMgr::DestroyInstance();
 }
@@ -1587,8 +1629,12 @@ CPlayer* Game::LoadPlayer() {
         new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
                                      m_services.tracking);
     if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
-    if (!quests->IsLoaded()) quests->Load();
     return player;
+}
+
+void Game::LoadQuests(std::int32_t) {
+    // No downloaded quests or daily rewards yet.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
 }
 
 bool Game::LoadPlayerProfile() {
@@ -1640,6 +1686,7 @@ void Game::Frame() {
     if (cleanupCounter >= 11) {
         cleanupCounter = 9;
         if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        kesto::anim::PurgeUnusedAnimations(kesto::anim::GetAnimationMap());
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }

@@ -8,7 +8,9 @@
 #include "datarecords/entities/ExpansionPriceManager.h"
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
+#include "datarecords/entities/PetTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
 #include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
@@ -18,8 +20,6 @@
 #include "datarecords/entities/gen/CQuestGiverEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
-#include "datarecords/entities/gen/CSoundFileTemplateEntity.h"
-#include "datarecords/entities/gen/CSoundGroupEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
 #include "datarecords/entities/gen/CTreasureTemplateEntity.h"
 #include "datarecords/entities/gen/CWhackAPerformanceEntity.h"
@@ -30,11 +30,6 @@
 #include "datarecords/entities/types/CFreeGiftEntity.h"
 #include "datarecords/entities/types/CHelpItemEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
-#include "datarecords/entities/types/CPetAvatarTemplateEntity.h"
-#include "datarecords/entities/types/CPetInTownTemplateEntity.h"
-#include "datarecords/entities/types/CPetLevelStatsEntity.h"
-#include "datarecords/entities/types/CPetLevelUpImageTemplateEntity.h"
-#include "datarecords/entities/types/CPetPhotoTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/core/fonts/LanguageManager.h"
@@ -43,37 +38,6 @@
 template <>
 struct TableIdOf<CWhackAPerformanceEntity> {
     static int Get(const CWhackAPerformanceEntity& entity) { return entity.GetInt1(); }
-};
-
-// "petphototemplate.data"
-class CPetPhotoManager : public ContentManager<CPetPhotoManager, CPetPhotoTemplateEntity> {
-    friend class Singleton<CPetPhotoManager>;
-    CPetPhotoManager() = default;
-};
-
-// "petlevelupimagetemplate.data"
-class CPetLevelUpPortraitManager
-    : public ContentManager<CPetLevelUpPortraitManager, CPetLevelUpImageTemplateEntity> {
-    friend class Singleton<CPetLevelUpPortraitManager>;
-    CPetLevelUpPortraitManager() = default;
-};
-
-// "petintowntemplate.data"
-class CPetInTownManager : public ContentManager<CPetInTownManager, CPetInTownTemplateEntity> {
-    friend class Singleton<CPetInTownManager>;
-    CPetInTownManager() = default;
-};
-
-// "petavatartemplate.data"
-class CPetAvatarManager : public ContentManager<CPetAvatarManager, CPetAvatarTemplateEntity> {
-    friend class Singleton<CPetAvatarManager>;
-    CPetAvatarManager() = default;
-};
-
-// "petlevelstats.data"
-class CPetLevelStatsManager : public ContentManager<CPetLevelStatsManager, CPetLevelStatsEntity> {
-    friend class Singleton<CPetLevelStatsManager>;
-    CPetLevelStatsManager() = default;
 };
 
 // "treasuretemplate.data"
@@ -175,18 +139,6 @@ class TWhackAPerformanceTemplateManager
 class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity> {
     friend class Singleton<CFreeGiftManager>;
     CFreeGiftManager() = default;
-};
-
-// "soundfiletemplate.data"
-class TSoundFileManager : public ContentManager<TSoundFileManager, CSoundFileTemplateEntity> {
-    friend class Singleton<TSoundFileManager>;
-    TSoundFileManager() = default;
-};
-
-// "soundgroup.data"
-class TSoundGroupManager : public ContentManager<TSoundGroupManager, CSoundGroupEntity> {
-    friend class Singleton<TSoundGroupManager>;
-    TSoundGroupManager() = default;
 };
 
 // "helpitem.data"

@@ -1,7 +1,8 @@
 #pragma once
 // The screens and windows the town's buildings open: the element
 // information window, the minigame launcher, the frog pond's selection, the
-// community inauguration screen and the bakery's pet-food window, and the
+// community inauguration screen, the bakery's pet-food window and the
+// fashion house's fairy style window, and the
 // spells a building is asked about. The session holds the game's answer;
 // the null form opens nothing and knows no spell.
 
@@ -36,6 +37,8 @@ public:
     virtual bool CanOpenPond() const { return false; }
     // Opens it for the pond's minigame giver with the screen variant.
     virtual void OpenPond(CWorker& /*giver*/, int /*variant*/) {}
+    // The fairy style window.
+    virtual void OpenFairyStyleWindow() {}
     // The kind (1 finishes a construction, 3 speeds a production) and target
     // template type of spell `spellId`; false for an unknown spell.
     virtual bool FindSpell(int spellId, int& kind, int& targetType) const = 0;

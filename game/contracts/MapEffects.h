@@ -2,11 +2,16 @@
 // The map effects the map elements start: a named particle effect, the
 // collected amount and the effects of a kind, at a tile and a pixel offset.
 // The session holds the answer (the game's: the effect list of the town map
-// shown now, game/map/MapEffects.h); the null form shows nothing.
+// shown now, CurrentMapEffects in game/map/GameMap.h) and the maker of each
+// town map's own list over its iso renderer (the game's: the actors' CFxList);
+// the null forms show nothing and make no list.
 
+#include <memory>
 #include <string>
 
 namespace game {
+
+class CIsoRenderer;
 
 class IMapEffects {
 public:
@@ -26,7 +31,17 @@ public:
     virtual void Update(int /*elapsedMs*/) {}
 };
 
-// The null form.
+// Makes a town map's effect list over its iso renderer (not owned; it
+// outlives the list).
+class IMapEffectsMaker {
+public:
+    virtual ~IMapEffectsMaker() = default;
+    // Null when none can be made: the map then has none.
+    virtual std::unique_ptr<IMapEffects> Make(CIsoRenderer* renderer) = 0;
+};
+
+// The null forms.
 IMapEffects& NullMapEffects();
+IMapEffectsMaker& NullMapEffectsMaker();
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FairyManager.h"
@@ -38,6 +39,7 @@
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PetReminders.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PlayerQueries.h"
@@ -47,22 +49,27 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ScreenParticles.h"
+#include "game/contracts/ShareBubble.h"
 #include "game/contracts/ShopWindow.h"
 #include "game/contracts/TowerScreens.h"
 #include "game/contracts/TownActors.h"
 #include "game/contracts/TownAudio.h"
 #include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownGroundMaker.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/contracts/TownWindows.h"
+#include "game/contracts/TradePopup.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
+#include "game/online/PackJobRunner.h"
 #include "game/online/PurchaseProducts.h"
+#include "game/online/ServerTimeClient.h"
 #include "game/online/TownOnline.h"
 
 namespace game {
@@ -76,6 +83,8 @@ struct Session {
     IBuyStateMaker& buyStateMaker = NullBuyStateMaker();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // The progress bars the map elements show over themselves.
+    IElementBarMaker& elementBarMaker = NullElementBarMaker();
     // The windows and screens the town's buildings open.
     IElementScreens& elementScreens = NullElementScreens();
     // The island exploration's HUD, way home, popups and tracking.
@@ -106,6 +115,8 @@ struct Session {
     ILoadingStateFactory& loadingStateFactory = NullLoadingStateFactory();
     // The map effects the elements start.
     IMapEffects& mapEffects = NullMapEffects();
+    // The maker of each town map's own effect list.
+    IMapEffectsMaker& mapEffectsMaker = NullMapEffectsMaker();
     // What the town map and its elements ask of the game object.
     IMapHost& mapHost = NullMapHost();
     // The particle systems of the map objects' emitter markers.
@@ -122,8 +133,12 @@ struct Session {
     const INameFilter& nameFilter = NullNameFilter();
     // The online store's catalogue the shop lays over its prices.
     const IOfflineStore& offlineStore = NullOfflineStore();
+    // What runs the content-pack worker's job.
+    DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
+    // The pets' wake-up reminders for the local notifications.
+    IPetReminders& petReminders = NullPetReminders();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The player info bar's shop, inventory and name entry.
@@ -145,6 +160,10 @@ struct Session {
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
     // The windows' screen particle systems (the tutorial sparkle, stars).
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
+    // The online client the game clock asks for the server's time.
+    IServerTimeClient& serverTimeClient = NullServerTimeClient();
+    // The social networks' share bubble of the popups with a share button.
+    IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
     // The shop window and the item it guides to.
     IShopWindowFactory& shopWindowFactory = NullShopWindows();
     // A jewel tower's upgrade window and payment popups.
@@ -155,6 +174,8 @@ struct Session {
     ITownAudio& townAudio = NullTownAudio();
     // The town screen's story scripts and pending popups.
     ITownFeatures& townFeatures = PlainFeatures();
+    // The terrain of each town map.
+    ITownGroundMaker& townGroundMaker = NullTownGroundMaker();
     // What the town state asks of the game object.
     ITownHost& townHost = NullTownHost();
     // The states the town state starts, and its pack prompts and tracking.
@@ -169,6 +190,8 @@ struct Session {
     ITownProgress& townProgress = NullTownProgress();
     // The town's heads-up windows and the tutorial message.
     ITownWindowFactory& townWindowFactory = NullTownWindows();
+    // The trade popup window (the item explanation's).
+    ITradePopupMaker& tradePopupMaker = NullTradePopupMaker();
     // The window and element the tutorial points at.
     const ITutorialTarget& tutorialTarget = NullTutorialTarget();
     // The wonder progress banner, and the wonders of the town.

@@ -6,9 +6,12 @@ namespace game {
 
 namespace {
 
-std::unique_ptr<IElementBar> MakeBar(const SElementBarSpec& spec) {
-    return std::make_unique<CElementProgressBar>(spec);
-}
+class ProgressBars : public IElementBarMaker {
+public:
+    std::unique_ptr<IElementBar> Make(const SElementBarSpec& spec) override {
+        return std::make_unique<CElementProgressBar>(spec);
+    }
+};
 
 }  // namespace
 
@@ -28,8 +31,9 @@ CElementProgressBar::CElementProgressBar(const SElementBarSpec& spec) {
 
 CElementProgressBar::~CElementProgressBar() = default;
 
-void CElementProgressBar::Register() {
-    SetElementBarMaker(&MakeBar);
+IElementBarMaker& ElementProgressBars() {
+    static ProgressBars bars;
+    return bars;
 }
 
 void CElementProgressBar::SetFrames(int backgroundAnimation, int fillAnimation) {

@@ -1,11 +1,12 @@
 #pragma once
 // CElementProgressBar: the progress bar map elements show over themselves,
 // a CProgressBar of the element's sprite file behind the map's bar
-// interface. Register() makes it the map's bar maker.
+// interface; ElementProgressBars() makes them, as the session's element
+// bar maker.
 
 #include <memory>
 
-#include "game/map/ElementBar.h"
+#include "game/contracts/ElementBar.h"
 
 namespace game {
 
@@ -17,8 +18,6 @@ public:
     // the easing period 100 ms.
     explicit CElementProgressBar(const SElementBarSpec& spec);
     ~CElementProgressBar() override;
-
-    static void Register();
 
     void SetFrames(int backgroundAnimation, int fillAnimation) override;
     void SetMaxValue(float maximum) override;
@@ -41,5 +40,8 @@ public:
 private:
     std::unique_ptr<CProgressBar> m_bar;
 };
+
+// Makes CElementProgressBar bars; one maker for the run.
+IElementBarMaker& ElementProgressBars();
 
 }  // namespace game

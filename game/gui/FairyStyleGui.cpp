@@ -6,12 +6,12 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/format/LayoutFile.h"
-#include "game/map/FairyStyleWindow.h"
 #include "game/map/WorkerFairyManager.h"
 #include "master_libs/Pellis/ASprite.h"
 
@@ -60,18 +60,12 @@ CFairyStyleGui::CFairyStyleGui(Session& session, std::function<void()> onClose)
 
 CFairyStyleGui::~CFairyStyleGui() = default;
 
-void CFairyStyleGui::RegisterOpener() {
-    SetFairyStyleOpener([] {
-        // It answers through the session of the window stack it opens on.
-        auto* window = new CFairyStyleGui(GUIStack::GetInstance()->GetSession(), nullptr);
-        // Nobody else keeps it: it goes whenever it leaves the stack.
-        window->SetOwnership(WindowOwnership::kStack);
-        GUIStack::GetInstance()->AddGui(window);
-    });
-}
-
-void CFairyStyleGui::UnregisterOpener() {
-    SetFairyStyleOpener(nullptr);
+void CFairyStyleGui::Open() {
+    // It answers through the session of the window stack it opens on.
+    auto* window = new CFairyStyleGui(GUIStack::GetInstance()->GetSession(), nullptr);
+    // Nobody else keeps it: it goes whenever it leaves the stack.
+    window->SetOwnership(WindowOwnership::kStack);
+    GUIStack::GetInstance()->AddGui(window);
 }
 
 void CFairyStyleGui::Fit(SpritePlayer* player, int element) {
@@ -134,8 +128,8 @@ void CFairyStyleGui::RenderOverlay() {
     };
     text(Text("STR_FAIRY_STYLE_TITLE"), kTitle);
     text(Text("STR_FAIRY_STYTLE_DESC"), kDescription);
-    text(std::to_string(normal), kNormalCount);
-    text(std::to_string(blond), kBlondCount);
+    text(FormatNumber(normal), kNormalCount);
+    text(FormatNumber(blond), kBlondCount);
     // A button shows only while there is a fairy for it to turn.
     ShowElement(kToNormalLook, blond != 0);
     ShowElement(kToNormalArrow, blond != 0);

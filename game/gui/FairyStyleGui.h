@@ -33,9 +33,9 @@ public:
     CFairyStyleGui(Session& session, std::function<void()> onClose);
     ~CFairyStyleGui() override;
 
-    // Makes a fashion house's tap open this window (with no close callback).
-    static void RegisterOpener();
-    static void UnregisterOpener();
+    // Opens one on the window stack, with the stack's session and no close
+    // callback (a fashion house's tap, through the session's element screens).
+    static void Open();
 
     TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
     void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;

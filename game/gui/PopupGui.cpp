@@ -7,15 +7,16 @@
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/ShareBubble.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/gui/ShareBubble.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -108,7 +109,10 @@ CPopupGui::CPopupGui(int type, std::string text, CPopupManager<CPopupGui>* manag
         case kShare:
             fill(m_firstCaption, "STR_BUT_CONTINUE");
             fill(m_secondCaption, "STR_BUT_SHARE");
-            m_shareBubble = MakeShareBubble({}, 1, shareValue);
+            // The bubble comes from the session of the stack the popup opens on.
+            if (GUIStack::HasInstance())
+                m_shareBubble =
+                    GUIStack::GetInstance()->GetSession().shareBubbleMaker.Make({}, 1, shareValue);
             break;
         default:
             break;
@@ -129,7 +133,7 @@ void CPopupGui::RemoveOpenPopups() {
 void CPopupGui::SetReward(int kind, int amount) {
     if (kind == kNoReward) return;
     m_rewardKind = kind;
-    m_rewardAmountText = std::to_string(amount);
+    m_rewardAmountText = FormatNumber(amount);
 }
 
 CPopupGui* CPopupGui::ShowPopup(int type, const std::string& text, CPopupManager<CPopupGui>* manager,

@@ -1,13 +1,13 @@
 #include "game/gui/PortraitPopupGui.h"
 
 #include "game/contracts/Session.h"
+#include "game/contracts/ShareBubble.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/ShareBubble.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -36,7 +36,7 @@ CPortraitPopupGui::CPortraitPopupGui(const Session& session, int type, Callback 
       m_firstCaption(std::move(firstCaption)),
       m_secondCaption(std::move(secondCaption)),
       m_type(type),
-      m_shareBubble(MakeShareBubble([this] { OnShared(); }, 0, 0)) {
+      m_shareBubble(session.shareBubbleMaker.Make([this] { OnShared(); }, 0, 0)) {
     if (!session.questGiverVoices.FindVoiceByPortrait(m_portrait->GetAnimation(), m_voice))
         m_voice = kDefaultVoice;
 }

@@ -1,14 +1,11 @@
 #include "game/map/FashionHouse.h"
 
-#include <utility>
-
 #include "datarecords/entities/gen/CFashionHouseEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
 #include "game/map/ElementFactory.h"
-#include "game/map/FairyStyleWindow.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
 
@@ -21,23 +18,15 @@ std::unique_ptr<CMapElement> MakeFashionHouse(const CMapElementEntity& record, C
     return std::make_unique<CFashionHouse>(record, map);
 }
 
-std::function<void()> g_styleOpener;
-
 }  // namespace
-
-void OpenFairyStyleWindow() {
-    if (g_styleOpener) g_styleOpener();
-}
-
-void SetFairyStyleOpener(std::function<void()> opener) {
-    g_styleOpener = std::move(opener);
-}
 
 CFashionHouse::CFashionHouse(const CMapElementEntity& record, CGameMap* map) : CHouse(record, map) {
     GetSession().fairyManager.AddFashionHouse();
 }
 
-CFashionHouse::~CFashionHouse() = default;
+CFashionHouse::~CFashionHouse() {
+    if (m_counted) GetSession().fairyManager.ForgetFashionHouse();
+}
 
 bool CFashionHouse::Register() {
     return CElementFactory::Register(MakeEntityTag("FFHE"), &MakeFashionHouse);
@@ -50,12 +39,13 @@ const CFashionHouseTemplateEntity* CFashionHouse::GetFashionTemplate() const {
 void CFashionHouse::OnDeleted() {
     CHouse::OnDeleted();
     GetSession().fairyManager.RemoveFashionHouse();
+    m_counted = false;
 }
 
 void CFashionHouse::OpenStyleWindow() {
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);
-    OpenFairyStyleWindow();
+    GetSession().elementScreens.OpenFairyStyleWindow();
 }
 
 void CFashionHouse::OpenMinigameLauncher() {

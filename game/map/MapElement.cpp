@@ -13,6 +13,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/ItemDrops.h"
@@ -25,7 +26,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -256,7 +256,7 @@ void CMapElement::ShowProgressBar(int value, int maximum, int type, const char* 
         }
         m_progressBar->SetMaxValue(spec.maximum);
     } else {
-        m_progressBar = MakeElementBar(spec);
+        m_progressBar = GetSession().elementBarMaker.Make(spec);
         if (m_progressBar == nullptr) return;
         m_barType = type;
     }
@@ -535,6 +535,7 @@ void CMapElement::SetColumnAndRow(int column, int row) {
     m_record->SetTileX(column);
     m_record->SetTileY(row);
     RefreshFootprint();
+    if (m_map != nullptr) m_map->OnElementMoved(this);
 }
 
 void CMapElement::SetRotation(int orientation) {

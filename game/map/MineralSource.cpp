@@ -6,6 +6,7 @@
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/types/CMineralSourceTemplateEntity.h"
 #include "game/contracts/BuildingActions.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
@@ -15,11 +16,9 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementBar.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/map/MapEffects.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace game {

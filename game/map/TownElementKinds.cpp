@@ -10,7 +10,6 @@
 #include "game/map/PathElement.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TimeBasedBuilding.h"
-#include "game/map/TownGroundMap.h"
 #include "game/map/Treasure.h"
 #include "game/map/WildElement.h"
 #include "game/map/Wonder.h"
@@ -33,7 +32,6 @@ void RegisterTownElementKinds() {
     CDecoration::Register();
     CWonder::Register();
     CPathElement::Register();
-    CTownGroundMap::Register();
 }
 
 }  // namespace game

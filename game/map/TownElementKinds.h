@@ -1,8 +1,8 @@
 #pragma once
 // The element factory's makers of every kind a town record may hold (houses,
 // timed and community buildings, the bakery, the worker-driven buildings,
-// creatures, treasures, wild and special elements) and the town's terrain.
-// The game registers them once at start-up, before any town is built.
+// creatures, treasures, wild and special elements). The game registers them
+// once at start-up, before any town is built.
 
 namespace game {
 

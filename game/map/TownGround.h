@@ -2,8 +2,9 @@
 // ITownGround: the terrain as the town load and save use it: its files read
 // for the iso layer, and the land expansions kept in the "groundmap" record
 // (written and read back as they are) or taken from a friend's online save.
-// The terrain registers its maker; without one a town has no terrain, and
-// the town map keeps its "groundmap" bytes unchanged for the next save.
+// The session's maker makes it (contracts/TownGroundMaker.h); without one a
+// town has no terrain, and the town map keeps its "groundmap" bytes
+// unchanged for the next save.
 
 #include <memory>
 #include <string>
@@ -40,11 +41,5 @@ public:
     // Paints the terrain, under everything else of the town.
     virtual void Draw() {}
 };
-
-using TownGroundMaker = std::unique_ptr<ITownGround> (*)(const std::string& tileMapName);
-// Null restores "no terrain".
-void SetTownGroundMaker(TownGroundMaker maker);
-// Null without a maker.
-std::unique_ptr<ITownGround> MakeTownGround(const std::string& tileMapName);
 
 }  // namespace game

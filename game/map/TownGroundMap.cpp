@@ -7,9 +7,12 @@ namespace game {
 
 namespace {
 
-std::unique_ptr<ITownGround> MakeGround(const std::string& tileMapName) {
-    return std::make_unique<CTownGroundMap>(tileMapName);
-}
+class GroundMaps : public ITownGroundMaker {
+public:
+    void Make(const std::string& tileMapName, std::unique_ptr<ITownGround>& terrain) override {
+        terrain = std::make_unique<CTownGroundMap>(tileMapName);
+    }
+};
 
 }  // namespace
 
@@ -18,8 +21,9 @@ CTownGroundMap::CTownGroundMap(const std::string& tileMapName)
 
 CTownGroundMap::~CTownGroundMap() = default;
 
-void CTownGroundMap::Register() {
-    SetTownGroundMaker(&MakeGround);
+ITownGroundMaker& TownGroundMaps() {
+    static GroundMaps maps;
+    return maps;
 }
 
 bool CTownGroundMap::LoadTerrain(CIsoRenderer& layer) {

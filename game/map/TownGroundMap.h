@@ -1,13 +1,14 @@
 #pragma once
 // CTownGroundMap: the town's terrain (CGroundMap) as the town load and save
 // use it: read from the island's tile-map file, its land expansions written
-// to and read from the "groundmap" record. Register() makes it the town
-// map's terrain maker.
+// to and read from the "groundmap" record. TownGroundMaps() makes them, as
+// the session's terrain maker.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/contracts/TownGroundMaker.h"
 #include "game/map/TownGround.h"
 
 namespace game {
@@ -18,8 +19,6 @@ class CTownGroundMap : public ITownGround {
 public:
     explicit CTownGroundMap(const std::string& tileMapName);
     ~CTownGroundMap() override;
-
-    static void Register();
 
     CGroundMap& GetGround() { return *m_ground; }
     const CGroundMap& GetGround() const { return *m_ground; }
@@ -49,5 +48,8 @@ public:
 private:
     std::unique_ptr<CGroundMap> m_ground;
 };
+
+// Makes CTownGroundMap terrains; one maker for the run.
+ITownGroundMaker& TownGroundMaps();
 
 }  // namespace game

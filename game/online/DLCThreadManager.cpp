@@ -3,12 +3,6 @@
 namespace game {
 namespace DLC {
 
-namespace {
-
-std::atomic<IPackJobRunner*> g_runner{nullptr};
-
-}  // namespace
-
 std::shared_ptr<DLCThreadManager>& DLCThreadManager::GetShared() {
     static std::shared_ptr<DLCThreadManager> worker;
     return worker;
@@ -19,24 +13,21 @@ std::shared_ptr<DLCThreadManager> DLCThreadManager::Create() {
     return GetShared();
 }
 
-void DLCThreadManager::SetJobRunner(IPackJobRunner* runner) {
-    g_runner = runner;
-}
-
-void DLCThreadManager::Start() {
+void DLCThreadManager::Start(IPackJobRunner& runner) {
     const std::shared_ptr<DLCThreadManager> worker = GetShared();
-    if (worker != nullptr) worker->StartRun();
+    if (worker != nullptr) worker->StartRun(runner);
 }
 
-bool DLCThreadManager::StartRun() {
-    IPackJobRunner* runner = g_runner;
-    if (runner == nullptr) return false;
+bool DLCThreadManager::StartRun(IPackJobRunner& runner) {
     bool idle = false;
     if (!m_running.compare_exchange_strong(idle, true)) return false;
-    m_finished = false;
+    const bool finished = m_finished.exchange(false);
     m_stopRequested = false;
-    runner->Launch(*this);
-    return true;
+    if (runner.Launch(*this)) return true;
+    // Nothing runs: the worker stays as it was.
+    m_finished = finished;
+    m_running = false;
+    return false;
 }
 
 void DLCThreadManager::MarkFinished() {

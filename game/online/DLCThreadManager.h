@@ -1,10 +1,10 @@
 #pragma once
 // game::DLC::DLCThreadManager: the content-pack worker. The game makes it with
 // the pack managers and keeps it in one process-wide shared pointer. Its job
-// runs elsewhere (the engine's worker thread, through the job runner the
-// online layer registers; none registered: nothing is ever started) and
-// reports to the main loop through a message queue; the town reads the
-// messages and the finished flag.
+// runs elsewhere (the engine's worker thread, through the session's job
+// runner, PackJobRunner.h; its null form starts nothing) and reports to the
+// main loop through a message queue; the town reads the messages and the
+// finished flag.
 //
 // Threads: Post, TakeMessage and the flags may be called from any thread; the
 // queue is locked on every access, the flags are atomic.
@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+
+#include "game/online/PackJobRunner.h"
 
 namespace game {
 namespace DLC {
@@ -26,16 +28,6 @@ struct PackWorkerMessage {
     std::int32_t value = 0;
 };
 
-class DLCThreadManager;
-
-// Runs the worker's job: Launch returns at once; the job posts its messages
-// and calls MarkFinished when its run ends.
-class IPackJobRunner {
-public:
-    virtual ~IPackJobRunner() = default;
-    virtual void Launch(DLCThreadManager& worker) = 0;
-};
-
 class DLCThreadManager {
 public:
     // The queue keeps at most this many messages; a full queue drops the oldest.
@@ -45,11 +37,9 @@ public:
     // earlier one; the worker is not started.
     static std::shared_ptr<DLCThreadManager> Create();
     static std::shared_ptr<DLCThreadManager>& GetShared();
-    // `runner` (not owned) runs the job from now on; null: nothing starts.
-    static void SetJobRunner(IPackJobRunner* runner);
-    // Starts a run of the process-wide worker; nothing when there is no
-    // worker or job runner, or while a run goes on.
-    static void Start();
+    // Starts a run of the process-wide worker through `runner`; nothing when
+    // there is no worker, while a run goes on, or when the runner starts none.
+    static void Start(IPackJobRunner& runner);
 
     // Asks a running job to stop at its next step.
     void RequestStop() { m_stopRequested = true; }
@@ -66,7 +56,7 @@ public:
     bool TakeMessage(PackWorkerMessage& message);
 
 private:
-    bool StartRun();
+    bool StartRun(IPackJobRunner& runner);
 
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_finished{false};

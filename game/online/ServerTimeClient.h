@@ -1,7 +1,8 @@
 #pragma once
-// What the game clock asks of the online-services client: whether it is up
-// and an asynchronous request for the server's time. The null form stands in
-// until the client exists: it is never initialised and queues nothing.
+// What the game clock's server-time request asks of the online-services
+// client: whether it is up and an asynchronous request for the server's
+// time. The session holds it; the null form stands in until the client
+// exists: it is never initialised and queues nothing.
 
 #include <atomic>
 #include <cstdint>
@@ -18,10 +19,7 @@ public:
     virtual int RequestServerTime(std::atomic<int32_t>& slot, void (*done)()) = 0;
 };
 
-class NullServerTimeClient : public IServerTimeClient {
-public:
-    bool IsInitialized() const override { return false; }
-    int RequestServerTime(std::atomic<int32_t>&, void (*)()) override { return 0; }
-};
+// The null form.
+IServerTimeClient& NullServerTimeClient();
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/TrackingLevel.h"
 #include "game/ads/AgeGateServices.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/PendingPopupServices.h"
@@ -109,7 +110,7 @@ void CPlayer::SetTutorialStep(int16_t step) {
         m_services.host->SpawnMinigameGivers();
         if (!s_launchSent) {
             Pointcut("launch", "{\"first_time\":true,\"resumed\":false}");
-            RequestServerTime();
+            RequestServerTime(m_services.session->serverTimeClient);
             s_launchSent = true;
         }
     }

@@ -5,9 +5,10 @@
 
 namespace game {
 
-GS_TradePopup::GS_TradePopup(Callback first, Callback second, const TradePopupContent& content)
+GS_TradePopup::GS_TradePopup(ITradePopupMaker& maker, Callback first, Callback second,
+                             const TradePopupContent& content)
     : m_firstCallback(std::move(first)), m_secondCallback(std::move(second)) {
-    m_popup = MakeTradePopup([this] { OnFirstButton(); }, [this] { OnSecondButton(); }, content);
+    maker.Make([this] { OnFirstButton(); }, [this] { OnSecondButton(); }, content, m_popup);
     // Its buttons close it; the state deletes it.
     if (m_popup != nullptr) m_popup->SetOwnership(WindowOwnership::kOwner);
 }

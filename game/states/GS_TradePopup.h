@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "game/contracts/TradePopup.h"
 #include "game/states/InputGameState.h"
-#include "game/states/TradePopupWindow.h"
 
 namespace game {
 
@@ -18,7 +18,9 @@ class GS_TradePopup : public InputGameState {
 public:
     using Callback = std::function<void()>;
 
-    GS_TradePopup(Callback first, Callback second, const TradePopupContent& content);
+    // The window comes from `maker` (the session's), now: the state is made
+    // before it is pushed.
+    GS_TradePopup(ITradePopupMaker& maker, Callback first, Callback second, const TradePopupContent& content);
     // Takes the window off the stack and deletes it.
     ~GS_TradePopup() override;
 
@@ -31,7 +33,7 @@ public:
     void OnFirstButton();
     void OnSecondButton();
 
-    // Null when no trade window maker is registered.
+    // Null when the maker made none.
     CGui* GetPopup() const { return m_popup.get(); }
 
 private:

@@ -2,6 +2,8 @@
 // The explanation of a kind of inventory item as the trade popup state over
 // the current game state: the category's title and text, OK and share
 // buttons that only close it, the category's picture and the item's icon.
+// While the session makes no trade window, the plain message popup state
+// (GS_PopupState) shows the title and text instead.
 
 #include <memory>
 

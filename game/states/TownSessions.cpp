@@ -48,8 +48,8 @@ std::string Text(const char* key) {
     return strings != nullptr ? strings->GetString(kesto::String(key)) : std::string(key);
 }
 
-void StartPackWorker() {
-    DLCThreadManager::Start();
+void StartPackWorker(DLC::IPackJobRunner& runner) {
+    DLCThreadManager::Start(runner);
 }
 
 void SetPlaceholdersActive(bool active) {
@@ -62,11 +62,13 @@ void PushMessage(IGameHost& host, const char* key) {
                                    kPopupOrder, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
 }
 
-// The download permission: OK starts the worker, cancel runs `declined`.
-void PushPermission(IGameHost& host, std::function<void()> declined) {
-    GS_PopupState::PushWithButtons(host, false, CPopupGui::kQuestion, Text(kPermission), StartPackWorker,
-                                   std::move(declined), false, false, kPopupOrder, Text(kDownloadButton),
-                                   Text(kCancelButton), 0, CPopupGui::kNoReward, 0);
+// The download permission: OK starts the worker through `runner` (the
+// session's, which outlives the popup), cancel runs `declined`.
+void PushPermission(IGameHost& host, DLC::IPackJobRunner& runner, std::function<void()> declined) {
+    GS_PopupState::PushWithButtons(
+        host, false, CPopupGui::kQuestion, Text(kPermission), [&runner] { StartPackWorker(runner); },
+        std::move(declined), false, false, kPopupOrder, Text(kDownloadButton), Text(kCancelButton), 0,
+        CPopupGui::kNoReward, 0);
 }
 
 // The sum of the inventory's counts, the collection items' counts and the
@@ -125,7 +127,7 @@ void TownSessions::CheckContentPacks(GS_Shire& town) {
 
 void TownSessions::DecidePrompt(GS_Shire& town, bool needsPacks) {
     if (!needsPacks) {
-        StartPackWorker();
+        StartPackWorker(town.GetSession().packJobRunner);
         return;
     }
     ITownHost& host = town.GetSession().townHost;
@@ -141,9 +143,11 @@ void TownSessions::DecidePrompt(GS_Shire& town, bool needsPacks) {
         PushMessage(game, kNeededNoNetwork);
     } else if (finished) {
         if (visit == 0) {
-            PushPermission(game, [host = &game] { OnNeededPacksDeclined(*host); });
+            PushPermission(game, town.GetSession().packJobRunner,
+                           [host = &game] { OnNeededPacksDeclined(*host); });
         } else {
-            PushPermission(game, [host = &game] { OnPacksDeclinedGoHome(*host); });
+            PushPermission(game, town.GetSession().packJobRunner,
+                           [host = &game] { OnPacksDeclinedGoHome(*host); });
         }
     } else if (otherTown) {
         if (host.AreAllPacksReady() && !host.IsFirstGameSession() && player.level >= kNewContentLevel) {

@@ -30,7 +30,16 @@ Run& TheRun() {
     return run;
 }
 
+std::map<int, int>& LastCounts() {
+    static std::map<int, int> counts;
+    return counts;
+}
+
 }  // namespace
+
+const std::map<int, int>& LastRunEventCounts() {
+    return LastCounts();
+}
 
 game::ITrackingServices* RunTracking() {
     static ovot::GameTracking adapter;
@@ -58,7 +67,8 @@ void CheckRunTracking() {
     ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting();
     if (tracking == nullptr) return;
     EXPECT_TRUE(tracking->IsInitialised()) << "the run never initialised tracking";
-    std::map<int, int> types;
+    std::map<int, int>& types = LastCounts();
+    types.clear();
     const std::vector<Json::Value> events =
         ovot_test::ReadBackRecords(run.folder + "/" + ovot::kWriteEventsFile);
     EXPECT_TRUE(!events.empty() && events[0]["type"].asInt() == ovot::kLaunchEvent)

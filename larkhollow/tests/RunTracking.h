@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "game/online/TrackingServices.h"
@@ -29,5 +30,7 @@ game::ITrackingServices* RunTracking();
 // Checks the run's records and reports (test failures) and resets the client.
 void CheckRunTracking();
 const RunRecords& LastRunRecords();
+// How many records of each event id the last checked run left.
+const std::map<int, int>& LastRunEventCounts();
 
 }  // namespace larktest

@@ -3,8 +3,11 @@
 // holds, as in the program: the town map and its state answer the game, the
 // session's members reach the managers of the loaded town,
 // the shop guides and hides the flying icons while it covers the town, the
-// back key closes it, and the buildings find their spells. The run goes on
-// through three more of the program's paths: a shell link that fails shows
+// back key closes it, and the buildings find their spells; the town has its
+// terrain, its effect list and element bars from the session's makers. The
+// run goes on through more of the program's paths: the first gemstone is
+// explained in the plain popup (no trade window is made yet), a fashion
+// house's fairy style window opens and the back key closes it; a shell link that fails shows
 // the shell's alert in the game's alert box; a reload gives the home town a
 // fresh fairy manager; a creature reaching the town's middle loses the
 // exploration, whose popup the town state shows and whose way home it
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,22 +32,35 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/BuildingActions.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
+#include "game/core/framework/GameClock.h"
+#include "game/core/graphics/BatchQuad.h"
+#include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/WonderManager.h"
 #include "game/map/WorkerFairyManager.h"
+#include "game/pets/PetLocalPNManager.h"
+#include "game/pets/PetTables.h"
+#include "game/player/Player.h"
 #include "game/rewards/FlyingIconManager.h"
+#include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GS_TradePopup.h"
+#include "game/states/GameStateMachine.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
 
@@ -58,12 +75,20 @@ constexpr int kClosedFrame = 460;
 // last one is done, or here.
 constexpr int kFrames = 3000;
 constexpr int kCottage = 2003;
+constexpr int kFashionHouse = 4701;
+constexpr int kPuppyHouse = 4251;
 // data/tables/spell.json: spell 1 finishes a construction (kind 1) of type 1.
 constexpr int kSpell = 1;
 // data/tables/creaturetemplate.json: the goblin.
 constexpr int kCreature = 3401;
 constexpr int kBackKey = 4;
 constexpr const char* kLostText = "STR_POP_EXPLORATION_LOSE";
+// data/tables/spellinventoryitemtemplate.json: a gemstone (category 691),
+// and its texts in data/texts/texts_en.json.
+constexpr int kGemstone = 4511;
+constexpr const char* kGemstoneText =
+    "Gemstones!\nYou found your first gemstone. Gemstones upgrade the jewel towers: keep them in your "
+    "inventory.";
 constexpr const char* kScript =
     "430 down 1 70 12\n"
     "432 up 1 70 12\n"
@@ -148,6 +173,7 @@ public:
             // The managers a loading makes anew, through the session's stand-ins.
             cottageOnSale = session->marketEntries.IsTemplateOnSale(kCottage);
             catalogueItems = session->offlineStore.GetItems().size();
+            fashionFound = session->marketPrices.FindPrice(kFashionHouse, fashionKind, fashionPrice);
             ownTownShown = session->mapQueries.HasTownMap() && session->mapQueries.GetVisitMode() == 0;
             const game::CWonderManager* wonders = game::CWonderManager::GetInstance();
             wondersAnswer =
@@ -157,7 +183,24 @@ public:
                 fairies != nullptr && session->fairyManager.GetBlondToAssign() == fairies->GetBlondToAssign();
             const game::CGameMap* map = game::CGameMap::GetInstance();
             effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
+            // The placement shade's texture is shipped (shown for a moment, as placing does).
+            if (game::CIsoRenderer* iso = map != nullptr ? map->GetIsoRenderer() : nullptr) {
+                iso->ShowShade(10, 10, 1, 1, 1);
+                shadeTextured =
+                    iso->GetCurrentShade() != nullptr && iso->GetCurrentShade()->GetTexture() != nullptr;
+                iso->HideShade();
+            }
+            terrainMade =
+                map != nullptr && dynamic_cast<const game::CTownGroundMap*>(map->GetGround()) != nullptr;
+            // A bar as the elements' production bars are made, from the shipped sprite.
+            game::SElementBarSpec bar;
+            bar.file = "productionicons.bsprite";
+            bar.backgroundAnimation = 3;
+            bar.fillAnimation = 6;
+            const std::unique_ptr<game::IElementBar> made = session->elementBarMaker.Make(bar);
+            barWidth = made != nullptr ? made->GetWidth() : 0.0f;
             layoutFont = session->fontText.GetFontName(0, 0);
+            ReadPets();
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
@@ -172,6 +215,22 @@ public:
         }
         if (frames > kClosedFrame) FollowThePaths();
     }
+    // The shipped pet house's tables, and the reminder registry the game
+    // made, reached through the session: an entry written, read and removed.
+    void ReadPets() {
+        game::CPetBuildingTables tables;
+        petTablesLoaded = tables.Load(kPuppyHouse) && tables.GetUpgradeCount() == 3 &&
+                          tables.GetStatsRow(2)[kMaxPetLevel] != nullptr;
+        const CPetLocalPNManager* registry = CPetLocalPNManager::GetInstance();
+        if (registry == nullptr) return;
+        const std::uint64_t key = 4242;
+        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(GetGameTime() + 60), "Rex", false);
+        std::uint64_t found = 0;
+        std::string text;
+        remindersAnswer = registry->FindNextEntry(found, text, false) == 60 && found == key && text == "Rex";
+        session->petReminders.RemoveEntry(key);
+        remindersAnswer = remindersAnswer && !registry->HasPetEntries();
+    }
     void SetTownActive(bool active) override {
         Game::SetTownActive(active);
         if (active) ++townShows;
@@ -180,6 +239,42 @@ public:
     // The paths after the shop, one after the other.
     void FollowThePaths() {
         switch (step) {
+            case kExplainItem:
+                if (CPlayer* player = CPlayer::GetInstance()) player->AddInventoryItem(kGemstone, 1);
+                step = kWaitForExplanation;
+                break;
+            case kWaitForExplanation:
+                if (PopupWithText(kGemstoneText) != nullptr) {
+                    explained = true;
+                    tradeStateLeft = HasTradeState();
+                    OnKeyPressed(kBackKey);
+                    OnKeyReleased(kBackKey);
+                    step = kWaitForExplanationGone;
+                }
+                break;
+            case kWaitForExplanationGone:
+                if (PopupWithText(kGemstoneText) == nullptr) {
+                    explanationClosed = true;
+                    session->elementScreens.OpenFairyStyleWindow();
+                    step = kWaitForFairyStyle;
+                }
+                break;
+            case kWaitForFairyStyle:
+                if (game::GUIStack::GetInstance()->FindGuiByLayout(game::CFairyStyleGui::kLayout) !=
+                    nullptr) {
+                    fairyStyleShown = true;
+                    OnKeyPressed(kBackKey);
+                    OnKeyReleased(kBackKey);
+                    step = kWaitForFairyStyleGone;
+                }
+                break;
+            case kWaitForFairyStyleGone:
+                if (game::GUIStack::GetInstance()->FindGuiByLayout(game::CFairyStyleGui::kLayout) ==
+                    nullptr) {
+                    fairyStyleClosed = true;
+                    step = kStartLink;
+                }
+                break;
             case kStartLink:
                 alertBefore = AlertBox() != nullptr && AlertBox()->IsShowing();
                 app::OpenRateLink();
@@ -261,7 +356,22 @@ public:
                                       map->GetTownRecord().GetMapHeight() / 2);
     }
 
+    // A trade popup state among the town's sub-states.
+    bool HasTradeState() const {
+        const auto* town = dynamic_cast<const game::CompositeGameState*>(GetCurrentState());
+        if (town == nullptr) return false;
+        for (const auto& state : town->GetSubStates().GetStates()) {
+            if (dynamic_cast<const game::GS_TradePopup*>(state.get()) != nullptr) return true;
+        }
+        return false;
+    }
+
     enum Step {
+        kExplainItem,
+        kWaitForExplanation,
+        kWaitForExplanationGone,
+        kWaitForFairyStyle,
+        kWaitForFairyStyleGone,
         kStartLink,
         kWaitForAlert,
         kReload,
@@ -288,12 +398,25 @@ public:
     static inline int screensTarget = -1;
     static inline bool cottageOnSale = false;
     static inline std::size_t catalogueItems = 0;
+    static inline bool fashionFound = false;
+    static inline int fashionKind = -1;
+    static inline int fashionPrice = 0;
     static inline bool ownTownShown = false;
+    static inline bool shadeTextured = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
     static inline std::string layoutFont;
-    static inline Step step = kStartLink;
+    static inline bool petTablesLoaded = false;
+    static inline bool remindersAnswer = false;
+    static inline bool terrainMade = false;
+    static inline float barWidth = 0.0f;
+    static inline bool explained = false;
+    static inline bool tradeStateLeft = true;
+    static inline bool explanationClosed = false;
+    static inline bool fairyStyleShown = false;
+    static inline bool fairyStyleClosed = false;
+    static inline Step step = kExplainItem;
     static inline int townShows = 0;
     static inline bool alertBefore = true;
     static inline bool alertShown = false;
@@ -358,11 +481,28 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::cottageOnSale) << "the market's entries";
         // The shipped default configuration's 21 catalogue items.
         EXPECT_EQ(WiredGame::catalogueItems, 21U) << "the offline catalogue";
+        // The catalogue's price over the table's 30 rubies.
+        EXPECT_TRUE(WiredGame::fashionFound);
+        EXPECT_EQ(WiredGame::fashionKind, 0) << "coins";
+        EXPECT_EQ(WiredGame::fashionPrice, 5000) << "the shop's price of the fashion house";
         EXPECT_TRUE(WiredGame::ownTownShown) << "the maps";
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
+        EXPECT_TRUE(WiredGame::shadeTextured) << "the placement shade's whiteshade.tga";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
+        EXPECT_TRUE(WiredGame::petTablesLoaded) << "the pet house's three upgrades and their level stats";
+        EXPECT_TRUE(WiredGame::remindersAnswer) << "the pet reminders";
+        EXPECT_TRUE(WiredGame::terrainMade) << "the terrain maker";
+        EXPECT_GT(WiredGame::barWidth, 0.0f) << "the element bar maker";
+    }
+    {
+        SCOPED_TRACE("the first gemstone's explanation, and the fairy style window");
+        EXPECT_TRUE(WiredGame::explained) << "no plain popup explained the gemstone";
+        EXPECT_FALSE(WiredGame::tradeStateLeft) << "a trade popup state without a window";
+        EXPECT_TRUE(WiredGame::explanationClosed);
+        EXPECT_TRUE(WiredGame::fairyStyleShown) << "the element screens opened no fairy style window";
+        EXPECT_TRUE(WiredGame::fairyStyleClosed) << "the back key left it open";
     }
     EXPECT_EQ(WiredGame::step, WiredGame::kDone) << "the run ended at frame " << WiredGame::frames;
     {
@@ -379,6 +519,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::homeLoading) << "the way home pushed no loading";
         EXPECT_TRUE(WiredGame::homeShown);
         EXPECT_TRUE(WiredGame::lostPopupGone);
+        const std::map<int, int>& events = larktest::LastRunEventCounts();
+        EXPECT_EQ(events.count(14499) != 0 ? events.at(14499) : 0, 1) << "the loss is tracked once";
     }
     {
         SCOPED_TRACE("the fairy manager on reload");

@@ -222,13 +222,23 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
             body.append(data, length);
             return true;
         };
-        // Multipart parts are dropped, as the library's own reading left them out of the body.
+        // The library reads a multipart body into its parts only, and
+        // refuses one that is not whole (no closing delimiter) with 400.
+        auto& own = const_cast<httplib::Request&>(request);
+        httplib::MultipartFormData* part = nullptr;
         const bool read = request.is_multipart_form_data()
-                              ? content([](const httplib::MultipartFormData&) { return true; },
-                                        [](const char*, size_t) { return true; })
+                              ? content(
+                                    [&own, &part](const httplib::MultipartFormData& header) {
+                                        part = &own.files.emplace(header.name, header)->second;
+                                        return true;
+                                    },
+                                    [&part](const char* data, size_t length) {
+                                        part->content.append(data, length);
+                                        return true;
+                                    })
                               : content(append);
         if (!read) return;  // the library has set the status (400, 413)
-        const_cast<httplib::Request&>(request).body = std::move(body);
+        own.body = std::move(body);
         Handle(listener, request, response);
     };
     server.Get(".*", handler);
@@ -325,6 +335,8 @@ std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httpl
             form = value.rfind("application/x-www-form-urlencoded", 0) == 0;
     }
     logged->body = request.body;
+    for (const auto& [name, part] : request.files)
+        logged->parts.push_back({part.name, part.filename, part.content_type, part.content});
     if (form) logged->formFields = ParseFields(logged->body);
     logged->tls = listener == Listener::Https;
     logged->arrivalMillis = m_clock.NowMillis();

@@ -94,6 +94,17 @@ Json::Value RequestToJson(const LoggedRequest& request) {
     entry["headers"] = FieldsToJson(request.headers);
     entry["body"] = request.body;
     entry["form_fields"] = FieldsToJson(request.formFields);
+    if (!request.parts.empty()) {
+        Json::Value& parts = entry["parts"] = Json::Value(Json::arrayValue);
+        for (const LoggedRequest::FormPart& part : request.parts) {
+            Json::Value one(Json::objectValue);
+            one["name"] = part.name;
+            one["filename"] = part.filename;
+            one["content_type"] = part.contentType;
+            one["content"] = part.content;
+            parts.append(one);
+        }
+    }
     entry["tls"] = request.tls;
     entry["arrival_ms"] = Json::Int64(request.arrivalMillis);
     return entry;

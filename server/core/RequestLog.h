@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/core/Codec.h"
 
@@ -32,6 +33,12 @@ struct LoggedRequest {
     Fields headers;      // as sent, in order
     std::string body;    // raw
     Fields formFields;   // decoded, for an application/x-www-form-urlencoded body
+    // The parts of a whole multipart/form-data body (one the library found
+    // whole, its closing delimiter included; `body` stays empty), by name.
+    struct FormPart {
+        std::string name, filename, contentType, content;
+    };
+    std::vector<FormPart> parts;
     bool tls = false;
     int64_t arrivalMillis = 0;  // the server's clock
 };

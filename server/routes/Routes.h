@@ -383,12 +383,28 @@ void AddSimGameKitRoutes(Router& router, ServerContext& context);
 //     female, 2 male, 0 not given), "bdate", "country" (the account's number, when not 0), "photo",
 //     "photo_medium", "photo_big" (when the account has a picture)}]}, in the order asked, unknown
 //     ids left out; no uids: the token's account. A token is not needed; one given must be live.
+//   GET /vk/method/friends.get?access_token=T[&uid=ID][&fields=F,..][&count=N][&offset=N]  -> the
+//     friends of ID (the caller's) in id order, as ids or, with fields, as profiles
+//   GET /vk/method/friends.getAppUsers?access_token=T  -> the caller's friends using the application
+//   GET /vk/method/wall.post?owner_id=ID&access_token=T[&message=M][&attachments=A]  -> {"response":
+//     {"post_id":N}}, kept as a post "wall"; 214 unless ID is the caller or a friend
+//   GET /vk/method/photos.getWallUploadServer?access_token=T  -> {"response":{"upload_url":
+//     https://HOST:PORT/vk/upload/wall/ID,"mid":ID}}
+//   POST /vk/upload/wall/{id}  a multipart form of one file part named "photo" ended by its closing
+//     delimiter -> {"server":101,"photo":"[{\"upload\":N}]","hash":H}, kept as a post "upload"
+//     ("bytes", "sha256"); 400 {"error":"..."} for any other body
+//   GET /vk/method/photos.saveWallPhoto?server=&photo=&hash=&uid=&access_token=T  -> {"response":[{"pid":N,
+//     "id":"photo<ID>_<N>","owner_id":ID}]}, kept as a post "wall_photo"; 121 for a hash not of that
+//     photo and the caller
 //   GET /vk/oauth/authorize?client_id=APP&scope=P,..&redirect_uri=https://HOST:PORT/vk/blank.html&
 //     display=..&response_type=token  -> the sign-in page (HTML), or, when the network's browser is
 //     signed in for APP (the seed's "sign_ins"), 302 to
 //     REDIRECT#access_token=T&expires_in=86400&user_id=ID with that address also as the body: a new
 //     token live 86400 s on the server's clock, the account a user of APP holding the scope's
 //     permissions; 400 {"error","error_description"} for another client, response type or redirect
+//   POST /vk/oauth/authorize  the sign-in page's form (client_id, scope, redirect_uri as above):
+//     "email" (an account's handle; a new account on first sign-in) -> 302 to REDIRECT with its new token
+//     as above; "cancel" -> 302 to REDIRECT#error=access_denied&error_reason=user_denied&...
 //   GET /vk/oauth/logout?client_id=APP  signs the browser out of APP -> a short page
 //   GET /vk/blank.html  the empty page the sign-in redirects to
 //   GET /vk/photos/{id}/{50|100|200}  the account's picture (the addresses the profiles name)

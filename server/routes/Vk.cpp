@@ -1,7 +1,7 @@
 // The simulated VK over the simulated networks' store (network "vk"): the
-// REST methods the profile, friends and wall calls use, the OAuth authorize and logout pages,
-// the blank page the sign-in redirects to, and the profile pictures. Method
-// errors are VK's own, answered with status 200:
+// REST methods the profile, friends, wall and wall photo calls use, the photo upload, the OAuth authorize and
+// logout pages, the blank page the sign-in redirects to, and the profile pictures. Method errors are VK's
+// own, answered with status 200:
 // {"error":{"error_code":N,"error_msg":"..."}}.
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +23,7 @@ using simnet::Store;
 
 constexpr const char* kNetwork = "vk";
 constexpr int64_t kTokenLifetimeSeconds = 86400;
+constexpr int kUploadServer = 101;
 // The picture addresses' last segment for each size field.
 struct PhotoSize {
     const char* field;
@@ -229,19 +230,132 @@ void AnswerFriendsAppUsers(ServerContext& context, const RouteRequest& request, 
     answer.Json(200, body);
 }
 
+// The hash an upload answers for a photo the account uploaded, which saveWallPhoto checks.
+std::string UploadHash(const std::string& account, const std::string& photo) {
+    return Sha256Hex("vk-upload:" + account + ":" + photo);
+}
+
+// photos.getWallUploadServer: the upload address of the caller's wall photos.
+void AnswerWallUploadServer(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller;
+    if (!Caller(context, request, answer, caller)) return;
+    Json::Value body(Json::objectValue);
+    body["response"]["upload_url"] = BaseUrl(context, request) + "/upload/wall/" + caller;
+    body["response"]["mid"] = Json::Int64(std::strtoll(caller.c_str(), nullptr, 10));
+    answer.Json(200, body);
+}
+
+// The picture of a multipart form holding one file part named "photo"; false,
+// with what is wrong, otherwise. The listener has refused a form without its
+// closing delimiter already.
+bool ReadPhotoForm(const RouteRequest& request, std::string& picture, std::string& wrong) {
+    const std::vector<LoggedRequest::FormPart>& parts = request.logged.parts;
+    if (parts.empty()) {
+        wrong = "not a multipart form";
+    } else if (parts.size() != 1) {
+        wrong = "more than one part";
+    } else if (parts[0].name != "photo" || parts[0].filename.empty()) {
+        wrong = "no file part named photo";
+    } else if (parts[0].content.empty()) {
+        wrong = "the photo is empty";
+    } else {
+        picture = parts[0].content;
+        return true;
+    }
+    return false;
+}
+
+// The upload address: the form's picture kept for the account, answered with
+// the server, photo and hash that photos.saveWallPhoto takes.
+void AnswerWallUpload(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    const std::string& account = request.params.at("account");
+    Store store(context.store, kNetwork);
+    Account found;
+    if (!IsDigits(account) || !store.FindAccount(account, found)) return answer.Text(404, "no such account");
+    std::string picture, wrong;
+    if (!ReadPhotoForm(request, picture, wrong)) {
+        Json::Value body(Json::objectValue);
+        body["error"] = wrong;
+        return answer.Json(400, body);
+    }
+    Json::Value fields(Json::objectValue);
+    fields["bytes"] = Json::UInt64(picture.size());
+    fields["sha256"] = Sha256Hex(picture);
+    const int64_t id = store.AddPost(account, "", "upload", account, fields, context.clock.NowMillis());
+    if (id == 0) return answer.Text(500, "the store failed");
+    const std::string photo = "[{\"upload\":" + std::to_string(id) + "}]";
+    Json::Value body(Json::objectValue);
+    body["server"] = kUploadServer;
+    body["photo"] = photo;
+    body["hash"] = UploadHash(account, photo);
+    answer.Json(200, body);
+}
+
+// photos.saveWallPhoto: an uploaded photo of the caller's, its hash checked,
+// saved as a wall photo; answers its id.
+void AnswerSaveWallPhoto(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    std::string caller, app;
+    if (!Caller(context, request, answer, caller, &app)) return;
+    const std::string server = RequestField(request, "server");
+    const std::string photo = RequestField(request, "photo");
+    const std::string hash = RequestField(request, "hash");
+    if (server != std::to_string(kUploadServer) || photo.empty() || hash.empty())
+        return MethodError(answer, 100, "One of the parameters specified was missing or invalid");
+    if (hash != UploadHash(caller, photo)) return MethodError(answer, 121, "Invalid hash");
+    Json::Value fields(Json::objectValue);
+    fields["photo"] = photo;
+    Store store(context.store, kNetwork);
+    const int64_t id = store.AddPost(caller, app, "wall_photo", caller, fields, context.clock.NowMillis());
+    if (id == 0) return answer.Text(500, "the store failed");
+    Json::Value saved(Json::objectValue);
+    saved["pid"] = Json::Int64(id);
+    saved["id"] = "photo" + caller + "_" + std::to_string(id);
+    saved["owner_id"] = Json::Int64(std::strtoll(caller.c_str(), nullptr, 10));
+    Json::Value body(Json::objectValue);
+    body["response"].append(saved);
+    answer.Json(200, body);
+}
+
+// The redirect to the blank page with a new token of `account` for the application.
+void AnswerSignedIn(ServerContext& context, const RouteRequest& request, Answer& answer,
+                    const std::string& app, const std::string& account) {
+    Store store(context.store, kNetwork);
+    const int64_t now = context.clock.NowMillis();
+    const std::string token = store.IssueToken(account, app, now, now + kTokenLifetimeSeconds * 1000);
+    if (token.empty() || !store.EnsureApp(app) || !store.SetUsesApp(account, true) ||
+        !store.Grant(account, app, SplitCommas(RequestField(request, "scope"))))
+        return answer.Text(500, "the store failed");
+    const std::string location = RequestField(request, "redirect_uri") + "#access_token=" + token +
+                                 "&expires_in=" + std::to_string(kTokenLifetimeSeconds) +
+                                 "&user_id=" + account;
+    answer.Text(302, location);
+    answer.SetHeader("Location", location);
+}
+
+// The checks both forms of the authorize page make; false after answering the error.
+bool AuthorizeFields(const ServerContext& context, const RouteRequest& request, Answer& answer, bool form) {
+    if (RequestField(request, "client_id").empty()) {
+        OAuthError(answer, "invalid_client", "client_id is undefined");
+        return false;
+    }
+    if (!form && RequestField(request, "response_type") != "token") {
+        OAuthError(answer, "unsupported_response_type", "response_type must be token");
+        return false;
+    }
+    if (RequestField(request, "redirect_uri") != BaseUrl(context, request) + "/blank.html") {
+        OAuthError(answer, "invalid_request", "redirect_uri is not this blank page");
+        return false;
+    }
+    return true;
+}
+
 void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    if (!AuthorizeFields(context, request, answer, false)) return;
     const std::string app = RequestField(request, "client_id");
-    const std::string redirect = RequestField(request, "redirect_uri");
-    const std::string blank = BaseUrl(context, request) + "/blank.html";
-    if (app.empty()) return OAuthError(answer, "invalid_client", "client_id is undefined");
-    if (RequestField(request, "response_type") != "token")
-        return OAuthError(answer, "unsupported_response_type", "response_type must be token");
-    if (redirect != blank)
-        return OAuthError(answer, "invalid_request", "redirect_uri is not this blank page");
     Store store(context.store, kNetwork);
     std::string account;
     if (!store.SignedIn(app, account)) {
-        // Nobody is signed in: the page the user signs in on.
+        // Nobody is signed in: the page the user signs in on (or cancels).
         answer.Text(
             200,
             "<!DOCTYPE html><html><head><title>Sign in</title></head><body>"
@@ -249,41 +363,62 @@ void AnswerAuthorize(ServerContext& context, const RouteRequest& request, Answer
             "<input type=\"hidden\" name=\"client_id\" value=\"" +
                 HtmlEscaped(app) + "\"><input type=\"hidden\" name=\"scope\" value=\"" +
                 HtmlEscaped(RequestField(request, "scope")) +
-                "\"><input type=\"hidden\" name=\"redirect_uri\" value=\"" + HtmlEscaped(redirect) +
-                "\"><input name=\"email\"><button type=\"submit\">Sign in</button></form></body></html>",
+                "\"><input type=\"hidden\" name=\"redirect_uri\" value=\"" +
+                HtmlEscaped(RequestField(request, "redirect_uri")) +
+                "\"><input name=\"email\"><button type=\"submit\">Sign in</button>"
+                "<button type=\"submit\" name=\"cancel\" value=\"1\">Cancel</button></form></body></html>",
             "text/html; charset=utf-8");
         return;
     }
-    const int64_t now = context.clock.NowMillis();
-    const std::string token = store.IssueToken(account, app, now, now + kTokenLifetimeSeconds * 1000);
-    if (token.empty() || !store.EnsureApp(app) || !store.SetUsesApp(account, true) ||
-        !store.Grant(account, app, SplitCommas(RequestField(request, "scope"))))
-        return answer.Text(500, "the store failed");
-    const std::string location = redirect + "#access_token=" + token +
-                                 "&expires_in=" + std::to_string(kTokenLifetimeSeconds) +
-                                 "&user_id=" + account;
-    answer.Text(302, location);
-    answer.SetHeader("Location", location);
+    AnswerSignedIn(context, request, answer, app, account);
+}
+
+// The sign-in page's form: "email" (the account's handle) signs in, "cancel"
+// redirects with VK's access_denied. The browser stays signed out.
+void AnswerSignInForm(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    if (!AuthorizeFields(context, request, answer, true)) return;
+    const std::string redirect = RequestField(request, "redirect_uri");
+    if (!RequestField(request, "cancel").empty()) {
+        const std::string location =
+            redirect +
+            "#error=access_denied&error_reason=user_denied&error_description=User%20denied%20your%20request";
+        answer.Text(302, location);
+        answer.SetHeader("Location", location);
+        return;
+    }
+    Account account;
+    const std::string handle = RequestField(request, "email");
+    if (handle.empty()) return OAuthError(answer, "invalid_request", "email is undefined");
+    if (!Store(context.store, kNetwork).SignIn(handle, account)) return answer.Text(500, "the store failed");
+    AnswerSignedIn(context, request, answer, RequestField(request, "client_id"), account.id);
 }
 
 }  // namespace
 
 void AddVkRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
-    router.Add(
-        "GET", "/vk/method/getProfiles", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerGetProfiles(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/method/friends.get", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsGet(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/method/friends.getAppUsers", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerFriendsAppUsers(*ctx, request, answer); });
-    router.Add("GET", "/vk/method/wall.post", kHttpsListener,
-               [ctx](const RouteRequest& request, Answer& answer) { AnswerWallPost(*ctx, request, answer); });
-    router.Add(
-        "GET", "/vk/oauth/authorize", kHttpsListener,
-        [ctx](const RouteRequest& request, Answer& answer) { AnswerAuthorize(*ctx, request, answer); });
+    using Handler = void (*)(ServerContext&, const RouteRequest&, Answer&);
+    struct Route {
+        const char* method;
+        const char* path;
+        Handler handler;
+    };
+    static constexpr Route kRoutes[] = {
+        {"GET", "/vk/method/getProfiles", AnswerGetProfiles},
+        {"GET", "/vk/method/friends.get", AnswerFriendsGet},
+        {"GET", "/vk/method/friends.getAppUsers", AnswerFriendsAppUsers},
+        {"GET", "/vk/method/wall.post", AnswerWallPost},
+        {"GET", "/vk/method/photos.getWallUploadServer", AnswerWallUploadServer},
+        {"POST", "/vk/upload/wall/{account}", AnswerWallUpload},
+        {"GET", "/vk/method/photos.saveWallPhoto", AnswerSaveWallPhoto},
+        {"GET", "/vk/oauth/authorize", AnswerAuthorize},
+        {"POST", "/vk/oauth/authorize", AnswerSignInForm},
+    };
+    for (const Route& route : kRoutes)
+        router.Add(route.method, route.path, kHttpsListener,
+                   [ctx, handler = route.handler](const RouteRequest& request, Answer& answer) {
+                       handler(*ctx, request, answer);
+                   });
     router.Add("GET", "/vk/oauth/logout", kHttpsListener, [ctx](const RouteRequest& request, Answer& answer) {
         Store store(ctx->store, kNetwork);
         if (!store.SignOut(RequestField(request, "client_id"))) return answer.Text(500, "the store failed");

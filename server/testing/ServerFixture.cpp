@@ -58,6 +58,9 @@ LoggedRequest ReadRequest(const Json::Value& entry) {
     request.headers = ReadFields(entry["headers"]);
     request.body = entry["body"].asString();
     request.formFields = ReadFields(entry["form_fields"]);
+    for (const Json::Value& part : entry["parts"])
+        request.parts.push_back({part["name"].asString(), part["filename"].asString(),
+                                 part["content_type"].asString(), part["content"].asString()});
     request.tls = entry["tls"].asBool();
     request.arrivalMillis = entry["arrival_ms"].asInt64();
     return request;

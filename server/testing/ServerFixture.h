@@ -65,6 +65,11 @@ struct LoggedRequest {
     Fields headers;
     std::string body;   // raw bytes
     Fields formFields;  // decoded form body
+    // A multipart body's parts (the body itself is then empty), by name.
+    struct FormPart {
+        std::string name, filename, contentType, content;
+    };
+    std::vector<FormPart> parts;
     bool tls = false;
     int64_t arrivalMillis = 0;
 

@@ -85,7 +85,6 @@ protected:
         decoration->SetSizeX(1);
         decoration->SetSizeY(1);
         templates->Insert(kDecoration, decoration);
-        game::RegisterActorServices();
         m_map =
             std::make_unique<game::CGameMap>(m_session, static_cast<float>(kSize), static_cast<float>(kSize));
         CMapStateEntity town;
@@ -96,7 +95,6 @@ protected:
     }
     void TearDown() override {
         m_map.reset();
-        game::UnregisterActorServices();
         CTemplateManager::DestroyInstance();
         TTaskTemplateManager::DestroyInstance();
         ActorsTest::TearDown();
@@ -119,7 +117,7 @@ protected:
     CFxList& List() { return *CFxList::GetCurrent(); }
 
     RecordingQuests m_quests;
-    game::Session m_session{.questEvents = m_quests};
+    game::Session m_session{.mapEffectsMaker = game::ActorMapEffectLists(), .questEvents = m_quests};
     std::unique_ptr<game::CGameMap> m_map;
     RecordingTown m_town;
     std::map<int, int> m_purified;

@@ -18,7 +18,6 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
-#include "game/map/MapEffects.h"
 #include "game/market/Market.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/rewards/FlyingIconManager.h"
@@ -33,9 +32,12 @@ public:
     void SpawnParticleFx(const char* name, int, int) override { g_particles.emplace_back(name); }
 };
 
-std::unique_ptr<game::IMapEffects> MakeRecordingList(game::CIsoRenderer*) {
-    return std::make_unique<RecordingList>();
-}
+class RecordingLists : public game::IMapEffectsMaker {
+public:
+    std::unique_ptr<game::IMapEffects> Make(game::CIsoRenderer*) override {
+        return std::make_unique<RecordingList>();
+    }
+};
 
 TEST(CurrentManagersTest, TheFlyingIconsAnswerWhileTheIconManagerExists) {
     game::IFlyingIconManager& icons = game::CurrentFlyingIcons();
@@ -58,9 +60,10 @@ TEST(CurrentManagersTest, TheMapEffectsAreTheShownTownMapsList) {
     game::IMapEffects& effects = game::CurrentMapEffects();
     EXPECT_NE(&effects, &game::NullMapEffects());
     effects.SpawnParticleFx("before", 1, 1);
-    game::SetMapEffectsMaker(&MakeRecordingList);
+    RecordingLists lists;
+    game::Session session{.mapEffectsMaker = lists};
     {
-        game::CGameMap map(game::NullSession(), 800.0f, 600.0f);
+        game::CGameMap map(session, 800.0f, 600.0f);
         effects.SpawnParticleFx("no list yet", 1, 1);
         CMapStateEntity town;
         town.SetMapWidth(10);
@@ -70,7 +73,6 @@ TEST(CurrentManagersTest, TheMapEffectsAreTheShownTownMapsList) {
         effects.SpawnParticleFx("PS007 Fireworks", 2, 3);
     }
     effects.SpawnParticleFx("after", 1, 1);
-    game::SetMapEffectsMaker(nullptr);
     EXPECT_EQ(g_particles, (std::vector<std::string>{"PS007 Fireworks"}));
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -27,12 +28,14 @@
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -44,8 +47,10 @@
 #include "game/map/MapServices.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
@@ -264,6 +269,20 @@ struct PausedMusic : game::NullSoundEngine {
     std::vector<std::pair<std::uint32_t, float>> pauses;
 };
 
+// The online client's server time: initialised, it answers each request
+// at once with `reply`.
+struct ServerTime : game::IServerTimeClient {
+    bool IsInitialized() const override { return true; }
+    int RequestServerTime(std::atomic<std::int32_t>& slot, void (*done)()) override {
+        ++requests;
+        slot.store(reply);
+        done();
+        return 0;
+    }
+    std::int32_t reply = 0;
+    int requests = 0;
+};
+
 class GameNeighboursTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -275,7 +294,8 @@ protected:
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
-        m_game->UseSession(game::Session{.gameHost = *m_game, .playerQueries = m_player});
+        m_game->UseSession(
+            game::Session{.gameHost = *m_game, .playerQueries = m_player, .serverTimeClient = m_serverTime});
         m_game->CreateStateMachine();
     }
     void TearDown() override {
@@ -352,6 +372,7 @@ protected:
     Alerts m_alerts;
     Fonts m_fonts;
     PausedMusic m_sound;
+    ServerTime m_serverTime;
     std::string m_language = "en";
     bool m_welcomeScreenUp = false;
     bool m_network = false;
@@ -385,6 +406,17 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
     m_log.clear();
     m_game->LoadTrophies();
     EXPECT_EQ(Log{"shell: trophies ''"}, m_log);
+}
+
+TEST_F(GameNeighboursTest, TheTextTablesSwitchTheNumberFormatWithTheirLanguage) {
+    m_game->Init();
+    StringMgr* texts = StringMgr::GetInstance();
+    ASSERT_NE(texts, nullptr);
+    texts->SetLanguage(StringMgr::LANG_DE);
+    EXPECT_EQ(game::FormatNumber(1234567), "1.234.567");
+    texts->SetLanguage(StringMgr::LANG_FR);
+    EXPECT_EQ(game::FormatSignedNumber(-2500), "- 2500");
+    game::SetNumberFormatForLanguage(-1);
 }
 
 TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
@@ -423,6 +455,27 @@ TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     EXPECT_FALSE(SessionTrackingMgr::HasInstance());
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
     EXPECT_EQ(nullptr, m_game->stateMachine);
+}
+
+// Without pet services of its own the game makes the reminder registry at
+// start-up; its session's member (CurrentPetReminders) reaches it while it lives.
+TEST_F(GameNeighboursTest, TheGamesOwnPetServicesMakeTheRemindersTheSessionReaches) {
+    Game::Services services = MakeServices();
+    services.pets = nullptr;
+    m_game->SetServices(services);
+    ASSERT_FALSE(CPetLocalPNManager::HasInstance());
+    m_game->Init();
+    ASSERT_TRUE(CPetLocalPNManager::HasInstance());
+    game::IPetReminders& reminders = game::CurrentPetReminders();
+    reminders.SetEntry(7, static_cast<std::uint64_t>(GetGameTime() + 90), "Rex", false);
+    std::uint64_t key = 0;
+    std::string text;
+    EXPECT_EQ(CPetLocalPNManager::GetInstance()->FindNextEntry(key, text, false), 90);
+    EXPECT_EQ(key, 7u);
+    EXPECT_EQ(text, "Rex");
+    m_game->Shutdown();
+    EXPECT_FALSE(CPetLocalPNManager::HasInstance());
+    EXPECT_FALSE(reminders.HasPetEntries()) << "the registry went with the game";
 }
 
 TEST_F(GameNeighboursTest, AnUpdateStepRunsTheNeighboursInItsOrder) {
@@ -535,6 +588,15 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
                    "tracking: application pause"}),
               m_log);
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
+}
+
+// A return to the foreground asks the session's online client for the
+// server's time; the clock keeps the offset.
+TEST_F(GameNeighboursTest, TheForegroundAsksTheSessionsClientForTheServerTime) {
+    m_serverTime.reply = static_cast<std::int32_t>(GetGameTime()) + 40;
+    m_game->OnEnterForeground();
+    EXPECT_EQ(m_serverTime.requests, 1);
+    EXPECT_EQ(GetServerTimeOffset(), 40);
 }
 
 TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReportsExists) {

@@ -26,7 +26,7 @@
 #include "game/map/MapElement.h"
 #include "game/map/Placeholder.h"
 #include "game/map/TownElementKinds.h"
-#include "game/map/TownGround.h"
+#include "game/map/TownGroundMap.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/PackManager.h"
 #include "game/online/testing/PackTestSupport.h"
@@ -103,7 +103,6 @@ protected:
         DLCThreadManager::GetShared().reset();
         game::GetTownSessions().ResetForTests();
         game::CElementFactory::ResetForTests();
-        game::SetTownGroundMaker(nullptr);
         CTemplateManager::DestroyInstance();
         kesto::stream::StreamManager::ResetForTests();
         kesto::System::SetShell(nullptr);
@@ -180,13 +179,15 @@ protected:
     game::harness::TownPlayerStandIn m_player;
     // The headless game the set-up makes.
     game::harness::LateGameHost m_gameHost{m_game};
+    packtest::CountingJobRunner m_job;
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
                             .gameHost = m_gameHost,
+                            .packJobRunner = m_job,
+                            .townGroundMaker = game::TownGroundMaps(),
                             .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),
                             .townPlayer = m_player};
-    packtest::CountingJobRunner m_job;
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
 };
@@ -239,7 +240,7 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         SCOPED_TRACE(c.name);
         DLCThreadManager::Create();
         // A run the town did not start: going on, or ended.
-        if (c.worker != kIdle) DLCThreadManager::Start();
+        if (c.worker != kIdle) DLCThreadManager::Start(m_job);
         if (c.worker == kFinished) DLCThreadManager::GetShared()->MarkFinished();
         m_player.tutorialStep = c.tutorialStep;
         m_host.network = c.network;

@@ -13,10 +13,8 @@
 namespace {
 
 const game::NullGameConfig g_nullConfig;
-game::NullServerTimeClient g_nullServerTime;
 
 std::atomic<const game::IGameConfig*> g_config{&g_nullConfig};
-std::atomic<game::IServerTimeClient*> g_serverClient{&g_nullServerTime};
 std::atomic<bool> g_ratioReported{false};
 int64_t g_mark = 0;
 // Written by the online client's request thread, read on the main thread.
@@ -67,10 +65,6 @@ int64_t FieldsToSeconds(const int* fields) {
 
 void SetClockGameConfig(const game::IGameConfig* config) {
     g_config.store(config != nullptr ? config : &g_nullConfig);
-}
-
-void SetClockServerTimeClient(game::IServerTimeClient* client) {
-    g_serverClient.store(client != nullptr ? client : &g_nullServerTime);
 }
 
 void ResetGameClock() {
@@ -137,10 +131,9 @@ int64_t DateTimeTextToSeconds(const char* text, char dateSeparator, char dateTim
     return FieldsToSeconds(fields);
 }
 
-int RequestServerTime() {
-    game::IServerTimeClient* client = g_serverClient.load();
-    if (!client->IsInitialized()) return 0;
-    return client->RequestServerTime(g_serverTime, &OnServerTimeReceived);
+int RequestServerTime(game::IServerTimeClient& client) {
+    if (!client.IsInitialized()) return 0;
+    return client.RequestServerTime(g_serverTime, &OnServerTimeReceived);
 }
 
 void OnServerTimeReceived() {

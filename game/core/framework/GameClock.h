@@ -20,10 +20,9 @@ namespace kesto {
 class String;
 }
 
-// The configuration the time ratio comes from and the online client the
-// server time is asked of (not owned); null restores the null forms.
+// The configuration the time ratio comes from (not owned); null restores
+// the null form. Process-wide, as the clock's readers are.
 void SetClockGameConfig(const game::IGameConfig* config);
-void SetClockServerTimeClient(game::IServerTimeClient* client);
 // Forgets the mark, the server time and offset and the ratio report (tests).
 void ResetGameClock();
 
@@ -56,9 +55,9 @@ int64_t DateTextToSeconds(const char* text, char separator);
 int64_t DateTimeTextToSeconds(const char* text, char dateSeparator, char dateTimeSeparator,
                               char timeSeparator);
 
-// Asks the online client for the server's time when it is initialised and
-// returns its result code; 0 (nothing asked) otherwise.
-int RequestServerTime();
+// Asks `client` (the session's) for the server's time when it is
+// initialised and returns its result code; 0 (nothing asked) otherwise.
+int RequestServerTime(game::IServerTimeClient& client);
 // The request's reply handler (any thread): the offset becomes the server
 // time minus game time, or 0 when the request failed or gave no time.
 void OnServerTimeReceived();

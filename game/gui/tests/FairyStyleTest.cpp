@@ -11,7 +11,6 @@
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/map/FairyStyleWindow.h"
 #include "game/map/WorkerFairyManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -32,17 +31,15 @@ protected:
         AddLayoutsUpTo(CFairyStyleGui::kLayout, {CFairyStyleGui::kLayout});
         m_fairies = std::make_unique<CWorkerFairyManager>();
         m_fairies->Load();
-        CFairyStyleGui::RegisterOpener();
     }
     void TearDown() override {
-        CFairyStyleGui::UnregisterOpener();
         GUIStack::ResetForTests();
         m_fairies.reset();
         kesto::System::SetShell(nullptr);
         WindowTest::TearDown();
     }
     CFairyStyleGui* Open() {
-        game::OpenFairyStyleWindow();  // as a fashion house's tap does
+        CFairyStyleGui::Open();  // as a fashion house's tap does, through the game's element screens
         auto* window =
             dynamic_cast<CFairyStyleGui*>(GUIStack::GetInstance()->FindGuiByLayout(CFairyStyleGui::kLayout));
         EXPECT_NE(window, nullptr);

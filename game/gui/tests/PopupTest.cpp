@@ -14,7 +14,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/gui/ShareBubble.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -77,6 +76,19 @@ struct Bubble : game::IShareBubble {
     std::string placed;
 };
 
+// The session's bubble maker: once a test turns it on, each bubble it makes
+// is kept in `made`.
+struct Bubbles : game::IShareBubbleMaker {
+    std::unique_ptr<game::IShareBubble> Make(std::function<void()>, int, int) override {
+        if (!on) return nullptr;
+        auto bubble = std::make_unique<Bubble>(0);
+        made.push_back(bubble.get());
+        return bubble;
+    }
+    bool on = false;
+    std::vector<Bubble*> made;
+};
+
 class PopupTest : public guitest::WindowTest {
 protected:
     PopupTest() { m_texts = kTexts; }
@@ -87,7 +99,6 @@ protected:
         CPopupGui::ResetEnergyOffer();
     }
     void TearDown() override {
-        game::SetShareBubbleMaker({});
         CPopupGui::ResetEnergyOffer();
         WindowTest::TearDown();
     }
@@ -105,9 +116,10 @@ protected:
         return texts;
     }
 
+    Bubbles m_bubbles;
     Wallet m_wallet;
     Services m_services;
-    game::Session m_session{.popupServices = m_services, .purse = m_wallet};
+    game::Session m_session{.popupServices = m_services, .purse = m_wallet, .shareBubbleMaker = m_bubbles};
     Log m_calls;
 };
 
@@ -245,12 +257,8 @@ TEST_F(PopupTest, ButtonsAndTheBackKeyCloseAndRunTheirCallbacks) {
 }
 
 TEST_F(PopupTest, TheShareZoneTogglesTheBubbleAndClosingTakesItAlong) {
-    std::vector<Bubble*> bubbles;
-    game::SetShareBubbleMaker([&bubbles](std::function<void()>, int, int) {
-        auto bubble = std::make_unique<Bubble>(0);
-        bubbles.push_back(bubble.get());
-        return bubble;
-    });
+    m_bubbles.on = true;
+    std::vector<Bubble*>& bubbles = m_bubbles.made;
     CPopupGui* popup = Popup(CPopupGui::kShare);
     ASSERT_EQ(bubbles.size(), 1u);
     Steps(10);

@@ -261,18 +261,15 @@ TEST_F(ProgressBarTest, NothingIsDrawnBeforeLoadOrAfterUnload) {
 
 namespace {
 
-// The map's elements get this bar through the maker it registers.
-TEST_F(ProgressBarTest, TheElementBarIsARegisteredLoadedShownBar) {
-    game::SetElementBarMaker(nullptr);
+// The map's elements get this bar through the session's maker.
+TEST_F(ProgressBarTest, TheElementBarIsALoadedShownBar) {
     game::SElementBarSpec spec;
     spec.file = "bar.bsprite";
     spec.backgroundAnimation = 0;
     spec.fillAnimation = 3;
     spec.maximum = 10.0f;
-    EXPECT_EQ(game::MakeElementBar(spec), nullptr) << "no maker: no bar";
-    game::CElementProgressBar::Register();
-    std::unique_ptr<game::IElementBar> made = game::MakeElementBar(spec);
-    game::SetElementBarMaker(nullptr);
+    EXPECT_EQ(game::NullElementBarMaker().Make(spec), nullptr) << "the null form makes no bar";
+    std::unique_ptr<game::IElementBar> made = game::ElementProgressBars().Make(spec);
     ASSERT_NE(made, nullptr);
     auto& bar = static_cast<game::CElementProgressBar&>(*made);
     EXPECT_TRUE(bar.GetBar().IsLoaded());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -80,6 +81,10 @@ void LoggingWindow::OnButtonClicked(int element) {
     clicks.push_back(element);
 }
 
+void LoggingWindow::OnNestedButtonClicked(int layoutIndex, int element) {
+    nestedClicks.emplace_back(layoutIndex, element);
+}
+
 game::TouchReceiver* LoggingBackground::OnTouchPress(int, kesto::core::TVector2D<float>) {
     m_log->push_back("map press");
     return takes ? this : nullptr;
@@ -97,6 +102,8 @@ bool LoggingBackground::OnKeyRelease(int key) {
 
 void WindowTest::SetUp() {
     LayoutTest::SetUp();
+    // The windows' amounts as the English texts group them.
+    game::SetNumberFormatForLanguage(0);
     kesto::stream::StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     for (const char* sound : {"sfx_ui_button_click.mpc", "sfx_ui_close_window.mpc", "sfx_ui_open_window.mpc",
@@ -114,6 +121,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     m_game.reset();
+    game::SetNumberFormatForLanguage(-1);
     kesto::stream::StreamManager::ResetForTests();
     LayoutTest::TearDown();
 }

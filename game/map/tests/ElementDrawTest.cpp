@@ -11,9 +11,9 @@
 
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/FontText.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/map/ElementBar.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/MineralSource.h"
@@ -80,11 +80,16 @@ public:
 
 std::vector<FakeBar*> g_bars;
 
-std::unique_ptr<game::IElementBar> MakeFakeBar(const game::SElementBarSpec& spec) {
-    auto bar = std::make_unique<FakeBar>(spec);
-    g_bars.push_back(bar.get());
-    return bar;
-}
+// The session's bar maker: fake bars, each kept in g_bars.
+class FakeBars : public game::IElementBarMaker {
+public:
+    std::unique_ptr<game::IElementBar> Make(const game::SElementBarSpec& spec) override {
+        auto bar = std::make_unique<FakeBar>(spec);
+        g_bars.push_back(bar.get());
+        return bar;
+    }
+};
+FakeBars g_barMaker;
 
 struct DrawnText {
     std::string font;
@@ -114,7 +119,6 @@ class ElementDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_bars.clear();
-        game::SetElementBarMaker(&MakeFakeBar);
         game::CIsoRenderer& iso = *town.Map().GetIsoRenderer();
         iso.SetScreenSize(800.0f, 600.0f);
         iso.SetDrawBackend(&backend);
@@ -125,8 +129,6 @@ protected:
         sprite = maptest::MakeSprite(kTallSprite);
         element->ShowSprite(sprite.get());
     }
-    void TearDown() override { game::SetElementBarMaker(nullptr); }
-
     FakeBar* Bar() const { return g_bars.empty() ? nullptr : g_bars.back(); }
     Vector2f ScreenAt() const { return element->GetScreenPositionAt(kOrigin.x, kOrigin.y, kZoom); }
 
@@ -136,7 +138,7 @@ protected:
     std::unique_ptr<maptest::TableSprite> sprite;
     maptest::RecordingBackend backend;
     RecordingFonts fonts;
-    towntest::TownFixture town{game::Session{.fontText = fonts}};
+    towntest::TownFixture town{game::Session{.elementBarMaker = g_barMaker, .fontText = fonts}};
     DrawnElement* element = nullptr;
 };
 
@@ -323,10 +325,9 @@ TEST_F(ElementDrawTest, StatusPassDrawsTheIconUnderTheBarAndTheBonusTexts) {
 // A mine writes its load smaller, and names its upgrade over its bar.
 TEST(MineDrawTest, TheUpgradeLabelStandsOverTheBarSizedByDevice) {
     g_bars.clear();
-    game::SetElementBarMaker(&MakeFakeBar);
     RecordingFonts fonts;
     maptest::RecordingBackend backend;
-    workertest::WorkerTown town{game::Session{.fontText = fonts}};
+    workertest::WorkerTown town{game::Session{.elementBarMaker = g_barMaker, .fontText = fonts}};
     town.Map().GetIsoRenderer()->SetDrawBackend(&backend);
     auto* mine = dynamic_cast<game::CMineralSource*>(
         town.PlaceEdited<CMineralSourceEntity>(MakeEntityTag("MINE"), workertest::kMine, 5, 5,
@@ -367,7 +368,6 @@ TEST(MineDrawTest, TheUpgradeLabelStandsOverTheBarSizedByDevice) {
     fonts.texts.clear();
     mine->Draw(0.0f, 0.0f, 1.0f, 2);
     EXPECT_TRUE(fonts.texts.empty()) << "the label hides after 15 seconds";
-    game::SetElementBarMaker(nullptr);
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CFashionHouseEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
-#include "game/map/FairyStyleWindow.h"
 #include "game/map/FashionHouse.h"
+#include "game/map/GameMap.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
@@ -24,6 +27,19 @@
 namespace {
 
 using game::CFashionHouse;
+
+// The session's element screens: counts the fairy style windows opened.
+class StyleWindows : public game::IElementScreens {
+public:
+    void ShowInfoWindow(game::CMapElement&) override {}
+    bool CanOpenMinigameLauncher() const override { return false; }
+    void OpenMinigameLauncher(const CTemplateEntity*, game::CMapElement&, double, int, int, int) override {}
+    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
+    void OpenPetFoodWindow(game::CBakery&, int) override {}
+    void OpenFairyStyleWindow() override { ++opened; }
+    bool FindSpell(int, int&, int&) const override { return false; }
+    int opened = 0;
+};
 
 constexpr std::uint32_t kFashionTag = MakeEntityTag("FFHE");
 constexpr int kFashionHouse = 4701;
@@ -42,12 +58,8 @@ protected:
         CTemplateManager::GetInstance()->Insert(kFashionHouse, house);
         CFashionHouse::Register();
         m_fairies.Load();
-        game::SetFairyStyleOpener([this] { ++m_styleWindows; });
     }
-    ~FashionHouseTest() override {
-        game::SetFairyStyleOpener(nullptr);
-        kesto::System::SetShell(nullptr);
-    }
+    ~FashionHouseTest() override { kesto::System::SetShell(nullptr); }
 
     // A built fashion house.
     CFashionHouse& Place(int column) {
@@ -64,8 +76,9 @@ protected:
     CWorkerFairyManager m_fairies;
     timertest::FakePantry m_pantry;
     timertest::FakeWallet m_wallet{m_pantry};
-    towntest::TownFixture m_town{game::Session{.fairyManager = m_fairies, .purse = m_wallet}};
-    int m_styleWindows = 0;
+    StyleWindows m_screens;
+    towntest::TownFixture m_town{
+        game::Session{.elementScreens = m_screens, .fairyManager = m_fairies, .purse = m_wallet}};
 };
 
 TEST_F(FashionHouseTest, ATapOpensTheStyleWindowUnlessItCollects) {
@@ -74,12 +87,12 @@ TEST_F(FashionHouseTest, ATapOpensTheStyleWindowUnlessItCollects) {
     ASSERT_EQ(house.GetState(), 0);
     for (auto stage : {game::CVisualMapObject::kClickStart, game::CVisualMapObject::kClickEnd})
         house.OnDefaultClick(stage);
-    EXPECT_EQ(m_styleWindows, 2) << "a producing house opens the window on any tap";
+    EXPECT_EQ(m_screens.opened, 2) << "a producing house opens the window on any tap";
 
     // Ready: the collecting stages go as a house's, the others open the window.
     house.SetState(1);
     house.OnDefaultClick(game::CVisualMapObject::kClickEnd);
-    EXPECT_EQ(m_styleWindows, 3) << "an end without a collect";
+    EXPECT_EQ(m_screens.opened, 3) << "an end without a collect";
     // The timed tap: energy at its start, the collect at its action point.
     house.OnClick();
     EXPECT_EQ(m_wallet.energy, 4) << "the collecting tap spends one energy";
@@ -87,7 +100,7 @@ TEST_F(FashionHouseTest, ATapOpensTheStyleWindowUnlessItCollects) {
     for (int ms = 0; ms < 5000 && house.IsClickRunning(); ms += 100) house.UpdatePendingClick(100);
     EXPECT_EQ(house.pendingClickState, 3);
     EXPECT_EQ(house.GetState(), 0);
-    EXPECT_EQ(m_styleWindows, 3) << "a collecting tap opens no window";
+    EXPECT_EQ(m_screens.opened, 3) << "a collecting tap opens no window";
     EXPECT_EQ(m_town.quests.events.size(), 1u) << "the collect's quest event";
 }
 
@@ -109,6 +122,24 @@ TEST_F(FashionHouseTest, TheLastFashionHouseGoneResetsTheBlondShare) {
     ASSERT_EQ(saved.Load(), 1);
     EXPECT_EQ(saved.Get(CWorkerFairyManager::kRecordKey).GetBlob(), (tamsa::Record::Blob{0, 0, 0, 0}))
         << "the reset is saved";
+}
+
+TEST_F(FashionHouseTest, AFashionHouseGoneWithItsMapIsNoLongerCounted) {
+    for (int i = 0; i < 4; ++i) m_fairies.AddFairies(1, false);
+    ASSERT_TRUE(m_fairies.AddBlondFairies(2));
+    Place(2);
+    // Another town map with its own fashion house, then gone (a reload).
+    auto other = std::make_unique<game::CGameMap>(m_town.session, 800.0f, 600.0f);
+    CMapStateEntity town;
+    town.SetMapWidth(40);
+    town.SetMapHeight(40);
+    other->CreateMapObjects(town, nullptr, true);
+    auto record = towntest::TownFixture::Record(kFashionTag, kFashionHouse, 2, 2);
+    ASSERT_NE(other->AddElement(game::CMapElement::Create(*record, other.get()), false), nullptr);
+    EXPECT_EQ(m_fairies.GetFashionHouseCount(), 2);
+    other.reset();
+    EXPECT_EQ(m_fairies.GetFashionHouseCount(), 1) << "the other map's house went with it";
+    EXPECT_EQ(m_fairies.GetPercentage(), 50) << "a house gone with its map resets nothing";
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/Purse.h"
-#include "game/map/ElementBar.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -103,6 +103,39 @@ std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, game::CG
     return std::make_unique<towntest::PlainElement>(record, map);
 }
 
+// Records only whether its fade-out runs.
+class FadingBar : public game::IElementBar {
+public:
+    void SetFrames(int, int) override {}
+    void SetMaxValue(float) override {}
+    void SetValue(float) override {}
+    void SetTarget(float) override {}
+    void ResetDisplayedValue() override {}
+    void StartFadeOut() override { fading = true; }
+    void StopFadeOut() override { fading = false; }
+    void Update(int) override {}
+    int GetAlpha() const override { return fading ? 0 : 255; }
+    float GetWidth() const override { return 10.0f; }
+    float GetHeight() const override { return 2.0f; }
+    float GetX() const override { return 0.0f; }
+    float GetY() const override { return 0.0f; }
+    void Draw(float, float) override {}
+    bool fading = false;
+};
+
+// Makes fading bars once a test turns it on; none before.
+class FadingBars : public game::IElementBarMaker {
+public:
+    std::unique_ptr<game::IElementBar> Make(const game::SElementBarSpec&) override {
+        if (!on) return nullptr;
+        auto bar = std::make_unique<FadingBar>();
+        last = bar.get();
+        return bar;
+    }
+    bool on = false;
+    FadingBar* last = nullptr;
+};
+
 class HouseNeighbourTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,11 +175,12 @@ protected:
             town.Map().AddWorker(std::make_unique<Giver>(town.Map().GetIsoRenderer())));
     }
 
+    FadingBars bars;
     Screens screens;
     Wonders wonders;
     Wallet wallet;
-    towntest::TownFixture town{
-        game::Session{.elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
+    towntest::TownFixture town{game::Session{
+        .elementBarMaker = bars, .elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
     maptest::RecordingBackend backend;
 };
 
@@ -226,55 +260,25 @@ TEST_F(HouseNeighbourTest, ABuiltHouseAtRestShowsItsInformation) {
     EXPECT_EQ(wallet.energy, 10) << "no energy for a look";
 }
 
-// Records only whether its fade-out runs.
-class FadingBar : public game::IElementBar {
-public:
-    void SetFrames(int, int) override {}
-    void SetMaxValue(float) override {}
-    void SetValue(float) override {}
-    void SetTarget(float) override {}
-    void ResetDisplayedValue() override {}
-    void StartFadeOut() override { fading = true; }
-    void StopFadeOut() override { fading = false; }
-    void Update(int) override {}
-    int GetAlpha() const override { return fading ? 0 : 255; }
-    float GetWidth() const override { return 10.0f; }
-    float GetHeight() const override { return 2.0f; }
-    float GetX() const override { return 0.0f; }
-    float GetY() const override { return 0.0f; }
-    void Draw(float, float) override {}
-    bool fading = false;
-};
-
-FadingBar* g_fadingBar = nullptr;
-
-std::unique_ptr<game::IElementBar> MakeFadingBar(const game::SElementBarSpec&) {
-    auto bar = std::make_unique<FadingBar>();
-    g_fadingBar = bar.get();
-    return bar;
-}
-
 TEST_F(HouseNeighbourTest, BecomingReadyFadesTheProductionBarOnlyWhereTheHouseCanBeReady) {
-    game::SetElementBarMaker(&MakeFadingBar);
+    bars.on = true;
     CHouse* house = Place(towntest::kHouse, 4, 4, 3);
     ASSERT_NE(house, nullptr);
     house->ShowProgressBar(5, 10, 0, nullptr, nullptr);
-    ASSERT_NE(g_fadingBar, nullptr);
-    EXPECT_FALSE(g_fadingBar->fading);
+    ASSERT_NE(bars.last, nullptr);
+    EXPECT_FALSE(bars.last->fading);
     house->SetState(1);
     EXPECT_EQ(house->GetState(), 1);
-    EXPECT_TRUE(g_fadingBar->fading) << "the production bar goes when the house is ready";
+    EXPECT_TRUE(bars.last->fading) << "the production bar goes when the house is ready";
 
     // A friend's town never makes a house ready: its bar stays.
     house->SetState(0);
     house->ShowProgressBar(6, 10, 0, nullptr, nullptr);
-    ASSERT_FALSE(g_fadingBar->fading);
+    ASSERT_FALSE(bars.last->fading);
     town.visit.Set(1);
     house->SetState(1);
     EXPECT_EQ(house->GetState(), 0);
-    EXPECT_FALSE(g_fadingBar->fading);
-    game::SetElementBarMaker(nullptr);
-    g_fadingBar = nullptr;
+    EXPECT_FALSE(bars.last->fading);
 }
 
 TEST_F(HouseNeighbourTest, FinishingAHouseTellsTheWondersAndChecksThemInTheOwnTown) {

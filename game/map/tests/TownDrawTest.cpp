@@ -20,13 +20,19 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/FlyingIcons.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/map/CloudCurtain.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
@@ -129,13 +135,11 @@ protected:
         }
         game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakePlain);
         game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-        game::CTownGroundMap::Register();
     }
 
     void TearDown() override {
         m_map.reset();
         m_icons.sprite.reset();
-        game::SetTownGroundMaker(nullptr);
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
         game::QuadBatch::ResetForTests();
@@ -197,7 +201,7 @@ protected:
 
     kesto_test::TempDir m_dir;
     PaintedIcons m_icons;
-    game::Session m_session{.flyingIcons = m_icons};
+    game::Session m_session{.flyingIcons = m_icons, .townGroundMaker = game::TownGroundMaps()};
     std::unique_ptr<CGameMap> m_map;
 };
 
@@ -256,6 +260,14 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     const Rectf house = HouseRect();
     const Vector2f middle((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
 
+    // The danger area comes with the curtain; drawn once the clouds are gone.
+    map.StartCloudCurtain();
+    ASSERT_NE(map.GetDangerArea(), nullptr);
+    for (int i = 0; i < 200 && map.GetCloudCurtain()->IsHeld(); ++i) {
+        map.GetCloudCurtain()->Update(100);
+        DrawFrame();
+    }
+    ASSERT_FALSE(map.GetCloudCurtain()->IsHeld());
     DrawFrame();
     EXPECT_EQ(PixelAt(middle), kHouse) << "the house over the danger area";
     EXPECT_EQ(PixelAt(Vector2f(house.min.x - 2.0f, house.min.y - 4.0f)), kDanger)
@@ -265,6 +277,45 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     ASSERT_NE(map.GetCloudCurtain(), nullptr);
     DrawFrame();
     EXPECT_EQ(PixelAt(middle), kWhite) << "the clouds cover the house";
+}
+
+// The highlight the map's elements draw (House, Plant) is the timed
+// animation at the game's animation time, whatever the wall clock says.
+class AnimationClockHost : public game::NoGameHost {
+public:
+    std::uint64_t GetAnimationMillis() const override { return animationMs; }
+    std::uint64_t animationMs = 0;
+};
+
+class HighlightClockTest : public gametest::GraphicsTest {};
+
+TEST_F(HighlightClockTest, TheMapsHighlightFollowsTheGameAnimationTime) {
+    // Animation 0: three frames of one unit each (a 99 ms cycle), 10 pixels apart.
+    PutSprite("timed.bsprite", R"({
+      "modules": [{"x": 0, "y": 0, "width": 4, "height": 4}],
+      "frameModules": [{"module": 0}, {"module": 0, "x": 10}, {"module": 0, "x": 20}],
+      "frames": [{"count": 1}, {"count": 1}, {"count": 1}],
+      "animationFrames": [{"frame": 0, "time": 1}, {"frame": 1, "time": 1}, {"frame": 2, "time": 1}],
+      "animations": [{"count": 3}]})");
+    PutSolidTexture("timed.tga", 8, kWhite);
+    game::SpriteMgr* sprites = game::SpriteMgr::CreateInstance();
+    ASSERT_TRUE(
+        sprites->LoadSprite(game::kTimedAnimSpriteId, kesto::String("timed.bsprite"), kesto::String("")));
+    AnimationClockHost host;
+    const std::unique_ptr<game::IIsoDrawBackend> backend =
+        game::MakeGraphicsDrawBackend(game::NullFontText(), host);
+    struct Case {
+        std::uint64_t animationMs;
+        float x;  // of the frame painted
+    };
+    for (const Case& c : {Case{0, 100}, Case{70, 110}, Case{99 * 5 + 10, 100}, Case{99 * 5 + 70, 110}}) {
+        host.animationMs = c.animationMs;
+        backend->DrawHighlight(100, 0);
+        const kesto::Pellis::SpriteBatch& batch = kesto::Pellis::SpriteBatch::Instance();
+        ASSERT_EQ(batch.GetVertexCount(), 4) << c.animationMs;
+        EXPECT_EQ(batch.GetPositions()[0].x, c.x) << c.animationMs;
+        kesto::Pellis::SpriteBatch::Instance().Flush();
+    }
 }
 
 }  // namespace

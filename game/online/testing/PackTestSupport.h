@@ -22,15 +22,14 @@ std::vector<uint8_t> TableBytes(const std::vector<CEntity*>& entities);
 // Today as the packs see it: 2027-03-15.
 game::DLC::PackDate FixedToday();
 
-// The pack worker's job while it lives: each launch is counted, and the run
-// goes on until the test finishes it.
+// The pack worker's job, as a session's job runner: each launch is counted,
+// and the run goes on until the test finishes it.
 class CountingJobRunner : public game::DLC::IPackJobRunner {
 public:
-    CountingJobRunner() { game::DLC::DLCThreadManager::SetJobRunner(this); }
-    ~CountingJobRunner() override { game::DLC::DLCThreadManager::SetJobRunner(nullptr); }
-    CountingJobRunner(const CountingJobRunner&) = delete;
-    CountingJobRunner& operator=(const CountingJobRunner&) = delete;
-    void Launch(game::DLC::DLCThreadManager&) override { ++launches; }
+    bool Launch(game::DLC::DLCThreadManager&) override {
+        ++launches;
+        return true;
+    }
     int launches = 0;
 };
 

@@ -20,19 +20,19 @@ using game::DLC::PackWorkerMessage;
 // then ends.
 class ThreadedJob : public game::DLC::IPackJobRunner {
 public:
-    explicit ThreadedJob(int count) : m_count(count) { DLCThreadManager::SetJobRunner(this); }
+    explicit ThreadedJob(int count) : m_count(count) {}
     ~ThreadedJob() override {
         Go();
         if (m_thread.joinable()) m_thread.join();
-        DLCThreadManager::SetJobRunner(nullptr);
     }
-    void Launch(DLCThreadManager& worker) override {
+    bool Launch(DLCThreadManager& worker) override {
         ++launches;
         m_thread = std::thread([&worker, n = m_count, gate = m_gate] {
             gate.wait();
             for (int i = 0; i < n; ++i) worker.Post({7, i});
             worker.MarkFinished();
         });
+        return true;
     }
     void Go() {
         if (!m_let) m_go.set_value();
@@ -60,13 +60,24 @@ protected:
 };
 
 TEST_F(DLCThreadManagerTest, WithoutAJobRunnerNothingStartsOrIsPosted) {
-    DLCThreadManager::Start();
+    DLCThreadManager::Start(game::DLC::NullPackJobRunner());
     EXPECT_FALSE(Worker().IsRunning());
     EXPECT_FALSE(Worker().IsFinished()) << "no run ever ended";
     PackWorkerMessage message;
     EXPECT_FALSE(Worker().TakeMessage(message));
+
+    // A finished run stays finished when the null runner starts none.
+    ThreadedJob job(0);
+    DLCThreadManager::Start(job);
+    job.Join();
+    ASSERT_TRUE(Worker().IsFinished());
+    DLCThreadManager::Start(game::DLC::NullPackJobRunner());
+    EXPECT_FALSE(Worker().IsRunning());
+    EXPECT_TRUE(Worker().IsFinished());
+
     DLCThreadManager::GetShared().reset();
-    DLCThreadManager::Start();  // no worker: nothing to start
+    DLCThreadManager::Start(job);  // no worker: nothing to start
+    EXPECT_EQ(1, job.launches);
 }
 
 TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullQueueDropsTheOldest) {
@@ -82,8 +93,8 @@ TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullQueueDropsTheOlde
 // The job posts from its thread while the main loop takes; one run at a time.
 TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
     ThreadedJob job(40);
-    DLCThreadManager::Start();
-    DLCThreadManager::Start();  // still running: not started again
+    DLCThreadManager::Start(job);
+    DLCThreadManager::Start(job);  // still running: not started again
     job.Go();
     std::vector<int> values;
     PackWorkerMessage message;
@@ -100,7 +111,7 @@ TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
 
     // A finished worker may run again.
     ThreadedJob again(0);
-    DLCThreadManager::Start();
+    DLCThreadManager::Start(again);
     again.Join();
     EXPECT_EQ(1, again.launches);
     EXPECT_TRUE(Worker().IsFinished());

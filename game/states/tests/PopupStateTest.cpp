@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game/contracts/ItemExplanation.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TradePopup.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -19,6 +23,7 @@
 #include "game/states/GS_PortraitPopup.h"
 #include "game/states/GS_TradePopup.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/ItemExplanationPopup.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -35,6 +40,30 @@ struct MapState : game::CompositeGameState {
         CompositeGameState::UpdateState();
         GUIStack::GetInstance()->Update(HeadlessGame::kStepMillis);
     }
+};
+
+// A trade window: a plain window whose maker keeps its callbacks.
+struct TradeWindow : game::CGui {
+    TradeWindow() : CGui(0, true, false, true, 5) {}
+};
+
+// The session's trade window maker: once a test turns it on, each window
+// keeps the content it was made with and its second button; off it makes none.
+struct Trades : game::ITradePopupMaker {
+    void Make(std::function<void()>, std::function<void()> onSecond, const game::TradePopupContent& given,
+              std::unique_ptr<game::CGui>& window) override {
+        ++asked;
+        if (!on) return;
+        second = std::move(onSecond);
+        content = given;
+        for (game::SpritePlayer* icon : given.icons) delete icon;  // the window takes them
+        content.icons.clear();
+        window = std::make_unique<TradeWindow>();
+    }
+    bool on = false;
+    int asked = 0;
+    std::function<void()> second;
+    game::TradePopupContent content;
 };
 
 // A tool that refuses to be cancelled.
@@ -57,7 +86,6 @@ protected:
         m_game.reset();
         game::GUIMgr::DestroyInstance();
         game::SpriteCache::ResetForTests();
-        game::SetTradePopupMaker({});
     }
     game::GameState* Top() { return m_map->GetCurrentSubState(); }
     game::CGui* OpenWindow() {
@@ -68,6 +96,9 @@ protected:
     std::unique_ptr<HeadlessGame> m_game;
     MapState* m_map = nullptr;
     Log m_calls;
+    Trades m_trades;
+    game::harness::LateGameHost m_gameHost{m_game};
+    game::Session m_tradeSession{.gameHost = m_gameHost, .tradePopupMaker = m_trades};
 };
 
 TEST_F(PopupStateTest, WithoutACurrentStateNothingIsMade) {
@@ -180,43 +211,82 @@ TEST_F(PopupStateTest, APortraitPopupStateRefusesToBeCancelledAndTakesItsWindowA
     EXPECT_EQ(m_calls, Log{"second"});
 }
 
-// A trade window: a plain window whose maker keeps its callbacks.
-struct TradeWindow : game::CGui {
-    TradeWindow() : CGui(0, true, false, true, 5) {}
-};
-
 TEST_F(PopupStateTest, TheTradePopupStateShowsTheTradeWindowWhileCurrent) {
-    std::function<void()> second;
     game::TradePopupContent content;
     content.title = "Gemstone";
-    std::string madeTitle;
-    game::SetTradePopupMaker([&](std::function<void()>, std::function<void()> onSecond,
-                                 const game::TradePopupContent& given) -> std::unique_ptr<game::CGui> {
-        second = std::move(onSecond);
-        madeTitle = given.title;
-        return std::make_unique<TradeWindow>();
-    });
+    m_trades.on = true;
     auto* state = new game::GS_TradePopup(
-        {}, [this] { m_calls.push_back("second"); }, content);
+        m_trades, {}, [this] { m_calls.push_back("second"); }, content);
     m_map->PushSubState(state, true, 0, false);
     m_game->Update();
-    EXPECT_EQ(madeTitle, "Gemstone");
+    EXPECT_EQ(m_trades.content.title, "Gemstone");
     EXPECT_EQ(OpenWindow(), state->GetPopup());
-    second();
+    m_trades.second();
     m_game->Update();
     EXPECT_EQ(Top(), nullptr);
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     EXPECT_EQ(m_calls, Log{"second"});
 
-    // Without a maker the state shows nothing and still pops.
-    game::SetTradePopupMaker({});
-    auto* bare = new game::GS_TradePopup({}, {}, content);
+    // A maker that makes none: the state shows nothing and still pops.
+    m_trades.on = false;
+    auto* bare = new game::GS_TradePopup(m_trades, {}, {}, content);
     EXPECT_EQ(bare->GetPopup(), nullptr);
     m_map->PushSubState(bare, true, 0, false);
     m_game->Update();
     bare->OnFirstButton();
     m_game->Update();
     EXPECT_EQ(Top(), nullptr);
+}
+
+// The first item of a kind is explained in the session's trade window; while
+// the session makes none, in the plain message popup, which the player
+// closes as any other, so the map takes input again.
+TEST_F(PopupStateTest, AnItemExplanationTakesThePlainPopupWhileNoTradeWindowIsMade) {
+    m_game.reset();
+    HeadlessGame::Options options;
+    options.texts =
+        "STR_TITLE#$#Gemstone\n#$#STR_BODY#$#Shines in a mine\n#$#STR_BUT_OK#$#OK\n#$#"
+        "STR_BUT_SHARE#$#Share\n";
+    m_game = std::make_unique<HeadlessGame>(options);
+    m_game->UseSession(m_tradeSession);
+    m_map = new MapState();
+    m_game->Machine().PushState(m_map);
+    const std::unique_ptr<game::IItemExplanations> explanations = game::MakeItemExplanationPopup(*m_game);
+    game::ItemExplanation gem;
+    gem.titleKey = "STR_TITLE";
+    gem.bodyKey = "STR_BODY";
+    gem.iconSprite = "gem.bsprite";
+    gem.iconFolder = "main";
+
+    for (bool windows : {true, false}) {
+        SCOPED_TRACE(windows ? "a trade window" : "no trade window");
+        m_trades.on = windows;
+        const int asked = m_trades.asked;
+        explanations->Show(gem);
+        EXPECT_EQ(m_trades.asked, asked + 1) << "the session's maker is asked first";
+        m_game->Update();
+        if (windows) {
+            auto* trade = dynamic_cast<game::GS_TradePopup*>(Top());
+            ASSERT_NE(trade, nullptr);
+            EXPECT_EQ(m_trades.content.title, "Gemstone");
+            EXPECT_EQ(m_trades.content.text, "Shines in a mine");
+            EXPECT_EQ(m_trades.content.firstCaption, "OK");
+            EXPECT_EQ(OpenWindow(), trade->GetPopup());
+            trade->OnFirstButton();
+        } else {
+            auto* plain = dynamic_cast<GS_PopupState*>(Top());
+            ASSERT_NE(plain, nullptr) << "no window-less trade state blocks the map";
+            EXPECT_EQ(plain->GetKind(), GS_PopupState::kSimple);
+            ASSERT_NE(plain->GetOpenPopup(), nullptr);
+            EXPECT_EQ(plain->GetOpenPopup()->GetText(), "Gemstone\nShines in a mine");
+            EXPECT_EQ(OpenWindow(), plain->GetOpenPopup());
+            plain->GetOpenPopup()->OnButtonClicked(CPopupGui::kSingleZone);
+        }
+        m_game->Update();
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr) << "the explanation is gone after its button";
+        EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+    }
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "game/gui/PopupGui.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
-#include "game/map/TownGround.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/testing/PackTestSupport.h"
@@ -129,7 +128,6 @@ protected:
         game::GetTownSessions().ResetForTests();
         game::common::SessionTrackingMgr::ResetForTests();
         game::CElementFactory::ResetForTests();
-        game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
         kesto::System::SetShell(nullptr);
     }
@@ -156,7 +154,7 @@ protected:
     DLCThreadManager& Worker() { return *DLCThreadManager::GetShared(); }
     // The worker ran to its end.
     void FinishRun() {
-        DLCThreadManager::Start();
+        DLCThreadManager::Start(m_job);
         Worker().MarkFinished();
     }
 
@@ -186,6 +184,7 @@ protected:
     game::harness::LateGameHost m_gameHost{m_game};
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
                             .gameHost = m_gameHost,
+                            .packJobRunner = m_job,
                             .townHost = m_host,
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),

@@ -31,7 +31,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TownElementKinds.h"
-#include "game/map/TownGround.h"
+#include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
 #include "game/market/ShopWindow.h"
 #include "game/states/GS_PopupState.h"
@@ -281,7 +281,6 @@ protected:
         m_game.reset();
         m_map.reset();
         game::CElementFactory::ResetForTests();
-        game::SetTownGroundMaker(nullptr);
         kesto::stream::StreamManager::ResetForTests();
         kesto::System::SetShell(nullptr);
     }
@@ -356,6 +355,7 @@ protected:
                             .questEvents = m_questEvents,
                             .shopWindowFactory = game::PlainShopWindows(),
                             .townActors = m_actors,
+                            .townGroundMaker = game::TownGroundMaps(),
                             .townHost = m_host,
                             .townStateMakers = m_makers,
                             .townSessionHooks = m_sessionHooks,
@@ -370,6 +370,7 @@ protected:
                                     .shopWindowFactory = game::PlainShopWindows(),
                                     .townActors = m_actors,
                                     .townFeatures = m_features,
+                                    .townGroundMaker = game::TownGroundMaps(),
                                     .townHost = m_host,
                                     .townStateMakers = m_makers,
                                     .townSessionHooks = m_sessionHooks,

@@ -51,18 +51,20 @@ bool getDocumentsPath(std::string& path, const std::string& name) {
     return true;
 }
 
-void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits) {
-    stream = CDynamicMemoryStream();
-    const std::string host = HostOf(url);
-    if (host.empty()) {
-        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download refused: not an http or https address");
-        return;
-    }
+namespace {
+
+// One blocking transfer on the calling thread within the limits; false, with
+// `status` 0, when it could not start or brought no complete answer.
+bool Transfer(const std::string& host, int method, const std::string& url, const std::string& body,
+              const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
+              int& status, std::string& answer) {
+    status = 0;
+    answer.clear();
     ovwebtools::OvWebTools web;
     ovwebtools::OvWebTools::CreationSettings made;
     made.ownUpdateThread = false;
     made.defaultTaskGroup.queueCapacity = 1;
-    if (web.Initialize(made) != ovwebtools::kOk) return;
+    if (web.Initialize(made) != ovwebtools::kOk) return false;
     ovwebtools::UrlConnection::CreationSettings settings;
     settings.connectTimeoutMs = limits.connectTimeoutMs;
     settings.noProgressTimeoutMs = limits.totalTimeoutMs;
@@ -73,12 +75,14 @@ void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, c
     settings.caFile = limits.caFile;
     ovwebtools::UrlConnection connection = web.CreateUrlConnection(settings);
     ovwebtools::UrlRequest request = web.CreateUrlRequest();
-    if (request.SetUrl(url.c_str()) != ovwebtools::kOk ||
-        request.SetMethod(ovwebtools::UrlRequest::kGet) != ovwebtools::kOk ||
-        connection.StartRequest(request) != ovwebtools::kOk) {
-        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download from %s could not start", host.c_str());
+    bool started = request.SetUrl(url.c_str()) == ovwebtools::kOk &&
+                   request.SetMethod(method) == ovwebtools::kOk && request.SetData(body) == ovwebtools::kOk;
+    for (const auto& [name, value] : headers)
+        started = started && request.AddHeader(name.c_str(), value.c_str()) == ovwebtools::kOk;
+    if (!started || connection.StartRequest(request) != ovwebtools::kOk) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: transfer to %s could not start", host.c_str());
         web.Shutdown();
-        return;
+        return false;
     }
     request.Release();
     // The transfer ends within the limits: its own time-outs bound the wait.
@@ -88,17 +92,47 @@ void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, c
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const ovwebtools::UrlResponse response = connection.GetUrlResponse();
-    if (connection.IsReady() && response.GetResponseCode() == 200) {
-        std::string body;
-        response.GetDataAsString(body);  // an empty body has none
-        if (!body.empty() && stream.write(body.data(), static_cast<std::uint32_t>(body.size())) == 0)
-            stream = CDynamicMemoryStream();
-    } else {
-        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download from %s failed (status %d, error 0x%08x)",
-                        host.c_str(), response.GetResponseCode(), connection.GetLastError());
+    const bool ready = connection.IsReady();
+    if (ready) {
+        status = response.GetResponseCode();
+        response.GetDataAsString(answer);  // an empty body has none
     }
+    if (!ready || status != 200)
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: transfer with %s failed (status %d, error 0x%08x)",
+                        host.c_str(), response.GetResponseCode(), connection.GetLastError());
     connection.Release();
     web.Shutdown();
+    return ready;
+}
+
+}  // namespace
+
+void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits) {
+    stream = CDynamicMemoryStream();
+    const std::string host = HostOf(url);
+    if (host.empty()) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: download refused: not an http or https address");
+        return;
+    }
+    int status = 0;
+    std::string body;
+    if (!Transfer(host, ovwebtools::UrlRequest::kGet, url, {}, {}, limits, status, body) || status != 200)
+        return;
+    if (!body.empty() && stream.write(body.data(), static_cast<std::uint32_t>(body.size())) == 0)
+        stream = CDynamicMemoryStream();
+}
+
+bool postToUrl(const std::string& url, const std::string& body,
+               const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
+               int& status, std::string& answer) {
+    status = 0;
+    answer.clear();
+    const std::string host = HostOf(url);
+    if (host.empty()) {
+        ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: post refused: not an http or https address");
+        return false;
+    }
+    return Transfer(host, ovwebtools::UrlRequest::kPost, url, body, headers, limits, status, answer);
 }
 
 bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments) {

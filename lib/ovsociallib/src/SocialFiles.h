@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/ovsociallib/src/DynamicMemoryStream.h"
 
@@ -35,6 +37,13 @@ struct DownloadLimits {
 // the stream empty. Logs name the host only: picture addresses carry tokens.
 void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url,
                          const DownloadLimits& limits = DownloadLimits());
+
+// POSTs `body` with `headers` to `url` the same way (http and https only,
+// within the limits): true, with the status and the answer's body, when an
+// answer came; false, status 0 and nothing, otherwise.
+bool postToUrl(const std::string& url, const std::string& body,
+               const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
+               int& status, std::string& answer);
 
 // Parses a configuration or an answer (nesting held to 256 levels, comments
 // when asked); false, and `root` null, when it does not parse.

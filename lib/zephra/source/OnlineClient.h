@@ -2,11 +2,15 @@
 // What the game asks of the online-services client: cancelling the requests
 // of its configuration service, the marketing-action manager and its
 // pointcuts. The null form stands in until the client exists: it holds no
-// requests and no marketing actions, so it does nothing.
+// requests and no marketing actions, so it does nothing. ZephraOnlineClient
+// answers it from a client and a marketing-action manager.
 
 #include <string>
 
 namespace zephra {
+
+class CrmManager;
+class Zephra;
 
 class IOnlineClient {
 public:
@@ -24,6 +28,23 @@ public:
     void CancelConfigurationRequests() override;
     void CreateMarketingManager() override;
     void TriggerPointcut(const std::string& name, const std::string& jsonData) override;
+};
+
+// The client's configuration facade cancels (mode 1: its queued
+// operations too); the manager, the process's unless one is given, takes
+// the pointcuts.
+class ZephraOnlineClient : public IOnlineClient {
+public:
+    explicit ZephraOnlineClient(Zephra& client, CrmManager* crm = nullptr);
+    void CancelConfigurationRequests() override;
+    void CreateMarketingManager() override;
+    void TriggerPointcut(const std::string& name, const std::string& jsonData) override;
+
+private:
+    CrmManager& Crm();
+
+    Zephra& m_client;
+    CrmManager* m_crm;
 };
 
 }  // namespace zephra

@@ -853,6 +853,9 @@ void Zephra::RunTask(AsyncRequestImpl* task) {
             break;
         case Zephra_Kelvane::kGetConfig:
         case Zephra_Kelvane::kDownloadConfig:
+        case Zephra_Kelvane::kInitialize:
+        case Zephra_Kelvane::kRefreshFromCachedConfig:
+        case Zephra_Kelvane::kRefreshFromDefaultConfig:
             result = m_kelvane->RunTask(*task);
             break;
         case UserProfile::kInitialize:

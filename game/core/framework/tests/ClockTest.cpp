@@ -43,7 +43,6 @@ protected:
     }
     void TearDown() override {
         SetClockGameConfig(nullptr);
-        SetClockServerTimeClient(nullptr);
         ResetGameClock();
         kesto::SystemImpl::SetTimeSource(nullptr);
         CSeasonCalendar::SetTodaySource(nullptr);
@@ -151,24 +150,23 @@ struct FakeServer : game::IServerTimeClient {
 
 TEST_F(ClockTest, TheServerOffsetFollowsEachReplyAndAFailureClearsIt) {
     FakeServer server;
-    SetClockServerTimeClient(&server);
     g_nowMs = 1'000'000'000'000;
     server.reply = 1'000'000'100;
-    EXPECT_EQ(RequestServerTime(), 7);
+    EXPECT_EQ(RequestServerTime(server), 7);
     EXPECT_EQ(GetServerTimeOffset(), 100);
     EXPECT_EQ(GetServerGameTime(), 1'000'000'100);
     server.reply = -1;  // failed: the offset goes back to 0
-    RequestServerTime();
+    RequestServerTime(server);
     EXPECT_EQ(GetServerTimeOffset(), 0);
     server.reply = 999'999'990;
-    RequestServerTime();
+    RequestServerTime(server);
     EXPECT_EQ(GetServerGameTime(), 999'999'990);
     server.initialized = false;  // nothing asked: the offset stays
-    EXPECT_EQ(RequestServerTime(), 0);
+    EXPECT_EQ(RequestServerTime(server), 0);
     EXPECT_EQ(server.requests, 3);
     EXPECT_EQ(GetServerTimeOffset(), -10);
-    SetClockServerTimeClient(nullptr);
-    EXPECT_EQ(RequestServerTime(), 0);
+    EXPECT_EQ(RequestServerTime(game::NullServerTimeClient()), 0) << "the null form asks nothing";
+    EXPECT_EQ(GetServerTimeOffset(), -10);
 }
 
 TEST_F(ClockTest, TheServerReplyOfARequestThreadReachesTheMainThread) {

@@ -1,11 +1,18 @@
-// libFuzzer target: the VK components' answer routing and the profile and
-// friends parsers over arbitrary text. Byte 0 picks the function id (and the VK
+// libFuzzer target: the VK components' answer routing, the profile, friends
+// and wall photo parsers (the upload address, the upload server's answer,
+// the saved photo) and the login screen's redirect-address reader over
+// arbitrary text. Byte 0 picks the function id (and the VK
 // request kind made active for it), byte 1 the success flag (bit 0), the
 // pictures' download (bit 1) and the avatar size or friends type asked (bits 2-3);
 // the rest is the answer. The pictures come from a stand-in that fills the
 // stream for some addresses. Whatever the answer, the request ends done,
 // failed or still processing, and an answer routed with the flag set whose
-// root object has an "error" member fails a profile or friends call.
+// root object has an "error" member fails a profile or friends call. An upload
+// address is kept exactly when the request is still processing; an upload
+// server's answer always ends the request here (with no manager the
+// saveWallPhoto it may lead to is refused). A redirect address handed to
+// the login screen is loaded exactly when it holds neither "access_token="
+// nor "error"; one with a token ends the login done, with that token in the glue.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +26,16 @@
 #include "lib/ovsociallib/src/adapters/vk/VKUser.h"
 #include "lib/ovsociallib/src/adapters/vk/VKUserFriend.h"
 #include "lib/ovsociallib/src/adapters/vk/VKWebComponent.h"
+#include "lib/ovsociallib/src/adapters/vk/VKiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/vk/VkScreen.h"
 #include "webtools/Log.h"
 
 namespace {
 
 using namespace sociallib;
 
-enum Component { kUser, kLogin, kFriends };
+enum Component { kUser, kLogin, kFriends, kUploadAddress, kUploadAnswer, kRedirect };
 struct Row {
     int functionId;
     int type;
@@ -44,6 +53,11 @@ const Row kRows[] = {
     {FUNCTION_VK_GET_USER_FRIENDS_PLAYING, SNS_REQUEST_TYPE_FRIENDS, kFriends},
     {FUNCTION_VK_GET_USERS_FRIENDS_NOT_PLAYING, SNS_REQUEST_TYPE_FRIENDS, kFriends},
     {FUNCTION_VK_GET_USER_FRIENDS_DATA, SNS_REQUEST_TYPE_FRIENDS_DATA, kFriends},
+    {FUNCTION_VK_SAVE_WALL_PHOTO, SNS_REQUEST_TYPE_UPLOAD_PHOTO, kUser},
+    // Parsed directly: routed, a kept address would start a real upload.
+    {FUNCTION_VK_GET_WALL_UPLOAD_SERVER, SNS_REQUEST_TYPE_UPLOAD_PHOTO, kUploadAddress},
+    {FUNCTION_VK_GET_WALL_UPLOAD_SERVER, SNS_REQUEST_TYPE_UPLOAD_PHOTO, kUploadAnswer},
+    {FUNCTION_VK_LOGIN, SNS_REQUEST_TYPE_LOGIN, kRedirect},
 };
 
 // A social client naming VK, without a request manager: no answer here sends anything.
@@ -65,6 +79,7 @@ struct Device {
         };
         client = std::make_unique<ClientSNSInterface>(std::move(settings));
         adapter->Glue().CreateComponents();
+        adapter->Glue().CreatePlatform();  // no key store: nothing is kept
     }
     VkSNSWrapper* adapter = nullptr;
     std::unique_ptr<ClientSNSInterface> client;
@@ -89,15 +104,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->client->pushRequest(std::move(made));
     std::string answer(reinterpret_cast<const char*>(data) + 2, size - 2);
     const bool errorAnswer = IsVKErrorAnswer(answer);
-    VKWebComponent* const components[] = {glue.User(), glue.Login(), glue.UserFriend()};
-    VKWebComponent* component = components[row.component];
-    component->OnUpdateResponse(row.functionId, answer, success);
+    int kept = -1;
+    bool loaded = false;
+    if (row.component == kRedirect) {
+        glue.SetAccessToken("");
+        loaded = glue.Platform()->Controller()->ShouldStartLoad(answer);
+    } else if (row.component == kUploadAddress) {
+        kept = glue.User()->ProcessUploadServerFromJSON(answer);
+    } else if (row.component == kUploadAnswer) {
+        glue.HandleEventPhotoUploadAnswer(answer.c_str());
+    } else {
+        VKWebComponent* const components[] = {glue.User(), glue.Login(), glue.UserFriend()};
+        components[row.component]->OnUpdateResponse(row.functionId, answer, success);
+    }
 
     const int state = request.m_state;
+    if (kept != -1 && (kept == 1) != (state == SNS_REQUEST_STATE_PROCESSING)) __builtin_trap();
+    if (row.component == kUploadAnswer && state != SNS_REQUEST_STATE_ERROR) __builtin_trap();
+    if (row.component == kRedirect) {
+        const bool token = answer.find("access_token=") != std::string::npos;
+        if (loaded != (!token && answer.find("error") == std::string::npos)) __builtin_trap();
+        if (loaded != (state == SNS_REQUEST_STATE_PROCESSING)) __builtin_trap();
+        if (state == SNS_REQUEST_STATE_SUCCESS && (!token || glue.AccessToken().empty())) __builtin_trap();
+    }
     if (state != SNS_REQUEST_STATE_PROCESSING && state != SNS_REQUEST_STATE_SUCCESS &&
         state != SNS_REQUEST_STATE_ERROR)
         __builtin_trap();
-    if (row.component != kLogin && success && errorAnswer && state != SNS_REQUEST_STATE_ERROR)
+    if (row.component <= kFriends && row.component != kLogin && success && errorAnswer &&
+        state != SNS_REQUEST_STATE_ERROR)
         __builtin_trap();
     request.m_state = SNS_REQUEST_STATE_ERROR;
     device->client->removeCurrentRequestIfDone();

@@ -2,15 +2,19 @@
 // starts, seeded with ann's friends (12, 23 who uses the application, 123 who
 // does not): the three friends roads and the friends data with what reached
 // the server, the ids 23 and 123 kept apart, every failed answer of any call
-// failing the request; the wall.post payloads and the posts the server kept.
+// failing the request; the wall.post payloads and the posts the server kept;
+// the wall photo road (upload address, multipart upload, saveWallPhoto) with
+// the form the server checked, and each of its failures.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/adapters/vk/VKLogin.h"
 #include "lib/ovsociallib/src/adapters/vk/VKUserFriend.h"
+#include "lib/ovsociallib/src/adapters/vk/VKiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/tests/VkTestSupport.h"
 
 namespace sociallib_test {
@@ -337,6 +341,170 @@ TEST_F(VkFriends, AWallPostCarriesItsAttachmentsAndMessageAsOneValueEach) {
     Json::Value store;
     ASSERT_TRUE(server.control("GET", "/simnet/vk/store", Json::Value(), &store));
     EXPECT_EQ(static_cast<int>(store["posts"].size()), kept) << "the refused post was not kept";
+}
+
+class VkWallPhoto : public VkFriends {
+protected:
+    SNSRequestState Upload(const std::string& picture) {
+        return device->Run(SNS_REQUEST_TYPE_UPLOAD_PHOTO, &SNSWrapperBase::uploadPhoto,
+                           [&picture](SNSRequestState& request) {
+                               request.writeParamCount(2);
+                               request.writeStringParam(picture);
+                               request.writeStringParam(kAnn);
+                           });
+    }
+    std::string PictureUrl() const { return server.servicesUrl() + "/vk/photos/11/50"; }
+    std::vector<larkserver_test::LoggedRequest> Logged(uint64_t since) {
+        std::vector<larkserver_test::LoggedRequest> vk;
+        for (larkserver_test::LoggedRequest& logged : server.requests(since))
+            if (logged.path.rfind("/vk/", 0) == 0) vk.push_back(std::move(logged));
+        return vk;
+    }
+    Json::Value Posts(const std::string& kind) {
+        Json::Value store, kept(Json::arrayValue);
+        EXPECT_TRUE(server.control("GET", "/simnet/vk/store", Json::Value(), &store));
+        for (const Json::Value& post : store["posts"])
+            if (post["kind"].asString() == kind) kept.append(post);
+        return kept;
+    }
+};
+
+TEST_F(VkWallPhoto, TheRoadUploadsTheFormAndEndsWithTheSavedPhotosId) {
+    const uint64_t since = server.lastSeq();
+    const SNSRequestState done = Upload(PictureUrl());
+    ASSERT_EQ(done.m_state, SNS_REQUEST_STATE_SUCCESS) << done.m_resultString;
+    const Json::Value saved = Posts("wall_photo");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(done.m_resultString, "photo11_" + saved[0]["id"].asString());
+    const Json::Value uploads = Posts("upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]["fields"]["bytes"].asInt(), 8) << "the picture's bytes, whole";
+    const std::string photo = "[{\"upload\":" + uploads[0]["id"].asString() + "}]";
+    EXPECT_EQ(saved[0]["fields"]["photo"].asString(), photo);
+
+    const std::vector<larkserver_test::LoggedRequest> sent = Logged(since);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].path, "/vk/method/photos.getWallUploadServer");
+    EXPECT_EQ(sent[0].queryFields, (Fields{{"access_token", token}}));
+    EXPECT_EQ(sent[1].path, "/vk/photos/11/50");
+    EXPECT_EQ(sent[2].method, "POST");
+    EXPECT_EQ(sent[2].path, "/vk/upload/wall/11");
+    EXPECT_TRUE(sent[2].tls);
+    ASSERT_EQ(sent[2].parts.size(), 1u);
+    EXPECT_EQ(sent[2].parts[0].name, "photo");
+    EXPECT_EQ(sent[2].parts[0].filename, "photo.jpg");
+    EXPECT_EQ(sent[2].parts[0].contentType, "image/jpg");
+    EXPECT_EQ(sent[2].parts[0].content, "JPEG ann");
+    EXPECT_EQ(sent[2].header("Content-Transfer-Encoding"), "8bit");
+    EXPECT_EQ(sent[2].header("Content-Type"),
+              std::string("multipart/form-data;  boundary=") + kVKPhotoBoundary);
+    EXPECT_EQ(sent[3].path, "/vk/method/photos.saveWallPhoto");
+    ASSERT_EQ(sent[3].queryFields.size(), 5u);
+    EXPECT_EQ(sent[3].queryFields[0], (std::pair<std::string, std::string>("server", "101")));
+    EXPECT_EQ(sent[3].queryFields[1], (std::pair<std::string, std::string>("photo", photo)));
+    EXPECT_EQ(sent[3].queryFields[2].first, "hash");
+    EXPECT_EQ(sent[3].queryFields[3], (std::pair<std::string, std::string>("uid", kAnn)));
+    EXPECT_EQ(sent[3].queryFields[4], (std::pair<std::string, std::string>("access_token", token)));
+}
+
+TEST_F(VkWallPhoto, EachFailedStepEndsTheRequestWithItsText) {
+    const std::string uploadServer = "/vk/method/photos.getWallUploadServer";
+    const std::string upload = "/vk/upload/wall/*";
+    const std::string save = "/vk/method/photos.saveWallPhoto";
+    const std::string reason = "VKOVSocialLib::OnRequestFailure\n Reason:";
+    const std::string error = R"({"error":{"error_code":5,"error_msg":"no"}})";
+    struct Case {
+        const char* name;
+        std::string path;  // the step scripted
+        int status;
+        std::string body;
+        std::string text;
+        bool saved;  // photos.saveWallPhoto was sent
+    };
+    const Case cases[] = {
+        {"an error member for the upload address", uploadServer, 200, error, reason + error, false},
+        {"no upload address", uploadServer, 200, R"({"response":{"mid":11}})",
+         "VKUser::ProcessUploadServerFromJSON -> Error parsing upload_url field from JSON", false},
+        {"a response that is no object", uploadServer, 200, R"({"response":[1]})",
+         "VKUser::ProcessUploadServerFromJSON -> Error parsing JSON", false},
+        {"an upload with no answer", upload, 500, "", "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON",
+         false},
+        {"a server that is a text", upload, 200, R"({"server":"101","photo":"p","hash":"h"})",
+         "VKUser::ProcessPostPhotoToServerJSON : Error No \"server\" param", false},
+        {"no hash", upload, 200, R"({"server":101,"photo":"p"})",
+         "VKUser::ProcessPostPhotoToServerJSON : Error No \"hash\" param", false},
+        {"an empty hash", upload, 200, R"({"server":101,"photo":"p","hash":""})",
+         "VKUser::ProcessPostPhotoToServerJSON : Error empty \"photo\" or \"hash\" param", false},
+        {"an empty photo", upload, 200, R"({"server":101,"photo":"","hash":"h"})",
+         "VKUser::ProcessPostPhotoToServerJSON : Error empty \"photo\" or \"hash\" param", false},
+        {"a hash not of the photo", upload, 200, R"({"server":101,"photo":"[{\"upload\":1}]","hash":"00"})",
+         reason + R"({"error":{"error_code":121,"error_msg":"Invalid hash"}})", true},
+        {"a saved photo whose id is a number", save, 200, R"({"response":[{"id":7}]})",
+         "VKUser::ProcessSaveWallPhotoJSON : Error No \"id\" param inside array", true},
+        {"no saved photo", save, 200, R"({"response":[]})",
+         "VKUser::ProcessSaveWallPhotoJSON : Error array member does not contain an object", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Script(c.status, c.body, false, c.path));
+        const uint64_t since = server.lastSeq();
+        const SNSRequestState done = Upload(PictureUrl());
+        EXPECT_EQ(done.m_state, SNS_REQUEST_STATE_ERROR);
+        EXPECT_EQ(done.m_resultString, c.text);
+        bool saved = false;
+        for (const larkserver_test::LoggedRequest& logged : Logged(since))
+            saved = saved || logged.path == save;
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_TRUE(device->UpdateUntil([this] { return !device->manager->IsBusy(); }));
+        ASSERT_TRUE(server.clearScripts());
+    }
+    EXPECT_EQ(Posts("wall_photo").size(), 0u);
+}
+
+TEST_F(VkWallPhoto, TheUploadAddressTakesOnlyAWholeOnePhotoForm) {
+    const std::string boundary = kVKPhotoBoundary;
+    const std::string head = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"photo\"; "
+                             "filename=\"photo.jpg\"\r\nContent-Type: image/jpg\r\n\r\n";
+    const std::string good = VKPhotoFormBody("abc");
+    EXPECT_EQ(good, head + "abc\r\n--" + boundary + "--\r\n");
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"the whole form", good, 200},
+        {"no closing delimiter", head + "abc\r\n--" + boundary + "\r\n", 400},
+        {"cut inside the picture", good.substr(0, head.size() + 2), 400},
+        {"no picture", head + "\r\n--" + boundary + "--\r\n", 400},
+        {"another part name",
+         "--" + boundary +
+             "\r\nContent-Disposition: form-data; name=\"file\"; "
+             "filename=\"photo.jpg\"\r\n\r\nabc\r\n--" +
+             boundary + "--\r\n",
+         400},
+        {"a second part",
+         head + "abc\r\n--" + boundary + "\r\n" + head.substr(boundary.size() + 4) + "d\r\n--" + boundary +
+             "--\r\n",
+         400},
+    };
+    DownloadLimits limits;
+    limits.caFile = server.caFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        std::string answer;
+        ASSERT_TRUE(postToUrl(server.servicesUrl() + "/vk/upload/wall/11", c.body,
+                              {{"Content-Type", "multipart/form-data;  boundary=" + boundary}}, limits,
+                              status, answer));
+        EXPECT_EQ(status, c.status) << answer;
+    }
+    EXPECT_EQ(Posts("upload").size(), 1u);
+    int status = 0;
+    std::string answer;
+    EXPECT_FALSE(postToUrl("ftp://127.0.0.1/x", good, {}, limits, status, answer));
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -68,16 +68,20 @@ private:
 class VkDevice {
 public:
     // `serverUrl` and `caFile`: the server the VK API is on (empty: none);
-    // `download` (unset: the real download) fetches pictures.
+    // `download` (unset: the real download) fetches pictures; `adjust` changes
+    // the adapter's settings before it is made. The wall clock is `wallMs`.
     VkDevice(const std::string& serverUrl, const std::string& caFile, const std::string& config,
-             sociallib::VKSettings::Downloader download = {}) {
+             sociallib::VKSettings::Downloader download = {},
+             const std::function<void(sociallib::VKSettings&)>& adjust = {}) {
         settings.download = std::move(download);
+        settings.nowMs = [this] { return wallMs.load(); };
         sociallib::OVWTManager::Settings managerSettings;
         managerSettings.monotonicMs = [this] { return nowMs.load(); };
         managerSettings.caFile = caFile;
         manager = std::make_unique<sociallib::OVWTManager>(managerSettings);
         settings.serverUrl = serverUrl;
         settings.downloadLimits.caFile = caFile;
+        if (adjust) adjust(settings);
         sociallib::ClientSNSInterface::Settings client;
         client.readFile = [config](const char*) { return config; };
         client.setters.vkAppId = [this](const std::string& id) { settings.appId = id; };
@@ -145,6 +149,7 @@ public:
     }
 
     std::atomic<std::int64_t> nowMs{10000};
+    std::atomic<std::int64_t> wallMs{1700000000000};
     sociallib::VKSettings settings;
     std::unique_ptr<sociallib::ClientSNSInterface> social;
     std::unique_ptr<sociallib::OVWTManager> manager;

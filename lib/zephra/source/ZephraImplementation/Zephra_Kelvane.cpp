@@ -1,6 +1,7 @@
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <any>
@@ -14,10 +15,15 @@
 
 #include "iap/Store.h"
 #include "iap/oi/ConfigEnvelope.h"
+#include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/AsyncRequestImpl.h"
+#include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/JsonAnswer.h"
 #include "lib/zephra/source/Kelvane.h"
+#include "lib/zephra/source/UserProfile.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace zephra {
@@ -53,6 +59,53 @@ bool ReadExpiryField(const std::string& text, std::uint32_t& value) {
     value = static_cast<std::uint32_t>(read);
     return true;
 }
+
+// The purchase store's answers the reports wait for.
+constexpr int kFromDefault = 1;
+constexpr int kFromCache = 2;
+constexpr int kInitPending = 1;
+constexpr int kRefreshPending = 2;
+// The marketing-action manager's action events, in the order they are registered.
+constexpr int kCrmActionEvents[] = {6, 9, 7, 8, 10, 11};
+
+std::string CompactText(const Json::Value& value) {
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    return Json::writeString(compact, value);
+}
+
+std::string Number(std::int64_t code) {
+    return std::to_string(code);
+}
+
+// The "iap" entry of `language`, else "en"'s, else the member whole.
+const Json::Value& LanguageEntry(const Json::Value& iap, const std::string& language) {
+    if (iap.isObject() && iap.isMember(language)) return iap[language];
+    if (iap.isObject() && iap.isMember("en")) return iap["en"];
+    return iap;
+}
+
+// The store's answer into a report, handed on, then emptied.
+template <class Report>
+void CompleteReport(Report& report, const std::function<void(const Report&)>& callback, bool success,
+                    const char* failure) {
+    report.storeReady = success;
+    if (!success) {
+        report.error = true;
+        report.log += failure;
+    }
+    if (callback) callback(report);
+    report = Report();
+}
+
+// The process's purchase store as the facade uses it.
+class ProcessStore : public Zephra_Kelvane::PurchaseStore {
+public:
+    std::uint32_t Refresh(const std::string& configuration, std::function<void(bool)> done) override {
+        return iap::Store::GetInstance().Refresh(configuration.c_str(), std::move(done));
+    }
+    void SetSyndraEnabled(bool enabled) override { iap::Store::GetInstance().SetSyndraEnabled(enabled); }
+};
 
 }  // namespace
 
@@ -277,8 +330,295 @@ int Zephra_Kelvane::GetConfig(int credentialType, const std::string& etag,
     return result;
 }
 
+void Zephra_Kelvane::SetConsumers(const Consumers& consumers) {
+    m_consumers = consumers;
+}
+
+oi::OfflineStore& Zephra_Kelvane::OfflineConsumer() {
+    return m_consumers.offlineStore != nullptr ? *m_consumers.offlineStore : *oi::OfflineStore::GetInstance();
+}
+
+CrmManager& Zephra_Kelvane::CrmConsumer() {
+    return m_consumers.crm != nullptr ? *m_consumers.crm : *CrmManager::GetInstance();
+}
+
+Zephra_Kelvane::PurchaseStore& Zephra_Kelvane::StoreConsumer() {
+    if (m_consumers.store != nullptr) return *m_consumers.store;
+    if (m_processStore == nullptr) m_processStore = std::make_unique<ProcessStore>();
+    return *m_processStore;
+}
+
 void Zephra_Kelvane::EnableStore(bool enabled) {
-    if (m_store != nullptr) m_store->SetSyndraEnabled(enabled);
+    StoreConsumer().SetSyndraEnabled(enabled);
+}
+
+bool Zephra_Kelvane::ReadConfigSections(const std::string& text, const std::string& language,
+                                        ConfigSections& sections) {
+    Json::Value config;
+    if (!ReadJsonAnswer(text.data(), text.size(), JsonStrictness::kStrict, config) || !config.isObject())
+        return false;
+    sections.offlineStore = CompactText(config["offline_store"]);
+    sections.iap = CompactText(LanguageEntry(config["iap"], language));
+    // As a download is stored: a null or empty expiry is the far future,
+    // a time before 1970 or past 32 bits none.
+    sections.expiry = -1;
+    const bool hasExpiry = config.isMember("expiry");
+    const Json::Value& expiry = config["expiry"];
+    if (hasExpiry && (expiry.isNull() || (expiry.isString() && expiry.asString().empty()))) {
+        sections.expiry = kForEver;
+    } else if (expiry.isString()) {
+        const std::int64_t seconds = ParseExpiry(expiry.asString());
+        if (seconds >= 0 && seconds <= 0xFFFFFFFFLL) sections.expiry = seconds;
+    }
+    return true;
+}
+
+void Zephra_Kelvane::SetDefaultConfig(const std::string& text) {
+    // The default's "iap" is kept whole: the language picks its entry when it is applied.
+    Json::Value config;
+    m_defaultConfig = DefaultConfig();
+    if (!ReadJsonAnswer(text.data(), text.size(), JsonStrictness::kStrict, config) || !config.isObject())
+        return;
+    m_defaultConfig.offlineStore = CompactText(config["offline_store"]);
+    m_defaultConfig.iap = CompactText(config["iap"]);
+}
+
+std::string Zephra_Kelvane::GetDefaultIapConfig() const {
+    Json::Value iap;
+    const std::string& text = m_defaultConfig.iap;
+    if (!ReadJsonAnswer(text.data(), text.size(), JsonStrictness::kStrict, iap)) iap = Json::Value();
+    return CompactText(LanguageEntry(iap, m_language));
+}
+
+std::uint32_t Zephra_Kelvane::RefreshStore(const std::string& configuration, int source, int pending) {
+    m_storeSource = source;
+    m_pendingReport = pending;
+    return StoreConsumer().Refresh(configuration, [this](bool success) { OnStoreRefreshed(success); });
+}
+
+void Zephra_Kelvane::OnStoreRefreshed(bool success) {
+    if (m_pendingReport != kInitPending && m_pendingReport != kRefreshPending) return;
+    const char* failure = m_storeSource == kFromDefault ? "Failed to refresh IAP with default config"
+                                                        : "Failed to refresh IAP with cached config";
+    if (m_pendingReport == kInitPending) {
+        CompleteReport(m_initReport, m_initCallback, success, failure);
+    } else {
+        CompleteReport(m_refreshReport, m_refreshCallback, success, failure);
+    }
+}
+
+void Zephra_Kelvane::InitializeProfile(InitReport& report) {
+    const int type = m_initParameters.credentialType;
+    Zephra_Bramholt& storage = m_client.GetZephraBramholt();
+    UserProfile* profile = storage.GetUserProfile();
+    bool fresh = !profile->IsInitialized();
+    if (!fresh) {
+        // Another player's profile: the cache was theirs too. A profile that
+        // names no credential is taken for the same player's.
+        std::string details;
+        Json::Value held;
+        m_client.GetCredentialDetails(type, 2, details);
+        profile->GetProfile(held);
+        const Json::Value& credential = held["credential"];
+        if (credential.isString() && credential.asString() != details) {
+            RemoveConfigsFrom(0);
+            storage.FreeUserProfile();
+            profile = storage.GetUserProfile();
+            const int initialized = profile->Initialize(type, false, nullptr, nullptr);
+            if (initialized != 0) {
+                report.log += "UserProfile failed to initialize, error: " + Number(initialized) + "\n";
+                return;
+            }
+            fresh = true;
+        }
+    } else {
+        const int initialized = profile->Initialize(type, false, nullptr, nullptr);
+        if (initialized != 0) {
+            report.error = true;
+            report.log += "UserProfile failed to initialize, error: " + Number(initialized) + "\n";
+            return;
+        }
+    }
+    report.userProfileReady = true;
+    if (fresh) {
+        const DeviceTexts device = m_client.GetDeviceTexts();
+        m_client.GetZephraCorvale().RegisterDevice(type, device[0], device[1], device[2], m_language, false,
+                                                   nullptr, nullptr);
+    }
+}
+
+void Zephra_Kelvane::ApplyCachedAtStart(const std::string& text, InitReport& report) {
+    ConfigSections sections;
+    ReadConfigSections(text, m_language, sections);
+    oi::OfflineStore& offline = OfflineConsumer();
+    const std::uint32_t cached = offline.Initialize(sections.offlineStore);
+    if (cached == 0) {
+        report.log += "OfflineItems initialized with the cached game config\n";
+        report.offlineStoreReady = true;
+    } else {
+        report.log += "OfflineItems failed to initialize with the cached game config, error: " +
+                      Number(static_cast<std::int32_t>(cached)) + "\n";
+        const std::uint32_t fallback = offline.Initialize(m_defaultConfig.offlineStore);
+        if (fallback == 0) {
+            report.log += "OfflineItems initialized with the default game config\n";
+            report.offlineStoreReady = true;
+        } else {
+            report.error = true;
+            report.log += "Error initializing OfflineItems with the default game config, error: " +
+                          Number(static_cast<std::int32_t>(fallback)) + "\n";
+        }
+    }
+    CrmManager& crm = CrmConsumer();
+    crm.Shutdown();
+    const int started = crm.Initialize(text);
+    if (started != 0) {
+        report.log += "\nCrmManager failed to initialize, error: " + Number(started) + "\n";
+    } else {
+        if (m_initParameters.crmListener != nullptr)
+            for (const int event : kCrmActionEvents)
+                crm.RegisterEventListener(event, m_initParameters.crmListener,
+                                          m_initParameters.crmListenerData);
+        report.crmReady = true;
+    }
+    const std::uint32_t refreshed = RefreshStore(sections.iap, kFromCache, kInitPending);
+    if (refreshed != 0)
+        report.log += "IAP failed to initialize with the cached game config, error: " +
+                      Number(static_cast<std::int32_t>(refreshed)) + "\n";
+}
+
+void Zephra_Kelvane::ApplyDefaultAtStart(InitReport& report) {
+    report.log +=
+        "Error getting a stored config, the CrmManager will not be Initialized and Offline Items and IAP "
+        "will be "
+        "using the default game config \n";
+    const std::uint32_t offline = OfflineConsumer().Initialize(m_defaultConfig.offlineStore);
+    if (offline != 0) {
+        report.error = true;
+        report.log += "Error initializing OfflineItems with the default game config \n" +
+                      Number(static_cast<std::int32_t>(offline));
+    } else {
+        report.offlineStoreReady = true;
+    }
+    const std::uint32_t refreshed = RefreshStore(GetDefaultIapConfig(), kFromDefault, kInitPending);
+    if (refreshed != 0) {
+        report.error = true;
+        report.log += "Error initializing IAP with the default game config \n" +
+                      Number(static_cast<std::int32_t>(refreshed));
+    }
+}
+
+int Zephra_Kelvane::QueueReportTask(int operationCode, std::any report, const InitParameters* parameters,
+                                    OperationCallback callback, void* callerData) {
+    if (!m_client.IsInitialized()) return Zephra::kNotInitialized;
+    auto* task = new AsyncRequestImpl(operationCode, callback, callerData);
+    task->initParameters = parameters;
+    task->reportCallback = std::move(report);
+    return QueueTask(task);
+}
+
+int Zephra_Kelvane::Initialize(const InitParameters& parameters, InitCallback report, bool async,
+                               OperationCallback callback, void* callerData) {
+    m_initParameters = parameters;
+    if (async)
+        return QueueReportTask(kInitialize, std::move(report), &m_initParameters, callback, callerData);
+    // The store may answer while this runs: the steps fill the report in place.
+    InitReport& out = m_initReport;
+    m_language = parameters.language;
+    std::string text;
+    const int opened = parameters.defaultConfig == nullptr || parameters.defaultConfigLength <= 0
+                           ? kNotOpened
+                           : DecryptConfig(parameters.defaultConfig,
+                                           static_cast<std::size_t>(parameters.defaultConfigLength), text);
+    if (opened != 0) {
+        out.log += "Default config failed to decrypt, error: " + Number(opened) + "\n";
+    } else {
+        SetDefaultConfig(text);
+    }
+    if (EnsureTableLoaded() == kNotLoaded)
+        out.log += "Could not init local data, error: " + Number(kNotLoaded) + "\n";
+    m_initCallback = std::move(report);
+    InitializeProfile(out);
+    PurgeExpiredConfigs();
+    const int count = GetCachedConfigCount();
+    std::string current;
+    if (count >= 1 && GetCurrentConfig(current) == 0) {
+        ApplyCachedAtStart(current, out);
+    } else {
+        ApplyDefaultAtStart(out);
+    }
+    text.clear();
+    m_initReport.finished = true;
+    return 0;
+}
+
+int Zephra_Kelvane::RefreshFromCachedConfig(RefreshCallback report, bool async, OperationCallback callback,
+                                            void* callerData) {
+    if (async)
+        return QueueReportTask(kRefreshFromCachedConfig, std::move(report), nullptr, callback, callerData);
+    m_refreshCallback = std::move(report);
+    if (!m_ready) return kNotReady;
+    RefreshReport& out = m_refreshReport;
+    const int count = EnsureTableLoaded() == 0 ? static_cast<int>(m_configTable.size()) : 0;
+    if (count < 1) {
+        out.error = true;
+        out.log += "No cached config available";
+        out.offlineStoreReady = out.crmReady = out.storeReady = false;
+        return kNothing;
+    }
+    std::string text;
+    const int read = GetCurrentConfig(text);
+    if (read != 0) return read;
+    ConfigSections sections;
+    if (!ReadConfigSections(text, m_language, sections)) {
+        out.error = true;
+        out.log += "Failed to parse current config, error: " + Number(kNoAddress) + " \n";
+        sections.offlineStore = sections.iap = "null";
+    }
+    const std::uint32_t updated = OfflineConsumer().Update(sections.offlineStore);
+    if (updated != 0) {
+        out.error = true;
+        out.log += "Failed to refresh offline items with cached config, error: " +
+                   Number(static_cast<std::int32_t>(updated)) + "\n";
+        out.offlineStoreReady = false;
+    } else {
+        out.offlineStoreReady = true;
+    }
+    CrmManager& crm = CrmConsumer();
+    crm.Shutdown();
+    const int started = crm.Initialize(text);
+    if (started != 0) {
+        out.log += "Failed to refresh crm manager with cached config, error: " + Number(started) + " \n";
+        out.crmReady = false;
+    } else {
+        out.crmReady = true;
+    }
+    const std::uint32_t refreshed = RefreshStore(sections.iap, kFromCache, kRefreshPending);
+    if (refreshed != 0) {
+        out.error = true;
+        out.log += "Failed to refresh IAP with cached config, error: " +
+                   Number(static_cast<std::int32_t>(refreshed)) + " \n";
+        out.storeReady = false;
+    }
+    return static_cast<int>(refreshed);
+}
+
+int Zephra_Kelvane::RefreshFromDefaultConfig(RefreshCallback report, bool async, OperationCallback callback,
+                                             void* callerData) {
+    if (async)
+        return QueueReportTask(kRefreshFromDefaultConfig, std::move(report), nullptr, callback, callerData);
+    m_refreshCallback = std::move(report);
+    RefreshReport& out = m_refreshReport;
+    const std::uint32_t updated = OfflineConsumer().Update(m_defaultConfig.offlineStore);
+    out.offlineStoreReady = updated == 0;
+    if (updated != 0) out.error = true;
+    const std::uint32_t refreshed = RefreshStore(GetDefaultIapConfig(), kFromDefault, kRefreshPending);
+    if (refreshed != 0) {
+        out.error = true;
+        out.log += "Failed to refresh IAP with default config, error: " +
+                   Number(static_cast<std::int32_t>(refreshed)) + "\n";
+        out.storeReady = false;
+    }
+    return static_cast<int>(refreshed);
 }
 
 int Zephra_Kelvane::DownloadPass(int pass, DownloadReport& report) {
@@ -375,6 +715,20 @@ int Zephra_Kelvane::RunTask(const AsyncRequestImpl& task) {
             const auto* report = std::any_cast<DownloadCallback>(&task.downloadCallback);
             return DownloadConfig(parameters["number"].isInt() ? parameters["number"].asInt() : 0,
                                   report != nullptr ? *report : DownloadCallback(), false, nullptr, nullptr);
+        }
+        case kInitialize: {
+            const auto* report = std::any_cast<InitCallback>(&task.reportCallback);
+            const auto* stored = static_cast<const InitParameters*>(task.initParameters);
+            return Initialize(stored != nullptr ? *stored : m_initParameters,
+                              report != nullptr ? *report : InitCallback(), false, nullptr, nullptr);
+        }
+        case kRefreshFromCachedConfig:
+        case kRefreshFromDefaultConfig: {
+            const auto* report = std::any_cast<RefreshCallback>(&task.reportCallback);
+            const RefreshCallback done = report != nullptr ? *report : RefreshCallback();
+            return task.operationCode == kRefreshFromCachedConfig
+                       ? RefreshFromCachedConfig(done, false, nullptr, nullptr)
+                       : RefreshFromDefaultConfig(done, false, nullptr, nullptr);
         }
         default:
             return Zephra::kUnknownOperation;

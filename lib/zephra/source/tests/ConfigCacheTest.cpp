@@ -1,7 +1,10 @@
 // The configuration facade's cache against a larkserver of the test's own,
 // with a documents folder of the test's own: downloads through the server's
 // chain (tags, 304, the chain's expiries, 305), the sealed files and their
-// index, the purge, the removal, and the table read back as written.
+// index, the purge, the removal, and the table read back as written; then
+// the start and the refreshes applying the cached or the default
+// configuration to an offline catalogue and a marketing-action manager of
+// the test's own and a purchase store that answers when the test says.
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -12,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <sstream>
@@ -19,7 +23,12 @@
 #include <vector>
 
 #include "iap/oi/ConfigEnvelope.h"
+#include "iap/oi/OfflineStore.h"
+#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/OnlineClient.h"
+#include "lib/zephra/source/UserProfile.h"
 #include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Bramholt.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "lib/zephra/source/tests/FacadeTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -214,24 +223,6 @@ TEST_F(ConfigCacheTest, AFailedFirstPassIsReported) {
     EXPECT_TRUE(Facade().IsReady());
 }
 
-TEST_F(ConfigCacheTest, NotReadyWhileTheFirstPassRuns) {
-    EXPECT_EQ(Facade().GetCachedConfigCount(), 0) << "no table: 0";
-    ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
-    std::promise<int> done;
-    ASSERT_EQ(Facade().DownloadConfig(
-                  1, nullptr, true,
-                  [](int, const std::string&, int result, void* data) {
-                      static_cast<std::promise<int>*>(data)->set_value(result);
-                  },
-                  &done),
-              0);
-    ASSERT_TRUE(server.waitHeld(1));
-    EXPECT_EQ(Facade().GetCachedConfigCount(), Zephra_Kelvane::kNotReady);
-    server.release();
-    EXPECT_EQ(done.get_future().get(), 0);
-    EXPECT_EQ(Facade().GetCachedConfigCount(), 1);
-}
-
 TEST_F(ConfigCacheTest, PurgeRemovalAndForeignNames) {
     ASSERT_EQ(Download(4), Zephra_Kelvane::kChainEnded);
     // RemoveConfigsFrom at and past the count removes nothing.
@@ -304,6 +295,354 @@ TEST(ConfigTimes, ExpiriesAreUtcInAnyTimeZone) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+// A purchase store that keeps the refreshes it is asked for and answers
+// them when the test says; `refuse` is what it answers at once instead.
+struct HeldStore : Zephra_Kelvane::PurchaseStore {
+    std::uint32_t Refresh(const std::string& configuration, std::function<void(bool)> done) override {
+        refreshed.push_back(configuration);
+        if (refuse == 0) pending = std::move(done);
+        return refuse;
+    }
+    void SetSyndraEnabled(bool enabled) override { switches.push_back(enabled); }
+    bool Answer(bool ok) {
+        if (!pending) return false;
+        auto done = std::move(pending);
+        pending = nullptr;
+        done(ok);
+        return true;
+    }
+    std::vector<std::string> refreshed;
+    std::function<void(bool)> pending;
+    std::uint32_t refuse = 0;
+    std::vector<bool> switches;
+};
+
+// The offline catalogue's item names, joined by spaces.
+std::string Items(const oi::OfflineStore& store) {
+    if (store.GetItems() == nullptr) return "(none)";
+    std::string names;
+    for (std::size_t i = 0; i < store.GetItems()->GetCount(); ++i)
+        names += (names.empty() ? "" : " ") + std::string(store.GetItems()->GetAt(i)->GetName());
+    return names;
+}
+
+std::string Catalogue(const std::string& item) {
+    return R"({"prices": [{"item": ")" + item +
+           R"(", "quantity": 1, "billing_methods": [{"type": "virtual", "name": "shop", "price": [{"currency": "coins", "price": 5}]}]}]})";
+}
+
+bool CountEvents(void* data, bool, Json::Value) {
+    ++*static_cast<int*>(data);
+    return true;
+}
+
+class ConfigFacadeTest : public ConfigCacheTest {
+protected:
+    void SetUp() override {
+        ConfigCacheTest::SetUp();
+        if (HasFatalFailure()) return;
+        Facade().SetConsumers({&offline, &crm, &store});
+        const std::string text = R"({"expiry": "", "offline_store": )" + Catalogue("hut") +
+                                 R"(, "iap": {"en": {"prices": "en"}, "fr": {"prices": "fr"}}})";
+        ASSERT_EQ(iap::SealEnvelope(text, client->GetConfigKey(), sealedDefault), 0);
+        parameters.language = "fr";
+        parameters.defaultConfig = sealedDefault.data();
+        parameters.defaultConfigLength = static_cast<std::int32_t>(sealedDefault.size());
+        parameters.crmListener = &CountEvents;
+        parameters.crmListenerData = &events;
+    }
+    // The chain's first configuration, with its sections.
+    void SeedFull(const std::string& language = "fr") {
+        SeedChain(R"([{"expiry": "2030-01-01 00:00:00Z", "n": 1, "offline_store": )" + Catalogue("well") +
+                  R"(, "iap": {")" + language + R"(": {"prices": "cached"}}, "pointcut_actions": []}])");
+    }
+    int Start(std::vector<Zephra_Kelvane::InitReport>& reports) {
+        return Facade().Initialize(
+            parameters, [&reports](const Zephra_Kelvane::InitReport& r) { reports.push_back(r); }, false,
+            nullptr, nullptr);
+    }
+    int RefreshCached(std::vector<Zephra_Kelvane::RefreshReport>& reports) {
+        return Facade().RefreshFromCachedConfig(
+            [&reports](const Zephra_Kelvane::RefreshReport& r) { reports.push_back(r); }, false, nullptr,
+            nullptr);
+    }
+    // The profile the server keeps for the device, with a "credential" member.
+    void NameProfileCredential(const std::string& credential) {
+        Json::Value profile(Json::objectValue);
+        profile["total_playtime"] = 0;
+        profile["credential"] = credential;
+        ASSERT_EQ(
+            client->GetZephraBramholt().SetProfile(16, profile, 3, "me", "", "", false, nullptr, nullptr), 0);
+        zephra::UserProfile* held = client->GetZephraBramholt().GetUserProfile();
+        ASSERT_EQ(held->Initialize(16, false, nullptr, nullptr), 0);
+        ASSERT_EQ(held->RefreshProfile(), 0);
+    }
+
+    oi::OfflineStore offline;
+    zephra::CrmManager crm;
+    HeldStore store;
+    std::string sealedDefault;
+    Zephra_Kelvane::InitParameters parameters;
+    int events = 0;
+};
+
+TEST_F(ConfigFacadeTest, AFirstStartAppliesTheDefaultOnceTheStoreAnswered) {
+    const uint64_t since = server.lastSeq();
+    std::vector<Zephra_Kelvane::InitReport> reports;
+    EXPECT_EQ(Start(reports), 0);
+    EXPECT_TRUE(reports.empty()) << "the store has not answered";
+    EXPECT_EQ(Items(offline), "hut");
+    EXPECT_FALSE(crm.IsInitialized());
+    EXPECT_EQ(store.refreshed, (std::vector<std::string>{R"({"prices":"fr"})"}));
+    EXPECT_TRUE(client->GetZephraBramholt().GetUserProfile()->IsInitialized());
+    const auto registered = RequestsTo("/devices/mydevice", since);
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].formField("language"), "fr");
+    EXPECT_TRUE(RequestsTo("/configs/users/me", since).empty());
+
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    const Zephra_Kelvane::InitReport& report = reports[0];
+    EXPECT_EQ(
+        report.log,
+        "Could not init local data, error: -14\n"
+        "Error getting a stored config, the CrmManager will not be Initialized and Offline Items and IAP "
+        "will be using the default game config \n");
+    EXPECT_FALSE(report.error);
+    EXPECT_TRUE(report.offlineStoreReady);
+    EXPECT_FALSE(report.crmReady);
+    EXPECT_TRUE(report.userProfileReady);
+    EXPECT_TRUE(report.storeReady);
+    EXPECT_TRUE(report.finished);
+    EXPECT_FALSE(store.Answer(true));
+    EXPECT_EQ(reports.size(), 1u) << "one answer, one report";
+}
+
+TEST_F(ConfigFacadeTest, AQueuedStartRunsOnTheParametersItCopied) {
+    std::vector<Zephra_Kelvane::InitReport> reports;
+    std::promise<int> done;
+    {
+        const Zephra_Kelvane::InitParameters gone = parameters;
+        ASSERT_EQ(Facade().Initialize(
+                      gone, [&reports](const Zephra_Kelvane::InitReport& r) { reports.push_back(r); }, true,
+                      [](int code, const std::string&, int result, void* data) {
+                          static_cast<std::promise<int>*>(data)->set_value(code * 1000 + result);
+                      },
+                      &done),
+                  0);
+    }
+    EXPECT_EQ(done.get_future().get(), Zephra_Kelvane::kInitialize * 1000);
+    EXPECT_EQ(Items(offline), "hut");
+    EXPECT_EQ(store.refreshed, (std::vector<std::string>{R"({"prices":"fr"})"}));
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].finished);
+}
+
+TEST_F(ConfigFacadeTest, AStartWithACachedConfigurationAppliesItToTheThreeConsumers) {
+    SeedFull();
+    ASSERT_EQ(Download(1), 0);
+    NameProfileCredential("other:someone");
+    // Another player's profile: the cache was theirs, the default applies.
+    std::vector<Zephra_Kelvane::InitReport> reports;
+    EXPECT_EQ(Start(reports), 0);
+    EXPECT_TRUE(Facade().GetConfigTable().empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("config1893456000")));
+    EXPECT_FALSE(std::filesystem::exists(Path("filesConfig.dat")));
+    EXPECT_EQ(Items(offline), "hut");
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].userProfileReady);
+
+    // The same player: the cached configuration goes to all three.
+    ASSERT_EQ(Download(1), 0);
+    std::string details;
+    ASSERT_EQ(client->GetCredentialDetails(16, 2, details), 0);
+    NameProfileCredential(details);
+    offline.Reset();
+    reports.clear();
+    store.refreshed.clear();
+    EXPECT_EQ(Start(reports), 0);
+    EXPECT_EQ(Items(offline), "well");
+    EXPECT_TRUE(crm.IsInitialized());
+    EXPECT_EQ(store.refreshed, (std::vector<std::string>{R"({"prices":"cached"})"}));
+    ASSERT_TRUE(store.Answer(false));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].log,
+              "OfflineItems initialized with the cached game config\n"
+              "Failed to refresh IAP with cached config");
+    EXPECT_TRUE(reports[0].error);
+    EXPECT_TRUE(reports[0].offlineStoreReady);
+    EXPECT_TRUE(reports[0].crmReady);
+    EXPECT_FALSE(reports[0].storeReady);
+    EXPECT_TRUE(Facade().GetConfigTable().size() == 1u) << "kept";
+    crm.Dispatch(9, true, Json::Value());
+    crm.Dispatch(12, true, Json::Value());
+    EXPECT_EQ(events, 1) << "the listener hears the action events only";
+}
+
+TEST_F(ConfigFacadeTest, ACachedFileChangedOrAStoreRefusingFallsBack) {
+    SeedFull("en");
+    ASSERT_EQ(Download(1), 0);
+    std::string sealed = FileBytes(Path("config1893456000"));
+    sealed[7] ^= 0x01;
+    WriteBytes(Path("config1893456000"), sealed);
+    store.refuse = 0x80000003;
+    std::vector<Zephra_Kelvane::InitReport> reports;
+    EXPECT_EQ(Start(reports), 0);
+    EXPECT_EQ(Items(offline), "hut") << "-4: the default";
+    EXPECT_FALSE(crm.IsInitialized());
+    EXPECT_FALSE(store.Answer(true));
+    EXPECT_TRUE(reports.empty()) << "a refused refresh is never answered";
+
+    // The refreshes: the cached file still does not open; the default's
+    // store step refused, then answered.
+    std::vector<Zephra_Kelvane::RefreshReport> refreshes;
+    EXPECT_EQ(RefreshCached(refreshes), Zephra_Kelvane::kTampered);
+    EXPECT_TRUE(refreshes.empty());
+    EXPECT_EQ(Facade().RefreshFromDefaultConfig(
+                  [&refreshes](const Zephra_Kelvane::RefreshReport& r) { refreshes.push_back(r); }, false,
+                  nullptr, nullptr),
+              static_cast<int>(0x80000003));
+    store.refuse = 0;
+    EXPECT_EQ(Facade().RefreshFromDefaultConfig(
+                  [&refreshes](const Zephra_Kelvane::RefreshReport& r) { refreshes.push_back(r); }, false,
+                  nullptr, nullptr),
+              0);
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(refreshes.size(), 1u);
+    // The first refresh's failure is in the report the answer completed.
+    EXPECT_EQ(refreshes[0].log, "Failed to refresh IAP with default config, error: " +
+                                    std::to_string(static_cast<std::int32_t>(0x80000003)) + "\n");
+    EXPECT_TRUE(refreshes[0].error);
+    EXPECT_TRUE(refreshes[0].offlineStoreReady);
+    EXPECT_TRUE(refreshes[0].storeReady);
+    EXPECT_EQ(store.refreshed.back(), R"({"prices":"fr"})");
+}
+
+TEST_F(ConfigFacadeTest, RefreshFromTheCacheAppliesAndReportsAfterReturning) {
+    std::vector<Zephra_Kelvane::RefreshReport> reports;
+    EXPECT_EQ(RefreshCached(reports), Zephra_Kelvane::kNothing);
+    EXPECT_TRUE(store.refreshed.empty());
+    // Without a start the facade has no language: English's entry.
+    SeedFull("en");
+    ASSERT_EQ(Download(1), 0);
+    EXPECT_EQ(RefreshCached(reports), 0);
+    EXPECT_TRUE(reports.empty()) << "reported once the store answered";
+    EXPECT_EQ(Items(offline), "well");
+    EXPECT_TRUE(crm.IsInitialized());
+    EXPECT_EQ(store.refreshed, (std::vector<std::string>{R"({"prices":"cached"})"}));
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    // The report carries the earlier refusal's line, then the flags of this one.
+    EXPECT_EQ(reports[0].log, "No cached config available");
+    EXPECT_TRUE(reports[0].offlineStoreReady);
+    EXPECT_TRUE(reports[0].crmReady);
+    EXPECT_TRUE(reports[0].storeReady);
+
+    // Queued: the operation's callback, then the report when the store answers.
+    reports.clear();
+    std::promise<int> done;
+    ASSERT_EQ(Facade().RefreshFromCachedConfig(
+                  [&reports](const Zephra_Kelvane::RefreshReport& r) { reports.push_back(r); }, true,
+                  [](int code, const std::string&, int result, void* data) {
+                      static_cast<std::promise<int>*>(data)->set_value(code * 1000 + result);
+                  },
+                  &done),
+              0);
+    EXPECT_EQ(done.get_future().get(), Zephra_Kelvane::kRefreshFromCachedConfig * 1000);
+    ASSERT_TRUE(store.Answer(true));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].log.empty());
+}
+
+TEST_F(ConfigFacadeTest, NothingCountsOrAppliesWhileTheFirstPassRuns) {
+    EXPECT_EQ(Facade().GetCachedConfigCount(), 0) << "no table: 0";
+    ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
+    std::promise<int> done;
+    ASSERT_EQ(Facade().DownloadConfig(
+                  1, nullptr, true,
+                  [](int, const std::string&, int result, void* data) {
+                      static_cast<std::promise<int>*>(data)->set_value(result);
+                  },
+                  &done),
+              0);
+    ASSERT_TRUE(server.waitHeld(1));
+    EXPECT_EQ(Facade().GetCachedConfigCount(), Zephra_Kelvane::kNotReady);
+    std::vector<Zephra_Kelvane::RefreshReport> reports;
+    EXPECT_EQ(RefreshCached(reports), Zephra_Kelvane::kNotReady);
+    EXPECT_TRUE(store.refreshed.empty());
+    server.release();
+    EXPECT_EQ(done.get_future().get(), 0);
+    EXPECT_EQ(Facade().GetCachedConfigCount(), 1);
+    EXPECT_EQ(store.switches, (std::vector<bool>{true}));
+}
+
+TEST_F(ConfigFacadeTest, TheGameCancelsTheRunningAndTheQueuedRequests) {
+    ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
+    zephra_test::Callbacks calls;
+    Zephra_Kelvane::DownloadReport report;
+    ASSERT_EQ(Facade().DownloadConfig(
+                  2, [&report](const Zephra_Kelvane::DownloadReport& r) { report = r; }, true,
+                  &zephra_test::Callbacks::Record, &calls),
+              0);
+    ASSERT_TRUE(server.waitHeld(1));
+    std::vector<zephra::BaseJSONServiceResponse> items;
+    ASSERT_EQ(Facade().GetConfig(16, "", &items, "myprofile", "default", "", "", true,
+                                 &zephra_test::Callbacks::Record, &calls),
+              0);
+    const uint64_t since = server.lastSeq();
+    zephra::ZephraOnlineClient online(*client, &crm);
+    online.CancelConfigurationRequests();
+    ASSERT_TRUE(zephra_test::WaitFor([&] { return calls.Count() == 2; }));
+    server.release();
+    // Whichever finishes first: the download aborted, the queued request never sent.
+    for (const auto& call : calls.Calls()) {
+        SCOPED_TRACE(call.operationCode);
+        EXPECT_TRUE(call.operationCode == Zephra_Kelvane::kDownloadConfig ||
+                    call.operationCode == Zephra_Kelvane::kGetConfig);
+        EXPECT_NE(call.result, 0);
+        if (call.operationCode == Zephra_Kelvane::kGetConfig) {
+            EXPECT_EQ(call.result, 606);
+        }
+    }
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(RequestsTo("/configs/users/me", since).empty());
+    EXPECT_TRUE(Facade().GetConfigTable().empty());
+}
+
+TEST(ConfigSections, WhatAConfigurationGivesItsConsumers) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool read;
+        const char* offline;
+        const char* iap;
+        std::int64_t expiry;
+    };
+    const Case cases[] = {
+        {"the language's entry", R"({"expiry": "2030-01-01 00:00:00Z", "offline_store": {"prices": []},
+          "iap": {"fr": 1, "en": 2}})",
+         true, R"({"prices":[]})", "1", k2030},
+        {"else English", R"({"expiry": "", "iap": {"de": 1, "en": 2}})", true, "null", "2",
+         Zephra_Kelvane::kForEver},
+        {"else the member whole", R"({"iap": {"de": 1}})", true, "null", R"({"de":1})", -1},
+        {"an expiry of another form", R"({"expiry": "soon", "iap": [1]})", true, "null", "[1]", -1},
+        {"a null expiry", R"({"expiry": null})", true, "null", "null", Zephra_Kelvane::kForEver},
+        {"an expiry before 1970", R"({"expiry": "1015-01-01 00:00:00Z"})", true, "null", "null", -1},
+        {"no object", "[1]", false, "", "", -1},
+        {"no JSON", "{", false, "", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zephra_Kelvane::ConfigSections sections;
+        EXPECT_EQ(Zephra_Kelvane::ReadConfigSections(c.text, "fr", sections), c.read);
+        EXPECT_EQ(sections.offlineStore, c.offline);
+        EXPECT_EQ(sections.iap, c.iap);
+        EXPECT_EQ(sections.expiry, c.expiry);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 
+#include <chrono>
 #include <utility>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
@@ -7,6 +8,8 @@
 #include "lib/ovsociallib/src/adapters/vk/VKLogin.h"
 #include "lib/ovsociallib/src/adapters/vk/VKUser.h"
 #include "lib/ovsociallib/src/adapters/vk/VKUserFriend.h"
+#include "lib/ovsociallib/src/adapters/vk/VKiOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/vk/VkScreen.h"
 #include "lib/ovsociallib/src/ovlive/OVWTManager.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 
@@ -41,6 +44,7 @@ VKOVSocialLib::VKOVSocialLib(VKSettings settings, std::function<ClientSNSInterfa
     : m_settings(std::move(settings)), m_client(std::move(client)), m_appId(m_settings.appId) {}
 
 VKOVSocialLib::~VKOVSocialLib() {
+    m_platform.reset();
     m_pVKUserFriend.reset();
     m_pVKUser.reset();
     m_pVKLogin.reset();
@@ -50,6 +54,18 @@ void VKOVSocialLib::CreateComponents() {
     if (m_pVKLogin == nullptr) m_pVKLogin = std::make_unique<VKLogin>(*this);
     if (m_pVKUser == nullptr) m_pVKUser = std::make_unique<VKUser>(*this);
     if (m_pVKUserFriend == nullptr) m_pVKUserFriend = std::make_unique<VKUserFriend>(*this);
+}
+
+void VKOVSocialLib::CreatePlatform() {
+    m_platform.reset();  // the old screen goes first: the new one reads the stored login afresh
+    m_platform = std::make_unique<VKiOSOVSocialLib>(*this);
+}
+
+std::int64_t VKOVSocialLib::NowMs() const {
+    if (m_settings.nowMs) return m_settings.nowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 ClientSNSInterface* VKOVSocialLib::Client() const {
@@ -83,6 +99,8 @@ void VKOVSocialLib::Update() {
     if (manager != nullptr && manager->GetTimedOutFunctionId() != -1 &&
         manager->GetRequesterSns() == CLIENT_SNS_VK)
         OnRequestTimeout(manager->GetTimedOutFunctionId());
+    if (std::exchange(m_showLogin, false)) showVKLoginScreen(*this);
+    if (m_platform != nullptr && m_platform->Controller() != nullptr) m_platform->Controller()->Update();
 }
 
 int VKOVSocialLib::MissingComponent(const char* what) {
@@ -163,6 +181,22 @@ int VKOVSocialLib::HandleEventGetAvatar(const char* userId, int size) {
     }
     if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
     return m_pVKUser->SendGetUserAvatar(Text(userId), size);
+}
+
+int VKOVSocialLib::HandleEventUploadPhoto(const char* pictureUrl, const char* userId) {
+    if (pictureUrl != nullptr && userId != nullptr) {
+        vonder_log("VKOVSocialLib::HandleEventUploadPhoto photo = %s uid = %s \n",
+                   WithoutTokenValues(pictureUrl).c_str(), userId);
+    } else {
+        vonder_log("VKOVSocialLib::HandleEventUploadPhoto \n");
+    }
+    if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
+    return m_pVKUser->HandleUploadPhoto(Text(pictureUrl), Text(userId));
+}
+
+int VKOVSocialLib::HandleEventPhotoUploadAnswer(const char* answer) {
+    if (m_pVKUser == nullptr) return MissingComponent("m_pVKUser NULL");
+    return m_pVKUser->ProcessPostPhotoToServerJSON(Text(answer));
 }
 
 void VKOVSocialLib::OnNetworkError() {

@@ -10,6 +10,7 @@
 //
 // The access token is never logged.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class SNSRequestState;
 class VKLogin;
 class VKUser;
 class VKUserFriend;
+class VKiOSOVSocialLib;
 
 struct VKSettings {
     // Fills the stream with the bytes at the address (empty when they cannot be had).
@@ -37,6 +39,14 @@ struct VKSettings {
     // Pictures; unset: downloadUrlToStream within the limits.
     Downloader download;
     DownloadLimits downloadLimits;
+    // The key store file the login screen keeps the login in; empty: none kept.
+    std::string keyStorePath;
+    // The wall clock in milliseconds since the epoch (token expiry, the
+    // login screen's stall timer); unset: the system's.
+    std::function<std::int64_t()> nowMs;
+    // Answers the sign-in page for the player: the account to sign in as,
+    // empty to cancel. Unset: no login screen can be shown.
+    std::function<std::string(const std::string& page)> presenter;
 };
 
 // The settings the adapters made from the adapter table start with.
@@ -55,8 +65,14 @@ public:
     VKOVSocialLib& operator=(const VKOVSocialLib&) = delete;
 
     // Once per client update, after the manager's: a VK request the manager
-    // timed out in this update fails the active request.
+    // timed out in this update fails the active request; a login asked for
+    // shows the screen; the screen's web view and stall timer run.
     virtual void Update();
+    // A new platform object (and login screen), replacing the one there.
+    void CreatePlatform();
+    VKiOSOVSocialLib* Platform() { return m_platform.get(); }
+    // The login screen is shown at the next update, after the one asking.
+    void ShowLoginOnMainThread() { m_showLogin = true; }
     // The components' sends; 1 sent, 0 refused or not sent.
     virtual int HandleEventLogin();
     virtual int HandleEventLogout();
@@ -69,6 +85,10 @@ public:
     virtual int HandleEventPostToWall(const char* ownerId, const char* message, const char* picture,
                                       const char* link);
     virtual int HandleEventGetAvatar(const char* userId, int size);
+    // The wall photo road: photos.getWallUploadServer, the upload, photos.saveWallPhoto.
+    virtual int HandleEventUploadPhoto(const char* pictureUrl, const char* userId);
+    // An upload server's answer handed in from outside: the saveWallPhoto it leads to.
+    virtual int HandleEventPhotoUploadAnswer(const char* answer);
     // The endings of the active VK request.
     virtual void OnNetworkError();
     virtual void OnRequestTimeout(int functionId);
@@ -99,6 +119,10 @@ public:
     // The VK API ("https://HOST:PORT/vk"), its OAuth pages under it too.
     std::string ApiUrl() const { return m_settings.serverUrl + "/vk"; }
     void Download(CDynamicMemoryStream& stream, const std::string& url) const;
+    // The limits of the downloads and of the photo upload.
+    const DownloadLimits& Limits() const { return m_settings.downloadLimits; }
+    const VKSettings& Settings() const { return m_settings; }
+    std::int64_t NowMs() const;
 
 private:
     int MissingComponent(const char* what);
@@ -108,6 +132,8 @@ private:
     std::unique_ptr<VKLogin> m_pVKLogin;
     std::unique_ptr<VKUser> m_pVKUser;
     std::unique_ptr<VKUserFriend> m_pVKUserFriend;
+    std::unique_ptr<VKiOSOVSocialLib> m_platform;
+    bool m_showLogin = false;
     std::string m_appId;
     std::string m_accessToken;
     std::string m_userId;

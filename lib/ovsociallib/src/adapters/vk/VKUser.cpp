@@ -6,7 +6,9 @@
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/SocialFiles.h"
+#include "lib/ovsociallib/src/adapters/vk/VKLogin.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/vk/VKiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 
 namespace sociallib {
@@ -179,6 +181,119 @@ int VKUser::SendPostToWallWithoutUpload(const char* ownerId, const char* message
                        payload);
 }
 
+int VKUser::HandleUploadPhoto(const std::string& pictureUrl, const std::string& userId) {
+    m_uploadPhotoUrl = pictureUrl;
+    m_uploadUserId = userId;
+    return SendGetWallUploadServer();
+}
+
+int VKUser::SendGetWallUploadServer() {
+    return SendRequest(FUNCTION_VK_GET_WALL_UPLOAD_SERVER, this,
+                       Glue().ApiUrl() + "/method/photos.getWallUploadServer",
+                       "access_token=" + VKEncoded(Glue().AccessToken()));
+}
+
+int VKUser::ProcessUploadServerFromJSON(const std::string& response) {
+    // The upload address is the server's: its size only.
+    vonder_log("VKUser::ProcessUploadServerFromJSON(response of %d bytes)\n",
+               static_cast<int>(response.size()));
+    SNSRequestState* request = Glue().ActiveRequest();
+    Json::Value root;
+    switch (VKReadAnswer(response, root)) {
+        case VKRead::kError:
+            vonder_log("VKUser::ProcessNameFromJSON -> Error in response\n");
+            SetRequestError(request, "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON");
+            return 0;
+        case VKRead::kUnparsable:
+            SetRequestError(request, "VKUser::ProcessUploadServerFromJSON : Error parsing JSON");
+            return 0;
+        case VKRead::kParsed:
+            break;
+    }
+    const Json::Value* answer = Member(root, "response");
+    if (answer == nullptr || !answer->isObject()) {
+        SetRequestError(request, "VKUser::ProcessUploadServerFromJSON -> Error parsing JSON");
+        return 0;
+    }
+    const Json::Value* address = StringMember(*answer, "upload_url");
+    if (address == nullptr) {
+        SetRequestError(request,
+                        "VKUser::ProcessUploadServerFromJSON -> Error parsing upload_url field from JSON");
+        return 0;
+    }
+    m_wallUploadPhotoServer = address->asString();
+    vonder_log("VKUser::ProcessUploadServerFromJSON -> m_wallUploadPhotoServer = %s \n",
+               WithoutTokenValues(m_wallUploadPhotoServer).c_str());
+    return 1;
+}
+
+int VKUser::DownloadImageAndUploadToServer() {
+    vonder_log("VKUser::DownloadImageAndUploadToServer \n");
+    const std::string answer = uploadPhotoMultipart(Glue(), m_uploadPhotoUrl, m_wallUploadPhotoServer);
+    if (answer.empty()) return 0;
+    ProcessPostPhotoToServerJSON(answer);
+    return 1;
+}
+
+int VKUser::ProcessPostPhotoToServerJSON(const std::string& response) {
+    vonder_log("VKUser::ProcessPostPhotoToServerJSON(response of %d bytes)\n",
+               static_cast<int>(response.size()));
+    SNSRequestState* request = Glue().ActiveRequest();
+    const auto fail = [request](const char* text) {
+        SetRequestError(request, text);
+        return 0;
+    };
+    Json::Value root;
+    if (VKReadAnswer(response, root) != VKRead::kParsed)
+        return fail("VKUser::ProcessPostPhotoToServerJSON : Error parsing JSON");
+    const Json::Value* server = IntegerMember(root, "server");
+    if (server == nullptr) return fail("VKUser::ProcessPostPhotoToServerJSON : Error No \"server\" param");
+    const Json::Value* photo = StringMember(root, "photo");
+    if (photo == nullptr) return fail("VKUser::ProcessPostPhotoToServerJSON : Error No \"photo\" param");
+    const Json::Value* hash = StringMember(root, "hash");
+    if (hash == nullptr) return fail("VKUser::ProcessPostPhotoToServerJSON : Error No \"hash\" param");
+    // Nothing can be saved from an empty value: the request ends here rather than wait for ever.
+    if (photo->asString().empty() || hash->asString().empty())
+        return fail("VKUser::ProcessPostPhotoToServerJSON : Error empty \"photo\" or \"hash\" param");
+    return SendSaveWallPhoto(std::to_string(server->asLargestInt()).c_str(), photo->asCString(),
+                             hash->asCString());
+}
+
+int VKUser::SendSaveWallPhoto(const char* server, const char* photo, const char* hash) {
+    if (server == nullptr || photo == nullptr || hash == nullptr || *server == '\0' || *photo == '\0' ||
+        *hash == '\0') {
+        vonder_log("VKUser::SendSaveWallPhoto \n");
+        return 0;
+    }
+    vonder_log("VKUser::SendSaveWallPhoto server = %s, photo of %d bytes \n", server,
+               static_cast<int>(std::strlen(photo)));
+    return SendRequest(FUNCTION_VK_SAVE_WALL_PHOTO, this, Glue().ApiUrl() + "/method/photos.saveWallPhoto",
+                       "server=" + VKEncoded(server) + "&photo=" + VKEncoded(photo) +
+                           "&hash=" + VKEncoded(hash) + "&uid=" + VKEncoded(m_uploadUserId) +
+                           "&access_token=" + VKEncoded(Glue().AccessToken()));
+}
+
+void VKUser::ProcessSaveWallPhotoJSON(const std::string& response) {
+    vonder_log("VKUser::ProcessSaveWallPhotoJSON(response of %d bytes)\n", static_cast<int>(response.size()));
+    SNSRequestState* request = Glue().ActiveRequest();
+    Json::Value root;
+    const Json::Value* photos =
+        VKReadAnswer(response, root) == VKRead::kParsed ? VKResponseArray(root) : nullptr;
+    if (photos == nullptr)
+        return SetRequestError(request, "VKUser::ProcessSaveWallPhotoJSON : Error parsing JSON");
+    if (photos->empty() || !(*photos)[0].isObject())
+        return SetRequestError(
+            request, "VKUser::ProcessSaveWallPhotoJSON : Error array member does not contain an object");
+    const Json::Value* id = StringMember((*photos)[0], "id");
+    if (id == nullptr)
+        return SetRequestError(request,
+                               "VKUser::ProcessSaveWallPhotoJSON : Error No \"id\" param inside array");
+    if (request == nullptr) return;
+    request->m_responseType = SNS_RESPONSE_STRING;
+    request->m_resultString = id->asString();
+    request->m_state = SNS_REQUEST_STATE_SUCCESS;
+}
+
 void VKUser::OnUpdateResponse(int functionId, std::string& response, bool success) {
     // Answers hold users' names: their size only.
     vonder_log("VKUser::OnUpdateResponse() response of %d bytes, isSuccess = %d\n",
@@ -200,6 +315,14 @@ int VKUser::OnUpdateSuccess(int functionId, std::string& response) {
             break;
         case FUNCTION_VK_GET_USER_DATA:
             ProcessUserDataFromJSON(response);
+            break;
+        case FUNCTION_VK_GET_WALL_UPLOAD_SERVER:
+            if (ProcessUploadServerFromJSON(response) == 1 && DownloadImageAndUploadToServer() == 0)
+                SetRequestError(Glue().ActiveRequest(),
+                                "VKUser::ProcessAvatarUrlFromJSON : Error parsing JSON");
+            break;
+        case FUNCTION_VK_SAVE_WALL_PHOTO:
+            ProcessSaveWallPhotoJSON(response);
             break;
         default:
             break;

@@ -48,6 +48,28 @@ public:
     int SendPostToWallWithoutUpload(const char* ownerId, const char* message, const char* photo,
                                     const char* link);
 
+    // The wall photo road (229, the upload, 235), ending with the saved
+    // photo's id in the active request's text. Every failure ends the active
+    // request with its text; an upload answer whose "photo" or "hash" is
+    // empty too, as nothing could be saved from it.
+    // Keeps the picture's address and the user id, then SendGetWallUploadServer.
+    int HandleUploadPhoto(const std::string& pictureUrl, const std::string& userId);
+    // 229: GET <api>/method/photos.getWallUploadServer?access_token=.
+    int SendGetWallUploadServer();
+    // 1 when the answer's "response" held a text "upload_url", kept; 0 after failing the request.
+    int ProcessUploadServerFromJSON(const std::string& response);
+    // The platform upload of the kept picture to the kept address: 1 when it
+    // brought an answer (then parsed), 0 when none came.
+    int DownloadImageAndUploadToServer();
+    // The upload server's root "server" (an integer), "photo" and "hash" (texts): SendSaveWallPhoto.
+    int ProcessPostPhotoToServerJSON(const std::string& response);
+    // 235: GET <api>/method/photos.saveWallPhoto?server=&photo=&hash=&uid=&access_token=,
+    // every value percent-encoded; 0, nothing sent, when a value is null or empty.
+    int SendSaveWallPhoto(const char* server, const char* photo, const char* hash);
+    // The first element's text "id" into the active request's text, success.
+    void ProcessSaveWallPhotoJSON(const std::string& response);
+    const std::string& WallUploadServer() const { return m_wallUploadPhotoServer; }
+
     void OnUpdateResponse(int functionId, std::string& response, bool success) override;
     // Parses the answer of its function id, then the glue's OnRequestSuccess.
     int OnUpdateSuccess(int functionId, std::string& response) override;
@@ -62,6 +84,9 @@ public:
 
 private:
     bool m_downloadAvatar = false;
+    std::string m_uploadPhotoUrl;
+    std::string m_uploadUserId;
+    std::string m_wallUploadPhotoServer;
 };
 
 // The log lines of a profile conversion, which name its caller.

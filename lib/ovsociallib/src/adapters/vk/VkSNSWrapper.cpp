@@ -5,6 +5,7 @@
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/adapters/vk/VKWebComponent.h"
+#include "lib/ovsociallib/src/adapters/vk/VKiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 
 namespace sociallib {
@@ -50,6 +51,7 @@ bool VkSNSWrapper::Guard(SNSRequestState& request) {
 
 void VkSNSWrapper::init(SNSRequestState& request) {
     m_glue->CreateComponents();
+    m_glue->CreatePlatform();
     if (client() != nullptr) client()->setSNSInitialized(CLIENT_SNS_VK);
     request.m_state = SNS_REQUEST_STATE_SUCCESS;
 }
@@ -140,14 +142,22 @@ void VkSNSWrapper::postMessageToFriendsWallWithoutDialog(SNSRequestState& reques
     m_glue->HandleEventPostToWall(friendId.c_str(), message.c_str(), picture.c_str(), link.c_str());
 }
 
-void VkSNSWrapper::login(SNSRequestState& request) {
+void VkSNSWrapper::uploadPhoto(SNSRequestState& request) {
+    if (!Guard(request)) return;
+    request.getParamCount();
+    const std::string picture = NextString(request);
+    const std::string userId = NextString(request);
+    m_glue->HandleEventUploadPhoto(picture.c_str(), userId.c_str());
+}
+
+void VkSNSWrapper::login(SNSRequestState&) {
     vonder_log("VkSNSWrapper::login()\n");
-    // The login screen is the one road to a token; none is built yet.
-    request.fail(kNoLoginScreenText);
+    m_glue->ShowLoginOnMainThread();
 }
 
 void VkSNSWrapper::logout(SNSRequestState&) {
     m_glue->HandleEventLogout();
+    clearVKLogin(*m_glue);
 }
 
 bool VkSNSWrapper::isLoggedIn() {

@@ -5,8 +5,10 @@
 // work to its glue with the VK function id the answer will carry; the glue or
 // a web component finishes the request later. INIT, UID and APP_ID finish at
 // once, and so do the refused kinds: GET_COUNTRY (never answered by VK
-// here), the wall posts with a dialog, the photo upload (not built yet), a
-// friends type other than 0, 1 or 2, and LOGIN while no login screen exists.
+// here), the wall posts with a dialog, a
+// friends type other than 0, 1 or 2. LOGIN shows the login screen at the
+// next update, which ends it (or fails it at once without a screen); LOGOUT
+// also wipes the stored login.
 
 #include <memory>
 #include <string>
@@ -39,6 +41,8 @@ public:
     void postMessageToWallWithoutDialog(SNSRequestState& request) override;
     // Friend id, message, link, name, picture, description, one more: a wall.post on the friend's wall.
     void postMessageToFriendsWallWithoutDialog(SNSRequestState& request) override;
+    // Picture address, user id: the wall photo road.
+    void uploadPhoto(SNSRequestState& request) override;
     void login(SNSRequestState& request) override;
     void logout(SNSRequestState& request) override;
     bool isLoggedIn() override;

@@ -1,0 +1,20 @@
+#include "game/online/ServerTimeClient.h"
+
+namespace game {
+
+namespace {
+
+class NoServerTime : public IServerTimeClient {
+public:
+    bool IsInitialized() const override { return false; }
+    int RequestServerTime(std::atomic<int32_t>& /*slot*/, void (* /*done*/)()) override { return 0; }
+};
+
+}  // namespace
+
+IServerTimeClient& NullServerTimeClient() {
+    static NoServerTime client;
+    return client;
+}
+
+}  // namespace game
