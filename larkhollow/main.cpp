@@ -244,13 +244,15 @@ void SetProgramWeiboRenren(const app::HostOptions& options) {
 }
 
 // The tracking client starts with the user folder and the device's identity;
-// its time files and markers live in the user folder from now on.
+// its time files, markers and event files live in the user folder from now
+// on, and its start wrote the launch event (and the device event when the
+// description changed).
 void StartTracking() {
     if (ovot::TrackingManager::GetExisting() != nullptr) return;
     ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
     const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
-    std::printf("larkhollow: tracking session %u, launch type %d\n", tracking->GetSessionNumber(),
-                tracking->GetLaunchType());
+    std::printf("larkhollow: tracking session %u, launch type %d, crash detection %d\n",
+                tracking->GetSessionNumber(), tracking->GetLaunchType(), tracking->GetCrashDetection());
     std::fflush(stdout);
 }
 

@@ -174,6 +174,21 @@ void AddProfileRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> MessagingSchema();
 void AddMessagingRoutes(Router& router, ServerContext& context);
 
+// The tracking service (Tracking.cpp), located as "ets". Steps 6700-6799.
+//   POST /  (https) an upload package {"ogid","udid","pkg_id":"END | FILE_TIME","events":[...],...}
+//     -> "200"; its events are kept under its ogid and udid unless END is not beyond the last package
+//     kept for that ogid, udid and FILE_TIME (a duplicate: answered "200", nothing kept); 400 for a
+//     body that is not such a package, 413 above 1 MiB
+//   POST /get_last_sent_package_id.php  (https) {"ogid","udid",...} -> "200|END | FILE_TIME" of the
+//     last package kept for them, "200|0 | 0" when none
+// Control:
+//   GET /tracking/events[?udid=U] -> {"events":[{"ogid","udid","file_time","end_offset","event"}]}
+//     in the order they were kept
+//   POST /tracking/hold_after_store {"times":N} -> the next N packages kept hold their answers
+//     (until released, the client gone or the server stopped)
+std::vector<SchemaStep> TrackingSchema();
+void AddTrackingRoutes(Router& router, ServerContext& context);
+
 // The feeds service (Feeds.cpp). Steps 1500-1599.
 //   GET /feeds, GET /feeds/{YYYY}/{MM}/{DD}  (https) query: access_token (scope "feeds"), lang
 //     (default "en"), offset, limit, ogi (accepted, not used: a feed is one document) -> the
