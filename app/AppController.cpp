@@ -267,6 +267,7 @@ void AppController::WillHide() {
 }
 
 void AppController::DidEnterBackground() {
+    if (m_services.tracking != nullptr) m_services.tracking->OnEnterBackground();
     kesto::Application* game = m_driver.GetState().game;
     if (!m_shell.multitaskingSupported || game == nullptr) return;
     game->SaveState();
@@ -276,6 +277,7 @@ void AppController::DidEnterBackground() {
 }
 
 void AppController::WillEnterForeground() {
+    if (m_services.tracking != nullptr) m_services.tracking->OnEnterForeground();
     kesto::Application* game = m_driver.GetState().game;
     if (m_shell.multitaskingSupported && game != nullptr) {
         game->OnEnterForeground();

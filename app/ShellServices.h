@@ -71,6 +71,9 @@ public:
     virtual ~TrackingEvents() = default;
     // Records event `eventId` with one integer parameter.
     virtual void AddEvent(int eventId, int value) = 0;
+    // The application entered the background, and came back to the foreground.
+    virtual void OnEnterBackground() {}
+    virtual void OnEnterForeground() {}
 };
 
 // The game's progress as tracking reports it.

@@ -29,4 +29,8 @@ void GameTracking::SendEventValues(int eventId, const std::vector<game::Tracking
     TrackingManager::GetInstance()->AddEvent(eventId, converted);
 }
 
+void GameTracking::Update() {
+    if (TrackingManager* tracking = TrackingManager::GetExisting()) tracking->Update();
+}
+
 }  // namespace ovot

@@ -13,9 +13,8 @@ public:
     void SendEvent(int eventId, const std::vector<std::int64_t>& values) override;
     // Texts stay texts.
     void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override;
-    // The client stores its events as they come and uploads nothing yet:
-    // the frame has no work for it.
-    void Update() override {}
+    // The client's send cycle: one step a frame.
+    void Update() override;
     // The application's end is the client's pause: the markers keep it.
     void OnApplicationPause() override;
 };

@@ -8,4 +8,12 @@ void ShellTracking::AddEvent(int eventId, int value) {
     TrackingManager::GetInstance()->AddEvent(eventId, {EventValue(value)});
 }
 
+void ShellTracking::OnEnterBackground() {
+    TrackingManager::GetInstance()->OnPause();
+}
+
+void ShellTracking::OnEnterForeground() {
+    TrackingManager::GetInstance()->OnResume();
+}
+
 }  // namespace ovot

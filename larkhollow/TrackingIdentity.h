@@ -2,7 +2,8 @@
 // What the program tells the tracking client about the device and where it
 // keeps its files: the install id of the user folder as both identifiers
 // (never a hardware address, never the shared zero advertising id), the
-// machine and system version, the locale's language and country.
+// machine and system version, the locale's language and country; and the
+// library log the user folder's "QADEBUG.txt" asks for.
 
 #include <string>
 

@@ -2,7 +2,9 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppController.h"
 #include "app/EAGLView.h"
@@ -277,6 +279,22 @@ TEST_F(AppControllerTest, LifeCycleReachesTheApplicationAndTheNeighbours) {
     controller->DidReceiveMemoryWarning();
     controller->WillTerminate();
     EXPECT_THAT(Take(), ElementsAre("ResumeOutput", "Resume", "Pause", "OnMemoryWarning", "OnTerminate"));
+}
+
+TEST_F(AppControllerTest, BackgroundAndForegroundReachTheTrackingClient) {
+    struct Tracking : app::TrackingEvents {
+        void AddEvent(int, int) override {}
+        void OnEnterBackground() override { calls.push_back("background"); }
+        void OnEnterForeground() override { calls.push_back("foreground"); }
+        std::vector<std::string> calls;
+    } tracking;
+    neighbours.Install(services);
+    services.tracking = &tracking;
+    LaunchAndStart();
+    controller->DidEnterBackground();
+    controller->WillEnterForeground();
+    EXPECT_THAT(tracking.calls, ElementsAre("background", "foreground"));
+    services.tracking = nullptr;
 }
 
 TEST_F(AppControllerTest, NoConnectionWhileTheCrossPromotionIsUpQueuesAPopup) {

@@ -22,6 +22,7 @@ struct Run {
     std::mutex mutex;
     std::string folder;
     std::vector<std::pair<int, std::string>> errors;
+    RunRecords last;
 };
 
 Run& TheRun() {
@@ -48,6 +49,7 @@ game::ITrackingServices* RunTracking() {
             std::lock_guard<std::mutex> hold(run.mutex);
             run.folder = kesto::System::GetUserFolder(nullptr);
             run.errors.clear();
+            run.last = RunRecords{};
         }
         ovot::TrackingHost host = ovot::MakeProgramTrackingHost(run.folder);
         host.errors = [&run](int code, int, const std::string& text) {
@@ -62,22 +64,33 @@ game::ITrackingServices* RunTracking() {
 
 void CheckRunTracking() {
     Run& run = TheRun();
-    if (ovot::TrackingManager::GetExisting() == nullptr) return;
-    EXPECT_TRUE(ovot::TrackingManager::GetExisting()->IsInitialised())
-        << "the run never initialised tracking";
+    ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting();
+    if (tracking == nullptr) return;
+    EXPECT_TRUE(tracking->IsInitialised()) << "the run never initialised tracking";
     std::map<int, int>& types = LastCounts();
     types.clear();
     const std::vector<Json::Value> events =
         ovot_test::ReadBackRecords(run.folder + "/" + ovot::kWriteEventsFile);
+    EXPECT_TRUE(!events.empty() && events[0]["type"].asInt() == ovot::kLaunchEvent)
+        << "the run's records do not start with the client's launch event";
     for (const Json::Value& event : events) {
         EXPECT_EQ(ovot_test::ReadErrorOf(event), 0)
             << "a record read back as an error: " << event.toStyledString();
         ++types[event["type"].asInt()];
+        // An aggregate is stored at its batch size, or earlier by a pause.
+        const Json::Value entry = tracking->GetEventConfiguration(std::to_string(event["type"].asInt()));
+        if (!entry.isMember("batch_size")) continue;
+        const int count = event["data"][entry.isMember("batch_smart_D") ? "count_sb" : "count"].asInt();
+        EXPECT_TRUE(count >= 1 && count <= entry["batch_size"].asInt())
+            << "an aggregate of " << count << ": " << event.toStyledString();
     }
     std::string recorded;
     for (const auto& [type, count] : types)
         recorded += " " + std::to_string(type) + "x" + std::to_string(count);
-    std::printf("tracking: %zu events recorded:%s\n", events.size(), recorded.c_str());
+    run.last.events = events;
+    run.last.waiting = tracking->GetBatchedCount();
+    std::printf("tracking: %zu events recorded:%s; %zu aggregates waiting\n", events.size(), recorded.c_str(),
+                run.last.waiting);
     {
         std::lock_guard<std::mutex> hold(run.mutex);
         for (const auto& [code, text] : run.errors) {
@@ -87,6 +100,10 @@ void CheckRunTracking() {
         }
     }
     ovot::TrackingManager::ResetForTests();
+}
+
+const RunRecords& LastRunRecords() {
+    return TheRun().last;
 }
 
 }  // namespace larktest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,7 +68,24 @@ protected:
             "13032": {"name": "launch", "params": [{"p": "coins"}, {"p": "language"}, {"p": "country"}]}}})");
     }
     void TearDown() override { ovot::TrackingManager::ResetForTests(); }
-    std::vector<Json::Value> Written() { return ovot_test::ReadBackRecords(mUser / ovot::kWriteEventsFile); }
+    // The records of the adapters' events, without the client's own launch and device events.
+    std::vector<Json::Value> Written() {
+        std::vector<Json::Value> events;
+        for (const Json::Value& event : ovot_test::ReadBackRecords(mUser / ovot::kWriteEventsFile)) {
+            const int type = event["type"].asInt();
+            if (type != ovot::kLaunchEvent && type != ovot::kDeviceEvent) events.push_back(event);
+        }
+        return events;
+    }
+    // The launch types of the client's launch events, in order.
+    std::vector<int> Launches() {
+        std::vector<int> types;
+        for (const Json::Value& event : ovot_test::ReadBackRecords(mUser / ovot::kWriteEventsFile)) {
+            if (event["type"].asInt() == ovot::kLaunchEvent)
+                types.push_back(event["data"]["launch_type"].asInt());
+        }
+        return types;
+    }
 
     kesto_test::TempDir mUser;
     ovot::GameTracking mGame;
@@ -81,6 +99,17 @@ TEST_F(AdapterTrackingTest, AnEventOfTheShellReachesTheOneClientWithItsValue) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["type"].asInt(), 51813);
     EXPECT_EQ(events[0]["data"]["level"], Json::Value(12));
+}
+
+TEST_F(AdapterTrackingTest, TheShellsBackgroundAndForegroundAreTheClientsPauseAndResume) {
+    ovot::ShellTracking shell;
+    EXPECT_EQ(Launches(), std::vector<int>{ovot::kLaunchFirst});
+    shell.OnEnterBackground();
+    EXPECT_EQ(ovot::TrackingManager::GetInstance()->GetMarkers().pM, 1);
+    shell.OnEnterForeground();
+    EXPECT_EQ(ovot::TrackingManager::GetInstance()->GetMarkers().pM, 0);
+    EXPECT_EQ(ovot::TrackingManager::GetInstance()->GetSessionNumber(), 2u);
+    EXPECT_EQ(Launches(), (std::vector<int>{ovot::kLaunchFirst, ovot::kLaunchResume}));
 }
 
 TEST_F(AdapterTrackingTest, TheGamesEventsKeepTheirValuesInOrderUnsignedOnesWholeTextsAsTexts) {
@@ -105,7 +134,16 @@ TEST_F(AdapterTrackingTest, ARefusedConfigurationLeavesEveryEventRefused) {
     mGame.SetupEventParameters("2000:7:1.0.0:ios:appstore", R"({"events": {"1": {"name": "n"}}})");
     EXPECT_FALSE(ovot::TrackingManager::GetInstance()->IsInitialised());
     mGame.SendEvent(13035, {1, 2});
-    EXPECT_TRUE(Written().empty());
+    // Refused, and reported with an error record. Without a configuration
+    // the reader knows no type: each record comes back as 57265 naming it.
+    std::vector<std::string> unknown;
+    for (const Json::Value& event : ovot_test::ReadBackRecords(mUser / ovot::kWriteEventsFile)) {
+        ASSERT_EQ(ovot_test::ReadErrorOf(event), 57265);
+        const std::string reason = event["data"]["reason"].asString();
+        unknown.push_back(reason.substr(0, reason.find(',')));
+    }
+    EXPECT_EQ(std::count(unknown.begin(), unknown.end(), "event:13035"), 0);
+    EXPECT_EQ(std::count(unknown.begin(), unknown.end(), "event:51885"), 1);
 }
 
 TEST(GameTrackingTest, TheApplicationsEndIsTheClientsPause) {

@@ -11,9 +11,9 @@ namespace larkserver {
 namespace {
 
 // The services' keys; later services add theirs.
-const char* const kServiceKeys[] = {"storage", "message",    "feeds",   "leaderboard", "social",
-                                    "asset",   "matchmaker", "lottery", "voice",       "auth",
-                                    "quorrel", "config",     "alert",   "schedule",    "lobby"};
+const char* const kServiceKeys[] = {"storage",    "message",  "feeds", "leaderboard", "social",  "asset",
+                                    "matchmaker", "lottery",  "voice", "auth",        "quorrel", "config",
+                                    "alert",      "schedule", "lobby", "ets"};
 
 bool KnownKey(DataStore& store, const std::string& key) {
     if (std::any_of(std::begin(kServiceKeys), std::end(kServiceKeys),

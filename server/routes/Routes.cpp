@@ -20,12 +20,16 @@ std::vector<SchemaStep> SchemaSteps() {
              SimGameKitSchema(),
              ConfigSchema(),
              EcommSchema(),
+             TrackingSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
 
 void AddRoutes(Router& router, ServerContext& context) {
+    // Before the authentication service: its "POST /{TYPE:USER}" would take
+    // the acknowledgement's "/get_last_sent_package_id.php".
+    AddTrackingRoutes(router, context);
     AddLocatorRoutes(router, context);
     AddBlobRoutes(router, context);
     AddFileRoutes(router, context);
@@ -46,6 +50,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddSimGameKitRoutes(router, context);
     AddVkRoutes(router, context);
     AddSimTwitterRoutes(router, context);
+    AddSimWeiboRenrenRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -43,6 +43,11 @@ const TrackingHost& GetTrackingHost() {
     return Host();
 }
 
+void TrackingStepDone(const char* step) {
+    const TrackingHost& host = GetTrackingHost();
+    if (host.step) host.step(step);
+}
+
 std::int64_t GetUpTimeMs() {
     if (Host().upTimeMs) return Host().upTimeMs();
     timespec now{};

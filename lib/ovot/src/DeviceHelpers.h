@@ -42,13 +42,30 @@ struct TrackingHost {
     EventDispatcher* userProfile = nullptr;
     // The library log's line: library tag, level, message type, text. Empty: log off.
     std::function<void(const std::string& library, int level, int type, const std::string& text)> log;
+    // The session's header line, which the log keeps for every new debug
+    // socket client; empty: it goes to `log` as a line of level 2, type 0.
+    std::function<void(const std::string& text)> logHeader;
+    // Lets the log's debug socket take a client and send it the waiting
+    // lines; called by every update. Empty: nothing to flush.
+    std::function<void()> flushLog;
     // A library fault: error id, severity, short reason.
     std::function<void(int code, int severity, const std::string& text)> errors;
+    // The library log's configuration asks for instant sending ("SEND":
+    // "INSTANT" for "OVOT"): every aggregate is stored at once and every
+    // event and fault starts the next send.
+    bool sendInstantly = false;
+    // Tests only: told each step a kill must leave sound, once it is done:
+    // "append" (a record), "markers" (saved), "delete" (the old read file),
+    // "rename" (the write file made the read file), "send" (a package handed
+    // to the connection). Empty: nothing is told.
+    std::function<void(const char* step)> step;
 };
 
 // Replaces the hooks; set before the tracking manager is first reached.
 void SetTrackingHost(TrackingHost host);
 const TrackingHost& GetTrackingHost();
+// Tells the host's step hook, if any, that `step` is done.
+void TrackingStepDone(const char* step);
 
 std::int64_t GetUpTimeMs();
 std::int64_t GetCurrentTimeSec();

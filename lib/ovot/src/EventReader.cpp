@@ -21,7 +21,6 @@ constexpr std::int32_t kOnline = 100068;
 constexpr std::int32_t kOffline = 100067;
 // Session time stamps up to here (before 1990) were counted from the device's up time.
 constexpr std::uint32_t kLastUpTimeStamp = 631151999;
-constexpr int kLaunchEvent = 51856;
 constexpr const char* kNotSet = "not set";
 
 void ToJson(const OvotEvents::Parameters& parameter, Json::Value& out) {

@@ -1,18 +1,17 @@
 // The tracking manager's event configuration and its recording of one event:
 // Init, the two steps that load and check "eventParameters.json", and
 // RecordEvent.
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
+#include "lib/ovot/src/OvotWriter.h"
 #include "lib/ovot/src/TrackingManager.h"
 
 namespace ovot {
@@ -21,8 +20,6 @@ namespace {
 
 constexpr std::size_t kShortestClientId = 18;
 constexpr std::size_t kLongestText = 2147483646;
-// jsoncpp's own limit is 1000 levels; a configuration nests five deep.
-constexpr int kNestingLimit = 256;
 
 // The automatic members every stored event carries: no parameter may take their names.
 constexpr const char* kReservedNames[] = {"connectivity", "count",  "count_sb", "gt",
@@ -57,31 +54,6 @@ int ValidateEntry(Json::Value& entry) {
         if (!entry.isMember("batch_smart_D")) entry["batch_smart_D"] = "true";
     }
     return 0;
-}
-
-// The configuration text as JSON with comments; false with the parser's messages.
-bool ParseConfiguration(const char* begin, const char* end, Json::Value& root, std::string& errors) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["stackLimit"] = kNestingLimit;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        if (reader->parse(begin, end, &root, &errors)) return true;
-    } catch (const std::exception& error) {
-        errors = error.what();
-    }
-    root = Json::Value();
-    return false;
-}
-
-// One occurrence of a batched event as its aggregate: the values by name and a count of 1.
-Json::Value SingleAggregate(const Json::Value& params, const EventValue* values) {
-    Json::Value document;
-    Json::Value& data = document["data"];
-    data["count"] = 1;
-    for (Json::ArrayIndex i = 0; i < params.size(); ++i)
-        values[i].ToJsonValue(data[params[i]["p"].asString()]);
-    return document;
 }
 
 }  // namespace
@@ -123,6 +95,7 @@ int TrackingManager::Init(const std::string& clientId, const char* text, std::si
         return parsed;
     }
     m_initialised = true;
+    FlushBatchedEvents();
     Log(12, "[TM]Init success.");
     return 0;
 }
@@ -139,7 +112,7 @@ int TrackingManager::ParseEventParameters(const char* text, std::size_t length) 
     copy.get()[length] = '\0';
     Json::Value root;
     std::string errors;
-    if (!ParseConfiguration(copy.get(), copy.get() + length, root, errors)) {
+    if (!ParseJsonText(copy.get(), copy.get() + length, root, errors, true)) {
         ReportError(57228, 1, "%s", errors.c_str());
         Log(11, "[TM] NO eventParameters attached. Please add the setup file or tracking WILL NOT WORK \n");
         ovwebtools::MutexHold config(m_configMutex);
@@ -176,6 +149,7 @@ int TrackingManager::ValidateEventParameters() {
         const int fault = ValidateEntry(events[name]);
         if (fault != 0) return fault;
     }
+    AddOwnEventDefinitions(events);
     return 0;
 }
 
@@ -217,20 +191,18 @@ int TrackingManager::RecordEvent(int eventId, const EventValue* values, int coun
         ReportError(57252, kind, "event:%d,params=%d,received=%d", eventId, expected, count);
         return -6;
     }
-    if (m_eventWrapper == nullptr) m_eventWrapper = OvotEventWrapper::GetInstance();
-    if (m_eventWrapper == nullptr) {
+    if (kind == kBatched) {
+        const int result = AddBatchedEvent(eventId, values, count, true);
+        if (m_instantSend) m_internalTimer = -1;
+        return result;
+    }
+    if (m_eventWrapper.load() == nullptr) m_eventWrapper = OvotEventWrapper::GetInstance();
+    OvotEventWrapper* wrapper = m_eventWrapper.load();
+    if (wrapper == nullptr) {
         ReportError(57268, 0, "event:%d", eventId);
         return -7;
     }
-    int written = 0;
-    if (kind == kBatched) {
-        // Until occurrences are aggregated, each is stored as an aggregate of
-        // one, in the form the reader takes batched events in.
-        written = m_eventWrapper->SerializeJson(eventId, SingleAggregate(params, values), m_writeEventsFile);
-    } else {
-        written = m_eventWrapper->Serialize(eventId, expected, values, m_writeEventsFile);
-    }
-    const int result = written != 0 ? 0 : -8;
+    const int result = wrapper->Serialize(eventId, expected, values, m_writeEventsFile) != 0 ? 0 : -8;
     if (kind == kPriority || m_instantSend) m_internalTimer = -1;
     return result;
 }

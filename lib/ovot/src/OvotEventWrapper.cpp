@@ -41,6 +41,16 @@ std::uint32_t SessionSeconds(const RecordContext& context) {
     return static_cast<std::uint32_t>((time.lastUpTime - time.lastSessionStart + 999) / 1000);
 }
 
+std::uint32_t GameSeconds(const RecordContext& context) {
+    return static_cast<std::uint32_t>((std::uint64_t{context.gtMs} + 999) / 1000);
+}
+
+std::uint32_t SessionStamp(const RecordContext& context) {
+    return context.time.lastServerTime != 0
+               ? static_cast<std::uint32_t>(context.time.lastServerTime)
+               : static_cast<std::uint32_t>(context.time.totalDeviceUpTimeDetected);
+}
+
 namespace {
 
 Stamp StampNow(const RecordContext& context, std::uint32_t token) {
@@ -48,10 +58,8 @@ Stamp StampNow(const RecordContext& context, std::uint32_t token) {
     stamp.token = token;
     stamp.ts = GetCurrentTimeSec();
     stamp.offline = context.offline;
-    stamp.gt = static_cast<std::uint32_t>((std::uint64_t{context.gtMs} + 999) / 1000);
-    stamp.sts = context.time.lastServerTime != 0
-                    ? static_cast<std::uint32_t>(context.time.lastServerTime)
-                    : static_cast<std::uint32_t>(context.time.totalDeviceUpTimeDetected);
+    stamp.gt = GameSeconds(context);
+    stamp.sts = SessionStamp(context);
     stamp.sessionNr = context.sessionNr;
     stamp.sessionTime = SessionSeconds(context);
     stamp.version = context.gameVersion;
@@ -300,6 +308,7 @@ int OvotEventWrapper::Write(int eventId, RecordFile& stream, bool reports, Build
                 if (stateBits != 0) report = 57263;
                 manager->Log(14, "[OEW]serialize failed.");
             } else {
+                TrackingStepDone("append");
                 manager->Log(14, "[OEW]serialize success.");
                 if (manager->IsLogOn()) line = EventLine(data, eventId, stamp, event.ver());
             }

@@ -35,6 +35,11 @@ inline constexpr int kErrorEventType = 51885;
 // The current session's duration in whole seconds as records carry it: 1
 // until up time has passed since the session's start.
 std::uint32_t SessionSeconds(const RecordContext& context);
+// The game time in whole seconds, rounded up.
+std::uint32_t GameSeconds(const RecordContext& context);
+// The session time stamp: the server's clock once known, else the device's
+// up time counted so far (low 32 bits).
+std::uint32_t SessionStamp(const RecordContext& context);
 
 class OvotEventWrapper {
 public:

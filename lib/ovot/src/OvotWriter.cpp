@@ -1,15 +1,20 @@
 #include "lib/ovot/src/OvotWriter.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace ovot {
 
 namespace {
 
 constexpr unsigned kReplacement = 0xFFFD;
+// jsoncpp's own limit is 1000 levels; the client's texts nest a few deep.
+constexpr int kNestingLimit = 256;
 
 // One code point of UTF-8 text starting at `at`, which moves to its last
 // byte; a malformed or overlong sequence gives the replacement character.
@@ -116,6 +121,28 @@ std::string FormatFixedReal(double value, int precision) {
         }
         if (text[at] < '0' || text[at] > '9') return text;
     }
+    return text;
+}
+
+bool ParseJsonText(const char* begin, const char* end, Json::Value& root, std::string& errors,
+                   bool comments) {
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = comments;
+    builder["stackLimit"] = kNestingLimit;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    try {
+        if (reader->parse(begin, end, &root, &errors)) return true;
+    } catch (const std::exception& error) {
+        errors = error.what();
+    }
+    root = Json::Value();
+    return false;
+}
+
+std::string CompactJson(const Json::Value& value) {
+    Json::OVOTWriter writer;
+    std::string text = writer.write(value, 3);
+    text.pop_back();
     return text;
 }
 

@@ -2,6 +2,7 @@
 // Compact JSON text of a value, token after token with no spaces, as the JSON
 // library's compact form writes it, except for reals: those are written in
 // fixed-point with the caller's precision, trailing zeros trimmed to one.
+// Beside it, the one way the client reads JSON text.
 
 #include <string>
 
@@ -27,6 +28,13 @@ namespace ovot {
 
 // `text` quoted and escaped as the JSON library quotes strings (non-ASCII as \u escapes).
 std::string QuoteJsonString(const std::string& text);
+// The JSON text from `begin` to `end` into `root` (comments allowed when
+// asked, at most 256 levels deep); false, with the parser's messages in
+// `errors` and `root` null, when it is not JSON.
+bool ParseJsonText(const char* begin, const char* end, Json::Value& root, std::string& errors,
+                   bool comments = false);
+// The compact text of `value` with three decimals, without the line break.
+std::string CompactJson(const Json::Value& value);
 // A real in fixed point: "%#.<precision>f", trailing zeros trimmed to one ("1.500" gives "1.50").
 std::string FormatFixedReal(double value, int precision);
 

@@ -19,8 +19,11 @@ std::string PathOf(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The whole file into `data`; false when it cannot be opened.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::size_t limit) {
+constexpr std::size_t kUserDataLineLimit = 127;
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data, std::size_t limit) {
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -37,6 +40,8 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::siz
     return true;
 }
 
+namespace {
+
 // Writes `data` to `path` whole, synced; false when any step failed.
 bool WriteNewFile(const std::string& path, const void* data, std::size_t length) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -50,6 +55,16 @@ constexpr std::size_t kOldTimeDataSize = 16;
 
 }  // namespace
 
+bool ReplaceFile(const std::string& path, const void* data, std::size_t length) {
+    if (path.empty()) return false;
+    const std::string temporary = path + ".tmp";
+    if (!WriteNewFile(temporary, data, length) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool SaveTimeData(const std::string& folder, const TimeValues& values) {
     const std::string path = PathOf(folder, kTimeDataFile);
     if (path.empty()) return false;
@@ -60,13 +75,7 @@ bool SaveTimeData(const std::string& folder, const TimeValues& values) {
     PutLittleEndian(record + 20, values.lastSessionStart);
     // Rewritten in place the file would pass through empty, which the next
     // start would take for a first launch.
-    const std::string temporary = path + ".tmp";
-    if (!WriteNewFile(temporary, record, sizeof record) ||
-        std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, record, sizeof record);
 }
 
 bool DecodeTimeData(const std::uint8_t* data, std::size_t size, TimeValues& values) {
@@ -99,7 +108,7 @@ bool LoadTimeData(const std::string& folder, TimeValues& values) {
     std::int32_t size = 0;
     if (IsFileMissingOrEmpty(path, size) || size < 4) return false;
     std::vector<std::uint8_t> data;
-    if (!ReadFile(path, data, kTimeDataSize)) return false;
+    if (!ReadWholeFile(path, data, kTimeDataSize)) return false;
     return DecodeTimeData(data.data(), data.size(), values);
 }
 
@@ -124,8 +133,8 @@ std::size_t LoadStateFile(const std::string& folder, const std::string& name, vo
     const std::string path = PathOf(folder, name);
     if (path.empty() || name.empty() || buffer == nullptr || length == 0) return 0;
     std::vector<std::uint8_t> data;
-    if (!ReadFile(path, data, length)) {
-        if (!ReadFile(path + ".new", data, length)) return 0;
+    if (!ReadWholeFile(path, data, length)) {
+        if (!ReadWholeFile(path + ".new", data, length)) return 0;
         fromNew = true;
     }
     std::copy(data.begin(), data.end(), static_cast<std::uint8_t*>(buffer));
@@ -175,7 +184,7 @@ MarkersLoad DecodeMarkers(const std::uint8_t* data, std::size_t size, Markers& m
 
 MarkersLoad LoadMarkersFile(const std::string& path, Markers& markers) {
     std::vector<std::uint8_t> data;
-    if (!ReadFile(path, data, kMarkersSize)) return {-100, 0, ""};
+    if (!ReadWholeFile(path, data, kMarkersSize)) return {-100, 0, ""};
     return DecodeMarkers(data.data(), data.size(), markers);
 }
 
@@ -201,6 +210,31 @@ int MarkersFile::Save(const std::string& path, const Markers& markers) {
         wrote = ::pwrite(m_fd, record, sizeof record, 0);
     } while (wrote < 0 && errno == EINTR);
     return wrote == static_cast<ssize_t>(sizeof record) ? 0 : 1;
+}
+
+std::vector<std::string> DecodeUserData(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> lines;
+    if (data == nullptr) return lines;
+    std::size_t at = 0;
+    while (at < size) {
+        std::size_t end = at;
+        while (end < size && end - at < kUserDataLineLimit) {
+            if (data[end++] == '\n') break;
+        }
+        std::string line(reinterpret_cast<const char*>(data + at), end - at);
+        const std::size_t zero = line.find('\0');
+        if (zero != std::string::npos) line.resize(zero);
+        if (!line.empty()) line.pop_back();
+        lines.push_back(std::move(line));
+        at = end;
+    }
+    return lines;
+}
+
+std::string EncodeUserData(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace ovot

@@ -8,17 +8,21 @@
 //     ".new" file renamed over the old one in one step (a ".new" file without
 //     its file is read instead, and made the file by the next save);
 //   "tracking_markers.dat" (21 bytes): the markers, one positioned write of
-//     the whole record into the file kept open between saves.
+//     the whole record into the file kept open between saves;
+//   "user_data.dat": the device description last sent, six text lines,
+//     replaced whole (ReplaceFile).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ovot {
 
 inline constexpr const char* kTimeDataFile = "aux_file_data.dat";
 inline constexpr const char* kSessionInfoFile = "ses_info.dat";
 inline constexpr const char* kMarkersFile = "tracking_markers.dat";
+inline constexpr const char* kUserDataFile = "user_data.dat";
 
 struct TimeValues {
     std::int64_t lastUpTime = 0;                 // ms since boot at the last measurement
@@ -47,6 +51,13 @@ struct Markers {
 bool SaveTimeData(const std::string& folder, const TimeValues& values);
 bool LoadTimeData(const std::string& folder, TimeValues& values);
 bool DecodeTimeData(const std::uint8_t* data, std::size_t size, TimeValues& values);
+
+// Replaces the file at `path` with `data`: written whole to "<path>.tmp",
+// synced, renamed over it, so a kill leaves the old content or the new one.
+// False when any step failed (the old file is then unchanged).
+bool ReplaceFile(const std::string& path, const void* data, std::size_t length);
+// The whole file, at most `limit` bytes; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data, std::size_t limit);
 
 // A small file of `folder` saved through "<name>.new"; false when any step failed.
 bool SaveStateFile(const std::string& folder, const std::string& name, const void* data, std::size_t length);
@@ -88,5 +99,14 @@ private:
 
 // -100 when there is no file, else the decoding's result (the bytes read: at most 21).
 MarkersLoad LoadMarkersFile(const std::string& path, Markers& markers);
+
+// The device description of "user_data.dat", in the file's order.
+inline constexpr std::size_t kUserDataLines = 6;
+// The file's lines as a line reader of 127 characters takes them: a line
+// ends after its line break or after 127 characters, is cut at a zero byte,
+// and loses its last character (the line break).
+std::vector<std::string> DecodeUserData(const std::uint8_t* data, std::size_t size);
+// The lines, each followed by a line break.
+std::string EncodeUserData(const std::vector<std::string>& lines);
 
 }  // namespace ovot

@@ -7,18 +7,21 @@
 #include <cstdlib>
 #include <utility>
 
+#include "lib/ovot/src/BatchStore.h"
 #include "lib/ovot/src/DeviceHelpers.h"
+#include "lib/ovot/src/ErrorEvents.h"
+#include "lib/ovot/src/EventPackage.h"
 #include "lib/ovot/src/OnlineServices.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/OvotWriter.h"
+#include "lib/ovot/src/TrackingConnection.h"
+#include "lib/ovot/src/TrackingEvent.h"
 
 namespace ovot {
 
 namespace {
 
 constexpr const char* kLibraryTag = "OVOT";
-constexpr std::int32_t kCrashAfterPause = 100006;
-constexpr std::int32_t kCrashInForeground = 100005;
 
 ovwebtools::Mutex& CreationMutex() {
     // Never destroyed: events may still be added during exit.
@@ -78,12 +81,14 @@ TrackingManager* TrackingManager::GetExisting() {
 
 void TrackingManager::ResetForTests() {
     ovwebtools::MutexHold creation(CreationMutex());
+    ErrorEventsManager::ResetForTests();
     OvotEventWrapper::ResetForTests();
     delete g_instance.exchange(nullptr);
     SetTrackingHost(TrackingHost{});
 }
 
-TrackingManager::TrackingManager() : m_eventConfiguration(std::make_unique<Json::Value>()) {}
+TrackingManager::TrackingManager()
+    : m_eventConfiguration(std::make_unique<Json::Value>()), m_batched(std::make_unique<BatchMap>()) {}
 
 TrackingManager::~TrackingManager() = default;
 
@@ -94,6 +99,10 @@ void TrackingManager::StartUp() {
     m_internalTimer = 3000;
     m_sendState = 0;
     m_resyncNeeded = true;
+    {
+        ovwebtools::MutexHold config(m_configMutex);
+        AddOwnEventDefinitions(*m_eventConfiguration);
+    }
     bool fresh = false;
     const bool reachable = host.connectivity ? host.connectivity(fresh) : true;
     m_offline = !reachable;
@@ -134,30 +143,14 @@ void TrackingManager::StartUp() {
 
     ConnectToServerLocked();
     m_startupResult = LoadMarkers();
+    // Only once the markers are loaded: turning stored errors into records
+    // draws tokens, and each token saves the markers.
+    m_errorManager = ErrorEventsManager::GetInstance();
     UpdateConnectivityLocked();
-
-    // The launch's bookkeeping: a stored pause tells a clean end from a crash.
-    const std::int32_t launchType = GetLaunchType();
-    {
-        ovwebtools::MutexHold markers(m_markersMutex);
-        m_crashDetection = m_markers.pM != 0 ? kCrashAfterPause : kCrashInForeground;
-        m_markers.pM = 0;
-        if (m_startupResult == -100) {
-            m_markers.gt = 0;
-            if (launchType == kLaunchFirst) {
-                m_resyncNeeded = false;
-                m_crashDetection = kCrashAfterPause;
-            }
-        }
-    }
-    bool timeDataMissing = false;
-    {
-        ovwebtools::MutexHold state(m_stateMutex);
-        timeDataMissing = m_startupResult != -100 && m_clock.LaunchType() == kLaunchFirst;
-        if (timeDataMissing) m_clock.SetLaunchType(kLaunchSameBoot);
-    }
-    if (timeDataMissing) ReportError(57271, 0, "f(%.128s)", GetDocumentsPath(kTimeDataFile).c_str());
-    m_eventWrapper->SetLastReadToken(static_cast<std::int32_t>(GetMarkers().token));
+    LoadCollectedBatchableEvents();
+    SendLaunchEvent(m_startupResult);
+    SendDeviceInfoEvent(1);
+    m_eventWrapper.load()->SetLastReadToken(static_cast<std::int32_t>(GetMarkers().token));
     SaveMarkers();
 }
 
@@ -166,7 +159,10 @@ void TrackingManager::OpenEventFiles() {
         ovwebtools::MutexHold writer(m_writeEventsFile.WriterLock());
         if (!m_writeEventsFile.IsOpen()) ReopenWriteFile(m_writeEventsFile);
     }
-    if (m_readEventsFile.IsOpen()) return;
+    if (!m_readEventsFile.IsOpen()) OpenReadFile();
+}
+
+void TrackingManager::OpenReadFile() {
     const std::string path = GetDocumentsPath(kReadEventsFile);
     std::int32_t size = -1;
     std::int64_t modified = 0;
@@ -224,7 +220,9 @@ void TrackingManager::OnPause() {
         m_markers.pM = 1;
     }
     // A second pause without a resume writes nothing.
-    if (!paused) SaveMarkers();
+    if (paused) return;
+    SaveMarkers();
+    SaveCollectedBatchableEvents();
 }
 
 void TrackingManager::OnResume() {
@@ -248,6 +246,11 @@ void TrackingManager::OnResume() {
         m_clock.Resume(GetTrackingHost().userFolder, now);
     }
     m_crashDetection = kCrashAfterPause;
+    SendLaunchResumeEvent(kLaunchResume, kCrashAfterPause);
+    SendDeviceInfoEvent(1);
+    if (ErrorEventsManager* errors = m_errorManager.load()) errors->ResetErrorCounter();
+    LoadCollectedBatchableEvents();
+    if (m_initialised) FlushBatchedEvents();
     if (m_instantSend) m_internalTimer = -1;
     SaveMarkers();
 }
@@ -279,6 +282,7 @@ int TrackingManager::SaveMarkers() {
         }
         saved = m_markersFile.Save(path, record);
     }
+    if (saved == 0) TrackingStepDone("markers");
     if (saved == -101) {
         // Without a user folder no file is kept, by the host's choice: nothing to report.
         if (!path.empty()) ReportError(57233, -1, "f:%.128s", path.c_str());
@@ -306,8 +310,8 @@ int TrackingManager::LoadMarkers() {
     if (load.result == -100) return -100;
     // The token came first in the file.
     if (load.errorCode != 57230 || std::string(load.tag) != "LEI") {
-        if (m_eventWrapper != nullptr)
-            m_eventWrapper->SetLastReadToken(static_cast<std::int32_t>(loaded.token));
+        if (OvotEventWrapper* wrapper = m_eventWrapper.load())
+            wrapper->SetLastReadToken(static_cast<std::int32_t>(loaded.token));
     }
     if (load.errorCode != 0) {
         ReportError(load.errorCode, 1, "%s", load.tag);
@@ -367,6 +371,14 @@ int TrackingManager::ConnectToServerLocked() {
         LogText(12, "[TM]OVOT unable to get server info from ZEPHRA.");
         return 1;
     }
+    if (m_connection == nullptr) m_connection = std::make_unique<TrackingConnection>();
+    const bool ready = m_connection->Init(
+        address,
+        [](int status, const std::string& body, TrackingManager* manager) {
+            manager->OnUploadResponse(status, body);
+        },
+        this);
+    if (!ready) return 1;
     m_serverAddress = address;
     Log(12, "[TM]Connected to: %.128s", m_serverAddress.c_str());
     if (SyncServerTime()) {
@@ -428,9 +440,15 @@ bool TrackingManager::SyncServerTime() {
     }
 }
 
-bool TrackingManager::OnCrmTrackingEvent(void*, bool, const Json::Value& data) {
-    // The event records (and Init) are not there yet: nothing is written.
-    return data.isObject() && data.isMember("type") && data["type"].isInt();
+bool TrackingManager::OnCrmTrackingEvent(void* manager, bool, const Json::Value& data) {
+    if (!data.isObject() || !data.isMember("type") || !data["type"].isInt()) return false;
+    auto* self = static_cast<TrackingManager*>(manager);
+    TrackingEvent event(data["type"].asInt());
+    event.SetData(data);
+    OvotEventWrapper* wrapper = self != nullptr ? self->m_eventWrapper.load() : nullptr;
+    if (self != nullptr && self->IsInitialised() && wrapper != nullptr)
+        wrapper->SerializeJson(event.GetType(), event.GetData(), self->m_writeEventsFile);
+    return true;
 }
 
 bool TrackingManager::OnCrmLogEvent(void* manager, bool, const Json::Value& data) {
@@ -552,6 +570,7 @@ void TrackingManager::ReportErrorText(int code, int severity, std::string text) 
     if (text.empty()) text = "-";
     const TrackingHost& host = GetTrackingHost();
     if (host.errors) host.errors(code, severity, text);
+    ErrorEventsManager::GetInstance()->ReportError(code, severity, text, m_writeEventsFile);
     if (severity == 0 || m_instantSend) m_internalTimer = -1;
 }
 
@@ -564,7 +583,10 @@ void TrackingManager::WriteLogHeader() {
     header += ",\"UDID\":" + QuoteJsonString(m_udid) +
               ",\"OVOT_REVISION\":\"792\",\"CLIENT_ID\":" + QuoteJsonString(m_clientId);
     const TrackingHost& host = GetTrackingHost();
-    if (host.log) host.log(kLibraryTag, 2, 0, header);
+    if (host.logHeader)
+        host.logHeader(header);
+    else if (host.log)
+        host.log(kLibraryTag, 2, 0, header);
 }
 
 }  // namespace ovot

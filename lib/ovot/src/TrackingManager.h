@@ -5,12 +5,20 @@
 // the online-services client for the tracking server and its clock; pause
 // and resume keep the markers and sessions. Init loads the event
 // configuration; from then on each event is checked against it and appended
-// to "w_ev.dat" as a record (OvotEventWrapper.h). The host's hooks
+// to "w_ev.dat" as a record (OvotEventWrapper.h), or, when it is batched,
+// folded into an aggregate kept in memory, stored once its count reaches the
+// batch size, kept in "tracking_batchable_events" across a pause
+// (BatchStore.h) and flushed as records at the next start or resume. The
+// library's own events (launch, device) are written at start-up and resume;
+// its faults become error events (ErrorEvents.h). The host's hooks
 // (DeviceHelpers.h) are set before the first GetInstance.
 //
 // Locks, outer first: the main mutex (recording, pause, resume, the online
-// state); an event file's writer lock; then the small ones, each taken alone
-// or last: the token, markers, server-time, state and configuration mutexes.
+// state); the batching mutex (the aggregates; released while one is
+// written); an event file's writer lock; then the small ones, each taken
+// alone or last: the token, markers, server-time, state and configuration
+// mutexes. No error is reported under the batching mutex or a writer lock:
+// the error route takes both.
 
 #include <atomic>
 #include <cstddef>
@@ -31,10 +39,23 @@ class Value;
 
 namespace ovot {
 
+struct BatchMap;
+class ErrorEventsManager;
+class EventPackage;
+class TrackingConnection;
 class OvotEventWrapper;
 
 inline constexpr const char* kWriteEventsFile = "w_ev.dat";
 inline constexpr const char* kReadEventsFile = "r_ev.dat";
+inline constexpr const char* kBatchStoreFile = "tracking_batchable_events";
+
+// The library's own events.
+inline constexpr int kLaunchEvent = 51856;
+inline constexpr int kDeviceEvent = 51905;
+inline constexpr std::int32_t kCrashAfterPause = 100006;
+inline constexpr std::int32_t kCrashInForeground = 100005;
+// A stored event larger than any upload package, skipped.
+inline constexpr int kOversizeEventError = 57274;
 
 // What a record takes from the manager at one instant: its automatic values
 // and, for reading, the session's clock correction.
@@ -51,6 +72,10 @@ struct RecordContext {
     std::int32_t clockCorrection = 0;
     std::string gameVersion;
 };
+
+// The server's code in an upload answer: the decimal number its body starts
+// with, 0 when it starts with none.
+int ParseServerCode(const std::string& body);
 
 class TrackingManager {
 public:
@@ -99,6 +124,41 @@ public:
     Json::Value GetEventConfiguration(const std::string& name) const;
     bool IsInitialised() const { return m_initialised.load(); }
 
+    // Folds one occurrence of a batched event (`count` values in the order of
+    // its "params") into the aggregate of its key, and stores the aggregate
+    // once its count reaches the batch size (in instant-send mode at once):
+    // 0 folded or stored (or recording stopped), 1 no aggregate and
+    // `createWhenMissing` false, -3 not configured, -7 no event wrapper, -8
+    // the store failed (the aggregate is kept).
+    int AddBatchedEvent(int eventId, const EventValue* values, int count, bool createWhenMissing);
+    // The six automatic values of an aggregate, now.
+    void FillAutoParams(Json::Value& target) const;
+    // The aggregates across a pause, in "tracking_batchable_events"; the
+    // callers hold the main mutex. Save: 0 (also for none), -101 the file
+    // could not be written (the aggregates stay). Load: 0, -100 no file, or
+    // -102 to -108 for the first fault; the file is removed whatever the
+    // outcome. Flush: writes every aggregate as an event and empties the
+    // map; the number written.
+    int SaveCollectedBatchableEvents();
+    int LoadCollectedBatchableEvents();
+    int FlushBatchedEvents();
+    std::size_t GetBatchedCount() const;
+    // The aggregates in map order, as [key, aggregate] pairs.
+    Json::Value GetCollectedBatchableEvents() const;
+    bool IsInstantSend() const { return m_instantSend.load(); }
+    void SetInstantSend(bool on) { m_instantSend = on; }
+
+    // The library's own events, written straight to the write file: the
+    // launch (51856) of a start-up given the markers' load result, of a
+    // resume; the device description (51905) when it differs from
+    // "user_data.dat" (or always when `compareStored` is 0): 1 written.
+    void SendLaunchEvent(int markersResult);
+    void SendLaunchResumeEvent(std::int32_t launchType, std::int32_t crashDetection);
+    int SendDeviceInfoEvent(int compareStored);
+    // Puts the library's definitions (51885, 51856, 51905, 51852 to 51855,
+    // 119453 to 119456) into `events` in place of any of the same id.
+    static void AddOwnEventDefinitions(Json::Value& events);
+
     // The event files: appended to, and read back for sending.
     RecordFile& GetWriteEventsFile() { return m_writeEventsFile; }
     RecordFile& GetReadEventsFile() { return m_readEventsFile; }
@@ -113,6 +173,54 @@ public:
     void SetRecordingStopped(bool stopped) { m_recordingStopped = stopped; }
     bool IsRecordingStopped() const { return m_recordingStopped.load(); }
     RecordContext GetRecordContext() const;
+
+    // One step of the send cycle, once per frame (and at the game's timing
+    // resets): advances the game time by the elapsed milliseconds (50 when
+    // outside 1 to 3500), and once initialised and due, asks the server for
+    // its last package when that is unknown, rotates the event files, fills
+    // a package one event a step, sends it and handles the answer. The
+    // elapsed milliseconds.
+    int Update();
+    // The send state: 0 idle, 1 filling, 2 acknowledgement to ask, 3 waiting
+    // for it, 4 package to send, 5 waiting for its answer.
+    int GetSendState() const { return m_sendState; }
+    bool IsResyncNeeded() const { return m_resyncNeeded.load(); }
+    // Sends the acknowledgement request / the pending package: true when started.
+    bool RequestLastSentPackageId();
+    bool SendPackage();
+    // A finished upload request's answer, delivered by the connection inside Update.
+    void OnUploadResponse(int httpStatus, const std::string& body);
+
+    // The acknowledgement's position "<offset> | <read file time>" (or an
+    // offset alone): 3 when the server is where the client thought, -110
+    // when the offsets were moved to it, -111 when it cannot be read. A
+    // position of another read file keeps the sent offset (57273).
+    int ApplyLastSentPackageId(const std::string& position);
+    // A package the server did not take (HTTP status, server code, body):
+    // true when it counts as delivered, false when it is to be sent again.
+    // The server's codes may suspend sending, stop or resume recording, or
+    // discard every stored event (702, 703). The package is discarded.
+    bool HandleSendFailure(int httpCode, int serverCode, const std::string& body);
+    // Discards the read, write and error files' events, the pending errors
+    // and the aggregates; both offsets become 0.
+    void ResetTrackingData();
+    // Makes the write file the read file once the read file is all sent
+    // (deleting it) and nothing is to be resynchronised: true when a new
+    // read file is open. The offsets are 0 in the markers before a new
+    // file takes the read file's place. Put off while "w_ev.dat" carries the
+    // second of the read file it replaces: a package's position names the
+    // file by that second.
+    bool RotateEventFiles();
+    // Adds the next stored event (or, once the read file is done, the oldest
+    // pending error) to `package`: 0 added, 1 nothing left, 2 the package is
+    // full, -109 no event wrapper or error events manager. An event too
+    // large for any package is skipped and reported (57274).
+    int FillPackage(EventPackage& package);
+    // The package being filled or sent; null when there is none.
+    void SetPendingPackage(std::unique_ptr<EventPackage> package);
+    const EventPackage* GetPendingPackage() const { return m_pendingPackage.get(); }
+    // Set by the server's answers; never cleared during a run.
+    bool IsSendingSuspended() const { return m_serverRefused; }
 
     // The application went to the background (or ends) and came back.
     void OnPause();
@@ -172,7 +280,11 @@ public:
 private:
     TrackingManager();
     void StartUp();
+    // Writes one aggregate given as its key and value; false when skipped or not written.
+    bool WriteAggregate(const Json::Value& key, Json::Value value);
     void OpenEventFiles();
+    // Opens "r_ev.dat" and takes its size and time.
+    void OpenReadFile();
     // Takes the game id and the version from the client id; false when either is missing.
     bool TakeClientId(const std::string& clientId);
     int UpdateConnectivityLocked();
@@ -180,9 +292,15 @@ private:
     // The server-time step: true once the server's clock is known.
     bool SyncServerTime();
     void ReportErrorText(int code, int severity, std::string text);
+    // A new package for the current read file; false when it cannot be made.
+    bool MakePackage();
+    // Both offsets to `offset`, saved, and the reader to read from there.
+    void ResetReadPosition(std::uint32_t offset);
 
     // The main mutex: recording, pause, resume, the online state.
     mutable ovwebtools::Mutex m_mainMutex;
+    // Taken inside the main mutex while the event files change places.
+    ovwebtools::Mutex m_rotationMutex;
     ovwebtools::Mutex m_tokenMutex;
     mutable ovwebtools::Mutex m_markersMutex;
     mutable ovwebtools::Mutex m_serverTimeMutex;
@@ -195,11 +313,19 @@ private:
     std::atomic<bool> m_initialised{false};
     // Under the configuration mutex: the definitions keyed by event id.
     std::unique_ptr<Json::Value> m_eventConfiguration;
-    OvotEventWrapper* m_eventWrapper = nullptr;
+    // Under the batching mutex: the aggregates, ordered by key.
+    mutable ovwebtools::Mutex m_batchingMutex;
+    std::unique_ptr<BatchMap> m_batched;
+    std::atomic<OvotEventWrapper*> m_eventWrapper{nullptr};
+    std::atomic<ErrorEventsManager*> m_errorManager{nullptr};
     RecordFile m_writeEventsFile;
     RecordFile m_readEventsFile;
     std::atomic<std::int32_t> m_readFileSize{-1};
     std::atomic<std::int32_t> m_readFileTime{0};
+    // The file time of the last package the server kept, as its
+    // acknowledgement said: a read file deleted before a kill is not there
+    // to tell its second, and a new one of that second would pass for it.
+    std::atomic<long> m_serverFileTime{0};
     std::atomic<bool> m_recordingStopped{false};
 
     int m_ogid = 0;
@@ -218,10 +344,13 @@ private:
     int m_startupResult = 0;
 
     bool m_serverRefused = false;
+    std::unique_ptr<EventPackage> m_pendingPackage;
+    std::unique_ptr<TrackingConnection> m_connection;
+    int m_acknowledgementRetries = 0;
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};
-    bool m_instantSend = false;
+    std::atomic<bool> m_instantSend{false};
     int m_sendState = 0;
 
     // Under the server-time mutex: 0 not asked, 1 asked, 2 answered, 3 known.

@@ -373,6 +373,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                 ASSERT_TRUE(events[id]["params"].isArray()) << id;
                 for (const Json::Value& p : events[id]["params"]) EXPECT_TRUE(p["p"].isString()) << id;
             }
+            // The client's own events are its own to define.
+            Json::Value own;
+            ovot::TrackingManager::AddOwnEventDefinitions(own);
+            for (const std::string& id : own.getMemberNames()) EXPECT_FALSE(events.isMember(id)) << id;
             // The tracking client's own load and checks take it whole.
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -2,7 +2,7 @@
 // An event file read back through the tracking client's own reader, from its
 // first record to its end or to the record where reading stopped. Uses the
 // client (started when it is not) and its event wrapper, whose reading state
-// starts over afterwards.
+// starts over afterwards (its last token kept).
 
 #include <json/value.h>
 
@@ -16,7 +16,8 @@ namespace ovot_test {
 // of those that end the file).
 std::vector<Json::Value> ReadBackRecords(const std::string& path);
 
-// The error event's id ("error_tracker_id"), or 0 for an event.
+// The error event's id ("error_tracker_id", a number or, in a batched error
+// event, its text), or 0 for an event.
 int ReadErrorOf(const Json::Value& event);
 
 }  // namespace ovot_test

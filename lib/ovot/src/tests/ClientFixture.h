@@ -1,12 +1,16 @@
 #pragma once
 // The tracking client over a fresh user folder, with the fake online client,
 // a recorder of its log and error reports, and clocks the test moves;
-// initialised with a configuration when the test gives one.
+// initialised with a configuration when the test gives one. What its
+// start-up wrote (the launch and device events, errors) is noted, so a test
+// sees the records it wrote itself.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +35,10 @@ protected:
         host.upTimeMs = [this] { return mUpTime.load(); };
         host.currentTimeSec = [this] { return mNow.load(); };
         host.online = &mOnline;
+        host.identity = mIdentity;
+        host.sendInstantly = mSendInstantly;
         mRecorder.Attach(host);
+        if (!mLogOn) host.log = nullptr;
         return host;
     }
     // Started over the folder; initialised with `configuration` unless it is empty.
@@ -41,16 +48,30 @@ protected:
         if (!configuration.empty()) {
             EXPECT_EQ(tracking->Init(kClientId, configuration.data(), configuration.size()), 0);
         }
+        mStartRecords = ReadBackRecords(PathOf(ovot::kWriteEventsFile)).size();
+        mStartToken = tracking->GetMarkers().token;
         return tracking;
     }
     std::string PathOf(const char* name) const { return mDir.Path() + "/" + name; }
-    std::vector<Json::Value> WrittenEvents() const { return ReadBackRecords(PathOf(ovot::kWriteEventsFile)); }
+    // The records of the write file after those of the last start-up.
+    std::vector<Json::Value> WrittenEvents() const {
+        std::vector<Json::Value> events = ReadBackRecords(PathOf(ovot::kWriteEventsFile));
+        events.erase(events.begin(),
+                     events.begin() + static_cast<long>(std::min(mStartRecords, events.size())));
+        return events;
+    }
     std::vector<int> ErrorCodes() {
         std::vector<int> codes;
         for (const auto& error : mRecorder.Errors()) codes.push_back(error.code);
         return codes;
     }
 
+    // What the next Start's host says: the library log on, instant sending, the device.
+    bool mLogOn = true;
+    bool mSendInstantly = false;
+    std::function<ovot::DeviceIdentity()> mIdentity;
+    std::size_t mStartRecords = 0;
+    std::uint32_t mStartToken = 0;
     kesto_test::TempDir mDir;
     std::atomic<std::int64_t> mUpTime{60000};
     std::atomic<std::int64_t> mNow{1700000000};

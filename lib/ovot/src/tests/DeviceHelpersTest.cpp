@@ -36,6 +36,8 @@ TEST_F(DeviceHelpersTest, Crc32OfNoDataIsReportedWhenTheManagerExists) {
     EXPECT_EQ(ovot::Crc32Update(0xFFFFFFFFu, nullptr, 3), 0u);
     EXPECT_TRUE(codes.empty());
     ovot::TrackingManager::GetInstance();
+    // Without a user folder the start-up's events had no file (57257).
+    codes.clear();
     EXPECT_EQ(ovot::Crc32Update(0xFFFFFFFFu, nullptr, 3), 0u);
     EXPECT_EQ(codes, std::vector<int>{57254});
 }

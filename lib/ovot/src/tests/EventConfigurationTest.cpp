@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST_F(EventConfigurationTest, EachOccurrenceIsCheckedAgainstItsDefinition) {
         {"none for none", 13, {}, 0, 0, 0, 0},
         {"a priority event short of values", 12, {}, -1, -5, 57253, 0},
         {"a batched one short of values", 14, {1}, -1, -5, 57253, -1},
-        {"a batched one, stored as it comes", 14, {1, 5}, -1, 0, 0, 0},
+        {"a batched one, folded into its aggregate", 14, {1, 5}, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::size_t before = mRecorder.Errors().size();
@@ -149,16 +150,25 @@ TEST_F(EventConfigurationTest, EachOccurrenceIsCheckedAgainstItsDefinition) {
     EXPECT_EQ(mRecorder.Errors()[2].text, "event:10,params=3,received=2");
     EXPECT_EQ(mRecorder.Errors()[4].text, "event:10,params=NULL,received=3");
 
-    // Only what passed was written, in order.
-    const std::vector<Json::Value> written = WrittenEvents();
-    ASSERT_EQ(written.size(), 3u);
+    // Only what passed was written, in order, among the error events the
+    // refusals wrote (the log is on); the batched one waits in its aggregate.
+    std::vector<Json::Value> written;
+    for (const Json::Value& event : WrittenEvents()) {
+        if (ovot_test::ReadErrorOf(event) == 0) written.push_back(event);
+    }
+    ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0]["type"].asInt(), 10);
     EXPECT_EQ(written[0]["data"]["zeta"].asInt(), 1);
     EXPECT_EQ(written[0]["data"]["alpha"].asString(), "two");
     EXPECT_EQ(written[0]["data"]["mid"].asDouble(), 3.5);
     EXPECT_EQ(written[1]["type"].asInt(), 13);
-    EXPECT_EQ(written[2]["type"].asInt(), 14);
-    EXPECT_EQ(written[2]["data"]["sum"].asInt(), 5);
+    // With the log on, the batched event's refusal became a batched error event.
+    std::map<int, Json::Value> aggregates;
+    for (const Json::Value& pair : tracking->GetCollectedBatchableEvents())
+        aggregates[pair[0]["type"].asInt()] = pair;
+    ASSERT_EQ(aggregates.size(), 2u);
+    EXPECT_EQ(aggregates[14][1]["sum"].asInt(), 5);
+    EXPECT_EQ(aggregates[51885][0]["data"]["error_tracker_id"].asString(), "57253");
 }
 
 TEST_F(EventConfigurationTest, APriorityEventStartsTheNextSend) {
@@ -175,11 +185,13 @@ TEST_F(EventConfigurationTest, AFailedWriteIsReportedAndAnswered) {
     ASSERT_EQ(::symlink("/dev/full", PathOf(ovot::kWriteEventsFile).c_str()), 0);
     ovot::TrackingManager* tracking = Start(kConfiguration);
     ASSERT_TRUE(tracking->GetWriteEventsFile().IsOpen());
+    // The start-up's launch and device events failed the same way.
+    ASSERT_EQ(ErrorCodes(), (std::vector<int>{57263, 57263}));
     EXPECT_EQ(tracking->AddEvent(12, {1}), -8);
     EXPECT_EQ(tracking->GetInternalTimer(), -1);
-    ASSERT_EQ(ErrorCodes(), std::vector<int>{57263});
-    EXPECT_EQ(mRecorder.Errors()[0].text, "event:12,err=1");
-    EXPECT_EQ(mRecorder.Errors()[0].severity, 0);
+    ASSERT_EQ(ErrorCodes(), (std::vector<int>{57263, 57263, 57263}));
+    EXPECT_EQ(mRecorder.Errors().back().text, "event:12,err=1");
+    EXPECT_EQ(mRecorder.Errors().back().severity, 0);
     EXPECT_TRUE(mRecorder.Logged("[OEW]serialize failed."));
     // The file stays usable: the state was cleared.
     EXPECT_EQ(tracking->GetWriteEventsFile().GetState(), 0);

@@ -2,22 +2,21 @@
 // started again on the same folder: every event whose recording returned is
 // read back once, in order, and nothing torn stands in the way.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovot/src/testing/RecordReadBack.h"
+#include "lib/ovot/src/tests/KilledChild.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -53,25 +52,18 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 20000);
     std::vector<std::uint32_t> reported;
+    std::string written;
     for (std::uint32_t round = 0; round < 200; ++round) {
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
+        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         // A round's numbers start past any the previous one may have recorded unreported.
-        if (child == 0) {
-            ::close(channel[0]);
-            RecordForever(dir.Path(), round * 1000000 + 1, channel[1]);
+        ASSERT_NO_FATAL_FAILURE(ovot_test::RunUntilKilled(
+            [&dir, round](int report) { RecordForever(dir.Path(), round * 1000000 + 1, report); },
+            std::chrono::microseconds(delayUs(random)), false, written));
+        for (std::size_t at = 0; at + sizeof(std::uint32_t) <= written.size(); at += sizeof(std::uint32_t)) {
+            std::uint32_t n = 0;
+            std::memcpy(&n, written.data() + at, sizeof n);
+            reported.push_back(n);
         }
-        ::close(channel[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ", seed " << seed << ": exit " << status;
-        std::uint32_t n = 0;
-        while (::read(channel[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported.push_back(n);
-        ::close(channel[0]);
     }
 
     ASSERT_NE(StartClient(dir.Path()), nullptr);
@@ -80,6 +72,8 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     std::uint32_t previous = 0;
     for (const Json::Value& event : events) {
         ASSERT_EQ(ovot_test::ReadErrorOf(event), 0) << event.toStyledString() << "seed " << seed;
+        // Each start's launch and device events stand between the rounds.
+        if (event["type"].asInt() != kNumbered) continue;
         const std::uint32_t number = event["data"]["n"].asUInt();
         ASSERT_GT(number, previous) << "out of order or twice, seed " << seed;
         previous = number;
@@ -87,7 +81,7 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     }
     for (std::uint32_t number : reported)
         ASSERT_EQ(found.count(number), 1u) << number << " lost, seed " << seed;
-    std::printf("%zu events reported, %zu read back\n", reported.size(), events.size());
+    std::printf("%zu events reported, %zu read back\n", reported.size(), found.size());
     EXPECT_GT(reported.size(), 0u);
     ovot::TrackingManager::ResetForTests();
 }

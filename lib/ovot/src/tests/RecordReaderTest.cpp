@@ -87,6 +87,7 @@ protected:
 TEST_F(RecordReaderTest, EventsComeBackUnderTheirNamesAfterTheFilesRotate) {
     mOnline.initialized = true;
     ovot::TrackingManager* tracking = Start(kConfiguration);
+    const int token = static_cast<int>(mStartToken);
     // Before the server's clock is known the session stamp counts up time (60 s).
     ASSERT_EQ(tracking->AddEvent(700, {"z", 1, 2.5}), 0);
     ASSERT_TRUE(mOnline.Reply(0, 1400000000));
@@ -110,11 +111,15 @@ TEST_F(RecordReaderTest, EventsComeBackUnderTheirNamesAfterTheFilesRotate) {
     ASSERT_TRUE(mOnline.Reply(0, 1400000100));
     tracking->UpdateConnectivity();
 
-    const std::vector<Read> read = ReadAll(tracking);
-    ASSERT_EQ(read.size(), 3u);
+    // The first run's own launch and device events come first.
+    std::vector<Read> read = ReadAll(tracking);
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0].event["type"].asInt(), ovot::kLaunchEvent);
+    EXPECT_EQ(read[1].event["type"].asInt(), ovot::kDeviceEvent);
+    read.erase(read.begin(), read.begin() + 2);
     const Json::Value& first = read[0].event;
     EXPECT_EQ(first["type"].asInt(), 700);
-    EXPECT_EQ(first["token"].asInt(), 1);
+    EXPECT_EQ(first["token"].asInt(), token + 1);
     EXPECT_EQ(first["ts"].asUInt(), 1700000000u);
     Json::Value expected;
     expected["zeta"] = "z";
@@ -136,11 +141,11 @@ TEST_F(RecordReaderTest, EventsComeBackUnderTheirNamesAfterTheFilesRotate) {
     EXPECT_EQ(read[2].event["data"]["zeta"].asInt(), 5);
     EXPECT_EQ(read[2].event["data"]["alpha"].asString(), "-3000000000");
     EXPECT_EQ(read[2].event["data"]["mid"].asString(), "m");
-    EXPECT_EQ(read[2].event["token"].asInt(), 3);
+    EXPECT_EQ(read[2].event["token"].asInt(), token + 3);
     for (const Read& r : read) EXPECT_FALSE(r.failed);
     EXPECT_TRUE(mWrapper->IsReadFinished());
     EXPECT_EQ(mWrapper->GetReadOffset(), size);
-    EXPECT_EQ(mWrapper->GetLastReadToken(), 3);
+    EXPECT_EQ(mWrapper->GetLastReadToken(), token + 3);
 }
 
 TEST_F(RecordReaderTest, TheServersCorrectionMovesTheStampsOfTheSessionsStart) {
@@ -295,8 +300,8 @@ TEST_F(RecordReaderTest, AnErrorEventCarriesTheClientsStateAndCountsOnFromTheLas
     expected["reason"] = "size(0)";
     const Json::Value event = mWrapper->GetLastReadEvent();
     EXPECT_EQ(event["data"], expected) << event.toStyledString();
-    // The markers' token was 4.
-    EXPECT_EQ(event["token"].asInt(), 5);
+    // Counted on from the markers' token.
+    EXPECT_EQ(event["token"].asInt(), static_cast<int>(mStartToken) + 1);
     EXPECT_EQ(event["ts"].asUInt(), 1700000100u);
 }
 

@@ -4,6 +4,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,16 +65,35 @@ Json::Value ParsedObject(const std::string& members) {
 
 class RecordWriterTest : public ovot_test::ClientTest {
 protected:
-    ovot::TrackingManager* StartConfigured() { return Start(kConfiguration); }
+    ovot::TrackingManager* StartConfigured() {
+        ovot::TrackingManager* tracking = Start(kConfiguration);
+        mStartLines = AllEventLines().size();
+        return tracking;
+    }
     ovot::RecordFile& File() { return ovot::TrackingManager::GetInstance()->GetWriteEventsFile(); }
-    // The event lines logged so far (message type 1).
+    // The records written since the start-up.
+    std::vector<OvotEvents::Event> WrittenRecords() {
+        std::vector<OvotEvents::Event> records = RawRecords(PathOf(ovot::kWriteEventsFile));
+        records.erase(records.begin(),
+                      records.begin() + static_cast<long>(std::min(mStartRecords, records.size())));
+        return records;
+    }
+    // The event lines logged (message type 1) since the start-up.
     std::vector<std::string> EventLines() {
+        std::vector<std::string> lines = AllEventLines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mStartLines, lines.size())));
+        return lines;
+    }
+    std::vector<std::string> AllEventLines() {
         std::vector<std::string> lines;
         for (const auto& line : mRecorder.Lines()) {
             if (line.type == 1) lines.push_back(line.text);
         }
         return lines;
     }
+    // The token of the `n`th record written since the start-up, from 1.
+    int Token(int n) const { return static_cast<int>(mStartToken) + n; }
+    std::size_t mStartLines = 0;
     ovot::OvotEventWrapper* mWrapper = ovot::OvotEventWrapper::GetInstance();
 };
 
@@ -86,7 +106,7 @@ TEST_F(RecordWriterTest, ValuesAreStoredByTheirTypeAndLogged) {
     EXPECT_EQ(mWrapper->Serialize(7, -1, values.data(), File()), 0);
     EXPECT_EQ(mWrapper->Serialize(7, 2, nullptr, File()), 0);
 
-    const auto records = RawRecords(PathOf(ovot::kWriteEventsFile));
+    const auto records = WrittenRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].type(), 5);
     EXPECT_EQ(records[0].params_size(), 0);
@@ -105,8 +125,8 @@ TEST_F(RecordWriterTest, ValuesAreStoredByTheirTypeAndLogged) {
     EXPECT_TRUE(event.params(8).has_str_value());
     EXPECT_EQ(event.params(8).str_value(), "");
     // The automatic values of a first launch at 60 s of up time.
-    EXPECT_EQ(records[0].token(), 1);
-    EXPECT_EQ(event.token(), 2);
+    EXPECT_EQ(records[0].token(), Token(1));
+    EXPECT_EQ(event.token(), Token(2));
     EXPECT_EQ(event.ts(), 1700000000);
     EXPECT_FALSE(event.offline());
     EXPECT_EQ(event.gt(), 0);
@@ -117,9 +137,8 @@ TEST_F(RecordWriterTest, ValuesAreStoredByTheirTypeAndLogged) {
 
     const std::vector<std::string> lines = EventLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
-              "\"OvotState\":0,\"InternalTimer\":3000,\"Data\":{\"data\":[],\"type\":5,\"token\":1,"
-              "\"ts\":1700000000,\"Auto\":[1,0,60,1,1,\"1.2.3\"]}");
+    EXPECT_EQ(lines[0], "\"OvotState\":0,\"InternalTimer\":3000,\"Data\":{\"data\":[],\"type\":5,\"token\":" +
+                            std::to_string(Token(1)) + ",\"ts\":1700000000,\"Auto\":[1,0,60,1,1,\"1.2.3\"]}");
     // The texts escaped, the line stays JSON.
     const Json::Value line = ParsedObject(lines[1]);
     EXPECT_EQ(line["Data"]["data"].size(), 10u);
@@ -153,7 +172,7 @@ TEST_F(RecordWriterTest, JsonEventsFollowTheirDefinitionOrElseTheirMemberOrder) 
     listed["data"] = Json::Value(Json::arrayValue);
     EXPECT_EQ(mWrapper->SerializeJson(20, listed, File()), 0);
 
-    const auto records = RawRecords(PathOf(ovot::kWriteEventsFile));
+    const auto records = WrittenRecords();
     ASSERT_EQ(records.size(), 3u);
     // Unknown: member order, "ver" the version and no parameter.
     ASSERT_EQ(records[0].params_size(), 3);
@@ -213,7 +232,7 @@ TEST_F(RecordWriterTest, AJsonEventMayBringItsOwnTimeAndAutomaticValues) {
     automatic["auto_ovot_params"]["ts"] = 1400000002;
     EXPECT_EQ(mWrapper->SerializeJson(20, automatic, File()), 1);
 
-    const auto records = RawRecords(PathOf(ovot::kWriteEventsFile));
+    const auto records = WrittenRecords();
     ASSERT_EQ(records.size(), std::size(cases) + 1);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(records[i].ts(), cases[i].stored) << cases[i].ts;
@@ -224,7 +243,7 @@ TEST_F(RecordWriterTest, AJsonEventMayBringItsOwnTimeAndAutomaticValues) {
     EXPECT_EQ(given.ses_id(), 5u);
     EXPECT_EQ(given.ses_t(), 1u);
     EXPECT_EQ(given.ts(), 1400000002);
-    EXPECT_EQ(static_cast<std::uint32_t>(given.token()), std::size(cases) + 1);
+    EXPECT_EQ(given.token(), Token(static_cast<int>(std::size(cases)) + 1));
     // Offline: the connectivity digit is 0, whatever the manager thinks.
     EXPECT_NE(EventLines().back().find("\"Auto\":[0,77,1400000001,5,1,"), std::string::npos)
         << EventLines().back();
@@ -234,7 +253,7 @@ TEST_F(RecordWriterTest, TheErrorEventCarriesTheRevisionAndTheReason) {
     StartConfigured();
     EXPECT_TRUE(mWrapper->SerializeError(57263, "", File(), 0));
     EXPECT_TRUE(mWrapper->SerializeError(57259, "size(0)", File(), 1600000000));
-    const auto records = RawRecords(PathOf(ovot::kWriteEventsFile));
+    const auto records = WrittenRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].type(), 51885);
     ASSERT_EQ(records[0].params_size(), 4);
@@ -266,7 +285,7 @@ TEST_F(RecordWriterTest, StoppedRecordingWritesNothingAndAnswersSuccess) {
     EXPECT_EQ(std::filesystem::file_size(PathOf(ovot::kWriteEventsFile)), size);
     tracking->SetRecordingStopped(false);
     EXPECT_EQ(tracking->AddEvent(10, {4, 5, 6}), 0);
-    EXPECT_EQ(RawRecords(PathOf(ovot::kWriteEventsFile)).size(), 2u);
+    EXPECT_EQ(WrittenRecords().size(), 2u);
 }
 
 TEST_F(RecordWriterTest, ATornRecordIsCutBeforeTheNextAppend) {
@@ -286,15 +305,19 @@ TEST_F(RecordWriterTest, ATornRecordIsCutBeforeTheNextAppend) {
         {"a checksum that differs",
          whole.substr(0, 7) + static_cast<char>(whole[7] ^ 1) + whole.substr(8, whole.size() / 3 - 8)},
     };
+    const std::size_t wholeRecords = RawRecords(PathOf(ovot::kWriteEventsFile)).size();
     for (const Case& c : cases) {
         std::ofstream(PathOf(ovot::kWriteEventsFile), std::ios::binary) << whole << c.tail;
         tracking = StartConfigured();
-        EXPECT_EQ(std::filesystem::file_size(PathOf(ovot::kWriteEventsFile)), whole.size()) << c.what;
+        // Cut back before the start-up's own records were appended.
+        const std::vector<OvotEvents::Event> records = RawRecords(PathOf(ovot::kWriteEventsFile));
+        ASSERT_GT(records.size(), wholeRecords) << c.what;
+        EXPECT_EQ(records[wholeRecords].type(), ovot::kLaunchEvent) << c.what;
         ASSERT_EQ(tracking->AddEvent(10, {7, 8, 9}), 0);
-        const std::vector<Json::Value> events = WrittenEvents();
-        ASSERT_EQ(events.size(), 4u) << c.what;
+        const std::vector<Json::Value> events = ovot_test::ReadBackRecords(PathOf(ovot::kWriteEventsFile));
+        ASSERT_EQ(events.size(), records.size() + 1) << c.what;
         for (const Json::Value& event : events) EXPECT_EQ(ovot_test::ReadErrorOf(event), 0) << c.what;
-        EXPECT_EQ(events[3]["data"]["zeta"].asInt(), 7) << c.what;
+        EXPECT_EQ(events.back()["data"]["zeta"].asInt(), 7) << c.what;
         ovot::TrackingManager::ResetForTests();
     }
 }
@@ -302,8 +325,9 @@ TEST_F(RecordWriterTest, ATornRecordIsCutBeforeTheNextAppend) {
 TEST_F(RecordWriterTest, AnEventTooLargeForTheReaderIsRefused) {
     ovot::TrackingManager* tracking = StartConfigured();
     const std::string large(5000, 'x');
+    const auto size = std::filesystem::file_size(PathOf(ovot::kWriteEventsFile));
     EXPECT_EQ(tracking->AddEvent(10, {1, large, 3}), -8);
-    EXPECT_EQ(std::filesystem::file_size(PathOf(ovot::kWriteEventsFile)), 0u);
+    EXPECT_EQ(std::filesystem::file_size(PathOf(ovot::kWriteEventsFile)), size);
     EXPECT_EQ(tracking->AddEvent(10, {1, std::string(4900, 'x'), 3}), 0);
     const std::vector<Json::Value> events = WrittenEvents();
     ASSERT_EQ(events.size(), 1u);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,10 +8,10 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/ovot/src/StateFiles.h"
+#include "lib/ovot/src/tests/KilledChild.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -133,16 +130,11 @@ TEST(StateFilesTest, AKillAtAnyInstantLeavesWholeFiles) {
     std::uint32_t lastTime = 0, lastSession = 0, lastMarkers = 0;
     int progressed = 0;
     for (int round = 0; round < 200; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) RewriteForever(folder);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+        std::string written;
+        ASSERT_NO_FATAL_FAILURE(ovot_test::RunUntilKilled([&folder](int) { RewriteForever(folder); },
+                                                          std::chrono::microseconds(delayUs(random)), false,
+                                                          written));
         ovot::TimeValues time;
         ASSERT_TRUE(ovot::LoadTimeData(folder, time));
         const auto k = static_cast<std::uint32_t>(time.lastUpTime - 1000);

@@ -110,7 +110,12 @@ TEST_F(TrackingManagerTest, EventsAreKeptInOrderUpToTheirEndOfListMarker) {
     Start();
     ASSERT_EQ(
         ovot::TrackingManager::GetInstance()->Init("2000:7:1.2.3:ios:appstore", text.data(), text.size()), 0);
-    const std::vector<Json::Value> events = ovot_test::ReadBackRecords(PathOf(ovot::kWriteEventsFile));
+    // The client's own launch and device events stand between them.
+    std::vector<Json::Value> events;
+    for (const Json::Value& event : ovot_test::ReadBackRecords(PathOf(ovot::kWriteEventsFile))) {
+        const int type = event["type"].asInt();
+        if (type != ovot::kLaunchEvent && type != ovot::kDeviceEvent) events.push_back(event);
+    }
     ASSERT_EQ(events.size(), std::size(cases));
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i]["type"].asInt(), cases[i].id);
@@ -133,8 +138,12 @@ TEST_F(TrackingManagerTest, WithoutAUserFolderNoFileIsKept) {
 }
 
 TEST_F(TrackingManagerTest, TheTokenWrapsToOneAndIsReportedAfterTheMarkersAreSaved) {
+    // A first run keeps the time data and the device description, so the
+    // next start draws one token only, for its launch event.
+    Start();
+    ovot::TrackingManager::ResetForTests();
     ovot::MarkersFile preset;
-    ASSERT_EQ(preset.Save(PathOf(ovot::kMarkersFile), ovot::Markers{4294967294u, 0, 5, 6, 6}), 0);
+    ASSERT_EQ(preset.Save(PathOf(ovot::kMarkersFile), ovot::Markers{4294967293u, 1, 5, 6, 6}), 0);
     preset.Close();
     std::vector<std::uint32_t> tokenOnDiskAtReport;
     mRecorder.onError = [&](int code) {
@@ -149,10 +158,11 @@ TEST_F(TrackingManagerTest, TheTokenWrapsToOneAndIsReportedAfterTheMarkersAreSav
     EXPECT_TRUE(tokenOnDiskAtReport.empty());
     EXPECT_EQ(tracking->NextToken(), 1u);
     EXPECT_EQ(tokenOnDiskAtReport, std::vector<std::uint32_t>{1u});
-    EXPECT_EQ(tracking->NextToken(), 2u);
+    // The report's error record (the log is on) took 2.
+    EXPECT_EQ(tracking->NextToken(), 3u);
     ovot::Markers onDisk;
     ASSERT_EQ(ovot::LoadMarkersFile(PathOf(ovot::kMarkersFile), onDisk).result, 0);
-    EXPECT_EQ(onDisk.token, 2u);
+    EXPECT_EQ(onDisk.token, 3u);
     EXPECT_EQ(onDisk.gt, 5u);
 }
 
@@ -170,9 +180,18 @@ TEST_F(TrackingManagerTest, AShortMarkersFileIsReported) {
     EXPECT_EQ(errors[0].code, 57230);
     EXPECT_EQ(errors[0].severity, 1);
     EXPECT_EQ(errors[0].text, "PID");
-    // What was read is kept: the token goes on from 41, and the stored pause
-    // tells that the last run ended cleanly.
-    EXPECT_EQ(tracking->NextToken(), 42u);
+    // What was read is kept: the token goes on from 41 (the start-up's
+    // records, the two errors with the log on and the launch and device
+    // events, drew the next ones), and the stored pause tells that the last
+    // run ended cleanly.
+    const std::vector<Json::Value> records = ovot_test::ReadBackRecords(PathOf(ovot::kWriteEventsFile));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0]["token"].asInt(), 42);
+    EXPECT_EQ(ovot_test::ReadErrorOf(records[0]), 57230);
+    EXPECT_EQ(ovot_test::ReadErrorOf(records[1]), 57271);
+    EXPECT_EQ(records[2]["type"].asInt(), ovot::kLaunchEvent);
+    EXPECT_EQ(records[2]["data"]["crash_detection"].asInt(), 100006);
+    EXPECT_EQ(tracking->NextToken(), 46u);
     EXPECT_EQ(tracking->GetCrashDetection(), 100006);
     // Saved whole again at the end of start-up.
     EXPECT_EQ(ReadBytes(PathOf(ovot::kMarkersFile)).size(), ovot::kMarkersSize);

@@ -1,16 +1,20 @@
 // Events recorded from several threads while the application pauses and
-// resumes, a server-time answer from a thread of its own, and the record
-// writers from three threads at once.
+// resumes, a server-time answer from a thread of its own, the record
+// writers from three threads at once, and errors reported from four threads
+// while the send side takes them.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/ovot/src/DeviceHelpers.h"
+#include "lib/ovot/src/ErrorEvents.h"
 #include "lib/ovot/src/OvotEventWrapper.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovot/src/testing/RecordReadBack.h"
@@ -41,7 +45,20 @@ protected:
         EXPECT_EQ(tracking->Init(kClientId, text.data(), text.size()), 0);
         return tracking;
     }
-    std::vector<Json::Value> Written() { return ovot_test::ReadBackRecords(mDir / ovot::kWriteEventsFile); }
+    // The records of the test's events; the client's own launch and device events are counted apart.
+    std::vector<Json::Value> Written() {
+        std::vector<Json::Value> events;
+        for (const Json::Value& event : ovot_test::ReadBackRecords(mDir / ovot::kWriteEventsFile)) {
+            const int type = event["type"].asInt();
+            if (type == ovot::kLaunchEvent) {
+                ++launches[event["data"]["launch_type"].asInt()];
+            } else if (type != ovot::kDeviceEvent) {
+                events.push_back(event);
+            }
+        }
+        return events;
+    }
+    std::map<int, int> launches;
 
     kesto_test::TempDir mDir;
 };
@@ -84,8 +101,10 @@ TEST_F(TrackingThreadsTest, EventsFromFourThreadsKeepTheirOrderAcrossPausesAndRe
         ASSERT_EQ(event["data"]["text"].asString(), "from a thread");
         EXPECT_EQ(event["data"]["i"].asInt(), next[event["type"].asInt()]++);
     }
-    // Every resume after a pause was a new session.
+    // Every resume after a pause was a new session, with its launch event.
     EXPECT_GE(tracking->GetSessionNumber(), 11u);
+    EXPECT_EQ(launches[ovot::kLaunchResume], static_cast<int>(tracking->GetSessionNumber()) - 1);
+    EXPECT_EQ(launches[ovot::kLaunchFirst], 1);
     EXPECT_EQ(tracking->GetMarkers().pM, 0);
 }
 
@@ -157,6 +176,48 @@ TEST_F(TrackingThreadsTest, AWriterWaitsForTheFileInsteadOfDroppingItsEvent) {
     writer.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(Written().size(), 1u);
+}
+
+TEST_F(TrackingThreadsTest, ErrorsReportedFromFourThreadsWhileTheSenderTakesThemAllArrive) {
+    // Both event files on a full device: with the log on every report ends pending.
+    ASSERT_EQ(::symlink("/dev/full", (mDir / ovot::kWriteEventsFile).c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", (mDir / ovot::kOverflowErrorsFile).c_str()), 0);
+    ovot::TrackingHost host;
+    host.log = [](const std::string&, int, int, const std::string&) {};
+    ovot::TrackingManager* tracking = Start(host);
+    // The start-up's own failed writes went the same way.
+    ovot::ErrorEventsManager* errors = ovot::ErrorEventsManager::GetInstance();
+    errors->ClearPending();
+    const unsigned counted = errors->GetErrorCounter();
+
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25;
+    std::atomic<int> reporting{kThreads};
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < kThreads; ++t) {
+        reporters.emplace_back([tracking, &reporting, t] {
+            for (int i = 0; i < kEach; ++i) tracking->ReportError(57200 + t, 1, "n%d", i);
+            --reporting;
+        });
+    }
+    // The send side: each pending error's upload form, then it goes.
+    int next[kThreads] = {};
+    int taken = 0;
+    while (reporting.load() > 0 || errors->GetPendingCount() > 0) {
+        ovot::TrackingErrorEvent* first = errors->GetFirstPending();
+        if (first == nullptr) continue;
+        const Json::Value form = first->GetData();
+        const int thread = form["data"]["error_tracker_id"].asInt() - 57200;
+        ASSERT_GE(thread, 0);
+        ASSERT_LT(thread, kThreads);
+        // Each thread's errors in its order.
+        EXPECT_EQ(form["data"]["reason"].asString(), "n" + std::to_string(next[thread]++));
+        errors->RemoveFirstPending();
+        ++taken;
+    }
+    for (std::thread& reporter : reporters) reporter.join();
+    EXPECT_EQ(taken, kThreads * kEach);
+    EXPECT_EQ(errors->GetErrorCounter(), counted + kThreads * kEach);
 }
 
 }  // namespace
