@@ -165,7 +165,7 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-game::NullFeatureServices g_nullFeatures;
+game::GameFeatureServices g_gameFeatures;
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
@@ -406,7 +406,7 @@ game::DLC::ITextTable* Game::GetTextTable() const {
 }
 
 game::IFeatureServices& Game::Features() {
-    return m_services.features != nullptr ? *m_services.features : g_nullFeatures;
+    return m_services.features != nullptr ? *m_services.features : g_gameFeatures;
 }
 
 game::IMapServices& Game::Map() {
@@ -1788,7 +1788,7 @@ void Game::UpdateStep() {
     }
     UpdateManagers();
     CheckSocialNetwork();
-    Features().CountPeriodicStep();
+    Features().CountPeriodicStep(static_cast<std::uint32_t>(stepMs));
     ReportResumeFromNotification();
 }
 
