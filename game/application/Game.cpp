@@ -30,6 +30,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/QuestNotices.h"
+#include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/LoadingStateFactory.h"
@@ -1202,6 +1203,13 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    if (m_shareBubbles == nullptr) {
+        game::ShareBubbleHost bubbleHost;
+        bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
+        bubbleHost.isChineseDevice = [this] { return chineseDevice; };
+        bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
+        m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
+    }
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
@@ -1236,6 +1244,7 @@ game::Session Game::MakeSession() {
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
+        .shareBubbleMaker = *m_shareBubbles,
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),

@@ -101,6 +101,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
+        {"socialNetworks", &ctx.socialNetworks != &NullSocialNetworks()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
         {"townActors", &ctx.townActors != &NullTownActors()},
         {"townAudio", &ctx.townAudio != &NullTownAudio()},
