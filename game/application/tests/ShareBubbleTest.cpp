@@ -144,7 +144,7 @@ TEST_F(ShareBubbleTest, OnlineOfflineAndChineseLooks) {
         const game::GUILayout& layout = *bubble->GetLayout();
         const auto shown = [&layout](int e) {
             return e >= Bubble::kCommunityButton ? layout.IsElementEnabled(e)
-                                                 : layout.GetWord(e, game::layout_word::kSpriteVisible) != 0;
+                                                 : layout.GetWord(e, game::layout_word::kColourVisible) != 0;
         };
         for (int e : c.shown) EXPECT_TRUE(shown(e)) << c.online << c.chinese << " element " << e;
         for (int e : c.hidden) EXPECT_FALSE(shown(e)) << c.online << c.chinese << " element " << e;
@@ -157,7 +157,7 @@ TEST_F(ShareBubbleTest, OnlineOfflineAndChineseLooks) {
     m_online = false;
     bubble->Update(17);
     EXPECT_FALSE(bubble->IsOnline());
-    EXPECT_TRUE(bubble->GetLayout()->GetWord(2, game::layout_word::kSpriteVisible) != 0);
+    EXPECT_TRUE(bubble->GetLayout()->GetWord(2, game::layout_word::kColourVisible) != 0);
     EXPECT_FALSE(bubble->GetLayout()->IsElementEnabled(Bubble::kFacebookButton));
 }
 
