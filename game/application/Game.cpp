@@ -649,6 +649,22 @@ private:
     std::function<game::ITrackingServices&()> m_tracking;
 };
 
+// The town state's exploration host, whose outcome events go to the game's
+// tracking with every value and the player's level value.
+class GameExplorationHost final : public game::TownExplorationHost {
+public:
+    GameExplorationHost(Game& game, std::function<game::ITrackingServices&()> tracking)
+        : TownExplorationHost(game), m_tracking(std::move(tracking)) {}
+    void TrackEvent(int eventId, const std::vector<int>& values) override {
+        std::vector<std::int64_t> sent(values.begin(), values.end());
+        sent.push_back(game::GetTrackingLevelValue());
+        m_tracking().SendEvent(eventId, sent);
+    }
+
+private:
+    std::function<game::ITrackingServices&()> m_tracking;
+};
+
 // The profile's pointcuts go where the game's own go.
 class ClientPointcuts final : public zephra::ICrmPointcuts {
 public:
@@ -1184,7 +1200,8 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
-    m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.exploration = std::make_unique<GameExplorationHost>(
+        *this, [this]() -> game::ITrackingServices& { return Tracking(); });
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);

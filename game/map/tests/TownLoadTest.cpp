@@ -281,6 +281,19 @@ TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBac
     }
 }
 
+TEST_F(TownLoadTest, TheTowersLeaveTheManagerWithTheirMap) {
+    WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
+    Load("gamemap1", 1);
+    const CTowerManager& towers = *CTowerManager::GetInstance();
+    ASSERT_EQ(towers.GetTowers().size(), 2u);
+    // A shipped town sets up no towers: the own town's went with its map.
+    visit.Set(2);
+    Load("dreamland", 1, true);
+    EXPECT_TRUE(towers.GetTowers().empty());
+    EXPECT_TRUE(towers.AreAllTowersAtLeast(2)) << "no towers: every one is";
+    EXPECT_EQ(towers.FindTower(1), nullptr);
+}
+
 TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
     CGameMap& map = Load("gamemap1", 1);

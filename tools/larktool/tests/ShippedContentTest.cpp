@@ -472,6 +472,7 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
+    EXPECT_EQ(checked["textures_ios/.tga"], 1) << "the placement shade's white texture";
     EXPECT_GE(checked["sounds/.mpc"], 3);
     EXPECT_GE(checked["music/.mpc"], 3);
 }
