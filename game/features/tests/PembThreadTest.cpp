@@ -69,24 +69,22 @@ private:
 };
 
 TEST(PembThreadTest, TheLoopEndsAsItsStepsAndStopRequestsSay) {
-    // Done at once: no wait, no stop hook.
-    {
-        CountingWorker worker(1, false);
+    // Done at the first step: no wait; at the third: a 100 ms period's wait
+    // after each of the first two; never the stop hook.
+    struct Case {
+        int doneAt;
+        int sleeps;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 2}}) {
+        CountingWorker worker(c.doneAt, false);
         worker.Start();
         worker.Join();
         EXPECT_TRUE(worker.IsFinished());
-        EXPECT_EQ(1, worker.steps);
-        EXPECT_EQ(0, worker.sleeps);
-        EXPECT_EQ(0, worker.stops);
-    }
-    // Done at the third step: a 100 ms period's wait after each of the first two.
-    {
-        CountingWorker worker(3, false);
-        worker.Start();
-        worker.Join();
-        EXPECT_EQ(3, worker.steps);
-        EXPECT_EQ(2, worker.sleeps);
-        EXPECT_EQ(100000, worker.lastSleep);
+        EXPECT_EQ(c.doneAt, worker.steps);
+        EXPECT_EQ(c.sleeps, worker.sleeps);
+        if (c.sleeps > 0) {
+            EXPECT_EQ(100000, worker.lastSleep);
+        }
         EXPECT_EQ(0, worker.stops);
     }
     // A stop asked while the step runs: the period is still waited, then the
