@@ -30,6 +30,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/QuestNotices.h"
+#include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/LoadingStateFactory.h"
@@ -168,7 +169,7 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-game::NullFeatureServices g_nullFeatures;
+game::GameFeatureServices g_gameFeatures;
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
@@ -408,7 +409,7 @@ game::DLC::ITextTable* Game::GetTextTable() const {
 }
 
 game::IFeatureServices& Game::Features() {
-    return m_services.features != nullptr ? *m_services.features : g_nullFeatures;
+    return m_services.features != nullptr ? *m_services.features : g_gameFeatures;
 }
 
 game::IMapServices& Game::Map() {
@@ -1248,6 +1249,13 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    if (m_shareBubbles == nullptr) {
+        game::ShareBubbleHost bubbleHost;
+        bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
+        bubbleHost.isChineseDevice = [this] { return chineseDevice; };
+        bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
+        m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
+    }
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
@@ -1283,6 +1291,7 @@ game::Session Game::MakeSession() {
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
+        .shareBubbleMaker = *m_shareBubbles,
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
@@ -1837,7 +1846,7 @@ void Game::UpdateStep() {
     }
     UpdateManagers();
     CheckSocialNetwork();
-    Features().CountPeriodicStep();
+    Features().CountPeriodicStep(static_cast<std::uint32_t>(stepMs));
     ReportResumeFromNotification();
 }
 
