@@ -107,6 +107,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetServices.h"
+#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -143,6 +144,7 @@
 #include "lib/zephra/source/OnlineClient.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -188,7 +190,7 @@ public:
 };
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
-game::NullPetServices g_nullPets;
+game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
 game::FontMgrServices g_fonts;
@@ -427,7 +429,7 @@ game::IAdServices& Game::Ads() {
 }
 
 game::IPetServices& Game::Pets() {
-    return m_services.pets != nullptr ? *m_services.pets : g_nullPets;
+    return m_services.pets != nullptr ? *m_services.pets : g_ownPets;
 }
 
 sociallib::ISocialLibrary& Game::Social() {
@@ -528,18 +530,23 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the current state and the screen class;
+// The quests' view of the game: the screen class and the town's pet levels;
 // the quest screens, HUD and world map answer as the null form until they
-// exist.
+// exist. With no congratulation state to push, no state can congratulate: a
+// completed quest takes the quiet way, which opens its follow-ons at once.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
-    bool HasCurrentState() const override {
-        const game::GameStateMachine* machine = m_game.GetStateMachine();
-        return machine != nullptr && machine->GetCurrentState() != nullptr;
-    }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // From the saved state of the town's pet buildings.
+    bool HasPetAtLevelTen(int templateId) const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return false;
+        for (const auto& element : map->GetElements())
+            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
+        return false;
+    }
 
 private:
     Game& m_game;
@@ -1202,6 +1209,7 @@ game::Session Game::MakeSession() {
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
         .offlineStore = *m_offlineCatalogue,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1606,8 +1614,12 @@ CPlayer* Game::LoadPlayer() {
         new game::CFlyingIconManager(session != nullptr ? *session : game::NullSession(),
                                      m_services.tracking);
     if (session != nullptr) game::CFlyingIconManager::GetInstance()->UseSession(*session);
-    if (!quests->IsLoaded()) quests->Load();
     return player;
+}
+
+void Game::LoadQuests(std::int32_t) {
+    // No downloaded quests or daily rewards yet.
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
 }
 
 bool Game::LoadPlayerProfile() {
@@ -1659,6 +1671,7 @@ void Game::Frame() {
     if (cleanupCounter >= 11) {
         cleanupCounter = 9;
         if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
+        kesto::anim::PurgeUnusedAnimations(kesto::anim::GetAnimationMap());
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }

@@ -267,7 +267,8 @@ public:
     // session file.
     void SaveGame() override;
     // The loading step of a game start, for the loading state: makes and
-    // loads the player profile (once), wired to this game and its tracking.
+    // loads the player profile (once), wired to this game and its tracking,
+    // and makes the quest manager it reports to (LoadQuests loads it).
     CPlayer* LoadPlayer();
     // The device's network, through the shell's hook.
     bool IsNetworkReachable() const;
@@ -371,6 +372,7 @@ public:
     // The top of the game's machine; null without a machine or a state.
     game::GameState* GetCurrentState() const;
     void ResetFrameTime() override { OnStateChanged(); }
+    std::uint64_t GetAnimationMillis() const override { return simulatedMs; }
     float GetScreenWidth() const override { return screenWidth; }
     float GetScreenHeight() const override { return screenHeight; }
     std::int32_t GetScreenType() const override;
@@ -519,11 +521,12 @@ private:
     void SetLoadingScreenActive(bool active) override { loadingScreenActive = active; }
     bool LoadPlayerProfile() override;
     void HideAdBanner() override;
-    // No rate prompt, pending-popup queue, quests, online manager or
-    // limitation screens yet.
+    // The quest block, read again at every loading's end (CQuestManager::Load).
+    void LoadQuests(std::int32_t mode) override;
+    // No rate prompt, pending-popup queue, online manager or limitation
+    // screens yet.
     void InitRatePrompt() override {}
     void LoadPendingPopups() override {}
-    void LoadQuests(std::int32_t) override {}
     void ReportSampleTownVisit() override;
     void UpdateTownSnapshot() override {}
     void ShowLimitationScreens() override {}

@@ -26,7 +26,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         // The default answers the profile's money only; the quests stay null.
         {"services.player", s.player != nullptr},
         {"services.ads", s.ads != nullptr},
-        {"services.pets", s.pets != nullptr},
+        // The game's own pet services (the reminder registry) are the default.
+        {"services.pets", true},
         {"services.social", s.social != nullptr},
         {"services.onlineClient", s.onlineClient != nullptr},
         {"services.texts", s.texts != nullptr || StringMgr::HasInstance()},
@@ -85,6 +86,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
+        {"petReminders", &ctx.petReminders != &NullPetReminders()},
         {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
         {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},

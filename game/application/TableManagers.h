@@ -8,6 +8,7 @@
 #include "datarecords/entities/ExpansionPriceManager.h"
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
+#include "datarecords/entities/PetTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
@@ -30,11 +31,6 @@
 #include "datarecords/entities/types/CFreeGiftEntity.h"
 #include "datarecords/entities/types/CHelpItemEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
-#include "datarecords/entities/types/CPetAvatarTemplateEntity.h"
-#include "datarecords/entities/types/CPetInTownTemplateEntity.h"
-#include "datarecords/entities/types/CPetLevelStatsEntity.h"
-#include "datarecords/entities/types/CPetLevelUpImageTemplateEntity.h"
-#include "datarecords/entities/types/CPetPhotoTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/core/fonts/LanguageManager.h"
@@ -43,37 +39,6 @@
 template <>
 struct TableIdOf<CWhackAPerformanceEntity> {
     static int Get(const CWhackAPerformanceEntity& entity) { return entity.GetInt1(); }
-};
-
-// "petphototemplate.data"
-class CPetPhotoManager : public ContentManager<CPetPhotoManager, CPetPhotoTemplateEntity> {
-    friend class Singleton<CPetPhotoManager>;
-    CPetPhotoManager() = default;
-};
-
-// "petlevelupimagetemplate.data"
-class CPetLevelUpPortraitManager
-    : public ContentManager<CPetLevelUpPortraitManager, CPetLevelUpImageTemplateEntity> {
-    friend class Singleton<CPetLevelUpPortraitManager>;
-    CPetLevelUpPortraitManager() = default;
-};
-
-// "petintowntemplate.data"
-class CPetInTownManager : public ContentManager<CPetInTownManager, CPetInTownTemplateEntity> {
-    friend class Singleton<CPetInTownManager>;
-    CPetInTownManager() = default;
-};
-
-// "petavatartemplate.data"
-class CPetAvatarManager : public ContentManager<CPetAvatarManager, CPetAvatarTemplateEntity> {
-    friend class Singleton<CPetAvatarManager>;
-    CPetAvatarManager() = default;
-};
-
-// "petlevelstats.data"
-class CPetLevelStatsManager : public ContentManager<CPetLevelStatsManager, CPetLevelStatsEntity> {
-    friend class Singleton<CPetLevelStatsManager>;
-    CPetLevelStatsManager() = default;
 };
 
 // "treasuretemplate.data"

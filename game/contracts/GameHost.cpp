@@ -4,26 +4,6 @@
 
 namespace game {
 
-namespace {
-
-class NoGameHost : public IGameHost {
-public:
-    GameStateMachine* GetStateMachine() override { return nullptr; }
-    void ResetFrameTime() override {}
-    float GetScreenWidth() const override { return 960.0f; }
-    float GetScreenHeight() const override { return 640.0f; }
-    std::int32_t GetScreenType() const override { return kScreenPhone; }
-    bool IsWideScreen() const override { return false; }
-    // Storage that cannot be told counts as enough, as the shell's query has it.
-    bool HasFreeSpace(std::uint64_t) override { return true; }
-    bool WasIntroStoryFinished() override { return false; }
-    void SetTownActive(bool) override {}
-    void SetQuestWindowShown(bool) override {}
-    void SetFirstLoadingPending(bool) override {}
-};
-
-}  // namespace
-
 std::int32_t ScreenTypeFor(float width, float height) {
     const float longSide = std::max(width, height);
     const float shortSide = std::min(width, height);

@@ -39,6 +39,7 @@
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PetReminders.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PlayerQueries.h"
@@ -136,6 +137,8 @@ struct Session {
     DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
+    // The pets' wake-up reminders for the local notifications.
+    IPetReminders& petReminders = NullPetReminders();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The player info bar's shop, inventory and name entry.

@@ -55,6 +55,13 @@ GUILayout* GUIMgr::GetLayout(int index) const {
     return index >= 0 && index < GetLayoutCount() ? m_layouts[index].get() : nullptr;
 }
 
+int GUIMgr::FindLayoutIndex(const GUILayout* layout) const {
+    for (int i = 0; i < GetLayoutCount(); ++i) {
+        if (layout != nullptr && m_layouts[i].get() == layout) return i;
+    }
+    return -1;
+}
+
 ILayoutCanvas& GUIMgr::GetCanvas() {
     return m_canvas != nullptr ? *m_canvas : *m_engineCanvas;
 }

@@ -40,6 +40,8 @@ public:
     // Null for an index outside the layouts.
     GUILayout* GetLayout(int index) const;
     int GetLayoutCount() const { return static_cast<int>(m_layouts.size()); }
+    // The index of `layout`; -1 for one the manager does not hold.
+    int FindLayoutIndex(const GUILayout* layout) const;
 
     // The canvas layouts draw on: the engine's sprite painter with `painter`
     // for colour boxes (none until the game sets it), unless a test set one.

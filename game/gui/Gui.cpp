@@ -1,8 +1,8 @@
 #include "game/gui/Gui.h"
 
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TutorialTarget.h"
-#include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
@@ -114,8 +114,9 @@ void CGui::Render() {
     RenderOverlay();
     if (m_flyingIcons != nullptr) m_flyingIcons->Render();
     if (m_highlightOn) {
-        PaintTimedSpriteAnim(static_cast<std::uint64_t>(GetGameTimeMs()), m_highlightX, m_highlightY, 0, 255,
-                             1.0f);
+        const std::uint64_t animationMs =
+            GUIStack::HasInstance() ? GUIStack::GetInstance()->GetSession().gameHost.GetAnimationMillis() : 0;
+        PaintTimedSpriteAnim(animationMs, m_highlightX, m_highlightY, 0, 255, 1.0f);
         if (m_sparkle != nullptr) {
             m_sparkle->Render(m_highlightX, m_highlightY, m_highlightRadiusX, m_highlightRadiusY);
         }
@@ -149,7 +150,8 @@ std::uint32_t CGui::ApplyFade(std::uint32_t argb) const {
 }
 
 void CGui::SetZonePressed(int zone, bool pressed) {
-    if (m_layout != nullptr) m_layout->SetButtonPressed(m_layout->GetZoneElementIndex(zone), pressed);
+    GUILayout* owner = m_layout != nullptr ? m_layout->GetZoneLayout(zone) : nullptr;
+    if (owner != nullptr) owner->SetButtonPressed(m_layout->GetZoneElementIndex(zone), pressed);
 }
 
 bool CGui::IsInsideZone(kesto::core::TVector2D<float> pos, int zone) const {
@@ -196,10 +198,24 @@ void CGui::OnTouchRelease(int, kesto::core::TVector2D<float> pos) {
     m_pressedZone = -1;
     if (!IsInsideZone(pos, zone)) return;
     const int element = m_layout->GetZoneElementIndex(zone);
+    // A nested layout's element index means an element of that layout, and
+    // the tutorial knows it by that layout's index.
+    const GUILayout* owner = m_layout->GetZoneLayout(zone);
+    const bool nested = owner != m_layout;
+    GUIMgr* layouts = GUIMgr::GetInstance();
+    const int layoutIndex = !nested              ? m_layoutIndex
+                            : layouts != nullptr ? layouts->FindLayoutIndex(owner)
+                                                 : -1;
+    if (layoutIndex < 0) return;
     // The click came through the window stack: the maps of its session.
-    if (!IsTutorialRunning() ||
-        IsTutorialClickAllowed(GUIStack::GetInstance()->GetSession(), (m_layoutIndex << 16) | element))
+    if (IsTutorialRunning() &&
+        !IsTutorialClickAllowed(GUIStack::GetInstance()->GetSession(), (layoutIndex << 16) | element))
+        return;
+    if (nested) {
+        OnNestedButtonClicked(layoutIndex, element);
+    } else {
         OnButtonClicked(element);
+    }
 }
 
 void CGui::OnTouchCancel(int) {

@@ -72,6 +72,9 @@ public:
     virtual void RenderOverlay() {}
     // A released button of the layout (its element index).
     virtual void OnButtonClicked(int /*element*/) {}
+    // A released button of a layout nested in the window's: that layout's
+    // index in GUIMgr and the button's element index there.
+    virtual void OnNestedButtonClicked(int /*layoutIndex*/, int /*element*/) {}
     // Reward icons flying over the window; nothing in the base.
     virtual void ConvertRewardToFlyingIcons(int /*kind*/, int /*amount*/, kesto::core::Vector2f /*pos*/) {}
     virtual void CreateFlyingIconForCollectible(kesto::core::Vector2f /*pos*/,
@@ -90,6 +93,7 @@ public:
     // whether or not its Show reaches the base's.
     void ResetShowState();
 
+    // The zone's element, in the layout it belongs to (the window's or a nested one).
     void SetZonePressed(int zone, bool pressed);
     // The zone is enabled (word 9 exactly 1) and holds the point, bounds
     // included; false without a layout.

@@ -16,11 +16,15 @@ namespace {
 using L = TownWindowLayouts;
 using C = PlainWindowColours;
 
-// The demo layouts hold no pictures or texts yet: the outlines show the window.
+// The demo layouts hold no pictures or texts yet: the outlines show the
+// window (of every sized element, or of its buttons only).
 class PlainWindow : public CGui, public ITownWindow {
 public:
-    PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour)
-        : CGui(layout, modal, opaque, blocksBackground, order), m_colour(colour) {}
+    PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour,
+                bool buttonsOnly = false)
+        : CGui(layout, modal, opaque, blocksBackground, order),
+          m_colour(colour),
+          m_buttonsOnly(buttonsOnly) {}
 
     CGui* GetWindow() override { return this; }
 
@@ -33,6 +37,7 @@ public:
         const float t = C::kOutline;
         for (int e = 0; e < layout->GetElementCount(); ++e) {
             float r[4];
+            if (m_buttonsOnly && layout->GetType(e) != kLayoutTouchZone) continue;
             if (!layout->GetElementRect(e, r)) continue;
             const float x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
             const float edges[4][4] = {
@@ -47,6 +52,19 @@ public:
 
 private:
     std::uint32_t m_colour;
+    bool m_buttonsOnly;
+};
+
+// The plain HUD stands over the middle of the town: it shows where its
+// buttons are, and as they do nothing yet it takes no press, so every
+// press and drag reaches the map.
+class PlainHudWindow final : public PlainWindow {
+public:
+    explicit PlainHudWindow(bool tablet)
+        : PlainWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2, C::kHud, true) {
+        SetOwnership(WindowOwnership::kOwner);
+    }
+    TouchReceiver* OnTouchPress(int, kesto::core::TVector2D<float>) override { return nullptr; }
 };
 
 // A window the town state keeps: the stack never deletes it.
@@ -71,8 +89,7 @@ private:
 
 class PlainHud : public ITownHudWindow {
 public:
-    explicit PlainHud(bool tablet)
-        : m_window(MakeOwnedWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2, C::kHud)) {}
+    explicit PlainHud(bool tablet) : m_window(std::make_unique<PlainHudWindow>(tablet)) {}
     CGui* GetWindow() override { return m_window.get(); }
     void SetMenuOpen(bool open) override { m_menuOpen = open; }
     bool IsMenuOpen() const override { return m_menuOpen; }

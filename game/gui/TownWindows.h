@@ -27,7 +27,9 @@ struct TownWindowLayouts {
 };
 
 // A plain window draws its layout over an outline, in its own colour (ARGB),
-// of every sized element, so that it shows where it stands on the screen.
+// of every sized element, so that it shows where it stands on the screen;
+// the plain HUD outlines only its buttons and passes every press on to the
+// map, as its buttons do nothing yet.
 struct PlainWindowColours {
     static constexpr std::uint32_t kHud = 0xFF00E0FFu;
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;

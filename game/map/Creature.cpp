@@ -9,7 +9,8 @@
 #include "datarecords/entities/gen/CCreatureTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/core/framework/GameClock.h"
+#include "game/contracts/GameHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
@@ -287,7 +288,7 @@ void CCreature::Draw(float originX, float originY, float zoom, TDrawLayer layer)
         m_lightningFront->Draw();
     }
     if (layer == 3 && m_firstExploration) {
-        PaintTimedSpriteAnim(static_cast<std::uint64_t>(GetGameTimeMs()), at.x + zoom * m_hintOffset.x,
+        PaintTimedSpriteAnim(GetSession().gameHost.GetAnimationMillis(), at.x + zoom * m_hintOffset.x,
                              at.y + zoom * m_hintOffset.y, 0, 0, 1.0f);
     }
 }

@@ -1,11 +1,11 @@
 #include "game/map/IsoDrawBackend.h"
 
 #include "game/contracts/FontText.h"
+#include "game/contracts/GameHost.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "master_libs/Kesto/System.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ bool g_fullSizeText = false;
 
 class GraphicsDrawBackend : public IIsoDrawBackend {
 public:
-    explicit GraphicsDrawBackend(IFontText& fonts) : m_fonts(fonts) {}
+    GraphicsDrawBackend(IFontText& fonts, const IGameHost& game) : m_fonts(fonts), m_game(game) {}
     void DrawSprite(SpritePlayer& sprite) override { sprite.Draw(); }
     void DrawShade(const BatchQuad& quad, float x, float y, float zoom) override {
         QuadBatch::AddQuad(quad, x, y, zoom, nullptr, 0);
@@ -28,8 +28,7 @@ public:
     }
     void Flush() override { QuadBatch::Flush(); }
     void DrawHighlight(float x, float y) override {
-        PaintTimedSpriteAnim(static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis()), x, y, 0, 255,
-                             1.0f);
+        PaintTimedSpriteAnim(m_game.GetAnimationMillis(), x, y, 0, 255, 1.0f);
     }
     void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override {
         if (g_painter != nullptr) game::DrawSolidQuad(*g_painter, points, colour);
@@ -55,16 +54,17 @@ public:
 
 private:
     IFontText& m_fonts;
+    const IGameHost& m_game;
 };
 
 }  // namespace
 
-std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts) {
-    return std::make_unique<GraphicsDrawBackend>(fonts);
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game) {
+    return std::make_unique<GraphicsDrawBackend>(fonts, game);
 }
 
 IIsoDrawBackend& GetGraphicsDrawBackend() {
-    static GraphicsDrawBackend backend(NullFontText());
+    static GraphicsDrawBackend backend(NullFontText(), NullGameHost());
     return backend;
 }
 

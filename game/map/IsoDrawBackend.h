@@ -19,6 +19,7 @@ namespace game {
 
 class BatchQuad;
 class IFontText;
+class IGameHost;
 class SpritePlayer;
 
 class IIsoDrawBackend {
@@ -50,11 +51,13 @@ public:
                               std::uint32_t /*edge*/) {}
 };
 
-// Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim,
-// solid shapes through the painter the game registers (none: not painted)
-// and texts with the fonts it is made with (a map's: its session's).
-std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts);
-// The graphics backend of objects on no map: it draws no text.
+// Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim (by
+// the game's animation time), solid shapes through the painter the game
+// registers (none: not painted) and texts with the fonts it is made with (a
+// map's: its session's).
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game);
+// The graphics backend of objects on no map: it draws no text, and its
+// highlight stands at animation time 0.
 IIsoDrawBackend& GetGraphicsDrawBackend();
 // The game's painter (not owned; null: solid shapes are not painted) and its
 // display flag: texts drawn at scale 1 when set, else 0.5.

@@ -1,7 +1,9 @@
 #pragma once
-// What the game object asks of the pets: their notification manager, made at
-// start-up and deleted at shutdown. The null form stands in until the pets
-// exist.
+// What the game object asks of the pets: their reminder registry
+// (CPetLocalPNManager), made at start-up and deleted at shutdown. The game's
+// own answer is OwnPetServices; the null form makes nothing.
+
+#include "game/contracts/PetReminders.h"
 
 namespace game {
 
@@ -13,11 +15,22 @@ public:
     virtual void DestroyPetNotificationManager() = 0;
 };
 
-// Does nothing: the subsystem does not exist yet.
+// Makes and deletes the one CPetLocalPNManager.
+class OwnPetServices : public IPetServices {
+public:
+    void CreatePetNotificationManager() override;
+    void DestroyPetNotificationManager() override;
+};
+
+// Does nothing.
 class NullPetServices : public IPetServices {
 public:
     void CreatePetNotificationManager() override;
     void DestroyPetNotificationManager() override;
 };
+
+// The registry of the moment, as the session holds it: the calls go to
+// CPetLocalPNManager while it exists and answer as the null form otherwise.
+IPetReminders& CurrentPetReminders();
 
 }  // namespace game

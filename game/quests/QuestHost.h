@@ -15,7 +15,8 @@ class IQuestHost {
 public:
     virtual ~IQuestHost() = default;
 
-    // Whether a game state is current.
+    // Whether a game state is current over which PushCongratulations can
+    // show; without one, a completed quest opens its follow-ons at once.
     virtual bool HasCurrentState() const = 0;
     // Screen classes: tablet (aspect ratio below 1.4) and wide.
     virtual bool IsTabletScreen() const = 0;

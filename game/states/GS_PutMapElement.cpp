@@ -112,6 +112,9 @@ GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* elem
     m_panel = windows.MakePlacementPanel(
         mode == kModeMove ? L::kMove : L::kPlace, [this](int e, bool free) { OnPanelButton(e, free); },
         rotate, freePlacement);
+    // The paths beside a moved path join to it while it moves.
+    if (m_element != nullptr && m_element->GetTypeCode() == kPathElementCode)
+        CMapElement::SetSelectedElement(m_element);
     if (m_element != nullptr && session.townPlayer.GetTutorialStep() <= 2 &&
         m_element->GetTemplateId() == session.shopWindowFactory.GetGuidedItemId()) {
         session.townPlayer.SetTutorialStep(kGuidedTutorialStep);
@@ -453,6 +456,7 @@ void GS_PutMapElement::OnPanelButton(int element, bool freePlacement) {
     m_element->SetPlacementConfirmed(true);
     m_cancelOnDestroy = false;
     RunPlacedSteps();
+    CMapElement::SetSelectedElement(nullptr);
     if (m_onPlaced) m_onPlaced();
     PopState(true);
 }
@@ -504,6 +508,7 @@ void GS_PutMapElement::ClearBonusPreview() {
 void GS_PutMapElement::OnCancel() {
     if (m_onCancelled) m_onCancelled();
     ClearBonusPreview();
+    CMapElement::SetSelectedElement(nullptr);
     PopState(true);
 }
 
@@ -524,6 +529,7 @@ void GS_PutMapElement::OnSellConfirmed() {
         m_element->SetRotation(m_savedOrientation);
         m_element->SetPlacementMode(false);
         m_lifted = false;
+        CMapElement::SetSelectedElement(nullptr);
         if (CGameMap* map = m_element->GetMap()) map->RemoveElement(m_element, true);
         m_element = nullptr;
     }
@@ -573,6 +579,7 @@ void GS_PutMapElement::SuspendState() {
         if (m_lifted) PutBack();
         m_element->SetPlacementMode(false);
         if (m_renderer != nullptr) m_renderer->MarkUnsorted();
+        CMapElement::SetSelectedElement(nullptr);
         if (map != nullptr) map->SaveMap();
         return;
     }

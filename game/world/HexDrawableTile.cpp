@@ -5,8 +5,8 @@
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
-#include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
@@ -211,7 +211,7 @@ void CHexDrawableTile::Draw(const HexDrawView& view) {
             DrawCellDebug(left, view);
     }
     if (CWorldGrid::GetHighlightedIsland() == m_islandId) {
-        DrawMarker(x + 0.7f * m_geometry.hexWidth * z, y - 0.75f * m_geometry.hexHeight * z, z);
+        DrawMarker(x + 0.7f * m_geometry.hexWidth * z, y - 0.75f * m_geometry.hexHeight * z, view);
     }
 }
 
@@ -318,8 +318,9 @@ void CHexDrawableTile::DrawCellDebug(float left, const HexDrawView& view) const 
     layouts->GetCanvas().DrawColourQuad(corners, colour);
 }
 
-void CHexDrawableTile::DrawMarker(float x, float y, float /*zoom*/) const {
-    PaintTimedSpriteAnim(static_cast<std::uint64_t>(GetGameTimeMs()), x, y, 0, 255, 1.0f);
+void CHexDrawableTile::DrawMarker(float x, float y, const HexDrawView& view) const {
+    const Session& session = view.session != nullptr ? *view.session : NullSession();
+    PaintTimedSpriteAnim(session.gameHost.GetAnimationMillis(), x, y, 0, 255, 1.0f);
 }
 
 }  // namespace game

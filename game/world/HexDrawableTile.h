@@ -156,7 +156,7 @@ private:
     // The island picture from the hexa template and the label sprite.
     void LoadIsland(int templateId, float screenWidth);
     void DrawPortrait(float centreX, float y, float plateScale);
-    void DrawMarker(float x, float y, float zoom) const;
+    void DrawMarker(float x, float y, const HexDrawView& view) const;
     // In debug mode: the cell's row and column, and the cell tinted by the
     // oddness of its column and row.
     void DrawCellDebug(float left, const HexDrawView& view) const;

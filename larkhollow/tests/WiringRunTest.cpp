@@ -36,6 +36,7 @@
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
+#include "game/core/framework/GameClock.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
@@ -45,6 +46,8 @@
 #include "game/map/TownGroundMap.h"
 #include "game/map/WonderManager.h"
 #include "game/map/WorkerFairyManager.h"
+#include "game/pets/PetLocalPNManager.h"
+#include "game/pets/PetTables.h"
 #include "game/player/Player.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
@@ -69,6 +72,7 @@ constexpr int kClosedFrame = 460;
 constexpr int kFrames = 3000;
 constexpr int kCottage = 2003;
 constexpr int kFashionHouse = 4701;
+constexpr int kPuppyHouse = 4251;
 // data/tables/spell.json: spell 1 finishes a construction (kind 1) of type 1.
 constexpr int kSpell = 1;
 // data/tables/creaturetemplate.json: the goblin.
@@ -185,6 +189,7 @@ public:
             const std::unique_ptr<game::IElementBar> made = session->elementBarMaker.Make(bar);
             barWidth = made != nullptr ? made->GetWidth() : 0.0f;
             layoutFont = session->fontText.GetFontName(0, 0);
+            ReadPets();
         }
         if (frames == kShopFrame) {
             game::GS_MarketWindowState* shop = larktest::FindShop(GetCurrentState());
@@ -198,6 +203,22 @@ public:
             hiddenAfter = IconsHidden();
         }
         if (frames > kClosedFrame) FollowThePaths();
+    }
+    // The shipped pet house's tables, and the reminder registry the game
+    // made, reached through the session: an entry written, read and removed.
+    void ReadPets() {
+        game::CPetBuildingTables tables;
+        petTablesLoaded = tables.Load(kPuppyHouse) && tables.GetUpgradeCount() == 3 &&
+                          tables.GetStatsRow(2)[kMaxPetLevel] != nullptr;
+        const CPetLocalPNManager* registry = CPetLocalPNManager::GetInstance();
+        if (registry == nullptr) return;
+        const std::uint64_t key = 4242;
+        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(GetGameTime() + 60), "Rex", false);
+        std::uint64_t found = 0;
+        std::string text;
+        remindersAnswer = registry->FindNextEntry(found, text, false) == 60 && found == key && text == "Rex";
+        session->petReminders.RemoveEntry(key);
+        remindersAnswer = remindersAnswer && !registry->HasPetEntries();
     }
     void SetTownActive(bool active) override {
         Game::SetTownActive(active);
@@ -374,6 +395,8 @@ public:
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
     static inline std::string layoutFont;
+    static inline bool petTablesLoaded = false;
+    static inline bool remindersAnswer = false;
     static inline bool terrainMade = false;
     static inline float barWidth = 0.0f;
     static inline bool explained = false;
@@ -455,6 +478,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
+        EXPECT_TRUE(WiredGame::petTablesLoaded) << "the pet house's three upgrades and their level stats";
+        EXPECT_TRUE(WiredGame::remindersAnswer) << "the pet reminders";
         EXPECT_TRUE(WiredGame::terrainMade) << "the terrain maker";
         EXPECT_GT(WiredGame::barWidth, 0.0f) << "the element bar maker";
     }

@@ -5,8 +5,10 @@
 
 namespace {
 
-// Experience at which each level from 1 to 10 is reached.
-constexpr int kLevelThresholds[kMaxPetLevel] = {0, 207, 1020, 2233, 5454, 9475, 14296, 19913, 32746, 47179};
+// Experience at which each level from 1 to 10 is reached, then the end of
+// the last level.
+constexpr int kLevelThresholds[kPetLevelCount] = {0,     207,   1020,  2233,  5454,  9475,
+                                                  14296, 19913, 32746, 47179, 999999};
 
 }  // namespace
 
@@ -14,6 +16,11 @@ int PetLevelOfExperience(int experience) {
     int level = 0;
     while (level < kMaxPetLevel && experience >= kLevelThresholds[level]) ++level;
     return level;
+}
+
+int PetLevelXpThreshold(int level) {
+    if (level < 0) return -1;
+    return kLevelThresholds[std::min(level, kMaxPetLevel)];
 }
 
 int ScalePetStat(float factor, int amount) {

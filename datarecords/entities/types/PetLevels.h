@@ -20,6 +20,15 @@ inline bool PetLevelRangeCovers(int minLevel, int maxLevel, int level) {
 // The pet level of an experience: how many of the level thresholds it reaches
 // (0 for a negative experience, 10 from the last threshold on).
 int PetLevelOfExperience(int experience);
+// The care model's name for the same rule.
+inline int PetLevelFromXp(int xp) {
+    return PetLevelOfExperience(xp);
+}
+
+// T(level): the experience at which the pet leaves `level` (0 to 10: 0, 207,
+// ..., 47179, and 999999 for the last level, which is never left); -1 for
+// level -1, the value before T(0). Levels outside -1..10 are clamped.
+int PetLevelXpThreshold(int level);
 
 // A pet statistic scaled by an upgrade factor and rounded:
 // (truncate(factor * 1000 * amount) + 501) / 1000.

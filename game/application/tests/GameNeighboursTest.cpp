@@ -48,6 +48,7 @@
 #include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
@@ -441,6 +442,27 @@ TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {
     EXPECT_FALSE(SessionTrackingMgr::HasInstance());
     EXPECT_TRUE(kesto::stream::FileExists(Path("sessions")));
     EXPECT_EQ(nullptr, m_game->stateMachine);
+}
+
+// Without pet services of its own the game makes the reminder registry at
+// start-up; its session's member (CurrentPetReminders) reaches it while it lives.
+TEST_F(GameNeighboursTest, TheGamesOwnPetServicesMakeTheRemindersTheSessionReaches) {
+    Game::Services services = MakeServices();
+    services.pets = nullptr;
+    m_game->SetServices(services);
+    ASSERT_FALSE(CPetLocalPNManager::HasInstance());
+    m_game->Init();
+    ASSERT_TRUE(CPetLocalPNManager::HasInstance());
+    game::IPetReminders& reminders = game::CurrentPetReminders();
+    reminders.SetEntry(7, static_cast<std::uint64_t>(GetGameTime() + 90), "Rex", false);
+    std::uint64_t key = 0;
+    std::string text;
+    EXPECT_EQ(CPetLocalPNManager::GetInstance()->FindNextEntry(key, text, false), 90);
+    EXPECT_EQ(key, 7u);
+    EXPECT_EQ(text, "Rex");
+    m_game->Shutdown();
+    EXPECT_FALSE(CPetLocalPNManager::HasInstance());
+    EXPECT_FALSE(reminders.HasPetEntries()) << "the registry went with the game";
 }
 
 TEST_F(GameNeighboursTest, AnUpdateStepRunsTheNeighboursInItsOrder) {

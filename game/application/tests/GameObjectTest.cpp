@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,15 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
+#include "game/player/SaveBlocks.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/anim/Animation.h"
+#include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
@@ -273,6 +278,7 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
     FrameAfter(17);
     EXPECT_EQ(8, m_game->targetStepMs);
     int frames = 2;
+    const std::uint64_t animationBefore = m_game->GetAnimationMillis();
     while (m_game->timeScale != 1.0f && frames < 500) {
         FrameAfter(17);
         ++frames;
@@ -280,6 +286,10 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
             EXPECT_EQ(8, m_game->targetStepMs);
         }
     }
+    // The animation time went at the scaled pace, about half the frames' 17 ms.
+    const std::uint64_t animated = m_game->GetAnimationMillis() - animationBefore;
+    EXPECT_LT(animated, static_cast<std::uint64_t>(frames - 2) * 17 * 3 / 4);
+    EXPECT_GT(animated, static_cast<std::uint64_t>(frames - 2) * 17 / 4);
     EXPECT_EQ(17, m_game->targetStepMs);
     EXPECT_LT(m_game->timeScaleDurationMs, 0);
     // 1000 ms counted down in step sizes between 17 and 8: well over 58 frames.
@@ -288,12 +298,22 @@ TEST_F(GameObjectTest, TheStepSizeGlidesToItsTargetAndATimeScaleRunsOutByStepTim
 }
 
 TEST_F(GameObjectTest, AMemoryWarningCleansUpOnTheNextFrameOnly) {
+    // The animations only the engine's map holds go with the clean-up.
+    kesto::anim::AnimationMap& animations = kesto::anim::GetAnimationMap();
+    const auto held = std::make_shared<kesto::anim::Animation>();
+    animations.emplace("held.anim", held);
+    animations.emplace("unused.anim", std::make_shared<kesto::anim::Animation>());
+    FrameAfter(17);
+    EXPECT_EQ(1u, animations.count("unused.anim")) << "no clean-up without a warning";
     m_game->OnMemoryWarning();
     EXPECT_EQ(1000, m_game->cleanupCounter);
     FrameAfter(17);
     EXPECT_EQ(8, m_game->cleanupCounter);
+    EXPECT_EQ(0u, animations.count("unused.anim"));
+    EXPECT_EQ(1u, animations.count("held.anim"));
     FrameAfter(17);
     EXPECT_EQ(7, m_game->cleanupCounter);
+    kesto::anim::ClearAnimationMap(animations);
 }
 
 TEST_F(GameObjectTest, TheScreenClassAndAnchorsFollowTheViewport) {
@@ -599,6 +619,34 @@ TEST_F(GameObjectTest, TheLoadingStepLoadsThePlayerOnceAndTheGameSavesIt) {
     EXPECT_EQ(nullptr, CPlayer::GetInstance());
     MakeGame();
     EXPECT_EQ(1400, m_game->LoadPlayer()->GetMoney(CPlayer::MONEY_COINS));
+}
+
+// The end of every loading reads the quest block again: what is saved when
+// a loading ends is what the quests hold, however long ago the profile was
+// loaded.
+TEST_F(GameObjectTest, EveryLoadingReadsTheQuestBlockAtItsEnd) {
+    RegisterGameEntityReaders();
+    m_game->LoadSessions();
+    ASSERT_NE(nullptr, m_game->LoadPlayer());
+    CQuestManager* quests = CQuestManager::GetInstance();
+    ASSERT_NE(nullptr, quests);
+    game::ILoadingHost& loading = m_game->session->loadingHost;
+    loading.LoadQuests(1);
+    ASSERT_TRUE(quests->IsLoaded());
+    EXPECT_EQ(0, quests->GetCompletionCount(7));
+
+    game::save::QuestDataBlock block;
+    block.completions[7] = 2;
+    std::vector<std::uint8_t> blob;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(game::save::EncodeQuestData(block, blob));
+    ASSERT_TRUE(game::save::MakeBlockFile("questdata", &blob, file));
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("questdata"), file.data(), file.size()));
+    for (int mode : {1, 5, 6}) {
+        quests->Reset();
+        loading.LoadQuests(mode);
+        EXPECT_EQ(2, quests->GetCompletionCount(7)) << "mode " << mode;
+    }
 }
 
 // The tutorial messages the town's windows are asked to show.

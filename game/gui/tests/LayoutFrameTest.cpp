@@ -4,12 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TutorialTarget.h"
+#include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/tests/LayoutTestSupport.h"
+#include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -72,6 +78,53 @@ TEST_F(LayoutFrameTest, ADemoLayoutDrawsItsColourBoxesAndSpritesInAHeadlessFrame
     EXPECT_EQ(At(43, 7), blue);
     EXPECT_EQ(At(49, 7), black);
     EXPECT_EQ(At(43, 43), black);  // hidden sprite
+}
+
+// The tutorial highlight of a window is the timed animation at the game's
+// animation time, whatever the wall clock says.
+TEST_F(LayoutFrameTest, ATutorialHighlightPaintsTheFrameOfTheGameAnimationTime) {
+    // Animation 0: three frames of one unit each (a 99 ms cycle), 10 pixels apart.
+    PutSprite("timed.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 4, "height": 4}],
+      "frameModules": [{"module": 0}, {"module": 0, "x": 10}, {"module": 0, "x": 20}],
+      "frames": [{"count": 1}, {"count": 1}, {"count": 1}],
+      "animationFrames": [{"frame": 0, "time": 1}, {"frame": 1, "time": 1}, {"frame": 2, "time": 1}],
+      "animations": [{"count": 3}]})");
+    PutSolidTexture("timed.tga", 8, Pixel{255, 255, 255, 255});
+    ASSERT_TRUE(game::SpriteMgr::GetInstance()->LoadSprite(game::kTimedAnimSpriteId, String("timed.bsprite"),
+                                                           String("")));
+    auto owned = std::make_unique<game::GUILayout>();
+    owned->SetRecords(guitest::LayoutTest::Records(R"({"elements": [
+        {"type": "box"}, {"type": "zone", "x": 90, "y": 40, "width": 20, "height": 20}]})"));
+    const int layout = game::GUIMgr::GetInstance()->AddLayout(std::move(owned));
+
+    // The tutorial points at the zone.
+    struct Target : game::ITutorialTarget {
+        bool HasQuestManager() const override { return true; }
+        int GetTutorialLayout() const override { return layout; }
+        int GetTutorialElement() const override { return 1; }
+        int layout = 0;
+    } target;
+    target.layout = layout;
+    game::harness::HeadlessGame headless;
+    game::Session session{.gameHost = headless, .tutorialTarget = target};
+    headless.UseSession(session);
+    game::CGui window(layout, false, false, false, 0);
+    game::GUIStack::GetInstance()->AddGui(&window);
+    ASSERT_TRUE(window.IsHighlightOn());
+
+    struct Case {
+        std::uint64_t animationMs;
+        float x;  // of the frame painted
+    };
+    for (const Case& c : {Case{0, 100}, Case{70, 110}, Case{99 * 5 + 10, 100}, Case{99 * 5 + 70, 110}}) {
+        headless.animationMillis = c.animationMs;
+        window.Render();
+        const kesto::Pellis::SpriteBatch& batch = kesto::Pellis::SpriteBatch::Instance();
+        ASSERT_EQ(batch.GetVertexCount(), 4) << c.animationMs;
+        EXPECT_EQ(batch.GetPositions()[0].x, c.x) << c.animationMs;
+        kesto::Pellis::SpriteBatch::Instance().Flush();
+    }
+    game::GUIStack::GetInstance()->RemoveGui(&window);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/TownWindows.h"
 #include "game/gui/tests/WindowTestSupport.h"
 
 namespace {
@@ -146,6 +148,98 @@ TEST_F(WindowBaseTest, ThePressedLookFollowsTheFingerAndACancelClicksNothing) {
     EXPECT_TRUE(window->clicks.empty());
     EXPECT_EQ(window->GetPressedZone(), -1);
     GUIStack::GetInstance()->RemoveGui(window.get());
+}
+
+// A layout with its own button (element 2) and a nested layout whose button
+// is element 2 there too; both show a pressed look by the same sprite ids.
+TEST_F(WindowBaseTest, ANestedLayoutsButtonIsPressedAndClickedInItsOwnLayout) {
+    const char* const kLooks = R"(
+  {"name": "up", "type": "colour", "id": 1, "x": 0, "y": 0, "width": 10, "height": 10},
+  {"name": "down", "type": "colour", "id": 2, "x": 0, "y": 0, "width": 10, "height": 10, "visible": false},)";
+    const int inner = Add(std::string(R"({"elements": [)") + kLooks + R"(
+  {"name": "in", "type": "zone", "x": 100, "y": 100, "width": 100, "height": 50, "normal": "up", "pressed": "down"}
+]})");
+    const int outer = Add(std::string(R"({"elements": [)") + kLooks + R"(
+  {"name": "own", "type": "zone", "x": 300, "y": 300, "width": 100, "height": 50, "normal": "up", "pressed": "down"},
+  {"name": "inner", "type": "nested", "layout": )" +
+                          std::to_string(inner) + R"(}
+]})");
+    const auto pressed = [&](int layout) { return Layout(layout).GetWord(1, w::kColourVisible) == 1; };
+    struct Case {
+        const char* name;
+        float x, y;
+        int pressedLayout;
+        std::vector<int> clicks;
+        std::vector<std::pair<int, int>> nestedClicks;
+    };
+    const Case cases[] = {
+        {"the window's own button", 350, 320, outer, {2}, {}},
+        {"the nested layout's button", 150, 120, inner, {}, {{inner, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<LoggingWindow>("w", outer, LoggingWindow::Options{}, &m_log);
+        GUIStack::GetInstance()->AddGui(window.get());
+        m_game->TouchBegin(1, c.x, c.y);
+        Step();
+        EXPECT_EQ(pressed(inner), c.pressedLayout == inner);
+        EXPECT_EQ(pressed(outer), c.pressedLayout == outer);
+        m_game->TouchEnd(1, c.x, c.y);
+        Step();
+        EXPECT_FALSE(pressed(inner));
+        EXPECT_FALSE(pressed(outer));
+        EXPECT_EQ(window->clicks, c.clicks);
+        EXPECT_EQ(window->nestedClicks, c.nestedClicks);
+        GUIStack::GetInstance()->RemoveGui(window.get());
+    }
+}
+
+// The plain HUD stands over the middle of the town: it outlines only its
+// buttons, and a press or drag on one of them reaches the map.
+TEST_F(WindowBaseTest, ThePlainHudOutlinesOnlyItsButtonsAndPassesEveryPressToTheMap) {
+    using L = game::TownWindowLayouts;
+    AddLayoutsUpTo(L::kHudTablet, {L::kHudPhone, L::kHudTablet});
+    LoggingBackground map(&m_log);
+    GUIStack::GetInstance()->SetBackgroundReceiver(&map);
+    for (const bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        std::unique_ptr<game::ITownHudWindow> hud = game::PlainTownWindows().MakeHud(tablet);
+        game::CGui* window = hud->GetWindow();
+        const game::GUILayout& layout = Layout(tablet ? L::kHudTablet : L::kHudPhone);
+        ASSERT_EQ(layout.GetZoneCount(), 3);
+        GUIStack::GetInstance()->AddGui(window);
+        Steps(12);  // faded in
+        m_canvas.quads.clear();
+        Step();
+        EXPECT_EQ(m_canvas.quads.size(), 4u * 3u) << "four edges of each button";
+        for (const auto& quad : m_canvas.quads) {
+            bool onAButton = false;
+            for (int zone = 0; zone < layout.GetZoneCount(); ++zone) {
+                const game::GUILayout::ZoneRect r = layout.GetZoneRect(zone);
+                bool inside = true;
+                for (const auto& p : quad.corners)
+                    inside = inside && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+                onAButton = onAButton || inside;
+            }
+            EXPECT_TRUE(onAButton) << quad.corners[0].x << "," << quad.corners[0].y;
+        }
+        for (int zone = 0; zone < layout.GetZoneCount(); ++zone) {
+            const game::GUILayout::ZoneRect r = layout.GetZoneRect(zone);
+            const float x = (r.left + r.right) / 2.0f;
+            const float y = (r.top + r.bottom) / 2.0f;
+            m_log.clear();
+            m_game->TouchBegin(1, x, y);
+            Step();
+            m_game->TouchMove(1, x + 40.0f, y + 20.0f);
+            Step();
+            m_game->TouchEnd(1, x + 40.0f, y + 20.0f);
+            Step();
+            EXPECT_NE(std::find(m_log.begin(), m_log.end(), "map press"), m_log.end()) << "zone " << zone;
+        }
+        EXPECT_EQ(m_sound.started, 0) << "no button clicked";
+        GUIStack::GetInstance()->RemoveGui(window);
+    }
+    GUIStack::GetInstance()->SetBackgroundReceiver(nullptr);
 }
 
 struct TutorialPlayer : game::IPlayerQueries {

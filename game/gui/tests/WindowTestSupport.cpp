@@ -80,6 +80,10 @@ void LoggingWindow::OnButtonClicked(int element) {
     clicks.push_back(element);
 }
 
+void LoggingWindow::OnNestedButtonClicked(int layoutIndex, int element) {
+    nestedClicks.emplace_back(layoutIndex, element);
+}
+
 game::TouchReceiver* LoggingBackground::OnTouchPress(int, kesto::core::TVector2D<float>) {
     m_log->push_back("map press");
     return takes ? this : nullptr;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/input/SoundEngine.h"
@@ -57,8 +58,10 @@ public:
     void Update(int elapsedMs) override;
     void RenderBackground() override;
     void OnButtonClicked(int element) override;
+    void OnNestedButtonClicked(int layoutIndex, int element) override;
 
     std::vector<int> clicks;
+    std::vector<std::pair<int, int>> nestedClicks;  // layout index, element
     int opened = 0;
     int closed = 0;
     int updates = 0;

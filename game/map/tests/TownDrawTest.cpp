@@ -20,13 +20,18 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/FlyingIcons.h"
+#include "game/contracts/FontText.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
@@ -263,6 +268,45 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     ASSERT_NE(map.GetCloudCurtain(), nullptr);
     DrawFrame();
     EXPECT_EQ(PixelAt(middle), kWhite) << "the clouds cover the house";
+}
+
+// The highlight the map's elements draw (House, Plant) is the timed
+// animation at the game's animation time, whatever the wall clock says.
+class AnimationClockHost : public game::NoGameHost {
+public:
+    std::uint64_t GetAnimationMillis() const override { return animationMs; }
+    std::uint64_t animationMs = 0;
+};
+
+class HighlightClockTest : public gametest::GraphicsTest {};
+
+TEST_F(HighlightClockTest, TheMapsHighlightFollowsTheGameAnimationTime) {
+    // Animation 0: three frames of one unit each (a 99 ms cycle), 10 pixels apart.
+    PutSprite("timed.bsprite", R"({
+      "modules": [{"x": 0, "y": 0, "width": 4, "height": 4}],
+      "frameModules": [{"module": 0}, {"module": 0, "x": 10}, {"module": 0, "x": 20}],
+      "frames": [{"count": 1}, {"count": 1}, {"count": 1}],
+      "animationFrames": [{"frame": 0, "time": 1}, {"frame": 1, "time": 1}, {"frame": 2, "time": 1}],
+      "animations": [{"count": 3}]})");
+    PutSolidTexture("timed.tga", 8, kWhite);
+    game::SpriteMgr* sprites = game::SpriteMgr::CreateInstance();
+    ASSERT_TRUE(
+        sprites->LoadSprite(game::kTimedAnimSpriteId, kesto::String("timed.bsprite"), kesto::String("")));
+    AnimationClockHost host;
+    const std::unique_ptr<game::IIsoDrawBackend> backend =
+        game::MakeGraphicsDrawBackend(game::NullFontText(), host);
+    struct Case {
+        std::uint64_t animationMs;
+        float x;  // of the frame painted
+    };
+    for (const Case& c : {Case{0, 100}, Case{70, 110}, Case{99 * 5 + 10, 100}, Case{99 * 5 + 70, 110}}) {
+        host.animationMs = c.animationMs;
+        backend->DrawHighlight(100, 0);
+        const kesto::Pellis::SpriteBatch& batch = kesto::Pellis::SpriteBatch::Instance();
+        ASSERT_EQ(batch.GetVertexCount(), 4) << c.animationMs;
+        EXPECT_EQ(batch.GetPositions()[0].x, c.x) << c.animationMs;
+        kesto::Pellis::SpriteBatch::Instance().Flush();
+    }
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ void HeadlessGame::Key(int key, int kind) {
 
 void HeadlessGame::Update() {
     AdvanceMillis(kStepMillis);
+    animationMillis += kStepMillis;
     TouchManager::GetInstance()->Update();
     m_machine->UpdateCurrentState();
     KeyEventManager::GetInstance()->Clear();

@@ -124,6 +124,8 @@ public:
     // IGameHost
     GameStateMachine* GetStateMachine() override { return m_machine.get(); }
     void ResetFrameTime() override { ++frameTimeResets; }
+    // 17 ms more with every update step.
+    std::uint64_t GetAnimationMillis() const override { return animationMillis; }
     float GetScreenWidth() const override { return m_width; }
     float GetScreenHeight() const override { return m_height; }
     std::int32_t GetScreenType() const override { return m_screenType; }
@@ -134,6 +136,8 @@ public:
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }
     void SetFirstLoadingPending(bool pending) override { firstLoadingPending = pending; }
 
+    // The animation time; tests may set it.
+    std::uint64_t animationMillis = 0;
     // What the states did.
     int frameTimeResets = 0;
     bool townActive = true;
@@ -162,6 +166,7 @@ public:
     explicit LateGameHost(const std::unique_ptr<HeadlessGame>& game) : m_game(game) {}
     GameStateMachine* GetStateMachine() override { return Host().GetStateMachine(); }
     void ResetFrameTime() override { Host().ResetFrameTime(); }
+    std::uint64_t GetAnimationMillis() const override { return Host().GetAnimationMillis(); }
     float GetScreenWidth() const override { return Host().GetScreenWidth(); }
     float GetScreenHeight() const override { return Host().GetScreenHeight(); }
     std::int32_t GetScreenType() const override { return Host().GetScreenType(); }

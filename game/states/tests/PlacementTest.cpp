@@ -17,6 +17,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
+#include "game/map/PathElement.h"
 #include "game/market/ShopWindow.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
@@ -394,6 +395,53 @@ TEST_F(PlacementTest, APathTemplateShowsNoRotateButton) {
         town.Step();
     }
     EXPECT_EQ(cancelled, 1);
+}
+
+// The paths beside a path the tool moves join to it, and every ending of
+// the tool gives the selection up.
+TEST_F(PlacementTest, AMovedPathIsTheSelectedPathUntilTheToolEnds) {
+    enum Ending { kConfirm, kCancel, kSell };
+    struct Case {
+        int mode;
+        Ending ending;
+    };
+    for (const Case& c :
+         {Case{GS_PutMapElement::kModePlace, kConfirm}, Case{GS_PutMapElement::kModePlace, kCancel},
+          Case{GS_PutMapElement::kModeMove, kConfirm}, Case{GS_PutMapElement::kModeMove, kCancel},
+          Case{GS_PutMapElement::kModeMove, kSell}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " ending " << c.ending);
+        placetest::TownFixture& t = town;
+        auto* neighbour = dynamic_cast<game::CPathElement*>(t.Place(placetest::kPath, 21, 20));
+        ASSERT_NE(neighbour, nullptr);
+        CMapElement* path = nullptr;
+        GS_PutMapElement* tool = nullptr;
+        if (c.mode == GS_PutMapElement::kModePlace) {
+            CameraOn(20, 20);
+            tool = StartPlacing(placetest::kPath);
+            path = m_element.get();
+        } else {
+            path = t.Place(placetest::kPath, 20, 20);
+            tool = StartMoving(path);
+        }
+        t.Step();
+        tool->OnMapClick(t.At(20, 20, 1), {0, 0});  // past any cell the last case suggested
+        ASSERT_EQ(path->GetColumnAndRow(), (std::pair{20, 20}));
+        EXPECT_EQ(game::CPathElement::GetSelectedPath(), path);
+        EXPECT_NE(neighbour->GetNeighbourMask() & game::CPathElement::kLeft, 0u) << "joined while moved";
+        tool->OnElementPress(path);
+        tool->OnDrag(t.At(25, 20, 1), {0, 0});
+        ASSERT_EQ(path->GetColumnAndRow(), (std::pair{25, 20}));
+        EXPECT_EQ(neighbour->GetNeighbourMask() & game::CPathElement::kLeft, 0u) << "left behind";
+        if (c.ending == kConfirm) tool->OnPanelButton(c.mode == GS_PutMapElement::kModePlace ? 5 : 7, false);
+        if (c.ending == kCancel) tool->OnCancel();
+        if (c.ending == kSell) tool->OnSellConfirmed();
+        t.Step();
+        ASSERT_TRUE(ToolEnded());
+        EXPECT_EQ(game::CPathElement::GetSelectedPath(), nullptr);
+        // The next case starts on an empty map.
+        while (!t.map->GetElements().empty()) t.map->RemoveElement(t.map->GetElements().front().get(), true);
+        m_element.reset();
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/PathElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
@@ -119,9 +120,10 @@ TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseService
     game->UseSession(session);
     FillTemplates(*CTemplateManager::CreateInstance());
     TMarketPriceManager::CreateInstance();
-    for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO"), MakeEntityTag("PATH")}) {
+    for (std::uint32_t code : {MakeEntityTag("HOUS"), MakeEntityTag("DECO")}) {
         game::CElementFactory::Register(code, &MakePlain);
     }
+    game::CPathElement::Register();
     map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
     CMapStateEntity record;
     record.SetMapWidth(40);

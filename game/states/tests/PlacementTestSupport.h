@@ -1,7 +1,7 @@
 #pragma once
 // What the placement and buy state tests share: a town map of 40 x 40 owned
 // tiles from (0, 0) on a ground reaching well past it, a template table
-// (houses, a decoration, a repeat-bought path-like item), price records,
+// (houses, a decoration, a repeat-bought fence, a path), price records,
 // and recording fakes of the player's money, tutorial and achievements,
 // the quest events, the map host and the tracking.
 

@@ -62,5 +62,15 @@ void ClearAnimationMap(AnimationMap& map) {
     map.clear();
 }
 
+void PurgeUnusedAnimations(AnimationMap& map) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second != nullptr && it->second.use_count() == 1) {
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace anim
 }  // namespace kesto

@@ -30,6 +30,9 @@ void UnloadAnimations(AnimationMap& map);
 // Forgets every entry; animations nothing else shares are destroyed and their
 // streams go back to the stream manager. No model may still use them.
 void ClearAnimationMap(AnimationMap& map);
+// Forgets the animations nothing but the map holds (a holder that keeps an
+// animation across a purge shares its entry); missing names stay remembered.
+void PurgeUnusedAnimations(AnimationMap& map);
 
 }  // namespace anim
 }  // namespace kesto

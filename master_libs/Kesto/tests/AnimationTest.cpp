@@ -365,4 +365,24 @@ TEST_F(AnimationTest, MapSharesOneAnimationPerNameAndRemembersMissingOnes) {
     EXPECT_EQ(&GetAnimationMap(), &GetAnimationMap());
 }
 
+TEST_F(AnimationTest, APurgeForgetsOnlyTheAnimationsNothingElseHolds) {
+    petFiles->files["wag.anim"] = files->files["walk.anim"];
+    ASSERT_NE(GetAnimation(map, "walk.anim"), nullptr);
+    ASSERT_NE(GetAnimation(map, "wag.anim", "pets"), nullptr);
+    EXPECT_EQ(GetAnimation(map, "run.anim"), nullptr);
+    const std::shared_ptr<Animation> held = map.at("wag.anim");
+    const int asked = files->asked;
+
+    PurgeUnusedAnimations(map);
+    EXPECT_EQ(map.count("walk.anim"), 0u);
+    EXPECT_EQ(files->closed, 1) << "its stream went back";
+    ASSERT_EQ(map.count("wag.anim"), 1u);
+    EXPECT_EQ(map.at("wag.anim"), held);
+    EXPECT_EQ(petFiles->closed, 0);
+    EXPECT_EQ(GetAnimation(map, "run.anim"), nullptr);
+    EXPECT_EQ(files->asked, asked) << "a missing name stays remembered";
+    EXPECT_NE(GetAnimation(map, "walk.anim"), nullptr) << "loaded again when asked for";
+    EXPECT_EQ(files->asked, asked + 1);
+}
+
 }  // namespace

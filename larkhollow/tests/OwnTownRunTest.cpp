@@ -1,0 +1,136 @@
+// The player's own demo town in a headless run of the program: a drag that
+// starts on a button of the plain HUD (which stands over the middle of the
+// town) moves the town, and once the lemonade stand is built the quest it
+// completes opens its follow-ons at once, as the run goes on.
+// Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/application/Game.h"
+#include "game/contracts/QuestEvents.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/Gui.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
+#include "game/player/Player.h"
+#include "game/quests/QuestManager.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+// The own town shows well before this refresh on a cold start.
+constexpr int kOpenFrame = 500;
+constexpr int kDragEndFrame = 540;
+constexpr int kBuiltFrame = 550;
+constexpr int kFrames = 560;
+// The press starts on the HUD's menu button (data/gui/level31.json, element 9).
+constexpr float kPressX = 780.0f;
+constexpr float kPressY = 112.0f;
+constexpr const char* kScript =
+    "# from the HUD's menu button down and to the left, over the town\n"
+    "510 down 1 780 112\n"
+    "514 move 1 760 150\n"
+    "518 move 1 720 220\n"
+    "522 move 1 660 300\n"
+    "530 up 1 660 300\n";
+// The lemonade stand, and the build task of quest 1 (data/tables/tasktemplate.json).
+constexpr int kStand = 2001;
+constexpr int kBuildEvent = 10;
+
+std::vector<int> QuestIds() {
+    std::vector<int> ids;
+    if (const CQuestManager* quests = CQuestManager::GetInstance()) {
+        for (const auto& [id, status] : quests->GetStatuses()) ids.push_back(id);
+    }
+    return ids;
+}
+
+bool Has(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+class OwnTownGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (frames == kOpenFrame) Open();
+        if (frames == kDragEndFrame) cameraAfter = Camera();
+        if (frames == kBuiltFrame && opened) {
+            questsBefore = QuestIds();
+            session->questEvents.NotifyEvent(kBuildEvent, kStand, 1);
+        }
+        if (frames == kFrames) {
+            questsAfter = QuestIds();
+            if (const CQuestManager* quests = CQuestManager::GetInstance())
+                standCompletions = quests->GetCompletionCount(1);
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool opened = false;
+    static inline bool pressOnButton = false;
+    static inline kesto::core::Vector2f cameraBefore{0.0f, 0.0f};
+    static inline kesto::core::Vector2f cameraAfter{0.0f, 0.0f};
+    static inline std::vector<int> questsBefore;
+    static inline std::vector<int> questsAfter;
+    static inline int standCompletions = -1;
+
+private:
+    static kesto::core::Vector2f Camera() {
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetCamera()->GetPosition() : kesto::core::Vector2f(0.0f, 0.0f);
+    }
+    void Open() {
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        CPlayer* player = CPlayer::GetInstance();
+        if (town == nullptr || town->IsIntroMode() || player == nullptr) return;
+        // A returning player: past the tutorial, so the town scrolls under a drag.
+        player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        const game::CGui* hud = town->GetHudWindow();
+        const game::GUILayout* layout = hud != nullptr ? hud->GetLayout() : nullptr;
+        for (int zone = 0; layout != nullptr && zone < layout->GetZoneCount(); ++zone)
+            pressOnButton = pressOnButton || layout->HitTestZone(zone, kPressX, kPressY);
+        cameraBefore = Camera();
+        opened = true;
+    }
+};
+
+TEST(OwnTownRun, ADragFromTheHudMovesTheTownAndABuiltStandOpensTheNextQuests) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/own-town-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(
+        0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size",
+                                   "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
+                                   "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                  [] { return larktest::WithServices(std::make_unique<OwnTownGame>()); }));
+    ASSERT_TRUE(OwnTownGame::opened) << "the own town did not show by frame " << kOpenFrame;
+
+    // The drag started on the HUD's button, and the town followed it.
+    EXPECT_TRUE(OwnTownGame::pressOnButton) << "the script's press is not on a HUD button";
+    const float dx = OwnTownGame::cameraAfter.x - OwnTownGame::cameraBefore.x;
+    const float dy = OwnTownGame::cameraAfter.y - OwnTownGame::cameraBefore.y;
+    EXPECT_GT(dx * dx + dy * dy, 50.0f * 50.0f) << "the town did not move: " << dx << ", " << dy;
+
+    // Quest 1 was open; built, it is completed and quests 2 and 4 open in the same run.
+    EXPECT_TRUE(Has(OwnTownGame::questsBefore, 1));
+    EXPECT_FALSE(Has(OwnTownGame::questsBefore, 2));
+    EXPECT_EQ(OwnTownGame::standCompletions, 1);
+    EXPECT_FALSE(Has(OwnTownGame::questsAfter, 1));
+    EXPECT_TRUE(Has(OwnTownGame::questsAfter, 2));
+    EXPECT_TRUE(Has(OwnTownGame::questsAfter, 4));
+}
+
+}  // namespace
