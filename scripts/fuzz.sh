@@ -12,7 +12,7 @@
 #             reader is said (default: all of them)
 #   --jobs N  libFuzzer jobs per target (default 1)
 # The build uses LARK_FUZZ_BUILD_JOBS parallel jobs (default 3). Exits 1 when
-# a target found a crash.
+# a target found a crash or ran no input, 2 when there is no target to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -146,11 +146,15 @@ declare -A BINARY=(
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
-  trackingeventsdata unlockedtoys)
+  trackingeventsdata unlockedtoys questdata)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL[@]}"); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  echo "fuzz.sh: no target to run" >&2
+  exit 2
+fi
 for t in "${TARGETS[@]}"; do
   if [ -z "${BINARY[$t]:-}" ]; then
     echo "fuzz.sh: unknown target '$t' (targets: ${ALL[*]})" >&2
@@ -464,7 +468,11 @@ for t in "${TARGETS[@]}"; do
   code=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  if [ "$code" -eq 0 ]; then
+  if [ "$code" -eq 0 ] && [ "${runs:-0}" -eq 0 ]; then
+    # A target that executed nothing tested nothing.
+    result="FAILED (no input ran, see $log)"
+    failed=1
+  elif [ "$code" -eq 0 ]; then
     result=clean
   else
     result="FAILED (exit $code, see $log)"
