@@ -257,12 +257,12 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
 
 // Saves in a child whose file size limit is too small for the big block:
 // the limit kills it while it writes the set.
-int SaveInKilledChild(CPlayer& player) {
+int SaveInKilledChild(CPlayer& player, const CPlayer::SaveAlongside& alongside = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         rlimit limit{512, 512};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(player.Save() ? 0 : 3);
+        ::_exit(player.Save(alongside) ? 0 : 3);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -307,6 +307,40 @@ TEST_F(PlayerSaveTest, AProcessKilledWhileSavingLeavesThePreviousSetLoading) {
     MakePlayer();
     m_player->Load();
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 6);
+}
+
+// The town written with the purse: both files or neither, whenever the
+// writer stops.
+TEST_F(PlayerSaveTest, AFileSavedAlongsideGoesInTheSameSet) {
+    LoadLevels({0, 100}, {10});
+    m_player->Load();
+    m_player->GetRecord().SetCoins(700);
+    auto town = [this](std::size_t size) {
+        return [this, size](std::vector<kesto::stream::FileContent>& files) {
+            files.push_back({Path("gamemap1"), std::vector<uint8_t>(size, static_cast<uint8_t>(size))});
+            return true;
+        };
+    };
+    ASSERT_TRUE(m_player->Save(town(10)));
+    std::string before;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamemap1"), before));
+    EXPECT_EQ(before, std::string(10, '\x0a'));
+    EXPECT_FALSE(kesto::stream::FileExists(Path(kesto::stream::kFileSetJournal)));
+
+    // Refused by the town: nothing is written.
+    m_player->GetRecord().SetCoins(600);
+    EXPECT_FALSE(m_player->Save([](std::vector<kesto::stream::FileContent>&) { return false; }));
+    // Killed while writing the town, the last file of the set: neither changed.
+    const int status = SaveInKilledChild(*m_player, town(4096));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGXFSZ, WTERMSIG(status));
+    ASSERT_TRUE(kesto::stream::FinishFileSet(m_dir.Path()));
+    std::string after;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamemap1"), after));
+    EXPECT_EQ(after, before);
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 700);
 }
 
 }  // namespace
