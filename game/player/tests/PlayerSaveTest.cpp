@@ -382,6 +382,7 @@ struct Damage {
     const char* what;
     std::string (*make)(const std::string& good, const std::string& other, const char* record);
     bool folder = false;
+    bool sparse = false;
 };
 
 std::string FlipBit(std::string bytes, std::size_t at) {
@@ -414,6 +415,7 @@ const Damage kDamages[] = {
          return at == std::string::npos ? std::string() : FlipBit(g, at + 1);
      }},
     {"a folder in its place", nullptr, true},
+    {"a 3 GiB sparse file", nullptr, false, true},
 };
 
 // Each block file, the record it holds and the block whose bytes stand in
@@ -463,8 +465,13 @@ TEST_F(PlayerSaveTest, EveryDamagedBlockIsKeptAsideByteForByteAndNeverWrittenOve
             ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(block.other), other));
             std::string damaged;
             std::filesystem::remove(Path(block.file));
+            constexpr std::uintmax_t kSparseSize = std::uintmax_t{3} << 30;
             if (damage.folder) {
                 std::filesystem::create_directory(Path(block.file));
+            } else if (damage.sparse) {
+                // Its good bytes, then a hole to 3 GiB: no disk space taken.
+                ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path(block.file), good.data(), good.size()));
+                std::filesystem::resize_file(Path(block.file), kSparseSize);
             } else {
                 damaged = damage.make(good, other, block.record);
                 ASSERT_NE(damaged, good);
@@ -486,6 +493,9 @@ TEST_F(PlayerSaveTest, EveryDamagedBlockIsKeptAsideByteForByteAndNeverWrittenOve
             ASSERT_TRUE(m_player->Save());
             if (damage.folder) {
                 EXPECT_TRUE(std::filesystem::is_directory(aside));
+            } else if (damage.sparse) {
+                EXPECT_EQ(std::filesystem::file_size(aside), kSparseSize);
+                std::filesystem::remove(aside);
             } else {
                 std::string kept;
                 ASSERT_TRUE(kesto::stream::ReadWholeFile(aside, kept));
