@@ -63,6 +63,11 @@ bool ProgramAudio::Start(bool windowed, const std::string& audioOutPath, std::st
         // A card that does not open leaves the engine its own null output.
         m_card = std::make_unique<CardOutput>();
         device = m_card.get();
+    } else if (m_clock) {
+        // Mixed to nowhere on the given clock: what plays ends when the
+        // session's time says, so a scripted run replays the same.
+        m_paced = std::make_unique<aurik::PacedOutput>(kRate, nullptr, m_clock, m_threaded);
+        device = m_paced.get();
     }
     aurik::Engine::SetOutputDevice(device);
     aurik::Engine::GetInstance()->Initialize();

@@ -1,7 +1,9 @@
 #pragma once
 // The program's sound output: where the audio engine mixes. A WAVE file when
 // --audio-out names one (mixed in time, with or without a window), the sound
-// card when the game has a window, else the engine's own timed null output.
+// card when the game has a window, else nowhere: on the given clock when
+// there is one (the headless session's), else the engine's own timed null
+// output.
 // Start also starts the engine over it; the engine goes before the output.
 
 #include <functional>

@@ -47,6 +47,7 @@ declare -A BINARY=(
   [packlist]=game/online/fuzz/game_packlist_fuzz
   [layout]=game/gui/format/fuzz/game_layout_fuzz
   [tilemap]=game/map/format/fuzz/game_tilemap_fuzz
+  [groundmap]=game/map/fuzz/game_groundmap_fuzz
   [wav]=lib/aurik/src/fuzz/aurik_wav_fuzz
   [vorbis]=lib/aurik/src/fuzz/aurik_vorbis_fuzz
   [musepack]=lib/aurik/src/fuzz/aurik_musepack_fuzz
@@ -202,6 +203,7 @@ seed() {
     tilemap)
       "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
         "$larktool" tilemap build "$src/tilemask.json" "$corpus/seed.bin" ;;
+    groundmap) "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" ;;
     # The sound decoders start from the tests' generated tone in their format,
     # and from headers with impossible format fields: a WAVE file of no
     # channels and block size 0 (and one with rate 0 too), a Vorbis tone whose

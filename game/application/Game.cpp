@@ -59,8 +59,10 @@
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/features/SoundGroups.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -229,6 +231,20 @@ game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
+
+// The town's music and ambience: the sound groups, played through the sound
+// manager; music plays while the manager keeps a track.
+class SoundGroupTownAudio final : public game::ITownAudio {
+public:
+    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
+        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
+    }
+    bool IsMusicPlaying() const override {
+        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
+        return sound != nullptr && !sound->GetMusicList().empty();
+    }
+};
+SoundGroupTownAudio g_townAudio;
 
 // What windows and map objects ask of the maps, answered by the maps the
 // loadings made: without it every town would count as a sample town and
@@ -633,6 +649,22 @@ private:
     std::function<game::ITrackingServices&()> m_tracking;
 };
 
+// The town state's exploration host, whose outcome events go to the game's
+// tracking with every value and the player's level value.
+class GameExplorationHost final : public game::TownExplorationHost {
+public:
+    GameExplorationHost(Game& game, std::function<game::ITrackingServices&()> tracking)
+        : TownExplorationHost(game), m_tracking(std::move(tracking)) {}
+    void TrackEvent(int eventId, const std::vector<int>& values) override {
+        std::vector<std::int64_t> sent(values.begin(), values.end());
+        sent.push_back(game::GetTrackingLevelValue());
+        m_tracking().SendEvent(eventId, sent);
+    }
+
+private:
+    std::function<game::ITrackingServices&()> m_tracking;
+};
+
 // The profile's pointcuts go where the game's own go.
 class ClientPointcuts final : public zephra::ICrmPointcuts {
 public:
@@ -772,7 +804,9 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
          },
          nullptr},
-        {"strings", P::kStartUp, P::kRun, [](Game&) { StringMgr::CreateInstance(); },
+        // The text tables switch the number format with their language.
+        {"strings", P::kStartUp, P::kRun,
+         [](Game&) { StringMgr::CreateInstance()->SetNumberFormat(&game::LanguageNumberFormat()); },
          [](Game&) { StringMgr::DestroyInstance(); }},
         {"device keyboard", P::kStartUp, P::kRun,
          [](Game& g) {
@@ -1166,15 +1200,16 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
-    m_own.exploration = std::make_unique<game::TownExplorationHost>(*this);
+    m_own.exploration = std::make_unique<GameExplorationHost>(
+        *this, [this]() -> game::ITrackingServices& { return Tracking(); });
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the name filter,
-    // the quest givers' voices or the town features yet: their members keep
+    // Nothing answers the ad banner, the child protection, the quest
+    // givers' voices or the town features yet: their members keep
     // the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
@@ -1208,6 +1243,7 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
         .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1221,6 +1257,7 @@ game::Session Game::MakeSession() {
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
+        .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townStateMakers = game::TownOwnStateMakers(),

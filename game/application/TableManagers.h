@@ -10,6 +10,7 @@
 #include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/PetTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
 #include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
@@ -19,8 +20,6 @@
 #include "datarecords/entities/gen/CQuestGiverEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
-#include "datarecords/entities/gen/CSoundFileTemplateEntity.h"
-#include "datarecords/entities/gen/CSoundGroupEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
 #include "datarecords/entities/gen/CTreasureTemplateEntity.h"
 #include "datarecords/entities/gen/CWhackAPerformanceEntity.h"
@@ -140,18 +139,6 @@ class TWhackAPerformanceTemplateManager
 class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity> {
     friend class Singleton<CFreeGiftManager>;
     CFreeGiftManager() = default;
-};
-
-// "soundfiletemplate.data"
-class TSoundFileManager : public ContentManager<TSoundFileManager, CSoundFileTemplateEntity> {
-    friend class Singleton<TSoundFileManager>;
-    TSoundFileManager() = default;
-};
-
-// "soundgroup.data"
-class TSoundGroupManager : public ContentManager<TSoundGroupManager, CSoundGroupEntity> {
-    friend class Singleton<TSoundGroupManager>;
-    TSoundGroupManager() = default;
 };
 
 // "helpitem.data"

@@ -24,7 +24,11 @@ public:
     // Whether the next fairy to go out should be a blond one.
     virtual bool ShouldNextBeBlond() const { return false; }
     virtual void AddFashionHouse() {}
+    // A fashion house deleted from the town.
     virtual void RemoveFashionHouse() {}
+    // A fashion house gone with its town map (a reload, another town): one
+    // fewer counted, nothing the player did.
+    virtual void ForgetFashionHouse() {}
 };
 
 // The null form.

@@ -6,7 +6,7 @@ namespace {
 
 class Silence : public ITownAudio {
 public:
-    void PlaySoundGroup(int /*group*/, int /*first*/, int /*loop*/) override {}
+    void PlaySoundGroup(int /*type*/, int /*loop*/, int /*asSoundEffect*/) override {}
     bool IsMusicPlaying() const override { return false; }
 };
 

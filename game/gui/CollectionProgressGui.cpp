@@ -10,6 +10,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/player/Player.h"
@@ -101,7 +102,7 @@ void CCollectionProgressGui::Init() {
             m_targetPoint = std::make_unique<kesto::core::Vector2f>(r[0] + r[2] / 2.0f + m_slideOffset.x,
                                                                     r[1] + r[3] / 2.0f + m_slideOffset.y);
         }
-        m_counts.push_back(std::to_string(entry != nullptr ? entry->GetCount() : 0));
+        m_counts.push_back(FormatNumber(entry != nullptr ? entry->GetCount() : 0));
         const bool owned = entry != nullptr && entry->GetCount() >= 1;
         SetVisible(1 + 3 * slot, !owned);
         SetVisible(3 + 3 * slot, owned);

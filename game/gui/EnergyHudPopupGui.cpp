@@ -2,8 +2,8 @@
 
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/HudText.h"
 #include "game/player/Player.h"
 
 namespace game {
@@ -20,7 +20,7 @@ std::string Text(const char* key) {
 EnergyHudPopupGui::EnergyHudPopupGui(int layoutIndex) : HudInfoPopupGui(layoutIndex) {}
 
 std::string EnergyHudPopupGui::EnergyText(std::int32_t energy, std::int32_t cap) {
-    return std::to_string(energy) + "/" + std::to_string(cap);
+    return FormatNumber(energy) + "/" + FormatNumber(cap);
 }
 
 std::string EnergyHudPopupGui::RefillText(std::int32_t energy, std::int32_t cap, std::int32_t secondsToNext) {
@@ -36,8 +36,8 @@ void EnergyHudPopupGui::RenderOverlay() {
     const std::uint32_t white = FadedWhite();
     if ((m_mode & kModeExperience) != 0) {
         layout->RenderSpriteElement(kExperienceBackground, 0.0f, 0.0f, white);
-        layout->DrawText(FormatGroupedNumber(player->GetDisplayedAmount(CPlayer::RES_XP)), kExperienceText,
-                         0.0f, 0.0f, false, white);
+        layout->DrawText(FormatNumber(player->GetDisplayedAmount(CPlayer::RES_XP)), kExperienceText, 0.0f,
+                         0.0f, false, white);
     }
     if ((m_mode & kModeEnergy) != 0) {
         layout->RenderSpriteElement(kEnergyBackground, 0.0f, 0.0f, white);

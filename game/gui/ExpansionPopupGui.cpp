@@ -14,9 +14,9 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/HudText.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/ExpansionFx.h"
@@ -113,10 +113,10 @@ void CExpansionPopupGui::RenderOverlay() {
         layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     };
     draw(Text("STR_UI_EXPANSION_TITLE"), kTitle);
-    draw(FormatGroupedNumber(m_coinPrice), kCoinPrice);
+    draw(FormatNumber(m_coinPrice), kCoinPrice);
     draw(Text("STR_UI_EXPANSION_NORMAL"), kCoinCaption);
     draw(Text("STR_UI_EXPANSION_NOW"), kRubyCaption);
-    draw(FormatGroupedNumber(m_rubyPrice), kRubyPrice);
+    draw(FormatNumber(m_rubyPrice), kRubyPrice);
 }
 
 void CExpansionPopupGui::OnButtonClicked(int element) {

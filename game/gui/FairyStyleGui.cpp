@@ -6,6 +6,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -127,8 +128,8 @@ void CFairyStyleGui::RenderOverlay() {
     };
     text(Text("STR_FAIRY_STYLE_TITLE"), kTitle);
     text(Text("STR_FAIRY_STYTLE_DESC"), kDescription);
-    text(std::to_string(normal), kNormalCount);
-    text(std::to_string(blond), kBlondCount);
+    text(FormatNumber(normal), kNormalCount);
+    text(FormatNumber(blond), kBlondCount);
     // A button shows only while there is a fairy for it to turn.
     ShowElement(kToNormalLook, blond != 0);
     ShowElement(kToNormalArrow, blond != 0);

@@ -7,10 +7,10 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
-#include "game/gui/HudText.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/format/LayoutFile.h"
@@ -209,7 +209,7 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
             layout.RenderSpriteElement(GetPriceButton(row), offset.x, offset.y, 0xFFFFFFFFu);
             DrawPicture(row, offset.x, offset.y);
             if (CJewelTower::IsCoinLevel(row)) {
-                text(FormatGroupedNumber(tower.GetCoinPrice(row)), kCoinPrice);
+                text(FormatNumber(tower.GetCoinPrice(row)), kCoinPrice);
                 // Japanese and Korean captions take a smaller size on a
                 // screen that is not high-resolution.
                 const StringMgr* texts = StringMgr::GetInstance();
@@ -220,7 +220,7 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kCoinCaption);
                 if (smaller) layout.SetWord(kCoinCaption, layout_word::kTextSize, size);
             } else {
-                text(FormatGroupedNumber(tower.GetRubyPrice(row)), kRubyPrice);
+                text(FormatNumber(tower.GetRubyPrice(row)), kRubyPrice);
                 text(Text("STR_UI_MINE_UPGRADE_FOR"), kRubyCaption);
             }
             break;

@@ -10,10 +10,10 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/HudText.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/TutorialGates.h"
@@ -55,7 +55,7 @@ void PlayClick() {
 void DrawAmount(GUILayout& layout, int element, int kind) {
     const CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
-    layout.DrawText(FormatGroupedNumber(player->GetDisplayedAmount(kind)), element, 0.0f, 0.0f, false,
+    layout.DrawText(FormatNumber(player->GetDisplayedAmount(kind)), element, 0.0f, 0.0f, false,
                     kNoColourMask);
 }
 

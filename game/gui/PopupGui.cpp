@@ -12,6 +12,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
@@ -132,7 +133,7 @@ void CPopupGui::RemoveOpenPopups() {
 void CPopupGui::SetReward(int kind, int amount) {
     if (kind == kNoReward) return;
     m_rewardKind = kind;
-    m_rewardAmountText = std::to_string(amount);
+    m_rewardAmountText = FormatNumber(amount);
 }
 
 CPopupGui* CPopupGui::ShowPopup(int type, const std::string& text, CPopupManager<CPopupGui>* manager,

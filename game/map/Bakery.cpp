@@ -131,8 +131,8 @@ int CBakery::GetProductId() const {
     return Record().GetInt1();
 }
 
-std::uint32_t CBakery::GetProductionStartTime() const {
-    return static_cast<std::uint32_t>(Record().GetInt64Value1());
+std::int64_t CBakery::GetProductionStartTime() const {
+    return Record().GetInt64Value1();
 }
 
 std::int64_t CBakery::GetElapsedSeconds() const {
@@ -142,8 +142,7 @@ std::int64_t CBakery::GetElapsedSeconds() const {
 std::int64_t CBakery::GetRemainingSeconds() const {
     const CBakeryProduct* product = GetCurrentProduct();
     const std::int64_t baking = product != nullptr ? product->bakingSeconds : 0;
-    const std::int64_t remaining =
-        static_cast<std::int64_t>(GetProductionStartTime()) + baking - GetGameTime();
+    const std::int64_t remaining = GetProductionStartTime() + baking - GetGameTime();
     return std::max<std::int64_t>(remaining, 0);
 }
 

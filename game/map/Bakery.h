@@ -78,7 +78,7 @@ public:
     // Null when the record's product names none of the list.
     const CBakeryProduct* GetCurrentProduct() const;
     int GetProductId() const;
-    std::uint32_t GetProductionStartTime() const;
+    std::int64_t GetProductionStartTime() const;
     // Start plus the current product's baking time minus now, at least 0.
     std::int64_t GetRemainingSeconds() const;
     // Whole seconds since the product went in (0 while the start lies ahead).

@@ -140,6 +140,7 @@ bool CCreature::TryStep() {
         grid->UnmarkArea(cell.first, cell.second, GetSizeColumns(), GetSizeRows(), GetOccupancyFlags());
     Record().SetTileX(column);
     Record().SetTileY(row);
+    if (GetMap() != nullptr) GetMap()->OnElementMoved(this);
     if (grid != nullptr) grid->MarkArea(column, row, GetSizeColumns(), GetSizeRows(), GetOccupancyFlags());
     return true;
 }

@@ -68,8 +68,13 @@ std::uint32_t CDangerAreaFx::ColourAt(float level) {
 
 void CDangerAreaFx::Draw(const CGameMap& map, float originX, float originY, float zoom) {
     if (m_level >= kHiddenLevel) return;
-    const CMapElement* flower = map.FindElementByTemplateId(kFlowerTemplate);
-    if (flower == nullptr) return;
+    const CMapElement* flower = map.GetElementById(m_flowerId);
+    // Elements join the list at its end: the first flower stays the first.
+    if (flower == nullptr || flower->GetTemplateId() != kFlowerTemplate) {
+        flower = map.FindElementByTemplateId(kFlowerTemplate);
+        if (flower == nullptr) return;
+        m_flowerId = flower->GetEntity().GetElementId();
+    }
     const kesto::core::Vector2f at = flower->GetScreenPositionAt(originX, originY, zoom);
     m_sprite->x = at.x;
     m_sprite->y = at.y;

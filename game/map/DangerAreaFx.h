@@ -3,7 +3,8 @@
 // grows and turns from red to yellow with the danger level the exploration
 // creatures feed it: each frame the town map sets the target to 100, every
 // creature lowers it to its distance, and the level eases to the target over
-// 1000 ms. Hidden from level 50 up. Created and destroyed with the town.
+// 1000 ms. Hidden from level 50 up. Made with the cloud curtain of an island
+// that is no town, destroyed with the town map.
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,9 @@ private:
     float m_target = 1.0f;
     float m_lastTarget = 1.0f;
     int m_elapsedMs = 0;
+    // The flower found last, by element id: found again without a walk of
+    // the element list while it stands.
+    int m_flowerId = 0;
 };
 
 }  // namespace game

@@ -24,7 +24,9 @@ CFashionHouse::CFashionHouse(const CMapElementEntity& record, CGameMap* map) : C
     GetSession().fairyManager.AddFashionHouse();
 }
 
-CFashionHouse::~CFashionHouse() = default;
+CFashionHouse::~CFashionHouse() {
+    if (m_counted) GetSession().fairyManager.ForgetFashionHouse();
+}
 
 bool CFashionHouse::Register() {
     return CElementFactory::Register(MakeEntityTag("FFHE"), &MakeFashionHouse);
@@ -37,6 +39,7 @@ const CFashionHouseTemplateEntity* CFashionHouse::GetFashionTemplate() const {
 void CFashionHouse::OnDeleted() {
     CHouse::OnDeleted();
     GetSession().fairyManager.RemoveFashionHouse();
+    m_counted = false;
 }
 
 void CFashionHouse::OpenStyleWindow() {

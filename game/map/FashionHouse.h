@@ -16,6 +16,8 @@ class CFashionHouse : public CHouse {
 public:
     static constexpr int kCameraScrollMs = 500;
 
+    // Counted by the fairy manager from here until it is deleted from the
+    // town or goes with its map.
     CFashionHouse(const CMapElementEntity& record, CGameMap* map);
     ~CFashionHouse() override;
 
@@ -23,7 +25,7 @@ public:
     static bool Register();
 
     void OnDefaultClick(EEventScheduling stage) override;
-    // The house's removal, then the fairy manager forgets the house.
+    // The house's removal, then the fairy manager's for the house.
     void OnDeleted() override;
 
     // Scrolls the camera to the house and opens the fairy style window.
@@ -33,6 +35,7 @@ public:
 
 private:
     void OpenMinigameLauncher();
+    bool m_counted = true;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/map/GameMap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "datarecords/entities/AchievementManager.h"
@@ -22,6 +23,7 @@
 #include "game/map/CloudCurtain.h"
 #include "game/map/Constructable.h"
 #include "game/map/DangerAreaFx.h"
+#include "game/map/ElementTileIndex.h"
 #include "game/map/GroundMap.h"
 #include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
@@ -30,6 +32,7 @@
 #include "game/map/MapPathFinder.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TerrainGrid.h"
+#include "game/map/TowerManager.h"
 #include "game/map/TownGround.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/Worker.h"
@@ -73,6 +76,36 @@ constexpr int kEncounterTemplates[] = {448, 449};
 constexpr int kPopulationAchievementKind = 988;
 constexpr int kPopulationQuestEvent = 8;
 
+int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+CElementTileIndex::Rect Box(long long left, long long top, long long columns, long long rows) {
+    if (columns <= 0 || rows <= 0) return {};
+    return {ClampToInt(left), ClampToInt(top), ClampToInt(left + columns), ClampToInt(top + rows)};
+}
+
+// Every tile a point or area query could match the element at: its record
+// footprint, and a decoration's widened by its bonus range.
+CElementTileIndex::Rect IndexRect(const CMapElement& element) {
+    const CMapTemplateEntity* t = element.GetMapTemplate();
+    // No query matches it while it has no template, which a reload of its
+    // sprites may yet find.
+    if (t == nullptr) return CElementTileIndex::Everywhere();
+    const CMapElementEntity& e = element.GetEntity();
+    CElementTileIndex::Rect rect = Box(e.GetTileX(), e.GetTileY(), t->GetSizeX(), t->GetSizeY());
+    if (element.GetTypeCode() != kDecorationCode) return rect;
+    const auto* decoration = dynamic_cast<const CDecorationTemplateEntity*>(t);
+    const long long range = decoration != nullptr ? decoration->GetBonusRadius() : 0;
+    const std::pair<int, int> at = element.GetColumnAndRow();
+    const CElementTileIndex::Rect area =
+        Box(at.first - range, at.second - range, t->GetSizeX() + 2 * range, t->GetSizeY() + 2 * range);
+    if (area.right <= area.left) return rect;
+    if (rect.right <= rect.left) return area;
+    return {std::min(rect.left, area.left), std::min(rect.top, area.top), std::max(rect.right, area.right),
+            std::max(rect.bottom, area.bottom)};
+}
+
 void PlayMapSound(const char* name) {
     if (SoundMgr::HasInstance()) {
         SoundMgr::GetInstance()->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
@@ -85,13 +118,22 @@ CGameMap::CGameMap(Session& session, float screenWidth, float screenHeight)
     : TouchReceiver(true),
       m_session(session),
       m_townRecord(std::make_unique<CMapStateEntity>()),
-      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)) {}
+      m_camera(std::make_unique<CMapCamera>(screenWidth, screenHeight)),
+      m_tileIndex(std::make_unique<CElementTileIndex>()) {
+    SetZoomLimitsFromConfig();
+}
 
 CGameMap::~CGameMap() {
     m_camera.reset();
     m_pathFinder.reset();
-    // Elements go while the grid and the iso layer they leave still exist.
-    while (!m_elements.empty()) m_elements.pop_back();
+    // Elements go while the grid and the iso layer they leave still exist,
+    // and off the tower list, which outlives the map.
+    CTowerManager* towers = CTowerManager::GetInstance();
+    while (!m_elements.empty()) {
+        if (towers != nullptr) towers->RemoveTower(m_elements.back().get());
+        m_tileIndex->Remove(m_elements.back().get());
+        m_elements.pop_back();
+    }
     m_elementsById.clear();
     m_touchedWorker = nullptr;
     m_workers.clear();
@@ -113,7 +155,6 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                 bool isTown) {
     m_readOnly = !isTown;
     *m_townRecord = record;
-    m_dangerArea = std::make_unique<CDangerAreaFx>();
     m_terrain = std::move(terrain);
     // The ground reports its land changes here.
     if (auto* ground = dynamic_cast<CGroundMap*>(m_terrain.get())) ground->SetOwner(this);
@@ -153,8 +194,10 @@ CMapElement* CGameMap::AddElement(std::unique_ptr<CMapElement> element, bool fir
     }
     if (e->GetEntity().GetElementId() == 0) e->SetInstanceId(NewInstanceId());
     m_elements.push_back(std::move(element));
+    m_tileIndex->Add(e, IndexRect(*e));
     m_elementsById[e->GetEntity().GetElementId()] = e;
     e->AddToMap();
+    m_tileIndex->Add(e, IndexRect(*e));
     if (!e->IsLoaded()) e->Load();
     return e;
 }
@@ -166,6 +209,8 @@ std::unique_ptr<CMapElement> CGameMap::Detach(CMapElement* element) {
     if (it == m_elements.end()) return nullptr;
     std::unique_ptr<CMapElement> owned = std::move(*it);
     m_elements.erase(it);
+    m_tileIndex->Remove(element);
+    if (CTowerManager* towers = CTowerManager::GetInstance()) towers->RemoveTower(element);
     return owned;
 }
 
@@ -223,17 +268,21 @@ CMapElement* CGameMap::GetElementById(int id) const {
     return it != m_elementsById.end() ? it->second : nullptr;
 }
 
+void CGameMap::OnElementMoved(CMapElement* element) {
+    if (element != nullptr && m_tileIndex->Holds(element)) m_tileIndex->Add(element, IndexRect(*element));
+}
+
 CMapElement* CGameMap::FindElementAt(int column, int row) const {
-    CMapElement* found = nullptr;
-    for (const auto& element : m_elements) {
+    m_tileIndex->Collect(Box(column, row, 1, 1), m_nearby);
+    for (auto it = m_nearby.rbegin(); it != m_nearby.rend(); ++it) {
+        const CMapElement* element = *it;
         const CMapTemplateEntity* t = element->GetMapTemplate();
         if (t == nullptr) continue;
         const int c = element->GetEntity().GetTileX();
         const int r = element->GetEntity().GetTileY();
-        if (c <= column && column < c + t->GetSizeX() && r <= row && row < r + t->GetSizeY())
-            found = element.get();
+        if (c <= column && column < c + t->GetSizeX() && r <= row && row < r + t->GetSizeY()) return *it;
     }
-    return found;
+    return nullptr;
 }
 
 int CGameMap::GetElementsInArea(std::vector<CMapElement*>& out, TSpot topLeft, TSpot size,
@@ -241,8 +290,18 @@ int CGameMap::GetElementsInArea(std::vector<CMapElement*>& out, TSpot topLeft, T
     if (static_cast<long long>(size.first) * size.second == 0) return 0;
     const int x = topLeft.first;
     const int y = topLeft.second;
+    // An area of negative size keeps the whole list's test (it can match
+    // tiles outside it); any other asks the index of the area's tiles.
+    std::vector<CMapElement*> all;
+    const std::vector<CMapElement*>* candidates = &m_nearby;
+    if (size.first > 0 && size.second > 0) {
+        m_tileIndex->Collect(Box(x, y, size.first, size.second), m_nearby);
+    } else {
+        for (const auto& element : m_elements) all.push_back(element.get());
+        candidates = &all;
+    }
     int count = 0;
-    for (const auto& element : m_elements) {
+    for (CMapElement* element : *candidates) {
         const std::uint32_t code = element->GetTypeCode();
         if (std::find(tags, tags + tagCount, code) == tags + tagCount) continue;
         if (!element->IsOnLand()) continue;
@@ -265,7 +324,7 @@ int CGameMap::GetElementsInArea(std::vector<CMapElement*>& out, TSpot topLeft, T
         const int right = left + width;
         const int bottom = top + height;
         if (x < right && left < x + size.first && y < bottom && top < y + size.second) {
-            out.push_back(element.get());
+            out.push_back(element);
             ++count;
         }
     }

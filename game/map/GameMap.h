@@ -44,6 +44,7 @@ namespace game {
 
 class CCloudCurtain;
 class CDangerAreaFx;
+class CElementTileIndex;
 class CIsoRenderer;
 class CMapCamera;
 class CMapElement;
@@ -70,8 +71,10 @@ public:
     static constexpr std::size_t kMaxVisitedExpansions = 1024;
     static constexpr std::size_t kMaxTownNameBytes = 64;
 
-    // Becomes the instance; makes the camera for the screen. The map and its
-    // elements answer their contracts through `session`, which outlives it.
+    // Becomes the instance; makes the camera for the screen, with the zoom
+    // limits of the game configuration at the layout scale (the session's
+    // exploration host's). The map and its elements answer their contracts
+    // through `session`, which outlives it.
     CGameMap(Session& session, float screenWidth, float screenHeight);
     // Deletes the elements, then what it owns; clears the instance.
     ~CGameMap() override;
@@ -123,7 +126,8 @@ public:
     CMapElement* GetElementById(int id) const;
     const std::vector<std::unique_ptr<CMapElement>>& GetElements() const { return m_elements; }
 
-    // Queries over the element list (list order).
+    // Queries over the element list (list order), answered through a tile
+    // index of the elements' footprints.
     // The last element whose record footprint (not rotated) covers the tile.
     CMapElement* FindElementAt(int column, int row) const;
     // Elements on land of one of the tags whose rectangle (a decoration's
@@ -273,13 +277,16 @@ public:
     // The danger area follows the nearest creature.
     void ReportCreatureDistance(float distance);
     const SExplorationCounters& GetExplorationCounters() const { return m_exploration; }
+    // Both only on an island that is no town (null elsewhere).
     CDangerAreaFx* GetDangerArea() const { return m_dangerArea.get(); }
     CCloudCurtain* GetCloudCurtain() const { return m_curtain.get(); }
-    // The clouds over a town opening behind them; touches wait while they cover it.
+    // The clouds over a town opening behind them, and the danger area;
+    // touches wait while the clouds cover it.
     void StartCloudCurtain();
     bool IsCurtainCovering() const;
     // The frame's danger target (100) before the elements report, and the
-    // danger area and curtain moved on after them.
+    // danger area and curtain moved on after them; a paused map moves only
+    // the curtain.
     void BeginExplorationFrame();
     void UpdateExplorationFx(int elapsedMs);
     // The danger area (drawn after the ground) or the curtain (after the
@@ -371,8 +378,12 @@ public:
     CVisualMapObject* GetPressedObject() const { return m_pressedObject; }
     void SetPressedObject(CVisualMapObject* object) { m_pressedObject = object; }
     void ForgetPressedObject(const CVisualMapObject* object);
+    // An element of the map stands elsewhere now (its record's tile or its
+    // template changed): the tile index follows. Nothing for another object.
+    void OnElementMoved(CMapElement* element);
 
 private:
+    void SetZoomLimitsFromConfig();
     void TakeOff(CMapElement* element);
     // Steps of the town load.
     void LoadVisitedSave();
@@ -403,6 +414,8 @@ private:
     std::unique_ptr<IGroundMap> m_terrain;
     std::unique_ptr<CMapPathFinder> m_pathFinder;
     std::vector<std::unique_ptr<CMapElement>> m_elements;
+    std::unique_ptr<CElementTileIndex> m_tileIndex;  // of m_elements
+    mutable std::vector<CMapElement*> m_nearby;      // the index's answers, kept between queries
     std::vector<std::unique_ptr<CWorker>> m_workers;
     CWorker* m_touchedWorker = nullptr;
     std::map<int, CMapElement*> m_elementsById;
@@ -438,7 +451,7 @@ private:
     int* m_boostCountdown = nullptr;
     bool m_workerBoost = false;
     bool m_ambienceStarted = false;
-    bool m_zoneRevealEnabled = false;
+    bool m_zoneRevealEnabled = true;
     int m_flyoverTimer = -1;
     int m_drawFrame = 0;
     int m_hintFrame = -1;

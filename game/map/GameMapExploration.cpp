@@ -172,6 +172,8 @@ void CGameMap::StartCloudCurtain() {
     const float width = m_iso != nullptr ? m_iso->GetScreenWidth() : 0.0f;
     const float height = m_iso != nullptr ? m_iso->GetScreenHeight() : 0.0f;
     m_curtain = std::make_unique<CCloudCurtain>(width, height, m_session.explorationHost.GetUIScale());
+    // The danger area belongs to the islands under the curtain.
+    m_dangerArea = std::make_unique<CDangerAreaFx>();
 }
 
 bool CGameMap::IsCurtainCovering() const {
@@ -179,11 +181,12 @@ bool CGameMap::IsCurtainCovering() const {
 }
 
 void CGameMap::BeginExplorationFrame() {
-    if (m_dangerArea != nullptr) m_dangerArea->SetTarget(100.0f);
+    // A paused map holds its danger area with its elements.
+    if (m_dangerArea != nullptr && !m_paused) m_dangerArea->SetTarget(100.0f);
 }
 
 void CGameMap::UpdateExplorationFx(int elapsedMs) {
-    if (m_dangerArea != nullptr) m_dangerArea->Update(elapsedMs);
+    if (m_dangerArea != nullptr && !m_paused) m_dangerArea->Update(elapsedMs);
     if (m_curtain != nullptr) m_curtain->Update(elapsedMs);
 }
 

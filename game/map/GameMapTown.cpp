@@ -20,6 +20,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -99,10 +100,26 @@ float InitialZoom() {
     return config > 0.0f ? config : 1.0f;
 }
 
+// The layout scale the camera's zooms are given at.
+float UIScale(const Session& session) {
+    const float scale = session.explorationHost.GetUIScale();
+    return scale > 0.0f ? scale : 1.0f;
+}
+
 }  // namespace
 
 std::string CGameMap::GetGameMapName(int islandId) {
     return "gamemap" + std::to_string(islandId);
+}
+
+void CGameMap::SetZoomLimitsFromConfig() {
+    if (!CGameConfig::HasInstance()) return;
+    const CGameConfig& config = *CGameConfig::GetInstance();
+    // A configuration without limits leaves the zoom free.
+    if (config.maxSoftZoom <= 0.0f || config.maxHardZoom <= 0.0f) return;
+    const float scale = UIScale(m_session);
+    m_camera->SetZoomLimits(config.minSoftZoom * scale, config.maxSoftZoom * scale,
+                            config.minHardZoom * scale, config.maxHardZoom * scale);
 }
 
 void CGameMap::SetTownFile(const std::string& name, bool shipped) {
@@ -145,13 +162,24 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
 
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
-    // The buildings take the wonder total the manager holds from before the load.
-    SetWonderTotalBonus(m_session.wonderManager.GetTotalBonus());
-    // Wonders last, so their area bonus reaches the buildings already there.
-    std::stable_partition(records.begin(), records.end(),
-                          [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
-    for (const std::unique_ptr<CMapElementEntity>& record : records) {
-        std::unique_ptr<CMapElement> element = CMapElement::Create(*record, this);
+    // Wonders last, so their area bonus reaches the buildings already there;
+    // made first, so the buildings take this town's wonder total, not the
+    // one of the town shown before.
+    const auto wondersAt = std::stable_partition(
+        records.begin(), records.end(),
+        [](const std::unique_ptr<CMapElementEntity>& r) { return !IsWonderRecord(*r); });
+    std::vector<std::unique_ptr<CMapElement>> wonders;
+    int total = 0;
+    for (auto it = wondersAt; it != records.end(); ++it) {
+        wonders.push_back(CMapElement::Create(**it, this));
+        if (wonders.back() != nullptr) total += CWonderManager::FinishedWonderBonus(*wonders.back());
+    }
+    SetWonderTotalBonus(total);
+    const std::size_t buildings = static_cast<std::size_t>(wondersAt - records.begin());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CMapElementEntity* record = records[i].get();
+        std::unique_ptr<CMapElement> element =
+            i < buildings ? CMapElement::Create(*record, this) : std::move(wonders[i - buildings]);
         if (element != nullptr) {
             AddElement(std::move(element), false);
             continue;
@@ -171,7 +199,7 @@ void CGameMap::LoadTown() {
     } else {
         LoadTownFile();
     }
-    GetCamera()->SetZoom(InitialZoom());
+    GetCamera()->SetZoom(InitialZoom() * UIScale(m_session));
     CentreCameraOnLand();
     m_loaded = true;
     RemoveElementsByTemplateId(kPurgedTemplate);
@@ -285,6 +313,8 @@ void CGameMap::LoadTownFile() {
     } else if (groundmap.GetType() == tamsa::Record::TYPE_BLOB) {
         m_groundBytes = std::make_unique<tamsa::Record>(groundmap);
     }
+    // Houses ask it as they join the map: it holds before they are built.
+    if (island >= 1 && m_islandKind == kTownIslandKind) SetOnTownIsland(island <= 255);
     BuildElements(records);
     if (!m_shipped || GetVisitMode() == 1) SetUpTowersAndWonders();
     if (island >= 1) EnterIsland();
@@ -409,7 +439,7 @@ void CGameMap::EnterIsland() {
     }
     SetReadOnly(true);
     GetCamera()->SetZoom(0.0f);
-    GetCamera()->ZoomTo(0.8f, 4000);
+    GetCamera()->ZoomTo(0.8f * UIScale(m_session), 4000);
     StartCloudCurtain();
 }
 

@@ -153,12 +153,35 @@ void CIsoRenderer::Update(int /*ms*/) {
     }
 }
 
+void CIsoRenderer::SortObjects() {
+    // CVisualMapObject::CompareDrawOrder's order with each object's keys read
+    // once; the draw sequence makes it total, so sorting in place gives what a
+    // stable sort would. The keys' list keeps its room between sorts.
+    m_sortKeys.clear();
+    for (CVisualMapObject* object : m_objects) {
+        kesto::core::Vector2f centre(0.0f, 0.0f);
+        object->GetFootprintCentre(centre);
+        // A centre that is not a number would break the order: it sorts as 0.
+        const float x = std::isnan(centre.x) ? 0.0f : centre.x;
+        const float y = std::isnan(centre.y) ? 0.0f : centre.y;
+        m_sortKeys.push_back({object->layerKind, object->drawPriority, y, x, object->m_drawSequence, object});
+    }
+    std::sort(m_sortKeys.begin(), m_sortKeys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.layerKind != b.layerKind) return a.layerKind < b.layerKind;
+        if (a.drawPriority != b.drawPriority) return a.drawPriority < b.drawPriority;
+        if (a.y != b.y) return a.y < b.y;
+        if (a.x != b.x) return a.x < b.x;
+        return a.sequence < b.sequence;
+    });
+    for (std::size_t i = 0; i < m_sortKeys.size(); ++i) m_objects[i] = m_sortKeys[i].object;
+}
+
 void CIsoRenderer::Draw() {
     const float ox = GetOriginX();
     const float oy = GetOriginY();
     const float zoom = GetZoom();
     if (!m_objects.empty() && !m_sorted) {
-        std::stable_sort(m_objects.begin(), m_objects.end(), CVisualMapObject::CompareDrawOrder);
+        SortObjects();
         m_sorted = true;
         ++m_sortCount;
     }

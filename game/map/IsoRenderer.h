@@ -88,6 +88,16 @@ public:
     void SetHighlight(bool on) { m_highlightOn = on; }
 
 private:
+    struct SortKey {
+        int layerKind;
+        int drawPriority;
+        float y;
+        float x;
+        std::uint64_t sequence;
+        CVisualMapObject* object;
+    };
+    void SortObjects();
+
     int m_tileWidth;
     int m_tileHeight;
     int m_gridWidth;
@@ -113,6 +123,7 @@ private:
     int m_sortCount = 0;
     int m_shadeBuilds = 0;
     std::vector<CVisualMapObject*> m_visible;  // kept between frames
+    std::vector<SortKey> m_sortKeys;           // kept between sorts
 };
 
 }  // namespace game

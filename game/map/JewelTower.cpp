@@ -52,8 +52,26 @@ int Animation(const std::string& text) {
     return ParseDecimalDigits(text.c_str(), 0);
 }
 
-std::uint32_t Now() {
-    return static_cast<std::uint32_t>(GetGameTime());
+std::int64_t Now() {
+    return GetGameTime();
+}
+
+// The record keeps a stamp's low 32 bits (game seconds pass 2^32 with the
+// time ratio); the stamp they stand for is the one nearest to now: a last
+// collect lies behind it, a first energy one build duration ahead.
+std::int32_t StampBits(std::int64_t seconds) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+}
+
+std::int64_t WidenStamp(std::int32_t bits, std::int64_t now) {
+    constexpr std::int64_t kWrap = std::int64_t{1} << 32;
+    std::int64_t stamp = (now & ~(kWrap - 1)) | static_cast<std::uint32_t>(bits);
+    if (stamp - now > kWrap / 2) {
+        stamp -= kWrap;
+    } else if (now - stamp > kWrap / 2) {
+        stamp += kWrap;
+    }
+    return stamp;
 }
 
 }  // namespace
@@ -109,9 +127,9 @@ bool CJewelTower::IsMaxLevel() const {
     return m_template != nullptr && GetLevel() == static_cast<int>(m_template->m_towerIntList1.size()) - 1;
 }
 
-std::uint32_t CJewelTower::GetLastCollectTime() const {
+std::int64_t CJewelTower::GetLastCollectTime() const {
     const CJewelTowerEntity* record = Record();
-    return record != nullptr ? static_cast<std::uint32_t>(record->GetUpgradeStartTime()) : 0u;
+    return record != nullptr ? WidenStamp(record->GetUpgradeStartTime(), Now()) : 0;
 }
 
 bool CJewelTower::IsSiteOnGround() const {
@@ -136,8 +154,7 @@ bool CJewelTower::CheckNewlyOnLand() {
 
 bool CJewelTower::IsReadyToCollect() const {
     const CJewelTowerUpgradeTemplateEntity* level = Level(GetLevel());
-    const std::uint32_t period =
-        level != nullptr ? static_cast<std::uint32_t>(level->GetUpgradeDuration()) : 0u;
+    const std::int64_t period = level != nullptr ? level->GetUpgradeDuration() : 0;
     const int energy = level != nullptr ? level->GetInt3() : 0;
     return GetLastCollectTime() + period < Now() && energy > 0 && IsOnLand() && !m_building;
 }
@@ -181,8 +198,7 @@ void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
     if (IsOnLand() && IsReadyToCollect()) {
         GetSession().flyingIcons.AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false,
                                           false);
-        if (CJewelTowerEntity* record = Record())
-            record->SetUpgradeStartTime(static_cast<std::int32_t>(Now()));
+        if (CJewelTowerEntity* record = Record()) record->SetUpgradeStartTime(StampBits(Now()));
         HideStatus();
         return;
     }
@@ -216,7 +232,7 @@ void CJewelTower::Update(int elapsedMs) {
     if (!m_building) return;
     for (const auto& spark : m_sparks) spark->Update(elapsedMs);
     const CJewelTowerUpgradeTemplateEntity* level = Level(GetLevel());
-    const std::uint32_t duration = level != nullptr ? static_cast<std::uint32_t>(level->GetInt4()) : 0u;
+    const std::int64_t duration = level != nullptr ? level->GetInt4() : 0;
     if (Now() - m_buildStart >= duration) FinishBuild();
 }
 
@@ -324,9 +340,7 @@ void CJewelTower::StartLevelBuild(int level) {
     StartProgressDisplay(duration * 1000);
     // The first energy comes one collect period after the build.
     if (level == 0) {
-        if (CJewelTowerEntity* record = Record())
-            record->SetUpgradeStartTime(
-                static_cast<std::int32_t>(Now() + static_cast<std::uint32_t>(duration)));
+        if (CJewelTowerEntity* record = Record()) record->SetUpgradeStartTime(StampBits(Now() + duration));
     }
 }
 

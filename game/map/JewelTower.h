@@ -83,8 +83,9 @@ public:
     bool IsReadyToCollect() const;
     bool IsBuilding() const { return m_building; }
     int GetCoolDown() const { return m_coolDown; }
-    std::uint32_t GetLastCollectTime() const;
-    std::uint32_t GetBuildStart() const { return m_buildStart; }
+    // Game seconds; the record keeps their low 32 bits.
+    std::int64_t GetLastCollectTime() const;
+    std::int64_t GetBuildStart() const { return m_buildStart; }
 
     // The level's name key; the tower's for a level outside the list.
     std::string GetLevelName(int level) const;
@@ -129,7 +130,7 @@ private:
     std::vector<std::shared_ptr<CJewelTowerUpgradeTemplateEntity>> m_levels;
     std::vector<std::unique_ptr<SpritePlayer>> m_sparks;
     bool m_building = false;
-    std::uint32_t m_buildStart = 0;
+    std::int64_t m_buildStart = 0;
     int m_coolDown = 0;
     bool m_onLand = true;
 };

@@ -535,6 +535,7 @@ void CMapElement::SetColumnAndRow(int column, int row) {
     m_record->SetTileX(column);
     m_record->SetTileY(row);
     RefreshFootprint();
+    if (m_map != nullptr) m_map->OnElementMoved(this);
 }
 
 void CMapElement::SetRotation(int orientation) {

@@ -40,8 +40,8 @@ void CMapPathFinder::SetGameSecondsClock(GameSecondsClock clock) {
     m_gameClock = clock ? std::move(clock) : GameSecondsClock(&GetGameTime);
 }
 
-std::uint32_t CMapPathFinder::Now() {
-    return static_cast<std::uint32_t>(m_gameClock());
+std::int64_t CMapPathFinder::Now() {
+    return m_gameClock();
 }
 
 CPathNode* CMapPathFinder::GetNode(int x, int y) {
@@ -172,7 +172,7 @@ void CMapPathFinder::BuildRoute(CPathNode* node, std::vector<MapPosition>& route
 float CMapPathFinder::GetPheromone(const kesto::core::TVector2D<int>& key) {
     const auto it = m_pheromones.find(key);
     if (it == m_pheromones.end()) return 0.0f;
-    const std::uint32_t age = Now() - it->second.timeStamp;
+    const std::int64_t age = Now() - it->second.timeStamp;
     const double factor = 1.0 - 0.5 * static_cast<double>(age);
     if (factor > 0.0) return it->second.strength * static_cast<float>(factor);
     m_pheromones.erase(it);

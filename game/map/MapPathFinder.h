@@ -47,7 +47,7 @@ class CMapPathFinder {
 public:
     struct TPheroMones {
         float strength = 0.0f;
-        std::uint32_t timeStamp = 0;  // game seconds
+        std::int64_t timeStamp = 0;  // game seconds
     };
     // Wall milliseconds for the search budget, game seconds for pheromones.
     using MillisecondClock = std::function<std::uint64_t()>;
@@ -99,7 +99,7 @@ private:
     void Expand(CPathNode* parent, int x, int y);
     void BuildRoute(CPathNode* node, std::vector<MapPosition>& route);
     float GetBlockPheromone(int x, int y);
-    std::uint32_t Now();
+    std::int64_t Now();
 
     COccupancyGrid* m_grid;
     std::unordered_map<std::int64_t, CPathNode> m_nodes;

@@ -18,6 +18,7 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/OccupancyGrid.h"
+#include "game/map/TimedBuilding.h"
 #include "game/map/Worker.h"
 #include "game/market/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/String.h"
@@ -82,10 +83,8 @@ int CPlant::StateAt(std::int64_t elapsed, int growMinutes, int wiltMinutes) {
 int CPlant::ComputeState() const {
     const CPlantTemplateEntity* t = PlantTemplate();
     // Whole seconds of the clock; a planting time still ahead counts as
-    // none elapsed rather than as a wrapped, huge span.
-    const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-    const std::int64_t now = static_cast<std::uint32_t>(GetSession().buildingActions.Now());
-    return StateAt(std::max<std::int64_t>(now - planted, 0), GrowMinutes(),
+    // none elapsed.
+    return StateAt(ElapsedSince(Record().GetPlantTime(), GetSession().buildingActions.Now()), GrowMinutes(),
                    t != nullptr ? t->GetWiltMinutes() : 0);
 }
 
@@ -300,8 +299,8 @@ CMapElement::_ProgressInfo CPlant::GetProgressInfo() const {
     info.total = GrowMinutes() * 60 * 1000;
     info.remaining = info.total;
     if (m_state != kSeeded) {
-        const std::int64_t planted = static_cast<std::uint32_t>(Record().GetPlantTime());
-        const std::int64_t elapsedMs = (GetSession().buildingActions.Now() - planted) * 1000;
+        const std::int64_t elapsedMs =
+            ElapsedSince(Record().GetPlantTime(), GetSession().buildingActions.Now()) * 1000;
         info.remaining = static_cast<std::int32_t>(std::max<std::int64_t>(0, info.total - elapsedMs));
     }
     info.skipCost = CMarketPricing::GetSkipCost(info.remaining / 1000);
@@ -338,6 +337,8 @@ void CPlant::FinishSeeding() {
 void CPlant::ReloadSprites() {
     UnloadSprite();
     LoadSprite();
+    // Another template: the map's tile index takes its footprint again.
+    if (GetMap() != nullptr) GetMap()->OnElementMoved(this);
 }
 
 void CPlant::ResetPlot() {

@@ -591,11 +591,11 @@ void CGroundMap::LabelIslands() {
         const std::size_t i = static_cast<std::size_t>(x + m_width * y);
         return m_islands[i] == 0 && !sea[i];
     };
-    std::uint8_t next = 0;
+    int next = 0;
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
             if (!open(x, y)) continue;
-            ++next;  // a byte: numbers wrap after 255 islands
+            ++next;
             std::deque<std::pair<int, int>> seeds{{x, y}};
             while (!seeds.empty()) {
                 const auto [sx, sy] = seeds.front();

@@ -128,7 +128,7 @@ public:
         m_landLevels[static_cast<std::size_t>(index)] = level;
     }
     std::uint8_t GetCornerMask(int index) const { return m_cornerMasks[static_cast<std::size_t>(index)]; }
-    std::uint8_t GetIslandNumber(int index) const { return m_islands[static_cast<std::size_t>(index)]; }
+    int GetIslandNumber(int index) const { return m_islands[static_cast<std::size_t>(index)]; }
 
     // Land levels and land expansion. Rectangles are (column, row, columns,
     // rows) in tiles; only cells inside the grid that are still at level 0
@@ -211,7 +211,8 @@ private:
     std::vector<std::uint8_t> m_flips;       // bit 0 transposed, bit 1 anti-transposed
     std::vector<std::uint8_t> m_landLevels;
     std::vector<std::uint8_t> m_cornerMasks;
-    std::vector<std::uint8_t> m_islands;
+    // One number per cell, wide enough for every island a grid can hold.
+    std::vector<int> m_islands;
     std::unique_ptr<BatchQuad> m_quads[kKinds];
     kesto::core::Vector2f m_atlas[kTilesPerKind][4];
     kesto::core::Vector2f m_drawOrigin = kesto::core::Vector2f(-150.0f, 50.0f);

@@ -44,13 +44,11 @@ int LeadingNumber(const std::string& text) {
 }  // namespace
 
 std::int64_t ElapsedSince(double start, std::int64_t now) {
-    // Not a number, negative or beyond the 32-bit range: truncated as the
-    // stored stamp always was, never undefined.
-    std::uint32_t truncated = 0;
-    if (start >= 1.0 && start < 18446744073709551616.0) {
-        truncated = static_cast<std::uint32_t>(static_cast<std::uint64_t>(start));
-    }
-    const auto from = static_cast<std::int64_t>(truncated);
+    // Game seconds pass 2^32 (the time ratio multiplies the wall clock): the
+    // whole seconds of the stamp count. Not a number, below 1 or beyond 64
+    // bits: no stamp, as 0 is.
+    std::int64_t from = 0;
+    if (start >= 1.0 && start < 9223372036854775808.0) from = static_cast<std::int64_t>(start);
     return now >= from ? now - from : 0;
 }
 

@@ -77,8 +77,9 @@ private:
     kesto::core::Vector2f m_animationOffset = kesto::core::Vector2f(0.0f, 0.0f);
 };
 
-// Seconds since `start` on the game clock at `now`: the start truncated to
-// an unsigned 32-bit value; 0 when it lies after `now`.
+// Seconds since `start` on the game clock at `now`: the start's whole
+// seconds (none for a start below 1, not a number or past 64 bits); 0 when it
+// lies after `now`.
 std::int64_t ElapsedSince(double start, std::int64_t now);
 // While the player's first-play tutorial runs, as the session's player says.
 bool IsTownTutorialRunning(const Session& session);

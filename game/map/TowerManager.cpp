@@ -1,5 +1,7 @@
 #include "game/map/TowerManager.h"
 
+#include <algorithm>
+
 #include "datarecords/entities/gen/CJewelTowerTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "game/contracts/MapHost.h"
@@ -32,6 +34,10 @@ int PictureLevel(int level) {
 }
 
 }  // namespace
+
+void CTowerManager::RemoveTower(const game::CMapElement* element) {
+    m_towers.erase(std::remove(m_towers.begin(), m_towers.end(), element), m_towers.end());
+}
 
 game::CJewelTower* CTowerManager::GetTower(int index) const {
     if (index < 0 || index >= static_cast<int>(m_towers.size())) return nullptr;

@@ -2,7 +2,8 @@
 // CTowerManager: the jewel tower templates and the towers placed on the map;
 // made and deleted with the content managers. It holds references to the
 // templates; the towers (the town's "JTTE" elements, which the town load
-// collects) belong to the town map. The windows read the towers' levels
+// collects) belong to the town map, which takes each off the list as it
+// goes. The windows read the towers' levels
 // through it (tower i is the i-th collected); an element of the list that is
 // no CJewelTower counts as an unbuilt tower.
 
@@ -32,6 +33,8 @@ public:
         m_templates.push_back(std::move(tower));
     }
     void AddTower(game::CMapElement* tower) { m_towers.push_back(tower); }
+    // Takes `element` off the tower list (nothing when it is not there).
+    void RemoveTower(const game::CMapElement* element);
     const std::vector<std::shared_ptr<CJewelTowerTemplateEntity>>& GetTemplates() const {
         return m_templates;
     }

@@ -50,13 +50,15 @@ void CWonderManager::UpdateTotalBonus() {
     if (map == nullptr) return;
     std::vector<CMapElement*> wonders;
     map->GetElementsByTypeCode(kWonderCode, wonders);
-    for (const CMapElement* element : wonders) {
-        const auto* wonder = dynamic_cast<const CConstructable*>(element);
-        const auto* t = dynamic_cast<const CWonderTemplateEntity*>(element->GetTemplateEntity());
-        if (wonder == nullptr || t == nullptr) continue;
-        if (wonder->GetBuildClicks() <= wonder->GetConstructionStep()) m_totalBonus += t->GetBonus();
-    }
+    for (const CMapElement* element : wonders) m_totalBonus += FinishedWonderBonus(*element);
     map->SetWonderTotalBonus(m_totalBonus);
+}
+
+int CWonderManager::FinishedWonderBonus(const CMapElement& element) {
+    const auto* wonder = dynamic_cast<const CConstructable*>(&element);
+    const auto* t = dynamic_cast<const CWonderTemplateEntity*>(element.GetTemplateEntity());
+    if (wonder == nullptr || t == nullptr || element.GetTypeCode() != kWonderCode) return 0;
+    return wonder->GetBuildClicks() <= wonder->GetConstructionStep() ? t->GetBonus() : 0;
 }
 
 void CWonderManager::OnBuildingFinished(int templateId) {

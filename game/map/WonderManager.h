@@ -18,6 +18,8 @@ class CWonderTemplateEntity;
 
 namespace game {
 
+class CMapElement;
+
 class CWonderManager : public Singleton<CWonderManager>, public IWonderManager {
 public:
     // Tracking event of a wonder whose requirements came to stand on the map.
@@ -31,6 +33,9 @@ public:
     // The completed wonders of the town map (none without a map).
     void UpdateTotalBonus() override;
     int GetTotalBonus() const override { return m_totalBonus; }
+    // What `element` adds to the total: its template's percent once it is a
+    // wonder whose construction is complete, else 0.
+    static int FinishedWonderBonus(const CMapElement& element);
     void CheckUnlockedWonders(bool tracking) override;
     void OnBuildingFinished(int templateId) override;
 

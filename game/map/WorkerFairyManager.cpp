@@ -22,6 +22,7 @@ public:
     bool ShouldNextBeBlond() const override { return Fairies().ShouldNextBeBlond(); }
     void AddFashionHouse() override { Fairies().AddFashionHouse(); }
     void RemoveFashionHouse() override { Fairies().RemoveFashionHouse(); }
+    void ForgetFashionHouse() override { Fairies().ForgetFashionHouse(); }
 
 private:
     static game::IFairyManager& Fairies() {

@@ -45,6 +45,7 @@ public:
     void AddFashionHouse() override { ++m_fashionHouses; }
     // The last fashion house gone: the percentage returns to 0 and is saved.
     void RemoveFashionHouse() override;
+    void ForgetFashionHouse() override { --m_fashionHouses; }
 
     // One more (fewer) blond fairy of the player's choice, the percentage
     // saved. False, and nothing changed or saved, when the blond count would

@@ -10,9 +10,9 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/HudText.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
@@ -90,10 +90,10 @@ CFashionHouseShopGui::CFashionHouseShopGui(IFashionHouseShop* shop, CMarketEleme
     static const std::vector<int> kNoIds;
     ChooseFashionHousePrices(m_template != nullptr ? m_template->m_fashionHouseIntList1 : kNoIds, towers,
                              m_prices);
-    if (m_prices.first != nullptr) m_firstPriceText = FormatGroupedNumber(m_prices.first->GetPrice());
+    if (m_prices.first != nullptr) m_firstPriceText = FormatNumber(m_prices.first->GetPrice());
     if (m_prices.first == nullptr)
         m_markList.insert(m_markList.end(), std::begin(kLockedMarks), std::end(kLockedMarks));
-    if (m_prices.second != nullptr) m_secondPriceText = FormatGroupedNumber(m_prices.second->GetPrice());
+    if (m_prices.second != nullptr) m_secondPriceText = FormatNumber(m_prices.second->GetPrice());
     if (SpriteMgr* sprites = SpriteMgr::GetInstance())
         sprites->LoadSprite(kFairySpriteId, "population/worker_fairy_blond.bsprite", "");
 

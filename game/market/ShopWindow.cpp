@@ -10,6 +10,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
@@ -128,8 +129,7 @@ public:
             layout->DrawText(EntryName(*entry), L::kEntryName, dx, dy, true, 0xFFFFFFFFu);
             if (const CMarketPriceEntity* price = entry->GetPriceEntity()) {
                 DrawBox(*layout, price->GetCurrency() == 1 ? L::kRubyMark : L::kCoinMark, dx, dy);
-                layout->DrawText(std::to_string(price->GetPrice()), L::kEntryPrice, dx, dy, true,
-                                 0xFFFFFFFFu);
+                layout->DrawText(FormatNumber(price->GetPrice()), L::kEntryPrice, dx, dy, true, 0xFFFFFFFFu);
             }
         }
     }

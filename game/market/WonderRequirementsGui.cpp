@@ -11,6 +11,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
@@ -172,7 +173,7 @@ void CWonderRequirementsGui::RenderOverlay() {
     }
     if (m_price != nullptr) {
         sprite(m_price->GetCurrency() == 0 ? kCoins : kOtherCurrency);
-        text(std::to_string(m_price->GetPrice()), kPrice);
+        text(FormatNumber(m_price->GetPrice()), kPrice);
     }
     if (m_locked) {
         sprite(kLockedA);
@@ -183,7 +184,7 @@ void CWonderRequirementsGui::RenderOverlay() {
     text(Text("STR_UI_SHOP_BONUS_WONDERS") + " " + (bonus >= 0 ? "+" : "") + std::to_string(bonus) + "%",
          kBonus);
     text(FormatClock(static_cast<std::uint32_t>(m_wonder->GetProductionMinutes())), kPeriod);
-    text(std::to_string(m_wonder->GetRewardAmount()), kReward);
+    text(FormatNumber(m_wonder->GetRewardAmount()), kReward);
 }
 
 void CWonderRequirementsGui::OnButtonClicked(int element) {

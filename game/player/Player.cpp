@@ -19,6 +19,7 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/PendingPopupServices.h"
+#include "game/features/ProfanityFilter.h"
 #include "game/features/RateGameRule.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
@@ -104,9 +105,15 @@ private:
 CPlayer::CPlayer()
     : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
     SetServices(Services{});
+    if (!game::CProfanityFilter::HasInstance()) {
+        game::CProfanityFilter::CreateInstance();
+        m_madeNameFilter = true;
+    }
 }
 
-CPlayer::~CPlayer() {}
+CPlayer::~CPlayer() {
+    if (m_madeNameFilter) game::CProfanityFilter::DestroyInstance();
+}
 
 game::IPurse& CPlayer::GetPurse() const {
     return *m_purse;

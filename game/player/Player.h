@@ -103,6 +103,8 @@ public:
     // Registers the instance; the session reaches the player queries, the
     // town map's view of the player and the purse through ProfileAnswers.h.
     // The block files live in the user folder (kesto::System::GetUserFolder).
+    // Makes the name filter (CProfanityFilter) unless one exists, and
+    // deletes the one it made.
     CPlayer();
     ~CPlayer() override;
     CPlayer(const CPlayer&) = delete;
@@ -366,6 +368,7 @@ private:
     // until they exist.
     std::unique_ptr<game::ITownPlayer> m_townView;
     std::unique_ptr<game::IPurse> m_purse;
+    bool m_madeNameFilter = false;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "game/contracts/NameFilter.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/features/ProfanityFilter.h"
 #include "game/player/Player.h"
 
 namespace game {
@@ -70,6 +72,14 @@ public:
     bool IsPetTutorialStep() const override { return CurrentTownPlayer().IsPetTutorialStep(); }
 };
 
+class NameFilterForwarder final : public INameFilter {
+public:
+    std::string CheckText(const std::string& text) const override {
+        const CProfanityFilter* filter = CProfanityFilter::GetInstance();
+        return filter != nullptr ? filter->CheckText(text) : NullNameFilter().CheckText(text);
+    }
+};
+
 }  // namespace
 
 const IPlayerQueries& ProfileQueries() {
@@ -84,6 +94,11 @@ IPurse& ProfilePurse() {
 
 ITownPlayer& ProfileTownPlayer() {
     static TownPlayerForwarder forwarder;
+    return forwarder;
+}
+
+const INameFilter& ProfileNameFilter() {
+    static const NameFilterForwarder forwarder;
     return forwarder;
 }
 

@@ -7,6 +7,7 @@
 namespace game {
 
 class IItemDrops;
+class INameFilter;
 class IPlayerQueries;
 class IPurse;
 class ITownPlayer;
@@ -14,6 +15,9 @@ class ITownPlayer;
 const IPlayerQueries& ProfileQueries();
 IPurse& ProfilePurse();
 ITownPlayer& ProfileTownPlayer();
+// The name filter the profile makes (CProfanityFilter); no word is listed
+// while none exists.
+const INameFilter& ProfileNameFilter();
 
 // The item drops picked from the item tables (nothing is picked while they
 // are not loaded); they need no profile.

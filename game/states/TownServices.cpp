@@ -7,6 +7,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
+#include "game/gui/GUILayout.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/map/GameMap.h"
@@ -92,6 +93,10 @@ int TownGuiServices::GetGuidedItemId() const {
 
 void TownExplorationHost::LoadHomeMap() {
     if (GS_Shire* town = TownState(m_host)) town->LoadHomeMap();
+}
+
+float TownExplorationHost::GetUIScale() const {
+    return GUILayout::GetUIScale();
 }
 
 void TownExplorationHost::ShowPopup(const char* textKey, std::function<void()> onOk) {

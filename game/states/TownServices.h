@@ -61,14 +61,15 @@ private:
     IGameHost& m_host;
 };
 
-// The town state's side of the island exploration: the way home and the
-// popups. The HUD's island views and the outcome's tracking keep the null
-// behaviour until the HUD has them.
+// The town state's side of the island exploration: the way home, the
+// popups and the layout scale; the game adds the outcome's tracking. The
+// HUD's island views keep the null behaviour until the HUD has them.
 class TownExplorationHost : public IExplorationHost {
 public:
     explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
+    float GetUIScale() const override;
 
 private:
     IGameHost& m_host;

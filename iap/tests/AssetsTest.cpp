@@ -171,8 +171,10 @@ TEST_F(Assets, IdsUnknownNamesCancellingAndAnEmptyQueue) {
     ASSERT_TRUE(iap_test::DriveUntil(*service, [&server] { return server.held() == 1; }));
     EXPECT_EQ(service->CancelRequest(held), iap::kOk);
     EXPECT_EQ(service->CancelRequest(77), iap::kBadArgument);
-    EXPECT_TRUE(iap_test::DriveUntil(*service, [&server] { return server.held() == 0; }));
-    EXPECT_FALSE(service->HasRequest(held));
+    // The server sees the connection close before the service has wound the
+    // transfer down, so the request may outlive the server's hold by an update.
+    EXPECT_TRUE(iap_test::DriveUntil(
+        *service, [&server, &service, held] { return server.held() == 0 && !service->HasRequest(held); }));
     EXPECT_FALSE(service->HasEvent());
     EXPECT_EQ(Run(*service, "check_metadata", "gems.png"), 2u);
     EXPECT_EQ(Await(*service).requestId, 2u);

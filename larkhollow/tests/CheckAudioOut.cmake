@@ -1,7 +1,8 @@
 # Checks the WAVE file a headless run wrote with --audio-out: 16-bit stereo
 # at 48000 Hz, a data size that agrees with the file, at least MIN_TENTHS tenths of a second of
-# sound and only silence (nothing plays before the game exists).
-# cmake -DFILE=... -DMIN_TENTHS=... -P CheckAudioOut.cmake
+# sound, and only silence (nothing plays before the game exists) or, with
+# SOUND set, some sound.
+# cmake -DFILE=... -DMIN_TENTHS=... [-DSOUND=1] -P CheckAudioOut.cmake
 file(SIZE "${FILE}" size)
 if(size LESS 44)
   message(FATAL_ERROR "${FILE}: ${size} bytes, no WAVE header")
@@ -35,6 +36,8 @@ if(dataSize LESS minimum)
   message(FATAL_ERROR "${FILE}: ${dataSize} bytes of sound, fewer than ${MIN_TENTHS} tenths of a second")
 endif()
 file(READ "${FILE}" samples OFFSET 44 HEX)
-if(NOT samples MATCHES "^0*$")
+if(SOUND AND samples MATCHES "^0*$")
+  message(FATAL_ERROR "${FILE}: only silence")
+elseif(NOT SOUND AND NOT samples MATCHES "^0*$")
   message(FATAL_ERROR "${FILE}: sound where nothing played")
 endif()

@@ -52,6 +52,15 @@ std::vector<float> Decode(const std::vector<std::uint8_t>& bytes, int* rate) {
     return all;
 }
 
+// Starts the WAVE file `wav` playing once through the engine.
+aurik::EmitterHandle PlayOnce(aurik::Engine& engine, const std::vector<std::uint8_t>& wav) {
+    aurik::MemorySource source{wav.data(), wav.size(), true, false};
+    const aurik::EmitterHandle e =
+        engine.CreateEmitter(engine.LoadDataSource(0, &source, 1, nullptr, 1), 0, 0);
+    EXPECT_TRUE(engine.Play(e, false, 0.0f));
+    return e;
+}
+
 // The mix of a headless session written by --audio-out, on a virtual clock:
 // the file holds exactly what the engine played, for exactly as long.
 TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
@@ -67,10 +76,7 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
         ASSERT_TRUE(engine.HasInternalEngine());
         now = 0.1;  // 0.1 s of silence first
         audio.Pump();
-        aurik::MemorySource source{tone.data(), tone.size(), true, false};
-        const aurik::EmitterHandle e =
-            engine.CreateEmitter(engine.LoadDataSource(0, &source, 1, nullptr, 1), 0, 0);
-        ASSERT_TRUE(engine.Play(e, false, 0.0f));
+        const aurik::EmitterHandle e = PlayOnce(engine, tone);
         now = 0.5;
         audio.Pump();
         EXPECT_TRUE(engine.IsDone(e));
@@ -89,6 +95,25 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
         const float want = i >= start && i - start < played.size() ? played[i - start] : 0.0f;
         ASSERT_EQ(mix[i], want) << "sample " << i << ": 16-bit sound at gain 1 comes out unchanged";
     }
+}
+
+// Without a file or a window, what plays still ends when the given clock
+// says, not when the machine's does.
+TEST(ProgramAudioTest, WithoutAFileWhatPlaysEndsByTheGivenClock) {
+    double now = 0.0;
+    const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
+    app::ProgramAudio audio([&] { return now; }, false);
+    std::string error;
+    ASSERT_TRUE(audio.Start(false, "", &error)) << error;
+    aurik::Engine& engine = *aurik::Engine::GetInstance();
+    const aurik::EmitterHandle e = PlayOnce(engine, tone);
+    now = 0.2;
+    audio.Pump();
+    EXPECT_FALSE(engine.IsDone(e)) << "0.2 s of a quarter second";
+    now = 0.3;
+    audio.Pump();
+    EXPECT_TRUE(engine.IsDone(e));
+    EXPECT_TRUE(audio.Finish());
 }
 
 TEST(ProgramAudioTest, AFileThatCannotBeMadeStartsNothing) {

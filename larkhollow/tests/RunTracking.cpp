@@ -29,7 +29,16 @@ Run& TheRun() {
     return run;
 }
 
+std::map<int, int>& LastCounts() {
+    static std::map<int, int> counts;
+    return counts;
+}
+
 }  // namespace
+
+const std::map<int, int>& LastRunEventCounts() {
+    return LastCounts();
+}
 
 game::ITrackingServices* RunTracking() {
     static ovot::GameTracking adapter;
@@ -56,7 +65,8 @@ void CheckRunTracking() {
     if (ovot::TrackingManager::GetExisting() == nullptr) return;
     EXPECT_TRUE(ovot::TrackingManager::GetExisting()->IsInitialised())
         << "the run never initialised tracking";
-    std::map<int, int> types;
+    std::map<int, int>& types = LastCounts();
+    types.clear();
     const std::vector<Json::Value> events =
         ovot_test::ReadBackRecords(run.folder + "/" + ovot::kWriteEventsFile);
     for (const Json::Value& event : events) {

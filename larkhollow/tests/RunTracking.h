@@ -5,6 +5,8 @@
 // are read back and checked: each reads as an event of the shipped
 // configuration, and no event was refused as unknown or for its count.
 
+#include <map>
+
 #include "game/online/TrackingServices.h"
 
 namespace larktest {
@@ -14,5 +16,7 @@ namespace larktest {
 game::ITrackingServices* RunTracking();
 // Checks the run's records and reports (test failures) and resets the client.
 void CheckRunTracking();
+// How many records of each event id the last checked run left.
+const std::map<int, int>& LastRunEventCounts();
 
 }  // namespace larktest

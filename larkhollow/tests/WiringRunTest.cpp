@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,11 +38,13 @@
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/graphics/BatchQuad.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/WonderManager.h"
@@ -57,6 +60,7 @@
 #include "game/states/TownServices.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
 
@@ -179,6 +183,13 @@ public:
                 fairies != nullptr && session->fairyManager.GetBlondToAssign() == fairies->GetBlondToAssign();
             const game::CGameMap* map = game::CGameMap::GetInstance();
             effectListShown = map != nullptr && map->GetOwnEffects() != nullptr;
+            // The placement shade's texture is shipped (shown for a moment, as placing does).
+            if (game::CIsoRenderer* iso = map != nullptr ? map->GetIsoRenderer() : nullptr) {
+                iso->ShowShade(10, 10, 1, 1, 1);
+                shadeTextured =
+                    iso->GetCurrentShade() != nullptr && iso->GetCurrentShade()->GetTexture() != nullptr;
+                iso->HideShade();
+            }
             terrainMade =
                 map != nullptr && dynamic_cast<const game::CTownGroundMap*>(map->GetGround()) != nullptr;
             // A bar as the elements' production bars are made, from the shipped sprite.
@@ -391,6 +402,7 @@ public:
     static inline int fashionKind = -1;
     static inline int fashionPrice = 0;
     static inline bool ownTownShown = false;
+    static inline bool shadeTextured = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
@@ -477,6 +489,7 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::wondersAnswer) << "the wonder manager";
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
+        EXPECT_TRUE(WiredGame::shadeTextured) << "the placement shade's whiteshade.tga";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
         EXPECT_TRUE(WiredGame::petTablesLoaded) << "the pet house's three upgrades and their level stats";
         EXPECT_TRUE(WiredGame::remindersAnswer) << "the pet reminders";
@@ -506,6 +519,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::homeLoading) << "the way home pushed no loading";
         EXPECT_TRUE(WiredGame::homeShown);
         EXPECT_TRUE(WiredGame::lostPopupGone);
+        const std::map<int, int>& events = larktest::LastRunEventCounts();
+        EXPECT_EQ(events.count(14499) != 0 ? events.at(14499) : 0, 1) << "the loss is tracked once";
     }
     {
         SCOPED_TRACE("the fairy manager on reload");

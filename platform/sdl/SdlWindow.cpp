@@ -30,22 +30,24 @@ InputEvent PlainEvent(InputEventType type) {
     return event;
 }
 
+}  // namespace
+
 // The phone's back key is Escape (or the keyboard's back key), its menu key
-// the menu key; other keys have no device key (0).
-int DeviceKey(SDL_Keycode key) {
+// the menu key or F10 (keyboards without one); other keys have no device key
+// (0).
+int SdlWindow::DeviceKey(std::int32_t key) {
     switch (key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return kKeyBack;
         case SDLK_MENU:
         case SDLK_APPLICATION:
+        case SDLK_F10:
             return kKeyMenu;
         default:
             return 0;
     }
 }
-
-}  // namespace
 
 bool SdlWindow::DisplayAvailable() {
     const char* x11 = std::getenv("DISPLAY");

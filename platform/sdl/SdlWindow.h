@@ -5,6 +5,7 @@
 // application's life-cycle, quit as termination). Only this library includes
 // the SDL headers.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 
     // True when a display server is named in the environment.
     static bool DisplayAvailable();
+    // The device key (kKeyBack, kKeyMenu) of an SDL key code, 0 for a key
+    // the device has not.
+    static int DeviceKey(std::int32_t sdlKey);
 
     // The Xlib Display* and the X window, for EGL.
     void* GetNativeDisplay() const { return m_nativeDisplay; }

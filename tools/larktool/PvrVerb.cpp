@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
@@ -30,6 +31,30 @@ int Usage() {
 bool Fail(std::string& error, const std::string& text) {
     error = text;
     return false;
+}
+
+// A picture of one colour: "fill" as "#rrggbb" or "#rrggbbaa", "width" and
+// "height" from 1 to 1024.
+bool FillImage(const Json::Value& spec, PvrImage& out, std::string& error) {
+    const Json::Value& fill = spec["fill"];
+    const std::string text = fill.isString() ? fill.asString() : std::string();
+    const bool hex = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+                     text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!hex) return Fail(error, "\"fill\" must be #rrggbb or #rrggbbaa");
+    for (const char* side : {"width", "height"}) {
+        const Json::Value& v = spec[side];
+        if (!v.isInt() || v.asInt() < 1 || v.asInt() > 1024)
+            return Fail(error, std::string("\"") + side + "\" must be a whole number from 1 to 1024");
+    }
+    std::uint8_t rgba[4] = {0, 0, 0, 0xFF};
+    for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(std::stoul(text.substr(1 + 2 * i, 2), nullptr, 16));
+    out.width = static_cast<std::uint32_t>(spec["width"].asInt());
+    out.height = static_cast<std::uint32_t>(spec["height"].asInt());
+    out.rgba.clear();
+    for (std::uint32_t i = 0; i < out.width * out.height; ++i)
+        out.rgba.insert(out.rgba.end(), rgba, rgba + 4);
+    return true;
 }
 
 // The faces of one texture: the image itself, or the strip's six faces.
@@ -114,8 +139,12 @@ bool PvrFromJson(const Json::Value& spec, const std::string& folder, std::vector
         }
     } else if (spec.isMember("image") && spec["image"].isString()) {
         if (!Faces(resolve(spec["image"]), cube, faces, error)) return false;
+    } else if (spec.isMember("fill")) {
+        PvrImage image;
+        if (!FillImage(spec, image, error)) return false;
+        faces.assign(1, std::move(image));
     } else {
-        return Fail(error, "the description names no \"image\" or \"faces\"");
+        return Fail(error, "the description names no \"image\", \"faces\" or \"fill\"");
     }
     return Build(faces, format, mips, cube, out, error);
 }

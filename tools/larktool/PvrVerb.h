@@ -12,6 +12,8 @@
 //   {"image": "grass.png", "format": "rgb565", "mips": true}
 // or, for a cube map, {"faces": ["px.png", "nx.png", ...], "format": ...}
 // or {"image": "strip.png", "cube": true}; paths are relative to the description file.
+// A texture of one colour needs no image: {"fill": "#rrggbbaa", "width": 4,
+// "height": 4} (sides 1 to 1024; "#rrggbb" is opaque).
 // Rows are stored from the top of the image.
 
 #include <json/value.h>

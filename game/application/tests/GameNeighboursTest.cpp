@@ -28,12 +28,14 @@
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -404,6 +406,17 @@ TEST_F(GameNeighboursTest, TheStartUpMakesAndStartsTheNeighboursInItsOrder) {
     m_log.clear();
     m_game->LoadTrophies();
     EXPECT_EQ(Log{"shell: trophies ''"}, m_log);
+}
+
+TEST_F(GameNeighboursTest, TheTextTablesSwitchTheNumberFormatWithTheirLanguage) {
+    m_game->Init();
+    StringMgr* texts = StringMgr::GetInstance();
+    ASSERT_NE(texts, nullptr);
+    texts->SetLanguage(StringMgr::LANG_DE);
+    EXPECT_EQ(game::FormatNumber(1234567), "1.234.567");
+    texts->SetLanguage(StringMgr::LANG_FR);
+    EXPECT_EQ(game::FormatSignedNumber(-2500), "- 2500");
+    game::SetNumberFormatForLanguage(-1);
 }
 
 TEST_F(GameNeighboursTest, ShutdownTearsDownInItsOrderAndStopsThePackWorker) {

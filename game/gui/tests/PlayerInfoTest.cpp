@@ -15,10 +15,10 @@
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/HudText.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
@@ -251,8 +251,8 @@ TEST_F(PlayerInfoTest, BalancesShowTheDisplayedAmountsClosingOnTheCredit) {
         ASSERT_GE(texts.size(), 3u);
         // Level, then coins and rubies last.
         EXPECT_EQ(texts[texts.size() - 2],
-                  game::FormatGroupedNumber(m_player->GetDisplayedAmount(CPlayer::RES_COINS)));
-        EXPECT_EQ(texts.back(), game::FormatGroupedNumber(m_player->GetDisplayedAmount(CPlayer::RES_RUBIES)));
+                  game::FormatNumber(m_player->GetDisplayedAmount(CPlayer::RES_COINS)));
+        EXPECT_EQ(texts.back(), game::FormatNumber(m_player->GetDisplayedAmount(CPlayer::RES_RUBIES)));
         coinsShown.push_back(m_player->GetDisplayedAmount(CPlayer::RES_COINS));
     }
     EXPECT_GT(coinsShown.front(), 0);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -101,6 +102,8 @@ bool LoggingBackground::OnKeyRelease(int key) {
 
 void WindowTest::SetUp() {
     LayoutTest::SetUp();
+    // The windows' amounts as the English texts group them.
+    game::SetNumberFormatForLanguage(0);
     kesto::stream::StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     for (const char* sound : {"sfx_ui_button_click.mpc", "sfx_ui_close_window.mpc", "sfx_ui_open_window.mpc",
@@ -118,6 +121,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     m_game.reset();
+    game::SetNumberFormatForLanguage(-1);
     kesto::stream::StreamManager::ResetForTests();
     LayoutTest::TearDown();
 }

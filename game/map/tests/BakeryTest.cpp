@@ -70,7 +70,7 @@ TEST(BakeryTest, BakesEachProductForItsOwnTime) {
         ASSERT_TRUE(b->StartProduction(food));
         EXPECT_TRUE(b->IsBaking());
         EXPECT_TRUE(b->IsCurrentProduct(*food));
-        EXPECT_EQ(b->GetProductionStartTime(), static_cast<std::uint32_t>(timertest::FakeClock::Seconds()));
+        EXPECT_EQ(b->GetProductionStartTime(), timertest::FakeClock::Seconds());
         EXPECT_EQ(b->GetRemainingSeconds(), c.readyAfter - 1);
         game::CMapElement::_ProgressInfo info = b->GetProgressInfo();
         EXPECT_EQ(info.text, food->name);
@@ -234,7 +234,7 @@ TEST(BakeryTest, SaveAndReloadKeepTheOvenAndItsTimer) {
     CBakery* baking = BuildBakery(town);
     ASSERT_NE(baking, nullptr);
     ASSERT_TRUE(baking->StartProduction(Food(*baking, timertest::kFoodBiscuit)));
-    const std::uint32_t start = baking->GetProductionStartTime();
+    const std::int64_t start = baking->GetProductionStartTime();
     CBakery* ready = BuildBakery(town);
     ASSERT_NE(ready, nullptr);
     ASSERT_TRUE(ready->StartProduction(Food(*ready, timertest::kFoodCake)));

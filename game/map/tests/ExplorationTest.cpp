@@ -32,12 +32,14 @@
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/map/CloudCurtain.h"
 #include "game/map/Creature.h"
 #include "game/map/DangerAreaFx.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/IslandEncounters.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/Treasure.h"
@@ -403,6 +405,57 @@ TEST_F(ExplorationTest, CreaturesReachingTheMiddleLoseTheIslandOnceAndForgetItsT
     EXPECT_EQ(Tile().GetKind(), CWorldManager::kPlainIsland);
     EXPECT_EQ(m_host.homes, 1);
     EXPECT_EQ(map.FindElementByTemplateId(kFrog), nullptr);
+}
+
+TEST_F(ExplorationTest, APausedMapHoldsItsDangerArea) {
+    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    ASSERT_NE(Place(MakeEntityTag("CREA"), kFrog, 26, 20), nullptr);
+    Run(2000);
+    ASSERT_NE(map.GetDangerArea(), nullptr);
+    const float level = map.GetDangerArea()->GetLevel();
+    ASSERT_LT(level, 50.0f) << "the frog is near: the area shows";
+    map.SetPaused(true);  // as a lost exploration leaves it
+    Run(3000);
+    EXPECT_EQ(map.GetDangerArea()->GetLevel(), level);
+}
+
+TEST_F(ExplorationTest, TheDangerAreaFollowsTheFirstFlowerOnTheMap) {
+    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    maptest::RecordingBackend backend;
+    map.GetIsoRenderer()->SetDrawBackend(&backend);
+    game::CDangerAreaFx& danger = *map.GetDangerArea();
+    const auto drawnAt = [&] {
+        danger.Draw(map, 100.0f, 50.0f, 1.0f);
+        return std::make_pair(danger.GetSprite()->x, danger.GetSprite()->y);
+    };
+    const auto at = [](const CMapElement& e) {
+        const kesto::core::Vector2f s = e.GetScreenPositionAt(100.0f, 50.0f, 1.0f);
+        return std::make_pair(s.x, s.y);
+    };
+    CMapElement* first = map.FindElementByTemplateId(kFlower);
+    ASSERT_NE(first, nullptr);
+    CMapElement* second = Place(MakeEntityTag("DECO"), kFlower, 10, 12);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(drawnAt(), at(*first));
+    EXPECT_EQ(drawnAt(), at(*first)) << "found again";
+    map.RemoveElement(first, true);
+    EXPECT_EQ(drawnAt(), at(*second)) << "the first gone, the next one";
+}
+
+TEST_F(ExplorationTest, OnlyIslandsUnderTheCurtainHaveADangerArea) {
+    const struct {
+        int kind;
+        bool curtain;
+    } cases[] = {{CWorldManager::kPlainIsland, true},
+                 {CWorldManager::kEncounterIsland, true},
+                 {CWorldManager::kClearedIsland, true},
+                 {CWorldManager::kTownIsland, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CGameMap& map = Enter(kIsland, c.kind);
+        EXPECT_EQ(map.GetCloudCurtain() != nullptr, c.curtain);
+        EXPECT_EQ(map.GetDangerArea() != nullptr, c.curtain);
+    }
 }
 
 TEST_F(ExplorationTest, AbandoningNeverDeletesTheHomeTownOrATownOutsideTheWorld) {

@@ -12,9 +12,11 @@
 #include "datarecords/entities/gen/CFashionHouseEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
 #include "game/map/FashionHouse.h"
+#include "game/map/GameMap.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/map/tests/TimerBuildingSupport.h"
 #include "game/map/tests/TownTestSupport.h"
@@ -120,6 +122,24 @@ TEST_F(FashionHouseTest, TheLastFashionHouseGoneResetsTheBlondShare) {
     ASSERT_EQ(saved.Load(), 1);
     EXPECT_EQ(saved.Get(CWorkerFairyManager::kRecordKey).GetBlob(), (tamsa::Record::Blob{0, 0, 0, 0}))
         << "the reset is saved";
+}
+
+TEST_F(FashionHouseTest, AFashionHouseGoneWithItsMapIsNoLongerCounted) {
+    for (int i = 0; i < 4; ++i) m_fairies.AddFairies(1, false);
+    ASSERT_TRUE(m_fairies.AddBlondFairies(2));
+    Place(2);
+    // Another town map with its own fashion house, then gone (a reload).
+    auto other = std::make_unique<game::CGameMap>(m_town.session, 800.0f, 600.0f);
+    CMapStateEntity town;
+    town.SetMapWidth(40);
+    town.SetMapHeight(40);
+    other->CreateMapObjects(town, nullptr, true);
+    auto record = towntest::TownFixture::Record(kFashionTag, kFashionHouse, 2, 2);
+    ASSERT_NE(other->AddElement(game::CMapElement::Create(*record, other.get()), false), nullptr);
+    EXPECT_EQ(m_fairies.GetFashionHouseCount(), 2);
+    other.reset();
+    EXPECT_EQ(m_fairies.GetFashionHouseCount(), 1) << "the other map's house went with it";
+    EXPECT_EQ(m_fairies.GetPercentage(), 50) << "a house gone with its map resets nothing";
 }
 
 }  // namespace

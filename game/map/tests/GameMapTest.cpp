@@ -251,6 +251,33 @@ TEST(GameMapQueryTest, FindElementAtTakesTheLastInListOrder) {
     }
 }
 
+TEST(GameMapQueryTest, PointAndAreaQueriesFollowMovesAndRemovalsInListOrder) {
+    TownFixture town;
+    CMapElement* first = town.Place(kHous, towntest::kHouse, 3, 1, 1);   // 2 x 2
+    CMapElement* second = town.Place(kWild, towntest::kLog, 10, 10, 2);  // 3 x 1
+    CMapElement* far = town.Place(kWild, towntest::kLog, 700, -900, 3);  // beyond the occupancy grid
+    CMapElement* gone = town.Place(kHous, towntest::kHouse, 20, 20, 4);
+    first->SetColumnAndRow(11, 10);  // onto the second, which stays later in the list
+    town.Map().RemoveElement(gone, true);
+    struct Case {
+        int column;
+        int row;
+        CMapElement* expected;
+    };
+    const Case cases[] = {{3, 1, nullptr},      {4, 2, nullptr},  {10, 10, second}, {11, 10, second},
+                          {12, 11, first},      {11, 11, first},  {700, -900, far}, {702, -900, far},
+                          {703, -900, nullptr}, {20, 20, nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(town.Map().FindElementAt(c.column, c.row), c.expected) << c.column << "," << c.row;
+    }
+    std::vector<CMapElement*> buildings;
+    EXPECT_EQ(town.Map().GetProductionBuildingsInArea(buildings, {12, 11}, {1, 1}), 1);
+    EXPECT_EQ(buildings, std::vector<CMapElement*>{first});
+    buildings.clear();
+    EXPECT_EQ(town.Map().GetProductionBuildingsInArea(buildings, {0, 0}, {30, 30}), 1)
+        << "the removed one left";
+}
+
 TEST(GameMapQueryTest, AreaQueriesWidenDecorationsAndSkipOffLand) {
     // The player's land: tiles 0..19 on both axes.
     TownFixture town(std::make_unique<towntest::LandRect>(0, 0, 20, 20));

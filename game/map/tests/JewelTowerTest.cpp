@@ -241,7 +241,7 @@ TEST_F(JewelTowerTest, ACoinUpgradeBuildsOverItsDurationThenGivesEnergyAfterTheP
     ASSERT_EQ(m_town.icons.icons.size(), 1u);
     EXPECT_EQ(m_town.icons.icons[0].amount, 5);
     EXPECT_EQ(m_town.icons.icons[0].kind, CJewelTower::kEnergyIcon);
-    EXPECT_EQ(tower.GetLastCollectTime(), static_cast<std::uint32_t>(timertest::FakeClock::Seconds()));
+    EXPECT_EQ(tower.GetLastCollectTime(), timertest::FakeClock::Seconds());
     EXPECT_FALSE(tower.IsReadyToCollect());
     EXPECT_FALSE(tower.IsStatusIconShown());
     EXPECT_TRUE(m_screens.opened.empty()) << "a collecting tap opens no window";

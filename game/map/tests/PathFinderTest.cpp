@@ -67,7 +67,7 @@ struct PathFixture : ::testing::Test {
     Land land;
     COccupancyGrid grid{40, 40, 0, COccupancyGrid::kOutside};
     CMapPathFinder finder{&grid};
-    std::int64_t gameSeconds = 1000;
+    std::int64_t gameSeconds = (std::int64_t{1} << 33) - 1;  // past 2^32, about to cross a multiple
     std::vector<MapPosition> route;
 };
 

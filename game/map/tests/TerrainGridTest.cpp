@@ -151,6 +151,25 @@ TEST(TerrainGrid, IslandsAreConnectedNonSeaCellsAndSeaHasNone) {
     EXPECT_EQ(u.GetIslandNumber(4), 1);
 }
 
+TEST(TerrainGrid, IslandNumbersGoOnPastTwoHundredAndFiftyFive) {
+    Masks masks;
+    // 40 x 80 cells of sea: 255 one-cell islands on every other cell of
+    // every other row, then the 256th, of three cells over two rows (a byte's
+    // number would wrap to "not numbered" there and fill it for ever).
+    constexpr int kWidth = 40;
+    constexpr int kSingles = 255;
+    std::vector<std::pair<int, std::uint16_t>> land;
+    for (int i = 0; i < kSingles; ++i) land.emplace_back(2 * (i % 20) + kWidth * 2 * (i / 20), 0x0100);
+    const int corner = kWidth * 70;
+    for (int cell : {corner, corner + 1, corner + kWidth}) land.emplace_back(cell, 0x0100);
+    CGroundMap ground;
+    ASSERT_TRUE(ground.Load(TileMap(kWidth, 80, 0x0001, land), masks.files, 0, 0));
+    for (int i : {0, 1, 254}) EXPECT_EQ(ground.GetIslandNumber(land[i].first), i + 1) << i;
+    for (int cell : {corner, corner + 1, corner + kWidth})
+        EXPECT_EQ(ground.GetIslandNumber(cell), kSingles + 1) << cell;
+    EXPECT_EQ(ground.GetIslandNumber(1), 0) << "sea";
+}
+
 TEST(TerrainGrid, FootprintsCheckTheirCornerCellsOnTheLand) {
     Masks masks;
     CGroundMap ground;

@@ -107,12 +107,15 @@ TEST(TimeBasedBuildingTest, StartInTheFutureCountsAsNoTimeAndRemainingNeverNegat
     EXPECT_FALSE(rubies->GetProgressInfo().timed) << "a ready building reports the base record";
 }
 
-TEST(TimeBasedBuildingTest, ElapsedTruncatesTheStampAndNeverGoesNegative) {
+TEST(TimeBasedBuildingTest, ElapsedCountsTheStampsWholeSecondsAndNeverGoesNegative) {
     EXPECT_EQ(game::ElapsedSince(100.9, 200), 100);
     EXPECT_EQ(game::ElapsedSince(300.0, 200), 0);
     EXPECT_EQ(game::ElapsedSince(0.0, 200), 200) << "0 means long ago";
     EXPECT_EQ(game::ElapsedSince(-5.0, 200), 200);
     EXPECT_EQ(game::ElapsedSince(std::numeric_limits<double>::quiet_NaN(), 200), 200);
+    constexpr std::int64_t k2To33 = std::int64_t{1} << 33;
+    EXPECT_EQ(game::ElapsedSince(static_cast<double>(k2To33 - 400), k2To33 + 1), 401) << "past 2^32 s";
+    EXPECT_EQ(game::ElapsedSince(static_cast<double>(k2To33 + 5), k2To33), 0);
 }
 
 TEST(TimeBasedBuildingTest, ReadyIconFollowsTheRewardKind) {

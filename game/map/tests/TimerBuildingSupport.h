@@ -32,7 +32,9 @@ constexpr int kFoodMissing = 4399;
 constexpr int kMinigame = 900;
 constexpr int kSpellFinish = 50;  // kind 1
 constexpr int kSpellSpeed = 51;   // kind 3 for template type 7
-constexpr std::int64_t kStartSeconds = 1700000000;
+// Game time past 2^32 s (the shipped time ratio gets there), 40 s before a
+// multiple of 2^32: the first timers of a test run across it.
+constexpr std::int64_t kStartSeconds = (std::int64_t{1} << 33) - 40;
 
 // The pet food the purse holds.
 struct FakePantry {

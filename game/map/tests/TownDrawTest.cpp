@@ -29,6 +29,7 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/map/CloudCurtain.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
@@ -259,6 +260,14 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     const Rectf house = HouseRect();
     const Vector2f middle((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
 
+    // The danger area comes with the curtain; drawn once the clouds are gone.
+    map.StartCloudCurtain();
+    ASSERT_NE(map.GetDangerArea(), nullptr);
+    for (int i = 0; i < 200 && map.GetCloudCurtain()->IsHeld(); ++i) {
+        map.GetCloudCurtain()->Update(100);
+        DrawFrame();
+    }
+    ASSERT_FALSE(map.GetCloudCurtain()->IsHeld());
     DrawFrame();
     EXPECT_EQ(PixelAt(middle), kHouse) << "the house over the danger area";
     EXPECT_EQ(PixelAt(Vector2f(house.min.x - 2.0f, house.min.y - 4.0f)), kDanger)

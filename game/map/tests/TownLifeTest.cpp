@@ -14,6 +14,7 @@
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
@@ -28,8 +29,11 @@
 #include "game/map/MapCamera.h"
 #include "game/map/TownGroundMap.h"
 #include "game/map/TownInput.h"
+#include "game/map/Wonder.h"
+#include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
 #include "game/map/tests/TownTestSupport.h"
+#include "game/player/GameConfig.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -208,6 +212,16 @@ protected:
         const kesto::core::TVector2D<float> point(at.x, at.y - 10.0f * iso.GetZoom());
         ASSERT_EQ(m_map->OnTouchPress(0, point), m_map.get());
         m_map->OnTouchRelease(0, point);
+    }
+
+    // Town `file` of the user folder, written from its description.
+    static void WriteTown(const char* file, const std::string& description) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(description, json, error)) << error;
+        tamsa::RecordDB db(kesto::System::GetUserFolder(file));
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
     }
 
     std::string Blob(const char* key) {
@@ -624,6 +638,12 @@ TEST_F(TownLifeTest, ABuiltHouseLetsItsResidentsOutOnceOnlyOnTheTownIsland) {
     ASSERT_NE(away, nullptr);
     EXPECT_EQ(residents.made, 0) << "no residents off the town island";
     EXPECT_TRUE(away->AreResidentsSpawned()) << "and none later";
+
+    // Loaded with the town, both houses let theirs out.
+    ASSERT_TRUE(map.SaveMap());
+    CGameMap& again = Load(&session);
+    EXPECT_EQ(residents.made, 8) << "the loaded houses' residents";
+    EXPECT_EQ(again.GetWorkers().size(), 8u);
 }
 
 }  // namespace
@@ -660,6 +680,112 @@ TEST_F(TownLifeTest, ABuiltHouseDrawsItsProductionAnimationAtItsSpritesFirstRect
     EXPECT_EQ(drawnOverHouse(), 0) << "not while in construction";
     house->OnConstructionFinished(true);
     EXPECT_EQ(drawnOverHouse(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TownLifeTest, AZoneSavedBeforeItsRevealIsRevealedAfterTheNextLoad) {
+    CGameMap& map = Load();
+    map.RequestZoneReveal(1234);
+    ASSERT_TRUE(map.SaveMap()) << "saved before the map's next update";
+    CGameMap& again = Load();
+    ASSERT_EQ(again.GetTownRecord().GetInt1(), 1234);
+    again.Update(17);
+    EXPECT_EQ(again.GetTownRecord().GetInt1(), 0) << "revealed, so no longer waiting";
+}
+
+// Two own town islands, one with a finished wonder of 5 % far from its
+// house: each load's buildings take the wonder total of their own town.
+TEST_F(TownLifeTest, ALoadsBuildingsTakeTheWonderTotalOfTheirOwnTown) {
+    constexpr int kWonderTemplate = 4101;
+    auto wonder = std::make_shared<CWonderTemplateEntity>();
+    wonder->SetId(kWonderTemplate);
+    wonder->SetSizeX(2);
+    wonder->SetSizeY(2);
+    wonder->SetBuildSteps(3);
+    wonder->SetBonus(5);
+    wonder->SetBonusRange(1);
+    wonder->SetOverlaySprite("");
+    wonder->SetMapSprite("sprites/house.sprite");
+    CTemplateManager::GetInstance()->Insert(kWonderTemplate, wonder);
+    ASSERT_TRUE(game::CWonder::Register());
+    game::CWonderManager::CreateInstance();
+    const std::string house = R"({"tag": "HOUS", "fields": {"ElementId": 1, "TemplateId": 2001, "TileX": 2,
+                                  "TileY": 2, "ConstructionStep": 2}})";
+    WriteTown("gamemap1", R"({"town": {"TownName": "Wonders", "MapWidth": 40, "MapHeight": 40},
+      "elements": [)" + house +
+                              R"(, {"tag": "WOND", "fields": {"ElementId": 2, "TemplateId": 4101,
+        "TileX": 30, "TileY": 30, "ConstructionStep": 3}}], "expansions": []})");
+    WriteTown("gamemap2", R"({"town": {"TownName": "Plain", "MapWidth": 40, "MapHeight": 40},
+      "elements": [)" + house +
+                              R"(], "expansions": []})");
+    game::Session session =
+        towntest::Overlay(game::Session{.wonderManager = game::CurrentWonderManager()}, m_session);
+    const struct {
+        int island;
+        int houseBonus;
+    } loads[] = {{2, 0}, {1, 5}, {2, 0}, {1, 5}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.island);
+        m_map.reset();
+        m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+        m_map->SetTownFile(CGameMap::GetGameMapName(l.island), false);
+        m_map->SetIsland(l.island, 3);
+        m_map->LoadTown();
+        ASSERT_NE(m_map->GetElementById(1), nullptr);
+        EXPECT_EQ(m_map->GetElementById(1)->GetBonusPercent(), l.houseBonus);
+    }
+    m_map.reset();
+    game::CWonderManager::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+class ScaledLayout : public game::IExplorationHost {
+public:
+    float GetUIScale() const override { return 2.0f; }
+};
+
+TEST_F(TownLifeTest, TheTownCameraKeepsTheConfigurationsZoomLimitsAtTheLayoutScale) {
+    CGameConfig config(m_data / "no-config.xml");
+    config.minSoftZoom = 0.5f;
+    config.maxSoftZoom = 1.5f;
+    config.minHardZoom = 0.4f;
+    config.maxHardZoom = 1.7f;
+    config.initZoom = 0.75f;
+    ScaledLayout layout;
+    game::Session session = towntest::Overlay(game::Session{.explorationHost = layout}, m_session);
+    game::CMapCamera& camera = *Load(&session).GetCamera();
+    EXPECT_FLOAT_EQ(camera.GetZoom(), 1.5f) << "initZoom at the layout scale";
+    const struct {
+        float asked;
+        bool hard;
+        float zoom;
+    } cases[] = {{10.0f, false, 3.0f},
+                 {10.0f, true, 3.4f},
+                 {0.1f, false, 1.0f},
+                 {0.1f, true, 0.8f},
+                 {2.0f, false, 2.0f}};
+    for (const auto& c : cases) {
+        float zoom = c.asked;
+        camera.ClampZoom(zoom, c.hard);
+        EXPECT_FLOAT_EQ(zoom, c.zoom) << c.asked << (c.hard ? " hard" : " soft");
+    }
+
+    // An island behind the curtain zooms in from the soft minimum to 0.8 at the scale.
+    m_map = std::make_unique<CGameMap>(session, 800.0f, 600.0f);
+    m_map->SetTownFile(CGameMap::GetGameMapName(5), false);
+    m_map->SetIsland(5, 0);
+    m_map->LoadTown();
+    game::CMapCamera& curtained = *m_map->GetCamera();
+    curtained.Update(1);
+    EXPECT_GE(curtained.GetZoom(), 1.0f);
+    curtained.Update(5000);
+    EXPECT_FLOAT_EQ(curtained.GetZoom(), 1.6f);
 }
 
 }  // namespace

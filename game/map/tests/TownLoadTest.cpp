@@ -20,12 +20,14 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/features/ProfanityFilter.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/JewelTower.h"
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/WonderManager.h"
 #include "game/map/tests/TownTestSupport.h"
+#include "game/player/ProfileAnswers.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -68,18 +70,6 @@ const char* const kHomeTown = R"({
     {"tag": "PETS", "fields": {"ElementId": 8, "TemplateId": 1001, "TileX": 12, "TileY": 10,
                                "Name": "Rex"}}],
   "expansions": []})";
-
-// Stars out "darn"; answers empty when it does not occur.
-class Filter : public game::INameFilter {
-public:
-    std::string CheckText(const std::string& text) const override {
-        const std::size_t at = text.find("darn");
-        if (at == std::string::npos) return std::string();
-        std::string starred = text;
-        starred.replace(at, 4, "****");
-        return starred;
-    }
-};
 
 class Wonders : public game::IWonderManager {
 public:
@@ -200,9 +190,12 @@ protected:
     maptest::VisitMode visit{0};
     Wallet wallet;
     Wonders wonders;
-    Filter filter;
+    // The program's name filter over a word list of the test's own, whose
+    // last word has no line end.
+    std::string m_wordList = m_data.Put("badWordList.csv", "heck\r\ndarn");
+    game::CProfanityFilter m_filter{m_wordList};
     game::Session filtered{.mapQueries = visit,
-                           .nameFilter = filter,
+                           .nameFilter = game::ProfileNameFilter(),
                            .purse = wallet,
                            .townPlayer = wallet,
                            .wonderManager = wonders};
@@ -288,15 +281,28 @@ TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBac
     }
 }
 
+TEST_F(TownLoadTest, TheTowersLeaveTheManagerWithTheirMap) {
+    WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
+    Load("gamemap1", 1);
+    const CTowerManager& towers = *CTowerManager::GetInstance();
+    ASSERT_EQ(towers.GetTowers().size(), 2u);
+    // A shipped town sets up no towers: the own town's went with its map.
+    visit.Set(2);
+    Load("dreamland", 1, true);
+    EXPECT_TRUE(towers.GetTowers().empty());
+    EXPECT_TRUE(towers.AreAllTowersAtLeast(2)) << "no towers: every one is";
+    EXPECT_EQ(towers.FindTower(1), nullptr);
+}
+
 TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     WriteTown(kesto::System::GetUserFolder("gamemap1"), kHomeTown);
     CGameMap& map = Load("gamemap1", 1);
-    EXPECT_EQ(map.GetTownName(), "**** hollow");
-    EXPECT_EQ(wallet.townName, "**** hollow");
+    EXPECT_EQ(map.GetTownName(), "**** HOLLOW");
+    EXPECT_EQ(wallet.townName, "**** HOLLOW");
     const auto* dog = dynamic_cast<const CPetBuildingEntity*>(&map.GetElementById(7)->GetEntity());
     const auto* rex = dynamic_cast<const CPetBuildingEntity*>(&map.GetElementById(8)->GetEntity());
     ASSERT_TRUE(dog != nullptr && rex != nullptr);
-    EXPECT_EQ(dog->GetName(), "**** dog");
+    EXPECT_EQ(dog->GetName(), "**** DOG");
     EXPECT_EQ(rex->GetName(), "Rex") << "a name the filter passes stays";
 
     // A friend's town is filtered the same way.
@@ -309,10 +315,10 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
     m_map = std::make_unique<CGameMap>(*session, 800.0f, 600.0f);
     m_map->SetVisitedSave(save);
     m_map->LoadTown();
-    EXPECT_EQ(m_map->GetTownName(), "**** friend");
+    EXPECT_EQ(m_map->GetTownName(), "**** FRIEND");
     const auto* cat = dynamic_cast<const CPetBuildingEntity*>(&m_map->GetElementById(7)->GetEntity());
     ASSERT_NE(cat, nullptr);
-    EXPECT_EQ(cat->GetName(), "**** cat");
+    EXPECT_EQ(cat->GetName(), "**** CAT");
 
     // Without a filter in the session every name stays.
     session = &unfiltered;

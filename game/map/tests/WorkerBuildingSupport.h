@@ -59,7 +59,9 @@ public:
     }
     bool CastSpellFx(game::CMapElement&, int, std::function<void(bool, int)> done) override;
 
-    std::int64_t now = 1000000;
+    // Game seconds past 2^32 (the shipped time ratio gets there), a little
+    // after a multiple of it, so spans of a test's plants reach across it.
+    std::int64_t now = (std::int64_t{1} << 33) + 100;
     int carrotType = 0;  // the target type of the growth spell
     std::vector<std::string> opened;
     std::vector<std::string> sounds;

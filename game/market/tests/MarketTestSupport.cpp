@@ -7,6 +7,7 @@
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
+#include "game/features/NumberFormat.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/MarketCategories.h"
@@ -69,6 +70,8 @@ CMarketElement* FakeProducts::Add(int templateId, const std::string& key) {
 }
 
 void MarketTest::SetUp() {
+    // The shop's amounts as the English texts group them.
+    game::SetNumberFormatForLanguage(0);
     CTemplateManager::CreateInstance();
     TMarketPriceManager::CreateInstance();
     CMarketNewCategory::CreateInstance();
@@ -79,6 +82,7 @@ void MarketTest::SetUp() {
 }
 
 void MarketTest::TearDown() {
+    game::SetNumberFormatForLanguage(-1);
     CMarket::DestroyInstance();
     CSeasonCalendar::SetTodaySource(nullptr);
     CSeasonCalendar::SetSeasonTable(nullptr);

@@ -113,12 +113,34 @@ TEST(PvrVerb, BuildsCubeMapsFromStripsAndSpecs) {
     EXPECT_EQ(ReadBytes(dir / "cube2.pvr"), bytes);
 }
 
+TEST(PvrVerb, BuildsATextureOfOneColourFromAFill) {
+    TempDir dir;
+    dir.Put("white.json", R"({"fill": "#ffffffff", "width": 2, "height": 4, "format": "rgba8888"})");
+    dir.Put("red.json", R"({"fill": "#ff0000", "width": 1, "height": 1, "format": "rgba8888"})");
+    ASSERT_EQ(larktool::RunPvr({"build", dir / "white.json", dir / "white.pvr"}), 0);
+    ASSERT_EQ(larktool::RunPvr({"build", dir / "red.json", dir / "red.pvr"}), 0);
+    const PvrHeader header = HeaderOf(dir / "white.pvr");
+    EXPECT_EQ(header.width, 2u);
+    EXPECT_EQ(header.height, 4u);
+    const std::vector<std::uint8_t> white = ReadBytes(dir / "white.pvr");
+    ASSERT_EQ(white.size(), 52u + 2 * 4 * 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(white.begin() + 52, white.end()),
+              std::vector<std::uint8_t>(32, 0xFF));
+    const std::vector<std::uint8_t> red = ReadBytes(dir / "red.pvr");
+    EXPECT_EQ(std::vector<std::uint8_t>(red.begin() + 52, red.end()),
+              (std::vector<std::uint8_t>{0xFF, 0, 0, 0xFF}))
+        << "#rrggbb is opaque";
+}
+
 TEST(PvrVerb, RefusesWhatItCannotWrite) {
     TempDir dir;
     const std::string odd = WritePng(dir, "odd.png", 3, 2, std::vector<std::uint32_t>(6, kRed));
     dir.Put("no-image.json", R"({"format": "rgb888"})");
     dir.Put("bad-format.json", R"({"image": "odd.png", "format": "dxt5"})");
     dir.Put("missing.json", R"({"image": "missing.png"})");
+    dir.Put("bad-fill.json", R"({"fill": "white", "width": 2, "height": 2})");
+    dir.Put("no-size.json", R"({"fill": "#ffffff", "width": 2})");
+    dir.Put("too-wide.json", R"({"fill": "#ffffff", "width": 1025, "height": 1})");
     const std::vector<std::vector<std::string>> cases = {
         {odd, dir / "x.pvr", "--mips"},
         {odd, dir / "x.pvr", "--cube"},
@@ -127,6 +149,9 @@ TEST(PvrVerb, RefusesWhatItCannotWrite) {
         {"build", dir / "no-image.json", dir / "x.pvr"},
         {"build", dir / "bad-format.json", dir / "x.pvr"},
         {"build", dir / "missing.json", dir / "x.pvr"},
+        {"build", dir / "bad-fill.json", dir / "x.pvr"},
+        {"build", dir / "no-size.json", dir / "x.pvr"},
+        {"build", dir / "too-wide.json", dir / "x.pvr"},
         {"dump", dir / "missing.pvr"},
     };
     for (const auto& args : cases) EXPECT_EQ(larktool::RunPvr(args), 1) << args[0] << " " << args[1];

@@ -38,6 +38,7 @@
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/features/ProfanityFilter.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
@@ -396,6 +397,21 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                     EXPECT_TRUE(social.hasAdapter(network)) << network;
                 }
             }
+        } else if (rel == "badWordList.csv") {
+            // Each listed word, the last one without its line end too, is
+            // starred out by the name filter reading the shipped list.
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            std::istringstream lines(
+                std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("\r"), "\n"));
+            const game::CProfanityFilter filter(entry.path().string());
+            int words = 0;
+            for (std::string word; std::getline(lines, word);) {
+                if (word.empty()) continue;
+                ++words;
+                EXPECT_EQ(filter.CheckText("my " + word + " town"),
+                          "MY " + std::string(word.size(), '*') + " TOWN");
+            }
+            EXPECT_GE(words, 3);
         } else if (rel == "oconf.bar") {
             // The community settings: the built-in game identifier, and the
             // game version of the game's configuration, in the version format.
@@ -437,7 +453,7 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value scene;
             std::string error;
             EXPECT_TRUE(tamsa::DumpTamsa(*stream, scene, error)) << name << ": " << error;
-        } else if (folder == "sounds" && ext == ".mpc") {
+        } else if ((folder == "sounds" || folder == "music") && ext == ".mpc") {
             auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
             std::string error;
             EXPECT_NE(aurik::Decoder::Open(aurik::DecoderKind::Musepack, bytes, &error), nullptr) << error;
@@ -456,7 +472,9 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
+    EXPECT_EQ(checked["textures_ios/.tga"], 1) << "the placement shade's white texture";
     EXPECT_GE(checked["sounds/.mpc"], 3);
+    EXPECT_GE(checked["music/.mpc"], 3);
 }
 
 // Every text key the game's code, the window layouts and the template

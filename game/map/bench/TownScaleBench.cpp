@@ -1,0 +1,222 @@
+// A town of thousands of elements: towns of 750, 3,000, 6,000 and 12,000
+// elements, two thirds 1 x 1 paths and the rest decorations (+10 % within 2
+// tiles) and 1 x 1 houses in between, laid row by row over a square of
+// tiles, written with larktool's town writer and loaded by the town map as
+// the player's own town. Per size it reports, in milliseconds:
+//   load_ms          CGameMap::LoadTown (every element made and added);
+//   first_update_ms  the first CGameMap::Update after the load (each path
+//                    looks up its four neighbours once);
+//   frame_ms         a steady frame: Update and Draw, nothing moved;
+//   moved_frame_ms   the same with the draw order to sort again, as after
+//                    anything moved.
+// Drawing goes to a backend that paints nothing, so the figures are the
+// main thread's own work.
+//
+//   ./game_map_town_bench   (or scripts/bench.sh --benchmark_filter=Town)
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CPathTemplateEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/map/Decoration.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/GameMap.h"
+#include "game/map/House.h"
+#include "game/map/IsoDrawBackend.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/PathElement.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SpriteVerb.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+constexpr int kPath = 500;
+constexpr int kDecoration = 600;
+constexpr int kHouse = 700;
+constexpr int kFrames = 30;
+
+// One module and frame, as the placeholder art has.
+const char* const kSprite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
+  "frameModules": [{"module": 0, "x": -26, "y": -40}],
+  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
+  "frames": [{"count": 1, "first": 0, "rects": 1}],
+  "animationFrames": [{"frame": 0, "time": 1}],
+  "animations": [{"count": 1, "first": 0}]
+})";
+
+class NoDrawing : public game::IIsoDrawBackend {
+public:
+    void DrawSprite(game::SpritePlayer&) override { ++sprites; }
+    void DrawShade(const game::BatchQuad&, float, float, float) override {}
+    void DrawHighlight(float, float) override {}
+    void AddQuad(const game::BatchQuad&, float, float, float, const kesto::core::Vector2f[4], int) override {}
+    void Flush() override {}
+    void DrawSolidQuad(const kesto::core::Vector2f[4], std::uint32_t) override {}
+    void DrawText(const std::string&, float, float, std::uint32_t, std::uint32_t) override {}
+    long long sprites = 0;
+};
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The shipped side of the town: templates, element kinds and the sprite.
+class Content {
+public:
+    Content() {
+        kesto::System::SetShell(&m_shell);
+        kesto::stream::StreamManager::ResetForTests();
+        larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
+        larktool::RunSprite({"build", m_data.Path() + "/element.json", m_data.Path() + "/element.bsprite"});
+        kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
+                                                              m_data.Path(), "");
+        auto* templates = CTemplateManager::CreateInstance();
+        auto path = std::make_shared<CPathTemplateEntity>();
+        path->SetId(kPath);
+        path->SetPathType(1);
+        path->SetSizeX(1);
+        path->SetSizeY(1);
+        path->SetMapSprite("sprites/element.sprite");
+        templates->Insert(kPath, path);
+        auto decoration = std::make_shared<CDecorationTemplateEntity>();
+        decoration->SetId(kDecoration);
+        decoration->SetSizeX(1);
+        decoration->SetSizeY(1);
+        decoration->SetBonusRadius(2);
+        decoration->SetBonusPercent(10);
+        decoration->SetMapSprite("sprites/element.sprite");
+        templates->Insert(kDecoration, decoration);
+        auto house = std::make_shared<CProductionBuildingTemplateEntity>();
+        house->SetId(kHouse);
+        house->SetSizeX(1);
+        house->SetSizeY(1);
+        house->SetBuildSteps(1);
+        house->SetProductionMinutes(30);
+        house->SetPopulation(4);
+        house->SetMapSprite("sprites/element.sprite");
+        templates->Insert(kHouse, house);
+        game::CPathElement::Register();
+        game::CDecoration::Register();
+        game::CHouse::Register();
+    }
+    ~Content() {
+        game::CElementFactory::ResetForTests();
+        CTemplateManager::DestroyInstance();
+        game::SpriteCache::ResetForTests();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+    }
+
+    // The own town ("gamemap1") of `count` elements.
+    void WriteTown(int count) const {
+        int side = 1;
+        while (side * side < count) ++side;
+        Json::Value town;
+        town["town"]["TownName"] = "Scale";
+        town["town"]["MapWidth"] = game::CGameMap::kTownSize;
+        town["town"]["MapHeight"] = game::CGameMap::kTownSize;
+        town["expansions"] = Json::Value(Json::arrayValue);
+        Json::Value& elements = town["elements"];
+        elements = Json::Value(Json::arrayValue);
+        for (int i = 0; i < count; ++i) {
+            Json::Value element;
+            Json::Value& fields = element["fields"];
+            fields["ElementId"] = i + 1;
+            fields["TileX"] = i % side;
+            fields["TileY"] = i / side;
+            if (i % 3 != 2) {
+                element["tag"] = "PATH";
+                fields["TemplateId"] = kPath;
+            } else if (i % 6 == 2) {
+                element["tag"] = "DECO";
+                fields["TemplateId"] = kDecoration;
+            } else {
+                element["tag"] = "HOUS";
+                fields["TemplateId"] = kHouse;
+                fields["ConstructionStep"] = 1;
+            }
+            elements.append(element);
+        }
+        tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
+        std::string error;
+        if (!larktool::TownFromJson(town, db, error) || !db.Save()) std::abort();
+    }
+
+private:
+    kesto_test::TempDir m_data;
+    kesto_test::TempDir m_user;
+    kesto_test::UserFolderShell m_shell{m_user.Path() + "/"};
+};
+
+void BM_TownScale(benchmark::State& state) {
+    Content content;
+    const int count = static_cast<int>(state.range(0));
+    content.WriteTown(count);
+    double load = 0.0;
+    double firstUpdate = 0.0;
+    double frame = 0.0;
+    double movedFrame = 0.0;
+    for (auto _ : state) {
+        NoDrawing backend;
+        auto start = std::chrono::steady_clock::now();
+        game::CGameMap map(game::NullSession(), 1024.0f, 768.0f);
+        map.SetTownFile(game::CGameMap::GetGameMapName(1), false);
+        map.SetIsland(1, 3);
+        map.LoadTown();
+        load += MsSince(start);
+        if (map.GetElements().size() != static_cast<std::size_t>(count)) std::abort();
+        game::CIsoRenderer& iso = *map.GetIsoRenderer();
+        iso.SetDrawBackend(&backend);
+
+        start = std::chrono::steady_clock::now();
+        map.Update(17);
+        firstUpdate += MsSince(start);
+
+        map.Draw();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            map.Update(17);
+            map.Draw();
+        }
+        frame += MsSince(start) / kFrames;
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            map.Update(17);
+            iso.MarkUnsorted();
+            map.Draw();
+        }
+        movedFrame += MsSince(start) / kFrames;
+        benchmark::DoNotOptimize(backend.sprites);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / n;
+    state.counters["first_update_ms"] = firstUpdate / n;
+    state.counters["frame_ms"] = frame / n;
+    state.counters["moved_frame_ms"] = movedFrame / n;
+}
+
+BENCHMARK(BM_TownScale)
+    ->Arg(750)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Arg(12000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
