@@ -37,6 +37,8 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/phonebook/PhonebookiOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/System.h"
@@ -47,6 +49,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/social/FacebookPackage.h"
 #include "platform/social/GameKit.h"
+#include "platform/social/MessageComposer.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
@@ -196,6 +199,19 @@ void SetProgramGameKit(const app::HostOptions& options) {
     sociallib::SetGameKit(std::make_shared<platform::GameKit>(kit), std::move(settings));
 }
 
+// The phone books read "contacts.json" of the user folder, and their
+// composers' sheet, presented on the game's view, sends every message at
+// once into the user folder's "outbox.json".
+void SetProgramPhonebooks() {
+    platform::MessageComposer::Settings composer;
+    composer.presenter = [](const platform::ComposedMessage&) { return platform::ComposeResult::kSent; };
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) composer.outboxPath = folder + "outbox.json";
+    sociallib::PhonebookSettings phonebooks;
+    phonebooks.composer = std::make_shared<platform::MessageComposer>(composer);
+    sociallib::SetPhonebookSettings(std::move(phonebooks));
+}
+
 // The tracking client starts with the user folder and the device's identity;
 // its time files and markers live in the user folder from now on.
 void StartTracking() {
@@ -306,10 +322,26 @@ int main(int argc, char** argv) {
             vk.presenter = [account = SocialAccount(options)](const std::string&) { return account; };
             sociallib::SetVKSettings(std::move(vk));
             SetProgramGameKit(options);
+            SetProgramPhonebooks();
+            // Twitter's engine talks to the simulated network of --server, keeps its
+            // sign-in in the key store and signs in as --social-account.
+            sociallib::TwitterSettings twitter;
+            twitter.server.serverUrl = options.serverUrl;
+            if (!folder.empty()) twitter.keyStorePath = folder + "secure-items";
+            twitter.presenter = [account = SocialAccount(options)] {
+                return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate,
+                                                       account};
+            };
+            sociallib::SetTwitterSettings(std::move(twitter));
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             settings.setters.vkAppId = &sociallib::SetVKAppId;
+            settings.setters.twitterApiKey = &sociallib::twitterSetApiKey;
+            settings.setters.twitterConsumerKey = &sociallib::twitterSetConsumerKey;
+            settings.setters.twitterConsumerSecret = &sociallib::twitterSetConsumerSecret;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
+            settings.device.canSendMail = &sociallib::emailPhonebookCanSendMail;
+            settings.device.canSendText = &sociallib::numberPhonebookCanSendText;
             // The community server is the game's server (--server, trusted through --ca-file).
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
@@ -357,6 +389,8 @@ int main(int argc, char** argv) {
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});
+    sociallib::SetTwitterSettings({});
+    sociallib::SetPhonebookSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -45,6 +45,7 @@ declare -A BINARY=(
   [scene]=datarecords/tamsa/fuzz/tamsa_scene_fuzz
   [entity]=datarecords/entities/entity_record_fuzzer
   [packlist]=game/online/fuzz/game_packlist_fuzz
+  [questfeed]=game/quests/fuzz/game_questfeed_fuzz
   [layout]=game/gui/format/fuzz/game_layout_fuzz
   [tilemap]=game/map/format/fuzz/game_tilemap_fuzz
   [groundmap]=game/map/fuzz/game_groundmap_fuzz
@@ -131,6 +132,10 @@ declare -A BINARY=(
   # The VK components' answer routing, profile, friends and wall photo parsers,
   # and the login screen's redirect-address reader.
   [vkreplies]=lib/ovsociallib/src/fuzz/ovsociallib_vkreplies_fuzz
+  # The Twitter friend ids' and user information's readers (byte 0 picks,
+  # see TwitterRepliesFuzz.cpp), and the address book's "contacts.json".
+  [twitterreplies]=lib/ovsociallib/src/fuzz/ovsociallib_twitterreplies_fuzz
+  [contacts]=lib/ovsociallib/src/fuzz/ovsociallib_contacts_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -147,7 +152,7 @@ declare -A BINARY=(
 )
 # The player save blocks, one target each, seeded from save-blocks.json.
 SAVE_BLOCKS=(gameplayer collectiondata inventorydata petfooddata achievementdata giftdata friends
-  trackingeventsdata unlockedtoys questdata)
+  trackingeventsdata unlockedtoys questdata externalquestdata)
 for b in "${SAVE_BLOCKS[@]}"; do BINARY[$b]=game/player/fuzz/game_block_${b}_fuzz; done
 mapfile -t ALL < <(printf '%s\n' "${!BINARY[@]}" | sort)
 TARGETS=("$@")
@@ -199,6 +204,7 @@ seed() {
     scene) "$larktool" tamsa build "$src/tamsa.json" "$corpus/seed.tamsa" ;;
     entity) "$larktool" entity build "$src/entity.json" "$corpus/seed.records" ;;
     packlist) "$larktool" packs build "$src/packs.json" "$corpus/seed.dat" ;;
+    questfeed) cp "$src"/questfeed.xml "$src"/questfile.xml "$corpus/" ;;
     layout) "$larktool" layout build "$src/layout.json" "$corpus/seed.layers" ;;
     tilemap)
       "$larktool" tilemap build "$src/tilemap.json" "$corpus/seed.tlmap" &&
@@ -376,6 +382,11 @@ PY
       printf '\x0c\x01{"response":{"upload_url":"https://h/vk/upload/wall/11"}}' > "$corpus/uploadaddress.json"
       printf '\x0d\x01{"server":101,"photo":"[{\\"upload\\":1}]","hash":"ab"}' > "$corpus/uploadanswer.json"
       printf '\x0e\x00https://h/vk/blank.html#expires_in=86400&user_id=11&access_token=a' > "$corpus/redirect.txt" ;;
+    twitterreplies)
+      printf '\x00{"ids":[22,"23",12345678901234567],"next_cursor":0}' > "$corpus/ids.json"
+      printf '\x01[{"id":"21","name":"Ann Lee","profile_image_url":"https://h/p/21"},{"id":22},7]' > "$corpus/users.json" ;;
+    contacts)
+      printf '{"people":[{"first_name":"Anna","emails":["a@x","b"],"phones":["(12) 3-45 6"]},{"last_name":"Lee"},null]}' > "$corpus/contacts.json" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     gamecentertoken)
       printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"

@@ -203,6 +203,75 @@ bool DecodeQuestData(const std::vector<uint8_t>& blob, QuestDataBlock& out) {
     return true;
 }
 
+namespace {
+
+void WriteTexts(std::vector<uint8_t>& bytes, const std::vector<std::string>& texts) {
+    kesto::stream::ByteWriter writer(bytes);
+    writer.U32(static_cast<uint32_t>(texts.size()));
+    for (const std::string& text : texts) writer.Text16(text);
+}
+
+bool ReadTexts(kesto::stream::ByteReader& reader, std::vector<std::string>& texts) {
+    uint32_t count = 0;
+    // A text is at least its length.
+    if (!reader.U32(count) || !reader.CanHold(count, 2)) return false;
+    std::vector<std::string> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string text;
+        if (!reader.Text16(text)) return false;
+        read.push_back(std::move(text));
+    }
+    texts.swap(read);
+    return true;
+}
+
+}  // namespace
+
+bool EncodeExternalQuests(ExternalQuestBlock& block, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    {
+        kesto::stream::ByteWriter writer(bytes);
+        writer.U32(static_cast<uint32_t>(block.quests.size()));
+    }
+    for (auto& [id, quest] : block.quests) {
+        {
+            kesto::stream::ByteWriter writer(bytes);
+            writer.Text16(id);
+        }
+        if (!AppendEntity(bytes, quest)) return false;
+    }
+    WriteTexts(bytes, block.doneIds);
+    WriteTexts(bytes, block.paidIds);
+    out.swap(bytes);
+    return true;
+}
+
+bool DecodeExternalQuests(const std::vector<uint8_t>& blob, ExternalQuestBlock& out) {
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    ExternalQuestBlock read;
+    uint32_t count = 0;
+    // A quest is an id's length and a record of at least a head: never fewer than 6 bytes.
+    if (!reader.U32(count) || !reader.CanHold(count, 6)) return false;
+    std::size_t offset = reader.Position();
+    for (uint32_t i = 0; i < count; ++i) {
+        kesto::stream::ByteReader idReader(blob.data() + offset, blob.size() - offset);
+        std::string id;
+        if (!idReader.Text16(id)) return false;
+        offset += idReader.Position();
+        CExternalQuestEntity quest;
+        if (!ReadEntity(blob, offset, quest)) return false;
+        read.quests.emplace(std::move(id), std::move(quest));
+    }
+    kesto::stream::ByteReader rest(blob.data() + offset, blob.size() - offset);
+    if (!ReadTexts(rest, read.doneIds)) return false;
+    if (rest.Remaining() != 0 && !ReadTexts(rest, read.paidIds)) return false;
+    if (rest.Remaining() != 0) return false;
+    out.quests.swap(read.quests);
+    out.doneIds.swap(read.doneIds);
+    out.paidIds.swap(read.paidIds);
+    return true;
+}
+
 bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
     std::size_t offset = 0;
     if (!ReadEntity(blob, offset, out.record)) return false;

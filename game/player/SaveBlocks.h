@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "datarecords/entities/types/CGamePlayerEntity.h"
 
 class CEntity;
@@ -118,6 +119,24 @@ bool EncodeQuestData(QuestDataBlock& block, std::vector<uint8_t>& out);
 // status record does not read or the block ends early: the block is
 // damaged. A repeated id keeps its first entry.
 bool DecodeQuestData(const std::vector<uint8_t>& blob, QuestDataBlock& out);
+
+// The "externalquestdata" block: the stored downloaded quests by id, the ids
+// of quests never to be offered again, and the ids of quests already paid.
+struct ExternalQuestBlock {
+    std::map<std::string, CExternalQuestEntity> quests;
+    std::vector<std::string> doneIds;
+    std::vector<std::string> paidIds;
+};
+// A u32 count and per quest in id order its id (u16 length, bytes) and its
+// entity record; a u32 count and the done ids; then, added later and absent
+// from older blocks, a u32 count and the paid ids. False when a quest cannot
+// be written.
+bool EncodeExternalQuests(ExternalQuestBlock& block, std::vector<uint8_t>& out);
+// False, with `out` untouched, when a count does not fit the bytes left, a
+// record does not read, the block ends early or bytes follow it: the block is
+// damaged. A repeated id keeps its first quest; a block without the paid ids
+// reads as none paid.
+bool DecodeExternalQuests(const std::vector<uint8_t>& blob, ExternalQuestBlock& out);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:

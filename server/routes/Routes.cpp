@@ -45,6 +45,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddSimFacebookRoutes(router, context);
     AddSimGameKitRoutes(router, context);
     AddVkRoutes(router, context);
+    AddSimTwitterRoutes(router, context);
 }
 
 }  // namespace larkserver

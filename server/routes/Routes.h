@@ -395,6 +395,21 @@ void AddSimGameKitRoutes(Router& router, ServerContext& context);
 //   GET /vk/photos/{id}/{50|100|200}  the account's picture (the addresses the profiles name)
 void AddVkRoutes(Router& router, ServerContext& context);
 
+// The simulated Twitter (SimTwitter.cpp) over that store (network "twitter"),
+// HTTPS only; a session is "Authorization: Bearer TOKEN"; errors are
+// {"errors":[{"code","message"}]} (401 code 89 for an unknown or revoked token).
+//   POST /simnet/twitter/oauth/request_token  form consumer_key -> {"oauth_token"} (live 15 min)
+//   POST /simnet/twitter/oauth/access_token  form consumer_key, oauth_token (a request token of that
+//     key), account (a handle; made on first sign-in) -> {"oauth_token","user_id","screen_name"}
+//   GET  /simnet/twitter/account/verify_credentials -> the caller as a user
+//   GET  /simnet/twitter/users/lookup?screen_name=A,B | user_id=1,2 -> [{"id","screen_name","name",
+//     "profile_image_url"}] (the address empty without a picture), unknown ones left out
+//   GET  /simnet/twitter/friends/ids?screen_name=S&cursor=-1 -> {"ids":[N,...],"next_cursor":0,...}
+//   POST /simnet/twitter/statuses/update  form status -> {"id","text","user"}, kept as a post "status"
+//   GET  /simnet/twitter/pictures/{id}  the account's picture
+// Control: POST /simnet/twitter/revoke {"account":ID} removes the account's tokens -> {"revoked":N}
+void AddSimTwitterRoutes(Router& router, ServerContext& context);
+
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
 //   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with

@@ -23,6 +23,7 @@ namespace larkserver {
 namespace {
 
 using simnet::Account;
+using simnet::IsDigits;
 using simnet::Store;
 
 constexpr const char* kNetwork = "facebook";
@@ -52,13 +53,6 @@ void RestError(Answer& answer, int code, const std::string& message) {
 // A plain true, as the Graph API answers a change.
 void AnswerTrue(Answer& answer) {
     answer.Text(200, "true", "text/javascript; charset=UTF-8");
-}
-
-bool IsDigits(const std::string& text) {
-    if (text.empty() || text.size() > 19) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {

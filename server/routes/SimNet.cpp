@@ -17,13 +17,6 @@ int64_t IntOf(const SqlValue& value) {
     return 0;
 }
 
-bool IsDigits(const std::string& text) {
-    if (text.empty() || text.size() > 19) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 Account AccountOf(const SqlRow& row) {
     Account account;
     account.id = SqlText(row[0]);
@@ -56,6 +49,25 @@ std::vector<Score> ScoresWhere(DataStore& store, const std::string& where,
 }
 
 }  // namespace
+
+bool IsDigits(const std::string& text) {
+    if (text.empty() || text.size() > 19) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > start) parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
 
 bool ValidNetworkName(const std::string& name) {
     if (name.empty() || name.size() > 32) return false;

@@ -136,5 +136,9 @@ private:
 
 // A network name in a control path: lower-case letters and digits only.
 bool ValidNetworkName(const std::string& name);
+// An id text: 1 to 19 digits.
+bool IsDigits(const std::string& text);
+// The non-empty parts between commas, in order.
+std::vector<std::string> SplitCommas(const std::string& text);
 
 }  // namespace larkserver::simnet

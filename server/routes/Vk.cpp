@@ -19,6 +19,8 @@ namespace larkserver {
 namespace {
 
 using simnet::Account;
+using simnet::IsDigits;
+using simnet::SplitCommas;
 using simnet::Store;
 
 constexpr const char* kNetwork = "vk";
@@ -43,25 +45,6 @@ void OAuthError(Answer& answer, const std::string& error, const std::string& des
     body["error"] = error;
     body["error_description"] = description;
     answer.Json(400, body);
-}
-
-bool IsDigits(const std::string& text) {
-    if (text.empty() || text.size() > 19) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        if (comma > start) parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return parts;
 }
 
 bool Has(const std::vector<std::string>& list, const char* item) {

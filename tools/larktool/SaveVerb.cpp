@@ -242,6 +242,64 @@ bool QuestDataDump(const Bytes& blob, Json::Value& json, std::string& error) {
     return true;
 }
 
+bool TextsFromJson(const Json::Value& list, const char* path, std::vector<std::string>& out,
+                   std::string& error) {
+    if (!list.isNull() && !list.isArray()) return Fail(error, path, "expected an array");
+    for (const Json::Value& text : list) {
+        if (!text.isString() || text.asString().size() > 0xFFFF)
+            return Fail(error, path, "expected texts shorter than 64 KiB");
+        out.push_back(text.asString());
+    }
+    return true;
+}
+
+Json::Value TextsToJson(const std::vector<std::string>& texts) {
+    Json::Value list(Json::arrayValue);
+    for (const std::string& text : texts) list.append(text);
+    return list;
+}
+
+// "externalquestdata": {"quests": {"id": {"tag": "EXQT", "fields": {...}}}, "doneIds": [...], "paidIds":
+// [...]}.
+bool ExternalQuestsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::ExternalQuestBlock block;
+    const Json::Value& quests = json["quests"];
+    if (!quests.isNull() && !quests.isObject()) return Fail(error, "quests", "expected an object");
+    for (const std::string& id : quests.getMemberNames()) {
+        if (id.size() > 0xFFFF) return Fail(error, "quests", "expected ids shorter than 64 KiB");
+        Json::Value records(Json::objectValue);
+        records["records"] = Json::Value(Json::arrayValue);
+        records["records"].append(quests[id]);
+        Bytes record;
+        if (!EntitiesFromJson(records, record, error)) return false;
+        std::size_t offset = 0;
+        if (!game::save::ReadEntity(record, offset, block.quests[id]))
+            return Fail(error, Member("quests", id.c_str()), "expected an EXQT record");
+    }
+    if (!TextsFromJson(json["doneIds"], "doneIds", block.doneIds, error) ||
+        !TextsFromJson(json["paidIds"], "paidIds", block.paidIds, error))
+        return false;
+    return game::save::EncodeExternalQuests(block, blob) ||
+           Fail(error, "quests", "a quest cannot be written");
+}
+
+bool ExternalQuestsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::ExternalQuestBlock block;
+    if (!game::save::DecodeExternalQuests(blob, block))
+        return Fail(error, "externalquestdata", "the block does not decode");
+    json["quests"] = Json::Value(Json::objectValue);
+    for (auto& [id, quest] : block.quests) {
+        Bytes record;
+        Json::Value records;
+        if (!game::save::AppendEntity(record, quest) || !EntitiesToJson(record, records, error, true))
+            return false;
+        json["quests"][id] = records["records"][0];
+    }
+    json["doneIds"] = TextsToJson(block.doneIds);
+    json["paidIds"] = TextsToJson(block.paidIds);
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -257,6 +315,7 @@ const std::vector<BlockKind>& Kinds() {
         {"friends", TextMapBuild, TextMapDump},
         {"unlockedToys", IdSetBuild, IdSetDump},
         {"questdata", QuestDataBuild, QuestDataDump},
+        {"externalquestdata", ExternalQuestsBuild, ExternalQuestsDump},
     };
     return kinds;
 }

@@ -25,8 +25,8 @@ namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
 inline const char* const kBlocks[] = {
-    "gameplayer", "collectiondata", "inventorydata",      "petfooddata",  "achievementdata",
-    "giftdata",   "friends",        "trackingEventsData", "unlockedToys", "questdata"};
+    "gameplayer", "collectiondata",     "inventorydata", "petfooddata", "achievementdata",  "giftdata",
+    "friends",    "trackingEventsData", "unlockedToys",  "questdata",   "externalquestdata"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -95,6 +95,24 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
         if (again.completions != block.completions || again.statuses.size() != block.statuses.size()) Fault();
         for (const auto& [id, status] : block.statuses) {
             if (again.statuses[id]->m_taskProgress != status->m_taskProgress) Fault();
+        }
+    } else if (std::strcmp(record, "externalquestdata") == 0) {
+        save::ExternalQuestBlock block;
+        if (!save::DecodeExternalQuests(blob, block)) {
+            if (!block.quests.empty() || !block.doneIds.empty() || !block.paidIds.empty())
+                Fault();  // refused whole
+            return;
+        }
+        std::vector<uint8_t> written;
+        save::ExternalQuestBlock again;
+        if (!save::EncodeExternalQuests(block, written) || !save::DecodeExternalQuests(written, again))
+            Fault();
+        if (again.doneIds != block.doneIds || again.paidIds != block.paidIds ||
+            again.quests.size() != block.quests.size())
+            Fault();
+        for (const auto& [id, quest] : block.quests) {
+            const CExternalQuestEntity& back = again.quests.at(id);
+            if (back.GetQuestKey() != quest.GetQuestKey() || back.m_questName != quest.m_questName) Fault();
         }
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;

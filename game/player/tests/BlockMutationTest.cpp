@@ -58,6 +58,18 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
             block.statuses[id]->SetNoticeTimeMs(8000);
         }
         EXPECT_TRUE(save::EncodeQuestData(block, blob));
+    } else if (record == "externalquestdata") {
+        save::ExternalQuestBlock block;
+        for (const char* id : {"[CROSS-PROMO] A", "[CROSS-PROMO] B"}) {
+            CExternalQuestEntity& quest = block.quests[id];
+            quest.SetQuestKey(id);
+            quest.SetQuestBIID(12);
+            quest.m_questName = {"Meadow", "Prairie"};
+            quest.m_promotedGameCodes = {"MEAD", "MEAH"};
+        }
+        block.doneIds = {"[CROSS-PROMO] C"};
+        block.paidIds = {"[CROSS-PROMO] A"};
+        EXPECT_TRUE(save::EncodeExternalQuests(block, blob));
     }
     return blob;
 }
@@ -98,6 +110,35 @@ TEST_F(BlockMutationTest, CutAndFlippedBlocksNeverFault) {
             mutated[at] ^= 0xFF;
             playerfuzz::CheckBlockFile(record, mutated.data(), mutated.size());
         }
+    }
+}
+
+// Quests, done ids and paid ids round-trip; a block of the older layout,
+// without the paid ids, reads as none paid.
+TEST_F(BlockMutationTest, DownloadedQuestsKeepTheirPaidMarks) {
+    const std::vector<uint8_t> blob = ValidBlob("externalquestdata");
+    game::save::ExternalQuestBlock block;
+    ASSERT_TRUE(game::save::DecodeExternalQuests(blob, block));
+    ASSERT_EQ(block.quests.size(), 2u);
+    EXPECT_EQ(block.quests.at("[CROSS-PROMO] B").m_promotedGameCodes,
+              (std::vector<std::string>{"MEAD", "MEAH"}));
+    EXPECT_EQ(block.doneIds, std::vector<std::string>{"[CROSS-PROMO] C"});
+    EXPECT_EQ(block.paidIds, std::vector<std::string>{"[CROSS-PROMO] A"});
+    // The paid ids are the last 4 + 2 + 15 bytes.
+    const std::vector<uint8_t> older(blob.begin(), blob.end() - 21);
+    game::save::ExternalQuestBlock old;
+    ASSERT_TRUE(game::save::DecodeExternalQuests(older, old));
+    EXPECT_EQ(old.quests.size(), 2u);
+    EXPECT_EQ(old.doneIds, block.doneIds);
+    EXPECT_TRUE(old.paidIds.empty());
+    // Any other cut is refused whole.
+    for (std::size_t cut = 0; cut < blob.size(); ++cut) {
+        if (cut == older.size()) continue;
+        game::save::ExternalQuestBlock cutBlock;
+        EXPECT_FALSE(game::save::DecodeExternalQuests(std::vector<uint8_t>(blob.begin(), blob.begin() + cut),
+                                                      cutBlock))
+            << cut;
+        EXPECT_TRUE(cutBlock.quests.empty() && cutBlock.doneIds.empty()) << cut;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/phonebook/PhonebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/twitter/TwitterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -35,22 +37,22 @@ std::unique_ptr<SNSWrapperBase> Make() {
     return std::make_unique<Adapter>();
 }
 const AdapterMaker kAdapterTable[kNetworkCount] = {
-    nullptr,                    // 0
-    nullptr,                    // 1
-    &Make<TestSNSWrapper>,      // CLIENT_SNS_TEST
-    &Make<LdapWrapper>,         // CLIENT_SNS_LDAP
-    &Make<FacebookSNSWrapper>,  // CLIENT_SNS_FACEBOOK
-    &Make<GameCenterAdapter>,   // CLIENT_SNS_GAME_CENTER
-    &Make<OVLiveSNSWrapper>,    // the community network
-    nullptr,                    // Twitter
-    nullptr,                    // e-mail phone book
-    nullptr,                    // number phone book
-    nullptr,                    // Sina Weibo
-    nullptr,                    // Renren
-    &Make<VkSNSWrapper>,        // CLIENT_SNS_VK
-    nullptr,                    // GameAPI
-    nullptr,                    // XboxLIVE: supported, never an adapter
-    nullptr,                    // Kakao
+    nullptr,                           // 0
+    nullptr,                           // 1
+    &Make<TestSNSWrapper>,             // CLIENT_SNS_TEST
+    &Make<LdapWrapper>,                // CLIENT_SNS_LDAP
+    &Make<FacebookSNSWrapper>,         // CLIENT_SNS_FACEBOOK
+    &Make<GameCenterAdapter>,          // CLIENT_SNS_GAME_CENTER
+    &Make<OVLiveSNSWrapper>,           // the community network
+    &Make<TwitterSNSWrapper>,          // CLIENT_SNS_TWITTER
+    &Make<EmailPhonebookSNSWrapper>,   // CLIENT_SNS_EMAIL_PHONEBOOK
+    &Make<NumberPhonebookSNSWrapper>,  // CLIENT_SNS_NUMBER_PHONEBOOK
+    nullptr,                           // Sina Weibo
+    nullptr,                           // Renren
+    &Make<VkSNSWrapper>,               // CLIENT_SNS_VK
+    nullptr,                           // GameAPI
+    nullptr,                           // XboxLIVE: supported, never an adapter
+    nullptr,                           // Kakao
 };
 
 // When a section's entry adds its network.

@@ -30,6 +30,11 @@ const char* const kBlocks[] = {
     R"({"block": "questdata", "completions": {"2": 1, "-5": 3},
         "statuses": {"1": {"tag": "QSST", "fields": {"NoticeTimeMs": 8000, "TaskProgress": [1, 0, 3]}},
                      "440": {"tag": "QSST", "fields": {"IntroSeen": 1, "TaskProgress": [2]}}}})",
+    R"({"block": "externalquestdata",
+        "quests": {"[CROSS-PROMO] A": {"tag": "EXQT", "fields": {"QuestKey": "[CROSS-PROMO] A", "QuestBIID": 12,
+                                       "QuestName": ["Meadow", "Prairie"], "PromotedGameCodes": ["MEAD", "MEAH"]}},
+                   "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
+        "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
     R"({"empty": true})",
 };
 
