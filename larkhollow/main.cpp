@@ -30,6 +30,7 @@
 #include "larkhollow/GameTracking.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
+#include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
@@ -287,6 +288,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownMapServices> townMap;
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
+    game::ShellKeyboard shellKeyboard;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
     // serves it in its own update).
@@ -295,9 +297,9 @@ int main(int argc, char** argv) {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &neighbours, &social,
-                           &pumpSocial, &options, listSeams, launched, sessionTime, &pumpAudio,
-                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
+                           &neighbours, &social, &pumpSocial, &options, listSeams, launched, sessionTime,
+                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -375,6 +377,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
         AddShellHooks(services, keyboard);
+        services.keyboard = &shellKeyboard;
         if (listSeams) {
             services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
                 if (std::exchange(listed, true)) return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "game/application/TableManagers.h"
@@ -10,6 +11,7 @@
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/MapElement.h"
+#include "game/states/DialogueStates.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -51,6 +53,11 @@ void GameBuildingActions::PlaySound(const char* name) {
 void GameBuildingActions::RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) {
     element.TryDropCollectible(collectibleForced);
     element.TryDropInventoryItem(itemForced);
+}
+
+void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,
+                                          std::function<void()> confirm, std::function<void()> decline) {
+    GS_CommunityInauguration::Push(m_host, text, false, std::move(confirm), std::move(decline));
 }
 
 void GameElementScreens::OpenFairyStyleWindow() {

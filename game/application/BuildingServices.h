@@ -4,7 +4,7 @@
 // element's random collectible and item drops; the fairy style window.
 // Windows that do not exist yet
 // (element information, mine upgrade, plant shop, minigame launcher, the
-// inauguration, pet-food and pond screens, the spell effect) open nothing,
+// pet-food and pond screens, the spell effect) open nothing,
 // as in the null forms.
 
 #include "game/contracts/BuildingActions.h"
@@ -28,15 +28,23 @@ public:
     bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
 };
 
+class IGameHost;
+
 class GameElementScreens : public IElementScreens {
 public:
+    explicit GameElementScreens(IGameHost& host) : m_host(host) {}
     void ShowInfoWindow(CMapElement&) override {}
     bool CanOpenMinigameLauncher() const override { return false; }
     void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
-    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
+    // The inauguration state over the current map state.
+    void PushInauguration(const CTemplateEntity*, const std::string& text, int, std::function<void()> confirm,
+                          std::function<void()> decline) override;
     void OpenPetFoodWindow(CBakery&, int) override {}
     void OpenFairyStyleWindow() override;
     bool FindSpell(int spellId, int& kind, int& targetType) const override;
+
+private:
+    IGameHost& m_host;
 };
 
 }  // namespace game

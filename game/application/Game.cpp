@@ -60,6 +60,7 @@
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
+#include "game/features/PendingPopupServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
@@ -124,8 +125,10 @@
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/DialogueStates.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
+#include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
@@ -227,7 +230,6 @@ public:
 GamePurchaseServices g_purchaseServices;
 // What the town's buildings and its island exploration ask.
 game::GameBuildingActions g_buildingActions;
-game::GameElementScreens g_elementScreens;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
@@ -546,15 +548,24 @@ void Log(const char* text) {
     kesto::LogLine(kesto::LogLevel::kWarning, text);
 }
 
-// The quests' view of the game: the screen class and the town's pet levels;
-// the quest screens, HUD and world map answer as the null form until they
-// exist. With no congratulation state to push, no state can congratulate: a
-// completed quest takes the quiet way, which opens its follow-ons at once.
+// The quests' view of the game: the current state, the screen class, the
+// town's pet levels and the congratulation state; the quest window, HUD and
+// world map answer as the null form until they exist.
 class GameQuestHost final : public game::NullQuestHost {
 public:
     explicit GameQuestHost(Game& game) : m_game(game) {}
+    // A completed quest is congratulated over it (its follow-ons open when
+    // the congratulation closes).
+    bool HasCurrentState() const override {
+        const game::GameStateMachine* machine = m_game.GetStateMachine();
+        return machine != nullptr && machine->GetCurrentState() != nullptr;
+    }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
+        game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                          questId, text, false, std::move(onClose));
+    }
     // From the saved state of the town's pet buildings.
     bool HasPetAtLevelTen(int templateId) const override {
         const game::CGameMap* map = game::CGameMap::GetInstance();
@@ -562,6 +573,23 @@ public:
         for (const auto& element : map->GetElements())
             if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
         return false;
+    }
+
+private:
+    Game& m_game;
+};
+
+// The profile's pending popups until their queue exists: a level-up goes
+// straight to the level-up state over the current map state, whose OK
+// refreshes the available quests; other kinds are not shown.
+class LevelUpPopups final : public game::IPendingPopups {
+public:
+    explicit LevelUpPopups(Game& game) : m_game(game) {}
+    void AddPopup(std::int32_t kind, std::int32_t value) override {
+        if (kind != game::kLevelUpPopup) return;
+        game::GS_LevelUpState::Push(m_game, value, [] {
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->UpdateAvailableQuests(false);
+        });
     }
 
 private:
@@ -1202,6 +1230,7 @@ void Game::MakeOwnAnswers() {
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
     m_own.exploration = std::make_unique<GameExplorationHost>(
         *this, [this]() -> game::ITrackingServices& { return Tracking(); });
+    m_own.elementScreens = std::make_unique<game::GameElementScreens>(*this);
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
@@ -1224,7 +1253,7 @@ game::Session Game::MakeSession() {
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .elementBarMaker = game::ElementProgressBars(),
-        .elementScreens = g_elementScreens,
+        .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
@@ -1233,6 +1262,7 @@ game::Session Game::MakeSession() {
         .gameHost = *this,
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
+        .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
         .mapEffects = game::CurrentMapEffects(),
@@ -1642,6 +1672,8 @@ CPlayer* Game::LoadPlayer() {
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
     services.crm = m_playerCrm.get();
+    if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>(*this);
+    services.pendingPopups = m_pendingPopups.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     services.session = session.get();

@@ -54,11 +54,14 @@ class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
 class IAdServices;
+class IElementScreens;
 class IExplorationHost;
+class IPendingPopups;
 class IFeatureServices;
 class IFontServices;
 class IGuiServices;
 class IItemExplanations;
+class IKeyboard;
 class ILoadingStateFactory;
 class IMapHost;
 class IMapServices;
@@ -142,6 +145,8 @@ public:
         // it shows and marks it hidden by the pause; hands the trophy store
         // its text; prepares the welcome screen and tells whether it is up.
         std::function<void()> createKeyboard;
+        // The device keyboard as the text fields see it; null: none.
+        game::IKeyboard* keyboard = nullptr;
         std::function<void()> hideKeyboardForPause;
         std::function<void(const std::string& text)> setTrophyText;
         std::function<void()> initWelcomeScreen;
@@ -605,6 +610,7 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
+    std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
     // The shop's offline catalogue, first from the shipped default
@@ -619,6 +625,7 @@ private:
     struct OwnAnswers {
         std::unique_ptr<game::ILoadingStateFactory> loadingStates;
         std::unique_ptr<game::IExplorationHost> exploration;
+        std::unique_ptr<game::IElementScreens> elementScreens;
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;

@@ -72,6 +72,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"homeWorkers", &ctx.homeWorkers != &NullHomeWorkers()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
+        {"keyboard", &ctx.keyboard != &NullKeyboard()},
         {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
         {"loadingStateFactory", &ctx.loadingStateFactory != &NullLoadingStateFactory()},
         {"mapEffects", &ctx.mapEffects != &NullMapEffects()},

@@ -28,9 +28,9 @@ public:
                                       double productionStart, int productionMinutes, int minigameId,
                                       int mode) = 0;
     // The inauguration screen; `confirm` runs when the player confirms it,
-    // never when the screen is dismissed.
+    // `decline` when the player turns it down (either may be empty).
     virtual void PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text, int value,
-                                  std::function<void()> confirm) = 0;
+                                  std::function<void()> confirm, std::function<void()> decline) = 0;
     virtual void OpenPetFoodWindow(CBakery& bakery, int mode) = 0;
     // The frog pond's selection screen: false while one is open (and while
     // there is no town state to open it).

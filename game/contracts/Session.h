@@ -28,6 +28,7 @@
 #include "game/contracts/HomeWorkers.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
+#include "game/contracts/Keyboard.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/MapEffects.h"
@@ -109,6 +110,8 @@ struct Session {
     IItemDrops& itemDrops = NullItemDrops();
     // The popup explaining a kind of inventory item when its first arrives.
     IItemExplanations& itemExplanations = NullItemExplanations();
+    // The device keyboard the text fields type into.
+    IKeyboard& keyboard = NullKeyboard();
     // What the loading state asks of the game object.
     ILoadingHost& loadingHost = NullLoadingHost();
     // The loading states that carry the game to a map.

@@ -4,7 +4,7 @@
 // connection to a friend's town), and the hooks of its content-pack prompts
 // and its launch and session tracking. The session holds them: the states'
 // own makers (TownOwnStateMakers(): the idle tool GS_DefaultToolState and the
-// shop GS_BuyElementState, nothing else yet) and hooks (GetTownSessions());
+// shop GS_BuyElementState, the name entry GS_EnterName) and hooks (GetTownSessions());
 // the null forms make nothing and track nothing.
 //
 // A tool or popup over the town goes on the town state's sub-state stack:
@@ -29,8 +29,8 @@ public:
     // The shop: no guided item, category 0, visit flag 0, the origin code,
     // required amount 0, not marked guided.
     virtual GameState* MakeShop(int origin) = 0;
-    // The town name entry with an empty default name.
-    virtual GameState* MakeEnterName() = 0;
+    // The town name entry, its field holding `defaultName`.
+    virtual GameState* MakeEnterName(const std::string& defaultName) = 0;
     // The inventory, no item preselected, on the tab.
     virtual GameState* MakeInventory(int tab) = 0;
     // The connection to a friend's (or the sample) town.
@@ -42,7 +42,7 @@ class NoTownStateMakers : public ITownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return nullptr; }
     GameState* MakeShop(int) override { return nullptr; }
-    GameState* MakeEnterName() override { return nullptr; }
+    GameState* MakeEnterName(const std::string&) override { return nullptr; }
     GameState* MakeInventory(int) override { return nullptr; }
     GameState* MakeConnection(const std::string&) override { return nullptr; }
 };

@@ -7,6 +7,9 @@
 
 namespace game {
 
+// The popup kind of a level reached (value: the level).
+constexpr int32_t kLevelUpPopup = 0;
+
 class IPendingPopups {
 public:
     virtual ~IPendingPopups() = default;

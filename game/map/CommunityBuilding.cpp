@@ -142,8 +142,9 @@ void CCommunityBuilding::OnDefaultClick(EEventScheduling stage) {
                 if (building != nullptr) building->Inaugurate();
             };
         }
+        // Turning the offer down leaves the building waiting.
         GetSession().elementScreens.PushInauguration(GetTemplateEntity(), std::string(), 1,
-                                                     std::move(confirm));
+                                                     std::move(confirm), nullptr);
         return;
     }
     if (IsInConstruction()) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kPopupLevelUp = 0;
-
 int LevelCount() {
     const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance();
     return levels != nullptr ? levels->GetLevelCount() : 0;
@@ -51,7 +49,7 @@ void CPlayer::CheckLevelUp() {
         ShowRateGameIfDue();
         Pointcut("level_up", "{\"level\":" + std::to_string(level) + "}");
         StartLevelSession();
-        m_services.pendingPopups->AddPopup(kPopupLevelUp, level);
+        m_services.pendingPopups->AddPopup(game::kLevelUpPopup, level);
         SaveGame();
     }
 }

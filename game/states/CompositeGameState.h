@@ -50,6 +50,8 @@ public:
     // The top sub-state; null when there is none.
     GameState* GetCurrentSubState() const;
     std::uint8_t GetPushFlag() const { return m_pushFlag; }
+    // The pushed tool or popup that set the flag has gone.
+    void ResetPushFlag() { m_pushFlag = 0; }
 
 private:
     // The top sub-state when it takes map input.

@@ -431,7 +431,7 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
     if (GetCurrentSubState() == nullptr) PushDefaultToolState();
     const int step = TutorialStep(GetSession());
     if (m_justResumed && step == kTutorialNameStep) {
-        PushSubState(GetSession().townStateMakers.MakeEnterName(), false, 1, false);
+        PushSubState(GetSession().townStateMakers.MakeEnterName(std::string()), false, 1, false);
         m_justResumed = false;
     }
     if (GetPushFlag() == 0 && step >= ITownPlayer::kTutorialOver && host.IsUpdateNoticePending()) {

@@ -86,9 +86,9 @@ void PlayerInfoActions::OpenAvatarInventory() {
         Push(current, current->GetSession().townStateMakers.MakeInventory(0), false);
 }
 
-void PlayerInfoActions::OpenTownNameEntry(const std::string&) {
+void PlayerInfoActions::OpenTownNameEntry(const std::string& name) {
     if (CompositeGameState* current = CurrentComposite(m_host))
-        Push(current, current->GetSession().townStateMakers.MakeEnterName(), false);
+        Push(current, current->GetSession().townStateMakers.MakeEnterName(name), false);
 }
 
 }  // namespace game

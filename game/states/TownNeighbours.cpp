@@ -3,17 +3,21 @@
 #include "game/contracts/TownNeighbours.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
+#include "game/states/GS_EnterName.h"
 
 namespace game {
 
 namespace {
 
-// The idle tool and the shop are the town's own; the other states have no
-// maker yet.
+// The idle tool, the shop and the name entry are the town's own; the other
+// states have no maker yet.
 class OwnTownStateMakers : public NoTownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
     GameState* MakeShop(int origin) override { return new GS_BuyElementState(0, 0, 0, origin, 0, false); }
+    GameState* MakeEnterName(const std::string& defaultName) override {
+        return new GS_EnterName(defaultName);
+    }
 };
 
 }  // namespace

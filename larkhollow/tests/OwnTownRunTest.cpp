@@ -1,7 +1,8 @@
 // The player's own demo town in a headless run of the program: a drag that
 // starts on a button of the plain HUD (which stands over the middle of the
 // town) moves the town, and once the lemonade stand is built the quest it
-// completes opens its follow-ons at once, as the run goes on.
+// completes is congratulated over the town; the congratulation's OK opens
+// its follow-ons, as the run goes on.
 // Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "game/map/MapCamera.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
+#include "game/states/DialogueStates.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -30,7 +32,8 @@ namespace {
 constexpr int kOpenFrame = 500;
 constexpr int kDragEndFrame = 540;
 constexpr int kBuiltFrame = 550;
-constexpr int kFrames = 560;
+constexpr int kCongratsFrame = 556;
+constexpr int kFrames = 570;
 // The press starts on the HUD's menu button (data/gui/level31.json, element 9).
 constexpr float kPressX = 780.0f;
 constexpr float kPressY = 112.0f;
@@ -40,7 +43,11 @@ constexpr const char* kScript =
     "514 move 1 760 150\n"
     "518 move 1 720 220\n"
     "522 move 1 660 300\n"
-    "530 up 1 660 300\n";
+    "530 up 1 660 300\n"
+    "# the congratulation's OK (the generic popup, data/gui/level68.json)\n"
+    "556 shot quest-congratulation\n"
+    "560 down 1 480 460\n"
+    "562 up 1 480 460\n";
 // The lemonade stand, and the build task of quest 1 (data/tables/tasktemplate.json).
 constexpr int kStand = 2001;
 constexpr int kBuildEvent = 10;
@@ -68,6 +75,12 @@ public:
             questsBefore = QuestIds();
             session->questEvents.NotifyEvent(kBuildEvent, kStand, 1);
         }
+        if (frames == kCongratsFrame) {
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            congratulated = town != nullptr &&
+                            dynamic_cast<game::GS_QuestCongratsState*>(town->GetCurrentSubState()) != nullptr;
+            questsCongratulated = QuestIds();
+        }
         if (frames == kFrames) {
             questsAfter = QuestIds();
             if (const CQuestManager* quests = CQuestManager::GetInstance())
@@ -80,7 +93,9 @@ public:
     static inline bool pressOnButton = false;
     static inline kesto::core::Vector2f cameraBefore{0.0f, 0.0f};
     static inline kesto::core::Vector2f cameraAfter{0.0f, 0.0f};
+    static inline bool congratulated = false;
     static inline std::vector<int> questsBefore;
+    static inline std::vector<int> questsCongratulated;
     static inline std::vector<int> questsAfter;
     static inline int standCompletions = -1;
 
@@ -124,9 +139,12 @@ TEST(OwnTownRun, ADragFromTheHudMovesTheTownAndABuiltStandOpensTheNextQuests) {
     const float dy = OwnTownGame::cameraAfter.y - OwnTownGame::cameraBefore.y;
     EXPECT_GT(dx * dx + dy * dy, 50.0f * 50.0f) << "the town did not move: " << dx << ", " << dy;
 
-    // Quest 1 was open; built, it is completed and quests 2 and 4 open in the same run.
+    // Quest 1 was open; built, it is completed and congratulated, and quests
+    // 2 and 4 open once the congratulation is closed.
     EXPECT_TRUE(Has(OwnTownGame::questsBefore, 1));
     EXPECT_FALSE(Has(OwnTownGame::questsBefore, 2));
+    EXPECT_TRUE(OwnTownGame::congratulated) << "no congratulation over the town";
+    EXPECT_FALSE(Has(OwnTownGame::questsCongratulated, 2)) << "follow-ons before the congratulation closed";
     EXPECT_EQ(OwnTownGame::standCompletions, 1);
     EXPECT_FALSE(Has(OwnTownGame::questsAfter, 1));
     EXPECT_TRUE(Has(OwnTownGame::questsAfter, 2));

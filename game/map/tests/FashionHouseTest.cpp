@@ -34,7 +34,8 @@ public:
     void ShowInfoWindow(game::CMapElement&) override {}
     bool CanOpenMinigameLauncher() const override { return false; }
     void OpenMinigameLauncher(const CTemplateEntity*, game::CMapElement&, double, int, int, int) override {}
-    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
+    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>,
+                          std::function<void()>) override {}
     void OpenPetFoodWindow(game::CBakery&, int) override {}
     void OpenFairyStyleWindow() override { ++opened; }
     bool FindSpell(int, int&, int&) const override { return false; }

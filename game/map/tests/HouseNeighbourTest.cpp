@@ -43,7 +43,8 @@ public:
         calls.push_back("launcher " + std::to_string(t->GetId()) + " " + std::to_string(minutes) + " " +
                         std::to_string(minigameId) + " " + std::to_string(mode));
     }
-    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>) override {}
+    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()>,
+                          std::function<void()>) override {}
     void OpenPetFoodWindow(game::CBakery&, int) override {}
     bool FindSpell(int spellId, int& kind, int& targetType) const override {
         const auto it = spells.find(spellId);

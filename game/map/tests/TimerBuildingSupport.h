@@ -76,8 +76,8 @@ public:
                               int minigameId, int) override {
         launches.push_back({&element, start, minutes, minigameId});
     }
-    void PushInauguration(const CTemplateEntity*, const std::string&, int,
-                          std::function<void()> confirm) override {
+    void PushInauguration(const CTemplateEntity*, const std::string&, int, std::function<void()> confirm,
+                          std::function<void()>) override {
         inaugurations.push_back(std::move(confirm));
     }
     void OpenPetFoodWindow(game::CBakery& bakery, int mode) override {

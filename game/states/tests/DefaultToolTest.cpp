@@ -29,6 +29,7 @@
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
+#include "game/states/GS_EnterName.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
@@ -240,8 +241,10 @@ TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
     EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
     std::unique_ptr<game::GameState> shop(game::TownOwnStateMakers().MakeShop(0));
     EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
-    std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName());
-    EXPECT_EQ(names, nullptr) << "other makers stay null";
+    std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName("Oakby"));
+    EXPECT_NE(dynamic_cast<game::GS_EnterName*>(names.get()), nullptr) << "and the name entry";
+    std::unique_ptr<game::GameState> inventory(game::TownOwnStateMakers().MakeInventory(0));
+    EXPECT_EQ(inventory, nullptr) << "other makers stay null";
 }
 
 TEST_F(DefaultToolTest, AToolThatReplacesItTakesMarkerAndWindowAway) {

@@ -14,6 +14,7 @@
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
+#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
@@ -173,6 +174,8 @@ protected:
     void TearDown() override {
         m_game.Machine().PopAllStates();
         GS_Loading::ResetForTests();
+        // The loading screen's pictures stay cached: a later test starts without them.
+        game::SpriteCache::ResetForTests();
     }
 
     // A loading over fake maps whose town (or world) has these loadables.

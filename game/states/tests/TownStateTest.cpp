@@ -92,7 +92,7 @@ public:
     explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
     GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
-    GameState* MakeEnterName() override { return Make("name", 0); }
+    GameState* MakeEnterName(const std::string&) override { return Make("name", 0); }
     GameState* MakeInventory(int tab) override { return Make("inventory " + std::to_string(tab), 0); }
     GameState* MakeConnection(const std::string& friendId) override { return Make("connect " + friendId, 0); }
     RecordingSubState* Make(const std::string& name, int type) {

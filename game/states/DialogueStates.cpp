@@ -1,0 +1,100 @@
+#include "game/states/DialogueStates.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/gui/PopupGui.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GameStateMachine.h"
+
+namespace game {
+
+namespace {
+
+// Pushes `state` on the host's current composite state, or deletes it.
+template <typename State>
+State* PushOnCurrent(IGameHost& host, State* state, bool cancelCurrent, bool onTop) {
+    auto* current = dynamic_cast<CompositeGameState*>(CurrentStateOf(host));
+    if (current == nullptr) {
+        delete state;
+        return nullptr;
+    }
+    current->PushSubState(state, cancelCurrent, 0, onTop);
+    return state;
+}
+
+}  // namespace
+
+DialogueState::~DialogueState() {
+    if (CPopupGui* popup = GetOpenPopup()) popup->Close();
+}
+
+CPopupGui* DialogueState::GetOpenPopup() const {
+    const std::vector<CPopupGui*>& open = m_popups.GetPopups();
+    return std::find(open.begin(), open.end(), m_popup) != open.end() ? m_popup : nullptr;
+}
+
+void DialogueState::ShowPopup(const std::string& text, bool textIsKey, Callback first, Callback second) {
+    // A resume without a suspend before it keeps one popup.
+    if (CPopupGui* old = GetOpenPopup()) old->Close();
+    const int type = second ? CPopupGui::kQuestion : CPopupGui::kMessage;
+    m_popup = CPopupGui::ShowPopup(type, text, &m_popups, std::move(first), std::move(second), false, false,
+                                   5, "", "", 0, CPopupGui::kNoReward, 0);
+    if (m_popup != nullptr) m_popup->SetTextIsKey(textIsKey);
+}
+
+void DialogueState::Finish(const Callback& callback) {
+    if (callback) callback();
+    PopState(true);
+}
+
+QuestDialogueState::QuestDialogueState(int questId, std::string text, Callback onClosed)
+    : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
+
+void QuestDialogueState::ResumeState() {
+    ShowPopup(
+        m_text, false, [this] { OnClosed(); }, nullptr);
+}
+
+GS_QuestPretextState* GS_QuestPretextState::Push(Session& session, int questId, const std::string& text,
+                                                 bool cancelCurrent, Callback onClosed) {
+    return PushOnCurrent(session.gameHost, new GS_QuestPretextState(questId, text, std::move(onClosed)),
+                         cancelCurrent, false);
+}
+
+GS_QuestCongratsState* GS_QuestCongratsState::Push(Session& session, int questId, const std::string& text,
+                                                   bool cancelCurrent, Callback onClosed) {
+    const bool onTop = questId == kTopQuestId &&
+                       (!session.mapQueries.HasTownMap() || session.mapQueries.GetVisitMode() != 0);
+    GS_QuestCongratsState* state =
+        PushOnCurrent(session.gameHost, new GS_QuestCongratsState(questId, text, std::move(onClosed)),
+                      cancelCurrent, onTop);
+    session.townHost.SaveGame();
+    return state;
+}
+
+std::int32_t GS_QuestCongratsState::GetType() const {
+    return kStateTypeQuestCongrats;
+}
+
+GS_CommunityInauguration* GS_CommunityInauguration::Push(IGameHost& host, std::string text,
+                                                         bool cancelCurrent, Callback onFirst,
+                                                         Callback onSecond) {
+    return PushOnCurrent(
+        host, new GS_CommunityInauguration(std::move(text), std::move(onFirst), std::move(onSecond)),
+        cancelCurrent, false);
+}
+
+GS_CommunityInauguration::GS_CommunityInauguration(std::string text, Callback onFirst, Callback onSecond)
+    : m_text(std::move(text)), m_onFirst(std::move(onFirst)), m_onSecond(std::move(onSecond)) {}
+
+void GS_CommunityInauguration::ResumeState() {
+    const bool noText = m_text.empty();
+    ShowPopup(
+        noText ? kDefaultTextKey : m_text, noText, [this] { OnFirst(); }, [this] { OnSecond(); });
+}
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#pragma once
+// The small dialogue states that hold a popup on the sub-state stack of the
+// current map state, so map tools wait while it is open and it comes back
+// after a covering screen: a quest's introduction (GS_QuestPretextState), a
+// quest's congratulation (GS_QuestCongratsState, type 1: the town does not
+// leave while it is shown) and a community building's inauguration offer
+// (GS_CommunityInauguration). Each shows its popup anew on every resume,
+// runs the caller's callback for a button and then pops itself. The quest
+// and community windows are the generic popup (layout 67) with the text;
+// the popups are the window stack's, closed when the state goes.
+// Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "game/gui/PopupManager.h"
+#include "game/states/InputGameState.h"
+
+namespace game {
+
+class CPopupGui;
+class IGameHost;
+struct Session;
+
+// A dialogue state: its popup and the popup's list.
+class DialogueState : public InputGameState {
+public:
+    using Callback = std::function<void()>;
+
+    // Closes its popup when still open.
+    ~DialogueState() override;
+    void UpdateState() override {}
+    void RenderState() override {}
+    // The popup last opened while it is open; else null.
+    CPopupGui* GetOpenPopup() const;
+
+protected:
+    // Shows the one-button popup of `text` (first = OK) or, with `second`,
+    // the two-button one; each button runs its handler. `textIsKey`: the
+    // text is looked up when shown.
+    void ShowPopup(const std::string& text, bool textIsKey, Callback first, Callback second);
+    // Runs `callback` when set, then a deferred pop.
+    void Finish(const Callback& callback);
+
+private:
+    CPopupManager<CPopupGui> m_popups;
+    CPopupGui* m_popup = nullptr;  // the stack's; checked against the list
+};
+
+// A quest's dialogue: its one-button popup of the text, shown on every
+// resume; its close runs the caller's callback and pops. Map tools wait
+// under it.
+class QuestDialogueState : public DialogueState {
+public:
+    QuestDialogueState(int questId, std::string text, Callback onClosed);
+    void ResumeState() override;
+    bool CanBeCancelled(bool) override { return false; }
+    int GetQuestId() const { return m_questId; }
+    // The popup's close: the caller's callback, then a deferred pop.
+    void OnClosed() { Finish(m_onClosed); }
+
+private:
+    int m_questId;
+    std::string m_text;
+    Callback m_onClosed;
+};
+
+class GS_QuestPretextState : public QuestDialogueState {
+public:
+    // Pushes a new state for the quest on the current state of the session's
+    // game host (PushSubState with (state, cancelCurrent, 0, false));
+    // nothing without a current composite state. The new state, or null.
+    static GS_QuestPretextState* Push(Session& session, int questId, const std::string& text,
+                                      bool cancelCurrent, Callback onClosed);
+    using QuestDialogueState::QuestDialogueState;
+};
+
+class GS_QuestCongratsState : public QuestDialogueState {
+public:
+    // The quest whose congratulation goes on top at once away from the own town.
+    static constexpr int kTopQuestId = 51079;
+    // As the pretext's Push, on top only for kTopQuestId when no town map
+    // exists or the town shown is not the own one; then the game is saved,
+    // with or without a state to push on.
+    static GS_QuestCongratsState* Push(Session& session, int questId, const std::string& text,
+                                       bool cancelCurrent, Callback onClosed);
+    using QuestDialogueState::QuestDialogueState;
+    std::int32_t GetType() const override;
+};
+
+class GS_CommunityInauguration : public DialogueState {
+public:
+    // What the popup says when the building gives no text.
+    static constexpr const char* kDefaultTextKey = "STR_POP_COMMUNITY_INAUGURATION";
+    // Pushes a new state on the current state (PushSubState with (state,
+    // cancelCurrent, 0, false)); nothing without a current composite state.
+    static GS_CommunityInauguration* Push(IGameHost& host, std::string text, bool cancelCurrent,
+                                          Callback onFirst, Callback onSecond);
+    GS_CommunityInauguration(std::string text, Callback onFirst, Callback onSecond);
+    void ResumeState() override;
+    void OnFirst() { Finish(m_onFirst); }
+    void OnSecond() { Finish(m_onSecond); }
+
+private:
+    std::string m_text;
+    Callback m_onFirst;
+    Callback m_onSecond;
+};
+
+}  // namespace game

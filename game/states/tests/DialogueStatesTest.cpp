@@ -1,0 +1,237 @@
+// The dialogue states on the headless game: each waits on a map state's
+// sub-stack under the current tool, shows its popup while current, runs the
+// caller's callback for a button and pops itself.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/DialogueStates.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/SubStateFixture.h"
+
+namespace dialogue_test {
+
+using game::CPopupGui;
+using game::GUIStack;
+using game::harness::HeadlessGame;
+using Log = std::vector<std::string>;
+
+struct Maps : game::IMapQueries {
+    bool HasTownMap() const override { return townMap; }
+    bool HasWorldGrid() const override { return false; }
+    int GetVisitMode() const override { return visitMode; }
+    bool townMap = true;
+    int visitMode = 0;
+};
+
+struct Saves : game::NoTownHost {
+    void SaveGame() override { ++saves; }
+    int saves = 0;
+};
+
+using Tool = game::harness::IdleTool;
+
+class DialogueStatesTest : public game::harness::SubStateTest {
+protected:
+    void SetUp() override {
+        SubStateTest::SetUp();
+        m_tool = new Tool();
+        m_map->PushSubState(m_tool, false, 0, true);
+        m_game->Update();
+    }
+    std::size_t WindowCount() { return GUIStack::GetInstance()->GetWindows().size(); }
+
+    Tool* m_tool = nullptr;
+    Log m_calls;
+    Maps m_maps;
+    Saves m_saves;
+    game::harness::LateGameHost m_gameHost{m_game};
+    game::Session m_session{.gameHost = m_gameHost, .mapQueries = m_maps, .townHost = m_saves};
+};
+
+TEST_F(DialogueStatesTest, ACongratulationGoesOnTopOnlyForItsQuestAwayFromTheOwnTown) {
+    struct Case {
+        const char* name;
+        int questId;
+        bool townMap;
+        int visitMode;
+        bool onTop;
+    };
+    const Case cases[] = {
+        {"another quest in a friend's town", 100, true, 1, false},
+        {"the quest in the own town", game::GS_QuestCongratsState::kTopQuestId, true, 0, false},
+        {"the quest in a friend's town", game::GS_QuestCongratsState::kTopQuestId, true, 1, true},
+        {"the quest in a sample town", game::GS_QuestCongratsState::kTopQuestId, true, 2, true},
+        {"the quest without a town", game::GS_QuestCongratsState::kTopQuestId, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_maps.townMap = c.townMap;
+        m_maps.visitMode = c.visitMode;
+        m_saves.saves = 0;
+        auto* state = game::GS_QuestCongratsState::Push(m_session, c.questId, "Well done", false, {});
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(m_saves.saves, 1);
+        EXPECT_EQ(state->GetType(), game::kStateTypeQuestCongrats);
+        // Under the tool, which refuses to give way when not forced, it waits.
+        m_game->Update();
+        EXPECT_EQ(Top() == state, c.onTop);
+        EXPECT_EQ(state->GetOpenPopup() != nullptr, c.onTop);
+        if (!c.onTop) {
+            m_tool->PopState(true);
+            m_game->Update();
+            ASSERT_EQ(Top(), state);
+        }
+        state->GetOpenPopup()->OnButtonClicked(CPopupGui::kSingleZone);
+        m_game->Update();
+        EXPECT_EQ(WindowCount(), 0u);
+        if (c.onTop) {
+            EXPECT_EQ(Top(), m_tool);
+        } else {
+            EXPECT_EQ(Top(), nullptr);
+            m_tool = new Tool();
+            m_map->PushSubState(m_tool, false, 0, true);
+            m_game->Update();
+        }
+    }
+}
+
+TEST_F(DialogueStatesTest, WithoutACurrentStateNothingIsMadeButTheCongratulationSaves) {
+    m_game->Machine().PopAllStates();
+    EXPECT_EQ(game::GS_QuestCongratsState::Push(m_session, 7, "Well done", true, {}), nullptr);
+    EXPECT_EQ(m_saves.saves, 1);
+    EXPECT_EQ(game::GS_QuestPretextState::Push(m_session, 7, "Hello", true, {}), nullptr);
+    EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, "", true, {}, {}), nullptr);
+    EXPECT_EQ(m_saves.saves, 1);
+    EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueComesBack) {
+    struct Case {
+        const char* name;
+        std::function<game::DialogueState*(Log&)> push;
+        int element;
+        const char* text;
+        Log calls;
+    };
+    const auto note = [](Log& calls, const char* what) { return [&calls, what] { calls.push_back(what); }; };
+    const Case cases[] = {
+        {"pretext",
+         [&](Log& calls) {
+             return game::GS_QuestPretextState::Push(m_session, 5, "Hi", true, note(calls, "closed"));
+         },
+         CPopupGui::kSingleZone,
+         "Hi",
+         {"closed"}},
+        {"pretext with an empty callback",
+         [&](Log&) { return game::GS_QuestPretextState::Push(m_session, 5, "Hi", true, {}); },
+         CPopupGui::kSingleZone,
+         "Hi",
+         {}},
+        {"congratulation",
+         [&](Log& calls) {
+             return game::GS_QuestCongratsState::Push(m_session, 5, "Yay", true, note(calls, "closed"));
+         },
+         CPopupGui::kSingleZone,
+         "Yay",
+         {"closed"}},
+        {"inauguration: first",
+         [&](Log& calls) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, note(calls, "first"),
+                                                         note(calls, "second"));
+         },
+         CPopupGui::kFirstZone,
+         "Open?",
+         {"first"}},
+        {"inauguration: second, without text",
+         [&](Log& calls) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, "", true, note(calls, "first"),
+                                                         note(calls, "second"));
+         },
+         CPopupGui::kSecondZone,
+         game::GS_CommunityInauguration::kDefaultTextKey,
+         {"second"}},
+        {"inauguration without callbacks",
+         [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {}); },
+         CPopupGui::kFirstZone,
+         "Open?",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_calls.clear();
+        game::DialogueState* state = c.push(m_calls);
+        ASSERT_NE(state, nullptr);
+        m_game->Update();  // the cancelled tool gives way
+        ASSERT_EQ(Top(), state);
+        ASSERT_NE(state->GetOpenPopup(), nullptr);
+        EXPECT_EQ(state->GetOpenPopup()->GetText(), c.text);
+
+        // Covered by a tool pushed on top and resumed: a new popup.
+        auto* cover = new Tool();
+        m_map->PushSubState(cover, false, 0, true);
+        m_game->Update();
+        EXPECT_EQ(Top(), cover);
+        cover->PopState(true);
+        m_game->Update();
+        ASSERT_EQ(Top(), state);
+        CPopupGui* popup = state->GetOpenPopup();
+        ASSERT_NE(popup, nullptr);
+
+        popup->OnButtonClicked(c.element);
+        EXPECT_EQ(m_calls, c.calls);
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr);
+        EXPECT_EQ(WindowCount(), 0u);
+        EXPECT_EQ(m_calls, c.calls);
+        m_tool = new Tool();
+        m_map->PushSubState(m_tool, false, 0, true);
+        m_game->Update();
+    }
+}
+
+TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) {
+    auto* congrats = game::GS_QuestCongratsState::Push(m_session, 5, "Yay", true, {});
+    m_game->Update();
+    ASSERT_EQ(Top(), congrats);
+    auto* tool = new Tool();
+    m_map->PushSubState(tool, true, 0, false);
+    m_game->Update();
+    EXPECT_EQ(Top(), congrats);
+    congrats->GetOpenPopup()->OnButtonClicked(CPopupGui::kSingleZone);
+    m_game->Update();
+    EXPECT_EQ(Top(), tool);
+
+    auto* inauguration = game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {});
+    m_game->Update();
+    ASSERT_EQ(Top(), inauguration);
+    EXPECT_EQ(WindowCount(), 1u);
+    m_map->PushSubState(new Tool(), true, 0, false);
+    m_game->Update();  // the inauguration is cancelled and its popup closed
+    EXPECT_NE(Top(), inauguration);
+    EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
+    auto* other = CPopupGui::ShowPopup(CPopupGui::kMessage, "Other", nullptr, {}, {}, false, false, 5, "", "",
+                                       0, CPopupGui::kNoReward, 0);
+    delete new game::GS_CommunityInauguration("Open?", {}, {});
+    delete new game::GS_QuestPretextState(1, "Hi", {});
+    m_game->Update();
+    ASSERT_EQ(WindowCount(), 1u);
+    EXPECT_EQ(GUIStack::GetInstance()->GetWindows().back(), other);
+}
+
+}  // namespace dialogue_test
