@@ -39,6 +39,8 @@
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/phonebook/PhonebookiOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/renren/RenreniOSOVSocialLib.h"
+#include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -213,6 +215,34 @@ void SetProgramPhonebooks() {
     sociallib::SetPhonebookSettings(std::move(phonebooks));
 }
 
+// Sina Weibo and Renren over --server: their logins sign in as
+// --social-account, Renren's share dialog shares at once; the Sina Weibo
+// login is kept in the user folder's key store.
+void SetProgramWeiboRenren(const app::HostOptions& options) {
+    const std::string account = SocialAccount(options);
+    sociallib::SinaWeiboSettings weibo;
+    weibo.serverUrl = options.serverUrl;
+    const std::string folder = kesto::System::GetUserFolder(nullptr);
+    if (!folder.empty()) weibo.keyStorePath = folder + "secure-items";
+    weibo.presenter = [account] {
+        platform::SinaWeiboLoginDecision decision;
+        decision.kind = platform::SinaWeiboLoginDecision::kSignIn;
+        decision.account = account;
+        return decision;
+    };
+    sociallib::SetSinaWeiboSettings(std::move(weibo));
+    sociallib::RenrenSettings renren;
+    renren.serverUrl = options.serverUrl;
+    renren.presenter.login = [account](const std::string&) {
+        platform::RenrenLoginDecision decision;
+        decision.kind = platform::RenrenLoginDecision::kSignIn;
+        decision.account = account;
+        return decision;
+    };
+    renren.presenter.share = [](const platform::RenrenParams&) { return true; };
+    sociallib::SetRenrenSettings(std::move(renren));
+}
+
 // The tracking client starts with the user folder and the device's identity;
 // its time files and markers live in the user folder from now on.
 void StartTracking() {
@@ -335,12 +365,18 @@ int main(int argc, char** argv) {
                                                        account};
             };
             sociallib::SetTwitterSettings(std::move(twitter));
+            SetProgramWeiboRenren(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             settings.setters.vkAppId = &sociallib::SetVKAppId;
             settings.setters.twitterApiKey = &sociallib::twitterSetApiKey;
             settings.setters.twitterConsumerKey = &sociallib::twitterSetConsumerKey;
             settings.setters.twitterConsumerSecret = &sociallib::twitterSetConsumerSecret;
+            settings.setters.sinaWeiboAppKey = &sociallib::sinaWeiboSetAppKey;
+            settings.setters.sinaWeiboAppSecret = &sociallib::sinaWeiboSetAppSecret;
+            settings.setters.renrenApiKey = &sociallib::renrenSetApiKey;
+            settings.setters.renrenSecretKey = &sociallib::renrenSetSecretKey;
+            settings.setters.renrenAppId = &sociallib::renrenSetAppId;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             settings.device.canSendMail = &sociallib::emailPhonebookCanSendMail;
             settings.device.canSendText = &sociallib::numberPhonebookCanSendText;
@@ -394,6 +430,8 @@ int main(int argc, char** argv) {
     sociallib::SetVKSettings({});
     sociallib::SetTwitterSettings({});
     sociallib::SetPhonebookSettings({});
+    sociallib::SetSinaWeiboSettings({});
+    sociallib::SetRenrenSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

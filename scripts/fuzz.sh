@@ -136,6 +136,8 @@ declare -A BINARY=(
   # see TwitterRepliesFuzz.cpp), and the address book's "contacts.json".
   [twitterreplies]=lib/ovsociallib/src/fuzz/ovsociallib_twitterreplies_fuzz
   [contacts]=lib/ovsociallib/src/fuzz/ovsociallib_contacts_fuzz
+  # The Sina Weibo and Renren answer handlers.
+  [weiborenrenreplies]=lib/ovsociallib/src/fuzz/ovsociallib_weiborenrenreplies_fuzz
   # The community service's news: the small XML reader and the RSS reader;
   # the reply hooks of its login, leaderboard, message, user and friend-list
   # components.
@@ -387,6 +389,15 @@ PY
       printf '\x01[{"id":"21","name":"Ann Lee","profile_image_url":"https://h/p/21"},{"id":22},7]' > "$corpus/users.json" ;;
     contacts)
       printf '{"people":[{"first_name":"Anna","emails":["a@x","b"],"phones":["(12) 3-45 6"]},{"last_name":"Lee"},null]}' > "$corpus/contacts.json" ;;
+    # The Sina Weibo and Renren answers: byte 0 the network and request type,
+    # byte 1 the flags (see WeiboRenrenRepliesFuzz.cpp).
+    weiborenrenreplies)
+      printf '\x02\x04{"ids":[1,2,"x",1.5]}' > "$corpus/weibofriends.json"
+      printf '\x04\x05{"users":[{"idstr":"5","name":"A","gender":"f","profile_image_url":"https://p/1"}]}' > "$corpus/weibodata.json"
+      printf '\x0c\x02{"avatar_large":"https://p/2","profile_image_url":7}' > "$corpus/weiboavatar.json"
+      printf '\x03\x00{"friend_list":[{"id":12},{"user_id":"34"},5,{"user_id":12345678901234567}]}' > "$corpus/renrenfriends.json"
+      printf '\x07\x01{"user_id":12,"user_name":"Bo","head_url":"https://p/3"}' > "$corpus/renrenuser.json"
+      printf '\x01\x08{"error_code":2,"error_msg":"nope"}' > "$corpus/failure.json" ;;
     dialogquery) printf 'request=123&to%%5B0%%5D=5&to%%5B1%%5D=7&x=a%%20b' > "$corpus/seed.txt" ;;
     gamecentertoken)
       printf 'OrvelleMatchSocial = G:1_00ff' > "$corpus/marked.txt"

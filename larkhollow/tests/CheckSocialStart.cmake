@@ -1,10 +1,10 @@
 # Runs the program headless for a few frames with the shipped snsconfig.json
 # and no server, and checks its log: of the game's four INIT requests, served
 # one a frame, the number phone book's (9: the composer stand-in is
-# installed, the address book is the user folder's) and Facebook's are done,
-# the community network's (6) fails once as it cannot reach its server, and
-# Sina Weibo's comes back failed as not marked as supported; the last leaves
-# the social queue empty; the file itself was read.
+# installed, the address book is the user folder's), Facebook's and Sina
+# Weibo's are done, and the community network's (6) fails once as it cannot
+# reach its server; the last leaves the social queue empty; the file itself
+# was read.
 # cmake -DEXE=... -DUSER=... -P CheckSocialStart.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -23,7 +23,7 @@ set(expected
   "sociallib: SNS_REQUEST_TYPE_INIT of network 9 done (3 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 6 failed: OVLiveOVSocialLib:ERROR: Connection failed. (2 queued)"
   "sociallib: SNS_REQUEST_TYPE_INIT of network 4 done (1 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 10 failed: ERROR: You didn't mark SNS CLIENT_SNS_SINA_WEIBO in snsconfig.json as being supported! (0 queued)")
+  "sociallib: SNS_REQUEST_TYPE_INIT of network 10 done (0 queued)")
 if(NOT failed STREQUAL expected)
   message(FATAL_ERROR "the social queue's reports differ:\n  got: ${failed}\n  expected: ${expected}\n${out}")
 endif()

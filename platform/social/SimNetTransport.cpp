@@ -4,10 +4,22 @@
 
 #include <exception>
 
+#include "webtools/Codecs.h"
 #include "webtools/Log.h"
 #include "webtools/OvWebTools.h"
 
 namespace platform {
+
+std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        ovwebtools::UrlEncode(name, out);
+        out += '=';
+        ovwebtools::UrlEncode(value, out);
+    }
+    return out;
+}
 
 bool ParseAnswerJson(const std::string& body, Json::Value& value) {
     Json::CharReaderBuilder builder;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Json {
@@ -19,6 +20,8 @@ namespace platform {
 // An answer body read as strict JSON (no comments, nothing after the value,
 // 256 levels at most); false when it is none.
 bool ParseAnswerJson(const std::string& body, Json::Value& value);
+// "name=value&..." with both percent-encoded, in the order given.
+std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
 
 struct SimNetTransportSettings {
     std::string serverUrl;  // "https://HOST:PORT"; empty: every call fails unreached

@@ -46,6 +46,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddSimGameKitRoutes(router, context);
     AddVkRoutes(router, context);
     AddSimTwitterRoutes(router, context);
+    AddSimWeiboRenrenRoutes(router, context);
 }
 
 }  // namespace larkserver

@@ -410,6 +410,33 @@ void AddVkRoutes(Router& router, ServerContext& context);
 // Control: POST /simnet/twitter/revoke {"account":ID} removes the account's tokens -> {"revoked":N}
 void AddSimTwitterRoutes(Router& router, ServerContext& context);
 
+// The simulated Sina Weibo and Renren (SimWeiboRenren.cpp) over that store, networks "sinaweibo"
+// and "renren", HTTPS only, "Authorization: Bearer TOKEN"; errors {"error_code","error","error_msg"}
+// (401 for a token unknown or expired on the server's clock, 400 for a request the route refuses).
+//   POST /simnet/sinaweibo/oauth2/authorize  form client_id, account -> {"access_token","expires_in"
+//     (30 days),"uid"}; the account made on first sign-in, a user of the application
+//   GET /simnet/sinaweibo/2/friendships/friends/ids.json[?uid=&cursor=&count=]  -> {"ids":[N..],
+//     "next_cursor","previous_cursor","total_number"}: friends of uid (the caller's) in id order from
+//     index cursor (0), count of them (500, at most 5000)
+//   GET /simnet/sinaweibo/2/friendships/friends.json?uid=&cursor=&count=  -> {"users":[user..], the
+//     same cursors} (count 50, at most 200); a user is {"id":N,"idstr","screen_name","name","gender"
+//     ("m","f","n"),"profile_image_url" (.../picture/ID/50),"avatar_large" (.../picture/ID/180)}
+//   GET /simnet/sinaweibo/2/users/show.json?uid=ID  -> the user; 400 without uid or for an unknown one
+//   POST /simnet/sinaweibo/2/statuses/upload.json  form status, pic (the picture's bytes) -> {"id",
+//     "idstr","text","user"}, kept as a post "upload" {"status","pic_bytes"}
+//   GET /simnet/{sinaweibo|renren}/picture/{id}/{size}  the account's picture
+//   POST /simnet/renren/connect/login  form api_key, account, scope -> {"access_token","expires_in",
+//     "user":{"id","name","head_url","tiny_url"}}
+//   POST /simnet/renren/restserver.do  form method and its parameters: "friends.getFriends" (page
+//     from 1, pageSize; 0: all) -> {"friend_list":[{"user_id":N,"user_name","head_url","tiny_url"}]};
+//     "app.getFriendsInApp" (app_id) -> {"friends_in_apps_list":[{"user_id":N}]} (friends using the
+//     application); "profile.getInfo" (uid) -> the user; "like.addUser" (gid_str) -> {"result":1};
+//     "share.publishLink" (title, url, desc, thumb_url, comment, page_id) -> {"share_id"}, kept as a
+//     post "share"; another method 400
+//   POST /simnet/renren/dialog/share  form link, title, comment, thumb, desc -> {"share_id"}, kept as
+//     a post "share_dialog"
+void AddSimWeiboRenrenRoutes(Router& router, ServerContext& context);
+
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
 //   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with

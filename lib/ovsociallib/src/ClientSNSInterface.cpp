@@ -11,6 +11,8 @@
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/phonebook/PhonebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/renren/RenrenSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/twitter/TwitterSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/vk/VkSNSWrapper.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveSNSWrapper.h"
@@ -47,8 +49,8 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     &Make<TwitterSNSWrapper>,          // CLIENT_SNS_TWITTER
     &Make<EmailPhonebookSNSWrapper>,   // CLIENT_SNS_EMAIL_PHONEBOOK
     &Make<NumberPhonebookSNSWrapper>,  // CLIENT_SNS_NUMBER_PHONEBOOK
-    nullptr,                           // Sina Weibo
-    nullptr,                           // Renren
+    &Make<SinaWeiboSNSWrapper>,        // CLIENT_SNS_SINA_WEIBO
+    &Make<RenrenSNSWrapper>,           // CLIENT_SNS_RENREN
     &Make<VkSNSWrapper>,               // CLIENT_SNS_VK
     nullptr,                           // GameAPI
     nullptr,                           // XboxLIVE: supported, never an adapter

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -148,6 +149,15 @@ bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComment
     }
     root = Json::Value();
     return false;
+}
+
+const Json::Value* JsonMember(const Json::Value& object, const char* key) {
+    return object.isObject() ? object.find(key, key + std::strlen(key)) : nullptr;
+}
+
+const Json::Value* JsonTextMember(const Json::Value& object, const char* key) {
+    const Json::Value* value = JsonMember(object, key);
+    return value != nullptr && value->isString() ? value : nullptr;
 }
 
 }  // namespace sociallib

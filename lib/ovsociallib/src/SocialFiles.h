@@ -49,4 +49,9 @@ bool postToUrl(const std::string& url, const std::string& body,
 // when asked); false, and `root` null, when it does not parse.
 bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments = false);
 
+// The member `key` of an object; null for another value or a missing member.
+const Json::Value* JsonMember(const Json::Value& object, const char* key);
+// The same, only when the member is a text.
+const Json::Value* JsonTextMember(const Json::Value& object, const char* key);
+
 }  // namespace sociallib
