@@ -236,10 +236,13 @@ TEST_F(VkRequests, ATimedOutRequestFailsOnceAndItsLateAnswerEndsNothing) {
     EXPECT_EQ(active->m_resultString, "VKOVSocialLib::OnRequestTimeout\n");
     device->social->removeCurrentRequestIfDone();
 
-    // The next request is answered on its own; the cancelled one reaches nobody.
+    // The late answer is let go while its connection is still open: the next
+    // request's start cancels that connection, and the server would drop the
+    // hold first. The late answer ends nothing; the next request is answered
+    // on its own.
+    EXPECT_EQ(server.release(), 1);
     device->Glue().SetUserId(kTerror);
     device->Push(SNS_REQUEST_TYPE_NAME, &SNSWrapperBase::getName);
-    EXPECT_EQ(server.release(), 1);
     const SNSRequestState next = device->Finish();
     EXPECT_EQ(next.m_state, SNS_REQUEST_STATE_SUCCESS) << next.m_resultString;
     EXPECT_EQ(next.m_resultString, "Terror Ann");
