@@ -118,6 +118,7 @@
 #include "game/player/PlayerHost.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
+#include "game/player/SaveBlocks.h"
 #include "game/player/ShopServices.h"
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
@@ -1514,9 +1515,13 @@ void Game::StartGameplaySession() {
 }
 
 void Game::LoadSettings() {
+    // A save set whose writer was killed while renaming is completed before
+    // any save is read.
+    if (!kesto::stream::FinishFileSet(kesto::System::GetUserFolder("")))
+        Log("Game: an interrupted save could not be completed");
     chineseDevice = false;
     settings.Clear();
-    if (settings.Load() != 1) Log("Game: \"gamesettings\" is damaged: the default settings apply");
+    if (!game::save::LoadSaveDatabase(settings, nullptr)) Log("Game: the default settings apply");
 
     const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
     const bool firstStart = launched.GetType() == tamsa::Record::TYPE_INT ? launched.GetInt() != 0 : true;
@@ -1621,12 +1626,29 @@ bool Game::SaveSessions() {
 void Game::SaveGame() {
     if (discardingStates) return;
     CPlayer* player = CPlayer::GetInstance();
-    if (player != nullptr) player->Save();
+    game::CGameMap* town = game::CGameMap::GetInstance();
+    // The purse and the town are one save: the town file goes in the
+    // player's set (one journal, see WriteFileSetAtomically), so a kill
+    // leaves both or neither. Only the player's own loaded town is written;
+    // the others refuse.
+    bool townFailed = false;
+    auto withTown = [town, player, &townFailed](std::vector<kesto::stream::FileContent>& files) {
+        if (town == nullptr || !town->IsSavedTown()) return true;
+        kesto::stream::FileContent file;
+        if (!town->MakeSaveFile(file, player->GetTownSaveReset())) {
+            townFailed = true;
+            return false;
+        }
+        files.push_back(std::move(file));
+        return true;
+    };
+    if (player != nullptr && player->IsLoaded()) {
+        if (!player->Save(withTown) && townFailed) Log("Game: the town could not be written: nothing saved");
+    } else if (town != nullptr && town->IsSavedTown() && !town->SaveMap(-1)) {
+        Log("Game: the town could not be written");
+    }
     CQuestManager* quests = CQuestManager::GetInstance();
     if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
-    // Only the player's own loaded town is written; the others refuse.
-    if (game::CGameMap* town = game::CGameMap::GetInstance())
-        town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
     SaveSessions();
     if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
