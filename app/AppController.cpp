@@ -331,7 +331,8 @@ void AppController::DidFailToRegisterForRemoteNotifications(const std::string& e
 }
 
 void AppController::DidReceiveRemoteNotification(const Json::Value& payload) {
-    kesto::DebugPrint("Push Notifications: Notification Received! Dict: %s", Compact(payload).c_str());
+    // The payload is outside text: only its size goes to the log.
+    kesto::DebugPrint("Push Notifications: Notification Received! (%zu bytes)", Compact(payload).size());
     if (!m_platform.IsApplicationActive()) {
         m_shell.notificationWhileInactive = true;
         m_shell.notificationType = kNotificationRemote;

@@ -1,5 +1,6 @@
 #include "renderer/ShaderSource.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "master_libs/Kesto/System.h"
@@ -24,7 +25,10 @@ public:
         if (in == nullptr) return false;
         in->Start();
         in->SeekBeg(0);
-        const std::uint32_t size = in->Size();
+        // One byte past the limit is enough for the expansion to refuse it,
+        // without reading a huge file whole first.
+        const std::uint32_t size =
+            static_cast<std::uint32_t>(std::min<std::size_t>(in->Size(), kMaxExpandedShaderSize + 1));
         text.assign(size, '\0');
         const std::uint32_t read = size != 0 ? in->Read(text.data(), size) : 0;
         text.resize(read);
@@ -63,17 +67,20 @@ struct Budget {
 };
 
 // `open` holds the files being expanded around this call, outermost first.
+// The result is built once, piece by piece, so many includes never copy the
+// whole text for each one.
 std::string Expand(const std::string& text, IncludeReader& reader, std::vector<std::string>& open,
                    Budget& budget) {
     if (text.empty()) return text;
-    std::string w = text;
-    std::size_t p = w.find(kDirective);
+    std::string out;
+    std::size_t from = 0;  // the input not copied to `out` yet starts here
+    std::size_t p = text.find(kDirective);
     while (p != std::string::npos) {
         if (budget.exceeded) return text;
         const std::size_t argumentStart = p + kDirectiveLength;
-        std::size_t e = w.find('\n', argumentStart);
-        if (e == std::string::npos) e = w.size();
-        const std::string argument = w.substr(argumentStart, e - argumentStart);
+        std::size_t e = text.find('\n', argumentStart);
+        if (e == std::string::npos) e = text.size();
+        const std::string argument = text.substr(argumentStart, e - argumentStart);
 
         // The name lies between the first and the last double quote; without
         // a pair of quotes it is the whole argument.
@@ -95,19 +102,20 @@ std::string Expand(const std::string& text, IncludeReader& reader, std::vector<s
         const std::string expanded = Expand(content, reader, open, budget);
         open.pop_back();
         if (budget.exceeded) return text;
-        if (w.size() - (e - p) + expanded.size() > kMaxExpandedShaderSize) {
+        if (out.size() + (p - from) + expanded.size() + (text.size() - e) > kMaxExpandedShaderSize) {
             budget.Exceed("the text grows past " + std::to_string(kMaxExpandedShaderSize) + " bytes");
             return text;
         }
 
-        std::string spliced = w.substr(0, p);
-        spliced += expanded;
-        if (e < w.size()) spliced.append(w, e + 1, std::string::npos);
-        w.swap(spliced);
+        out.append(text, from, p - from);
+        out += expanded;
         // The inserted text is already expanded: the search goes on after it.
-        p = w.find(kDirective, p + expanded.size());
+        from = e < text.size() ? e + 1 : text.size();
+        p = text.find(kDirective, from);
     }
-    return w;
+    if (from == 0) return text;
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 }  // namespace

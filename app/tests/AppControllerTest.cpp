@@ -9,6 +9,7 @@
 #include "app/AppController.h"
 #include "app/EAGLView.h"
 #include "app/testing/ShellFakes.h"
+#include "master_libs/Kesto/System.h"
 
 namespace shell_test {
 namespace {
@@ -214,7 +215,16 @@ TEST_F(AppControllerTest, LocalNotificationCountsOnlyWhileInactive) {
 TEST_F(AppControllerAlertTest, CrossPromotionPushAsksAndButtonOneArmsTheLink) {
     const std::string payload = R"({"type":"igpcode","igpcode":"ZZZZ","button_ignore":"Later",)"
                                 R"("aps":{"alert":{"body":"Try it","action-loc-key":"Show"}}})";
+    // Even a verbose log shows the outside text by its size only.
+    const kesto::LogLevel threshold = kesto::GetLogThreshold();
+    kesto::SetLogThreshold(kesto::LogLevel::kDebug);
+    testing::internal::CaptureStderr();
     controller->DidReceiveRemoteNotification(Parse(payload));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    kesto::SetLogThreshold(threshold);
+    EXPECT_NE(printed.find("Notification Received"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("button_ignore"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("ZZZZ"), std::string::npos) << printed;
     EXPECT_EQ(shell.notificationType, 5);
     EXPECT_EQ(shell.promoCategory, "PUSH");
     EXPECT_EQ(shell.promoGameCode, "ZZZZ");

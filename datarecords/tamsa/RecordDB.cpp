@@ -83,9 +83,13 @@ int RecordDB::Load() {
     kesto::stream::FileStream file;
     if (!file.Open(m_name, kesto::stream::FileStream::kRead)) return 1;  // no save yet
     file.SetMaskEnabled(true);
-    const int result = Load(file);
+    file.Start();
+    // The writer puts nothing after the database: bytes left over are damage.
+    const bool ok = LoadAt(file, 0) && file.Tell() == file.Size();
+    file.Finish();
     file.Close();
-    return result;
+    if (!ok) m_records.clear();
+    return ok ? 1 : 0;
 }
 
 bool RecordDB::ToFileBytes(std::vector<uint8_t>& out) const {

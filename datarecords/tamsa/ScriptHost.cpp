@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <lua.hpp>
+#include <string_view>
 
 #include "datarecords/tamsa/ScriptStrings.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -70,6 +71,104 @@ int SafeLoad(lua_State* state) {
     return LoadText(state, text, length, chunkName);
 }
 
+// The library functions whose work in C the VM does not count, and how
+// each is charged before it runs: by the elements it will move or visit.
+enum class LibraryCost { kSort, kInsert, kRemove, kUnpack, kCollect };
+
+std::uint64_t LengthAt(lua_State* state, int index) {
+    return lua_type(state, index) == LUA_TTABLE ? lua_objlen(state, index) : 0;
+}
+
+// How far `position` (the argument at `index`, 1-based, default `fallback`)
+// lies from the end of a sequence of `length`: the elements shifted.
+std::uint64_t ShiftedFrom(lua_State* state, int index, std::uint64_t length, lua_Number fallback) {
+    const lua_Number position = luaL_optnumber(state, index, fallback);
+    if (!(position >= 1)) return length;
+    const lua_Number shifted = static_cast<lua_Number>(length) - position + 1;
+    return shifted > 0 ? static_cast<std::uint64_t>(shifted) : 0;
+}
+
+std::uint64_t LibraryWork(lua_State* state, LibraryCost cost) {
+    switch (cost) {
+        case LibraryCost::kSort: {
+            // A comparison sort: n log n steps, the comparator's own work counted by the VM.
+            const std::uint64_t n = LengthAt(state, 1);
+            std::uint64_t depth = 1;
+            while ((std::uint64_t{1} << depth) < n && depth < 63) ++depth;
+            return n * depth;
+        }
+        case LibraryCost::kInsert:
+            // Only an insert at a position shifts the elements after it.
+            return lua_gettop(state) >= 3 ? ShiftedFrom(state, 2, LengthAt(state, 1), 1) : 1;
+        case LibraryCost::kRemove: {
+            const std::uint64_t length = LengthAt(state, 1);
+            return lua_gettop(state) >= 2 ? ShiftedFrom(state, 2, length, static_cast<lua_Number>(length))
+                                          : 1;
+        }
+        case LibraryCost::kUnpack: {
+            const lua_Number first = luaL_optnumber(state, 2, 1);
+            const lua_Number last = lua_isnoneornil(state, 3) ? static_cast<lua_Number>(LengthAt(state, 1))
+                                                              : luaL_checknumber(state, 3);
+            const lua_Number count = last - first + 1;
+            return count > 0 && count < 1e18 ? static_cast<std::uint64_t>(count)
+                                             : (count > 0 ? UINT64_MAX / 2 : 0);
+        }
+        case LibraryCost::kCollect: {
+            // A full or stepped collection walks the heap; "count" reads a number.
+            const char* option = luaL_optstring(state, 1, "collect");
+            if (std::string_view(option) == "count") return 1;
+            return HostOf(state)->GetBytesInUse() / ScriptHost::kBytesPerInstruction;
+        }
+    }
+    return 1;
+}
+
+// Charges the wrapped library function's work, then calls it with the same
+// arguments (upvalue 1 the function, upvalue 2 its LibraryCost).
+int ChargedCall(lua_State* state) {
+    const auto cost = static_cast<LibraryCost>(lua_tointeger(state, lua_upvalueindex(2)));
+    HostOf(state)->ChargeSteps(state, LibraryWork(state, cost));
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// table.maxn visits every key: charged per key as it goes.
+int ChargedMaxn(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    ScriptHost* host = HostOf(state);
+    lua_Number max = 0;
+    std::uint64_t visited = 0;
+    lua_pushnil(state);
+    while (lua_next(state, 1) != 0) {
+        lua_pop(state, 1);
+        if (lua_type(state, -1) == LUA_TNUMBER && lua_tonumber(state, -1) > max)
+            max = lua_tonumber(state, -1);
+        if (++visited == 256) {
+            host->ChargeSteps(state, visited);
+            visited = 0;
+        }
+    }
+    host->ChargeSteps(state, visited + 1);
+    lua_pushnumber(state, max);
+    return 1;
+}
+
+// Replaces `table[name]` (the globals when `table` is null) by its charged form.
+void ChargeLibraryFunction(lua_State* state, const char* table, const char* name, LibraryCost cost) {
+    if (table != nullptr) {
+        lua_getglobal(state, table);
+    } else {
+        lua_pushvalue(state, LUA_GLOBALSINDEX);
+    }
+    lua_getfield(state, -1, name);
+    lua_pushinteger(state, static_cast<lua_Integer>(cost));
+    lua_pushcclosure(state, ChargedCall, 2);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 int OpenSandboxLibs(lua_State* state) {
     static const luaL_Reg kLibs[] = {
         {"", luaopen_base},  // also opens coroutine
@@ -97,6 +196,15 @@ int OpenSandboxLibs(lua_State* state) {
     lua_setfield(state, -2, "dump");
     lua_pop(state, 1);
     OpenBoundedStrings(state);
+    ChargeLibraryFunction(state, LUA_TABLIBNAME, "sort", LibraryCost::kSort);
+    ChargeLibraryFunction(state, LUA_TABLIBNAME, "insert", LibraryCost::kInsert);
+    ChargeLibraryFunction(state, LUA_TABLIBNAME, "remove", LibraryCost::kRemove);
+    ChargeLibraryFunction(state, nullptr, "unpack", LibraryCost::kUnpack);
+    ChargeLibraryFunction(state, nullptr, "collectgarbage", LibraryCost::kCollect);
+    lua_getglobal(state, LUA_TABLIBNAME);
+    lua_pushcfunction(state, ChargedMaxn);
+    lua_setfield(state, -2, "maxn");
+    lua_pop(state, 1);
     return 0;
 }
 

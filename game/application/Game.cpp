@@ -30,6 +30,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/QuestNotices.h"
+#include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/LoadingStateFactory.h"
@@ -117,6 +118,7 @@
 #include "game/player/PlayerHost.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
+#include "game/player/SaveBlocks.h"
 #include "game/player/ShopServices.h"
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
@@ -168,7 +170,7 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-game::NullFeatureServices g_nullFeatures;
+game::GameFeatureServices g_gameFeatures;
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
@@ -408,7 +410,7 @@ game::DLC::ITextTable* Game::GetTextTable() const {
 }
 
 game::IFeatureServices& Game::Features() {
-    return m_services.features != nullptr ? *m_services.features : g_nullFeatures;
+    return m_services.features != nullptr ? *m_services.features : g_gameFeatures;
 }
 
 game::IMapServices& Game::Map() {
@@ -1248,6 +1250,13 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    if (m_shareBubbles == nullptr) {
+        game::ShareBubbleHost bubbleHost;
+        bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
+        bubbleHost.isChineseDevice = [this] { return chineseDevice; };
+        bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
+        m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
+    }
     return game::Session{
         .buildingActions = g_buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
@@ -1283,6 +1292,7 @@ game::Session Game::MakeSession() {
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
+        .shareBubbleMaker = *m_shareBubbles,
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
@@ -1505,9 +1515,13 @@ void Game::StartGameplaySession() {
 }
 
 void Game::LoadSettings() {
+    // A save set whose writer was killed while renaming is completed before
+    // any save is read.
+    if (!kesto::stream::FinishFileSet(kesto::System::GetUserFolder("")))
+        Log("Game: an interrupted save could not be completed");
     chineseDevice = false;
     settings.Clear();
-    if (settings.Load() != 1) Log("Game: \"gamesettings\" is damaged: the default settings apply");
+    if (!game::save::LoadSaveDatabase(settings, nullptr)) Log("Game: the default settings apply");
 
     const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
     const bool firstStart = launched.GetType() == tamsa::Record::TYPE_INT ? launched.GetInt() != 0 : true;
@@ -1612,12 +1626,29 @@ bool Game::SaveSessions() {
 void Game::SaveGame() {
     if (discardingStates) return;
     CPlayer* player = CPlayer::GetInstance();
-    if (player != nullptr) player->Save();
+    game::CGameMap* town = game::CGameMap::GetInstance();
+    // The purse and the town are one save: the town file goes in the
+    // player's set (one journal, see WriteFileSetAtomically), so a kill
+    // leaves both or neither. Only the player's own loaded town is written;
+    // the others refuse.
+    bool townFailed = false;
+    auto withTown = [town, player, &townFailed](std::vector<kesto::stream::FileContent>& files) {
+        if (town == nullptr || !town->IsSavedTown()) return true;
+        kesto::stream::FileContent file;
+        if (!town->MakeSaveFile(file, player->GetTownSaveReset())) {
+            townFailed = true;
+            return false;
+        }
+        files.push_back(std::move(file));
+        return true;
+    };
+    if (player != nullptr && player->IsLoaded()) {
+        if (!player->Save(withTown) && townFailed) Log("Game: the town could not be written: nothing saved");
+    } else if (town != nullptr && town->IsSavedTown() && !town->SaveMap(-1)) {
+        Log("Game: the town could not be written");
+    }
     CQuestManager* quests = CQuestManager::GetInstance();
     if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
-    // Only the player's own loaded town is written; the others refuse.
-    if (game::CGameMap* town = game::CGameMap::GetInstance())
-        town->SaveMap(player != nullptr ? player->GetTownSaveReset() : -1);
     SaveSessions();
     if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
@@ -1837,7 +1868,7 @@ void Game::UpdateStep() {
     }
     UpdateManagers();
     CheckSocialNetwork();
-    Features().CountPeriodicStep();
+    Features().CountPeriodicStep(static_cast<std::uint32_t>(stepMs));
     ReportResumeFromNotification();
 }
 

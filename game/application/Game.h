@@ -68,6 +68,7 @@ class IMapServices;
 class InGameAlert;
 class IOnlineServices;
 class OfflineCatalogue;
+class SNSSelectionBubbles;
 class IPetServices;
 class IPlayerHost;
 class IPlayerInfoServices;
@@ -617,6 +618,7 @@ private:
     // configuration, and the session's view of it.
     std::unique_ptr<oi::OfflineStore> m_offlineStore;
     std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
+    std::unique_ptr<game::SNSSelectionBubbles> m_shareBubbles;
     // The shipped default configuration: its sealed bytes and its text.
     std::string m_defaultConfigSealed;
     std::string m_defaultConfigText;

@@ -14,7 +14,8 @@
 std::vector<Game::Seam> Game::ListSeams() const {
     const Services& s = m_services;
     std::vector<Seam> seams = {
-        {"services.features", s.features != nullptr},
+        // The game's own feature services (the periodic workers) are the default.
+        {"services.features", true},
         {"services.map", s.map != nullptr},
         // The market's shop and the game's own state services are the defaults.
         {"services.shop", true},
@@ -101,6 +102,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
+        {"socialNetworks", &ctx.socialNetworks != &NullSocialNetworks()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
         {"townActors", &ctx.townActors != &NullTownActors()},
         {"townAudio", &ctx.townAudio != &NullTownAudio()},

@@ -71,6 +71,7 @@
 #include "game/online/PackJobRunner.h"
 #include "game/online/PurchaseProducts.h"
 #include "game/online/ServerTimeClient.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TownOnline.h"
 
 namespace game {
@@ -169,6 +170,8 @@ struct Session {
     IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
     // The shop window and the item it guides to.
     IShopWindowFactory& shopWindowFactory = NullShopWindows();
+    // The social networks' logins and shares (the social-network manager).
+    ISocialNetworks& socialNetworks = NullSocialNetworks();
     // A jewel tower's upgrade window and payment popups.
     ITowerScreens& towerScreens = NullTowerScreens();
     // The town's postmen, minigame givers, island items and screen particles.

@@ -1,12 +1,26 @@
 #include "game/features/FeatureServices.h"
 
+#include "game/features/PembThread.h"
+
 namespace game {
 
 void NullFeatureServices::LoadNotificationOptions() {}
 void NullFeatureServices::CreatePembThreadManager() {}
 void NullFeatureServices::DestroyPembThreadManager() {}
-void NullFeatureServices::CountPeriodicStep() {}
+void NullFeatureServices::CountPeriodicStep(std::uint32_t) {}
 void NullFeatureServices::PlanPushNotifications() {}
 void NullFeatureServices::SetScreenLayouts(bool) {}
+
+void GameFeatureServices::CreatePembThreadManager() {
+    CPembThreadManager::CreateInstance();
+}
+
+void GameFeatureServices::DestroyPembThreadManager() {
+    CPembThreadManager::DestroyInstance();
+}
+
+void GameFeatureServices::CountPeriodicStep(std::uint32_t elapsedMs) {
+    if (CPembThreadManager* manager = CPembThreadManager::GetInstance()) manager->Update(elapsedMs);
+}
 
 }  // namespace game

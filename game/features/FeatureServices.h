@@ -1,8 +1,11 @@
 #pragma once
 // What the game object asks of the game features: the local-notification
 // options and their planning, the periodic-thread manager and its step count,
-// and the layouts of the feature windows for the screen class. The null form stands in until the features
-// exist.
+// and the layouts of the feature windows for the screen class. The null form
+// does nothing; GameFeatureServices runs the periodic-thread manager and
+// keeps the null answers for the rest.
+
+#include <cstdint>
 
 namespace game {
 
@@ -14,8 +17,8 @@ public:
     // Makes the periodic-thread manager unless it exists.
     virtual void CreatePembThreadManager() = 0;
     virtual void DestroyPembThreadManager() = 0;
-    // The periodic-thread manager counts one update step.
-    virtual void CountPeriodicStep() = 0;
+    // The periodic-thread manager counts one update step of `elapsedMs`.
+    virtual void CountPeriodicStep(std::uint32_t elapsedMs) = 0;
     // The push-notification manager plans the player's notifications.
     virtual void PlanPushNotifications() = 0;
     // The social-network selection bubble and the other feature windows pick
@@ -29,9 +32,17 @@ public:
     void LoadNotificationOptions() override;
     void CreatePembThreadManager() override;
     void DestroyPembThreadManager() override;
-    void CountPeriodicStep() override;
+    void CountPeriodicStep(std::uint32_t elapsedMs) override;
     void PlanPushNotifications() override;
     void SetScreenLayouts(bool tablet) override;
+};
+
+// The periodic-thread manager (CPembThreadManager) made, stepped and deleted.
+class GameFeatureServices : public NullFeatureServices {
+public:
+    void CreatePembThreadManager() override;
+    void DestroyPembThreadManager() override;
+    void CountPeriodicStep(std::uint32_t elapsedMs) override;
 };
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/market/prices/MarketPricing.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Pellis/Sprite.h"
 
@@ -82,9 +83,8 @@ std::int32_t GetCurrentAvatarId() {
 
 bool RestoreAvatar() {
     tamsa::RecordDB db(DatabasePath());
-    db.Clear();
-    // A missing file loads empty; a damaged one too.
-    db.Load();
+    // A missing file loads empty; a damaged one is kept aside, then too.
+    game::save::LoadSaveDatabase(db, "avatarid");
     const tamsa::Record& stored = db.Get(kesto::String("avatarid"));
     if (stored.GetType() == tamsa::Record::TYPE_NONE)
         return SelectAvatar(PlayerAvatar::kDefaultId) || SelectAvatar(-1);

@@ -24,6 +24,12 @@
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
+namespace kesto {
+namespace stream {
+struct FileContent;
+}  // namespace stream
+}  // namespace kesto
+
 class CHexaTileEntity;
 class CJewelTowerTemplateEntity;
 class CMapElementEntity;
@@ -174,6 +180,13 @@ public:
     // first construction step (an interrupted tutorial builds its guided
     // house again); the town on the map keeps its steps. -1 resets none.
     bool SaveMap(int resetTemplateId = -1);
+    // Whether SaveMap writes this town: the player's own, loaded and not
+    // read-only.
+    bool IsSavedTown() const;
+    // The town file SaveMap writes, as path and bytes, for a save that
+    // writes it in one set with other files; false, as SaveMap, when there
+    // is nothing to write or it cannot be made.
+    bool MakeSaveFile(kesto::stream::FileContent& out, int resetTemplateId = -1) const;
     // The town, its elements (copies) and expansions into an online save.
     void FillSaveGame(COSPSaveGameEntity& save) const;
     const std::vector<std::unique_ptr<CMapElementEntity>>& GetKeptRecords() const { return m_keptRecords; }

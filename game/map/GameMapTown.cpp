@@ -38,7 +38,9 @@
 #include "game/map/TownGround.h"
 #include "game/map/WonderManager.h"
 #include "game/player/GameConfig.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
 
@@ -59,15 +61,16 @@ constexpr std::uint8_t kTownHead = kHeadIdSave;
 constexpr int kMinTile = -512;
 constexpr int kMaxTile = 511;
 
-// The town database of the name: the shipped one, or the player's own
-// (a missing or damaged file leaves it empty).
+// The town database of the name: the shipped one, or the player's own (a
+// missing file leaves it empty; a damaged one is kept aside first, so the
+// town that replaces it is not saved over it).
 void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db) {
     if (shipped) {
         LoadShippedDatabase(name.c_str(), db);
         return;
     }
     db.SetName(kesto::System::GetUserFolder(name.c_str()));
-    db.Load();
+    game::save::LoadSaveDatabase(db, "gamemap");
 }
 
 bool IsWonderRecord(const CMapElementEntity& record) {
@@ -441,8 +444,17 @@ void CGameMap::EnterIsland() {
 }
 
 bool CGameMap::SaveMap(int resetTemplateId) {
-    if (!m_loaded || IsReadOnly() || m_shipped || m_visitedSave != nullptr || m_townFile.empty())
-        return false;
+    kesto::stream::FileContent file;
+    return MakeSaveFile(file, resetTemplateId) &&
+           kesto::stream::WriteFileAtomically(file.path, file.bytes.data(), file.bytes.size());
+}
+
+bool CGameMap::IsSavedTown() const {
+    return m_loaded && !IsReadOnly() && !m_shipped && m_visitedSave == nullptr && !m_townFile.empty();
+}
+
+bool CGameMap::MakeSaveFile(kesto::stream::FileContent& file, int resetTemplateId) const {
+    if (!IsSavedTown()) return false;
     CRecordBufferOutput out;
     const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
     if (!registry.Write(out, *m_townRecord, kTownHead)) return false;
@@ -476,7 +488,8 @@ bool CGameMap::SaveMap(int resetTemplateId) {
     }
     db.Set("gamemap", gamemap);
     db.Set("groundmap", groundmap);
-    return db.Save();
+    file.path = db.GetName();
+    return db.ToFileBytes(file.bytes);
 }
 
 void CGameMap::FillSaveGame(COSPSaveGameEntity& save) const {

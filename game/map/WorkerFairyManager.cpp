@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -47,7 +48,7 @@ std::string CWorkerFairyManager::FilePath() {
 
 void CWorkerFairyManager::Load() {
     tamsa::RecordDB db(FilePath());
-    db.Load();
+    game::save::LoadSaveDatabase(db, kRecordKey);
     m_percentage = 0;
     const tamsa::Record& record = db.Get(kRecordKey);
     if (record.GetType() == tamsa::Record::TYPE_BLOB) {

@@ -11,6 +11,7 @@
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/map/ShippedDatabase.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {
@@ -31,7 +32,7 @@ CWorldManager::~CWorldManager() = default;
 
 void CWorldManager::Load() {
     tamsa::RecordDB db(kesto::System::GetUserFolder(kSaveName));
-    db.Load();
+    game::save::LoadSaveDatabase(db, kRecordName);
     bool loaded = LoadFrom(db);
     if (!loaded) {
         LoadShippedDatabase(kDefaultName, db);

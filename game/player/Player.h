@@ -10,6 +10,7 @@
 // a null member keeps that service's null form.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ class CCollectionCategoryTemplateEntity;
 class CCollectionItemEntity;
 class CGiftDataEntity;
 class CInventoryItemEntity;
+
+namespace kesto {
+namespace stream {
+struct FileContent;
+}  // namespace stream
+}  // namespace kesto
 
 namespace zephra {
 class ICrmPointcuts;
@@ -116,13 +123,17 @@ public:
     // Loading and saving (the player blocks).
     bool IsLoaded() const { return m_loaded; }
     // Reads every player block and sets the loaded flag; without a
-    // "gameplayer" record starts a new player. A "gameplayer" that does not
-    // decode is renamed "gameplayer.damaged" first.
+    // "gameplayer" file starts a new player. A block file that is there but
+    // does not read is kept aside first (game::save::KeepDamagedSave).
     void Load();
     void Unload() { m_loaded = false; }
-    // Writes the player blocks, all or none; nothing before Load. False
-    // when a block could not be written (the previous files stay).
-    bool Save();
+    // Files written in one set with the player blocks, added once this save
+    // has set GetTownSaveReset; false stops the save, nothing written.
+    using SaveAlongside = std::function<bool(std::vector<kesto::stream::FileContent>&)>;
+    // Writes the player blocks, and what `alongside` adds, all or none;
+    // nothing before Load. False when a file could not be written (the
+    // previous files stay).
+    bool Save(const SaveAlongside& alongside = {});
     // The template whose houses still under construction the town written
     // with this save goes back to their first construction step (the guided
     // house of a tutorial saved at step 5, as the host names it); -1 for
@@ -322,7 +333,7 @@ private:
     void UpdateGiftedValues();
     void ApplyGiftedValue(const std::string& key, const GiftedValue& value);
     void RewriteLoadedTutorialStep();
-    bool WriteBlocks();
+    bool WriteBlocks(const SaveAlongside& alongside);
 
     std::map<int32_t, uint8_t> m_ownedExpansions;
     std::map<int32_t, uint32_t> m_secondIds;

@@ -39,11 +39,11 @@ constexpr const char* kStampsRecord = "trackingEventsData";
 constexpr int kEventNewPlayer = 13034;
 constexpr int kEventTutorial = 13043;
 
-// Reads the blob of a block; false when there is none to decode.
+// Reads the blob of a block; false when there is none to decode. A damaged
+// file is kept aside, so the next save cannot write over it.
 bool ReadBlob(const std::string& path, const char* record, std::vector<uint8_t>& blob) {
     const BlockRead read = game::save::ReadBlockFile(path, record, blob);
-    if (read == BlockRead::kDamaged)
-        std::fprintf(stderr, "player: \"%s\" is damaged; skipped\n", path.c_str());
+    if (read == BlockRead::kDamaged) game::save::KeepDamagedSave(path, "is damaged");
     return read == BlockRead::kLoaded;
 }
 
@@ -52,8 +52,19 @@ void LoadMapBlock(const std::string& path, const char* record, Map& map) {
     std::vector<uint8_t> blob;
     if (!ReadBlob(path, record, blob)) return;
     kesto::stream::ByteReader reader(blob.data(), blob.size());
-    if (!game::save::ReadMap(reader, map))
-        std::fprintf(stderr, "player: \"%s\" ends before its entries; skipped\n", path.c_str());
+    if (!game::save::ReadMap(reader, map)) game::save::KeepDamagedSave(path, "ends before its entries");
+}
+
+// The records of a sequence block; one that ends in a record that does not
+// read keeps those before it, and the file is kept aside.
+template <class E>
+std::vector<std::unique_ptr<E>> LoadSequenceBlock(const std::string& path, const char* record) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBlob(path, record, bytes)) return {};
+    bool whole = false;
+    auto out = game::save::ReadEntitySequence<E>(bytes, &whole);
+    if (!whole) game::save::KeepDamagedSave(path, "ends in a record that does not read");
+    return out;
 }
 
 template <class Map>
@@ -109,13 +120,9 @@ void CPlayer::Load() {
     const BlockRead read = game::save::ReadBlockFile(path, kGamePlayer, blob);
     game::save::GamePlayerBlock block;
     bool loaded = read == BlockRead::kLoaded && game::save::DecodeGamePlayer(blob, block);
-    if (read != BlockRead::kMissing && !loaded) {
-        // Kept aside rather than overwritten by the new player's first save.
-        const std::string aside = path + ".damaged";
-        std::fprintf(stderr, "player: \"%s\" does not decode; kept as \"%s\", a new player starts\n",
-                     path.c_str(), aside.c_str());
-        std::rename(path.c_str(), aside.c_str());
-    }
+    // Kept aside rather than overwritten by the new player's first save.
+    if (read != BlockRead::kMissing && !loaded)
+        game::save::KeepDamagedSave(path, "does not decode: a new player starts");
     if (loaded) {
         m_record = block.record;
         m_ownedExpansions = std::move(block.ownedExpansions);
@@ -139,11 +146,8 @@ void CPlayer::Load() {
     SetMaxEnergy(ComputeMaxEnergy());
     TopUpXp();
 
-    std::vector<uint8_t> bytes;
-    if (ReadBlob(GetBlockPath(kCollections), kCollections, bytes)) {
-        for (auto& item : game::save::ReadEntitySequence<CCollectionItemEntity>(bytes))
-            m_collections[item->GetItemId()] = std::move(item);
-    }
+    for (auto& item : LoadSequenceBlock<CCollectionItemEntity>(GetBlockPath(kCollections), kCollections))
+        m_collections[item->GetItemId()] = std::move(item);
     LoadInventory();
     LoadPetFood();
     LoadAchievements();
@@ -177,9 +181,7 @@ void CPlayer::InitNewPlayer() {
 }
 
 void CPlayer::LoadInventory() {
-    std::vector<uint8_t> bytes;
-    if (!ReadBlob(GetBlockPath(kInventory), kInventory, bytes)) return;
-    for (auto& item : game::save::ReadEntitySequence<CInventoryItemEntity>(bytes))
+    for (auto& item : LoadSequenceBlock<CInventoryItemEntity>(GetBlockPath(kInventory), kInventory))
         m_inventory[item->GetItemId()] = std::move(item);
 }
 
@@ -188,16 +190,13 @@ void CPlayer::LoadPetFood() {
 }
 
 void CPlayer::LoadAchievements() {
-    std::vector<uint8_t> bytes;
-    if (!ReadBlob(GetBlockPath(kAchievementsFile), kAchievementsRecord, bytes)) return;
-    for (auto& item : game::save::ReadEntitySequence<CAchievementSaveEntity>(bytes))
+    for (auto& item :
+         LoadSequenceBlock<CAchievementSaveEntity>(GetBlockPath(kAchievementsFile), kAchievementsRecord))
         m_achievements[item->GetAchievementId()] = std::move(item);
 }
 
 void CPlayer::LoadGifts() {
-    std::vector<uint8_t> bytes;
-    if (!ReadBlob(GetBlockPath(kGiftsFile), kGiftsRecord, bytes)) return;
-    for (auto& gift : game::save::ReadEntitySequence<CGiftDataEntity>(bytes))
+    for (auto& gift : LoadSequenceBlock<CGiftDataEntity>(GetBlockPath(kGiftsFile), kGiftsRecord))
         m_gifts.push_back(std::move(gift));
 }
 
@@ -208,7 +207,7 @@ void CPlayer::LoadUnlockedToys() {
     kesto::stream::ByteReader reader(blob.data(), blob.size());
     std::vector<int32_t> ids;
     if (!game::save::ReadIdSet(reader, ids)) {
-        std::fprintf(stderr, "player: \"%s\" ends before its ids; skipped\n", kToysFile);
+        game::save::KeepDamagedSave(GetBlockPath(kToysFile), "ends before its ids");
         return;
     }
     m_unlockedToys.insert(ids.begin(), ids.end());
@@ -223,7 +222,7 @@ bool CPlayer::SaveUnlockedToys() {
     return kesto::stream::WriteFileAtomically(GetBlockPath(kToysFile), file.data(), file.size());
 }
 
-bool CPlayer::Save() {
+bool CPlayer::Save(const SaveAlongside& alongside) {
     // A level-up during the top-up saves again: the outer save writes it.
     if (m_saving) return false;
     if (!m_loaded) {
@@ -244,7 +243,7 @@ bool CPlayer::Save() {
     }
     if (step == 3) m_record.SetTutorialStep(1);
     TopUpXp();
-    const bool written = WriteBlocks();
+    const bool written = WriteBlocks(alongside);
     // Back to the step in memory, without running its actions again.
     m_record.SetTutorialStep(step);
     m_saving = false;
@@ -252,7 +251,7 @@ bool CPlayer::Save() {
     return written;
 }
 
-bool CPlayer::WriteBlocks() {
+bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
     std::vector<kesto::stream::FileContent> files;
     game::save::GamePlayerBlock block;
     block.record = m_record;
@@ -280,5 +279,5 @@ bool CPlayer::WriteBlocks() {
                             values(m_achievements)) &&
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
-           kesto::stream::WriteFileSetAtomically(files);
+           (!alongside || alongside(files)) && kesto::stream::WriteFileSetAtomically(files);
 }

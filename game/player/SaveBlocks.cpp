@@ -1,5 +1,8 @@
 #include "game/player/SaveBlocks.h"
 
+#include <cstdio>
+#include <mutex>
+
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
@@ -288,12 +291,64 @@ BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
     tamsa::RecordDB db(path);
     if (db.Load() != 1) return BlockRead::kDamaged;
-    if (!db.Has(record)) return BlockRead::kMissing;
+    // Another record in its place is damage (a flipped bit in the name,
+    // another block's file), not absence.
+    if (!db.Has(record)) return db.GetCount() == 0 ? BlockRead::kMissing : BlockRead::kDamaged;
     const tamsa::Record& stored = db.Get(record);
     if (stored.GetType() == tamsa::Record::TYPE_NONE) return BlockRead::kMissing;
     const tamsa::Record::Blob& bytes = stored.GetBlob();
     blob.assign(bytes.begin(), bytes.end());
     return BlockRead::kLoaded;
+}
+
+namespace {
+
+std::mutex& KeptAsideLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& KeptAside() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+}  // namespace
+
+std::string KeepDamagedSave(const std::string& path, const char* why) {
+    const std::string aside = kesto::stream::KeepAside(path);
+    if (aside.empty()) {
+        std::fprintf(stderr, "save: \"%s\" %s, and could not be kept aside\n", path.c_str(), why);
+        return aside;
+    }
+    std::fprintf(stderr, "save: \"%s\" %s; kept aside as \"%s\"\n", path.c_str(), why, aside.c_str());
+    const std::lock_guard<std::mutex> hold(KeptAsideLock());
+    KeptAside().push_back(aside);
+    return aside;
+}
+
+std::vector<std::string> TakeKeptAsideSaves() {
+    const std::lock_guard<std::mutex> hold(KeptAsideLock());
+    std::vector<std::string> names;
+    names.swap(KeptAside());
+    return names;
+}
+
+bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key) {
+    if (!kesto::stream::FileExists(db.GetName())) {
+        db.Clear();
+        return true;
+    }
+    if (db.Load() != 1) {
+        KeepDamagedSave(db.GetName(), "is not a record database");
+        return false;
+    }
+    if (key != nullptr && !db.Has(key)) {
+        db.Clear();
+        KeepDamagedSave(db.GetName(), (std::string("has no \"") + key + "\" record").c_str());
+        return false;
+    }
+    return true;
 }
 
 bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::vector<uint8_t>& fileBytes) {

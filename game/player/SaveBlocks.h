@@ -19,6 +19,10 @@
 
 class CEntity;
 
+namespace tamsa {
+class RecordDB;
+}
+
 namespace kesto {
 namespace stream {
 class ByteReader;
@@ -71,9 +75,9 @@ bool AppendEntity(std::vector<uint8_t>& out, CEntity& entity);
 // false (offset unchanged) when it does not read.
 bool ReadEntity(const std::vector<uint8_t>& bytes, std::size_t& offset, CEntity& entity);
 // Records of type E back to back, read until one fails; those before it
-// are kept.
+// are kept, and `whole` (when given) says whether every byte was read.
 template <class E>
-std::vector<std::unique_ptr<E>> ReadEntitySequence(const std::vector<uint8_t>& bytes) {
+std::vector<std::unique_ptr<E>> ReadEntitySequence(const std::vector<uint8_t>& bytes, bool* whole = nullptr) {
     std::vector<std::unique_ptr<E>> out;
     std::size_t offset = 0;
     while (offset < bytes.size()) {
@@ -81,6 +85,7 @@ std::vector<std::unique_ptr<E>> ReadEntitySequence(const std::vector<uint8_t>& b
         if (!ReadEntity(bytes, offset, *entity)) break;
         out.push_back(std::move(entity));
     }
+    if (whole != nullptr) *whole = offset == bytes.size();
     return out;
 }
 
@@ -135,9 +140,21 @@ bool DecodeExternalQuests(const std::vector<uint8_t>& blob, ExternalQuestBlock& 
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:
-// kMissing when the file or the record is absent (or of type none),
-// kDamaged when the file is not a record database.
+// kMissing when the file is absent or an empty database (an empty sequence)
+// or the record is of type none, kDamaged when the file is not a record
+// database or holds other records but not this one.
 BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob);
+// Moves a save file that exists but does not read out of the way
+// (kesto::stream::KeepAside), so no later save writes over it; logs which
+// file, why and where it went, and remembers the new name for the player's
+// notice. The new name; empty when it could not be moved.
+std::string KeepDamagedSave(const std::string& path, const char* why);
+// The names of the saves kept aside since the last call; forgets them.
+std::vector<std::string> TakeKeptAsideSaves();
+// Loads the save database named by `db`. A file that is there but is no
+// record database, or lacks the record `key` (when given), is kept
+// aside and leaves `db` empty (false); a missing file loads empty (true).
+bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key);
 // The bytes of a block file holding `blob` under `record`, or of an empty
 // database when `blob` is null; false when the database cannot be written.
 bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::vector<uint8_t>& fileBytes);

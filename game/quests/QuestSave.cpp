@@ -71,7 +71,7 @@ void CQuestManager::Load() {
         for (int32_t id : ids) StartQuest(id, true);
         ValidateStatuses();
     } else if (read != game::save::BlockRead::kMissing) {
-        std::fprintf(stderr, "quests: \"%s\" does not decode; the quests start afresh\n", path.c_str());
+        game::save::KeepDamagedSave(path, "does not decode: the quests start afresh");
     }
     UpdateAvailableQuests(true);
     RefreshSideGui();

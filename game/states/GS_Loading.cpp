@@ -11,8 +11,10 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ProgressBar.h"
+#include "game/player/SaveBlocks.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
@@ -308,6 +310,12 @@ void GS_Loading::PushNextState() {
     if (next == nullptr) {
         Warn("Loading: no town state to push");
         return;
+    }
+    // Saves kept aside as damaged since the last loading: told once, when
+    // the town the game goes on with is ready.
+    if (!save::TakeKeptAsideSaves().empty()) {
+        AddNativePopup(Text("STR_POPUP_SAVE_KEPT_ASIDE", "A damaged save was kept aside."), nullptr,
+                       Text("STR_BUT_OK", "OK"), true, {}, {});
     }
     if (GameStateMachine* machine = GetMachine()) {
         machine->PushState(next);

@@ -12,24 +12,12 @@
 #include "game/gui/Gui.h"
 #include "game/market/MarketCategory.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/states/GS_BusyOverlay.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
 
 namespace {
-
-// Stands over the shop while it waits for the online store; shows nothing
-// until the waiting message of its own subsystem comes.
-class WaitingMessage : public InputGameState {
-public:
-    explicit WaitingMessage(std::string text) : m_text(std::move(text)) {}
-    void ResumeState() override {}
-    void UpdateState() override {}
-    void RenderState() override {}
-
-private:
-    std::string m_text;
-};
 
 int ShopLayout(const IGameHost& host) {
     if (host.GetScreenType() == kScreenTablet) return ShopWindowLayouts::kTablet;
@@ -116,14 +104,14 @@ void GS_MarketWindowState::OnWaiting(bool show) {
     if (show) {
         if (m_waitingState != nullptr || GetMachine() == nullptr) return;
         const StringMgr* texts = StringMgr::GetInstance();
-        m_waitingState = new WaitingMessage(texts != nullptr ? texts->GetString(kesto::String(kWaitingText))
-                                                             : std::string(kWaitingText));
+        m_waitingState = new GS_BusyOverlay(
+            texts != nullptr ? texts->GetString(kesto::String(kWaitingText)) : std::string(kWaitingText), 0);
         m_isWaiting = true;
         GetMachine()->PushState(m_waitingState);
         return;
     }
     if (m_waitingState == nullptr) return;
-    m_waitingState->PopState(false);
+    m_waitingState->Close();
     m_waitingState = nullptr;
     m_isWaiting = false;
 }

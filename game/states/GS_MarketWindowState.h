@@ -4,9 +4,9 @@
 // "marketSession" tracking session: every stay, from resume to suspend,
 // sends one event 13041 with its whole seconds (never 0). A chosen item and
 // the window's closing go to the opener's callbacks, then the state pops
-// itself. While the window waits for the online store a waiting state
-// stands over it; the shop's resume and suspend then do nothing, so the
-// window stays and the waiting time is counted into the stay.
+// itself. While the window waits for the online store the busy overlay
+// (GS_BusyOverlay, "STR_POP_CONNECTING", mode 0) stands over it; the shop's resume and suspend then do
+// nothing, so the window stays and the waiting time is counted into the stay.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ class CMarketPriceEntity;
 
 namespace game {
 
-class GameState;
+class GS_BusyOverlay;
 class IShopWindow;
 
 namespace common {
@@ -54,14 +54,14 @@ public:
     void OnWaiting(bool show);
 
     IShopWindow* GetWindow() const { return m_window.get(); }
-    GameState* GetWaitingState() const { return m_waitingState; }
+    GS_BusyOverlay* GetWaitingState() const { return m_waitingState; }
     bool IsWaiting() const { return m_isWaiting; }
 
 private:
     ItemChosen m_onItemChosen;
     Closed m_onClosed;
     std::unique_ptr<IShopWindow> m_window;
-    GameState* m_waitingState = nullptr;  // its machine's
+    GS_BusyOverlay* m_waitingState = nullptr;  // its machine's
     bool m_isWaiting = false;
     common::TrackingSession* m_session = nullptr;
     std::uint32_t m_lastTime = 0;

@@ -490,7 +490,9 @@ void GS_PutMapElement::RunPlacedSteps() {
     m_row = row;
     m_savedOrientation = m_element->GetEntity().GetOrientation();
     m_placed = true;
-    GetSession().mapHost.SaveGame();
+    // A new element is saved once the town holds it (SuspendState), with
+    // the purse that paid for it; a moved one is in the town already.
+    if (m_mode == kModeMove) GetSession().mapHost.SaveGame();
 }
 
 void GS_PutMapElement::ClearBonusPreview() {
@@ -587,6 +589,7 @@ void GS_PutMapElement::SuspendState() {
     CMapElement* element = m_element;
     m_element = nullptr;
     map->AddElement(std::unique_ptr<CMapElement>(element), true);
+    GetSession().mapHost.SaveGame();
     const int templateId = element->GetTemplateId();
     GetSession().questEvents.NotifyEvent(kQuestEventPlaced, templateId, 1);
     const int step = GetSession().townPlayer.GetTutorialStep();

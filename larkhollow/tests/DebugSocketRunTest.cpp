@@ -171,8 +171,11 @@ TEST(DebugSocketRun, AClientGetsTheHeaderTheFirstWaitingLinesThenEveryLineOnlyOn
     // The header went out again to the client as it came, so the log has it
     // twice: at the start and where the client was taken.
     EXPECT_NE(received[0].find("\"GAME_VERSION\""), std::string::npos) << received[0];
+    // The client came once the log held more than a hundred lines, so its copy
+    // of the header is looked for there: the same text can stand earlier in the
+    // log too.
     std::size_t taken = 0;
-    for (std::size_t i = 1; i < logged.size() && taken == 0; ++i)
+    for (std::size_t i = ovot::kMostWaitingLines + 1; i < logged.size() && taken == 0; ++i)
         if (logged[i] == received[0]) taken = i;
     ASSERT_GT(taken, ovot::kMostWaitingLines)
         << "the client's header is not a line of the log after the first hundred";

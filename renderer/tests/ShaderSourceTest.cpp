@@ -153,12 +153,21 @@ TEST(ExpandIncludes, ReadsFromTheStreamManagerUnlessAReaderIsInstalled) {
     kesto::stream::StreamManager::ResetForTests();
     kesto_test::TempDir dir;
     dir.Put("common.glsl", "float shared;\n");
+    dir.Put("huge.glsl", std::string(4 * kMaxExpandedShaderSize, 'x'));
     auto& manager = kesto::stream::StreamManager::GetInstance();
     ASSERT_TRUE(manager.AddFolder(kesto::stream::StreamManager::GetMainGroup(), dir.Path(), "*"));
 
     // Names are found as the stream manager finds them: letter case ignored.
     EXPECT_EQ(ExpandIncludes("#include \"Common.GLSL\"\nvoid main() {}"), "float shared;\nvoid main() {}");
     EXPECT_EQ(ExpandIncludes("#include \"other.glsl\"\n"), "#include \"other.glsl\"\n");
+    // A file past the size limit is read only as far as its refusal needs.
+    std::string huge;
+    ASSERT_TRUE(GetIncludeReader().Read("huge.glsl", huge));
+    EXPECT_EQ(huge.size(), kMaxExpandedShaderSize + 1);
+    const std::string include = "#include \"huge.glsl\"\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExpandIncludes(include), include);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bytes"), std::string::npos);
 
     MapReader reader({{"other.glsl", "X"}});
     SetIncludeReader(&reader);

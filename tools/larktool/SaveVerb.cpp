@@ -86,6 +86,9 @@ bool GamePlayerBuild(const Json::Value& json, Bytes& blob, std::string& error) {
         !IdMapFromJson(json["secondIds"], "secondIds", 0, UINT32_MAX, second, error) ||
         !IdMapFromJson(json["thirdIds"], "thirdIds", 0, 255, third, error))
         return false;
+    for (const char* flag : {"bannedFromSocial", "bannedFromGame"}) {
+        if (!json[flag].isNull() && !json[flag].isBool()) return Fail(error, flag, "expected true or false");
+    }
     kesto::stream::ByteWriter writer(blob);
     game::save::WriteMap(writer, owned);
     game::save::WriteMap(writer, second);

@@ -131,6 +131,40 @@ TEST_F(ScriptHostTest, PatternMatchingCountsAgainstTheBudget) {
     EXPECT_EQ(std::vector<std::string>{"nil"}, g_records);
 }
 
+TEST_F(ScriptHostTest, LibraryCallsAreChargedByTheirWork) {
+    // Each runs for minutes unbounded on the default budget: few VM
+    // instructions, long work in C.
+    const std::string big = "local t = {} for i = 1, 100000 do t[i] = (i * 7919) % 100003 end ";
+    ASSERT_EQ(0,
+              host.Execute(big + "table.maxn(t) table.insert(t, 1, 0) table.remove(t, 1) unpack(t, 1, 10)"))
+        << "one call of each fits the budget";
+    ASSERT_EQ(0,
+              host.Execute("local t = {} for i = 1, 20000 do t[i] = -i end table.sort(t) collectgarbage()"));
+    const std::string heavy[] = {
+        big + "for k = 1, 1000 do table.sort(t) end",
+        big + "for k = 1, 100000 do table.maxn(t) end",
+        big + "for k = 1, 100000 do collectgarbage('collect') end",
+        big + "for k = 1, 100000 do collectgarbage() end",
+        big + "for k = 1, 100000 do table.insert(t, 1, k) end",
+        big + "for k = 1, 100000 do table.remove(t, 1) end",
+        "local t = {} for i = 1, 7999 do t[i] = i end for k = 1, 100000 do unpack(t) end",
+        "local t = {} for i = 1, 7999 do t[i] = i end for k = 1, 100000 do pcall(unpack, t, 1, 7999) end",
+    };
+    for (const std::string& text : heavy) {
+        g_log.clear();
+        EXPECT_EQ(1, host.Execute(text)) << text;
+        ASSERT_FALSE(g_log.empty()) << text;
+        EXPECT_NE(std::string::npos, g_log.back().find("instruction limit")) << g_log.back();
+    }
+    // The calls still do their work, and the host runs on.
+    EXPECT_EQ(0,
+              host.Execute(
+                  "local t = {3, 1, 2} table.sort(t) table.insert(t, 1, 0) table.remove(t, 2) "
+                  "Record(table.concat(t, ',')) Record(table.maxn({[7] = 1, 2})) "
+                  "Record(select('#', unpack({1, 2, 3}))) Record(collectgarbage('count') > 0 and 1 or 0)"));
+    EXPECT_EQ((std::vector<std::string>{"0,2,3", "7", "3", "1"}), g_records);
+}
+
 TEST_F(ScriptHostTest, RepetitionIsBounded) {
     EXPECT_EQ(1, host.Execute("local s = string.rep('x', 2^28)"));
     EXPECT_NE(std::string::npos, g_log.back().find("longer than")) << g_log.back();

@@ -96,7 +96,7 @@ struct Features : Recorder, game::IFeatureServices {
     void LoadNotificationOptions() override { Note("features: notification options"); }
     void CreatePembThreadManager() override { Note("features: make pemb"); }
     void DestroyPembThreadManager() override { Note("features: delete pemb"); }
-    void CountPeriodicStep() override { Note("features: periodic step"); }
+    void CountPeriodicStep(std::uint32_t) override { Note("features: periodic step"); }
     void PlanPushNotifications() override { Note("features: plan notifications"); }
     void SetScreenLayouts(bool tablet) override { Note(tablet ? "features: tablet" : "features: phone"); }
 };

@@ -353,8 +353,8 @@ TEST_F(PlayerInfoTest, AnAppliedAvatarIsRestoredByTheNextBar) {
 
 TEST_F(PlayerInfoTest, AFailedAvatarSaveIsLoggedAndTheAvatarStays) {
     AddAvatar(50001, false);
-    // A folder where the database file belongs: nothing can be renamed over it.
-    std::filesystem::create_directory(kesto::System::GetUserFolder("avatar"));
+    // A folder where the save's temporary file belongs: it cannot be written.
+    std::filesystem::create_directory(kesto::System::GetUserFolder("avatar") + ".saving");
     testing::internal::CaptureStderr();
     CPlayerInfoGui bar(m_session, false);
     const std::string log = testing::internal::GetCapturedStderr();

@@ -28,6 +28,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/ExplorationHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -462,7 +463,9 @@ TEST_F(ExplorationTest, AbandoningNeverDeletesTheHomeTownOrATownOutsideTheWorld)
     for (const auto& [island, kept] : cases) {
         SCOPED_TRACE(island);
         const std::string file = m_user / CGameMap::GetGameMapName(island);
-        std::ofstream(file) << "town";
+        tamsa::RecordDB town(file);
+        town.Set("gamemap", tamsa::Record(tamsa::Record::TYPE_BLOB));
+        ASSERT_TRUE(town.Save());
         CGameMap& map = Enter(island, CWorldManager::kEncounterIsland);
         map.AbandonIsland();
         EXPECT_EQ(std::filesystem::exists(file), kept);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CGiftDataEntity.h"
@@ -16,6 +18,7 @@
 #include "game/player/tests/PlayerTestSupport.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -227,7 +230,10 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
             return b;
         }(),
     };
-    for (const auto& blob : broken) {
+    // A second damaged file never replaces the first one kept aside.
+    const char* const asideNames[] = {"gameplayer.damaged", "gameplayer.damaged2"};
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        const auto& blob = broken[i];
         WriteBlock("gameplayer", "gameplayer", blob);
         std::string before;
         ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gameplayer"), before));
@@ -238,7 +244,7 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
         EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
         EXPECT_FALSE(kesto::stream::FileExists(Path("gameplayer")));
         std::string aside;
-        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gameplayer.damaged"), aside));
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(asideNames[i]), aside));
         EXPECT_EQ(aside, before);
     }
     // A file that is no record database at all is kept aside too.
@@ -246,17 +252,17 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
     ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("gameplayer"), junk.data(), junk.size()));
     MakePlayer();
     m_player->Load();
-    EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer.damaged")));
+    EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer.damaged3")));
 }
 
 // Saves in a child whose file size limit is too small for the big block:
 // the limit kills it while it writes the set.
-int SaveInKilledChild(CPlayer& player) {
+int SaveInKilledChild(CPlayer& player, const CPlayer::SaveAlongside& alongside = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         rlimit limit{512, 512};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(player.Save() ? 0 : 3);
+        ::_exit(player.Save(alongside) ? 0 : 3);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -303,6 +309,40 @@ TEST_F(PlayerSaveTest, AProcessKilledWhileSavingLeavesThePreviousSetLoading) {
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 6);
 }
 
+// The town written with the purse: both files or neither, whenever the
+// writer stops.
+TEST_F(PlayerSaveTest, AFileSavedAlongsideGoesInTheSameSet) {
+    LoadLevels({0, 100}, {10});
+    m_player->Load();
+    m_player->GetRecord().SetCoins(700);
+    auto town = [this](std::size_t size) {
+        return [this, size](std::vector<kesto::stream::FileContent>& files) {
+            files.push_back({Path("gamemap1"), std::vector<uint8_t>(size, static_cast<uint8_t>(size))});
+            return true;
+        };
+    };
+    ASSERT_TRUE(m_player->Save(town(10)));
+    std::string before;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamemap1"), before));
+    EXPECT_EQ(before, std::string(10, '\x0a'));
+    EXPECT_FALSE(kesto::stream::FileExists(Path(kesto::stream::kFileSetJournal)));
+
+    // Refused by the town: nothing is written.
+    m_player->GetRecord().SetCoins(600);
+    EXPECT_FALSE(m_player->Save([](std::vector<kesto::stream::FileContent>&) { return false; }));
+    // Killed while writing the town, the last file of the set: neither changed.
+    const int status = SaveInKilledChild(*m_player, town(4096));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGXFSZ, WTERMSIG(status));
+    ASSERT_TRUE(kesto::stream::FinishFileSet(m_dir.Path()));
+    std::string after;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamemap1"), after));
+    EXPECT_EQ(after, before);
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 700);
+}
+
 }  // namespace
 
 namespace {
@@ -330,6 +370,139 @@ TEST_F(PlayerSaveTest, TheLoadingStepMakesLoadsOnceAndSetsTheRateRule) {
     EXPECT_EQ(player->GetLevel(), 4);
     EXPECT_EQ(m_ratePrompt.shown, 2);  // levels 2 and 3
     CPlayer::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// One kind of damage: the bytes a good file becomes (`other` is another
+// block's file), or a folder in its place when `folder` is set.
+struct Damage {
+    const char* what;
+    std::string (*make)(const std::string& good, const std::string& other, const char* record);
+    bool folder = false;
+    bool sparse = false;
+};
+
+std::string FlipBit(std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
+    return bytes;
+}
+
+const Damage kDamages[] = {
+    {"empty", [](const std::string&, const std::string&, const char*) { return std::string(); }},
+    {"cut in half",
+     [](const std::string& g, const std::string&, const char*) { return g.substr(0, g.size() / 2); }},
+    {"last byte cut",
+     [](const std::string& g, const std::string&, const char*) { return g.substr(0, g.size() - 1); }},
+    {"head only", [](const std::string& g, const std::string&, const char*) { return g.substr(0, 5); }},
+    {"garbage",
+     [](const std::string& g, const std::string&, const char*) { return std::string(g.size(), '\x5a'); }},
+    {"huge count",
+     [](const std::string& g, const std::string&, const char*) {
+         std::string bytes = g;
+         const char masked = static_cast<char>(0xFF ^ kesto::stream::FileStream::GetSystemMask());
+         for (int i = 0; i < 4; ++i) bytes[i] = masked;
+         return bytes;
+     }},
+    {"another file's bytes", [](const std::string&, const std::string& o, const char*) { return o; }},
+    {"a flipped bit in the record name",
+     [](const std::string& g, const std::string&, const char* record) {
+         std::string masked = record;
+         for (char& c : masked) c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
+         const std::size_t at = g.find(masked);
+         return at == std::string::npos ? std::string() : FlipBit(g, at + 1);
+     }},
+    {"a folder in its place", nullptr, true},
+    {"a 3 GiB sparse file", nullptr, false, true},
+};
+
+// Each block file, the record it holds and the block whose bytes stand in
+// as another file's.
+struct SavedBlock {
+    const char* file;
+    const char* record;
+    const char* other;
+};
+const SavedBlock kSavedBlocks[] = {
+    {"gameplayer", "gameplayer", "inventorydata"},
+    {"collectiondata", "collectiondata", "gameplayer"},
+    {"inventorydata", "inventorydata", "gameplayer"},
+    {"petfooddata", "petfooddata", "gameplayer"},
+    {"achievementsdata", "achievementdata", "gameplayer"},
+    {"trackingtimestamps", "trackingEventsData", "gameplayer"},
+    {"giftdata", "giftdata", "gameplayer"},
+};
+
+TEST_F(PlayerSaveTest, EveryDamagedBlockIsKeptAsideByteForByteAndNeverWrittenOver) {
+    LoadLevels({0, 100}, {10});
+    for (const SavedBlock& block : kSavedBlocks) {
+        for (const Damage& damage : kDamages) {
+            SCOPED_TRACE(std::string(block.file) + ": " + damage.what);
+            std::filesystem::remove_all(Path(std::string(block.file) + ".damaged"));
+            // A save where every block holds something.
+            MakePlayer();
+            m_player->Load();
+            m_player->GetRecord().SetCoins(900);
+            m_player->GetPetFood()[1] = 2;
+            m_player->GetTrackingTimeStamps()[3] = 4;
+            for (int id : {1, 2}) {
+                auto item = std::make_unique<CInventoryItemEntity>();
+                item->SetItemId(id);
+                m_player->GetInventory()[id] = std::move(item);
+                auto collected = std::make_unique<CCollectionItemEntity>();
+                collected->SetItemId(id);
+                m_player->GetCollections()[id] = std::move(collected);
+                auto achievement = std::make_unique<CAchievementSaveEntity>();
+                achievement->SetAchievementId(id);
+                m_player->GetAchievements()[id] = std::move(achievement);
+                m_player->GetGifts().push_back(std::make_unique<CGiftDataEntity>());
+            }
+            ASSERT_TRUE(m_player->Save());
+            std::string good, other;
+            ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(block.file), good));
+            ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(block.other), other));
+            std::string damaged;
+            std::filesystem::remove(Path(block.file));
+            constexpr std::uintmax_t kSparseSize = std::uintmax_t{3} << 30;
+            if (damage.folder) {
+                std::filesystem::create_directory(Path(block.file));
+            } else if (damage.sparse) {
+                // Its good bytes, then a hole to 3 GiB: no disk space taken.
+                ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path(block.file), good.data(), good.size()));
+                std::filesystem::resize_file(Path(block.file), kSparseSize);
+            } else {
+                damaged = damage.make(good, other, block.record);
+                ASSERT_NE(damaged, good);
+                ASSERT_TRUE(
+                    kesto::stream::WriteFileAtomically(Path(block.file), damaged.data(), damaged.size()));
+            }
+            game::save::TakeKeptAsideSaves();
+            MakePlayer();
+            m_player->Load();
+            const std::string aside = Path(std::string(block.file) + ".damaged");
+            EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{aside}));
+            // Only the damaged block is lost: the others still read.
+            if (std::string(block.file) != "gameplayer") {
+                EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 900);
+            }
+            if (std::string(block.file) != "inventorydata") {
+                EXPECT_EQ(m_player->GetInventory().size(), 2u);
+            }
+            ASSERT_TRUE(m_player->Save());
+            if (damage.folder) {
+                EXPECT_TRUE(std::filesystem::is_directory(aside));
+            } else if (damage.sparse) {
+                EXPECT_EQ(std::filesystem::file_size(aside), kSparseSize);
+                std::filesystem::remove(aside);
+            } else {
+                std::string kept;
+                ASSERT_TRUE(kesto::stream::ReadWholeFile(aside, kept));
+                EXPECT_EQ(kept, damaged);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/PurchaseServices.h"
+#include "game/gui/BusyOverlayGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/map/IsoRenderer.h"
@@ -20,6 +21,7 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/states/GS_BusyOverlay.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
@@ -322,10 +324,18 @@ TEST_F(BuyStateTest, TimeUnderTheWaitingMessageCountsIntoTheStay) {
     ASSERT_NE(shop->GetWaitingState(), nullptr);
     EXPECT_EQ(town.town->GetCurrentSubState(), shop->GetWaitingState()) << "one waiting state over the shop";
     EXPECT_TRUE(game::GUIStack::GetInstance()->Contains(&shops.last->window)) << "the window stays";
+    // The busy overlay in mode 0 with the connecting text, over the shop.
+    game::CBusyOverlayGui* overlay = shop->GetWaitingState()->GetWindow();
+    game::GUIStack& windows = *game::GUIStack::GetInstance();
+    ASSERT_TRUE(windows.Contains(overlay));
+    EXPECT_EQ(overlay->GetMode(), 0);
+    EXPECT_EQ(overlay->GetGiftLayer(), nullptr);
+    EXPECT_EQ(overlay->GetText(), "STR_POP_CONNECTING") << "no text table here: the key";
     town.game->AdvanceMillis(5000);
     town.Step();
     shops.last->callbacks.waiting(false);
     EXPECT_EQ(town.town->GetCurrentSubState(), shop);
+    EXPECT_EQ(windows.FindGuiByLayout(game::CBusyOverlayGui::kLayoutIndex), nullptr) << "the overlay went";
     EXPECT_EQ(EventCount(13041), 0) << "the wait does not end the stay";
     town.Step();
     shops.last->callbacks.closed();

@@ -18,10 +18,13 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/ProgressBar.h"
+#include "game/player/SaveBlocks.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -425,6 +428,31 @@ TEST_F(LoadingTest, ALoadableThatNeverLoadsFailsOnceBothBoundsArePast) {
         }
         m_game.Machine().PopAllStates();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A save kept aside as damaged is told once, when the loading hands over.
+TEST_F(LoadingTest, ASaveKeptAsideIsToldOnceWhenTheLoadingEnds) {
+    const kesto_test::TempDir dir;
+    const std::string bytes = "damaged";
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(dir / "gameplayer", bytes.data(), bytes.size()));
+    game::save::TakeKeptAsideSaves();
+    ASSERT_FALSE(game::save::KeepDamagedSave(dir / "gameplayer", "does not decode").empty());
+    for (int loading = 0; loading < 2; ++loading) {
+        GS_Loading* state = Push("gamemap1", 1);
+        RunLoading(state);
+        ASSERT_TRUE(state->IsFinished());
+        m_game.Machine().PopAllStates();
+    }
+    // One alert, for the first loading only; the file stays where it went.
+    ASSERT_EQ(m_game.alertBox.shown.size(), 1u);
+    EXPECT_EQ(m_game.alertBox.shown[0].message, "A damaged save was kept aside.");
+    std::string kept;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(dir / "gameplayer.damaged", kept));
+    EXPECT_EQ(kept, bytes);
 }
 
 }  // namespace

@@ -229,9 +229,12 @@ TEST_F(PlacementTest, AConfirmedElementJoinsTheMapWhenTheToolEnds) {
     ASSERT_NE(GUIStack::GetInstance()->FindGuiByLayout(game::PlacementLayouts::kPlace), nullptr);
     tool->OnPanelButton(5, false);
     EXPECT_EQ(placed, 1);
-    EXPECT_EQ(town.fakes.saves, 1);
+    // Saved once the town holds it, so the save that keeps the purchase
+    // keeps the element too.
+    EXPECT_EQ(town.fakes.saves, 0);
     town.Step();
     ASSERT_TRUE(ToolEnded());
+    EXPECT_EQ(town.fakes.saves, 1);
     EXPECT_EQ(town.map->GetElementById(element->GetEntity().GetElementId()), element);
     EXPECT_TRUE(town.IsOccupied(20, 20));
     EXPECT_EQ(element->GetHighlightMode(), 0);

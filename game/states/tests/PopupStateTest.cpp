@@ -14,11 +14,13 @@
 #include "game/contracts/TradePopup.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/gui/BusyOverlayGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/GS_BusyOverlay.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_PortraitPopup.h"
 #include "game/states/GS_TradePopup.h"
@@ -290,3 +292,37 @@ TEST_F(PopupStateTest, AnItemExplanationTakesThePlainPopupWhileNoTradeWindowIsMa
 }
 
 }  // namespace
+
+TEST(BusyOverlayTest, ShowsWhileCurrentInBothModesAndGoesWithItsState) {
+    game::GUIMgr::CreateInstance();
+    {
+        HeadlessGame headless;
+        for (int mode : {0, 1}) {
+            auto* overlay = new game::GS_BusyOverlay("Sending", mode);
+            game::CBusyOverlayGui* window = overlay->GetWindow();
+            headless.Machine().PushState(overlay);
+            headless.Update();
+            GUIStack& windows = *GUIStack::GetInstance();
+            ASSERT_TRUE(windows.Contains(window)) << mode;
+            EXPECT_TRUE(window->IsModal());
+            EXPECT_EQ(window->GetText(), "Sending");
+            EXPECT_EQ(window->GetGiftLayer() != nullptr, mode == 1) << mode;
+            EXPECT_EQ(window->GetAnimation().GetAnim(), 0);
+            if (mode == 1) {
+                EXPECT_EQ(window->GetGiftLayer()->GetAnim(), 1);
+            }
+            // A state on top takes the window off; back on when it goes.
+            headless.Machine().PushState(new StubbornTool());
+            headless.Update();
+            EXPECT_FALSE(windows.Contains(window)) << mode;
+            headless.Machine().PopState(false);
+            headless.Update();
+            EXPECT_TRUE(windows.Contains(window)) << mode;
+            overlay->Close();
+            EXPECT_EQ(headless.GetCurrentState(), nullptr);
+            EXPECT_EQ(windows.FindGuiByLayout(game::CBusyOverlayGui::kLayoutIndex), nullptr) << mode;
+        }
+    }
+    game::GUIMgr::DestroyInstance();
+    game::SpriteCache::ResetForTests();
+}

@@ -145,10 +145,15 @@ bool WriteTemporary(const std::string& path, const void* data, std::size_t size)
     return ok;
 }
 
+// The folder part of `path` with its trailing '/', or "./".
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 // The rename itself is durable once the folder is synced.
 void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string folder = FolderOf(path);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -170,11 +175,23 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 }
 
 bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
+    if (files.empty()) return true;
+    std::string journal;
+    for (const FileContent& file : files) {
+        // One path a line: a name holding a line break cannot be journalled.
+        if (file.path.empty() || file.path.find('\n') != std::string::npos) return false;
+        journal += file.path + '\n';
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!WriteTemporary(files[i].path, files[i].bytes.data(), files[i].bytes.size())) {
             for (std::size_t j = 0; j < i; ++j) ::unlink(TemporaryPath(files[j].path).c_str());
             return false;
         }
+    }
+    const std::string journalPath = FolderOf(files.front().path) + kFileSetJournal;
+    if (!WriteFileAtomically(journalPath, journal.data(), journal.size())) {
+        for (const FileContent& file : files) ::unlink(TemporaryPath(file.path).c_str());
+        return false;
     }
     bool ok = true;
     for (const FileContent& file : files) {
@@ -185,7 +202,49 @@ bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
         }
     }
     for (const FileContent& file : files) SyncFolderOf(file.path);
+    ::unlink(journalPath.c_str());
+    SyncFolderOf(journalPath);
     return ok;
+}
+
+bool FinishFileSet(const std::string& folder) {
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const std::string journalPath = dir + kFileSetJournal;
+    std::string journal;
+    if (!FileExists(journalPath)) return true;
+    if (!ReadWholeFile(journalPath, journal)) return false;
+    bool ok = true;
+    std::size_t start = 0;
+    while (start < journal.size()) {
+        std::size_t end = journal.find('\n', start);
+        if (end == std::string::npos) end = journal.size();
+        const std::string path = journal.substr(start, end - start);
+        start = end + 1;
+        const std::string temp = TemporaryPath(path);
+        if (!path.empty() && FileExists(temp)) {
+            if (std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+            SyncFolderOf(path);
+        }
+    }
+    if (ok) {
+        ::unlink(journalPath.c_str());
+        SyncFolderOf(journalPath);
+    }
+    return ok;
+}
+
+std::string KeepAside(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        if (std::rename(path.c_str(), aside.c_str()) != 0) return {};
+        SyncFolderOf(path);
+        return aside;
+    }
+    return {};
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -46,11 +46,25 @@ struct FileContent {
     std::vector<uint8_t> bytes;
 };
 // Writes every file to its temporary file and syncs it; only when all are
-// written are they renamed over their paths, in order. A failure while
-// writing removes the temporaries and leaves every old file as it was
-// (false); a process killed then leaves them too. False as well when a
-// rename failed (the files renamed before it hold their new content).
+// written is the set's journal (kFileSetJournal beside the first file)
+// written, naming them, and then they are renamed over their paths, in
+// order, and the journal removed. A failure while writing removes the
+// temporaries and leaves every old file as it was (false); a process killed
+// then leaves them too, and one killed while renaming leaves the journal,
+// from which FinishFileSet completes the set. False as well when a rename
+// failed (the files renamed before it hold their new content).
 bool WriteFileSetAtomically(const std::vector<FileContent>& files);
+// The journal's name in the folder of a set's first file.
+inline constexpr const char* kFileSetJournal = "saving.journal";
+// Completes a set whose writer was killed while renaming: when `folder`
+// holds a journal, each of its files whose temporary is still there is
+// renamed over it, and the journal is removed. Call before reading any file
+// of a set. False when a journal was there but could not be completed.
+bool FinishFileSet(const std::string& folder);
+// Renames a file (or folder) that exists but does not read out of the way,
+// to "<path>.damaged", or "<path>.damagedN" with the first free N from 2, so
+// an earlier copy is never replaced; the new name, empty when it failed.
+std::string KeepAside(const std::string& path);
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

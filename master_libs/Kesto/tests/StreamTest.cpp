@@ -382,3 +382,69 @@ TEST(MMapStream, MapsBetweenStartAndFinishAndReadsClamp) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(kesto::stream::ReadWholeFile(path, text)) << path;
+    return text;
+}
+
+void Put(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, text.data(), text.size()));
+}
+
+// The states a writer of the set "a", "b" leaves when killed: before its
+// journal was written (the old set stays) and after it renamed "a" (the
+// set is completed).
+TEST(StreamUtil, AFileSetKilledAtAnyStepIsFinishedWholeOrNotAtAll) {
+    struct Step {
+        const char* what;
+        bool journal;
+        bool firstRenamed;
+        const char* a;
+        const char* b;
+    };
+    const Step steps[] = {
+        {"before the journal", false, false, "old a", "old b"},
+        {"after the journal", true, false, "new a", "new b"},
+        {"after the first rename", true, true, "new a", "new b"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const kesto_test::TempDir dir;
+        Put(dir / "a", "old a");
+        Put(dir / "b", "old b");
+        Put(dir / "a.saving", "new a");
+        Put(dir / "b.saving", "new b");
+        if (step.journal) Put(dir / kesto::stream::kFileSetJournal, (dir / "a") + "\n" + (dir / "b") + "\n");
+        if (step.firstRenamed) {
+            ASSERT_EQ(std::rename((dir / "a.saving").c_str(), (dir / "a").c_str()), 0);
+        }
+        ASSERT_TRUE(kesto::stream::FinishFileSet(dir.Path()));
+        EXPECT_EQ(Read(dir / "a"), step.a);
+        EXPECT_EQ(Read(dir / "b"), step.b);
+        EXPECT_FALSE(kesto::stream::FileExists(dir / kesto::stream::kFileSetJournal));
+        // The next set writes over any leftovers and leaves no journal.
+        ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{dir / "a", {'x'}}, {dir / "b", {'y'}}}));
+        EXPECT_EQ(Read(dir / "a"), "x");
+        EXPECT_EQ(Read(dir / "b"), "y");
+        EXPECT_FALSE(kesto::stream::FileExists(dir / kesto::stream::kFileSetJournal));
+        EXPECT_FALSE(kesto::stream::FileExists(dir / "a.saving"));
+    }
+}
+
+TEST(StreamUtil, KeepAsideNeverReplacesAnEarlierCopy) {
+    const kesto_test::TempDir dir;
+    for (const char* text : {"first", "second"}) {
+        Put(dir / "save", text);
+        EXPECT_FALSE(kesto::stream::KeepAside(dir / "save").empty());
+        EXPECT_FALSE(kesto::stream::FileExists(dir / "save"));
+    }
+    EXPECT_EQ(Read(dir / "save.damaged"), "first");
+    EXPECT_EQ(Read(dir / "save.damaged2"), "second");
+    EXPECT_TRUE(kesto::stream::KeepAside(dir / "missing").empty());
+}
+
+}  // namespace

@@ -84,6 +84,8 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "petfooddata", "map": {"x": 1}})",
         R"({"block": "gameplayer"})",
         R"({"block": "unlockedToys", "ids": ["a"]})",
+        R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromSocial": "yes"})",
+        R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromGame": 2})",
     };
     for (const char* text : bad) {
         Json::Value description;

@@ -628,7 +628,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {74, "S0,3-7,10,13,16-20 T27-48 Z49-55 B57-60"},  // quest details
         {75, "T8-13 Z14-16 B17"},                         // rate the game
         {77, "S0 T2 B1"},                                 // busy overlay
-        {78, "S1-2,4-9,11 T12 Z13-15 B0"},                // share bubble
+        {78, "C0-2,4-9,11 T12 Z13-15"},                   // share bubble
         {79, "S2-3,6-9,11-13,15-17,19-20,22 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
         {80, "Z5-6 B0"},                                                            // placement panel (new)
         {81, "Z7-9 B0"},                                                            // placement panel (move)

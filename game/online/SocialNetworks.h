@@ -1,0 +1,33 @@
+#pragma once
+// What the windows ask of the social-network manager and its share messages:
+// whether a network is supported and logged in, a login, and a share of a
+// share-message template or of custom texts. Results come back on the game's
+// event bus (200 a login finished, 201 the identity request after it, 202 a
+// share finished). The null form supports nothing and starts no login.
+//
+// Threads: the shares may be called from a worker thread; the rest from the
+// main thread.
+
+#include <array>
+#include <string>
+
+namespace game {
+
+constexpr int kSocialFacebook = 4;
+constexpr int kSocialCommunity = 6;
+constexpr int kSocialSinaWeibo = 10;
+
+class ISocialNetworks {
+public:
+    virtual ~ISocialNetworks() = default;
+    virtual bool IsSupported(int network) const = 0;
+    virtual bool IsLoggedIn(int network) const = 0;
+    // Starts a login; false when none could start (no event follows then).
+    virtual bool Login(int network) = 0;
+    virtual void ShareTemplate(int network, int shareMessageId) = 0;
+    virtual void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) = 0;
+};
+
+ISocialNetworks& NullSocialNetworks();
+
+}  // namespace game

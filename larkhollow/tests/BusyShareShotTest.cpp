@@ -1,0 +1,116 @@
+// The busy overlay and the share bubble in headless runs of the program over
+// the demo town: once the town shows, the overlay (mode 1, the sending-gift
+// text) is pushed over it; in the second run a generic popup with a share
+// button opens and a tap on the button opens the bubble beside it. The
+// screenshots are kept and read back. Its own binary: one program run per
+// process, each case its own process.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "game/application/Game.h"
+#include "game/contracts/ShareBubble.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/gui/BusyOverlayGui.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/GameMap.h"
+#include "game/states/GS_BusyOverlay.h"
+#include "game/states/GS_PopupState.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+using larktest::Colour;
+using larktest::Shot;
+
+// The frame the town's extra screen opens on.
+constexpr int kOpenFrame = 400;
+
+// The game, opening `open` over the town once it has shown for a while and
+// noting what the window stack holds afterwards.
+class WatchedGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
+        if (!opened && renderCount >= kOpenFrame) {
+            opened = true;
+            if (busy) {
+                const std::string text =
+                    StringMgr::GetInstance()->GetString(kesto::String("STR_POP_SENDING_GIFT"));
+                town->PushSubState(new game::GS_BusyOverlay(text, 1), true, 0, false);
+            } else {
+                game::GS_PopupState::PushWithButtons(*this, false, game::CPopupGui::kShare, "Share it?", {},
+                                                     {}, false, false, 5, "", "", 1, 0, 0);
+            }
+        }
+        const game::GUIStack* windows = game::GUIStack::GetInstance();
+        overlayShown = windows->FindGuiByLayout(game::CBusyOverlayGui::kLayoutIndex) != nullptr;
+        bubbleShown = windows->FindGuiByLayout(78) != nullptr;
+    }
+    static inline bool busy = true;
+    static inline bool opened = false;
+    static inline bool overlayShown = false;
+    static inline bool bubbleShown = false;
+};
+
+int RunOverTown(const std::string& shotPath, const std::string& script) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::vector<const char*> args = {"--headless", "--frames", "470",          "--draw-every",   "8",
+                                     "--size",     "960x640",  "--screenshot", shotPath.c_str(), "--user-dir",
+                                     user.c_str(), "--data",   LARK_DATA_DIR};
+    const std::string input = dir / "input.txt";
+    if (!script.empty()) {
+        std::ofstream(input) << script;
+        args.push_back("--input");
+        args.push_back(input.c_str());
+    }
+    return larktest::RunInProcess(args,
+                                  [] { return larktest::WithServices(std::make_unique<WatchedGame>()); });
+}
+
+TEST(BusyShareShot, TheBusyOverlayInMode1CoversTheTown) {
+    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/busy-overlay.png";
+    WatchedGame::busy = true;
+    ASSERT_EQ(0, RunOverTown(shotPath, ""));
+    ASSERT_TRUE(WatchedGame::opened) << "the town never showed";
+    EXPECT_TRUE(WatchedGame::overlayShown);
+
+    const Shot shot(shotPath);
+    ASSERT_TRUE(shot.Valid());
+    // data/gui/level78.json: the animation's anchor at (448, 228); the gift
+    // layer (rectangles, #d04060) under the busy spin (#f0d060); the text
+    // below in white; the town dimmed around.
+    EXPECT_GT(shot.Count(400, 180, 560, 330, Colour{0xd0, 0x40, 0x60}, 24), 200) << "no gift layer";
+    EXPECT_GT(shot.Count(400, 180, 560, 330, Colour{0xf0, 0xd0, 0x60}, 24), 200) << "no busy animation";
+    EXPECT_GT(shot.Count(240, 340, 720, 400, Colour{0xff, 0xff, 0xff}, 40), 50) << "no text";
+}
+
+TEST(BusyShareShot, TheShareButtonOpensTheBubbleBesideIt) {
+    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/share-bubble.png";
+    WatchedGame::busy = false;
+    // The popup's share button (data/gui/level68.json, element 20).
+    ASSERT_EQ(0, RunOverTown(shotPath, "430 down 1 330 460\n432 up 1 330 460\n"));
+    ASSERT_TRUE(WatchedGame::opened) << "the town never showed";
+    EXPECT_TRUE(WatchedGame::bubbleShown) << "no bubble";
+
+    const Shot shot(shotPath);
+    ASSERT_TRUE(shot.Valid());
+    // data/gui/level79.json placed at the button's right edge and middle
+    // (430, 460): its body, and offline (no network in the run) the grey
+    // offline look where the network buttons would be.
+    EXPECT_GT(shot.Count(430, 390, 620, 530, Colour{0xf8, 0xf0, 0xd8}, 12), 3000) << "no bubble body";
+    EXPECT_GT(shot.Count(530, 415, 610, 495, Colour{0xa0, 0xa0, 0xa0}, 12), 3000) << "no offline look";
+}
+
+}  // namespace

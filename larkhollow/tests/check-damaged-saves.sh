@@ -1,0 +1,38 @@
+#!/bin/bash
+# A save file that is there but does not read is kept aside, never written
+# over: each record-database save of a finished run, damaged two ways, then
+# a run on that folder must end well, log the file it kept aside, and leave
+# it there byte for byte.
+# check-damaged-saves.sh PROGRAM DATA WORK
+set -u
+program=$1 data=$2 work=$3
+rm -rf "$work" && mkdir -p "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+run() {  # run USERDIR NAME
+    "$program" --headless --size 64x48 --frames 600 --user-dir "$1" --data "$data" \
+        > "$work/$2.out" 2> "$work/$2.err"
+}
+
+run "$work/good" good || fail "the first run failed: $(tail -5 "$work/good.err")"
+files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings)
+count=0
+for file in "${files[@]}"; do
+    [ -s "$work/good/documents/$file" ] || fail "the first run saved no \"$file\""
+    for damage in head garbage; do
+        name=$file-$damage
+        user=$work/$name
+        cp -r "$work/good" "$user"
+        saved=$user/documents/$file
+        case $damage in
+            head) head -c 5 "$work/good/documents/$file" > "$saved" ;;
+            garbage) head -c "$(stat -c %s "$saved")" /dev/zero | tr '\0' 'Z' > "$saved.new" && mv "$saved.new" "$saved" ;;
+        esac
+        cp "$saved" "$work/$name.bytes"
+        run "$user" "$name" || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
+        grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
+            fail "$name: the log does not say what was kept aside: $(grep save: "$work/$name.err")"
+        cmp -s "$saved.damaged" "$work/$name.bytes" || fail "$name: the kept file is not the damaged one"
+        count=$((count + 1))
+    done
+done
+echo "$count damaged saves kept aside byte for byte"
