@@ -14,8 +14,7 @@ namespace {
 
 const game::NullGameConfig g_nullConfig;
 
-std::atomic<const game::IGameConfig*> g_config{&g_nullConfig};
-std::atomic<bool> g_ratioReported{false};
+game::GameClock g_clock;
 int64_t g_mark = 0;
 // Written by the online client's request thread, read on the main thread.
 std::atomic<int32_t> g_serverTime{0};
@@ -63,31 +62,58 @@ int64_t FieldsToSeconds(const int* fields) {
 
 }  // namespace
 
+namespace game {
+
+GameClock::GameClock(const IGameConfig& config) : m_config(&config) {}
+
+void GameClock::UseConfig(const IGameConfig* config) {
+    m_config.store(config);
+}
+
+uint32_t GameClock::GetTimeRatio() const {
+    const IGameConfig* config = m_config.load();
+    const uint16_t ratio = (config != nullptr ? config : &g_nullConfig)->GetTimeRatio();
+    if (ratio != 0) return ratio;
+    if (!m_ratioReported.exchange(true))
+        std::fprintf(stderr, "game clock: no \"timeRatio\" in the game configuration; using 1\n");
+    return 1;
+}
+
+int64_t GameClock::GetGameTime() const {
+    return kesto::SystemImpl::CurrentTimeMillis() / 1000 * GetTimeRatio();
+}
+
+double GameClock::GetGameTimeMs() const {
+    return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) * GetTimeRatio();
+}
+
+const GameClock& NullGameClock() {
+    static const GameClock clock;
+    return clock;
+}
+
+}  // namespace game
+
 void SetClockGameConfig(const game::IGameConfig* config) {
-    g_config.store(config != nullptr ? config : &g_nullConfig);
+    g_clock.UseConfig(config);
 }
 
 void ResetGameClock() {
-    g_ratioReported.store(false);
     g_mark = 0;
     g_serverTime.store(0);
     g_serverOffset.store(0);
 }
 
 uint32_t GetTimeRatio() {
-    const uint16_t ratio = g_config.load()->GetTimeRatio();
-    if (ratio != 0) return ratio;
-    if (!g_ratioReported.exchange(true))
-        std::fprintf(stderr, "game clock: no \"timeRatio\" in the game configuration; using 1\n");
-    return 1;
+    return g_clock.GetTimeRatio();
 }
 
 int64_t GetGameTime() {
-    return kesto::SystemImpl::CurrentTimeMillis() / 1000 * GetTimeRatio();
+    return g_clock.GetGameTime();
 }
 
 double GetGameTimeMs() {
-    return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) * GetTimeRatio();
+    return g_clock.GetGameTimeMs();
 }
 
 int64_t MarkTime() {

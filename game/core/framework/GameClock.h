@@ -2,9 +2,12 @@
 // The game clock: game time (the wall clock in seconds times the game
 // configuration's time ratio) that every timer reads, a millisecond mark, the
 // local date, the offset between the server's clock and game time, the date
-// text parsers and the clock and duration texts. Free functions over a few
-// process-wide values; the wall clock is kesto::SystemImpl's (injectable).
+// text parsers and the clock and duration texts. Game time is a GameClock's;
+// the free functions read the process's clock and a few process-wide values
+// (the mark, the server time); the wall clock is kesto::SystemImpl's
+// (injectable).
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -20,20 +23,47 @@ namespace kesto {
 class String;
 }
 
-// The configuration the time ratio comes from (not owned); null restores
+namespace game {
+
+// Game time of one running game: the wall clock times the time ratio of the
+// configuration it reads (not owned; the null configuration until given one).
+class GameClock {
+public:
+    GameClock() = default;
+    explicit GameClock(const IGameConfig& config);
+    GameClock(const GameClock&) = delete;
+    GameClock& operator=(const GameClock&) = delete;
+
+    // The configuration the ratio comes from; null: the null configuration.
+    void UseConfig(const IGameConfig* config);
+    // The configuration's ratio, or 1 when it holds none or 0 (reported once
+    // per clock on stderr, so timers never freeze).
+    uint32_t GetTimeRatio() const;
+    // Wall-clock seconds since 1970 times the ratio, in 64 bits so it neither
+    // wraps nor overflows.
+    int64_t GetGameTime() const;
+    // Wall-clock milliseconds times the ratio.
+    double GetGameTimeMs() const;
+
+private:
+    std::atomic<const IGameConfig*> m_config{nullptr};
+    mutable std::atomic<bool> m_ratioReported{false};
+};
+
+// The clock of no configuration (ratio 1).
+const GameClock& NullGameClock();
+
+}  // namespace game
+
+// The configuration the process's clock reads (not owned); null restores
 // the null form. Process-wide, as the clock's readers are.
 void SetClockGameConfig(const game::IGameConfig* config);
-// Forgets the mark, the server time and offset and the ratio report (tests).
+// Forgets the mark and the server time and offset (tests).
 void ResetGameClock();
 
-// The time ratio in use: the configuration's, or 1 when it holds none or 0
-// (reported once on stderr, so timers never freeze).
+// The process's clock: its ratio, game seconds and milliseconds.
 uint32_t GetTimeRatio();
-
-// Game time in seconds: wall-clock seconds since 1970 times the time ratio,
-// in 64 bits so it neither wraps nor overflows.
 int64_t GetGameTime();
-// Wall-clock milliseconds times the time ratio.
 double GetGameTimeMs();
 // Stores the wall clock in ms as the mark and returns it.
 int64_t MarkTime();

@@ -65,6 +65,7 @@ protected:
     }
 
     Config m_config;
+    game::GameClock m_clock{m_config};
     bool m_hadZone = false;
     std::string m_zone;
 };
@@ -86,8 +87,8 @@ TEST_F(ClockTest, GameTimeIsWallSecondsTimesTheRatioIn64Bits) {
     for (const auto& c : cases) {
         g_nowMs = c.nowMs;
         m_config.ratio = c.ratio;
-        EXPECT_EQ(GetGameTime(), c.gameTime) << c.nowMs << " x" << c.ratio;
-        EXPECT_DOUBLE_EQ(GetGameTimeMs(), c.gameTimeMs) << c.nowMs << " x" << c.ratio;
+        EXPECT_EQ(m_clock.GetGameTime(), c.gameTime) << c.nowMs << " x" << c.ratio;
+        EXPECT_DOUBLE_EQ(m_clock.GetGameTimeMs(), c.gameTimeMs) << c.nowMs << " x" << c.ratio;
     }
     EXPECT_EQ(AbsDiff(INT64_MIN, INT64_MAX), UINT64_MAX);
     EXPECT_EQ(AbsDiff(5, -7), 12u);
@@ -95,15 +96,18 @@ TEST_F(ClockTest, GameTimeIsWallSecondsTimesTheRatioIn64Bits) {
 }
 
 TEST_F(ClockTest, AMissingRatioIsReportedOnceAndCountsAsOne) {
-    SetClockGameConfig(nullptr);
+    game::GameClock clock;
     g_nowMs = 5000;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(GetGameTime(), 5);
-    EXPECT_EQ(GetGameTime(), 5);
-    EXPECT_EQ(GetTimeRatio(), 1u);
+    EXPECT_EQ(clock.GetGameTime(), 5);
+    EXPECT_EQ(clock.GetGameTime(), 5);
+    EXPECT_EQ(clock.GetTimeRatio(), 1u);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("timeRatio"), std::string::npos);
     EXPECT_EQ(report.find("timeRatio"), report.rfind("timeRatio"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game::NullGameClock().GetGameTime(), 5);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ClockTest, TheMarkCountsMillisecondsInLow32Bits) {
