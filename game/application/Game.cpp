@@ -75,7 +75,6 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/TownWindows.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -142,6 +141,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
+#include "game/states/TownTutorial.h"
 #include "game/world/WorldGrid.h"
 #include "iap/oi/ConfigEnvelope.h"
 #include "iap/oi/OfflineStore.h"
@@ -1235,6 +1235,7 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+    m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
 }
 
 game::Session Game::MakeSession() {
@@ -1303,7 +1304,7 @@ game::Session Game::MakeSession() {
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
-        .townWindowFactory = game::PlainTownWindows(),
+        .townWindowFactory = *m_own.townWindows,
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),

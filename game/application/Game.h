@@ -74,6 +74,7 @@ class IPlayerHost;
 class IPlayerInfoServices;
 class IPlayerServices;
 class IPopupServices;
+class ITownWindowFactory;
 class IQuestHost;
 class IShopServices;
 class ISoundEngine;
@@ -631,6 +632,7 @@ private:
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;
+        std::unique_ptr<game::ITownWindowFactory> townWindows;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;

@@ -20,6 +20,8 @@ public:
     CGui* GetWindow() override { return nullptr; }
     void SetMenuOpen(bool) override {}
     bool IsMenuOpen() const override { return false; }
+    void HighlightMenuItem(int) override {}
+    int GetHighlightedMenuItem() const override { return -1; }
     void SetMinigameIsland(bool, int) override {}
 };
 

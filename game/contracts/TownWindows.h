@@ -3,9 +3,10 @@
 // status, the HUD with its main menu, the friend-town bar, the options
 // window, the shortcut button and a minigame island's menu panel) and the
 // tutorial message. The session holds the windows' factory (the game's is
-// the plain one of gui/TownWindows.h, whose windows show their demo
-// layout); the null form makes windows that are no window (GetWindow is
-// null, nothing is kept) and shows no tutorial message. The town state owns
+// states/TownTutorial.h: the plain windows of gui/TownWindows.h, which show
+// their demo layout, and the advisor's window); the null form makes windows
+// that are no window (GetWindow is null, nothing is kept) and shows no
+// tutorial message. The town state owns
 // what it is handed: a window it made never goes with its Close.
 
 #include <functional>
@@ -40,6 +41,9 @@ public:
     virtual CGui* GetWindow() = 0;
     virtual void SetMenuOpen(bool open) = 0;
     virtual bool IsMenuOpen() const = 0;
+    // The main-menu item the tutorial points at; -1 for none.
+    virtual void HighlightMenuItem(int item) = 0;
+    virtual int GetHighlightedMenuItem() const = 0;
     // Whether the town stands on a minigame island, and which island.
     virtual void SetMinigameIsland(bool minigame, int islandId) = 0;
 };
@@ -88,8 +92,8 @@ public:
     virtual std::unique_ptr<ITownWindow> MakeShortcutButton(bool tablet) = 0;
     virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
                                                                     MinigamePanelCallbacks callbacks) = 0;
-    // The tutorial message of the step with its page count (none when the
-    // tutorial popup does not exist).
+    // The advisor's page of the tutorial step, with the count of further
+    // steps it walks through by itself.
     virtual void ShowTutorial(int step, int pages) = 0;
 };
 

@@ -93,11 +93,15 @@ public:
     CGui* GetWindow() override { return m_window.get(); }
     void SetMenuOpen(bool open) override { m_menuOpen = open; }
     bool IsMenuOpen() const override { return m_menuOpen; }
+    // Kept until the HUD draws it.
+    void HighlightMenuItem(int item) override { m_highlighted = item; }
+    int GetHighlightedMenuItem() const override { return m_highlighted; }
     void SetMinigameIsland(bool, int) override {}
 
 private:
     std::unique_ptr<CGui> m_window;
     bool m_menuOpen = false;
+    int m_highlighted = -1;
 };
 
 class PlainFriendTown : public IFriendTownWindow {

@@ -1,8 +1,8 @@
 #pragma once
 // The plain town windows (contracts/TownWindows.h): until the windows'
 // subsystems come, the game's session makes the town's heads-up windows
-// with the plain factory, whose windows show their demo layout; the
-// tutorial message is shown nowhere.
+// with the plain factory, whose windows show their demo layout; its
+// tutorial message is shown nowhere (the game's factory adds the advisor).
 
 #include <cstdint>
 #include <memory>

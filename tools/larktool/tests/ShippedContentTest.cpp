@@ -637,7 +637,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {86, "S3-12 T14-23 Z25 B30,34-36"},                                         // jewel tower upgrade
         {87, "S1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
         {88, "T4-6 Z7 B8"},                                                         // item info bubble
-        {89, "S0-5 T6-7 Z8-10 B11-13"},                                             // tutorial popup
+        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},                                   // tutorial popup
         {90, "S1-30,32-41 T31 B42"},                                                // wonder progress banner
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
