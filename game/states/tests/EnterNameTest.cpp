@@ -13,7 +13,7 @@
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/gui/EnterNameGui.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -148,7 +148,7 @@ TEST_F(EnterNameTest, EachFaultShowsItsPopupWhoseOkBringsTheWindowBack) {
         GS_EnterName* state = Enter("");
         ASSERT_EQ(TopWindow(), state->GetWindow());
         Type(c.typed);
-        state->GetWindow()->OnButtonClicked(game::CEnterNameGui::kOkZone);
+        state->GetWindow()->OnButtonClicked(game::CEnterNamePopupGui::kOkZone);
         m_game->Update();
         auto* popup = dynamic_cast<CPopupGui*>(TopWindow());
         ASSERT_NE(popup, nullptr);

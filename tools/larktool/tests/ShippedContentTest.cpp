@@ -561,7 +561,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {6, "T1,11-12 Z6,13-14"},                                // limited restart notice
         {7, "S1-10,12-18 T23-48 Z56 B49-55"},                    // daily rewards
         {8, "S0-4 T5-10 Z12 B11,13"},                            // element information
-        {9, "T8-11 Z13-15 B12"},                                 // name popup
+        {9, "C0-4 T8-11 Z13-15 B12"},                            // name popup
         {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
         {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
         {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
