@@ -22,6 +22,7 @@
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/TownHost.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/PackManager.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
@@ -54,6 +55,7 @@ class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
 class IAdServices;
+class IBuildingActions;
 class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
@@ -423,7 +425,8 @@ public:
     kesto::core::Vector2f anchorOffsets[9];
     bool isLowMemory = false;
     // Owned objects and state. The session goes after the state machine and
-    // the map that reach it.
+    // the map that reach it, the clock after the session.
+    game::GameClock m_clock;
     std::unique_ptr<game::Session> session;
     std::unique_ptr<game::GameStateMachine> stateMachine;
     std::unique_ptr<game::ParticleSystem2D> sparks;
@@ -604,6 +607,8 @@ private:
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
+    // The session clock's game time in 32 bits (the session tracker's).
+    std::uint32_t GameSeconds();
 
     Services m_services;
     // What the player profile asks of the game.
@@ -625,6 +630,7 @@ private:
     // The states' own answers the session holds, over this game as their
     // host (MakeSession makes them).
     struct OwnAnswers {
+        std::unique_ptr<game::IBuildingActions> buildingActions;
         std::unique_ptr<game::ILoadingStateFactory> loadingStates;
         std::unique_ptr<game::IExplorationHost> exploration;
         std::unique_ptr<game::IElementScreens> elementScreens;

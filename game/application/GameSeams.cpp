@@ -59,6 +59,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"adBanner", &ctx.adBanner != &NullAdBanner()},
         {"buildingActions", &ctx.buildingActions != &NullBuildingActions()},
         {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
+        {"clock", &ctx.clock != &NullGameClock()},
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
         {"elementBarMaker", &ctx.elementBarMaker != &NullElementBarMaker()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},

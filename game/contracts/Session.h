@@ -65,6 +65,7 @@
 #include "game/contracts/TradePopup.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -83,6 +84,8 @@ struct Session {
     IBuildingActions& buildingActions = NullBuildingActions();
     // The shop over the town.
     IBuyStateMaker& buyStateMaker = NullBuyStateMaker();
+    // Game time: the wall clock times the game configuration's time ratio.
+    const GameClock& clock = NullGameClock();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
     // The progress bars the map elements show over themselves.

@@ -224,10 +224,12 @@ public:
         const CPetLocalPNManager* registry = CPetLocalPNManager::GetInstance();
         if (registry == nullptr) return;
         const std::uint64_t key = 4242;
-        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(GetGameTime() + 60), "Rex", false);
+        const std::int64_t now = session->clock.GetGameTime();
+        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(now + 60), "Rex", false);
         std::uint64_t found = 0;
         std::string text;
-        remindersAnswer = registry->FindNextEntry(found, text, false) == 60 && found == key && text == "Rex";
+        remindersAnswer =
+            registry->FindNextEntry(found, text, false, now) == 60 && found == key && text == "Rex";
         session->petReminders.RemoveEntry(key);
         remindersAnswer = remindersAnswer && !registry->HasPetEntries();
     }
