@@ -81,7 +81,6 @@
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
-#include "game/map/IsoDrawBackend.h"
 #include "game/map/JewelTower.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
@@ -350,8 +349,7 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 
 Game::~Game() {
     TearDown();
-    // The painter is the game's own, made on first use; the draw target names it.
-    game::SetGraphicsDrawTarget(nullptr, false);
+    // The painter is the game's own, made on first use.
     delete m_painter;
 }
 
@@ -1168,8 +1166,6 @@ void Game::ClassifyScreen() {
 void Game::ClassifyScreen(float w, float h) {
     const float scale = w * 0.0020833334f;
     isHighRes = scale > 1.3f;
-    // The map effects paint their shapes and texts with the game's painter.
-    game::SetGraphicsDrawTarget(&GetPainter(), isHighRes);
     const float aspect = h > 0.0f ? w / h : 0.0f;
     isTablet = aspect < 1.4f;
     isPhone32 = !isTablet && aspect < 1.6f;
@@ -1274,6 +1270,7 @@ game::Session Game::MakeSession() {
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
+        .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
         .shopWindowFactory = game::PlainShopWindows(),
         .towerScreens = g_towerScreens,

@@ -21,6 +21,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/PackManager.h"
@@ -97,6 +98,7 @@ class Game : public kesto::Application,
              private game::IFontHost,
              private game::IMarketHost,
              private game::ILoadingHost,
+             private game::IShapePainter,
              private game::ITownHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
@@ -357,13 +359,14 @@ public:
     // The 2D painter of the solid-colour shapes, made on first use.
     kesto::video::Painter& GetPainter();
     // Solid-colour shapes through the painter (colours ARGB); see
-    // game/core/graphics/GameDrawing.h.
+    // game/core/graphics/GameDrawing.h. The quad and the ring are also the
+    // town map's (game::IShapePainter, the session's shapePainter).
     void DrawSolidRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1, uint32_t color);
-    void DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color);
+    void DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color) override;
     void DrawGradientRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1,
                           const uint32_t colors[4]);
     void DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
-                       float outerY, uint32_t middleColor, uint32_t edgeColor);
+                       float outerY, uint32_t middleColor, uint32_t edgeColor) override;
 
     // Screen queries.
     bool IsTablet() const { return isTablet; }
@@ -482,6 +485,8 @@ public:
     bool firstLoadingPending = true;
 
 private:
+    // The map's texts at full size on a high-resolution screen (game::IShapePainter).
+    bool IsFullSizeText() const override { return isHighRes; }
     // What the town state asks (game::ITownHost).
     bool IsOpenShopRequested() const override { return openShopRequest; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }

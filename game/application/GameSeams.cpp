@@ -101,6 +101,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
+        {"shapePainter", &ctx.shapePainter != &NullShapePainter()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"socialNetworks", &ctx.socialNetworks != &NullSocialNetworks()},

@@ -50,6 +50,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ScreenParticles.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/contracts/ShareBubble.h"
 #include "game/contracts/ShopWindow.h"
 #include "game/contracts/TowerScreens.h"
@@ -169,6 +170,8 @@ struct Session {
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
     // The online client the game clock asks for the server's time.
     IServerTimeClient& serverTimeClient = NullServerTimeClient();
+    // The game's painter as the town map draws solid shapes and texts with it.
+    IShapePainter& shapePainter = NullShapePainter();
     // The social networks' share bubble of the popups with a share button.
     IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
     // The shop window and the item it guides to.

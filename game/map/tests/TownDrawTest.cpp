@@ -303,7 +303,7 @@ TEST_F(HighlightClockTest, TheMapsHighlightFollowsTheGameAnimationTime) {
         sprites->LoadSprite(game::kTimedAnimSpriteId, kesto::String("timed.bsprite"), kesto::String("")));
     AnimationClockHost host;
     const std::unique_ptr<game::IIsoDrawBackend> backend =
-        game::MakeGraphicsDrawBackend(game::NullFontText(), host);
+        game::MakeGraphicsDrawBackend(game::NullFontText(), host, game::NullShapePainter());
     struct Case {
         std::uint64_t animationMs;
         float x;  // of the frame painted

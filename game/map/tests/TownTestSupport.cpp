@@ -188,6 +188,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .screenParticleFactory =
             Pick(parts.screenParticleFactory, base.screenParticleFactory, NullScreenParticleFactory()),
         .serverTimeClient = Pick(parts.serverTimeClient, base.serverTimeClient, NullServerTimeClient()),
+        .shapePainter = Pick(parts.shapePainter, base.shapePainter, NullShapePainter()),
         .shareBubbleMaker = Pick(parts.shareBubbleMaker, base.shareBubbleMaker, NullShareBubbleMaker()),
         .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
         .towerScreens = Pick(parts.towerScreens, base.towerScreens, NullTowerScreens()),
