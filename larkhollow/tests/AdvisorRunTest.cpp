@@ -89,12 +89,9 @@ TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterIt
     const std::string pageShot = std::string(LARK_SHOT_DIR) + "/advisor.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size",
-                                   "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
-                                   "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                  [] { return larktest::WithServices(std::make_unique<AdvisorGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<AdvisorGame>());
+              }));
     ASSERT_TRUE(AdvisorGame::inTown) << "the own town did not show by frame " << kShotFrame;
     EXPECT_EQ(AdvisorGame::key, "STR_TUTFPP_021");
     EXPECT_EQ(AdvisorGame::shownStep, 3);

@@ -70,6 +70,20 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
 }
 
+// A scripted run on a 960 x 640 screen: `frames` frames drawing every
+// `drawEvery`th (and the ones read), the input script file `script`, the
+// last frame's screenshot at `shot` (named shots beside it), over the user
+// folder `user` and the data folder `data`. Returns the exit code.
+inline int RunScripted(int frames, int drawEvery, const std::string& shot, const std::string& user,
+                       const std::string& data, const std::string& script, app::ApplicationFactory factory) {
+    const std::string frameCount = std::to_string(frames);
+    const std::string every = std::to_string(drawEvery);
+    return RunInProcess({"--headless", "--frames", frameCount.c_str(), "--draw-every", every.c_str(),
+                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
+                         "--data", data.c_str(), "--input", script.c_str()},
+                        std::move(factory));
+}
+
 // The shop state: `state` itself or the current sub-state of a composite
 // below it; null when the shop is not open.
 inline game::GS_MarketWindowState* FindShop(game::GameState* state) {

@@ -48,17 +48,14 @@ void RunProgram(const kesto_test::TempDir& dir, const std::string& user, const s
     // Named shots go beside the last frame's.
     const std::string last = std::string(LARK_SHOT_DIR) + "/name-entry-last.png";
     game::ShellKeyboard keyboard;
-    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", "500", "--draw-every", "8", "--size",
-                                         "960x640", "--screenshot", last.c_str(), "--user-dir", user.c_str(),
-                                         "--data", LARK_DATA_DIR, "--input", scriptPath.c_str()},
-                                        [&device, &keyboard] {
-                                            Game::Services services;
-                                            services.createKeyboard = [&device] {
-                                                device = std::make_unique<app::CDeviceKeyboard>(960, 640, 1);
-                                            };
-                                            services.keyboard = &keyboard;
-                                            return larktest::WithServices(std::make_unique<Game>(), services);
-                                        }));
+    ASSERT_EQ(0, larktest::RunScripted(500, 8, last, user, LARK_DATA_DIR, scriptPath, [&device, &keyboard] {
+                  Game::Services services;
+                  services.createKeyboard = [&device] {
+                      device = std::make_unique<app::CDeviceKeyboard>(960, 640, 1);
+                  };
+                  services.keyboard = &keyboard;
+                  return larktest::WithServices(std::make_unique<Game>(), services);
+              }));
 }
 
 std::string ReadText(const std::string& path) {

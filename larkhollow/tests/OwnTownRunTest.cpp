@@ -132,12 +132,9 @@ TEST(OwnTownRun, ADragFromTheHudMovesTheTownAndABuiltStandOpensTheNextQuests) {
     const std::string shot = std::string(LARK_SHOT_DIR) + "/own-town-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size",
-                                   "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
-                                   "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                  [] { return larktest::WithServices(std::make_unique<OwnTownGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<OwnTownGame>());
+              }));
     ASSERT_TRUE(OwnTownGame::opened) << "the own town did not show by frame " << kOpenFrame;
 
     // The drag started on the HUD's button, and the town followed it.
@@ -246,11 +243,8 @@ TEST(OwnTownRun, ATapOnACommunityBuildingWaitingAtItsLastStepOpensItsInauguratio
     const std::string shot = std::string(LARK_SHOT_DIR) + "/inauguration-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kHallScript;
-    const std::string frames = std::to_string(kHallFrames);
-    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16",
-                                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",
-                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                        [] { return larktest::WithServices(std::make_unique<HallGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kHallFrames, 16, shot, user, LARK_DATA_DIR, script,
+                                       [] { return larktest::WithServices(std::make_unique<HallGame>()); }));
     ASSERT_TRUE(HallGame::placed) << "the own town did not show by frame " << kOpenFrame;
     EXPECT_TRUE(HallGame::waitingBeforeTap);
     EXPECT_EQ(HallGame::popupText, "STR_POP_COMMUNITY_INAUGURATION");

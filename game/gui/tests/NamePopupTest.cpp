@@ -6,16 +6,15 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "game/contracts/Keyboard.h"
 #include "game/contracts/Session.h"
 #include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/ScriptedKeyboard.h"
 
 namespace name_popup_test {
 
@@ -23,22 +22,6 @@ using game::CEnterNamePopupGui;
 using game::GUIStack;
 using P = CEnterNamePopupGui;
 namespace w = game::layout_word;
-
-struct Keys : game::IKeyboard {
-    void Show(float x, float y, float width, float height) override {
-        active = true;
-        shown.push_back({x, y, width, height});
-    }
-    bool IsActive() const override { return active; }
-    std::string GetText() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
-    void Hide() override { active = false; }
-    bool TakeReshowRequest() override { return std::exchange(reshow, false); }
-    bool active = false;
-    bool reshow = false;
-    std::vector<std::vector<float>> shown;
-    std::string text;
-};
 
 class NamePopupTest : public guitest::WindowTest {
 protected:
@@ -75,7 +58,7 @@ protected:
     }
     bool OkEnabled() { return Layout(P::kLayout).GetWord(P::kOkZone, w::kZoneEnabled) == 1; }
 
-    Keys m_keys;
+    game::harness::ScriptedKeyboard m_keys;
     game::harness::LateGameHost m_gameHost{m_game};
     game::Session m_session{.fontText = m_fonts, .gameHost = m_gameHost, .keyboard = m_keys};
     std::unique_ptr<P> m_popup;
@@ -114,9 +97,11 @@ TEST_F(NamePopupTest, AKeystrokeThatWouldOverflowTheFieldIsUndoneWhole) {
 TEST_F(NamePopupTest, AnEmptyTownNameShowsTheDefaultUntilSomethingIsTyped) {
     P& popup = Town("");
     Step();
-    ASSERT_EQ(m_keys.shown.size(), 1u);
+    ASSERT_EQ(m_keys.Shows(), 1);
     // Below the screen: the popup draws the text itself.
-    EXPECT_EQ(m_keys.shown[0], (std::vector<float>{0.0f, 640.0f, 10.0f, 10.0f}));
+    const auto& field = m_keys.shown[0];
+    EXPECT_EQ((std::vector<float>{field.x, field.y, field.width, field.height}),
+              (std::vector<float>{0.0f, 640.0f, 10.0f, 10.0f}));
     EXPECT_NE(popup.GetSparkle(), nullptr);
     EXPECT_TRUE(popup.UsesDefaultName());
     EXPECT_TRUE(Draws("My Town"));
@@ -161,7 +146,7 @@ TEST_F(NamePopupTest, AKeyboardAPauseHidComesBackWithoutConfirming) {
     m_keys.reshow = true;
     Step();
     EXPECT_TRUE(m_keys.active);
-    EXPECT_EQ(m_keys.shown.size(), 2u);
+    EXPECT_EQ(m_keys.Shows(), 2);
     EXPECT_TRUE(m_entered.empty());
     Step();  // the popup's text goes back into the keyboard
     EXPECT_EQ(m_keys.text, "Oak");
