@@ -1,10 +1,12 @@
-// The tutorial's advisor in a headless run of the program: a player saved
-// at tutorial step 3 (the user folder prepared with larktool, the intro
-// story finished) comes back to the own town, whose tutorial shows the
-// advisor's page for that step. A tap on the page fades it; the page is one
-// the player may bring back, so it waits, and a tap on the advisor brings
-// it back. The page's screenshot is kept beside the test binary and read
-// back. Its own binary: one program run per process.
+// The tutorial's advisor in headless runs of the program, for players
+// saved in the tutorial (user folders prepared with larktool, the intro
+// story finished) who come back to the own town, whose tutorial shows the
+// advisor's page for their step. At step 3 a tap on the page fades it; the
+// page is one the player may bring back, so it waits, and a tap on the
+// advisor brings it back. At step 8 the page's OK steps the tutorial on to
+// its end; on the way, step 9 brings up the town name popup. The
+// screenshots are kept beside the test binary and read back. Its own
+// binary: one program run per case.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,13 @@
 
 #include "game/application/Game.h"
 #include "game/contracts/TownWindows.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/TutorialPopupGui.h"
 #include "game/player/Player.h"
+#include "game/states/GS_EnterName.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -79,12 +84,19 @@ public:
     static inline bool back = false;
 };
 
-TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterItsFade) {
-    const kesto_test::TempDir dir;
+// A copy of the prepared user folder of tutorial step `step` in `dir`.
+std::string PreparedUser(const kesto_test::TempDir& dir, int step) {
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
-    std::filesystem::copy(std::string(LARK_TUTORIAL_USER_DIR) + "/documents", user + "/documents",
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(
+        std::string(LARK_TUTORIAL_USERS_DIR) + "/tutorial-step-" + std::to_string(step) + "/documents",
+        user + "/documents", std::filesystem::copy_options::recursive);
+    return user;
+}
+
+TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterItsFade) {
+    const kesto_test::TempDir dir;
+    const std::string user = PreparedUser(dir, 3);
     const std::string shot = std::string(LARK_SHOT_DIR) + "/advisor-run.png";
     const std::string pageShot = std::string(LARK_SHOT_DIR) + "/advisor.png";
     const std::string script = dir / "input.txt";
@@ -106,6 +118,77 @@ TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterIt
     EXPECT_GT(page.Count(230, 460, 810, 600, Colour{0xf8, 0xf0, 0xdc}, 20), 40000) << "bubble";
     EXPECT_GT(page.Count(240, 460, 660, 560, Colour{0x40, 0x20, 0x10}, 40), 200) << "text";
     EXPECT_GT(page.Count(50, 450, 190, 630, Colour{0x5a, 0xa0, 0x50}, 30), 5000) << "advisor done talking";
+}
+
+constexpr int kNameFrame = 490;
+constexpr int kNameFrames = 500;
+// The page's OK zone (data/gui/level90.json) at the bottom of the screen.
+constexpr const char* kNameStepScript =
+    "410 down 1 740 583\n"
+    "412 up 1 740 583\n"
+    "490 shot tutorial-name\n";
+
+game::GS_EnterName* NameEntryOver(game::GameState* state) {
+    auto* town = dynamic_cast<game::GS_Shire*>(state);
+    if (town == nullptr) return nullptr;
+    for (const auto& sub : town->GetSubStates().GetStates())
+        if (auto* entry = dynamic_cast<game::GS_EnterName*>(sub.get())) return entry;
+    return nullptr;
+}
+
+class NameStepGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        const game::CTutorialPopupGui* advisor = Advisor();
+        if (frames == kShotFrame) {
+            key = advisor != nullptr ? advisor->GetTextKey() : "";
+            okShown = advisor != nullptr && !advisor->IsReopenable();
+        }
+        if (frames == kNameFrame) {
+            advisorGone = advisor == nullptr;
+            const game::GS_EnterName* entry = NameEntryOver(GetCurrentState());
+            const game::CEnterNamePopupGui* popup = entry != nullptr ? entry->GetWindow() : nullptr;
+            popupShown = popup != nullptr && game::GUIStack::GetInstance()->Contains(popup);
+            defaultName = popup != nullptr && popup->UsesDefaultName();
+            sparkle = popup != nullptr && popup->GetSparkle() != nullptr;
+            if (const CPlayer* player = CPlayer::GetInstance()) step = player->GetRecord().GetTutorialStep();
+        }
+    }
+
+    static inline int frames = 0;
+    static inline std::string key;
+    static inline bool okShown = false;
+    static inline bool advisorGone = false;
+    static inline bool popupShown = false;
+    static inline bool defaultName = false;
+    static inline bool sparkle = false;
+    static inline int step = -9;
+};
+
+TEST(AdvisorRun, TheNameStepsPageStepsTheTutorialOnAndBringsUpTheTownNamePopup) {
+    const kesto_test::TempDir dir;
+    const std::string user = PreparedUser(dir, 8);
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/tutorial-name-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kNameStepScript;
+    ASSERT_EQ(0, larktest::RunScripted(kNameFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<NameStepGame>());
+              }));
+    EXPECT_EQ(NameStepGame::key, "STR_TUTFPP_004");
+    EXPECT_TRUE(NameStepGame::okShown);
+    EXPECT_TRUE(NameStepGame::advisorGone) << "the advisor did not close at the tutorial's end";
+    EXPECT_GE(NameStepGame::step, 12);
+    EXPECT_TRUE(NameStepGame::popupShown) << "no town name popup at step 9";
+    EXPECT_TRUE(NameStepGame::defaultName);
+    EXPECT_TRUE(NameStepGame::sparkle);
+
+    const Shot popup(std::string(LARK_SHOT_DIR) + "/tutorial-name.png");
+    ASSERT_TRUE(popup.Valid());
+    // The popup's frame (data/gui/level10.json) and the default name in its field.
+    EXPECT_GT(popup.Count(230, 130, 730, 460, Colour{0xf0, 0xe0, 0xc0}, 30), 50000) << "frame";
+    EXPECT_GT(popup.Count(290, 270, 670, 326, Colour{0x40, 0x20, 0x10}, 40), 40) << "default name";
 }
 
 }  // namespace
