@@ -1,7 +1,7 @@
 #pragma once
 // The plain world HUD (contracts/WorldScreens.h): until the world HUD and
-// its menu come, the world map shows their places on layout 97, the menu
-// button and the promotion button with their captions. Its buttons do
+// its menu come, the world map shows their places on layout 97 (gui
+// "level98"), the menu button and the promotion button with their captions. Its buttons do
 // nothing yet, so it takes no press: every touch reaches the world grid.
 // There is no invite-friends screen yet.
 
