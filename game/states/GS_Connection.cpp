@@ -99,9 +99,7 @@ void GS_Connection::PushLoading(const std::string& mapName, std::int32_t mode, b
     LoadingRequest request;
     request.mapName = mapName;
     request.mode = mode;
-    request.resetMarketAndWorld = false;
-    request.stopSounds = true;
-    request.stopMusic = true;
+    // The request's defaults: nothing reset, sounds and music stopped.
     if (withSave) request.saveGame = m_saveGame;
     if (GameState* loading = GetSession().loadingStateFactory.MakeLoadingState(request))
         machine->PushState(loading);

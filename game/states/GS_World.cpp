@@ -192,9 +192,7 @@ void GS_World::PushMap(const std::string& mapName, std::int32_t mode) {
     LoadingRequest request;
     request.mapName = mapName;
     request.mode = mode;
-    request.resetMarketAndWorld = false;
-    request.stopSounds = true;
-    request.stopMusic = true;
+    // The request's defaults: nothing reset, sounds and music stopped.
     PushOnMain(GetSession().loadingStateFactory.MakeLoadingState(request));
 }
 

@@ -19,7 +19,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/TravelBalloons.h"
 #include "game/states/testing/HeadlessGame.h"
-#include "game/states/tests/WorldTestSupport.h"
+#include "game/states/tests/StateFakes.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/host/Screenshot.h"
 #include "renderer/gl/GLCalls.h"
@@ -28,8 +28,8 @@ namespace {
 
 using game::GS_Connection;
 using game::harness::HeadlessGame;
-using worldtest::FakeOnlineManager;
-using worldtest::RecordingLoadings;
+using statefakes::FakeOnlineManager;
+using statefakes::RecordingLoadings;
 
 struct Cover : game::InputGameState {
     void ResumeState() override {}

@@ -32,7 +32,7 @@
 #include "game/states/LoadingMaps.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
-#include "game/states/tests/WorldTestSupport.h"
+#include "game/states/tests/StateFakes.h"
 #include "game/world/HexDrawableTile.h"
 #include "game/world/HexGrid.h"
 
@@ -42,8 +42,8 @@ using game::CWorldGrid;
 using game::GS_World;
 using game::harness::HeadlessGame;
 using kesto::core::Vector2f;
-using worldtest::FakeOnlineManager;
-using worldtest::RecordingLoadings;
+using statefakes::FakeOnlineManager;
+using statefakes::RecordingLoadings;
 
 class Host : public game::NoTownHost {
 public:
@@ -84,7 +84,7 @@ struct Coppa : game::ICoppaAccessor {
 
 struct OneFriend : game::IFriendCache {
     OneFriend() {
-        friends["sns:7"] = worldtest::Friend("sns:7");
+        friends["sns:7"] = statefakes::Friend("sns:7");
         friends["sns:7"]->SetLevel(3);
     }
     const Friends& GetFriends() const override { return friends; }
@@ -212,101 +212,46 @@ TEST_F(WorldStateTest, TheWorldDepartureMakesTheGridAndTheWorldState) {
 
 TEST_F(WorldStateTest, EachIslandTravelsItsWayAndTheOnlineOnesNeedTheNetwork) {
     constexpr int kHome = game::CHexTileBase::kOwnTown;
+    constexpr const char* kDream = game::GS_Connection::kDreamTownId;
+    enum Popup { kNone, kNoInternet, kAddFriends };
+    // The random-visit flag the trip leaves.
+    enum Flag { kCleared, kSet, kUntouched };
     struct Case {
         const char* name;
         int island;
-        bool childProtected;
-        bool network;
+        bool childProtected, network;
         const char* randomFriend;  // null: the cache has none
-        std::vector<std::string> loadings;
-        std::vector<int> codes;
-        const char* connectTo;  // null: no connecting screen
-        bool dream;
-        bool noInternet;
-        bool addFriendsPopup;
+        const char* loading;       // null: none
+        int code;                  // 0: nothing tracked
+        const char* connectTo;     // null: no connecting screen
+        Popup popup;
         int invites;
-        int randomVisit;  // the flag the trip leaves: 0 cleared, 1 set, 2 untouched
+        Flag flag;
     };
     const Case cases[] = {
-        {"home, offline",
-         kHome,
-         false,
-         false,
-         nullptr,
-         {"gamemap1 mode 1"},
-         {13432},
-         nullptr,
-         false,
-         false,
-         false,
-         0,
-         2},
-        {"dream island, offline",
-         2,
-         false,
-         false,
-         nullptr,
-         {"dreamland mode 1"},
-         {13430},
-         nullptr,
-         false,
-         false,
-         false,
-         0,
-         2},
-        {"sample friend 7, offline",
-         7,
-         true,
-         false,
-         nullptr,
-         {"fake_friend_2 mode 1"},
-         {13430},
-         nullptr,
-         false,
-         false,
-         false,
-         0,
-         2},
-        {"friend, offline", 1, false, false, nullptr, {}, {}, nullptr, false, true, false, 0, 2},
-        {"random friend, offline", 4, false, false, "sns:9", {}, {}, nullptr, false, true, false, 0, 2},
-        {"add friends, offline", 3, false, false, nullptr, {}, {}, nullptr, false, true, false, 0, 2},
-        {"friend", 1, false, true, nullptr, {}, {13433}, "sns:7", false, false, false, 0, 0},
-        {"random friend", 4, false, true, "sns:9", {}, {13431}, "sns:9", false, false, false, 0, 1},
-        {"random dream town",
-         4,
-         false,
-         true,
-         game::GS_Connection::kDreamTownId,
-         {},
-         {13431},
-         game::GS_Connection::kDreamTownId,
-         true,
-         false,
-         false,
-         0,
-         1},
-        {"random friend, none cached",
-         4,
-         false,
-         true,
-         nullptr,
-         {},
-         {13431},
-         nullptr,
-         false,
-         false,
-         true,
-         0,
-         1},
-        {"add friends", 3, false, true, nullptr, {}, {13429}, nullptr, false, false, false, 1, 2},
+        {"home, offline", kHome, false, false, nullptr, "gamemap1 mode 1", 13432, nullptr, kNone, 0,
+         kUntouched},
+        {"dream island, offline", 2, false, false, nullptr, "dreamland mode 1", 13430, nullptr, kNone, 0,
+         kUntouched},
+        {"sample friend 7", 7, true, false, nullptr, "fake_friend_2 mode 1", 13430, nullptr, kNone, 0,
+         kUntouched},
+        {"friend, offline", 1, false, false, nullptr, nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
+        {"random friend, offline", 4, false, false, "sns:9", nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
+        {"add friends, offline", 3, false, false, nullptr, nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
+        {"friend", 1, false, true, nullptr, nullptr, 13433, "sns:7", kNone, 0, kCleared},
+        {"random friend", 4, false, true, "sns:9", nullptr, 13431, "sns:9", kNone, 0, kSet},
+        {"random dream town", 4, false, true, kDream, nullptr, 13431, kDream, kNone, 0, kSet},
+        {"random friend, none cached", 4, false, true, nullptr, nullptr, 13431, nullptr, kAddFriends, 0,
+         kSet},
+        {"add friends", 3, false, true, nullptr, nullptr, 13429, nullptr, kNone, 1, kUntouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_coppa.limited = c.childProtected;
         m_host.network = c.network;
-        m_online.randomFriend = c.randomFriend != nullptr ? worldtest::Friend(c.randomFriend) : nullptr;
+        m_online.randomFriend = c.randomFriend != nullptr ? statefakes::Friend(c.randomFriend) : nullptr;
         // The opposite of what the trip should leave (an untouched flag stays true).
-        m_online.randomVisit = c.randomVisit != 1;
+        m_online.randomVisit = c.flag != kSet;
         m_tracking.codes.clear();
         m_loadings.requests.clear();
         m_screens.invites = 0;
@@ -318,23 +263,24 @@ TEST_F(WorldStateTest, EachIslandTravelsItsWayAndTheOnlineOnesNeedTheNetwork) {
         m_game.Update();
         m_game.Update();
 
-        EXPECT_EQ(m_loadings.requests, c.loadings);
-        EXPECT_EQ(m_tracking.codes, c.codes);
+        EXPECT_EQ(m_loadings.requests,
+                  c.loading != nullptr ? std::vector<std::string>{c.loading} : std::vector<std::string>{});
+        EXPECT_EQ(m_tracking.codes, c.code != 0 ? std::vector<int>{c.code} : std::vector<int>{});
         const game::GS_Connection* connection = Connection();
         EXPECT_EQ(connection != nullptr, c.connectTo != nullptr);
         if (connection != nullptr && c.connectTo != nullptr) {
             EXPECT_EQ(connection->GetFriendId(), c.connectTo);
-            EXPECT_EQ(connection->IsDream(), c.dream);
+            EXPECT_EQ(connection->IsDream(), c.connectTo == std::string(kDream));
             ASSERT_FALSE(m_online.fetches.empty());
             EXPECT_EQ(m_online.fetches.back().friendId, c.connectTo);
         }
-        EXPECT_EQ(NoInternetShown(), c.noInternet);
-        EXPECT_EQ(world->GetAddFriendsPopup() != nullptr, c.addFriendsPopup);
-        if (c.addFriendsPopup) {
+        EXPECT_EQ(NoInternetShown(), c.popup == kNoInternet);
+        EXPECT_EQ(world->GetAddFriendsPopup() != nullptr, c.popup == kAddFriends);
+        if (c.popup == kAddFriends) {
             EXPECT_EQ(world->GetCurrentSubState(), world->GetAddFriendsPopup());
         }
         EXPECT_EQ(m_screens.invites, c.invites);
-        EXPECT_EQ(m_online.randomVisit, c.randomVisit != 0);
+        EXPECT_EQ(m_online.randomVisit, c.flag != kCleared);
         m_game.Machine().PopAllStates();
         // The no-internet popup is the stack's.
         game::GUIStack::GetInstance()->Clear();

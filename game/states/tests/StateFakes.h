@@ -1,8 +1,7 @@
 #pragma once
-// Fakes of the world map's and the connecting screen's tests: the online
-// manager that records fetches and keeps their callbacks (even cancelled
-// ones, so a test can answer late), and a loading factory that records its
-// requests.
+// Fakes the state tests share: the online manager that records fetches and
+// keeps their callbacks (even cancelled ones, so a test can answer late),
+// and a loading factory that records its requests.
 
 #include <functional>
 #include <memory>
@@ -15,7 +14,7 @@
 #include "game/online/OnlineManager.h"
 #include "game/states/GameState.h"
 
-namespace worldtest {
+namespace statefakes {
 
 class FakeOnlineManager : public game::IOnlineManager {
 public:
@@ -84,4 +83,4 @@ inline std::shared_ptr<CFriendCacheDataEntity> Friend(const std::string& id) {
     return entry;
 }
 
-}  // namespace worldtest
+}  // namespace statefakes
