@@ -111,7 +111,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
-        // The town's own makers make the idle tool and the shop only.
+        // The town's own makers make no inventory yet.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
         {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},

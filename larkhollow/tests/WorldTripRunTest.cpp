@@ -16,6 +16,8 @@
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
+#include "game/core/input/SoundEngine.h"
+#include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/WorldHud.h"
 #include "game/player/Player.h"
@@ -58,6 +60,22 @@ constexpr const char* kScript =
     "962 up 1 517 377\n"
     "1050 shot home-town\n";
 
+// A sound engine whose sounds play until they are stopped, so the music the
+// screens start stays on the sound manager's list.
+struct PlayingEngine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        stopped.push_back(false);
+        return {static_cast<std::int64_t>(stopped.size() - 1)};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle e) override { return stopped[static_cast<std::size_t>(e.id)]; }
+    void Stop(game::SoundEmitterHandle e, float) override { stopped[static_cast<std::size_t>(e.id)] = true; }
+    std::vector<bool> stopped;
+};
+
 // Where the cell's middle is on the screen.
 kesto::core::Vector2f CellPoint(int column, int row) {
     const game::CHexGrid& grid = game::CWorldGrid::GetInstance()->GetHexGrid();
@@ -91,6 +109,8 @@ public:
             home = CellPoint(3, 16);
             hudShown =
                 game::GUIStack::GetInstance()->FindGuiByLayout(game::WorldHudLayout::kLayout) != nullptr;
+            for (const auto& music : game::SoundMgr::GetInstance()->GetMusicList())
+                worldMusic.push_back(music.name.c_str());
         }
         if (frames == kPopupFrame && inWorld) {
             const auto* world = static_cast<game::GS_World*>(state);
@@ -106,6 +126,7 @@ public:
     static inline kesto::core::Vector2f dream{0.0f, 0.0f};
     static inline kesto::core::Vector2f home{0.0f, 0.0f};
     static inline bool hudShown = false;
+    static inline std::vector<std::string> worldMusic;
     static inline bool popupShown = false;
 };
 
@@ -120,8 +141,10 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
                                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",
                                          user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
                                         [] {
+                                            static PlayingEngine engine;
                                             Game::Services services;
                                             services.isNetworkReachable = [] { return true; };
+                                            services.soundEngine = &engine;
                                             return larktest::WithServices(std::make_unique<TripGame>(),
                                                                           services);
                                         }));
@@ -133,6 +156,7 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
     EXPECT_NEAR(TripGame::home.x, kHomeX, 2.0f);
     EXPECT_NEAR(TripGame::home.y, kHomeY, 2.0f);
     EXPECT_TRUE(TripGame::hudShown);
+    EXPECT_EQ(TripGame::worldMusic, std::vector<std::string>{"music_world.mpc"});
     EXPECT_TRUE(TripGame::popupShown);
     EXPECT_EQ(TripGame::screens, (std::vector<std::string>{"town 0", "world", "town 2", "world", "town 0"}));
 
