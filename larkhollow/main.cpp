@@ -18,6 +18,7 @@
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
 #include "app/DeviceQueries.h"
+#include "app/ShellLinks.h"
 #include "app/FrameDriver.h"
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
@@ -25,6 +26,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
+#include "game/online/FileDownloads.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -104,6 +106,15 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.clearOpenedFromNotification = [] {
         if (app::AppController* controller = app::AppController::SharedInstance())
             controller->GetShellState().launchedFromNotification = false;
+    };
+    services.checkCrossPromo = [](const std::string& code, std::function<void()> yes, std::function<void()> no,
+                                  std::function<void()> failed) {
+        app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
+    };
+    services.deviceIds = [](std::string& mac, std::string& advertising, std::string& vendor) {
+        app::GetMacAddress(mac);
+        app::GetAdvertisingIdentifier(advertising);
+        app::GetVendorIdentifier(vendor);
     };
 }
 
@@ -321,6 +332,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     game::ShellKeyboard shellKeyboard;
+    // The downloaded quests' files, trusting what the HTTP layer trusts.
+    game::CFileDownloads fileDownloads;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
     // serves it in its own update).
@@ -329,7 +342,7 @@ int main(int argc, char** argv) {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
+    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard, &fileDownloads,
                            &neighbours, &social, &pumpSocial, &options, listSeams, launched, sessionTime,
                            &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
@@ -416,6 +429,7 @@ int main(int argc, char** argv) {
         };
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
+        services.fileDownloads = &fileDownloads;
         if (listSeams) {
             services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
                 if (std::exchange(listed, true)) return;

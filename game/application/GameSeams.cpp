@@ -51,6 +51,9 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
+        {"hooks.fileDownloads", s.fileDownloads != nullptr},
+        {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.

@@ -107,6 +107,8 @@ public:
     // availability, the next device check.
     void Update();
     void ResetUpdateClock();
+    // Goes on with the device checks that wait (after a resume).
+    void RequestPendingDownloads() { PumpChecks(); }
     // A device check for every active quest, when the network is there.
     void CheckActiveQuests();
     void UpdateAvailability();

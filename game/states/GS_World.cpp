@@ -5,6 +5,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownProgress.h"
 #include "game/gui/GUIStack.h"
 #include "game/player/Player.h"
 #include "game/states/GS_DefaultToolState.h"
@@ -82,6 +83,8 @@ void GS_World::UpdateState() {
     const std::int32_t dt = StepMillis();
     if (CPlayer* player = CPlayer::GetInstance()) player->Update(dt);
     if (CWorldGrid* grid = Grid()) grid->Update(dt);
+    // The downloaded quests keep their time and downloads away from the town too.
+    GetSession().townProgress.UpdateExternalQuests(dt);
     GUIStack::GetInstance()->Update(dt);
     CompositeGameState::UpdateState();
 }
