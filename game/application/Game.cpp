@@ -1766,6 +1766,7 @@ void Game::ConnectDownloadedQuests() {
 void Game::LoadQuests(std::int32_t mode) {
     // No daily rewards yet.
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
+    ConnectDownloadedQuests();
     if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) {
         downloaded->Load();
         if (mode == 1 || mode == 6) downloaded->CheckActiveQuests();

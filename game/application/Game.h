@@ -247,6 +247,9 @@ public:
     void Pause() override;
     // Restarts the gameplay session and the step clock, and the top state.
     void Resume() override;
+    // Makes the downloaded-quest manager unless it exists and gives it the
+    // game's and the shell's services (the profile's load calls it).
+    void ConnectDownloadedQuests();
     // Releases the engine's temporary buffers.
     void OnEnterBackground() override;
     void OnEnterForeground() override;
@@ -540,9 +543,6 @@ private:
     void HideAdBanner() override;
     // The quest block, read again at every loading's end (CQuestManager::Load).
     void LoadQuests(std::int32_t mode) override;
-    // Makes the downloaded-quest manager unless it exists and gives it the
-    // game's and the shell's services.
-    void ConnectDownloadedQuests();
     // No rate prompt, pending-popup queue, online manager or limitation
     // screens yet.
     void InitRatePrompt() override {}

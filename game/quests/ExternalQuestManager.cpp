@@ -46,6 +46,13 @@ int64_t TownPopulation() {
     return map != nullptr ? map->GetTownRecord().GetPopulation() : 0;
 }
 
+// The dates are calendar seconds: they are compared with the calendar, not
+// with game time, which runs the time ratio faster and would end every quest
+// at once.
+int64_t CalendarNow() {
+    return GetGameTime() / std::max<uint32_t>(GetTimeRatio(), 1);
+}
+
 std::string SessionName(const std::string& id) {
     return "quest_" + id;
 }
@@ -192,7 +199,7 @@ void CExternalQuestManager::UpdateAvailability() {
         const CExternalQuestEntity& quest = it->second;
         ++it;
         if (IsQuestDone(id)) continue;
-        const int64_t now = GetGameTime();
+        const int64_t now = CalendarNow();
         if (now < quest.GetStartDate()) continue;
         if (quest.GetEndDate() < now && id != m_finishingQuestId) {
             RemoveQuest(id);

@@ -156,10 +156,17 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     EXPECT_EQ(manager->GetDoneIds(), std::vector<std::string>{"[CROSS-PROMO] b"}) << "the device has b's game";
     ASSERT_EQ(manager->GetQuests().size(), 2u);
     const auto& quests = manager->GetQuests();
-    EXPECT_EQ(quests.at("[CROSS-PROMO] a").GetIconFile(), "icon(1).png");
-    EXPECT_EQ(quests.at("[CROSS-PROMO] c").GetIconFile(), "icon(3).png");
-    EXPECT_TRUE(Cached("icon(1).png") && Cached("icon(3).png"));
-    EXPECT_FALSE(Cached("icon(2).png")) << "the dismissed quest keeps no icon";
+    // The downloads end in any order: the three icons took the names (1) to
+    // (3), and only the stored quests' stay.
+    const std::string iconA = quests.at("[CROSS-PROMO] a").GetIconFile();
+    const std::string iconC = quests.at("[CROSS-PROMO] c").GetIconFile();
+    int cached = 0;
+    for (const char* name : {"icon(1).png", "icon(2).png", "icon(3).png"}) {
+        EXPECT_EQ(Cached(name), name == iconA || name == iconC) << name << ": the dismissed quest keeps no icon";
+        cached += Cached(name) ? 1 : 0;
+    }
+    EXPECT_EQ(cached, 2);
+    EXPECT_NE(iconA, iconC);
     EXPECT_FALSE(Cached("a.xml") || Cached("b.xml") || Cached("c.xml")) << "quest files are deleted once read";
     EXPECT_TRUE(manager->GetReservedIconNames().empty());
     EXPECT_EQ(Requests("/files/a.xml"), 1) << "the other device's entry downloads nothing";
@@ -178,9 +185,11 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     EXPECT_EQ(a.GetRewardCoins(), 50);
     EXPECT_EQ(a.GetUpdatedText(), "2");
     EXPECT_TRUE(manager->IsQuestAccepted("[CROSS-PROMO] a")) << "an update keeps the acceptance";
-    EXPECT_FALSE(Cached("icon(1).png")) << "the replaced icon is deleted";
+    EXPECT_NE(a.GetIconFile(), iconA);
+    EXPECT_FALSE(Cached(iconA)) << "the replaced icon is deleted";
     EXPECT_TRUE(Cached(a.GetIconFile()));
-    EXPECT_FALSE(Cached("icon(3).png")) << "the swept quest's icon is deleted";
+    // The swept quest's icon was deleted at once: its name may have been taken again.
+    EXPECT_TRUE(!Cached(iconC) || a.GetIconFile() == iconC) << "the swept quest's icon is deleted";
     EXPECT_TRUE(Cached("icon.png"));
 
     // A new run reads what was saved.
@@ -331,6 +340,7 @@ TEST_F(ExternalQuestTest, FinishQuestPaysOnceEvenAfterARestart) {
     manager->FinishQuest("q");
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);
     EXPECT_EQ(m_tracking.Count(CExternalQuestManager::kEventFinished), 1);
+    EXPECT_EQ(m_tracking.Count(CExternalQuestManager::kEventActivated), 1) << "its session is still there";
     manager->CompleteQuest("q");
     EXPECT_TRUE(manager->GetQuests().empty());
     EXPECT_TRUE(manager->IsQuestDone("q"));
