@@ -15,9 +15,11 @@
 
 #include "app/ShellLinks.h"
 #include "game/application/Game.h"
+#include "game/application/TableManagers.h"
 #include "game/online/FileDownloads.h"
 #include "game/player/Player.h"
 #include "game/quests/ExternalQuestManager.h"
+#include "game/quests/QuestText.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/System.h"
@@ -68,6 +70,11 @@ public:
         case 1:
             if (!quests->IsQuestActive(kTitle)) break;
             icon = quests->GetQuests().at(kTitle).GetIconFile();
+            giver = quests->GetQuests().at(kTitle).GetWorkerQuestGiverId();
+            if (const TQuestGiverManager* givers = TQuestGiverManager::GetInstance()) {
+                if (const auto shipped = givers->GetItemById(giver))
+                    giverName = game::quests::LocalizedText(shipped->GetString1());
+            }
             coins = player->GetMoney(CPlayer::MONEY_COINS);
             {
                 Json::Value owners;
@@ -113,6 +120,8 @@ public:
     static inline bool fed = false;
     static inline bool owned = false;
     static inline std::string icon;
+    static inline int giver = 0;
+    static inline std::string giverName;
     static inline int coins = 0;
     static inline int paid = 0;
     static inline int checksBeforeRestart = 0;
@@ -152,6 +161,8 @@ TEST(DownloadedQuestsRun, AFedQuestIsStoredActivatedAndPaidOnceAcrossARestart) {
     ASSERT_TRUE(DownloadedQuestGame::fed) << "the own town did not show";
     ASSERT_GE(DownloadedQuestGame::step, 2) << "the quest was not stored and activated";
     EXPECT_EQ(DownloadedQuestGame::icon, "harbour.png") << "a plain cache name, in lower case";
+    EXPECT_EQ(DownloadedQuestGame::giver, 976) << "the quest file names no giver";
+    EXPECT_EQ(DownloadedQuestGame::giverName, "The Traveller") << "the demo's default giver";
     EXPECT_TRUE(DownloadedQuestGame::owned);
     ASSERT_GE(DownloadedQuestGame::step, 3) << "the resume's check did not pay";
     EXPECT_EQ(DownloadedQuestGame::paid, kReward);
