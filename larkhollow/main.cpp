@@ -18,11 +18,11 @@
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
 #include "app/DeviceQueries.h"
-#include "app/ShellLinks.h"
 #include "app/FrameDriver.h"
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
+#include "app/ShellLinks.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
@@ -107,8 +107,8 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
         if (app::AppController* controller = app::AppController::SharedInstance())
             controller->GetShellState().launchedFromNotification = false;
     };
-    services.checkCrossPromo = [](const std::string& code, std::function<void()> yes, std::function<void()> no,
-                                  std::function<void()> failed) {
+    services.checkCrossPromo = [](const std::string& code, std::function<void()> yes,
+                                  std::function<void()> no, std::function<void()> failed) {
         app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
     };
     services.deviceIds = [](std::string& mac, std::string& advertising, std::string& vendor) {
@@ -342,9 +342,9 @@ int main(int argc, char** argv) {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard, &fileDownloads,
-                           &neighbours, &social, &pumpSocial, &options, listSeams, launched, sessionTime,
-                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
+                           &fileDownloads, &neighbours, &social, &pumpSocial, &options, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);

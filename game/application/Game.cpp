@@ -188,7 +188,8 @@ public:
     void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
     void SetScreenLayouts(bool tablet) override { m_inner().SetScreenLayouts(tablet); }
     void StartExternalQuestDownloads(int quest) override {
-        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->RequestPendingDownloads();
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
+            quests->RequestPendingDownloads();
         m_inner().StartExternalQuestDownloads(quest);
     }
     // The time away does not count as quest time; the active quests are
@@ -451,7 +452,9 @@ game::IMapServices& Game::Map() {
 game::IGuiServices& Game::Gui() {
     if (m_ownGui == nullptr)
         m_ownGui = std::make_unique<DownloadedQuestGui>(
-            [this]() -> game::IGuiServices& { return m_services.gui != nullptr ? *m_services.gui : g_nullGui; },
+            [this]() -> game::IGuiServices& {
+                return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+            },
             [this] {
                 game::GameState* current = GetCurrentState();
                 return current != nullptr && (current->GetType() == game::kStateTypeWorldMap ||

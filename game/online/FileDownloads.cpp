@@ -138,7 +138,8 @@ void CFileDownloader::OnRequestFailure(int, int detail) {
 
 void CFileDownloader::OnRedirect(int) {
     std::string location;
-    if (++m_redirects > kMaxRedirects || !m_download->GetHeaderKey("Location", location) || location.empty()) {
+    if (++m_redirects > kMaxRedirects || !m_download->GetHeaderKey("Location", location) ||
+        location.empty()) {
         Fail(m_redirects > kMaxRedirects ? "Too many redirects" : "Download error, status code: 301");
         return;
     }

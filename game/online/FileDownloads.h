@@ -82,7 +82,8 @@ private:
 // Makes CFileDownloaders with the given settings.
 class CFileDownloads : public IFileDownloads {
 public:
-    explicit CFileDownloads(ovwebtools::VonderDownloadSettings settings = {}) : m_settings(std::move(settings)) {}
+    explicit CFileDownloads(ovwebtools::VonderDownloadSettings settings = {})
+        : m_settings(std::move(settings)) {}
     std::unique_ptr<IFileDownloader> MakeDownloader() override;
 
 private:

@@ -141,7 +141,8 @@ bool CExternalQuestManager::Save() {
     std::vector<uint8_t> blob;
     std::vector<uint8_t> file;
     const std::string path = GetBlockPath();
-    if (!game::save::EncodeExternalQuests(block, blob) || !game::save::MakeBlockFile(kBlockName, &blob, file) ||
+    if (!game::save::EncodeExternalQuests(block, blob) ||
+        !game::save::MakeBlockFile(kBlockName, &blob, file) ||
         !kesto::stream::WriteFileAtomically(path, file.data(), file.size())) {
         std::fprintf(stderr, "downloaded quests: \"%s\" could not be written\n", path.c_str());
         return false;
@@ -303,13 +304,15 @@ void CExternalQuestManager::FinishQuest(const std::string& id) {
         float seconds = 0.0f;
         if (m_trackedIds.count(id) != 0) {
             if (const auto* sessions = game::common::SessionTrackingMgr::GetInstance())
-                if (const auto* session = sessions->FindSession(SessionName(id))) seconds = session->GetTime();
+                if (const auto* session = sessions->FindSession(SessionName(id)))
+                    seconds = session->GetTime();
         }
         SendEvent(kEventFinished,
                   {player != nullptr ? player->GetMoney(CPlayer::MONEY_RUBIES) : 0,
-                   player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0, quest.GetRewardCoins(), population,
-                   quest.GetQuestBIID(), kTrackingQuestKind, 0, 0, itemType, itemId, quest.GetRewardCash(),
-                   static_cast<int64_t>(seconds), quest.GetRewardXP(), GetTrackingLevelValue()});
+                   player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0, quest.GetRewardCoins(),
+                   population, quest.GetQuestBIID(), kTrackingQuestKind, 0, 0, itemType, itemId,
+                   quest.GetRewardCash(), static_cast<int64_t>(seconds), quest.GetRewardXP(),
+                   GetTrackingLevelValue()});
         if (m_services.saveGame) m_services.saveGame();
     }
     auto congratulated = m_congratulated.find(id);
@@ -325,7 +328,8 @@ void CExternalQuestManager::GiveReward(const CExternalQuestEntity& quest) {
     using game::PurseEntry;
     using game::PurseReason;
     const auto pay = [player](PurseEntry entry, int32_t amount, int32_t id) {
-        player->Apply({.reason = PurseReason::kReward, .entry = entry, .amount = std::max(amount, 0), .id = id});
+        player->Apply(
+            {.reason = PurseReason::kReward, .entry = entry, .amount = std::max(amount, 0), .id = id});
     };
     pay(PurseEntry::kMoney, quest.GetRewardCoins(), CPlayer::MONEY_COINS);
     pay(PurseEntry::kMoney, quest.GetRewardCash(), CPlayer::MONEY_RUBIES);
@@ -405,9 +409,9 @@ void CExternalQuestManager::PumpChecks() {
     m_pumping = false;
 }
 
-void CExternalQuestManager::StartDownload(const std::string& url, const std::string& fileName,
-                                          std::function<void(const std::string&)> onSuccess,
-                                          std::function<void(const std::string&, const std::string&)> onFailure) {
+void CExternalQuestManager::StartDownload(
+    const std::string& url, const std::string& fileName, std::function<void(const std::string&)> onSuccess,
+    std::function<void(const std::string&, const std::string&)> onFailure) {
     {
         std::lock_guard<std::mutex> lock(m_downloadMutex);
         m_downloadsIdle = false;

@@ -76,15 +76,15 @@ public:
                                            std::function<void()> no, std::function<void()> failed)>;
 
     struct Services {
-        game::IExternalQuestScreens* screens = nullptr;  // null: shows nothing
-        game::ITrackingServices* tracking = nullptr;     // null: records nothing
-        game::IFileDownloads* downloads = nullptr;       // null: every download fails
-        DeviceCheck checkDevice;                         // unset: every check fails
-        std::function<bool()> isNetworkAvailable;        // unset: no network
-        std::function<bool()> isTablet;                  // unset: a phone
-        std::function<game::FeedDevice()> device;        // unset: no ids (only "[GOLD]" entries)
+        game::IExternalQuestScreens* screens = nullptr;           // null: shows nothing
+        game::ITrackingServices* tracking = nullptr;              // null: records nothing
+        game::IFileDownloads* downloads = nullptr;                // null: every download fails
+        DeviceCheck checkDevice;                                  // unset: every check fails
+        std::function<bool()> isNetworkAvailable;                 // unset: no network
+        std::function<bool()> isTablet;                           // unset: a phone
+        std::function<game::FeedDevice()> device;                 // unset: no ids (only "[GOLD]" entries)
         std::function<int(const std::string&)> questGiverByName;  // unset: none, so 976
-        std::function<void()> saveGame;                  // the profile is saved after a payment
+        std::function<void()> saveGame;                           // the profile is saved after a payment
     };
 
     CExternalQuestManager();
@@ -134,7 +134,8 @@ public:
     // large, not XML or an "error" answer.
     bool ReadFeed(const std::string& text);
     void ParseFeed(const TiXmlElement* root);
-    void OnQuestFileDownloaded(const std::string& id, const std::string& updated, const std::string& fileName);
+    void OnQuestFileDownloaded(const std::string& id, const std::string& updated,
+                               const std::string& fileName);
     void OnIconDownloaded(const std::string& id, const std::string& fileName);
     void OnIconDownloadFailed(const std::string& id, const std::string& fileName);
 

@@ -145,7 +145,8 @@ void CExternalQuestManager::OnIconDownloaded(const std::string& id, const std::s
                     [this, id, icon] {
                         // Never stored: its icon goes, unless a stored quest uses that file.
                         bool used = false;
-                        for (const auto& [storedId, stored] : m_quests) used = used || stored.GetIconFile() == icon;
+                        for (const auto& [storedId, stored] : m_quests)
+                            used = used || stored.GetIconFile() == icon;
                         if (!used) DeleteIcon(icon);
                         DismissQuest(id);
                     },

@@ -40,7 +40,8 @@ std::string QuestFile(const std::string& iconUrl) {
     const auto text = [](const char* name) {
         return std::string("<") + name + "><EN>" + name + "</EN></" + name + ">";
     };
-    return "<quest><startDate><year>2000</year><month>1</month><day>1</day></startDate><endDate><year>2037</year>"
+    return "<quest><startDate><year>2000</year><month>1</month><day>1</day></startDate><endDate><year>2037</"
+           "year>"
            "<month>1</month><day>1</day></endDate>" +
            text("questName") + text("questDescription") + text("preQuestText") + text("postQusetText") +
            text("taskDescription") + "<reward><coins>" + std::to_string(kReward) +
@@ -56,62 +57,64 @@ public:
         ++frames;
         CExternalQuestManager* quests = CExternalQuestManager::GetInstance();
         CPlayer* player = CPlayer::GetInstance();
-        if (quests == nullptr || player == nullptr || dynamic_cast<game::GS_Shire*>(GetCurrentState()) == nullptr)
+        if (quests == nullptr || player == nullptr ||
+            dynamic_cast<game::GS_Shire*>(GetCurrentState()) == nullptr)
             return;
         const std::string files = g_server->servicesUrl() + "/files/";
         switch (step) {
-        case 0:
-            player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
-            fed = quests->ReadFeed("<feed><entry><title>" + std::string(kTitle) +
-                                   "</title><updated>1</updated><link href=\"" + files +
-                                   "harbour.xml\"/></entry></feed>");
-            step = 1;
-            break;
-        case 1:
-            if (!quests->IsQuestActive(kTitle)) break;
-            icon = quests->GetQuests().at(kTitle).GetIconFile();
-            giver = quests->GetQuests().at(kTitle).GetWorkerQuestGiverId();
-            if (const TQuestGiverManager* givers = TQuestGiverManager::GetInstance()) {
-                if (const auto shipped = givers->GetItemById(giver))
-                    giverName = game::quests::LocalizedText(shipped->GetString1());
-            }
-            coins = player->GetMoney(CPlayer::MONEY_COINS);
-            {
-                Json::Value owners;
-                owners["devices"].append("*");
-                owned = g_server->control("PUT", "/crosspromo/HRBR", owners);
-            }
-            // The device got the game while the player was away.
-            Pause();
-            Resume();
-            step = 2;
-            break;
-        case 2:
-            if (!quests->IsQuestPaid(kTitle)) break;
-            paid = player->GetMoney(CPlayer::MONEY_COINS) - coins;
-            checksBeforeRestart = Checks();
-            // A new run of the manager over its save, and a resume.
-            CExternalQuestManager::DestroyInstance();
-            ConnectDownloadedQuests();
-            CExternalQuestManager::GetInstance()->Load();
-            Pause();
-            Resume();
-            step = 3;
-            break;
-        case 3:
-            if (Checks() <= checksBeforeRestart || app::HasPendingLinkRequests()) break;
-            paidAgain = player->GetMoney(CPlayer::MONEY_COINS) - coins - paid;
-            stillPaid = quests->IsQuestPaid(kTitle) && quests->IsQuestActive(kTitle);
-            step = 4;
-            RequestExit();
-            break;
-        default:
-            break;
+            case 0:
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+                fed = quests->ReadFeed("<feed><entry><title>" + std::string(kTitle) +
+                                       "</title><updated>1</updated><link href=\"" + files +
+                                       "harbour.xml\"/></entry></feed>");
+                step = 1;
+                break;
+            case 1:
+                if (!quests->IsQuestActive(kTitle)) break;
+                icon = quests->GetQuests().at(kTitle).GetIconFile();
+                giver = quests->GetQuests().at(kTitle).GetWorkerQuestGiverId();
+                if (const TQuestGiverManager* givers = TQuestGiverManager::GetInstance()) {
+                    if (const auto shipped = givers->GetItemById(giver))
+                        giverName = game::quests::LocalizedText(shipped->GetString1());
+                }
+                coins = player->GetMoney(CPlayer::MONEY_COINS);
+                {
+                    Json::Value owners;
+                    owners["devices"].append("*");
+                    owned = g_server->control("PUT", "/crosspromo/HRBR", owners);
+                }
+                // The device got the game while the player was away.
+                Pause();
+                Resume();
+                step = 2;
+                break;
+            case 2:
+                if (!quests->IsQuestPaid(kTitle)) break;
+                paid = player->GetMoney(CPlayer::MONEY_COINS) - coins;
+                checksBeforeRestart = Checks();
+                // A new run of the manager over its save, and a resume.
+                CExternalQuestManager::DestroyInstance();
+                ConnectDownloadedQuests();
+                CExternalQuestManager::GetInstance()->Load();
+                Pause();
+                Resume();
+                step = 3;
+                break;
+            case 3:
+                if (Checks() <= checksBeforeRestart || app::HasPendingLinkRequests()) break;
+                paidAgain = player->GetMoney(CPlayer::MONEY_COINS) - coins - paid;
+                stillPaid = quests->IsQuestPaid(kTitle) && quests->IsQuestActive(kTitle);
+                step = 4;
+                RequestExit();
+                break;
+            default:
+                break;
         }
     }
     static int Checks() {
         int count = 0;
-        for (const auto& request : g_server->requests()) count += request.path == "/redir/check_udid.php" ? 1 : 0;
+        for (const auto& request : g_server->requests())
+            count += request.path == "/redir/check_udid.php" ? 1 : 0;
         return count;
     }
 

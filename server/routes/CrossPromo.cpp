@@ -38,29 +38,32 @@ void AddCrossPromoRoutes(Router& router, ServerContext& context) {
                        return answer.Text(500, error);
                    answer.Text(200, rows.empty() ? "NO" : "OK");
                });
-    router.Add("PUT", "/crosspromo/{game}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        Json::Value body;
-        std::string error;
-        if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["devices"].isArray())
-            return answer.Text(400, kDevicesBody);
-        const Json::Value& devices = body["devices"];
-        for (const Json::Value& device : devices)
-            if (!device.isString() || device.asString().empty()) return answer.Text(400, kDevicesBody);
-        const std::string game = request.params.at("game");
-        const bool ok = ctx->store.Transaction(
-            [&](std::string& failure) {
-                if (!ctx->store.Run("DELETE FROM crosspromo_owners WHERE game = ?1", {game}, nullptr, failure))
-                    return false;
-                for (const Json::Value& device : devices)
-                    if (!ctx->store.Run("INSERT OR IGNORE INTO crosspromo_owners(game, device) VALUES (?1, ?2)",
-                                        {game, device.asString()}, nullptr, failure))
+    router.Add(
+        "PUT", "/crosspromo/{game}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            Json::Value body;
+            std::string error;
+            if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["devices"].isArray())
+                return answer.Text(400, kDevicesBody);
+            const Json::Value& devices = body["devices"];
+            for (const Json::Value& device : devices)
+                if (!device.isString() || device.asString().empty()) return answer.Text(400, kDevicesBody);
+            const std::string game = request.params.at("game");
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    if (!ctx->store.Run("DELETE FROM crosspromo_owners WHERE game = ?1", {game}, nullptr,
+                                        failure))
                         return false;
-                return true;
-            },
-            error);
-        if (!ok) return answer.Text(500, error);
-        answer.Json(200, Json::Value(Json::objectValue));
-    });
+                    for (const Json::Value& device : devices)
+                        if (!ctx->store.Run(
+                                "INSERT OR IGNORE INTO crosspromo_owners(game, device) VALUES (?1, ?2)",
+                                {game, device.asString()}, nullptr, failure))
+                            return false;
+                    return true;
+                },
+                error);
+            if (!ok) return answer.Text(500, error);
+            answer.Json(200, Json::Value(Json::objectValue));
+        });
 }
 
 }  // namespace larkserver

@@ -17,7 +17,8 @@ protected:
 };
 
 TEST_F(CrossPromoRoutes, AnswersOkOnlyForADeviceThatHasTheGame) {
-    ASSERT_EQ(Send("PUT", "/crosspromo/ASHR", R"({"devices": ["AA:BB", "ADV-1"]})", Listener::Control).status, 200);
+    ASSERT_EQ(Send("PUT", "/crosspromo/ASHR", R"({"devices": ["AA:BB", "ADV-1"]})", Listener::Control).status,
+              200);
     ASSERT_EQ(Send("PUT", "/crosspromo/ALL", R"({"devices": ["*"]})", Listener::Control).status, 200);
     struct Case {
         std::string query;

@@ -30,7 +30,8 @@ protected:
         EXPECT_TRUE(server.stop()) << server.lastError();
     }
     // The one report of a download: "ok NAME" or "failed NAME: MESSAGE".
-    std::vector<std::string> Run(game::IFileDownloader& downloader, const std::string& url, const std::string& name) {
+    std::vector<std::string> Run(game::IFileDownloader& downloader, const std::string& url,
+                                 const std::string& name) {
         std::vector<std::string> reports;
         downloader.Download(
             url, name, [&reports](const std::string& file) { reports.push_back("ok " + file); },
@@ -56,10 +57,12 @@ protected:
 TEST_F(FileDownloadsTest, EachEndIsReportedOnce) {
     ASSERT_TRUE(server.putFile("quest.xml", "<quest/>"));
     ASSERT_GT(server.addScript(R"({"path": "/files/moved", "status": 301,
-        "headers": {"Location": ")" + server.servicesUrl() + R"(/files/quest.xml"}})"),
+        "headers": {"Location": ")" +
+                               server.servicesUrl() + R"(/files/quest.xml"}})"),
               0);
     ASSERT_GT(server.addScript(R"({"path": "/files/loop", "status": 301,
-        "headers": {"Location": ")" + server.servicesUrl() + R"(/files/loop"}})"),
+        "headers": {"Location": ")" +
+                               server.servicesUrl() + R"(/files/loop"}})"),
               0);
     const std::string files = server.servicesUrl() + "/files/";
     const struct {
@@ -82,8 +85,8 @@ TEST_F(FileDownloadsTest, EachEndIsReportedOnce) {
         game::CFileDownloader downloader(settings);
         EXPECT_EQ(Run(downloader, c.url, c.name), std::vector<std::string>{c.report}) << c.url;
         std::string text;
-        const bool stored =
-            !c.name.empty() && kesto::stream::ReadWholeFile(kesto::System::GetCacheFolder(c.name.c_str()), text);
+        const bool stored = !c.name.empty() &&
+                            kesto::stream::ReadWholeFile(kesto::System::GetCacheFolder(c.name.c_str()), text);
         EXPECT_EQ(stored, c.stored != nullptr) << c.name;
         if (c.stored != nullptr) {
             EXPECT_EQ(text, c.stored) << c.name;

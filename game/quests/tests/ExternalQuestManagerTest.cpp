@@ -33,7 +33,8 @@ constexpr const char* kDevice = "0A:1B:2C:3D:4E:5F";
 // that a file outside the cache folder can be looked for.
 class SplitFolders : public kesto_test::UserFolderShell {
 public:
-    SplitFolders(std::string user, std::string cache) : UserFolderShell(std::move(user)), m_cache(std::move(cache)) {}
+    SplitFolders(std::string user, std::string cache)
+        : UserFolderShell(std::move(user)), m_cache(std::move(cache)) {}
     std::string GetCachesFolder() override { return m_cache; }
 
 private:
@@ -45,9 +46,10 @@ std::string QuestFile(const std::string& code, const std::string& iconUrl, int c
     const auto text = [](const char* name) {
         return std::string("<") + name + "><EN>" + name + "</EN></" + name + ">";
     };
-    return "<quest><startDate>" + start + "</startDate><endDate><year>2100</year><month>1</month><day>1</day>" +
-           "</endDate>" + text("questName") + text("questDescription") + text("preQuestText") +
-           text("postQusetText") + text("taskDescription") + "<reward><coins>" + std::to_string(coins) +
+    return "<quest><startDate>" + start +
+           "</startDate><endDate><year>2100</year><month>1</month><day>1</day>" + "</endDate>" +
+           text("questName") + text("questDescription") + text("preQuestText") + text("postQusetText") +
+           text("taskDescription") + "<reward><coins>" + std::to_string(coins) +
            "</coins><cash>2</cash></reward><conditions/><IGP><iPhone>" + code + "</iPhone><iPad>" + code +
            "T</iPad></IGP><questBIID>77</questBIID>" +
            (iconUrl.empty() ? std::string() : "<iconURL>" + iconUrl + "</iconURL>") + "</quest>";
@@ -55,8 +57,8 @@ std::string QuestFile(const std::string& code, const std::string& iconUrl, int c
 
 std::string Entry(const std::string& title, const std::string& link, const std::string& updated = "1",
                   const std::string& author = kDevice) {
-    return "<entry><title>" + title + "</title><author><name>" + author + "</name></author><updated>" + updated +
-           "</updated><link href=\"" + link + "\"/></entry>";
+    return "<entry><title>" + title + "</title><author><name>" + author + "</name></author><updated>" +
+           updated + "</updated><link href=\"" + link + "\"/></entry>";
 }
 
 class ExternalQuestTest : public QuestTest {
@@ -87,19 +89,19 @@ protected:
         services.isNetworkAvailable = [] { return true; };
         services.device = [] { return game::FeedDevice{kDevice, "", ""}; };
         // The device check over HTTPS, as the shell asks it: "O..." is yes.
-        services.checkDevice = [this](const std::string& code, std::function<void()> yes, std::function<void()> no,
-                                      std::function<void()> failed) {
+        services.checkDevice = [this](const std::string& code, std::function<void()> yes,
+                                      std::function<void()> no, std::function<void()> failed) {
             ++checksAsked;
             auto checker = downloads->MakeDownloader();
-            checker->Download(server.servicesUrl() + "/redir/check_udid.php?game=" + code + "&udid=" + kDevice,
-                              "check.txt",
-                              [yes, no, failed](const std::string& name) {
-                                  std::string body;
-                                  kesto::stream::ReadWholeFile(kesto::System::GetCacheFolder(name.c_str()), body);
-                                  if (body.empty()) return failed();
-                                  body[0] == 'O' ? yes() : no();
-                              },
-                              [failed](const std::string&, const std::string&) { failed(); });
+            checker->Download(
+                server.servicesUrl() + "/redir/check_udid.php?game=" + code + "&udid=" + kDevice, "check.txt",
+                [yes, no, failed](const std::string& name) {
+                    std::string body;
+                    kesto::stream::ReadWholeFile(kesto::System::GetCacheFolder(name.c_str()), body);
+                    if (body.empty()) return failed();
+                    body[0] == 'O' ? yes() : no();
+                },
+                [failed](const std::string&, const std::string&) { failed(); });
             checkers.push_back(std::move(checker));
         };
         manager->SetServices(services);
@@ -118,7 +120,9 @@ protected:
         }
         ADD_FAILURE() << "the downloads did not settle";
     }
-    bool Cached(const std::string& name) const { return kesto::stream::FileExists(m_dir / ("cache/" + name)); }
+    bool Cached(const std::string& name) const {
+        return kesto::stream::FileExists(m_dir / ("cache/" + name));
+    }
     std::string Files(const std::string& name) const { return server.servicesUrl() + "/files/" + name; }
     int Requests(const std::string& path) {
         int count = 0;
@@ -147,13 +151,15 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     std::ofstream(m_dir / "cache/icon.png") << "old";
 
     const std::string feed = "<feed>" + Entry("[CROSS-PROMO] a", Files("a.xml")) +
-                             Entry("[CROSS-PROMO] b", Files("b.xml")) + Entry("[CROSS-PROMO] c", Files("c.xml")) +
+                             Entry("[CROSS-PROMO] b", Files("b.xml")) +
+                             Entry("[CROSS-PROMO] c", Files("c.xml")) +
                              Entry("[CROSS-PROMO] other", Files("a.xml"), "1", "someone else") +
                              Entry("news", Files("a.xml")) + "</feed>";
     ASSERT_TRUE(manager->ReadFeed(feed));
     Settle();
     EXPECT_EQ(checksAsked, 3) << "each new quest is checked, one after the other";
-    EXPECT_EQ(manager->GetDoneIds(), std::vector<std::string>{"[CROSS-PROMO] b"}) << "the device has b's game";
+    EXPECT_EQ(manager->GetDoneIds(), std::vector<std::string>{"[CROSS-PROMO] b"})
+        << "the device has b's game";
     ASSERT_EQ(manager->GetQuests().size(), 2u);
     const auto& quests = manager->GetQuests();
     // The downloads end in any order: the three icons took the names (1) to
@@ -162,12 +168,14 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     const std::string iconC = quests.at("[CROSS-PROMO] c").GetIconFile();
     int cached = 0;
     for (const char* name : {"icon(1).png", "icon(2).png", "icon(3).png"}) {
-        EXPECT_EQ(Cached(name), name == iconA || name == iconC) << name << ": the dismissed quest keeps no icon";
+        EXPECT_EQ(Cached(name), name == iconA || name == iconC)
+            << name << ": the dismissed quest keeps no icon";
         cached += Cached(name) ? 1 : 0;
     }
     EXPECT_EQ(cached, 2);
     EXPECT_NE(iconA, iconC);
-    EXPECT_FALSE(Cached("a.xml") || Cached("b.xml") || Cached("c.xml")) << "quest files are deleted once read";
+    EXPECT_FALSE(Cached("a.xml") || Cached("b.xml") || Cached("c.xml"))
+        << "quest files are deleted once read";
     EXPECT_TRUE(manager->GetReservedIconNames().empty());
     EXPECT_EQ(Requests("/files/a.xml"), 1) << "the other device's entry downloads nothing";
     // Stored and activated (the start date has passed), and saved with the quests.
@@ -199,19 +207,20 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
 }
 
 TEST_F(ExternalQuestTest, FailuresStoreNothingAndTheNextCheckStillRuns) {
-    ASSERT_GT(server.addScript(R"({"path": "/redir/check_udid.php", "match": {"game": "FAIL"}, "status": 503})"), 0);
+    ASSERT_GT(
+        server.addScript(R"({"path": "/redir/check_udid.php", "match": {"game": "FAIL"}, "status": 503})"),
+        0);
     ASSERT_TRUE(server.putFile("fails.xml", QuestFile("FAIL", Files("i.png"))));
     ASSERT_TRUE(server.putFile("ok.xml", QuestFile("NOPE", Files("i.png"))));
     ASSERT_TRUE(server.putFile("noicon.xml", QuestFile("NOPE", "")));
     ASSERT_TRUE(server.putFile("lost.xml", QuestFile("NOPE", Files("missing.png"))));
     ASSERT_TRUE(server.putFile("bad.xml", "<quest><error/></quest>"));
     ASSERT_TRUE(server.putFile("i.png", "PNG"));
-    const std::string feed = "<feed>" + Entry("[CROSS-PROMO] fails", Files("fails.xml")) +
-                             Entry("[CROSS-PROMO] ok", Files("ok.xml")) +
-                             Entry("[CROSS-PROMO] noicon", Files("noicon.xml")) +
-                             Entry("[CROSS-PROMO] lost", Files("lost.xml")) +
-                             Entry("[CROSS-PROMO] bad", Files("bad.xml")) +
-                             Entry("[CROSS-PROMO] gone", Files("nowhere.xml")) + "</feed>";
+    const std::string feed =
+        "<feed>" + Entry("[CROSS-PROMO] fails", Files("fails.xml")) +
+        Entry("[CROSS-PROMO] ok", Files("ok.xml")) + Entry("[CROSS-PROMO] noicon", Files("noicon.xml")) +
+        Entry("[CROSS-PROMO] lost", Files("lost.xml")) + Entry("[CROSS-PROMO] bad", Files("bad.xml")) +
+        Entry("[CROSS-PROMO] gone", Files("nowhere.xml")) + "</feed>";
     ASSERT_TRUE(manager->ReadFeed(feed));
     Settle();
     EXPECT_EQ(checksAsked, 2);
@@ -223,7 +232,8 @@ TEST_F(ExternalQuestTest, FailuresStoreNothingAndTheNextCheckStillRuns) {
     for (const char* name : {"fails.xml", "ok.xml", "noicon.xml", "lost.xml", "bad.xml", "missing.png"})
         EXPECT_FALSE(Cached(name)) << name;
     // Refused feeds change nothing.
-    for (const char* text : {"", "not xml", "<feed><error/></feed>"}) EXPECT_FALSE(manager->ReadFeed(text)) << text;
+    for (const char* text : {"", "not xml", "<feed><error/></feed>"})
+        EXPECT_FALSE(manager->ReadFeed(text)) << text;
     EXPECT_EQ(manager->GetQuests().size(), 1u);
 }
 
