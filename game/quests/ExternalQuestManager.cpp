@@ -109,6 +109,7 @@ void CExternalQuestManager::Clear() {
     m_quests.clear();
     m_pending.clear();
     m_activeIds.clear();
+    m_trackedIds.clear();
     m_doneIds.clear();
     m_paidIds.clear();
     Screens().RefreshSideWindow();

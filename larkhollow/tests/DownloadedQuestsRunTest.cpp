@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr int kFrames = 2400;
+// The run ends itself once the last check came; a slow network only takes
+// more frames.
+constexpr int kFrames = 30000;
 constexpr const char* kTitle = "[CROSS-PROMO][GOLD] Visit the harbour";
 constexpr int kReward = 321;
 
