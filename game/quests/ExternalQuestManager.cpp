@@ -368,13 +368,15 @@ void CExternalQuestManager::AddOrUpdateQuest(const CExternalQuestEntity& quest) 
     auto it = m_quests.find(id);
     if (it == m_quests.end()) {
         m_quests.emplace(id, quest);
-        return;
+    } else {
+        const int8_t accepted = it->second.GetSeen();
+        if (it->second.GetIconFile() != quest.GetIconFile()) DeleteIcon(it->second.GetIconFile());
+        it->second = quest;
+        it->second.SetSeen(accepted);
+        Screens().UpdateGiver(it->second);
     }
-    const int8_t accepted = it->second.GetSeen();
-    if (it->second.GetIconFile() != quest.GetIconFile()) DeleteIcon(it->second.GetIconFile());
-    it->second = quest;
-    it->second.SetSeen(accepted);
-    Screens().UpdateGiver(it->second);
+    // The block never names an icon that was deleted, nor misses one kept.
+    Save();
 }
 
 void CExternalQuestManager::StartCheck(Check check) {

@@ -122,6 +122,8 @@ public:
     void CompleteQuest(const std::string& id);
     void DismissQuest(const std::string& id);
     void RemoveQuest(const std::string& id);
+    // Stores the quest, or updates the stored one (its acceptance kept, a
+    // replaced icon deleted), and saves.
     void AddOrUpdateQuest(const CExternalQuestEntity& quest);
     void ActivateQuest(const std::string& id);
     void DeactivateQuest(const std::string& id);

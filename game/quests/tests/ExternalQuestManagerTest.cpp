@@ -200,10 +200,22 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     EXPECT_TRUE(!Cached(iconC) || a.GetIconFile() == iconC) << "the swept quest's icon is deleted";
     EXPECT_TRUE(Cached("icon.png"));
 
-    // A new run reads what was saved.
-    MakeManager();
+    // A link ending in '/' ends the walk: a is neither confirmed nor swept.
+    ASSERT_TRUE(manager->ReadFeed("<feed>" + Entry("[CROSS-PROMO] z", Files("")) +
+                                  Entry("[CROSS-PROMO] a", Files("a.xml"), "3") + "</feed>"));
+    Settle();
+    EXPECT_EQ(Requests("/files/a.xml"), 2);
     EXPECT_EQ(manager->GetQuests().size(), 1u);
+
+    // A new run reads what was saved; a feed without entries sweeps it.
+    const std::string iconNow = a.GetIconFile();
+    MakeManager();
+    ASSERT_EQ(manager->GetQuests().size(), 1u);
     EXPECT_EQ(manager->GetDoneIds(), std::vector<std::string>{"[CROSS-PROMO] b"});
+    EXPECT_EQ(manager->GetQuests().begin()->second.GetIconFile(), iconNow);
+    ASSERT_TRUE(manager->ReadFeed("<feed/>"));
+    EXPECT_TRUE(manager->GetQuests().empty());
+    EXPECT_FALSE(Cached(iconNow));
 }
 
 TEST_F(ExternalQuestTest, FailuresStoreNothingAndTheNextCheckStillRuns) {
@@ -270,6 +282,7 @@ TEST_F(ExternalQuestTest, NamesFromOutsideTouchNothingOutsideTheCacheFolder) {
 
 TEST_F(ExternalQuestTest, AQuestActivatesByItsDatesTutorialAndConditions) {
     AddCondition(5, 0, 3, 0);  // player level 3
+    AddCondition(6, 0, 1, 0);  // player level 1
     struct Case {
         const char* name;
         int32_t startOffset;  // from now, seconds
@@ -286,6 +299,7 @@ TEST_F(ExternalQuestTest, AQuestActivatesByItsDatesTutorialAndConditions) {
         {"expired", -100, -10, CPlayer::kTutorialDone, {}, {}, false, false},
         {"in the tutorial", -10, 100, 11, {}, {}, false, true},
         {"level too low", -10, 100, CPlayer::kTutorialDone, {5}, {}, false, true},
+        {"level reached", -10, 100, CPlayer::kTutorialDone, {6}, {}, true, true},
         {"unknown condition", -10, 100, CPlayer::kTutorialDone, {99}, {}, true, true},
         {"done", -10, 100, CPlayer::kTutorialDone, {}, {"q"}, false, true},
     };
