@@ -24,7 +24,6 @@
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestText.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -140,11 +139,9 @@ bool CExternalQuestManager::Save() {
     block.doneIds = m_doneIds;
     block.paidIds = m_paidIds;
     std::vector<uint8_t> blob;
-    std::vector<uint8_t> file;
     const std::string path = GetBlockPath();
     if (!game::save::EncodeExternalQuests(block, blob) ||
-        !game::save::MakeBlockFile(kBlockName, &blob, file) ||
-        !kesto::stream::WriteFileAtomically(path, file.data(), file.size())) {
+        !game::save::WriteBlockFile(path, kBlockName, blob)) {
         std::fprintf(stderr, "downloaded quests: \"%s\" could not be written\n", path.c_str());
         return false;
     }
