@@ -12,6 +12,7 @@
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/map/GameMap.h"
@@ -45,13 +46,6 @@ int64_t TownPopulation() {
     return map != nullptr ? map->GetTownRecord().GetPopulation() : 0;
 }
 
-// The dates are calendar seconds: they are compared with the calendar, not
-// with game time, which runs the time ratio faster and would end every quest
-// at once.
-int64_t CalendarNow() {
-    return GetGameTime() / std::max<uint32_t>(GetTimeRatio(), 1);
-}
-
 std::string SessionName(const std::string& id) {
     return "quest_" + id;
 }
@@ -59,7 +53,7 @@ std::string SessionName(const std::string& id) {
 }  // namespace
 
 CExternalQuestManager::CExternalQuestManager() {
-    m_lastUpdateTime = static_cast<uint32_t>(GetGameTime());
+    m_lastUpdateTime = static_cast<uint32_t>(Clock().GetGameTime());
     Clear();
 }
 
@@ -67,6 +61,18 @@ CExternalQuestManager::~CExternalQuestManager() = default;
 
 void CExternalQuestManager::SetServices(Services services) {
     m_services = std::move(services);
+    ResetUpdateClock();
+}
+
+const game::GameClock& CExternalQuestManager::Clock() const {
+    return m_services.session != nullptr ? m_services.session->clock : game::NullGameClock();
+}
+
+// The dates are calendar seconds: they are compared with the calendar, not
+// with game time, which runs the time ratio faster and would end every quest
+// at once.
+int64_t CExternalQuestManager::CalendarNow() const {
+    return Clock().GetGameTime() / std::max<uint32_t>(Clock().GetTimeRatio(), 1);
 }
 
 game::IExternalQuestScreens& CExternalQuestManager::Screens() const {
@@ -160,7 +166,7 @@ void CExternalQuestManager::Update() {
             }
         }
     }
-    const uint32_t now = static_cast<uint32_t>(GetGameTime());
+    const uint32_t now = static_cast<uint32_t>(Clock().GetGameTime());
     const float elapsed = static_cast<float>(now - m_lastUpdateTime);
     m_lastUpdateTime = now;
     if (game::common::SessionTrackingMgr* sessions = game::common::SessionTrackingMgr::GetInstance()) {
@@ -173,7 +179,7 @@ void CExternalQuestManager::Update() {
 }
 
 void CExternalQuestManager::ResetUpdateClock() {
-    m_lastUpdateTime = static_cast<uint32_t>(GetGameTime());
+    m_lastUpdateTime = static_cast<uint32_t>(Clock().GetGameTime());
 }
 
 void CExternalQuestManager::CheckActiveQuests() {

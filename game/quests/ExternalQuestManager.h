@@ -32,7 +32,9 @@ class TiXmlElement;
 namespace game {
 class IFileDownloader;
 class IFileDownloads;
+class GameClock;
 class ITrackingServices;
+struct Session;
 
 // What the manager shows: the quest givers on the town map, the quest side
 // window and the congratulation. The null form shows nothing and has no
@@ -85,6 +87,8 @@ public:
         std::function<game::FeedDevice()> device;                 // unset: no ids (only "[GOLD]" entries)
         std::function<int(const std::string&)> questGiverByName;  // unset: none, so 976
         std::function<void()> saveGame;                           // the profile is saved after a payment
+        // The running game's contracts (its clock); null: the null session.
+        game::Session* session = nullptr;
     };
 
     CExternalQuestManager();
@@ -161,6 +165,9 @@ private:
     };
 
     game::IExternalQuestScreens& Screens() const;
+    const game::GameClock& Clock() const;
+    // The calendar's seconds, which the quests' dates count.
+    int64_t CalendarNow() const;
     void SendEvent(int id, const std::vector<int64_t>& values) const;
     bool IsTablet() const;
     std::string CodeFor(const CExternalQuestEntity& quest) const;

@@ -85,6 +85,7 @@ protected:
         manager = std::make_unique<CExternalQuestManager>();
         CExternalQuestManager::Services services;
         services.tracking = &m_tracking;
+        services.session = &m_session;
         services.downloads = downloads.get();
         services.isNetworkAvailable = [] { return true; };
         services.device = [] { return game::FeedDevice{kDevice, "", ""}; };
@@ -306,7 +307,7 @@ TEST_F(ExternalQuestTest, AQuestActivatesByItsDatesTutorialAndConditions) {
     for (const Case& c : cases) {
         manager->Clear();
         m_player->GetRecord().SetTutorialStep(static_cast<int16_t>(c.tutorialStep));
-        const int32_t now = static_cast<int32_t>(GetGameTime());
+        const int32_t now = static_cast<int32_t>(m_clock.GetGameTime());
         CExternalQuestEntity quest;
         quest.SetQuestKey("q");
         quest.SetQuestBIID(7);
