@@ -67,6 +67,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"elementBarMaker", &ctx.elementBarMaker != &NullElementBarMaker()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"externalQuestScreens", &ctx.externalQuestScreens != &NullExternalQuestScreens()},
         {"fairyManager", &ctx.fairyManager != &NullFairyManager()},
         {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},

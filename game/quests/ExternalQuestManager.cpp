@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kTrackingQuestKind = 38588;
 
-game::NullExternalQuestScreens g_nullScreens;
 game::NullTrackingServices g_nullTracking;
 
 bool Contains(const std::vector<std::string>& list, const std::string& id) {
@@ -76,7 +75,7 @@ int64_t CExternalQuestManager::CalendarNow() const {
 }
 
 game::IExternalQuestScreens& CExternalQuestManager::Screens() const {
-    return m_services.screens != nullptr ? *m_services.screens : g_nullScreens;
+    return (m_services.session != nullptr ? *m_services.session : game::NullSession()).externalQuestScreens;
 }
 
 void CExternalQuestManager::SendEvent(int id, const std::vector<int64_t>& values) const {

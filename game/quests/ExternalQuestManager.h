@@ -30,39 +30,12 @@
 class TiXmlElement;
 
 namespace game {
+class IExternalQuestScreens;
 class IFileDownloader;
 class IFileDownloads;
 class GameClock;
 class ITrackingServices;
 struct Session;
-
-// What the manager shows: the quest givers on the town map, the quest side
-// window and the congratulation. The null form shows nothing and has no
-// state to push a congratulation over.
-class IExternalQuestScreens {
-public:
-    virtual ~IExternalQuestScreens() = default;
-    // The own town is shown and has no giver for the quest.
-    virtual bool CanPlaceGiver(const std::string& questId) const = 0;
-    virtual void CreateGiver(const CExternalQuestEntity& quest) = 0;
-    virtual void RemoveGivers(const std::string& questId) = 0;
-    // Hands a giver on the map its updated quest.
-    virtual void UpdateGiver(const CExternalQuestEntity& quest) = 0;
-    virtual void RefreshSideWindow() = 0;
-    virtual bool HasCurrentState() const = 0;
-    virtual void PushCongratulations(const CExternalQuestEntity& quest, const std::string& text) = 0;
-};
-
-class NullExternalQuestScreens : public IExternalQuestScreens {
-public:
-    bool CanPlaceGiver(const std::string&) const override { return false; }
-    void CreateGiver(const CExternalQuestEntity&) override {}
-    void RemoveGivers(const std::string&) override {}
-    void UpdateGiver(const CExternalQuestEntity&) override {}
-    void RefreshSideWindow() override {}
-    bool HasCurrentState() const override { return false; }
-    void PushCongratulations(const CExternalQuestEntity&, const std::string&) override {}
-};
 
 }  // namespace game
 
@@ -78,7 +51,6 @@ public:
                                            std::function<void()> no, std::function<void()> failed)>;
 
     struct Services {
-        game::IExternalQuestScreens* screens = nullptr;           // null: shows nothing
         game::ITrackingServices* tracking = nullptr;              // null: records nothing
         game::IFileDownloads* downloads = nullptr;                // null: every download fails
         DeviceCheck checkDevice;                                  // unset: every check fails
@@ -87,7 +59,7 @@ public:
         std::function<game::FeedDevice()> device;                 // unset: no ids (only "[GOLD]" entries)
         std::function<int(const std::string&)> questGiverByName;  // unset: none, so 976
         std::function<void()> saveGame;                           // the profile is saved after a payment
-        // The running game's contracts (its clock); null: the null session.
+        // The running game's contracts (its clock, the quests' screens); null: the null session.
         game::Session* session = nullptr;
     };
 

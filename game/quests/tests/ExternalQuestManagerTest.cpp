@@ -61,6 +61,24 @@ std::string Entry(const std::string& title, const std::string& link, const std::
            updated + "</updated><link href=\"" + link + "\"/></entry>";
 }
 
+// Records what the manager shows.
+class FakeScreens : public game::IExternalQuestScreens {
+public:
+    bool CanPlaceGiver(const std::string& id) const override { return givers.count(id) == 0; }
+    void CreateGiver(const CExternalQuestEntity& quest) override { ++givers[quest.GetQuestKey()]; }
+    void RemoveGivers(const std::string& id) override { givers.erase(id); }
+    void UpdateGiver(const CExternalQuestEntity& quest) override { updated.push_back(quest.GetQuestKey()); }
+    void RefreshSideWindow() override { ++refreshes; }
+    bool HasCurrentState() const override { return true; }
+    void PushCongratulations(const CExternalQuestEntity& quest, const std::string& text) override {
+        congratulations.push_back(quest.GetQuestKey() + ": " + text);
+    }
+    std::map<std::string, int> givers;
+    std::vector<std::string> updated;
+    int refreshes = 0;
+    std::vector<std::string> congratulations;
+};
+
 class ExternalQuestTest : public QuestTest {
 protected:
     void SetUp() override {
@@ -85,7 +103,7 @@ protected:
         manager = std::make_unique<CExternalQuestManager>();
         CExternalQuestManager::Services services;
         services.tracking = &m_tracking;
-        services.session = &m_session;
+        services.session = &session;
         services.downloads = downloads.get();
         services.isNetworkAvailable = [] { return true; };
         services.device = [] { return game::FeedDevice{kDevice, "", ""}; };
@@ -138,6 +156,8 @@ protected:
     std::vector<std::unique_ptr<game::IFileDownloader>> checkers;
     std::unique_ptr<CExternalQuestManager> manager;
     int checksAsked = 0;
+    FakeScreens screens;
+    game::Session session{.clock = m_clock, .externalQuestScreens = screens};
 };
 
 TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer) {
@@ -194,6 +214,8 @@ TEST_F(ExternalQuestTest, AFeedIsStoredDismissedUpdatedAndSweptAgainstTheServer)
     EXPECT_EQ(a.GetRewardCoins(), 50);
     EXPECT_EQ(a.GetUpdatedText(), "2");
     EXPECT_TRUE(manager->IsQuestAccepted("[CROSS-PROMO] a")) << "an update keeps the acceptance";
+    EXPECT_EQ(screens.updated, std::vector<std::string>{"[CROSS-PROMO] a"}) << "its giver gets the update";
+    EXPECT_EQ(screens.givers.count("[CROSS-PROMO] c"), 0u) << "the swept quest's giver leaves";
     EXPECT_NE(a.GetIconFile(), iconA);
     EXPECT_FALSE(Cached(iconA)) << "the replaced icon is deleted";
     EXPECT_TRUE(Cached(a.GetIconFile()));
@@ -356,6 +378,9 @@ TEST_F(ExternalQuestTest, FinishQuestPaysOnceEvenAfterARestart) {
     EXPECT_EQ(event[2], 100);
     EXPECT_EQ(event[4], 7);
     EXPECT_EQ(event[5], 38588);
+    EXPECT_EQ(screens.givers, (std::map<std::string, int>{{"q", 1}}));
+    EXPECT_EQ(screens.congratulations, std::vector<std::string>{"q: STR_QUEST_DESC_CONGRATULATIONS"})
+        << "one congratulation";
 
     // Killed before the complete popup closed: the next run finds the quest
     // stored, active and paid; its device check finishes it without paying.
@@ -366,8 +391,10 @@ TEST_F(ExternalQuestTest, FinishQuestPaysOnceEvenAfterARestart) {
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);
     EXPECT_EQ(m_tracking.Count(CExternalQuestManager::kEventFinished), 1);
     EXPECT_EQ(m_tracking.Count(CExternalQuestManager::kEventActivated), 1) << "its session is still there";
+    EXPECT_EQ(screens.congratulations.size(), 2u) << "the new run shows it again, so it can be completed";
     manager->CompleteQuest("q");
     EXPECT_TRUE(manager->GetQuests().empty());
+    EXPECT_TRUE(screens.givers.empty()) << "the giver leaves the map";
     EXPECT_TRUE(manager->IsQuestDone("q"));
     MakeManager();
     EXPECT_TRUE(manager->IsQuestDone("q"));
