@@ -51,6 +51,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -109,6 +110,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
+        {"townHudServices", &ctx.townHudServices != &NullTownHudServices()},
         // The town's own makers make the idle tool and the shop only.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},

@@ -58,11 +58,11 @@ constexpr const char* kScript =
     "548 move 1 480 250\n"
     "552 move 1 480 190\n"
     "570 up 1 480 190\n"
-    "# a tap on free land at (18, 14), then the confirm button of the panel right of the house\n"
+    "# a tap on free land at (18, 14), then the confirm button of the panel above the house\n"
     "580 down 1 584 398\n"
     "582 up 1 584 398\n"
-    "600 down 1 672 326\n"
-    "602 up 1 672 326\n";
+    "600 down 1 544 310\n"
+    "602 up 1 544 310\n";
 
 struct Pixel {
     int r, g, b;
