@@ -41,6 +41,8 @@ public:
     virtual bool IsMenuOpen() const = 0;
     // Whether the town stands on a minigame island, and which island.
     virtual void SetMinigameIsland(bool minigame, int islandId) = 0;
+    // The island's exploration progressed.
+    virtual void RefreshIsland(int /*islandId*/) {}
     // The menu's guidance: kind 0 to 4 marks shop, my stuff, edit, friend
     // world or options (and the closed menu's button); -1 none.
     virtual void HighlightMenuItem(int /*kind*/) {}

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
@@ -117,6 +121,38 @@ void CShireHudGui::ClearMenuHighlights() {
     m_menu->ClearHighlights();
 }
 
+void CShireHudGui::ShowIslandFairies(bool show, const CHexaTileEntity* island) {
+    GUILayout* layout = GetLayout();
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    if (show && m_fairies.empty() && island != nullptr && layout != nullptr && templates != nullptr) {
+        const std::vector<std::int32_t>& creatures = island->m_encounterElements;
+        for (std::size_t i = 0; i < creatures.size() && i < static_cast<std::size_t>(kFairyAnchors); ++i) {
+            const auto entity = templates->GetItemById(creatures[i]);
+            const std::string file =
+                entity != nullptr ? ToBinarySpritePath(entity->GetSprite()) : std::string();
+            const std::string folder = entity != nullptr ? entity->GetSpriteFolder() : std::string();
+            float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            layout->GetElementRect(kFirstFairyAnchor + static_cast<int>(i), rect);
+            m_fairies.push_back(
+                std::make_unique<SpritePlayer>(kesto::String(folder.c_str()), kesto::String(file.c_str()),
+                                               rect[0] + rect[2] / 2.0f, rect[1] + rect[3] / 2.0f));
+        }
+        UpdateFairyAnimations(*island);
+    }
+    m_fairiesShown = show;
+}
+
+void CShireHudGui::UpdateFairyAnimations(const CHexaTileEntity& island) {
+    const std::vector<std::int32_t>& creatures = island.m_encounterElements;
+    const std::vector<std::int32_t>& cleared = island.m_clearedElements;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_fairies.size() && i < creatures.size(); ++i) {
+        const bool done = next < cleared.size() && cleared[next] == creatures[i];
+        if (done) ++next;
+        m_fairies[i]->SetAnim(done ? 1 : 0, true);
+    }
+}
+
 void CShireHudGui::PickRandomQuestIcon() {
     m_questCycleTime = 0;
     const int icons = m_session.townHudServices.GetQuestIconCount();
@@ -214,6 +250,9 @@ void CShireHudGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     ITownHudServices& hud = m_session.townHudServices;
     if (hud.CountQuests() == 0 && hud.IsQuestListShown()) SetQuestListOpen(false);
+    if (m_fairiesShown) {
+        for (auto& fairy : m_fairies) fairy->Update(elapsedMs);
+    }
     m_sparkle->Update(elapsedMs);
     ShowElement(kMenuMarker, hud.HasNewContent() || hud.HasNewInventoryItem() || hud.IsPondGameReady());
     if (hud.IsQuestListShown()) {
@@ -263,7 +302,7 @@ void CShireHudGui::DrawQuestsButton() {
 
 void CShireHudGui::DrawPromotion() {
     GUILayout* layout = GetLayout();
-    const bool shown = !m_minigameIsland && m_session.purchaseProducts.IsStoreAvailable() &&
+    const bool shown = m_session.purchaseProducts.IsStoreAvailable() &&
                        m_session.playerQueries.GetTutorialStep() >= kTutorialOverOfHud;
     m_promotionShown = shown;
     if (!shown) {
@@ -292,7 +331,16 @@ void CShireHudGui::RenderOverlay() {
     if (layout == nullptr) return;
     layout->DrawText(TextOfHud("STR_UI_MENU_MENU"), kMenuCaption, 0.0f, 0.0f, false, kOpaqueWhiteOfHud);
     DrawQuestsButton();
-    DrawPromotion();
+    if (m_fairiesShown) {
+        const std::uint32_t colour =
+            (static_cast<std::uint32_t>(GetFadeAlpha() * 255.0f) << 24) | 0x00FFFFFFu;
+        for (auto& fairy : m_fairies) {
+            fairy->color = colour;
+            fairy->Draw();
+        }
+    } else {
+        DrawPromotion();
+    }
     layout->DrawText(std::to_string(m_session.townHudServices.CountQuests()), kQuestCount, 0.0f, 0.0f, false,
                      kOpaqueWhiteOfHud);
     m_sparkle->Render(m_sparkle->GetCentreX(), m_sparkle->GetCentreY(), m_sparkle->GetRadiusX(),

@@ -5,19 +5,25 @@
 // quest icon take turns every 6 s, and the promotion button that opens the
 // shop on its rubies once the tutorial is over and the store is available.
 // While a menu item is highlighted and the menu is closed, the menu button
-// carries a highlight frame and a sparkle. The back and menu keys open the
-// town's options window. The town state owns it; the quest list, the shop
+// carries a highlight frame and a sparkle. On an island being explored
+// (kind 1) a row of icons of the island's creatures, the cleared ones
+// animated, takes the promotion button's turn. The back and menu keys open
+// the town's options window. The town state owns it; the quest list, the shop
 // and the options window answer through the session. Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/gui/Gui.h"
+
+class CHexaTileEntity;
 
 namespace game {
 
 class CShireMenuGui;
 class CTutorialParticle;
+class SpritePlayer;
 struct Session;
 
 class CShireHudGui : public CGui {
@@ -32,6 +38,8 @@ public:
     static constexpr int kQuestCount = 13, kQuestsCaption = 14, kMenuCaption = 15;
     static constexpr int kPromotionCaption = 16, kPromotionCaptionSmall = 17;
     static constexpr int kQuestIconRect = 23;
+    // Anchors of the island's creature icons, one each.
+    static constexpr int kFirstFairyAnchor = 18, kFairyAnchors = 5;
     static constexpr int kPromotionFrame = 2, kPromotionPressedFrame = 4;
     // Tracking codes of event 13042.
     static constexpr int kButtonEvent = 13042;
@@ -58,9 +66,13 @@ public:
     void ClearMenuHighlights();
     // A new random quest icon; the cycle starts again.
     void PickRandomQuestIcon();
-    // The island's kind: the promotion button stays away from minigame
-    // islands (kind 1).
-    void SetMinigameIsland(bool minigame) { m_minigameIsland = minigame; }
+    // The island's creature icons shown (an island of kind 1) or not; built
+    // once from the island's creatures, they stay until the HUD goes.
+    void ShowIslandFairies(bool show, const CHexaTileEntity* island);
+    // Icon i plays animation 1 once its creature is cleared, else 0.
+    void UpdateFairyAnimations(const CHexaTileEntity& island);
+    bool AreFairiesShown() const { return m_fairiesShown; }
+    const std::vector<std::unique_ptr<SpritePlayer>>& GetFairies() const { return m_fairies; }
 
     TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
     void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
@@ -95,7 +107,8 @@ private:
     std::unique_ptr<CShireMenuGui> m_menu;
     bool m_menuOpen = false;
     bool m_questListOpen = false;
-    bool m_minigameIsland = false;
+    bool m_fairiesShown = false;
+    std::vector<std::unique_ptr<SpritePlayer>> m_fairies;
     std::shared_ptr<CTutorialParticle> m_sparkle;
     float m_touchX = 0.0f;
     float m_touchY = 0.0f;

@@ -10,6 +10,7 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/ShireHudGui.h"
+#include "game/map/WorldManager.h"
 
 namespace game {
 
@@ -78,7 +79,16 @@ public:
     CGui* GetWindow() override { return m_window.get(); }
     void SetMenuOpen(bool open) override { m_window->SetMenuOpen(open); }
     bool IsMenuOpen() const override { return m_window->IsMenuOpen(); }
-    void SetMinigameIsland(bool minigame, int) override { m_window->SetMinigameIsland(minigame); }
+    void SetMinigameIsland(bool minigame, int islandId) override {
+        CWorldManager* world = CWorldManager::GetInstance();
+        m_window->ShowIslandFairies(
+            minigame, minigame && world != nullptr ? world->GetOrCreateTileEntity(islandId) : nullptr);
+    }
+    void RefreshIsland(int islandId) override {
+        CWorldManager* world = CWorldManager::GetInstance();
+        if (const CHexaTileEntity* tile = world != nullptr ? world->GetOrCreateTileEntity(islandId) : nullptr)
+            m_window->UpdateFairyAnimations(*tile);
+    }
     void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
     void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
 

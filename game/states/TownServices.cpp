@@ -101,6 +101,12 @@ void TownExplorationHost::OnIslandChanged(const CHexaTileEntity& tile) {
     if (GS_Shire* town = TownState(m_host)) town->RefreshHudForIsland(tile.GetKind(), tile.GetIslandId());
 }
 
+void TownExplorationHost::RefreshExploration(const CHexaTileEntity& tile) {
+    GS_Shire* town = TownState(m_host);
+    if (ITownHudWindow* hud = town != nullptr ? town->GetHud() : nullptr)
+        hud->RefreshIsland(tile.GetIslandId());
+}
+
 void TownExplorationHost::LoadHomeMap() {
     if (GS_Shire* town = TownState(m_host)) town->LoadHomeMap();
 }

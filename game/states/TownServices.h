@@ -70,6 +70,7 @@ class TownExplorationHost : public IExplorationHost {
 public:
     explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
     void OnIslandChanged(const CHexaTileEntity& tile) override;
+    void RefreshExploration(const CHexaTileEntity& tile) override;
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
     float GetUIScale() const override;

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownHudServices.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/CrossPromotionButtonGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIScrollArea.h"
@@ -369,6 +372,53 @@ TEST_F(TownHudTest, ThePromotionNeedsTheStoreAndTheCommunityEntryFollowsTheChild
     TapElement(CShireHudGui::kLayoutPhone, CShireHudGui::kMenuButton);
     EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2, 3, 5, 4}))
         << "after options when no minigame entry sits at 3";
+}
+
+// An island being explored shows its creatures in a row at the anchors, the
+// cleared ones animated; meanwhile the promotion button is left as it was;
+// the icons, once built, stay.
+TEST_F(TownHudTest, AnExploredIslandShowsItsCreaturesTheClearedOnesAnimated) {
+    CTemplateManager* templates = CTemplateManager::CreateInstance();
+    for (const int id : {7001, 7002, 7003}) {
+        auto creature = std::make_shared<CTemplateEntity>();
+        creature->SetId(id);
+        creature->SetSprite("creature.sprite");
+        templates->Insert(id, creature);
+    }
+    CHexaTileEntity island;
+    island.m_encounterElements = {7001, 7002, 7003};
+    island.m_clearedElements = {7002};
+    m_store.available = true;
+    CShireHudGui& hud = OpenHud();
+    const auto anims = [&hud] {
+        std::vector<int> out;
+        for (const auto& fairy : hud.GetFairies()) out.push_back(fairy->GetAnim());
+        return out;
+    };
+    hud.ShowIslandFairies(true, &island);
+    Step();
+    ASSERT_EQ(hud.GetFairies().size(), 3u);
+    EXPECT_EQ(anims(), (std::vector<int>{0, 1, 0}));
+    for (int i = 0; i < 3; ++i) {
+        // data/gui/level31.json: 64 x 64 anchors from (288, 540), 80 apart.
+        EXPECT_FLOAT_EQ(hud.GetFairies()[static_cast<std::size_t>(i)]->x,
+                        320.0f + 80.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(hud.GetFairies()[static_cast<std::size_t>(i)]->y, 572.0f);
+    }
+    EXPECT_TRUE(hud.IsPromotionShown());
+    m_store.available = false;
+    Step();
+    EXPECT_TRUE(hud.IsPromotionShown()) << "not updated while the icons show";
+    island.m_clearedElements = {7001, 7002};
+    hud.UpdateFairyAnimations(island);
+    EXPECT_EQ(anims(), (std::vector<int>{1, 1, 0}));
+    hud.ShowIslandFairies(false, nullptr);
+    Step();
+    EXPECT_FALSE(hud.IsPromotionShown()) << "updated again";
+    island.m_encounterElements = {7001};
+    hud.ShowIslandFairies(true, &island);
+    EXPECT_EQ(hud.GetFairies().size(), 3u) << "built once";
+    CTemplateManager::DestroyInstance();
 }
 
 // After the tutorial the button tracks its tap and opens the shell's screen,
