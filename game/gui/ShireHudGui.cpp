@@ -200,9 +200,9 @@ void CShireHudGui::Track(int code) {
     m_session.popupServices.SendTrackingEvent(kButtonEvent, {code, GetTrackingLevelValue()});
 }
 
+// Like every window that handles keys, it takes every key release.
 bool CShireHudGui::OnKeyRelease(int key) {
-    if (key != kBackKey && key != kMenuKey) return false;
-    if (OnTownIsland()) {
+    if ((key == kBackKey || key == kMenuKey) && OnTownIsland()) {
         Track(kOptionsCode);
         m_session.townHudServices.ShowOptionsWindow();
     }

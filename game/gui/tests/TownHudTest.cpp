@@ -330,10 +330,11 @@ TEST_F(TownHudTest, TheQuestsButtonCyclesCaptionIconCaption) {
     }
 }
 
-// The back and menu keys open the options window on the town island only.
+// The back and menu keys open the options window on the town island only;
+// the HUD takes every key release.
 TEST_F(TownHudTest, BackAndMenuKeysOpenTheOptions) {
     CShireHudGui& hud = OpenHud();
-    for (const int key : {4, 82, 5}) EXPECT_EQ(hud.OnKeyRelease(key), key != 5);
+    for (const int key : {4, 82, 5}) EXPECT_TRUE(hud.OnKeyRelease(key)) << "taken";
     m_map->SetOnTownIsland(false);
     EXPECT_TRUE(hud.OnKeyRelease(4));
     EXPECT_EQ(m_services.log, (Log{"options", "options"}));
