@@ -75,6 +75,7 @@
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
+#include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -606,7 +607,8 @@ public:
         if (town == nullptr) return;
         if (game::CGameMap* map = game::CGameMap::GetInstance()) map->ProcessPendingClicks();
         if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
-        town->PushLoadingState();
+        // The town leaves at its next update, once nothing holds it.
+        town->GetSession().townHost.RequestReturnToWorld();
     }
     void OpenInventory(int tab) override {
         game::GS_Shire* town = CurrentTown(m_game);
@@ -1320,8 +1322,8 @@ void Game::ShowCrossPromotion() {
 
 game::Session Game::MakeSession() {
     // Nothing answers the ad banner, the child protection, the quest
-    // givers' voices or the town features yet: their members keep
-    // the null forms. The profile's answers follow the profile each load
+    // givers' voices, the town features or the online manager yet: their
+    // members keep the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -1391,6 +1393,7 @@ game::Session Game::MakeSession() {
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
+        .worldScreens = game::PlainWorldScreens(),
     };
 }
 
