@@ -1,6 +1,6 @@
 #pragma once
-// TutorialTownWindows: the town windows of the plain factory
-// (gui/TownWindows.h) with the advisor's window answering ShowTutorial. The
+// TutorialTownWindows: the town windows of gui/TownWindows.h (the real HUD
+// among them) with the advisor's window answering ShowTutorial. The
 // advisor reaches the town through it: the HUD of the topmost town state on
 // the game host's machine, the town's tutorial table, the world map's
 // camera. Made once for the session with the game as its host.
