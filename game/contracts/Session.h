@@ -40,6 +40,7 @@
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/PetReminders.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -143,6 +144,9 @@ struct Session {
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
     // The pets' wake-up reminders for the local notifications.
     IPetReminders& petReminders = NullPetReminders();
+    // A pet building's upgrade window, and the pet screen of its visit.
+    IPetBuildingScreens& petBuildingScreens = NullPetBuildingScreens();
+    IPetScreen& petScreen = NullPetScreen();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The player info bar's shop, inventory and name entry.
