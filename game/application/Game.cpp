@@ -71,6 +71,7 @@
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/JewelTowerScreens.h"
+#include "game/gui/PetBuildingScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlacementWindows.h"
@@ -231,8 +232,10 @@ public:
 GamePurchaseServices g_purchaseServices;
 // What the town's buildings and its island exploration ask.
 game::GameBuildingActions g_buildingActions;
-// The windows a jewel tower opens and the wonder progress banner.
+// The windows a jewel tower and a pet building open, and the wonder progress
+// banner.
 game::CJewelTowerScreens g_towerScreens;
+game::CPetBuildingScreens g_petBuildingScreens;
 game::CWonderBanner g_wonderBanner;
 
 // The town's music and ambience: the sound groups, played through the sound
@@ -1284,6 +1287,7 @@ game::Session Game::MakeSession() {
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
         .petReminders = game::CurrentPetReminders(),
+        .petBuildingScreens = g_petBuildingScreens,
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
