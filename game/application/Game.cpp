@@ -71,9 +71,9 @@
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/JewelTowerScreens.h"
-#include "game/gui/PetBuildingScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
@@ -1286,8 +1286,8 @@ game::Session Game::MakeSession() {
         .marketPrices = game::CurrentMarketPrices(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
-        .petReminders = game::CurrentPetReminders(),
         .petBuildingScreens = g_petBuildingScreens,
+        .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),

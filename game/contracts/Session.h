@@ -142,11 +142,11 @@ struct Session {
     DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
-    // The pets' wake-up reminders for the local notifications.
-    IPetReminders& petReminders = NullPetReminders();
     // A pet building's upgrade window, and the pet screen of its visit.
     IPetBuildingScreens& petBuildingScreens = NullPetBuildingScreens();
     IPetScreen& petScreen = NullPetScreen();
+    // The pets' wake-up reminders for the local notifications.
+    IPetReminders& petReminders = NullPetReminders();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The player info bar's shop, inventory and name entry.

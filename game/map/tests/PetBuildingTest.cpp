@@ -136,7 +136,7 @@ protected:
     Screens screens;
     Wallet wallet;
     towntest::TownFixture town{
-        game::Session{.petReminders = reminders, .petBuildingScreens = screens, .purse = wallet}};
+        game::Session{.petBuildingScreens = screens, .petReminders = reminders, .purse = wallet}};
 };
 
 TEST_F(PetBuildingTest, APlacedBuildingHoldsANewEggAndOnlyTheFirstIsTheTutorialPet) {
