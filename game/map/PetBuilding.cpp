@@ -12,7 +12,6 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
