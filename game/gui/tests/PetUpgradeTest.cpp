@@ -118,7 +118,6 @@ protected:
         Steps(10);  // faded in
         return window;
     }
-    bool IsOpen(const game::CGui* window) { return GUIStack::GetInstance()->Contains(window); }
     // The screen centre of `element` moved to cell `cell`.
     Point CentreAt(Gui& window, int element, int cell) {
         game::GUILayout& l = Layout(Gui::kLayout);
@@ -126,13 +125,6 @@ protected:
         float r[4];
         EXPECT_TRUE(l.GetElementRect(element, offset.x, offset.y, r));
         return {r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f};
-    }
-    Texts DrawnTexts() {
-        m_fonts.draws.clear();
-        Step();
-        Texts texts;
-        for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
-        return texts;
     }
     void Tap(Point at) {
         m_game->TouchBegin(1, at.x, at.y);

@@ -54,7 +54,7 @@ struct Reminders : game::IPetReminders {
         entries[key] = {fireTime, text, isEgg};
     }
     void RemoveEntry(std::uint64_t key) override { entries.erase(key); }
-    std::int64_t FindNextEntry(std::uint64_t&, std::string&, bool) const override { return 0; }
+    std::int64_t FindNextEntry(std::uint64_t&, std::string&, bool, std::int64_t) const override { return 0; }
     bool IsEggEntry(std::uint64_t key) const override { return entries.count(key) && entries.at(key).isEgg; }
     bool HasPetEntries() const override { return false; }
     bool HasEggEntries() const override { return false; }
