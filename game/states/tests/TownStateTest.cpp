@@ -797,7 +797,8 @@ TEST_F(TownStateTest, AMinigameStateHoldsTheMinigameFlagAndPausesWithTheGame) {
     EXPECT_EQ(minigame->GetType(), game::kStateTypeMinigame);
     EXPECT_FALSE(minigame->HandleTouchPress(1, {10.0f, 10.0f})) << "map touches are not its";
     EXPECT_FALSE(minigame->CanBeCancelled(false));
-    town.PushSubState(minigame, true, 0, true);
+    town.PushSubState(minigame, true, 0, false);
+    m_game->Update();  // the idle tool it replaces goes
 
     game::TownMapServices services(*m_game);
     EXPECT_EQ(services.GetTownSubStateType(), game::kStateTypeMinigame);
