@@ -108,10 +108,11 @@ void MinigameMenuBase::Ask(const std::string& questionKey, CPopupGui::Callback c
     if (popup != nullptr) popup->SetTextIsKey(true);
 }
 
-CMinigameMenuGui2::CMinigameMenuGui2(Session& session, std::string exitCaptionKey, std::string exitQuestionKey,
-                                     PauseCallback pause, PausedQuery paused, std::function<void()> exit,
-                                     MinigameMenuTown town)
-    : MinigameMenuBase(session, std::move(exitCaptionKey), std::move(pause), std::move(paused), std::move(town)),
+CMinigameMenuGui2::CMinigameMenuGui2(Session& session, std::string exitCaptionKey,
+                                     std::string exitQuestionKey, PauseCallback pause, PausedQuery paused,
+                                     std::function<void()> exit, MinigameMenuTown town)
+    : MinigameMenuBase(session, std::move(exitCaptionKey), std::move(pause), std::move(paused),
+                       std::move(town)),
       m_exitQuestionKey(exitQuestionKey.empty() ? std::string(kExitQuestion) : std::move(exitQuestionKey)),
       m_exit(std::move(exit)) {}
 

@@ -81,8 +81,9 @@ private:
 class CMinigameMenuGui2 : public MinigameMenuBase {
 public:
     // Empty keys take "STR_UI_MINIGAMES_EXIT" and "STR_UI_MINIGAMES_EXIT_ASK".
-    CMinigameMenuGui2(Session& session, std::string exitCaptionKey, std::string exitQuestionKey, PauseCallback pause,
-                      PausedQuery paused, std::function<void()> exit, MinigameMenuTown town);
+    CMinigameMenuGui2(Session& session, std::string exitCaptionKey, std::string exitQuestionKey,
+                      PauseCallback pause, PausedQuery paused, std::function<void()> exit,
+                      MinigameMenuTown town);
 
     void OnButtonClicked(int element) override;
     void OnExitConfirmed();

@@ -131,8 +131,9 @@ public:
     PlainMinigamePanel(Session& session, bool tablet, MinigamePanelCallbacks callbacks)
         : m_window(MakeOwnedWindow(tablet ? L::kMinigamePanelTablet : L::kMinigamePanelPhone, false, false,
                                    false, 2, C::kMinigamePanel)),
-          m_menu(std::make_unique<CMinigameMenuGui>(session, callbacks.setPaused, callbacks.isPaused,
-                                                    MinigameMenuTown{callbacks.optionsWindow, callbacks.loadHomeMap})) {}
+          m_menu(std::make_unique<CMinigameMenuGui>(
+              session, callbacks.setPaused, callbacks.isPaused,
+              MinigameMenuTown{callbacks.optionsWindow, callbacks.loadHomeMap})) {}
     // The menu leaves the stack before it goes.
     ~PlainMinigamePanel() override {
         if (GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr) {
@@ -141,7 +142,8 @@ public:
     }
     CGui* GetWindow() override { return m_window.get(); }
     bool IsMenuShown() const override {
-        return GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(m_menu.get()) && !m_menu->IsHideRequested();
+        return GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(m_menu.get()) &&
+               !m_menu->IsHideRequested();
     }
     void OpenMenu() override {
         if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_menu.get());

@@ -75,7 +75,8 @@ int TownMapServices::GetTownSubStateType() const {
 
 void TownMapServices::SetTownSubStateFlags(bool paused, bool ask) {
     GS_Shire* town = TownState(m_host);
-    if (auto* minigame = dynamic_cast<MinigameGameState*>(town != nullptr ? town->GetCurrentSubState() : nullptr))
+    if (auto* minigame =
+            dynamic_cast<MinigameGameState*>(town != nullptr ? town->GetCurrentSubState() : nullptr))
         minigame->SetPaused(paused, ask);
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "game/states/MinigameGameState.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -61,9 +59,8 @@ class WatchedGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return;
         if (!opened && renderCount >= kOpenFrame) {
             opened = true;
             town->PushSubState(new MenuOnlyMinigame(GetSession(), *town), true, 0, false);
@@ -84,19 +81,8 @@ public:
 };
 
 int RunOverTown(const std::string& shotPath, const std::string& script) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
-    std::vector<const char*> args = {"--headless", "--frames", "470",          "--draw-every",   "8",
-                                     "--size",     "960x640",  "--screenshot", shotPath.c_str(), "--user-dir",
-                                     user.c_str(), "--data",   LARK_DATA_DIR};
-    const std::string input = dir / "input.txt";
-    if (!script.empty()) {
-        std::ofstream(input) << script;
-        args.push_back("--input");
-        args.push_back(input.c_str());
-    }
-    return larktest::RunInProcess(args,
-                                  [] { return larktest::WithServices(std::make_unique<WatchedGame>()); });
+    return larktest::RunShotOverTown(shotPath, script, LARK_DATA_DIR,
+                                     [] { return std::make_unique<WatchedGame>(); });
 }
 
 TEST(MinigameMenuShot, ThePauseMenuStandsOverTheTownWhileTheMinigameRuns) {
@@ -123,7 +109,8 @@ TEST(MinigameMenuShot, ThePauseMenuStandsOverTheTownWhileTheMinigameRuns) {
 TEST(MinigameMenuShot, TheExitAsksAndItsYesEndsTheMinigame) {
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/minigame-menu-exit.png";
     // The menu's exit (480, 445), then the question's yes (data/gui/level68.json, element 20).
-    ASSERT_EQ(0, RunOverTown(shotPath, "420 down 1 480 445\n422 up 1 480 445\n440 down 1 330 460\n442 up 1 330 460\n"));
+    ASSERT_EQ(0, RunOverTown(shotPath,
+                             "420 down 1 480 445\n422 up 1 480 445\n440 down 1 330 460\n442 up 1 330 460\n"));
     ASSERT_TRUE(WatchedGame::opened) << "the town never showed";
     EXPECT_TRUE(WatchedGame::flagWhileOpen);
     EXPECT_TRUE(WatchedGame::questionSeen) << "no exit question";

@@ -6,9 +6,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
-#include <array>
 #include <map>
 #include <set>
 
@@ -93,13 +93,15 @@ bool ReadMarks(const Json::Value& e, const std::string& path, FrameArt& art, std
     for (const char* key : {"rects", "markers"}) {
         const Json::Value& list = e[key];
         if (list.isNull()) continue;
-        if (!list.isArray() || list.size() > 254) return Fail(error, Member(path, key), "expected an array of at most 254");
+        if (!list.isArray() || list.size() > 254)
+            return Fail(error, Member(path, key), "expected an array of at most 254");
         const bool rects = std::string(key) == "rects";
         for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             const std::string at = Member(path, key) + "[" + std::to_string(i) + "]";
             int x = 0, y = 0, width = 0, height = 0;
-            if (!CheckMembers(list[i], at, rects ? std::initializer_list<const char*>{"x", "y", "width", "height"}
-                                                 : std::initializer_list<const char*>{"x", "y"},
+            if (!CheckMembers(list[i], at,
+                              rects ? std::initializer_list<const char*>{"x", "y", "width", "height"}
+                                    : std::initializer_list<const char*>{"x", "y"},
                               error) ||
                 !ReadInt(list[i], "x", -kMaxSide, kMaxSide, x, at, error, true) ||
                 !ReadInt(list[i], "y", -kMaxSide, kMaxSide, y, at, error, true) ||
@@ -119,7 +121,8 @@ bool ReadMarks(const Json::Value& e, const std::string& path, FrameArt& art, std
 }
 
 // The entry's frames that keep its rectangles and markers: "marked", or all.
-bool ReadMarked(const Json::Value& e, const std::string& path, int count, std::set<int>& out, std::string& error) {
+bool ReadMarked(const Json::Value& e, const std::string& path, int count, std::set<int>& out,
+                std::string& error) {
     out.clear();
     const Json::Value& list = e["marked"];
     if (list.isNull()) {
@@ -137,16 +140,14 @@ bool ReadMarked(const Json::Value& e, const std::string& path, int count, std::s
 
 bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& count, std::string& error,
              bool animation, int& time) {
-    const bool members =
-        animation
-            ? CheckMembers(e, path,
-                           {"label", "count", "time", "width", "height", "colour", "shape", "origin", "rects",
-                            "markers", "marked"},
-                           error)
-            : CheckMembers(e, path,
-                           {"label", "count", "width", "height", "colour", "shape", "origin", "image", "rects",
-                            "markers", "marked"},
-                           error);
+    const bool members = animation ? CheckMembers(e, path,
+                                                  {"label", "count", "time", "width", "height", "colour",
+                                                   "shape", "origin", "rects", "markers", "marked"},
+                                                  error)
+                                   : CheckMembers(e, path,
+                                                  {"label", "count", "width", "height", "colour", "shape",
+                                                   "origin", "image", "rects", "markers", "marked"},
+                                                  error);
     if (!members) return false;
     if (!e["image"].isNull()) {
         if (!e["image"].isString() || e["image"].asString().empty()) {

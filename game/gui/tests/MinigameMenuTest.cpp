@@ -59,8 +59,9 @@ protected:
     MinigameMenuTest() { m_texts = kTexts; }
     void SetUp() override {
         WindowTest::SetUp();
-        AddLayoutsUpTo(CPopupGui::kLayout, {MinigameMenuLayout::kPhoneLayout, MinigameMenuLayout::kTabletLayout,
-                                            CPopupGui::kCharacterLayout, CPopupGui::kLayout});
+        AddLayoutsUpTo(CPopupGui::kLayout,
+                       {MinigameMenuLayout::kPhoneLayout, MinigameMenuLayout::kTabletLayout,
+                        CPopupGui::kCharacterLayout, CPopupGui::kLayout});
         m_services.log = &m_log;
         m_game->UseSession(m_menuSession);
         game::SetMinigameMenuLayout(false);
@@ -81,14 +82,15 @@ protected:
     }
     CMinigameMenuGui2& Menu2(const std::string& caption = "", const std::string& question = "") {
         m_menu2 = std::make_unique<CMinigameMenuGui2>(
-            m_menuSession, caption, question, Pause(), [] { return false; }, [this] { m_log.push_back("exit"); },
-            Town());
+            m_menuSession, caption, question, Pause(), [] { return false; },
+            [this] { m_log.push_back("exit"); }, Town());
         GUIStack::GetInstance()->AddGui(m_menu2.get());
         Step();
         return *m_menu2;
     }
     CMinigameMenuGui& Menu() {
-        m_menu = std::make_unique<CMinigameMenuGui>(m_menuSession, Pause(), [] { return false; }, Town());
+        m_menu = std::make_unique<CMinigameMenuGui>(
+            m_menuSession, Pause(), [] { return false; }, Town());
         GUIStack::GetInstance()->AddGui(m_menu.get());
         Step();
         return *m_menu;

@@ -51,7 +51,8 @@ void MultiSpriteAnimatedObject::PlayAnimation(int animation, bool loop) {
         const SpriteLoadingInfo& next = m_loadingInfos[index];
         if (m_loadOnDemand && m_current != -1) {
             // The loading infos are per sprite: the one of the animation left.
-            const auto previous = static_cast<std::size_t>(m_animations[static_cast<std::size_t>(m_current)].sprite);
+            const auto previous =
+                static_cast<std::size_t>(m_animations[static_cast<std::size_t>(m_current)].sprite);
             kesto::Pellis::Sprite* old = m_sprites[previous];
             if (m_loadingInfos[previous].file.length() != 0 && old != nullptr && old->GetUseCount() < 1) {
                 SpriteCache::GetInstance()->PurgeUnused();
@@ -96,8 +97,8 @@ void MultiSpriteAnimatedObject::Update(int ms) {
     const int after = m_player->GetFrame();
     const int count = FrameCount();
     if (after != before && count > 0) {
-        FireFrameCallbacks(static_cast<std::uint32_t>((before + 1) % count), static_cast<std::uint32_t>(after),
-                           static_cast<std::uint32_t>(count - 1));
+        FireFrameCallbacks(static_cast<std::uint32_t>((before + 1) % count),
+                           static_cast<std::uint32_t>(after), static_cast<std::uint32_t>(count - 1));
     }
     if (m_current != -1 && m_player->IsAnimOver()) {
         const auto& callbacks = m_frameCallbacks[static_cast<std::size_t>(m_current)];
@@ -113,7 +114,8 @@ void MultiSpriteAnimatedObject::Update(int ms) {
 void MultiSpriteAnimatedObject::FireFrameCallbacks(std::uint32_t from, std::uint32_t to, std::uint32_t last) {
     for (std::uint32_t f = from; f <= to && f <= last; ++f) {
         const int animation = m_current;
-        for (const FrameListener& listener : std::vector<FrameListener>(m_frameListeners)) listener(animation, f);
+        for (const FrameListener& listener : std::vector<FrameListener>(m_frameListeners))
+            listener(animation, f);
         const auto& callbacks = m_frameCallbacks[static_cast<std::size_t>(animation)];
         const auto found = callbacks.find(f);
         if (found == callbacks.end()) continue;
@@ -129,15 +131,17 @@ void MultiSpriteAnimatedObject::Draw() {
 int MultiSpriteAnimatedObject::GetAnimationDuration(int animation) const {
     if (m_player == nullptr) return 0;
     if (animation == -1) {
-        return SpritePlayer::GetAnimDuration(m_player->GetSprite(), m_player->GetAnim(), m_player->GetFrame());
+        return SpritePlayer::GetAnimDuration(m_player->GetSprite(), m_player->GetAnim(),
+                                             m_player->GetFrame());
     }
     const Animation entry = m_animations[static_cast<std::size_t>(animation)];
-    return SpritePlayer::GetAnimDuration(m_sprites[static_cast<std::size_t>(entry.sprite)], entry.spriteAnimation,
-                                         0);
+    return SpritePlayer::GetAnimDuration(m_sprites[static_cast<std::size_t>(entry.sprite)],
+                                         entry.spriteAnimation, 0);
 }
 
 kesto::core::Vector2f MultiSpriteAnimatedObject::GetPosition() const {
-    return m_player != nullptr ? kesto::core::Vector2f(m_player->x, m_player->y) : kesto::core::Vector2f(0, 0);
+    return m_player != nullptr ? kesto::core::Vector2f(m_player->x, m_player->y)
+                               : kesto::core::Vector2f(0, 0);
 }
 
 void MultiSpriteAnimatedObject::SetPosition(const kesto::core::Vector2f& position) {
@@ -193,7 +197,8 @@ int MultiSpriteAnimatedObject::HitStoredRects(int frame, const kesto::core::Vect
         if (!sprite->GetFrameRectData(frame, i, x, y, width, height)) continue;
         const float left = m_player->x + x * scale;
         const float top = m_player->y + y * scale;
-        if (left <= point.x && point.x <= left + width * scale && top <= point.y && point.y <= top + height * scale)
+        if (left <= point.x && point.x <= left + width * scale && top <= point.y &&
+            point.y <= top + height * scale)
             return 1;
     }
     return 0;

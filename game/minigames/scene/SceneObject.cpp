@@ -35,7 +35,8 @@ void SceneObject::Update(int ms) {
 }
 
 void SceneObject::Adopt(ISceneObjectAction* action, int track) {
-    if (static_cast<std::size_t>(track) >= m_tracks.size()) m_tracks.resize(static_cast<std::size_t>(track) + 1);
+    if (static_cast<std::size_t>(track) >= m_tracks.size())
+        m_tracks.resize(static_cast<std::size_t>(track) + 1);
     action->m_owner = this;
     m_tracks[static_cast<std::size_t>(track)].push_back(action);
 }

@@ -41,8 +41,8 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/MinigameGameState.h"
-#include "game/states/TownServices.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -261,7 +261,8 @@ public:
 // A minigame that logs its pauses.
 class LoggingMinigame : public game::MinigameGameState {
 public:
-    LoggingMinigame(game::ITownHost& host, std::vector<std::string>& log) : MinigameGameState(host), m_log(log) {}
+    LoggingMinigame(game::ITownHost& host, std::vector<std::string>& log)
+        : MinigameGameState(host), m_log(log) {}
     void ResumeState() override {}
     void UpdateState() override {}
     void RenderState() override {}
@@ -827,7 +828,8 @@ TEST_F(TownStateTest, TheMinigamePanelsMenuIsTheExplorationMenuAndItsExitGoesHom
     EXPECT_EQ(stack.FindGuiByLayout(game::GetMinigameMenuLayout().layout), nullptr);
     // A sub-state over the minigame opens the menu, which pauses it.
     town.PushSubState(new RecordingSubState("popup", m_log), true, 0, false);
-    auto* menu = dynamic_cast<game::CMinigameMenuGui*>(stack.FindGuiByLayout(game::GetMinigameMenuLayout().layout));
+    auto* menu =
+        dynamic_cast<game::CMinigameMenuGui*>(stack.FindGuiByLayout(game::GetMinigameMenuLayout().layout));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(map.IsPaused());
 

@@ -21,9 +21,8 @@
 #include "game/gui/MinigameMenuGui.h"
 #include "game/minigames/scene/SceneObject.h"
 #include "game/minigames/scene/SpriteScene.h"
+#include "game/minigames/scene/tests/SceneTestSprite.h"
 #include "game/states/testing/HeadlessGame.h"
-#include "master_libs/Kesto/Pellis/SpriteFile.h"
-#include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TestData.h"
@@ -38,7 +37,6 @@
 #include "renderer/testing/GLES20DriverFixture.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
-#include "tools/larktool/SpriteArt.h"
 
 namespace {
 
@@ -63,7 +61,7 @@ protected:
         game::LayoutScreen::ResetForTests();
         game::GUILayout::ResetForTests();
         game::GUIMgr::CreateInstance();
-        PutSceneSprite();
+        scenetest::PutSceneTestSprite(*m_files);
         AddMenuLayout();
     }
     void TearDown() override {
@@ -77,25 +75,12 @@ protected:
         StreamManager::ResetForTests();
     }
 
-    void PutSceneSprite() {
-        Json::Value spec;
-        std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(LARK_SCENE_SPRITE, spec, error)) << error;
-        kesto::Pellis::SpriteFile file;
-        std::vector<std::uint8_t> texture;
-        ASSERT_TRUE(larktool::DrawSprite(spec, "", file, texture, error)) << error;
-        kesto::stream::MemoryStream out;
-        ASSERT_TRUE(file.Write(out));
-        m_files->files[kesto::String("scene_test.bsprite")] =
-            std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
-        m_files->files[kesto::String("scene_test.tga")] = texture;
-    }
-
     // The demo layout of the phone's menu at its index, empty ones below it.
     void AddMenuLayout() {
         Json::Value json;
         std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(std::string(LARK_DEMO_GUI_DIR) + "/level53.json", json, error)) << error;
+        ASSERT_TRUE(larktool::ReadJsonFile(std::string(LARK_DEMO_GUI_DIR) + "/level53.json", json, error))
+            << error;
         std::vector<game::LayoutRecord> records;
         ASSERT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
         game::GUIMgr& layouts = *game::GUIMgr::GetInstance();
@@ -144,7 +129,8 @@ TEST_F(PauseMenuFrameTest, ThePauseMenuStandsOverTheScene) {
 
     std::vector<std::string> pauses;
     game::CMinigameMenuGui2 menu(
-        session, "", "", [&](bool paused, bool ask) { pauses.push_back(std::to_string(paused) + std::to_string(ask)); },
+        session, "", "",
+        [&](bool paused, bool ask) { pauses.push_back(std::to_string(paused) + std::to_string(ask)); },
         [] { return false; }, [] {}, {});
     game::GUIStack& stack = *game::GUIStack::GetInstance();
     stack.AddGui(&menu);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <json/value.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,11 +10,8 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/minigames/scene/SceneObject.h"
-#include "master_libs/Kesto/Pellis/SpriteFile.h"
-#include "master_libs/Kesto/stream/MemoryStream.h"
+#include "game/minigames/scene/tests/SceneTestSprite.h"
 #include "master_libs/Pellis/Sprite.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/SpriteArt.h"
 
 namespace {
 
@@ -40,9 +36,7 @@ public:
         : m_log(log), m_name(std::move(name)), m_left(updates) {
         SetId(id);
     }
-    ~RecordingAction() override {
-        m_log.push_back(m_name + (m_dropped ? " freed" : " freed, effect"));
-    }
+    ~RecordingAction() override { m_log.push_back(m_name + (m_dropped ? " freed" : " freed, effect")); }
     void Start() override { m_log.push_back(m_name + " start"); }
     void Update(int) override {
         m_log.push_back(m_name + " update");
@@ -67,17 +61,7 @@ class SceneObjectTest : public gametest::GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        Json::Value spec;
-        std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(LARK_SCENE_SPRITE, spec, error)) << error;
-        kesto::Pellis::SpriteFile file;
-        std::vector<std::uint8_t> texture;
-        ASSERT_TRUE(larktool::DrawSprite(spec, "", file, texture, error)) << error;
-        kesto::stream::MemoryStream out;
-        ASSERT_TRUE(file.Write(out));
-        m_files->files[kesto::String("scene_test.bsprite")] =
-            std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
-        m_files->files[kesto::String("scene_test.tga")] = texture;
+        scenetest::PutSceneTestSprite(*m_files);
         m_sprite = game::SpriteCache::GetInstance()->GetSpriteDefault(kesto::String("scene_test.bsprite"));
         ASSERT_NE(m_sprite, nullptr);
     }
@@ -102,19 +86,31 @@ TEST_F(SceneObjectTest, FrameCallbacksFollowTheFramesReached) {
         const char* name;
         int animation;
         bool loop;
-        std::vector<int> steps;  // ms per update
+        std::vector<int> steps;          // ms per update
         std::vector<std::string> fired;  // per update; the first is PlayAnimation's
     };
     const std::vector<Case> cases = {
-        {"one frame per 33 ms, shown from the next update", kIdle, false, {33, 33, 33, 33},
+        {"one frame per 33 ms, shown from the next update",
+         kIdle,
+         false,
+         {33, 33, 33, 33},
          {"0", "", "1", "2", "end"}},
-        {"the end key on every update while over", kIdle, false, {33, 33, 33, 33, 33, 0},
+        {"the end key on every update while over",
+         kIdle,
+         false,
+         {33, 33, 33, 33, 33, 0},
          {"0", "", "1", "2", "end", "end", "end"}},
         {"a one-step wrap fires frame 0", kIdle, true, {33, 33, 33, 33, 33}, {"0", "", "1", "2", "0", "1"}},
         {"a wrap past more frames fires nothing", kIdle, true, {33, 66, 1}, {"0", "", "1", ""}},
-        {"skipped frames fire in order, frame 5's callback after its listener", kHop, true,
-         {33, 33, 33, 132, 1}, {"0", "", "1", "2", "3", "4 5 five 6 7"}},
-        {"frame 5 once per pass of a loop", kHop, true, {33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33},
+        {"skipped frames fire in order, frame 5's callback after its listener",
+         kHop,
+         true,
+         {33, 33, 33, 132, 1},
+         {"0", "", "1", "2", "3", "4 5 five 6 7"}},
+        {"frame 5 once per pass of a loop",
+         kHop,
+         true,
+         {33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33},
          {"0", "", "1", "2", "3", "4", "5 five", "6", "7", "0", "1", "2", "3", "4", "5 five"}},
     };
     for (const Case& c : cases) {
@@ -175,11 +171,7 @@ TEST_F(SceneObjectTest, TracksStartUpdateAndEndTheirActionsOnePerFrame) {
     EXPECT_EQ(object->GetCurrentAction(0), nullptr);
     EXPECT_EQ(log, (Log{"a start"}));
     const std::vector<Log> frames = {
-        {"a update"},
-        {"a freed, effect", "b start", "b update"},
-        {"b update"},
-        {"b freed, effect"},
-        {},
+        {"a update"}, {"a freed, effect", "b start", "b update"}, {"b update"}, {"b freed, effect"}, {},
     };
     for (const Log& frame : frames) {
         log.clear();
@@ -215,17 +207,40 @@ TEST_F(SceneObjectTest, SetActionAndRemoveActionAbortOnlyTheCurrentAction) {
     const std::vector<Case> cases = {
         {"SetAction aborts the current one and frees all",
          [](SceneObject& o, Log& log) { o.SetAction(new RecordingAction(log, "x"), 1); },
-         {"a abort", "a freed, effect", "b freed, effect", "c freed, effect", "x start"}, 1, 1, "x"},
-        {"SetAction on a new track", [](SceneObject& o, Log& log) { o.SetAction(new RecordingAction(log, "x"), 3); },
-         {"x start"}, 3, 1, "x"},
+         {"a abort", "a freed, effect", "b freed, effect", "c freed, effect", "x start"},
+         1,
+         1,
+         "x"},
+        {"SetAction on a new track",
+         [](SceneObject& o, Log& log) { o.SetAction(new RecordingAction(log, "x"), 3); },
+         {"x start"},
+         3,
+         1,
+         "x"},
         {"RemoveAction of the current one aborts it and starts nothing",
-         [](SceneObject& o, Log&) { EXPECT_TRUE(o.RemoveAction(7, 1)); }, {"a abort", "a freed, effect"}, 1, 2, "b"},
+         [](SceneObject& o, Log&) { EXPECT_TRUE(o.RemoveAction(7, 1)); },
+         {"a abort", "a freed, effect"},
+         1,
+         2,
+         "b"},
         {"RemoveAction of a waiting one frees the first with the id, no other call",
-         [](SceneObject& o, Log&) { EXPECT_TRUE(o.RemoveAction(8, 1)); }, {"b freed, effect"}, 1, 2, "a"},
-        {"RemoveAction of an id no action has", [](SceneObject& o, Log&) { EXPECT_FALSE(o.RemoveAction(5, 1)); },
-         {}, 1, 3, "a"},
+         [](SceneObject& o, Log&) { EXPECT_TRUE(o.RemoveAction(8, 1)); },
+         {"b freed, effect"},
+         1,
+         2,
+         "a"},
+        {"RemoveAction of an id no action has",
+         [](SceneObject& o, Log&) { EXPECT_FALSE(o.RemoveAction(5, 1)); },
+         {},
+         1,
+         3,
+         "a"},
         {"RemoveAction on a track that does not exist",
-         [](SceneObject& o, Log&) { EXPECT_FALSE(o.RemoveAction(7, 6)); }, {}, 1, 3, "a"},
+         [](SceneObject& o, Log&) { EXPECT_FALSE(o.RemoveAction(7, 6)); },
+         {},
+         1,
+         3,
+         "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
