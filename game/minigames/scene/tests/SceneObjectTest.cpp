@@ -11,6 +11,7 @@
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/minigames/scene/SceneObject.h"
 #include "game/minigames/scene/tests/SceneTestSprite.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace {
@@ -349,6 +350,37 @@ TEST_F(SceneObjectTest, MarkersOfTheCurrentFrame) {
     EXPECT_EQ(object->GetMarkerPos(1).y, 6.0f);
     object->PlayAnimation(kWave, true);
     EXPECT_EQ(object->GetMarkerCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneObjectTest, LoadOnDemandLoadsEachAnimationsSpriteAndLetsTheLeftOneGo) {
+    m_files->files[kesto::String("scene_copy.bsprite")] = m_files->files[kesto::String("scene_test.bsprite")];
+    m_files->files[kesto::String("scene_copy.tga")] = m_files->files[kesto::String("scene_test.tga")];
+    const kesto::String group = kesto::stream::StreamManager::GetMainGroup();
+    SceneObject object;
+    object.SetLoadOnDemand(true);
+    const int first = object.AddSprite(nullptr);
+    const int second = object.AddSprite(nullptr);
+    object.SetSpriteLoadingInfo(first, {kesto::String("scene_test.bsprite"), group, -1});
+    object.SetSpriteLoadingInfo(second, {kesto::String("scene_copy.bsprite"), group, -1});
+    object.AddAnimation(first, kIdle);
+    object.AddAnimation(second, kHop);
+    object.CreateSpritePlayer();
+    EXPECT_EQ(object.GetSprite(second), nullptr);
+
+    object.PlayAnimation(1, true);
+    ASSERT_NE(object.GetSprite(second), nullptr);
+    EXPECT_EQ(object.GetPlayer()->GetSprite(), object.GetSprite(second));
+    EXPECT_EQ(object.GetAnimationDuration(1), 264);
+
+    object.PlayAnimation(0, false);
+    EXPECT_EQ(object.GetSprite(second), nullptr) << "nobody else used it";
+    EXPECT_FALSE(game::SpriteCache::GetInstance()->HasEntry(kesto::String("scene_copy.bsprite")));
+    ASSERT_NE(object.GetSprite(first), nullptr);
+    EXPECT_EQ(object.GetPlayer()->GetSprite(), object.GetSprite(first));
 }
 
 }  // namespace
