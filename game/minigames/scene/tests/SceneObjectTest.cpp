@@ -366,15 +366,18 @@ TEST_F(SceneObjectTest, LoadOnDemandLoadsEachAnimationsSpriteAndLetsTheLeftOneGo
     const int second = object.AddSprite(nullptr);
     object.SetSpriteLoadingInfo(first, {kesto::String("scene_test.bsprite"), group, -1});
     object.SetSpriteLoadingInfo(second, {kesto::String("scene_copy.bsprite"), group, -1});
+    // More animations than sprites: the sprite let go is the one of the
+    // animation left, not the loading info at that animation's index.
     object.AddAnimation(first, kIdle);
+    object.AddAnimation(first, kWave);
     object.AddAnimation(second, kHop);
     object.CreateSpritePlayer();
     EXPECT_EQ(object.GetSprite(second), nullptr);
 
-    object.PlayAnimation(1, true);
+    object.PlayAnimation(2, true);
     ASSERT_NE(object.GetSprite(second), nullptr);
     EXPECT_EQ(object.GetPlayer()->GetSprite(), object.GetSprite(second));
-    EXPECT_EQ(object.GetAnimationDuration(1), 264);
+    EXPECT_EQ(object.GetAnimationDuration(2), 264);
 
     object.PlayAnimation(0, false);
     EXPECT_EQ(object.GetSprite(second), nullptr) << "nobody else used it";
