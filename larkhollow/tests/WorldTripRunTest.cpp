@@ -190,6 +190,14 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
     EXPECT_GT(world.Count(0, 0, 960, 640, sea), 20000) << "clouds drift over part of it";
     EXPECT_GT(world.Count(812, 568, 948, 628, menu, 20), 4000);
     EXPECT_GT(world.Count(12, 568, 148, 628, promotion, 20), 4000);
+    // The own island's name plate (data/sprites/hud_ui.json, frame 74) around
+    // (517, 328): the player's level is drawn in its level zone, right of the
+    // name, so part of that zone is ink on the plate.
+    const larktest::Colour plate{240, 226, 192};
+    EXPECT_GT(world.Count(420, 312, 614, 344, plate, 16), 4000);
+    const int levelZone = world.Count(577, 312, 609, 344, plate, 16);
+    EXPECT_GT(levelZone, 32 * 32 / 2);
+    EXPECT_LT(levelZone, 32 * 32 - 20) << "the level in its zone";
     for (const char* name : {"sample-town", "home-town"}) {
         const larktest::Shot town(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
         ASSERT_TRUE(town.Valid()) << name;

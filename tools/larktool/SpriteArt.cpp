@@ -12,6 +12,7 @@
 
 #include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
+#include "master_libs/Kesto/Pellis/SpriteTypes.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/Atlas.h"
 #include "tools/larktool/JsonFile.h"
@@ -42,6 +43,8 @@ struct FrameArt {
     std::string shape = "rect";
     bool centred = true;
     std::string image;  // a picture file drawn instead of the shape and label
+    // Zones the game places things in, around the frame's origin.
+    std::vector<SpriteFile::Rect> rects;
 };
 
 bool ParseColour(const Json::Value& v, Colour& out) {
@@ -83,15 +86,37 @@ Colour HueFor(std::size_t i) {
     return {r + m, g + m, b + m, 1.0};
 }
 
+bool ReadZones(const Json::Value& list, const std::string& path, std::vector<SpriteFile::Rect>& rects,
+               std::string& error) {
+    if (list.isNull()) return true;
+    if (!list.isArray() || list.size() > 255) return Fail(error, path, "expected at most 255 rectangles");
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        const Json::Value& r = list[i];
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!CheckMembers(r, at, {"x", "y", "width", "height"}, error) ||
+            !ReadInt(r, "x", -32768, 32767, x, at, error, true) ||
+            !ReadInt(r, "y", -32768, 32767, y, at, error, true) ||
+            !ReadInt(r, "width", 0, 65535, width, at, error, true) ||
+            !ReadInt(r, "height", 0, 65535, height, at, error, true)) {
+            return false;
+        }
+        rects.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                         static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)});
+    }
+    return true;
+}
+
 bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& count, std::string& error,
              bool animation, int& time) {
     const bool members =
         animation
             ? CheckMembers(e, path,
                            {"label", "count", "time", "width", "height", "colour", "shape", "origin"}, error)
-            : CheckMembers(e, path,
-                           {"label", "count", "width", "height", "colour", "shape", "origin", "image"},
-                           error);
+            : CheckMembers(
+                  e, path,
+                  {"label", "count", "width", "height", "colour", "shape", "origin", "image", "rects"},
+                  error);
     if (!members) return false;
     if (!e["image"].isNull()) {
         if (!e["image"].isString() || e["image"].asString().empty()) {
@@ -128,7 +153,7 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
         }
         art.centred = origin == "centre";
     }
-    return true;
+    return ReadZones(e["rects"], Member(path, "rects"), art.rects, error);
 }
 
 void ShapePath(cairo_t* cr, const FrameArt& art, double inset) {
@@ -404,8 +429,11 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         SpriteFile::Frame frame;
         frame.moduleCount = 1;
         frame.firstModule = static_cast<std::uint16_t>(i);
+        frame.rectCount = static_cast<std::uint8_t>(frames[i].rects.size());
         sprite.frames.push_back(frame);
+        sprite.rects.insert(sprite.rects.end(), frames[i].rects.begin(), frames[i].rects.end());
     }
+    if (!sprite.rects.empty()) sprite.flags |= kesto::Pellis::kFileHasFrameRects;
     for (const Anim& a : anims) {
         SpriteFile::Animation anim;
         anim.frameCount = static_cast<std::uint8_t>(a.count);

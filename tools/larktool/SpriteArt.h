@@ -27,6 +27,9 @@
 // A frame with "image" is that picture file (PNG, relative to the
 // description) instead of a drawn shape; "width" and "height" may be left
 // out, and must match the picture when given.
+// "rects" (frames only) lists the frame's zone rectangles, {"x", "y",
+// "width", "height"} around its origin, where the game places text and
+// pictures over it; each of a "count" entry's frames gets them.
 // "face" (optional) names the label font as "larktool font" finds faces.
 
 #include <json/value.h>
