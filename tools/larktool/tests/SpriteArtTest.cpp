@@ -172,6 +172,34 @@ TEST(SpriteArt, FramesKeepTheirHitRectanglesAndMarkers) {
     EXPECT_EQ(sprite.rects[1].height, 12);
 }
 
+TEST(SpriteArt, ZoneRectanglesGoWithTheirFramesInOrder) {
+    const Json::Value spec = Spec(R"({"frames": [
+        {"width": 8, "height": 8},
+        {"width": 40, "height": 20, "rects": [{"x": -18, "y": -8, "width": 24, "height": 16},
+                                              {"x": 8, "y": -6, "width": 10, "height": 12}]},
+        {"count": 2, "width": 8, "height": 8, "rects": [{"x": 1, "y": 2, "width": 3, "height": 4}]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    const int counts[] = {0, 2, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sprite.frames[i].rectCount, counts[i]) << i;
+    ASSERT_EQ(sprite.rects.size(), 4u);
+    EXPECT_EQ(sprite.rects[0].x, -18);
+    EXPECT_EQ(sprite.rects[1].x, 8);
+    EXPECT_EQ(sprite.rects[1].height, 12);
+    EXPECT_EQ(sprite.rects[3].y, 2);
+    EXPECT_EQ(sprite.rects[3].width, 3);
+
+    // Without zones the file keeps no rectangle table.
+    ASSERT_TRUE(larktool::DrawSprite(Spec(R"({"frames": [{"width": 8, "height": 8}]})"), ".", sprite, texture,
+                                     error));
+    EXPECT_FALSE(sprite.HasFrameRects());
+}
+
 TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
     const struct {
         const char* spec;
@@ -195,6 +223,8 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"frames": [{"width": 8, "height": 8, "markers": [{"x": 1, "y": 1, "z": 0}]}]})", "markers[0]"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 2, "markers": [{"x": 1, "y": 1}], "marked": [2]}]})",
          "frames[0].marked"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0, "width": -1, "height": 4}]}]})",
+         "frames[0].rects[0].width"},
     };
     for (const auto& c : cases) {
         SpriteFile sprite;
