@@ -1268,6 +1268,7 @@ game::Session Game::MakeSession() {
         .fontHost = *this,
         .fontText = g_fontText,
         .gameHost = *this,
+        .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
         .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
