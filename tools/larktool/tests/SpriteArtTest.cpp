@@ -107,6 +107,45 @@ TEST(SpriteArt, CountsFramesAndAnimationsAndPacksThemIntoOneTexture) {
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 40);
 }
 
+TEST(SpriteArt, FramesCarryTheirRectanglesAndAnimationsMayShowListedFrames) {
+    const Json::Value spec = Spec(R"({
+      "frames": [
+        {"label": "plain", "width": 8, "height": 8, "origin": [4, 30]},
+        {"label": "bubble", "width": 40, "height": 60, "origin": "bottom",
+         "rects": [{"x": -20, "y": -60, "width": 40, "height": 60}, {"x": -8, "y": -50, "width": 16, "height": 16}]}
+      ],
+      "animations": [{"frame": 0, "repeat": 2}, {"frame": 1, "time": 3},
+                     {"label": "walk", "count": 2, "width": 8, "height": 8,
+                      "rects": [{"x": 1, "y": 2, "width": 3, "height": 4}]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    // The shown frames draw nothing new: 2 listed, 2 of the walk.
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    EXPECT_EQ(sprite.frameModules[0].x, -4);  // a point of the frame at the origin
+    EXPECT_EQ(sprite.frameModules[0].y, -30);
+    EXPECT_EQ(sprite.frameModules[1].x, -20);  // bottom: its bottom edge's middle at the origin
+    EXPECT_EQ(sprite.frameModules[1].y, -60);
+    const std::vector<int> counts = {0, 2, 1, 1};
+    for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(sprite.frames[i].rectCount, counts[i]) << i;
+    ASSERT_EQ(sprite.rects.size(), 4u);
+    EXPECT_EQ(sprite.rects[1].x, -8);
+    EXPECT_EQ(sprite.rects[1].height, 16);
+    EXPECT_EQ(sprite.rects[3].y, 2);
+    // Animations 0 and 1 show frame 0, 2 shows frame 1, 3 the walk's frames.
+    ASSERT_EQ(sprite.animations.size(), 4u);
+    const std::vector<std::vector<int>> shown = {{0}, {0}, {1}, {2, 3}};
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        ASSERT_EQ(sprite.animations[a].frameCount, shown[a].size()) << a;
+        for (std::size_t k = 0; k < shown[a].size(); ++k)
+            EXPECT_EQ(sprite.aframes[sprite.animations[a].firstFrame + k].frame, shown[a][k]) << a;
+    }
+    EXPECT_EQ(sprite.aframes[sprite.animations[2].firstFrame].time, 3);
+}
+
 TEST(SpriteArt, PictureFilesArePackedBesideDrawnFrames) {
     kesto_test::TempDir dir;
     // 3 x 2: red, green, blue over three shades of grey.
@@ -148,6 +187,7 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"frames": [{"width": 8, "height": 8, "shape": "star"}]})", "frames[0].shape"},
         {R"({"frames": [{"width": 8, "height": 8, "colour": "red"}]})", "frames[0].colour"},
         {R"({"frames": [{"width": 8, "height": 8, "origin": "middle"}]})", "frames[0].origin"},
+        {R"({"frames": [{"width": 8, "height": 8, "origin": [1]}]})", "frames[0].origin"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 0}]})", "frames[0].count"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 200}, {"width": 8, "height": 8, "count": 100}]})",
          "at most 256"},
@@ -155,6 +195,10 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"format": "rgb9", "frames": [{"width": 8, "height": 8}]})", "format"},
         {R"({"face": "none/missing.ttf", "frames": [{"width": 8, "height": 8}]})", "cannot open"},
         {R"({"frames": [{"width": 4000, "height": 8}]})", "frames[0].width"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 1}]})", "shows frame 1 of 1"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 0, "label": "x"}]})",
+         "animations[0]"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0}]}]})", "frames[0].rects[0].width"},
     };
     for (const auto& c : cases) {
         SpriteFile sprite;
