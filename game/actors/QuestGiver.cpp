@@ -105,9 +105,9 @@ std::unique_ptr<SpritePlayer> CWorkerQuestGiver::QuestIcon() const {
     if (m_quest->GetIconSprite().empty()) {
         icon = std::make_unique<SpritePlayer>(kesto::String(kDebugIcon), 0.0f, 0.0f);
     } else {
-        icon = std::make_unique<SpritePlayer>(SpriteFolder(m_quest->GetIconSpriteFolder()),
-                                              kesto::String(ToBinarySpritePath(m_quest->GetIconSprite()).c_str()),
-                                              0.0f, 0.0f);
+        icon = std::make_unique<SpritePlayer>(
+            SpriteFolder(m_quest->GetIconSpriteFolder()),
+            kesto::String(ToBinarySpritePath(m_quest->GetIconSprite()).c_str()), 0.0f, 0.0f);
     }
     icon->SetAnim(animation, true);
     return icon;
@@ -116,8 +116,7 @@ std::unique_ptr<SpritePlayer> CWorkerQuestGiver::QuestIcon() const {
 CWorkerQuestGiver* CWorkerQuestGiver::Spawn(CGameMap& map, int questId, const std::string& giverSprite) {
     const std::shared_ptr<CQuestTemplateEntity> quest = quests::FindQuest(questId);
     const std::shared_ptr<CTaskTemplateEntity> task =
-        quest != nullptr && !quest->m_taskIds.empty() ? quests::FindTask(quest->m_taskIds.front())
-                                                         : nullptr;
+        quest != nullptr && !quest->m_taskIds.empty() ? quests::FindTask(quest->m_taskIds.front()) : nullptr;
     if (task == nullptr) {
         std::fprintf(stderr, "quests: quest %d has no task: no quest giver\n", questId);
         return nullptr;
@@ -226,7 +225,8 @@ void CWorkerQuestGiver::Appear() {
     m_readyToLeave = true;
     const CQuestStatusEntity* status = Status();
     CMapCamera* camera = GetMap().GetCamera();
-    if (GetQuestId() == kSparkleQuest && status != nullptr && status->GetIntroSeen() == 0 && camera != nullptr) {
+    if (GetQuestId() == kSparkleQuest && status != nullptr && status->GetIntroSeen() == 0 &&
+        camera != nullptr) {
         camera->ZoomTo(m_uiScale, kCameraMs);
         const kesto::core::Vector2f at = GetPosition();
         camera->ScrollTo(kesto::core::Vector2f(at.x, at.y - kCameraRise), kCameraMs);
@@ -243,10 +243,12 @@ void CWorkerQuestGiver::RefreshMarkerRect() {
     m_cachedMarkerFrame = frame;
     kesto::core::Rectf r;
     m_marker->GetRect(r);
-    m_markerRect = kesto::core::Recti(static_cast<int>(std::lround(r.min.x)), static_cast<int>(std::lround(r.min.y)),
-                                      static_cast<int>(std::lround(r.max.x)), static_cast<int>(std::lround(r.max.y)));
-    m_markerCentre = kesto::core::Vector2f(static_cast<float>(m_markerRect.min.x + m_markerRect.max.x) / 2.0f,
-                                           static_cast<float>(m_markerRect.min.y + m_markerRect.max.y) / 2.0f);
+    m_markerRect =
+        kesto::core::Recti(static_cast<int>(std::lround(r.min.x)), static_cast<int>(std::lround(r.min.y)),
+                           static_cast<int>(std::lround(r.max.x)), static_cast<int>(std::lround(r.max.y)));
+    m_markerCentre =
+        kesto::core::Vector2f(static_cast<float>(m_markerRect.min.x + m_markerRect.max.x) / 2.0f,
+                              static_cast<float>(m_markerRect.min.y + m_markerRect.max.y) / 2.0f);
     const int shown = animation >= 0 ? sprite->GetAFrameFrame(animation, frame) : frame;
     m_markerTouch = FrameRectArea();
     m_markerTouch.BuildFromSpriteFrame(sprite, -1, shown);
@@ -260,8 +262,8 @@ bool CWorkerQuestGiver::IsOnScreen(const kesto::core::Vector2f& origin, float zo
         m_marker->GetRect(r);
         const kesto::core::Vector2f at = GetScreenPosition(origin, zoom);
         const float s = zoom * scale.x;
-        shown = r.max.x * s + at.x > 0.0f && r.max.y * s + at.y > 0.0f && r.min.x * s + at.x < iso->GetScreenWidth() &&
-                r.min.y * s + at.y < iso->GetScreenHeight();
+        shown = r.max.x * s + at.x > 0.0f && r.max.y * s + at.y > 0.0f &&
+                r.min.x * s + at.x < iso->GetScreenWidth() && r.min.y * s + at.y < iso->GetScreenHeight();
     }
     if (shown && !m_visible && m_placed) m_spotted = true;
     return shown;
@@ -274,7 +276,8 @@ bool CWorkerQuestGiver::HitTest(kesto::core::Vector2f point, const kesto::core::
         kesto::core::Rectf r;
         m_marker->GetRect(r);
         const int x = static_cast<int>(std::lround(local.x * zoom));
-        const int y = static_cast<int>(std::lround(local.y * zoom + 55.0f + (r.min.y - r.max.y) * 0.3f / zoom));
+        const int y =
+            static_cast<int>(std::lround(local.y * zoom + 55.0f + (r.min.y - r.max.y) * 0.3f / zoom));
         const kesto::core::Recti& b = m_markerRect;
         if (x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y) {
             for (auto it = m_markerTouch.rects.rbegin(); it != m_markerTouch.rects.rend(); ++it) {
@@ -300,7 +303,8 @@ void CWorkerQuestGiver::Draw(float originX, float originY, float zoom, TDrawLaye
     m_marker->y = at.y + (m_zoomFactor - zoom) * 90.0f;
     const float base = m_marker->scaleX;
     if (m_pressed) m_marker->SetScale(base * kPressedScale);
-    IIsoDrawBackend& backend = GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
+    IIsoDrawBackend& backend =
+        GetRenderer() != nullptr ? GetRenderer()->GetDrawBackend() : GetGraphicsDrawBackend();
     backend.DrawSprite(*m_marker);
     m_marker->SetScale(base);
     const kesto::Pellis::ASprite* sprite = m_marker->GetSprite();

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "datarecords/entities/GameRandom.h"
-#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/Session.h"
 #include "game/map/GameMap.h"

@@ -598,8 +598,8 @@ public:
         const auto giver = quest != nullptr && quest->GetQuestGiverId() != 0 && givers != nullptr
                                ? givers->GetItemById(quest->GetQuestGiverId())
                                : nullptr;
-        game::CWorkerQuestGiver::Spawn(*map, questId,
-                                       giver != nullptr ? game::ToBinarySpritePath(giver->GetFigureSprite()) : "");
+        game::CWorkerQuestGiver::Spawn(
+            *map, questId, giver != nullptr ? game::ToBinarySpritePath(giver->GetFigureSprite()) : "");
     }
     void PushQuestPretext(int questId, const std::string& text) override {
         game::GS_QuestPretextState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),

@@ -46,7 +46,7 @@ struct FrameArt {
     bool placed = false;  // the origin at (originX, originY) of the frame
     int originX = 0;
     int originY = 0;
-    std::string image;  // a picture file drawn instead of the shape and label
+    std::string image;                    // a picture file drawn instead of the shape and label
     std::vector<SpriteFile::Rect> rects;  // stored with the frame, from its origin
 };
 
@@ -93,12 +93,13 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
              bool animation, int& time) {
     const bool members =
         animation
-            ? CheckMembers(e, path,
-                           {"label", "count", "time", "width", "height", "colour", "shape", "origin", "rects"},
-                           error)
-            : CheckMembers(e, path,
-                           {"label", "count", "width", "height", "colour", "shape", "origin", "image", "rects"},
-                           error);
+            ? CheckMembers(
+                  e, path,
+                  {"label", "count", "time", "width", "height", "colour", "shape", "origin", "rects"}, error)
+            : CheckMembers(
+                  e, path,
+                  {"label", "count", "width", "height", "colour", "shape", "origin", "image", "rects"},
+                  error);
     if (!members) return false;
     if (!e["image"].isNull()) {
         if (!e["image"].isString() || e["image"].asString().empty()) {
@@ -453,7 +454,10 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         const FrameArt& f = frames[i];
         const bool middle = f.centred || f.bottom;
         fm.x = static_cast<std::int16_t>(f.placed ? -f.originX : middle ? -f.width / 2 : 0);
-        fm.y = static_cast<std::int16_t>(f.placed ? -f.originY : f.bottom ? -f.height : f.centred ? -f.height / 2 : 0);
+        fm.y = static_cast<std::int16_t>(f.placed    ? -f.originY
+                                         : f.bottom  ? -f.height
+                                         : f.centred ? -f.height / 2
+                                                     : 0);
         sprite.frameModules.push_back(fm);
         SpriteFile::Frame frame;
         frame.moduleCount = 1;

@@ -52,8 +52,8 @@ class Citizen : public CWorkerCitizen {
 public:
     using CWorkerCitizen::CanLeaveTarget;
     using CWorkerCitizen::ChooseTarget;
-    using CWorkerCitizen::ResetActivity;
     using CWorkerCitizen::CWorkerCitizen;
+    using CWorkerCitizen::ResetActivity;
 };
 
 class WalkingWorkerTest : public WorkersTest {
@@ -97,7 +97,8 @@ TEST_F(WalkingWorkerTest, FadesInAndOutInAbout510Ms) {
         int frames;
         int alpha;
     };
-    const Case cases[] = {{1, 300, 0}, {2, 100, 100}, {10, 50, 250}, {10, 51, 255}, {16, 31, 248}, {16, 32, 255}};
+    const Case cases[] = {{1, 300, 0},   {2, 100, 100}, {10, 50, 250},
+                          {10, 51, 255}, {16, 31, 248}, {16, 32, 255}};
     Spot* home = Place(kHouse, 1, 2, 2);
     Spot* target = Place(kWork, 2, 20, 20);
     for (const Case& c : cases) {

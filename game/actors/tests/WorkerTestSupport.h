@@ -26,10 +26,13 @@ public:
     int GetTileWidth() const override { return 52; }
     int GetTileHeight() const override { return 26; }
     bool IsAreaOnGround(const game::CVisualMapObject*, int column, int row, int, int) const override {
-        return column >= -40 && row >= -40 && column < 40 && row < 40 && !(column == seaColumn && row == seaRow);
+        return column >= -40 && row >= -40 && column < 40 && row < 40 &&
+               !(column == seaColumn && row == seaRow);
     }
     int GetIslandAt(int column, int) const override { return column >= kFarColumn ? 1 : 0; }
-    int GetTileType(int column, int row) const override { return column == seaColumn && row == seaRow ? 1 : 0; }
+    int GetTileType(int column, int row) const override {
+        return column == seaColumn && row == seaRow ? 1 : 0;
+    }
     // A tile off the ground and of sea type.
     int seaColumn = 1000;
     int seaRow = 1000;

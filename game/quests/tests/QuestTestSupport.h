@@ -65,7 +65,9 @@ public:
         closers.push_back(std::move(onClose));
     }
     void SpawnQuestGiver(int questId) override { givers.push_back(questId); }
-    void PushQuestPretext(int questId, const std::string& text) override { pretexts.emplace_back(questId, text); }
+    void PushQuestPretext(int questId, const std::string& text) override {
+        pretexts.emplace_back(questId, text);
+    }
     void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override {
         popups.push_back(textKey);
         popupOks.push_back(std::move(onOk));

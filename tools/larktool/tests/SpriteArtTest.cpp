@@ -198,7 +198,8 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 1}]})", "shows frame 1 of 1"},
         {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 0, "label": "x"}]})",
          "animations[0]"},
-        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0}]}]})", "frames[0].rects[0].width"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0}]}]})",
+         "frames[0].rects[0].width"},
     };
     for (const auto& c : cases) {
         SpriteFile sprite;
