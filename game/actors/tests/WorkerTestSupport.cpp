@@ -21,7 +21,7 @@ void WorkersTest::SetUp() {
     spot->SetSizeX(1);
     spot->SetSizeY(1);
     templates->Insert(kTemplate, spot);
-    m_map = std::make_unique<game::CGameMap>(m_town, static_cast<float>(kSize), static_cast<float>(kSize));
+    m_map = std::make_unique<game::CGameMap>(m_town, 800.0f, 600.0f);
     CMapStateEntity town;
     town.SetMapWidth(40);
     town.SetMapHeight(40);
