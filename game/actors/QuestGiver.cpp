@@ -322,6 +322,8 @@ void CWorkerQuestGiver::Draw(float originX, float originY, float zoom, TDrawLaye
     m_icon->color = (m_icon->color & 0x00FFFFFFu) | alpha;
     m_icon->FitToRect(slot, m_uiScale);
     backend.DrawSprite(*m_icon);
+    // The shared interface sprite's sparkle over the slot.
+    if (m_sparkle) backend.DrawHighlight(slot.min.x + sw / 2.0f, slot.min.y);
 }
 
 void CWorkerQuestGiver::OnPress() {
