@@ -278,7 +278,7 @@ TEST_F(QuestGiverTest, ATapOpensTheIntroductionFromTutorialStep7) {
     const kesto::core::TVector2D<float> finger(at.x, at.y - 173.0f);
     for (int step : {6, 7}) {
         SCOPED_TRACE(step);
-        m_player.step = step;
+        m_player.tutorialStep = step;
         EXPECT_EQ(step >= CWorkerQuestGiver::kClickableStep, giver->CanBeClicked());
         m_map->OnTouchPress(0, finger);
         EXPECT_EQ(step >= CWorkerQuestGiver::kClickableStep, giver->IsPressed());

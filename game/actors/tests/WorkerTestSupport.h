@@ -2,7 +2,8 @@
 // Test support of the walking workers: a town map of 40 x 40 tiles over a
 // ground whose columns from 30 on are another island (no path leads there),
 // elements of any type code that record the workers' visits, a fairy
-// manager whose answers the test sets, and a seeded generator.
+// manager whose answers the test sets, the player's stand-in and a seeded
+// generator.
 
 #include <map>
 #include <memory>
@@ -10,10 +11,10 @@
 
 #include "game/actors/tests/ActorsTestSupport.h"
 #include "game/contracts/FairyManager.h"
-#include "game/contracts/TownPlayer.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/MapElement.h"
+#include "game/states/testing/TownPlayerStandIn.h"
 
 namespace actorstest {
 
@@ -69,21 +70,6 @@ public:
     std::vector<std::string> calls;
 };
 
-class TutorialPlayer : public game::ITownPlayer {
-public:
-    int GetNextInstanceId() const override { return 1; }
-    void SetNextInstanceId(int) override {}
-    int GetTutorialStep() const override { return step; }
-    void SetTutorialStep(int s) override { step = s; }
-    bool IsIdRecorded(int) const override { return false; }
-    int GetAchievementProgress(int) const override { return 0; }
-    void AddAchievementProgress(int, int) override {}
-    void SetAchievementProgress(int, int) override {}
-    void SetPopulationValue(int) override {}
-    void SetPopulationText(const std::string&) override {}
-    int step = 12;
-};
-
 class WorkersTest : public ActorsTest {
 protected:
     static constexpr int kTemplate = 1001;
@@ -95,7 +81,7 @@ protected:
     void Run(int frames, int ms);
 
     FakeFairies m_fairies;
-    TutorialPlayer m_player;
+    game::harness::TownPlayerStandIn m_player;
     game::Session m_town{.fairyManager = m_fairies, .mapHost = m_host, .townPlayer = m_player};
     TwoIslands* m_ground = nullptr;
     std::unique_ptr<game::CGameMap> m_map;
