@@ -109,8 +109,6 @@ void BM_FiftyWalkers(benchmark::State& state) {
         walking += town.Frame();
         ++frames;
     }
-    state.counters["frame_ms"] = benchmark::Counter(
-        static_cast<double>(frames) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["walking"] = static_cast<double>(walking) / static_cast<double>(frames > 0 ? frames : 1);
 }
 BENCHMARK(BM_FiftyWalkers)->Unit(benchmark::kMillisecond);
