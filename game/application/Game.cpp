@@ -77,6 +77,7 @@
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
+#include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -1256,8 +1257,9 @@ void Game::MakeOwnAnswers() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection or the town
-    // features yet: their members keep the null forms. The profile's answers follow the profile each load
+    // Nothing answers the ad banner, the child protection, the town
+    // features or the online manager yet: their members keep the null
+    // forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -1328,6 +1330,7 @@ game::Session Game::MakeSession() {
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
+        .worldScreens = game::PlainWorldScreens(),
     };
 }
 
