@@ -52,10 +52,11 @@ constexpr int kShotFrame = 1000;
 constexpr int kTapFrame = 2150;
 constexpr int kFrames = 2170;
 constexpr int kCameraTile = 9;
-// data/sprites: the dwarf, the citizens' looks, the quest marker.
+// data/sprites: the dwarf, the fairies, and the marker of a giver in its
+// giver template's look (the interface sprite's animation 2).
 const Colour kDwarf{0x8b, 0x5a, 0x2b};
 const Colour kFairy{0x7f, 0xd3, 0xe8};
-const Colour kGiverMarker{0xe4, 0xf0, 0xff};
+const Colour kGiverMarker{0xff, 0x30, 0x30};
 
 constexpr const char* kTown = R"({
  "town": {"TownName": "Walkers", "MapWidth": 40, "MapHeight": 40},
@@ -203,8 +204,8 @@ private:
         tappedQuest = giver->GetQuestId();
         const game::CIsoRenderer& iso = *map.GetIsoRenderer();
         const kesto::core::Vector2f at = giver->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
-        // The middle of the marker (data/sprites/hud_ui.json), where the hit test reads it.
-        const kesto::core::TVector2D<float> finger(at.x, at.y - 135.0f);
+        // On the giver's figure (data/sprites/mayor_figure.json), under its marker.
+        const kesto::core::TVector2D<float> finger(at.x, at.y - 15.0f);
         map.OnTouchPress(0, finger);
         map.OnTouchRelease(0, finger);
     }
@@ -253,7 +254,7 @@ TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
     }
     const int x = static_cast<int>(WorkersGame::giverAtShot.x);
     const int y = static_cast<int>(WorkersGame::giverAtShot.y);
-    EXPECT_GT(picture.Count(x - 40, y - 170, x + 40, y - 60, kGiverMarker, 10), 1000)
+    EXPECT_GT(picture.Count(x - 30, y - 30, x + 30, y + 30, kGiverMarker, 30), 150)
         << "no marker at the giver";
 
     // The saved town keeps the mine's load.
