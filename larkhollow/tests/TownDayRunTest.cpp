@@ -200,7 +200,9 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kBuilding, 16), 300) << "no construction sign";
-        EXPECT_LT(shot.Count(430, 330, 530, 400, kReady, 40), 50) << "ready already";
+        // A ready sign fills hundreds of these pixels; a quest giver's red
+        // marker standing by, fewer than a hundred.
+        EXPECT_LT(shot.Count(430, 330, 530, 400, kReady, 40), 150) << "ready already";
     }
     {
         SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
