@@ -25,13 +25,14 @@
 // those before (no new one), "repeat" (default 1) times over. Shapes: "rect" (default), "ellipse", "diamond";
 // "origin" "centre" (default) puts the frame's centre at its origin,
 // "top-left" its corner, "bottom" the middle of its bottom edge, [x, y]
-// that point of the frame (which may lie outside it). "rects"
-// (frames and animations) lists rectangles stored with each frame,
-// {"x", "y", "width", "height"} from the origin. "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
+// that point of the frame (which may lie outside it). "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
 // frame takes a hue of its own. Every frame also shows its frame number.
 // A frame with "image" is that picture file (PNG, relative to the
 // description) instead of a drawn shape; "width" and "height" may be left
 // out, and must match the picture when given.
+// "rects" (hit rectangles {"x", "y", "width", "height"}) and "markers"
+// ({"x", "y"}), relative to the frame's origin, go with every frame of the
+// entry, or only with the entry's frames that "marked" numbers ([0, 2]).
 // "face" (optional) names the label font as "larktool font" finds faces.
 
 #include <json/value.h>
