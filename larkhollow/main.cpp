@@ -22,6 +22,7 @@
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
+#include "app/ShellLinks.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
@@ -406,6 +407,12 @@ int main(int argc, char** argv) {
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
         services.isNetworkReachable = [] { return app::IsNetworkReachable(); };
+        services.openSupportPage = [] { app::OpenSupportPage(); };
+        // The opener spawns its program with the link as one argument; only
+        // https and store links get that far.
+        services.openLink = [](const std::string& link) {
+            if (app::IsAllowedServerLink(link)) app::OpenURL(link);
+        };
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

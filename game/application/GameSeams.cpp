@@ -52,6 +52,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
+        {"hooks.openLink", static_cast<bool>(s.openLink)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -89,6 +91,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},
+        {"optionsServices", &ctx.optionsServices != &NullOptionsServices()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
         {"petReminders", &ctx.petReminders != &NullPetReminders()},

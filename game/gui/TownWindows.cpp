@@ -6,6 +6,7 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PlayerInfoGui.h"
 
@@ -143,6 +144,15 @@ private:
     bool m_menuShown = false;
 };
 
+// The options window, kept by its owner.
+class OptionsWindow : public ITownWindow {
+public:
+    CGui* GetWindow() override { return &m_window; }
+
+private:
+    CInGameMenuGui m_window;
+};
+
 }  // namespace
 
 std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(Session& session, bool tablet) {
@@ -158,7 +168,7 @@ std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(boo
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeOptionsMenu() {
-    return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
+    return std::make_unique<OptionsWindow>();
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {

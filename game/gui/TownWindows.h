@@ -33,7 +33,6 @@ struct TownWindowLayouts {
 struct PlainWindowColours {
     static constexpr std::uint32_t kHud = 0xFF00E0FFu;
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
-    static constexpr std::uint32_t kOptions = 0xFF0000FFu;
     static constexpr std::uint32_t kShortcut = 0xFFFF8000u;
     static constexpr std::uint32_t kMinigamePanel = 0xFF8000FFu;
     // Thickness of the outline in screen pixels.
