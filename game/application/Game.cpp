@@ -70,6 +70,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
@@ -550,6 +551,17 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // The town state's options window, wherever the town state stands on the machine.
+    void SetOptionsTutorialHighlight(bool on) override {
+        const game::GameStateMachine* machine = m_game.GetStateMachine();
+        if (machine == nullptr) return;
+        for (const auto& state : machine->GetStates()) {
+            auto* town = dynamic_cast<game::GS_Shire*>(&*state);
+            auto* options =
+                town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
+            if (options != nullptr) options->SetTutorialHighlight(on);
+        }
+    }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));

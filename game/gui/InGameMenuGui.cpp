@@ -540,6 +540,13 @@ void CInGameMenuGui::DrawTabs() {
         layout->DrawText(Text(kTitleKeys[i]), kTabLabel, 0.0f, p * i, false, 0xFFFFFFFFu);
     }
     const int c = m_page;
+    if (!HasArt(kSelectedTab)) {
+        // No tab art: the open tab is a box of the page's colour.
+        float r[4];
+        if (layout->GetElementRect(kFirstTabRect, r))
+            FillRect(r[0], r[1] + p * c * layout->GetScale(), r[0] + r[2],
+                     r[1] + r[3] + p * c * layout->GetScale(), kArtlessTabColour);
+    }
     layout->RenderSpriteElement(c == 0 ? kFirstSelectedTab : kSelectedTab, 0.0f, p * c, 0xFFFFFFFFu);
     layout->RenderSpriteElement(kTabIcon + 1 + 2 * c, 0.0f, p * c, 0xFFFFFFFFu);
     layout->DrawText(WithPageNumber(Text(kTitleKeys[c]), c), kTabLabel, 0.0f, p * c, false, 0xFFFFFFFFu);
@@ -616,12 +623,36 @@ void CInGameMenuGui::DrawSoundsPage() {
             (track.max.x > track.min.x ? track.max.x - track.min.x : kTrackWidth) - (knob.max.x - knob.min.x);
         if (canvas.IsHalfScaleSprite(slot)) travel *= 0.5f;
     }
+    if (!HasArt(kMusicTrack)) {
+        // No slider art: a bar with a knob at the volume.
+        const float gains[2] = {Services().GetMusicGain(), Services().GetEffectsGain()};
+        for (int slider = 0; slider < 2; ++slider) {
+            const std::array<float, 4>& r = m_sliderRects[slider];
+            const float mid = (r[1] + r[3]) * 0.5f, half = (r[3] - r[1]) * 0.15f;
+            FillRect(r[0], mid - half, r[2], mid + half, kArtlessTrackColour);
+            const float x = r[0] + (r[2] - r[0]) * std::clamp(gains[slider], 0.0f, 1.0f);
+            FillRect(x - 3.0f * half, r[1], x + 3.0f * half, r[3], kArtlessKnobColour);
+        }
+    }
     layout->RenderSpriteElement(kMusicKnob, travel * (Services().GetMusicGain() - 0.5f), 0.0f, 0xFFFFFFFFu);
     layout->RenderSpriteElement(kEffectsKnob, travel * (Services().GetEffectsGain() - 0.5f), 0.0f,
                                 0xFFFFFFFFu);
     static constexpr int kSpinnerRects[4] = {182, 183, 181, 180};  // languages 6, 7, 8, 9
     for (int l = 0; l < kLanguageCount; ++l) {
         layout->SetButtonVisible(kFirstLanguage + l, true);
+        float zone[4];
+        if (!HasLanguageArt() && layout->GetElementRect(kFirstLanguage + l, zone)) {
+            // No button art: a box with the language's tag, the current one darker.
+            const bool current = l == Services().GetLanguage();
+            FillRect(zone[0], zone[1], zone[0] + zone[2], zone[1] + zone[3],
+                     current ? kArtlessKnobColour : kArtlessTrackColour);
+            TextDraw draw;
+            draw.x = zone[0] + zone[2] * 0.5f;
+            draw.y = zone[1] + zone[3] * 0.5f;
+            draw.flags = kTextCentre | kTextMiddle;
+            draw.colour = 0xFFFFFFFFu;
+            GUILayout::GetFonts().DrawString(GUILayout::GetFontName(0), StringMgr::GetLanguageTag(l), draw);
+        }
         if (l < 6 || Services().HasLanguage(l)) continue;
         float r[4];
         if (!layout->GetElementRect(kSpinnerRects[l - 6], r)) continue;
@@ -701,6 +732,24 @@ void CInGameMenuGui::DrawHelpPage() {
     if (GUIMgr::GetInstance()) GUIMgr::GetInstance()->GetCanvas().ResetClip();
     m_scrollBar1->Render();
     m_scrollBar2->Render();
+}
+
+bool CInGameMenuGui::HasArt(int spriteElement) const {
+    GUILayout* layout = GetLayout();
+    return layout != nullptr && GUIMgr::GetInstance() != nullptr &&
+           GUIMgr::GetInstance()->GetCanvas().HasSprite(layout->GetElementSpriteSlot(spriteElement)) &&
+           GUIMgr::GetInstance()->GetCanvas().GetFrameCount(layout->GetElementSpriteSlot(spriteElement)) > 0;
+}
+
+bool CInGameMenuGui::HasLanguageArt() const {
+    GUILayout* layout = GetLayout();
+    return layout != nullptr && layout->GetWord(kFirstLanguage, layout_word::kZoneNormalId) > 0;
+}
+
+void CInGameMenuGui::FillRect(float left, float top, float right, float bottom, std::uint32_t colour) const {
+    if (GUIMgr::GetInstance() == nullptr) return;
+    const kesto::core::Vector2f corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    GUIMgr::GetInstance()->GetCanvas().DrawColourQuad(corners, ApplyFade(colour));
 }
 
 // ---- touches ----------------------------------------------------------------

@@ -65,6 +65,10 @@ public:
     static constexpr float kListPixelsPerItem = 215.0f;
     // The size of a slider track that has no art (reference pixels).
     static constexpr float kTrackWidth = 300.0f, kTrackHeight = 40.0f;
+    // The looks drawn where the layout has no art: the open tab, slider
+    // bars and knobs, language buttons.
+    static constexpr std::uint32_t kArtlessTabColour = 0xFFF4FBFFu, kArtlessTrackColour = 0xFF7FC8E0u,
+                                   kArtlessKnobColour = 0xFF1B528Au;
     static constexpr std::uint32_t kBackgroundColour = 0xFFB8F9FFu;
     static constexpr const char* kOpenSound = "sfx_ui_open_window.mpc";
     static constexpr const char* kCloseSound = "sfx_ui_close_window.mpc";
@@ -159,6 +163,9 @@ private:
     void DrawHelpPage();
     void UpkeepBanner();
     std::string Text(const std::string& key) const;
+    bool HasArt(int spriteElement) const;
+    bool HasLanguageArt() const;
+    void FillRect(float left, float top, float right, float bottom, std::uint32_t colour) const;
 
     static std::array<int, 6> s_rowBackgrounds;
 

@@ -390,4 +390,16 @@ TEST_F(OptionsWindowTest, KeyEightyTwoClosesAndTheWorldMapWaitsForAStartedLogin)
     EXPECT_NE(std::find(m_options.log.begin(), m_options.log.end(), "await login 4"), m_options.log.end());
 }
 
+TEST_F(OptionsWindowTest, TheTutorialHighlightShowsOnTheConnectPageOnly) {
+    m_window = std::make_unique<CInGameMenuGui>();
+    m_window->SetTutorialHighlight(true);
+    GUIStack::GetInstance()->AddGui(m_window.get());
+    Steps(2);
+    EXPECT_TRUE(m_window->IsHighlightOn());
+    m_window->SetPage(CInGameMenuGui::kSounds, true);
+    EXPECT_FALSE(m_window->IsHighlightOn());
+    m_window->SetPage(CInGameMenuGui::kConnect, true);
+    EXPECT_TRUE(m_window->IsHighlightOn());
+}
+
 }  // namespace
