@@ -26,6 +26,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
+#include "game/online/FileDownloads.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -88,6 +89,7 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
             bridge->InitTrophyList(text.c_str());
     };
     services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
+    services.showCrossPromotion = [] { app::ShowCrossPromotion(); };
     services.isInWelcomeScreen = [] {
         const app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr && controller->IsInWelcomeScreen();
@@ -105,6 +107,15 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.clearOpenedFromNotification = [] {
         if (app::AppController* controller = app::AppController::SharedInstance())
             controller->GetShellState().launchedFromNotification = false;
+    };
+    services.checkCrossPromo = [](const std::string& code, std::function<void()> yes,
+                                  std::function<void()> no, std::function<void()> failed) {
+        app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
+    };
+    services.deviceIds = [](std::string& mac, std::string& advertising, std::string& vendor) {
+        app::GetMacAddress(mac);
+        app::GetAdvertisingIdentifier(advertising);
+        app::GetVendorIdentifier(vendor);
     };
 }
 
@@ -322,6 +333,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     game::ShellKeyboard shellKeyboard;
+    // The downloaded quests' files, trusting what the HTTP layer trusts.
+    game::CFileDownloads fileDownloads;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
     // serves it in its own update).
@@ -331,8 +344,8 @@ int main(int argc, char** argv) {
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &neighbours, &social, &pumpSocial, &options, listSeams, launched, sessionTime,
-                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &fileDownloads, &neighbours, &social, &pumpSocial, &options, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -423,6 +436,7 @@ int main(int argc, char** argv) {
         };
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
+        services.fileDownloads = &fileDownloads;
         if (listSeams) {
             services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
                 if (std::exchange(listed, true)) return;

@@ -121,6 +121,7 @@
 #include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
@@ -177,6 +178,37 @@ game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
+
+// The windows' services the shell gave (or the null form), with the
+// downloaded quests' calls answered by their manager.
+class DownloadedQuestGui final : public game::IGuiServices {
+public:
+    DownloadedQuestGui(std::function<game::IGuiServices&()> inner, std::function<bool()> inTownOrWorld)
+        : m_inner(std::move(inner)), m_inTownOrWorld(std::move(inTownOrWorld)) {}
+    void DestroyFlyingIconManager() override { m_inner().DestroyFlyingIconManager(); }
+    void ClearFlyingIcons() override { m_inner().ClearFlyingIcons(); }
+    void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
+    void SetScreenLayouts(bool tablet) override { m_inner().SetScreenLayouts(tablet); }
+    void StartExternalQuestDownloads(int quest) override {
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
+            quests->RequestPendingDownloads();
+        m_inner().StartExternalQuestDownloads(quest);
+    }
+    // The time away does not count as quest time; the active quests are
+    // checked again, the player may have got their games meanwhile.
+    void CatchUpExternalQuests(int quest) override {
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) {
+            quests->ResetUpdateClock();
+            if (m_inTownOrWorld()) quests->CheckActiveQuests();
+        }
+        m_inner().CatchUpExternalQuests(quest);
+    }
+    int GetGuidedItemId() const override { return m_inner().GetGuidedItemId(); }
+
+private:
+    std::function<game::IGuiServices&()> m_inner;
+    std::function<bool()> m_inTownOrWorld;
+};
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::NullTrackingServices g_nullTracking;
@@ -418,7 +450,17 @@ game::IMapServices& Game::Map() {
 }
 
 game::IGuiServices& Game::Gui() {
-    return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+    if (m_ownGui == nullptr)
+        m_ownGui = std::make_unique<DownloadedQuestGui>(
+            [this]() -> game::IGuiServices& {
+                return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+            },
+            [this] {
+                game::GameState* current = GetCurrentState();
+                return current != nullptr && (current->GetType() == game::kStateTypeWorldMap ||
+                                              dynamic_cast<game::GS_Shire*>(current) != nullptr);
+            });
+    return *m_ownGui;
 }
 
 game::IStateServices& Game::States() {
@@ -551,16 +593,22 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
-    // The town state's options window, wherever the town state stands on the machine.
+    // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
+    void ClearMenuHighlights() override {
+        if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
+    }
+    void HighlightMenuItem(int index) override {
+        if (game::ITownHudWindow* hud = Hud()) hud->HighlightMenuItem(index);
+    }
+    void ClearTutorialHighlights() override {
+        if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
+    }
+    // The town state's options window.
     void SetOptionsTutorialHighlight(bool on) override {
-        const game::GameStateMachine* machine = m_game.GetStateMachine();
-        if (machine == nullptr) return;
-        for (const auto& state : machine->GetStates()) {
-            auto* town = dynamic_cast<game::GS_Shire*>(&*state);
-            auto* options =
-                town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
-            if (options != nullptr) options->SetTutorialHighlight(on);
-        }
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        auto* options =
+            town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
+        if (options != nullptr) options->SetTutorialHighlight(on);
     }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
@@ -576,6 +624,92 @@ public:
     }
 
 private:
+    game::ITownHudWindow* Hud() const {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        return town != nullptr ? town->GetHud() : nullptr;
+    }
+    Game& m_game;
+};
+
+// The town's current state, when it is a town state.
+game::GS_Shire* CurrentTown(Game& game) {
+    return game::FindTownState(game.GetStateMachine());
+}
+
+// What the town HUD, its menu bar and the cross-promotion button ask of the
+// game: the states over the town, the game's flags, the quests, the shell's
+// screen. The community screens, the edit tool, the quest list and the block
+// warning do not exist yet: their calls say so and do nothing.
+class GameTownHud final : public game::ITownHudServices {
+public:
+    static constexpr int kShopLocation = 25084;
+
+    explicit GameTownHud(Game& game) : m_game(game) {}
+    void OpenShop() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::Session& session = town->GetSession();
+        game::GameState* shop = session.buyStateMaker.MakeBuyState(0, 0, 0, kShopLocation, nullptr, 0);
+        if (shop == nullptr) return;
+        session.townOnline.SetPurchaseLocation(kShopLocation);
+        town->PushSubState(shop, true, 0, false);
+    }
+    void TravelToWorldMap() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        if (game::CGameMap* map = game::CGameMap::GetInstance()) map->ProcessPendingClicks();
+        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
+        // The town leaves at its next update, once nothing holds it.
+        town->GetSession().townHost.RequestReturnToWorld();
+    }
+    void OpenInventory(int tab) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::GameState* inventory = town->GetSession().townStateMakers.MakeInventory(tab < 0 ? 0 : tab);
+        if (inventory == nullptr) {
+            std::fprintf(stderr, "hud: no inventory to open\n");
+            return;
+        }
+        town->PushSubState(inventory, true, 0, false);
+    }
+    void OpenEditTool() override { std::fprintf(stderr, "hud: no edit tool to open\n"); }
+    void OpenCommunity() override {
+        if (!m_game.IsNetworkReachable()) {
+            const std::string ok = Text("STR_BUT_OK");
+            game::AddNativePopup(Text("STR_ERROR_NO_INTERNET"), &ok, std::string(), true, nullptr, nullptr);
+            return;
+        }
+        std::fprintf(stderr, "hud: no community screens to open\n");
+    }
+    void ShowOptionsWindow() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
+        if (options != nullptr) game::GUIStack::GetInstance()->AddGui(options);
+    }
+    void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
+    bool IsAccountBlocked() const override { return false; }
+    void ShowBlockWarning() override {}
+    bool HasNewContent() const override { return m_game.newContent; }
+    bool HasNewInventoryItem() const override { return false; }
+    void ClearNewInventoryItem() override {}
+    bool IsPondGameReady() const override { return false; }
+    int CountQuests() const override {
+        const CQuestManager* quests = CQuestManager::GetInstance();
+        return quests != nullptr ? static_cast<int>(quests->GetActiveQuests().size()) : 0;
+    }
+    bool IsQuestListShown() const override { return false; }
+    void ShowQuestList(bool) override {}
+    int GetQuestIconCount() const override { return 0; }
+    void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
+    void StartQueuedQuests() override {}
+    bool IsPetScreenOpen() const override { return false; }
+    void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }
+
+private:
+    static std::string Text(const char* key) {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+    }
     Game& m_game;
 };
 
@@ -1098,6 +1232,7 @@ const std::vector<Game::Part>& Game::GetParts() {
         // it, the world, the town map, its fairies; then what the town starts.
         StateSingleton<CMarket>("market", P::kData),
         StateSingleton<CQuestManager>("quests", P::kRun),
+        StateSingleton<CExternalQuestManager>("downloaded quests", P::kRun),
         StateSingleton<CPlayer>("player", P::kRun),
         {"reward icons", P::kStates, P::kData, nullptr,
          [](Game& g) {
@@ -1227,6 +1362,15 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+    m_own.townHud = std::make_unique<GameTownHud>(*this);
+}
+
+void Game::TriggerSectionPointcut(const char* section) {
+    OnlineClient().TriggerPointcut("enter_section", std::string(R"({"section":")") + section + "\"}");
+}
+
+void Game::ShowCrossPromotion() {
+    if (m_services.showCrossPromotion) m_services.showCrossPromotion();
 }
 
 game::Session Game::MakeSession() {
@@ -1322,6 +1466,7 @@ game::Session Game::MakeSession() {
         .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
+        .townHudServices = *m_own.townHud,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
@@ -1672,7 +1817,10 @@ void Game::SaveGame() {
         Log("Game: the town could not be written");
     }
     CQuestManager* quests = CQuestManager::GetInstance();
-    if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
+    if (player != nullptr && player->GetTutorialStep() > 11) {
+        if (quests != nullptr) quests->Save();
+        if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) downloaded->Save();
+    }
     SaveSessions();
     if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
@@ -1701,6 +1849,7 @@ CPlayer* Game::LoadPlayer() {
     if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
     CQuestManager* quests = CQuestManager::CreateInstance();
     quests->SetServices({m_questHost.get(), m_services.tracking, session.get()});
+    ConnectDownloadedQuests();
     CPlayer::Services services;
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
@@ -1719,9 +1868,38 @@ CPlayer* Game::LoadPlayer() {
     return player;
 }
 
-void Game::LoadQuests(std::int32_t) {
-    // No downloaded quests or daily rewards yet.
+void Game::ConnectDownloadedQuests() {
+    CExternalQuestManager::Services services;
+    services.tracking = m_services.tracking;
+    services.downloads = m_services.fileDownloads;
+    services.checkDevice = m_services.checkCrossPromo;
+    services.isNetworkAvailable = [this] { return IsNetworkReachable(); };
+    services.isTablet = [this] { return isTablet; };
+    if (m_services.deviceIds) {
+        services.device = [ids = m_services.deviceIds] {
+            game::FeedDevice device;
+            ids(device.macAddress, device.advertisingId, device.vendorId);
+            return device;
+        };
+    }
+    services.questGiverByName = [](const std::string& name) {
+        if (const TQuestGiverManager* givers = TQuestGiverManager::GetInstance())
+            for (const auto& [id, giver] : givers->GetItems())
+                if (giver != nullptr && giver->GetString1() == name) return static_cast<int>(id);
+        return 0;
+    };
+    services.saveGame = [this] { SaveGame(); };
+    CExternalQuestManager::CreateInstance()->SetServices(std::move(services));
+}
+
+void Game::LoadQuests(std::int32_t mode) {
+    // No daily rewards yet.
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
+    ConnectDownloadedQuests();
+    if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) {
+        downloaded->Load();
+        if (mode == 1 || mode == 6) downloaded->CheckActiveQuests();
+    }
 }
 
 bool Game::LoadPlayerProfile() {

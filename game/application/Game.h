@@ -61,6 +61,7 @@ class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
 class IFeatureServices;
+class IFileDownloads;
 class IFontServices;
 class IGuiServices;
 class IItemExplanations;
@@ -83,6 +84,7 @@ class IShopServices;
 class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+class ITownHudServices;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
@@ -163,6 +165,18 @@ public:
         // notification not yet reported; the clear hook ends that.
         std::function<bool(int& kind)> openedFromNotification;
         std::function<void()> clearOpenedFromNotification;
+        // The downloaded quests' device check of a promoted game: exactly one
+        // of yes, no and failed is called once, on the main loop; unset: every
+        // check fails.
+        std::function<void(const std::string& code, std::function<void()> yes, std::function<void()> no,
+                           std::function<void()> failed)>
+            checkCrossPromo;
+        // The downloaded quests' file downloads; null: every download fails.
+        game::IFileDownloads* fileDownloads = nullptr;
+        // The device's ids a news-feed entry may name; unset: none.
+        std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
+        // The shell's cross-promotion screen of the HUD's button; unset: none.
+        std::function<void()> showCrossPromotion;
         // The shell's link side: the support page, and a page of the game's
         // own links (the opener takes allowed links only); unset: nothing opens.
         std::function<void()> openSupportPage;
@@ -248,6 +262,9 @@ public:
     void Pause() override;
     // Restarts the gameplay session and the step clock, and the top state.
     void Resume() override;
+    // Makes the downloaded-quest manager unless it exists and gives it the
+    // game's and the shell's services (the profile's load calls it).
+    void ConnectDownloadedQuests();
     // Releases the engine's temporary buffers.
     void OnEnterBackground() override;
     void OnEnterForeground() override;
@@ -497,6 +514,8 @@ private:
     bool IsFullSizeText() const override { return isHighRes; }
     // What the town state asks (game::ITownHost).
     bool IsOpenShopRequested() const override { return openShopRequest; }
+    void RequestOpenShop() override { openShopRequest = true; }
+    void ClearOpenShopRequest() override { openShopRequest = false; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
     void RequestReturnToWorld() override { returnToWorld = true; }
@@ -618,6 +637,14 @@ private:
     game::Session MakeSession();
     // The states' own answers over this game (m_own), made once.
     void MakeOwnAnswers();
+
+public:
+    // The marketing engine's "enter_section" pointcut for the section.
+    void TriggerSectionPointcut(const char* section);
+    // The shell's cross-promotion screen, when the shell has one.
+    void ShowCrossPromotion();
+
+private:
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
@@ -652,9 +679,12 @@ private:
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;
+        std::unique_ptr<game::ITownHudServices> townHud;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;
+    // The windows' services with the downloaded quests' calls (Gui()).
+    std::unique_ptr<game::IGuiServices> m_ownGui;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

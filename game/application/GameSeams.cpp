@@ -52,6 +52,10 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
+        {"hooks.fileDownloads", s.fileDownloads != nullptr},
+        {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
+        {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
     };
@@ -67,6 +71,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"elementBarMaker", &ctx.elementBarMaker != &NullElementBarMaker()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"externalQuestScreens", &ctx.externalQuestScreens != &NullExternalQuestScreens()},
         {"fairyManager", &ctx.fairyManager != &NullFairyManager()},
         {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},
@@ -116,6 +121,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
+        {"townHudServices", &ctx.townHudServices != &NullTownHudServices()},
         // The town's own makers make no inventory yet.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},

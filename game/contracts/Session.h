@@ -20,6 +20,7 @@
 #include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
+#include "game/contracts/ExternalQuestScreens.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
@@ -60,6 +61,7 @@
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownGroundMaker.h"
 #include "game/contracts/TownHost.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -98,6 +100,8 @@ struct Session {
     IElementScreens& elementScreens = NullElementScreens();
     // The island exploration's HUD, way home, popups and tracking.
     IExplorationHost& explorationHost = NullExplorationHost();
+    // The downloaded quests' givers, side window and congratulation.
+    IExternalQuestScreens& externalQuestScreens = NullExternalQuestScreens();
     // The count of the town's fairies and their styles.
     IFairyManager& fairyManager = NullFairyManager();
     // The reward icons flying from the map to the HUD.
@@ -197,6 +201,8 @@ struct Session {
     ITownGroundMaker& townGroundMaker = NullTownGroundMaker();
     // What the town state asks of the game object.
     ITownHost& townHost = NullTownHost();
+    // What the town HUD and its menu bar open and read.
+    ITownHudServices& townHudServices = NullTownHudServices();
     // The states the town state starts, and its pack prompts and tracking.
     ITownStateMakers& townStateMakers = NullTownStateMakers();
     ITownSessionHooks& townSessionHooks = NullTownSessionHooks();
