@@ -36,7 +36,7 @@ struct OptionsHost {
     std::function<void()> reloadWorld;
 };
 
-class GameOptionsServices : public IOptionsServices {
+class GameOptionsServices : public NoOptionsServices {
 public:
     explicit GameOptionsServices(OptionsHost host);
 
@@ -48,39 +48,19 @@ public:
     void ResumeMusic(float fadeSeconds) override;
     void PauseEffects() override;
     void ResumeEffects() override;
-    bool IsOptionEnabled(int) const override { return false; }
-    void SetOptionEnabled(int, bool) override {}
-    int GetOptionTrackingId(int) const override { return 0; }
     int GetLanguage() const override;
     bool HasLanguage(int language) const override;
     void SetLanguage(int language) override;
-    void RequestLanguagePack(int) override {}
     bool IsChinese() const override;
     bool IsJapaneseOrKorean() const override;
-    bool TakeNewLanguagePack() override { return false; }
     bool IsNetworkAvailable() const override;
     bool IsSociallyBanned() const override;
     void SaveGame() override;
     std::string GetGameVersion() const override;
-    bool IsStoreAvailable() const override { return false; }
     void OpenCustomerCare() override;
     void OpenPrivacyPolicy() override;
-    void ShowChildProtectionMail() override {}
-    void Logout(int) override {}
-    void ShowBlockedWarning() override {}
-    void StartCommunity() override {}
-    void SendPromotionTracking(int) override {}
-    bool IsCashButtonVisible() const override { return false; }
-    bool IsShowingFreeCash() const override { return false; }
-    bool IsBannerShown() const override { return false; }
-    void ShowBanner() override {}
-    void ShowFreeCash() override {}
-    bool IsOverlayScreenShown() const override { return false; }
     std::vector<HelpEntry> GetHelpEntries() const override;
     bool HasTownMap() const override;
-    bool IsTownMinigameRunning() const override { return false; }
-    void HideMapEffects() override {}
-    void PauseTownMinigame() override {}
     void RestartTownSound() override;
     void RequestOnlineLogin(int network) override;
     void ReloadWorld() override;

@@ -29,15 +29,14 @@ const char* const kTexts =
     "STR_COPPA_REPLACE_HELP_011_BODY#$#Ask a parent\n#$#STR_POP_DOWNLOADING#$#Downloading\n#$#"
     "STR_ERROR_NO_INTERNET#$#No connection\n#$#STR_BUT_OK#$#OK\n";
 
-struct FakeOptions : game::IOptionsServices {
+// The null answers but for what the tests set and record.
+struct FakeOptions : game::NoOptionsServices {
     float GetMusicGain() const override { return music; }
     float GetEffectsGain() const override { return effects; }
     void SetMusicGain(float gain) override { music = gain; }
     void SetEffectsGain(float gain) override { effects = gain; }
     void PauseMusic(float) override { log.push_back("pause music"); }
     void ResumeMusic(float) override { log.push_back("resume music"); }
-    void PauseEffects() override {}
-    void ResumeEffects() override {}
     bool IsOptionEnabled(int option) const override { return options.count(option) && options.at(option); }
     void SetOptionEnabled(int option, bool on) override { options[option] = on; }
     int GetOptionTrackingId(int option) const override { return 13917 + option; }
@@ -51,7 +50,6 @@ struct FakeOptions : game::IOptionsServices {
     }
     void RequestLanguagePack(int l) override { log.push_back("pack " + std::to_string(l)); }
     bool IsChinese() const override { return chinese; }
-    bool IsJapaneseOrKorean() const override { return false; }
     bool TakeNewLanguagePack() override { return std::exchange(newPack, false); }
     bool IsNetworkAvailable() const override { return online; }
     bool IsSociallyBanned() const override { return banned; }
@@ -64,19 +62,8 @@ struct FakeOptions : game::IOptionsServices {
     void Logout(int network) override { log.push_back("logout " + std::to_string(network)); }
     void ShowBlockedWarning() override { log.push_back("blocked"); }
     void StartCommunity() override { log.push_back("community"); }
-    void SendPromotionTracking(int) override {}
-    bool IsCashButtonVisible() const override { return false; }
-    bool IsShowingFreeCash() const override { return false; }
-    bool IsBannerShown() const override { return false; }
-    void ShowBanner() override {}
-    void ShowFreeCash() override {}
-    bool IsOverlayScreenShown() const override { return false; }
     std::vector<game::HelpEntry> GetHelpEntries() const override { return help; }
     bool HasTownMap() const override { return townMap; }
-    bool IsTownMinigameRunning() const override { return false; }
-    void HideMapEffects() override {}
-    void PauseTownMinigame() override {}
-    void RestartTownSound() override {}
     void RequestOnlineLogin(int network) override { log.push_back("await login " + std::to_string(network)); }
     void ReloadWorld() override { log.push_back("reload world"); }
 
