@@ -25,7 +25,8 @@ using kesto::Pellis::SpriteFile;
 namespace {
 
 constexpr int kMaxSide = 2048;
-constexpr std::size_t kMaxFrames = 256;  // animation frames name frames with one byte
+constexpr std::size_t kMaxFrames = 1024;
+constexpr std::size_t kMaxAnimatedFrames = 256;  // animation frames name frames with one byte
 const char* const kDefaultFace = "dejavu/DejaVuSans-Bold.ttf";
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype";
 
@@ -332,6 +333,12 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     if (frames.size() > kMaxFrames) {
         return Fail(error, "",
                     std::to_string(frames.size()) + " frames; at most " + std::to_string(kMaxFrames));
+    }
+    for (std::size_t i = 0; i < anims.size(); ++i) {
+        if (anims[i].first + static_cast<std::size_t>(anims[i].count) > kMaxAnimatedFrames) {
+            return Fail(error, "animations[" + std::to_string(i) + "]",
+                        "an animation's frames must lie below frame " + std::to_string(kMaxAnimatedFrames));
+        }
     }
 
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
