@@ -101,6 +101,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
+        {"shopHost", &ctx.shopHost != &NullShopHost()},
+        {"shopOpeners", &ctx.shopOpeners != &NullShopOpeners()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"socialNetworks", &ctx.socialNetworks != &NullSocialNetworks()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},
