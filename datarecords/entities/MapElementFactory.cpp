@@ -1,9 +1,10 @@
-// CreateMapElementEntity: which element entity a map template places.
+// CreateMapElementEntity: which element entity a map template places; the
+// stamped form of CreateEntityByTag.
 
-#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CMessageEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 
 namespace {
@@ -27,7 +28,14 @@ constexpr SElementOfTemplate kElementOfTemplate[] = {
 
 }  // namespace
 
-std::unique_ptr<CMapElementEntity> CreateMapElementEntity(const CTemplateEntity& mapTemplate) {
+std::unique_ptr<CEntity> CreateEntityByTag(uint32_t tag, double gameTimeMs) {
+    std::unique_ptr<CEntity> entity = CreateEntityByTag(tag);
+    if (auto* message = dynamic_cast<CMessageEntity*>(entity.get())) message->SetCreationTime(gameTimeMs);
+    return entity;
+}
+
+std::unique_ptr<CMapElementEntity> CreateMapElementEntity(const CTemplateEntity& mapTemplate,
+                                                          int64_t gameTime) {
     const uint32_t templateTag = mapTemplate.GetType();
     for (const SElementOfTemplate& entry : kElementOfTemplate) {
         if (entry.TemplateTag != templateTag) continue;
@@ -37,7 +45,7 @@ std::unique_ptr<CMapElementEntity> CreateMapElementEntity(const CTemplateEntity&
         entity.release();
         std::unique_ptr<CMapElementEntity> result(element);
         result->SetTemplateId(mapTemplate.GetId());
-        result->SetCreationTime(static_cast<double>(CEntityGameClock::GetGameTime()));
+        result->SetCreationTime(static_cast<double>(gameTime));
         return result;
     }
     return nullptr;

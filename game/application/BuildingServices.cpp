@@ -31,7 +31,7 @@ bool ReadSpell(int spellId, int& kind, int& targetType) {
 }  // namespace
 
 std::int64_t GameBuildingActions::Now() const {
-    return GetGameTime();
+    return m_clock.GetGameTime();
 }
 
 bool GameBuildingActions::FindSpell(int spellId, SSpellInfo& out) const {

@@ -12,8 +12,12 @@
 
 namespace game {
 
+class GameClock;
+
 class GameBuildingActions : public IBuildingActions {
 public:
+    // Now is `clock`'s game time (the clock outlives the actions).
+    explicit GameBuildingActions(const GameClock& clock) : m_clock(clock) {}
     std::int64_t Now() const override;
     bool FindSpell(int spellId, SSpellInfo& out) const override;
     const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
@@ -26,6 +30,9 @@ public:
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
     bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+
+private:
+    const GameClock& m_clock;
 };
 
 class IGameHost;

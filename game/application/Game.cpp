@@ -14,7 +14,6 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "datarecords/entities/DailyRewardsDaysManager.h"
-#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
@@ -82,7 +81,6 @@
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
-#include "game/map/IsoDrawBackend.h"
 #include "game/map/JewelTower.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
@@ -245,7 +243,6 @@ GameShopHost g_shopHost;
 // The shop windows, guided by the profile's tutorial step.
 game::MarketWindowFactory g_marketWindows(game::ProfileQueries());
 // What the town's buildings and its island exploration ask.
-game::GameBuildingActions g_buildingActions;
 // The windows a jewel tower opens and the wonder progress banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CWonderBanner g_wonderBanner;
@@ -367,8 +364,7 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 
 Game::~Game() {
     TearDown();
-    // The painter is the game's own, made on first use; the draw target names it.
-    game::SetGraphicsDrawTarget(nullptr, false);
+    // The painter is the game's own, made on first use.
     delete m_painter;
 }
 
@@ -545,18 +541,6 @@ using kesto::SystemImpl;
 std::uint64_t NowMs() {
     const std::int64_t now = SystemImpl::CurrentTimeMillis();
     return now > 0 ? static_cast<std::uint64_t>(now) : 0;
-}
-
-std::uint32_t GameSeconds() {
-    return static_cast<std::uint32_t>(::GetGameTime());
-}
-
-std::int64_t GameTimeSeconds() {
-    return ::GetGameTime();
-}
-
-double GameMilliseconds() {
-    return ::GetGameTimeMs();
 }
 
 // The game's own lines are about something gone wrong: warnings.
@@ -813,18 +797,12 @@ const std::vector<Game::Part>& Game::GetParts() {
     static const std::vector<Part> parts = {
         // The start-up.
         {"resource folders", P::kStartUp, P::kRun, [](Game& g) { g.RegisterResourceFolders(); }, nullptr},
-        // Before anything reads game time: the clock takes its ratio from it.
-        {"game config", P::kStartUp, P::kRun, [](Game&) { SetClockGameConfig(CGameConfig::CreateInstance()); },
-         [](Game&) {
-             SetClockGameConfig(nullptr);
+        // Before anything reads game time: the game's clock takes its ratio from it.
+        {"game config", P::kStartUp, P::kRun, [](Game& g) { g.m_clock.UseConfig(CGameConfig::CreateInstance()); },
+         [](Game& g) {
+             g.m_clock.UseConfig(nullptr);
              CGameConfig::DestroyInstance();
          }},
-        // Records made from templates (new elements, messages) are stamped with
-        // the game's clock, not the wall clock: a scripted run replays to the
-        // same saves.
-        {"entity clock", P::kStartUp, P::kRun,
-         [](Game&) { CEntityGameClock::Install(&GameTimeSeconds, &GameMilliseconds); },
-         [](Game&) { CEntityGameClock::Install(nullptr, nullptr); }},
         {"local notifications", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateLocalNotificationManager(); },
          nullptr},
         {"touches", P::kStartUp, P::kRun, [](Game&) { game::TouchManager::CreateInstance(); },
@@ -873,8 +851,8 @@ const std::vector<Game::Part>& Game::GetParts() {
         {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
          [](Game& g) { g.Online().DestroySNSManager(); }},
         {"session tracker", P::kStartUp, P::kRun,
-         [](Game&) {
-             if (SessionTrackingMgr::GetInstance() == nullptr) new SessionTrackingMgr(GameSeconds());
+         [](Game& g) {
+             if (SessionTrackingMgr::GetInstance() == nullptr) new SessionTrackingMgr(g.GameSeconds());
          },
          [](Game& g) {
              g.gameplaySession = nullptr;
@@ -1204,8 +1182,6 @@ void Game::ClassifyScreen() {
 void Game::ClassifyScreen(float w, float h) {
     const float scale = w * 0.0020833334f;
     isHighRes = scale > 1.3f;
-    // The map effects paint their shapes and texts with the game's painter.
-    game::SetGraphicsDrawTarget(&GetPainter(), isHighRes);
     const float aspect = h > 0.0f ? w / h : 0.0f;
     isTablet = aspect < 1.4f;
     isPhone32 = !isTablet && aspect < 1.6f;
@@ -1244,6 +1220,7 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
+    m_own.buildingActions = std::make_unique<game::GameBuildingActions>(m_clock);
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
     m_own.exploration = std::make_unique<GameExplorationHost>(
         *this, [this]() -> game::ITrackingServices& { return Tracking(); });
@@ -1274,8 +1251,9 @@ game::Session Game::MakeSession() {
         m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
     }
     return game::Session{
-        .buildingActions = g_buildingActions,
+        .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
+        .clock = m_clock,
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,
@@ -1308,6 +1286,7 @@ game::Session Game::MakeSession() {
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
         .screenParticleFactory = game::ActorScreenParticles(),
+        .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
         .shopHost = g_shopHost,
         .shopWindowFactory = g_marketWindows,
@@ -1414,7 +1393,7 @@ void Game::TriggerLaunchPointcut() {
 }
 
 void Game::RequestServerTime() {
-    ::RequestServerTime(GetSession().serverTimeClient);
+    ::RequestServerTime(GetSession().serverTimeClient, GetSession().clock);
 }
 
 void Game::LoadTrophies() {
@@ -1853,6 +1832,10 @@ void Game::BuildUpdateNotice() {
     if (!GetSession().playerQueries.HasPlayer() || !Player().IsNetworkAvailable()) return;
     Online().BuildUpdateNotice();
     updateNoticePending = false;
+}
+
+std::uint32_t Game::GameSeconds() {
+    return static_cast<std::uint32_t>(GetSession().clock.GetGameTime());
 }
 
 void Game::GiveWindowsTheSession() {

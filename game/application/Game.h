@@ -21,7 +21,9 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/PackManager.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
@@ -54,6 +56,7 @@ class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
 class IAdServices;
+class IBuildingActions;
 class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
@@ -95,6 +98,7 @@ class Game : public kesto::Application,
              private game::IFontHost,
              private game::IMarketHost,
              private game::ILoadingHost,
+             private game::IShapePainter,
              private game::ITownHost {
 public:
     // The neighbours the game calls; a null member keeps the null form (for
@@ -355,13 +359,14 @@ public:
     // The 2D painter of the solid-colour shapes, made on first use.
     kesto::video::Painter& GetPainter();
     // Solid-colour shapes through the painter (colours ARGB); see
-    // game/core/graphics/GameDrawing.h.
+    // game/core/graphics/GameDrawing.h. The quad and the ring are also the
+    // town map's (game::IShapePainter, the session's shapePainter).
     void DrawSolidRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1, uint32_t color);
-    void DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color);
+    void DrawSolidQuad(const kesto::core::Vector2f points[4], uint32_t color) override;
     void DrawGradientRect(const kesto::core::Vector2f& p0, const kesto::core::Vector2f& p1,
                           const uint32_t colors[4]);
     void DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
-                       float outerY, uint32_t middleColor, uint32_t edgeColor);
+                       float outerY, uint32_t middleColor, uint32_t edgeColor) override;
 
     // Screen queries.
     bool IsTablet() const { return isTablet; }
@@ -423,7 +428,8 @@ public:
     kesto::core::Vector2f anchorOffsets[9];
     bool isLowMemory = false;
     // Owned objects and state. The session goes after the state machine and
-    // the map that reach it.
+    // the map that reach it, the clock after the session.
+    game::GameClock m_clock;
     std::unique_ptr<game::Session> session;
     std::unique_ptr<game::GameStateMachine> stateMachine;
     std::unique_ptr<game::ParticleSystem2D> sparks;
@@ -479,6 +485,8 @@ public:
     bool firstLoadingPending = true;
 
 private:
+    // The map's texts at full size on a high-resolution screen (game::IShapePainter).
+    bool IsFullSizeText() const override { return isHighRes; }
     // What the town state asks (game::ITownHost).
     bool IsOpenShopRequested() const override { return openShopRequest; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
@@ -604,6 +612,8 @@ private:
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
+    // The session clock's game time in 32 bits (the session tracker's).
+    std::uint32_t GameSeconds();
 
     Services m_services;
     // What the player profile asks of the game.
@@ -625,6 +635,7 @@ private:
     // The states' own answers the session holds, over this game as their
     // host (MakeSession makes them).
     struct OwnAnswers {
+        std::unique_ptr<game::IBuildingActions> buildingActions;
         std::unique_ptr<game::ILoadingStateFactory> loadingStates;
         std::unique_ptr<game::IExplorationHost> exploration;
         std::unique_ptr<game::IElementScreens> elementScreens;

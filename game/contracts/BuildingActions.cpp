@@ -8,7 +8,7 @@ namespace {
 
 class ClockOnly : public IBuildingActions {
 public:
-    std::int64_t Now() const override { return GetGameTime(); }
+    std::int64_t Now() const override { return NullGameClock().GetGameTime(); }
     bool FindSpell(int /*spellId*/, SSpellInfo& /*out*/) const override { return false; }
     const CTemplateEntity* FindMinigame(int /*minigameId*/) const override { return nullptr; }
     void OpenMineUpgrade(CMapElement& /*mine*/) override {}

@@ -8,7 +8,7 @@ class NoReminders : public IPetReminders {
 public:
     void SetEntry(std::uint64_t, std::uint64_t, const std::string&, bool) override {}
     void RemoveEntry(std::uint64_t) override {}
-    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool) const override {
+    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool, std::int64_t) const override {
         key = 0;
         text.clear();
         return 0;

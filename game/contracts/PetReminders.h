@@ -16,9 +16,11 @@ public:
     // Inserts or overwrites the key's entry (fire time in game seconds).
     virtual void SetEntry(std::uint64_t key, std::uint64_t fireTime, const std::string& text, bool isEgg) = 0;
     virtual void RemoveEntry(std::uint64_t key) = 0;
-    // The first entry of the kind that fires after now: its key, its text
-    // and the seconds until then; 0, key 0 and an empty text when none.
-    virtual std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg) const = 0;
+    // The first entry of the kind that fires after `now` (game seconds): its
+    // key, its text and the seconds until then; 0, key 0 and an empty text
+    // when none.
+    virtual std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg,
+                                       std::int64_t now) const = 0;
     virtual bool IsEggEntry(std::uint64_t key) const = 0;
     virtual bool HasPetEntries() const = 0;
     virtual bool HasEggEntries() const = 0;

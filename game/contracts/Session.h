@@ -50,6 +50,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ScreenParticles.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/contracts/ShareBubble.h"
 #include "game/contracts/ShopHost.h"
 #include "game/contracts/ShopOpeners.h"
@@ -67,6 +68,7 @@
 #include "game/contracts/TradePopup.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
@@ -85,6 +87,8 @@ struct Session {
     IBuildingActions& buildingActions = NullBuildingActions();
     // The shop over the town.
     IBuyStateMaker& buyStateMaker = NullBuyStateMaker();
+    // Game time: the wall clock times the game configuration's time ratio.
+    const GameClock& clock = NullGameClock();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
     // The progress bars the map elements show over themselves.
@@ -168,6 +172,8 @@ struct Session {
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
     // The online client the game clock asks for the server's time.
     IServerTimeClient& serverTimeClient = NullServerTimeClient();
+    // The game's painter as the town map draws solid shapes and texts with it.
+    IShapePainter& shapePainter = NullShapePainter();
     // The social networks' share bubble of the popups with a share button.
     IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
     // The network and the save the shop window asks for.

@@ -169,7 +169,7 @@ void CExpansionPopupGui::PayWithCoins() {
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return;
     m_session.popupServices.SendTrackingEvent(kOfferEvent, {kExpansionOffer, GetTrackingLevelValue()});
-    player->GetRecord().SetLastExpansionTime(static_cast<int>(GetGameTime()));
+    player->GetRecord().SetLastExpansionTime(static_cast<int>(m_session.clock.GetGameTime()));
     Close();
     if (m_onConfirm) m_onConfirm();
     ReportPurchase(m_coinPrice, 0);

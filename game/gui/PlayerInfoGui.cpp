@@ -196,7 +196,7 @@ void CPlayerInfoGui::OnButtonClicked(int element) {
 }
 
 void CPlayerInfoGui::OpenTownNameEntry() {
-    const std::int64_t second = GetGameTime();
+    const std::int64_t second = m_session.clock.GetGameTime();
     if (second == g_nameEntrySecond) return;
     g_nameEntrySecond = second;
     const CPlayer* player = CPlayer::GetInstance();

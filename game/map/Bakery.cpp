@@ -136,20 +136,20 @@ std::int64_t CBakery::GetProductionStartTime() const {
 }
 
 std::int64_t CBakery::GetElapsedSeconds() const {
-    return ElapsedSince(static_cast<double>(GetProductionStartTime()), GetGameTime());
+    return ElapsedSince(static_cast<double>(GetProductionStartTime()), GetSession().clock.GetGameTime());
 }
 
 std::int64_t CBakery::GetRemainingSeconds() const {
     const CBakeryProduct* product = GetCurrentProduct();
     const std::int64_t baking = product != nullptr ? product->bakingSeconds : 0;
-    const std::int64_t remaining = GetProductionStartTime() + baking - GetGameTime();
+    const std::int64_t remaining = GetProductionStartTime() + baking - GetSession().clock.GetGameTime();
     return std::max<std::int64_t>(remaining, 0);
 }
 
 bool CBakery::StartProduction(const CBakeryProduct* product) {
     if (product == nullptr) return false;
     Record().SetInt1(product->id);
-    Record().SetInt64Value1(GetGameTime());
+    Record().SetInt64Value1(GetSession().clock.GetGameTime());
     SetState(kStateBaking);
     return true;
 }

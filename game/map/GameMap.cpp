@@ -169,7 +169,7 @@ void CGameMap::CreateMapObjects(const CMapStateEntity& record, std::unique_ptr<I
                                            CMapElement::kTileWidth, CMapElement::kTileHeight, &m_session);
     m_iso->SetRemoveListener([this](CVisualMapObject* object) { ForgetPressedObject(object); });
     m_effects = m_session.mapEffectsMaker.Make(m_iso.get());
-    m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get());
+    m_pathFinder = std::make_unique<CMapPathFinder>(m_grid.get(), m_session.clock);
     // The terrain draws under the iso layer.
     auto* town = dynamic_cast<ITownGround*>(m_terrain.get());
     if (town != nullptr && town->GetDrawable() != nullptr) m_camera->AddDrawable(town->GetDrawable());

@@ -98,7 +98,7 @@ void CGameMap::OnCreatureKilled(int creatureTemplateId) {
         return;
     }
     tile->SetKind(CWorldManager::kClearedIsland);
-    tile->SetKindTime(static_cast<double>(GetGameTime()));
+    tile->SetKindTime(static_cast<double>(m_session.clock.GetGameTime()));
     if (m_iso != nullptr) {
         m_camera->ScrollTo(
             m_iso->TileToIso(m_townRecord->GetMapWidth() / 2, m_townRecord->GetMapHeight() / 2), 1000);
@@ -125,7 +125,8 @@ void CGameMap::ConvertIslandToTown() {
 void CGameMap::EndExploration(bool won) {
     if (m_explorationEnded) return;
     m_explorationEnded = true;
-    const int elapsed = static_cast<int>(GetGameTime() - m_session.townPlayer.GetMinigameStartTime());
+    const int elapsed =
+        static_cast<int>(m_session.clock.GetGameTime() - m_session.townPlayer.GetMinigameStartTime());
     CountAchievement(m_session.townPlayer, won ? kWonAchievementKind : kLostAchievementKind);
     if (won) {
         m_session.explorationHost.TrackEvent(

@@ -353,7 +353,8 @@ void CGameMap::SetUpTowersAndWonders() {
         sites.push_back(tower);
         if (std::find(towerTemplates.begin(), towerTemplates.end(), id) != towerTemplates.end()) continue;
         // Every tower template has its tower: a town without it gets one.
-        std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*tower);
+        std::unique_ptr<CMapElementEntity> record =
+            CreateMapElementEntity(*tower, m_session.clock.GetGameTime());
         if (record == nullptr) continue;
         record->SetTileX(tower->GetTowerInt2());
         record->SetTileY(tower->GetTowerInt1());
@@ -419,11 +420,11 @@ void CGameMap::EnterIsland() {
         decoration.SetTemplateId(kFirstEntryDecoration);
         decoration.SetTileX(GetTownRecord().GetMapWidth() / 2);
         decoration.SetTileY(GetTownRecord().GetMapHeight() / 2);
-        decoration.SetCreationTime(static_cast<double>(GetGameTime()));
+        decoration.SetCreationTime(static_cast<double>(m_session.clock.GetGameTime()));
         AddElement(CMapElement::Create(decoration, this), true);
         if (CHexaTileEntity* tile = GetIslandTile()) {
             tile->SetKind(1);
-            tile->SetKindTime(static_cast<double>(GetGameTime()));
+            tile->SetKindTime(static_cast<double>(m_session.clock.GetGameTime()));
         }
         OnEncounterIslandEntered(true);
     }

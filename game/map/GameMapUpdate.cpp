@@ -162,7 +162,7 @@ void CGameMap::WarmUp() {
 }
 
 void CGameMap::UpdateMusic() {
-    const std::int64_t now = GetGameTime();
+    const std::int64_t now = m_session.clock.GetGameTime();
     ITownAudio& audio = m_session.townAudio;
     if (!audio.IsMusicPlaying() && (m_nextMusicTime == 0 || now > m_nextMusicTime)) {
         m_nextMusicTime = kMusicPlaying;

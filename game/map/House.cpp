@@ -155,11 +155,11 @@ int CHouse::GetWorkerType() const {
 }
 
 void CHouse::ResetTimeStampsToNow() {
-    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
 }
 
 std::int64_t CHouse::GetElapsedSeconds() const {
-    const std::int64_t now = GetGameTime();
+    const std::int64_t now = GetSession().clock.GetGameTime();
     const double stored = GetHouseRecord().GetProductionStart();
     // A stamp from the future (or not a number) counts as no time elapsed.
     if (!(stored <= static_cast<double>(now))) return 0;
@@ -297,7 +297,7 @@ void CHouse::CollectMeInstantly(ECollectSpecialAction action) {
     const ITownInput* input = GetMap() != nullptr ? GetMap()->GetTownInput() : nullptr;
     if ((input != nullptr && input->IsPopupShown()) || IsInConstruction()) return;
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
-    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
     Record().SetHouseShort1(0);
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     if (t != nullptr) {
@@ -327,7 +327,7 @@ void CHouse::OnConstructionFinished(bool allSteps) {
         Record().SetProductionStart(0.0);
         SetState(1);
     } else {
-        Record().SetProductionStart(static_cast<double>(GetGameTime()));
+        Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
         HideStatus();
         Record().SetProductionReady(0);
         m_state = 0;

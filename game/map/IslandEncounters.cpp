@@ -109,7 +109,8 @@ bool SpawnElementsOnMap(CGameMap& map, int count, int templateId, int mode) {
     const int rowCap = std::max(h - fh, 0);
 
     for (int copy = 0; copy < count; ++copy) {
-        const std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*mapTemplate);
+        const std::unique_ptr<CMapElementEntity> record =
+            CreateMapElementEntity(*mapTemplate, map.GetSession().clock.GetGameTime());
         std::unique_ptr<CMapElement> element =
             record != nullptr ? CMapElement::Create(*record, &map) : std::unique_ptr<CMapElement>();
         if (element == nullptr) continue;

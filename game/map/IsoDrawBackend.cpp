@@ -2,6 +2,7 @@
 
 #include "game/contracts/FontText.h"
 #include "game/contracts/GameHost.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
@@ -11,12 +12,10 @@ namespace game {
 
 namespace {
 
-kesto::video::Painter* g_painter = nullptr;
-bool g_fullSizeText = false;
-
 class GraphicsDrawBackend : public IIsoDrawBackend {
 public:
-    GraphicsDrawBackend(IFontText& fonts, const IGameHost& game) : m_fonts(fonts), m_game(game) {}
+    GraphicsDrawBackend(IFontText& fonts, const IGameHost& game, IShapePainter& shapes)
+        : m_fonts(fonts), m_game(game), m_shapes(shapes) {}
     void DrawSprite(SpritePlayer& sprite) override { sprite.Draw(); }
     void DrawShade(const BatchQuad& quad, float x, float y, float zoom) override {
         QuadBatch::AddQuad(quad, x, y, zoom, nullptr, 0);
@@ -31,13 +30,11 @@ public:
         PaintTimedSpriteAnim(m_game.GetAnimationMillis(), x, y, 0, 255, 1.0f);
     }
     void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override {
-        if (g_painter != nullptr) game::DrawSolidQuad(*g_painter, points, colour);
+        m_shapes.DrawSolidQuad(points, colour);
     }
     void DrawGlowRing(const kesto::core::Vector2f& centre, float outerX, float outerY, float innerX,
                       float innerY, std::uint32_t middle, std::uint32_t edge) override {
-        if (g_painter != nullptr) {
-            game::DrawSolidRing(*g_painter, centre, innerX, innerY, outerX, outerY, middle, edge);
-        }
+        m_shapes.DrawSolidRing(centre, innerX, innerY, outerX, outerY, middle, edge);
     }
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override {
@@ -48,29 +45,26 @@ public:
         draw.y = y;
         draw.flags = flags;
         draw.colour = colour;
-        draw.size = g_fullSizeText ? 1.0f : 0.5f;
+        draw.size = m_shapes.IsFullSizeText() ? 1.0f : 0.5f;
         fonts.DrawString(fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0), text, draw);
     }
 
 private:
     IFontText& m_fonts;
     const IGameHost& m_game;
+    IShapePainter& m_shapes;
 };
 
 }  // namespace
 
-std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game) {
-    return std::make_unique<GraphicsDrawBackend>(fonts, game);
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game,
+                                                         IShapePainter& shapes) {
+    return std::make_unique<GraphicsDrawBackend>(fonts, game, shapes);
 }
 
 IIsoDrawBackend& GetGraphicsDrawBackend() {
-    static GraphicsDrawBackend backend(NullFontText(), NullGameHost());
+    static GraphicsDrawBackend backend(NullFontText(), NullGameHost(), NullShapePainter());
     return backend;
-}
-
-void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText) {
-    g_painter = painter;
-    g_fullSizeText = fullSizeText;
 }
 
 }  // namespace game

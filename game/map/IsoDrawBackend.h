@@ -11,15 +11,12 @@
 
 #include "master_libs/Kesto/core/Vector.h"
 
-namespace kesto::video {
-class Painter;
-}
-
 namespace game {
 
 class BatchQuad;
 class IFontText;
 class IGameHost;
+class IShapePainter;
 class SpritePlayer;
 
 class IIsoDrawBackend {
@@ -52,15 +49,13 @@ public:
 };
 
 // Paints through SpritePlayer::Draw, QuadBatch and PaintTimedSpriteAnim (by
-// the game's animation time), solid shapes through the painter the game
-// registers (none: not painted) and texts with the fonts it is made with (a
-// map's: its session's).
-std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game);
-// The graphics backend of objects on no map: it draws no text, and its
-// highlight stands at animation time 0.
+// the game's animation time), solid shapes through `shapes` and texts with
+// `fonts`, at scale 1 when `shapes` says full size, else 0.5 (a map's: its
+// session's).
+std::unique_ptr<IIsoDrawBackend> MakeGraphicsDrawBackend(IFontText& fonts, const IGameHost& game,
+                                                         IShapePainter& shapes);
+// The graphics backend of objects on no map: it draws no text and no solid
+// shape, and its highlight stands at animation time 0.
 IIsoDrawBackend& GetGraphicsDrawBackend();
-// The game's painter (not owned; null: solid shapes are not painted) and its
-// display flag: texts drawn at scale 1 when set, else 0.5.
-void SetGraphicsDrawTarget(kesto::video::Painter* painter, bool fullSizeText);
 
 }  // namespace game

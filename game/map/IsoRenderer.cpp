@@ -37,8 +37,9 @@ CIsoRenderer::CIsoRenderer(int gridWidth, int gridHeight, int tileWidth, int til
       m_validShade(MakeShade(kValidShadeColor)),
       m_invalidShade(MakeShade(kInvalidShadeColor)),
       m_session(session),
-      m_graphics(session != nullptr ? MakeGraphicsDrawBackend(session->fontText, session->gameHost)
-                                    : nullptr),
+      m_graphics(session != nullptr
+                     ? MakeGraphicsDrawBackend(session->fontText, session->gameHost, session->shapePainter)
+                     : nullptr),
       m_backend(m_graphics != nullptr ? m_graphics.get() : &GetGraphicsDrawBackend()) {}
 
 CIsoRenderer::~CIsoRenderer() = default;

@@ -52,10 +52,6 @@ int Animation(const std::string& text) {
     return ParseDecimalDigits(text.c_str(), 0);
 }
 
-std::int64_t Now() {
-    return GetGameTime();
-}
-
 // The record keeps a stamp's low 32 bits (game seconds pass 2^32 with the
 // time ratio); the stamp they stand for is the one nearest to now: a last
 // collect lies behind it, a first energy one build duration ahead.
@@ -129,7 +125,8 @@ bool CJewelTower::IsMaxLevel() const {
 
 std::int64_t CJewelTower::GetLastCollectTime() const {
     const CJewelTowerEntity* record = Record();
-    return record != nullptr ? WidenStamp(record->GetUpgradeStartTime(), Now()) : 0;
+    return record != nullptr ? WidenStamp(record->GetUpgradeStartTime(), GetSession().clock.GetGameTime())
+                             : 0;
 }
 
 bool CJewelTower::IsSiteOnGround() const {
@@ -156,7 +153,8 @@ bool CJewelTower::IsReadyToCollect() const {
     const CJewelTowerUpgradeTemplateEntity* level = Level(GetLevel());
     const std::int64_t period = level != nullptr ? level->GetUpgradeDuration() : 0;
     const int energy = level != nullptr ? level->GetInt3() : 0;
-    return GetLastCollectTime() + period < Now() && energy > 0 && IsOnLand() && !m_building;
+    return GetLastCollectTime() + period < GetSession().clock.GetGameTime() && energy > 0 && IsOnLand() &&
+           !m_building;
 }
 
 std::string CJewelTower::GetLevelName(int level) const {
@@ -198,7 +196,8 @@ void CJewelTower::OnDefaultClick(EEventScheduling /*stage*/) {
     if (IsOnLand() && IsReadyToCollect()) {
         GetSession().flyingIcons.AddIcons(Level(GetLevel())->GetInt3(), kEnergyIcon, GetPosition(), false,
                                           false);
-        if (CJewelTowerEntity* record = Record()) record->SetUpgradeStartTime(StampBits(Now()));
+        if (CJewelTowerEntity* record = Record())
+            record->SetUpgradeStartTime(StampBits(GetSession().clock.GetGameTime()));
         HideStatus();
         return;
     }
@@ -233,7 +232,7 @@ void CJewelTower::Update(int elapsedMs) {
     for (const auto& spark : m_sparks) spark->Update(elapsedMs);
     const CJewelTowerUpgradeTemplateEntity* level = Level(GetLevel());
     const std::int64_t duration = level != nullptr ? level->GetInt4() : 0;
-    if (Now() - m_buildStart >= duration) FinishBuild();
+    if (GetSession().clock.GetGameTime() - m_buildStart >= duration) FinishBuild();
 }
 
 void CJewelTower::FinishBuild() {
@@ -336,11 +335,12 @@ void CJewelTower::StartLevelBuild(int level) {
             m_sparks.push_back(MakePlayer(t->GetSpriteFolder2(), t->GetString6(), animation, true));
     }
     m_building = true;
-    m_buildStart = Now();
+    m_buildStart = GetSession().clock.GetGameTime();
     StartProgressDisplay(duration * 1000);
     // The first energy comes one collect period after the build.
     if (level == 0) {
-        if (CJewelTowerEntity* record = Record()) record->SetUpgradeStartTime(StampBits(Now() + duration));
+        if (CJewelTowerEntity* record = Record())
+            record->SetUpgradeStartTime(StampBits(GetSession().clock.GetGameTime() + duration));
     }
 }
 

@@ -25,7 +25,7 @@ std::int64_t BlockKey(int x, int y) {
 
 }  // namespace
 
-CMapPathFinder::CMapPathFinder(COccupancyGrid* grid) : m_grid(grid) {
+CMapPathFinder::CMapPathFinder(COccupancyGrid* grid, const GameClock& clock) : m_grid(grid), m_clock(clock) {
     SetMillisecondClock(nullptr);
     SetGameSecondsClock(nullptr);
 }
@@ -37,7 +37,7 @@ void CMapPathFinder::SetMillisecondClock(MillisecondClock clock) {
 }
 
 void CMapPathFinder::SetGameSecondsClock(GameSecondsClock clock) {
-    m_gameClock = clock ? std::move(clock) : GameSecondsClock(&GetGameTime);
+    m_gameClock = clock ? std::move(clock) : GameSecondsClock([this] { return m_clock.GetGameTime(); });
 }
 
 std::int64_t CMapPathFinder::Now() {

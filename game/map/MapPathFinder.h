@@ -20,6 +20,7 @@
 namespace game {
 
 class COccupancyGrid;
+class GameClock;
 
 // One tile of a walking route; `extra` is carried along but never set by the
 // search nor read by walking.
@@ -53,13 +54,15 @@ public:
     using MillisecondClock = std::function<std::uint64_t()>;
     using GameSecondsClock = std::function<std::int64_t()>;
 
-    // The grid is not owned; the terrain is the grid's ground map.
-    explicit CMapPathFinder(COccupancyGrid* grid);
+    // The grid is not owned; the terrain is the grid's ground map. Game
+    // seconds are `clock`'s (it outlives the finder).
+    CMapPathFinder(COccupancyGrid* grid, const GameClock& clock);
     ~CMapPathFinder();
     CMapPathFinder(const CMapPathFinder&) = delete;
     CMapPathFinder& operator=(const CMapPathFinder&) = delete;
 
-    // Replace the clocks (tests); an empty function restores the real one.
+    // Replace the clocks (tests); an empty function restores the real one
+    // (the steady clock, the game clock given).
     void SetMillisecondClock(MillisecondClock clock);
     void SetGameSecondsClock(GameSecondsClock clock);
 
@@ -116,6 +119,7 @@ private:
     float m_pheromoneAmount = 0.0f;
     std::map<kesto::core::TVector2D<int>, TPheroMones, KeyLess> m_pheromones;
     MillisecondClock m_msClock;
+    const GameClock& m_clock;
     GameSecondsClock m_gameClock;
 };
 

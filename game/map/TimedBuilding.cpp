@@ -121,7 +121,7 @@ void CTimedBuilding::SetProductionStart(double seconds) {
 }
 
 std::int64_t CTimedBuilding::GetElapsedSeconds() const {
-    return ElapsedSince(GetProductionStart(), GetGameTime());
+    return ElapsedSince(GetProductionStart(), GetSession().clock.GetGameTime());
 }
 
 int CTimedBuilding::GetProductionMinutes() const {
@@ -153,7 +153,7 @@ int CTimedBuilding::GetTemplateType() const {
 }
 
 void CTimedBuilding::ResetTimeStampsToNow() {
-    SetProductionStart(static_cast<double>(GetGameTime()));
+    SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
 }
 
 void CTimedBuilding::Update(int elapsedMs) {
@@ -195,7 +195,7 @@ CMapElement::_ProgressInfo CTimedBuilding::GetProgressInfo() const {
 
 void CTimedBuilding::CollectMeInstantly(ECollectSpecialAction action) {
     if (IsInConstruction()) return;
-    SetProductionStart(static_cast<double>(GetGameTime()));
+    SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     IFlyingIconManager& icons = GetSession().flyingIcons;
     icons.AddIcons(RewardAmount(), RewardKind(), GetPosition(), false, false);

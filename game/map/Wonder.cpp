@@ -72,11 +72,11 @@ int CWonder::GetBuildClicks() const {
 }
 
 std::int64_t CWonder::GetElapsedSeconds() const {
-    return ElapsedSince(Record().GetProductionStart(), GetGameTime());
+    return ElapsedSince(Record().GetProductionStart(), GetSession().clock.GetGameTime());
 }
 
 void CWonder::ResetTimeStampsToNow() {
-    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
 }
 
 void CWonder::BecomeProducing() {
@@ -109,7 +109,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
         } else {
             if (DoBuildStep()) {
                 BecomeProducing();
-                Record().SetProductionStart(static_cast<double>(GetGameTime()));
+                Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
                 GetSession().wonderManager.UpdateTotalBonus();
             }
             pendingClickState = 0;
@@ -136,7 +136,7 @@ void CWonder::OnDefaultClick(EEventScheduling stage) {
 
 void CWonder::Collect() {
     if (IsInConstruction()) return;
-    Record().SetProductionStart(static_cast<double>(GetGameTime()));
+    Record().SetProductionStart(static_cast<double>(GetSession().clock.GetGameTime()));
     GetSession().questEvents.NotifyEvent(kCollectQuestEvent, GetTemplateId(), 1);
     const CWonderTemplateEntity* t = GetWonderTemplate();
     IFlyingIconManager& icons = GetSession().flyingIcons;

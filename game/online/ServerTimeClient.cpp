@@ -7,7 +7,9 @@ namespace {
 class NoServerTime : public IServerTimeClient {
 public:
     bool IsInitialized() const override { return false; }
-    int RequestServerTime(std::atomic<int32_t>& /*slot*/, void (* /*done*/)()) override { return 0; }
+    int RequestServerTime(std::atomic<int32_t>& /*slot*/, std::function<void()> /*done*/) override {
+        return 0;
+    }
 };
 
 }  // namespace

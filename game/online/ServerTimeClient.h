@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace game {
 
@@ -16,7 +17,7 @@ public:
     // Queues the request. On a request thread the client writes the server's
     // time in seconds since 1970 into `slot` (-1 when the request failed) and
     // then calls `done`. Returns the client's result code of queuing.
-    virtual int RequestServerTime(std::atomic<int32_t>& slot, void (*done)()) = 0;
+    virtual int RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) = 0;
 };
 
 // The null form.

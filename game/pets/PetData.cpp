@@ -75,11 +75,13 @@ CPetData::CPetData(CPetBuildingEntity& entity, const CPetBuildingTables& tables,
     if (building != nullptr && templates != nullptr) {
         for (int id : building->m_petIntList1) {
             auto toy = std::dynamic_pointer_cast<CPetToyTemplateEntity>(templates->GetItemById(id));
-            if (toy != nullptr) m_toys.push_back(CPetToy::FromTemplate(*toy, services.keeper));
+            if (toy != nullptr)
+                m_toys.push_back(CPetToy::FromTemplate(*toy, services.keeper, services.clock));
         }
         for (int id : building->m_petIntList2) {
             auto food = std::dynamic_pointer_cast<CPetFoodTemplateEntity>(templates->GetItemById(id));
-            if (food != nullptr) m_foods.push_back(CPetFood::FromTemplate(*food, services.keeper));
+            if (food != nullptr)
+                m_foods.push_back(CPetFood::FromTemplate(*food, services.keeper, services.clock));
         }
     }
     ApplySavedItemStates();
@@ -201,7 +203,7 @@ void CPetData::OnPetTouched() {
             m_services.listener.RefreshGauges();
             CheckCareCycleComplete();
         } else if (counter >= max) {
-            if (GetPetXp() == CPetBuildingEntity::PET_XP_NEW_EGG) StartSleep(GetGameTime());
+            if (GetPetXp() == CPetBuildingEntity::PET_XP_NEW_EGG) StartSleep(m_services.clock.GetGameTime());
             AddXp(1);
             m_services.listener.RefreshGauges();
             counter = 0;
@@ -273,16 +275,16 @@ void CPetData::UseToy(int index) {
 bool CPetData::CanFeed(int index) {
     CPetFood* food = GetFood(index);
     if (food == nullptr || m_level <= 0 || IsStatFull(Stat::kFood)) return false;
-    const bool usesLeft =
-        food->GetUseCount() < food->GetMaxUses() || food->GetUseStamp() + food->GetCooldown() < GetGameTime();
+    const bool usesLeft = food->GetUseCount() < food->GetMaxUses() ||
+                          food->GetUseStamp() + food->GetCooldown() < m_services.clock.GetGameTime();
     return usesLeft && GetSleepLeft() <= 0;
 }
 
 bool CPetData::CanPlay(int index) {
     CPetToy* toy = GetToy(index);
     if (toy == nullptr || m_level <= 0 || IsStatFull(Stat::kPlay)) return false;
-    const bool usesLeft =
-        toy->GetUseCount() < toy->GetMaxUses() || toy->GetUseStamp() + toy->GetCooldown() < GetGameTime();
+    const bool usesLeft = toy->GetUseCount() < toy->GetMaxUses() ||
+                          toy->GetUseStamp() + toy->GetCooldown() < m_services.clock.GetGameTime();
     return usesLeft && GetSleepLeft() <= 0;
 }
 
@@ -291,7 +293,7 @@ void CPetData::CheckCareCycleComplete() {
     SetStatValue(Stat::kPetting, 0);
     SetStatValue(Stat::kPlay, 0);
     SetStatValue(Stat::kFood, 0);
-    if (!(IsTutorialPet() && TutorialStep() == 33)) StartSleep(GetGameTime());
+    if (!(IsTutorialPet() && TutorialStep() == 33)) StartSleep(m_services.clock.GetGameTime());
     const int upgrade = m_entity.GetUpgradeLevel();
     const int level = PetLevelFromXp(GetPetXp());
     const int coins = m_tables.GetCoinReward(upgrade, level);
@@ -386,11 +388,11 @@ void CPetData::StartSleep(std::int64_t time) {
 }
 
 std::int64_t CPetData::GetSleepLeft() const {
-    return SleepLength() + m_entity.GetSleepStart() - GetGameTime();
+    return SleepLength() + m_entity.GetSleepStart() - m_services.clock.GetGameTime();
 }
 
 std::int64_t CPetData::GetSleepLeftCached() const {
-    return SleepLength() + m_sleepStart - GetGameTime();
+    return SleepLength() + m_sleepStart - m_services.clock.GetGameTime();
 }
 
 int CPetData::GetSleepSkipPrice() const {

@@ -4,8 +4,8 @@
 // its experience, levels and sleep, writes everything straight into the
 // building's saved entity, keeps the pet's foods and toys and the visit's
 // level-indexed resources, and tells the pet screen (IPetCareListener) when
-// tutorial steps, hatching and level-ups happen. Times are game seconds
-// (GetGameTime). Item indexes out of range do nothing.
+// tutorial steps, hatching and level-ups happen. Times are game seconds of
+// the services' clock. Item indexes out of range do nothing.
 //
 // Experience stops one point below the next level's threshold until the
 // screen confirms the level-up (ConfirmLevelUp); CheckLevelUp then applies
@@ -26,6 +26,7 @@ class CPetBuildingEntity;
 
 namespace game {
 
+class GameClock;
 class IPetKeeper;
 class IPetReminders;
 class IQuestEvents;
@@ -65,6 +66,7 @@ public:
 
     struct Services {
         const IPetKeeper& keeper;
+        const GameClock& clock;
         IPetCareListener& listener;
         IQuestEvents& quests;
         IPetReminders& reminders;

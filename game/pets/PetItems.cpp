@@ -41,8 +41,8 @@ CPetItem::Values BaseValues(const CTemplateEntity& entity) {
 
 }  // namespace
 
-CPetItem::CPetItem(Values values)
-    : m_values(std::move(values)), m_price(CMarketPricing::FindPriceEntity(m_values.id)) {}
+CPetItem::CPetItem(Values values, const GameClock& clock)
+    : m_values(std::move(values)), m_clock(clock), m_price(CMarketPricing::FindPriceEntity(m_values.id)) {}
 
 CPetItem::~CPetItem() = default;
 
@@ -61,18 +61,19 @@ int CPetItem::PriceOfEntry() const {
 
 int CPetItem::GetUseCount() {
     if (m_useCount < m_values.maxUses) return m_useCount;
-    if (m_useStamp + m_values.cooldown >= GetGameTime()) return m_useCount;
+    if (m_useStamp + m_values.cooldown >= m_clock.GetGameTime()) return m_useCount;
     m_useCount = 0;
     m_inUse = false;
     return 0;
 }
 
 bool CPetItem::IsCoolingDown() {
-    return GetUseCount() >= m_values.maxUses && GetGameTime() < m_useStamp + m_values.cooldown;
+    return GetUseCount() >= m_values.maxUses && m_clock.GetGameTime() < m_useStamp + m_values.cooldown;
 }
 
 int CPetItem::GetCooldownSkipPrice() const {
-    const std::int64_t elapsed = std::clamp<std::int64_t>(GetGameTime() - m_useStamp, 0, m_values.cooldown);
+    const std::int64_t elapsed =
+        std::clamp<std::int64_t>(m_clock.GetGameTime() - m_useStamp, 0, m_values.cooldown);
     return CMarketPricing::GetSkipCost(m_values.cooldown - elapsed);
 }
 
@@ -85,14 +86,14 @@ void CPetItem::CountUse() {
     const int count = GetUseCount();
     if (count >= m_values.maxUses) return;
     m_useCount = count + 1;
-    m_useStamp = GetGameTime();
+    m_useStamp = m_clock.GetGameTime();
 }
 
-CPetFood::CPetFood(Values values, FoodValues food, const IPetKeeper& keeper)
-    : CPetItem(std::move(values)), m_food(food), m_keeper(keeper) {}
+CPetFood::CPetFood(Values values, FoodValues food, const IPetKeeper& keeper, const GameClock& clock)
+    : CPetItem(std::move(values), clock), m_food(food), m_keeper(keeper) {}
 
 std::unique_ptr<CPetFood> CPetFood::FromTemplate(const CPetFoodTemplateEntity& entity,
-                                                 const IPetKeeper& keeper) {
+                                                 const IPetKeeper& keeper, const GameClock& clock) {
     Values values = BaseValues(entity);
     values.requiredLevel = entity.GetFoodInt1();
     values.statAmount = entity.GetFoodInt2();
@@ -105,7 +106,7 @@ std::unique_ptr<CPetFood> CPetFood::FromTemplate(const CPetFoodTemplateEntity& e
     food.requiredPlayerLevel = entity.GetFoodInt7();
     food.foodInt22 = entity.GetFoodInt8();
     food.creationTime = MinutesToSeconds(entity.GetFoodInt9());
-    return std::make_unique<CPetFood>(std::move(values), food, keeper);
+    return std::make_unique<CPetFood>(std::move(values), food, keeper, clock);
 }
 
 bool CPetFood::IsLockedAtLevel(int level) const {
@@ -116,11 +117,11 @@ bool CPetFood::IsPlayerLevelTooLow() const {
     return m_keeper.GetPlayerLevel() < m_food.requiredPlayerLevel;
 }
 
-CPetToy::CPetToy(Values values, ModelRef model, const IPetKeeper& keeper)
-    : CPetItem(std::move(values)), m_model(std::move(model)), m_keeper(keeper) {}
+CPetToy::CPetToy(Values values, ModelRef model, const IPetKeeper& keeper, const GameClock& clock)
+    : CPetItem(std::move(values), clock), m_model(std::move(model)), m_keeper(keeper) {}
 
-std::unique_ptr<CPetToy> CPetToy::FromTemplate(const CPetToyTemplateEntity& entity,
-                                               const IPetKeeper& keeper) {
+std::unique_ptr<CPetToy> CPetToy::FromTemplate(const CPetToyTemplateEntity& entity, const IPetKeeper& keeper,
+                                               const GameClock& clock) {
     Values values = BaseValues(entity);
     values.requiredLevel = entity.GetToyInt1();
     values.statAmount = entity.GetToyInt2();
@@ -130,7 +131,7 @@ std::unique_ptr<CPetToy> CPetToy::FromTemplate(const CPetToyTemplateEntity& enti
     values.secondSprite =
         SpriteOf(entity.GetToySprite(), entity.GetToyAnimation(), entity.GetToySpriteFolder());
     ModelRef model{entity.GetModelFolder(), entity.GetModelFile(), entity.GetModelTemplate()};
-    return std::make_unique<CPetToy>(std::move(values), std::move(model), keeper);
+    return std::make_unique<CPetToy>(std::move(values), std::move(model), keeper, clock);
 }
 
 int CPetToy::GetBuyPrice() const {

@@ -4,7 +4,7 @@
 // show (texts, icon, price, required level) and a use counter with a
 // cooldown: after its maximum uses an item rests for its cooldown, and the
 // first read of its count after that starts the counter again. Times are
-// game seconds (GetGameTime). An item without a price entry is not for sale:
+// game seconds of the clock the item is made with. An item without a price entry is not for sale:
 // its price values are 0 and IsForSale is false.
 
 #include <cstdint>
@@ -17,6 +17,7 @@ class CPetToyTemplateEntity;
 
 namespace game {
 
+class GameClock;
 class IPetKeeper;
 
 // One sprite of a pet table: file (a packed sprite path), group, animation.
@@ -45,7 +46,8 @@ public:
         PetSpriteRef secondSprite;
     };
 
-    explicit CPetItem(Values values);
+    // `clock` outlives the item.
+    CPetItem(Values values, const GameClock& clock);
     virtual ~CPetItem();
     CPetItem(const CPetItem&) = delete;
     CPetItem& operator=(const CPetItem&) = delete;
@@ -103,6 +105,7 @@ protected:
 
 private:
     Values m_values;
+    const GameClock& m_clock;
     bool m_inUse = false;
     int m_useCount = 0;
     std::int64_t m_useStamp = 0;
@@ -119,11 +122,11 @@ public:
         std::int64_t creationTime = 0;
     };
 
-    CPetFood(Values values, FoodValues food, const IPetKeeper& keeper);
+    CPetFood(Values values, FoodValues food, const IPetKeeper& keeper, const GameClock& clock);
     // The food of the template: minutes become seconds, the icon's animation
     // is read as an id text ("0x" hexadecimal).
     static std::unique_ptr<CPetFood> FromTemplate(const CPetFoodTemplateEntity& entity,
-                                                  const IPetKeeper& keeper);
+                                                  const IPetKeeper& keeper, const GameClock& clock);
 
     int GetBuyPrice() const override { return PriceOfEntry(); }
     // -1 never locks.
@@ -159,9 +162,9 @@ public:
         std::string templateName;
     };
 
-    CPetToy(Values values, ModelRef model, const IPetKeeper& keeper);
+    CPetToy(Values values, ModelRef model, const IPetKeeper& keeper, const GameClock& clock);
     static std::unique_ptr<CPetToy> FromTemplate(const CPetToyTemplateEntity& entity,
-                                                 const IPetKeeper& keeper);
+                                                 const IPetKeeper& keeper, const GameClock& clock);
 
     // 0 for a toy the player unlocked.
     int GetBuyPrice() const override;

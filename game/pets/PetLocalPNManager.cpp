@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "game/core/framework/GameClock.h"
-
 void CPetLocalPNManager::SetEntry(std::uint64_t key, std::uint64_t fireTime, const std::string& text,
                                   bool isEgg) {
     m_fireTimes[key] = fireTime;
@@ -17,8 +15,9 @@ void CPetLocalPNManager::RemoveEntry(std::uint64_t key) {
     m_eggFlags.erase(key);
 }
 
-std::int64_t CPetLocalPNManager::FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg) const {
-    const std::uint64_t now = static_cast<std::uint64_t>(GetGameTime());
+std::int64_t CPetLocalPNManager::FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg,
+                                               std::int64_t gameTime) const {
+    const std::uint64_t now = static_cast<std::uint64_t>(gameTime);
     auto best = m_fireTimes.end();
     for (auto it = m_fireTimes.begin(); it != m_fireTimes.end(); ++it) {
         if (it->second <= now || m_eggFlags.at(it->first) != isEgg) continue;

@@ -21,11 +21,12 @@ public:
     void SetEntry(std::uint64_t key, std::uint64_t fireTime, const std::string& text, bool isEgg) override;
     // Forgets the key; nothing when it is not registered.
     void RemoveEntry(std::uint64_t key) override;
-    // The entry of the wanted kind whose fire time lies after now (game time)
-    // and comes first (on equal times the smaller key): its key and text,
+    // The entry of the wanted kind whose fire time lies after `now` (game
+    // seconds) and comes first (on equal times the smaller key): its key and text,
     // and the seconds until it fires. 0 with key 0 and an empty text when no
     // such entry lies ahead.
-    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg) const override;
+    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg,
+                               std::int64_t now) const override;
     // False when the key is absent.
     bool IsEggEntry(std::uint64_t key) const override;
     // Whether any pet (egg) entry exists, expired ones included.

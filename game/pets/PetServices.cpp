@@ -17,8 +17,9 @@ public:
         Current().SetEntry(key, fireTime, text, isEgg);
     }
     void RemoveEntry(std::uint64_t key) override { Current().RemoveEntry(key); }
-    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg) const override {
-        return Current().FindNextEntry(key, text, isEgg);
+    std::int64_t FindNextEntry(std::uint64_t& key, std::string& text, bool isEgg,
+                               std::int64_t now) const override {
+        return Current().FindNextEntry(key, text, isEgg, now);
     }
     bool IsEggEntry(std::uint64_t key) const override { return Current().IsEggEntry(key); }
     bool HasPetEntries() const override { return Current().HasPetEntries(); }

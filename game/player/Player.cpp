@@ -285,7 +285,7 @@ void CPlayer::OfferEnergy() {
 
 void CPlayer::AddEnergy(int32_t amount, bool silent) {
     if (amount > 0 && !silent) PlaySound("sfx_rewards_collect_xp.mpc");
-    const uint32_t now = static_cast<uint32_t>(GetGameTime());
+    const uint32_t now = static_cast<uint32_t>(m_services.session->clock.GetGameTime());
     // A spend from a full bar starts the count towards the next point.
     if (amount < 0 && GetEnergy() >= m_maxEnergy)
         m_record.SetEnergyRestorationStart(static_cast<int32_t>(now));
@@ -319,7 +319,7 @@ void CPlayer::SetMaxEnergy(int32_t value) {
 }
 
 int32_t CPlayer::GetSecondsToNextEnergy() const {
-    const uint32_t now = static_cast<uint32_t>(GetGameTime());
+    const uint32_t now = static_cast<uint32_t>(m_services.session->clock.GetGameTime());
     const uint32_t start = static_cast<uint32_t>(m_record.GetEnergyRestorationStart());
     // Elapsed time modulo 2^32; a start ahead of now (the clock was set back)
     // counts as no time elapsed.
@@ -341,7 +341,7 @@ bool CPlayer::IsNetworkAvailable() const {
 }
 
 void CPlayer::RestoreEnergy() {
-    const uint32_t now = static_cast<uint32_t>(GetGameTime());
+    const uint32_t now = static_cast<uint32_t>(m_services.session->clock.GetGameTime());
     const uint32_t start = static_cast<uint32_t>(m_record.GetEnergyRestorationStart());
     // The stored time is 32 bits: the difference is taken modulo 2^32, so a
     // stored time ahead of now means the clock was set back. It counts as

@@ -104,11 +104,12 @@ void CPlayer::SetTutorialStep(int16_t step) {
         SendEvent(13043, {13788, GetTrackingLevelValue()});
         m_services.quests->UpdateAvailableQuests();
         m_services.host->SetTutorialFinished();
-        m_record.SetLastExpansionTime(static_cast<int32_t>(static_cast<uint32_t>(GetGameTime())));
+        m_record.SetLastExpansionTime(
+            static_cast<int32_t>(static_cast<uint32_t>(m_services.session->clock.GetGameTime())));
         m_services.host->SpawnMinigameGivers();
         if (!s_launchSent) {
             Pointcut("launch", "{\"first_time\":true,\"resumed\":false}");
-            RequestServerTime(m_services.session->serverTimeClient);
+            RequestServerTime(m_services.session->serverTimeClient, m_services.session->clock);
             s_launchSent = true;
         }
     }

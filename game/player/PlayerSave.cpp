@@ -167,7 +167,8 @@ void CPlayer::InitNewPlayer() {
     m_record.SetCurrency4(0);
     SetMaxEnergy(ComputeMaxEnergy());
     m_record.SetCurrency2(m_maxEnergy);
-    m_record.SetEnergyRestorationStart(static_cast<int32_t>(static_cast<uint32_t>(GetGameTime())));
+    m_record.SetEnergyRestorationStart(
+        static_cast<int32_t>(static_cast<uint32_t>(m_services.session->clock.GetGameTime())));
     Update(2000);
     m_ownedExpansions.clear();
     m_secondIds.clear();

@@ -374,7 +374,7 @@ void CQuestManager::ValidateStatuses() {
 }
 
 void CQuestManager::AccumulateQuestTime() {
-    const int64_t now = GetGameTime();
+    const int64_t now = GetSession().clock.GetGameTime();
     const float elapsed = static_cast<float>(now - m_questClock);
     if (auto* sessions = game::common::SessionTrackingMgr::GetInstance()) {
         for (const auto& [id, name] : m_sessions) {
@@ -386,7 +386,7 @@ void CQuestManager::AccumulateQuestTime() {
 }
 
 void CQuestManager::ResetQuestClock() {
-    m_questClock = GetGameTime();
+    m_questClock = GetSession().clock.GetGameTime();
 }
 
 float CQuestManager::GetQuestTime(int questId) const {

@@ -70,7 +70,7 @@ int64_t TownPopulation() {
 }  // namespace
 
 CQuestManager::CQuestManager() : m_progressSeam(std::make_unique<ProgressSeam>(*this)) {
-    m_questClock = GetGameTime();
+    m_questClock = GetSession().clock.GetGameTime();
     Reset();
 }
 
@@ -78,6 +78,8 @@ CQuestManager::~CQuestManager() = default;
 
 void CQuestManager::SetServices(const Services& services) {
     m_services = services;
+    // The quest clock counts on the session's clock from now.
+    m_questClock = GetSession().clock.GetGameTime();
 }
 
 game::Session& CQuestManager::GetSession() const {

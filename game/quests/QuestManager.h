@@ -51,9 +51,9 @@ public:
         game::Session* session = nullptr;
     };
 
-    // Sets the quest clock and resets; the session reaches its event hook and
-    // tutorial target through QuestAnswers.h. The block file lives in the
-    // user folder.
+    // Sets the quest clock (again when given the services) and resets; the
+    // session reaches its event hook and tutorial target through
+    // QuestAnswers.h. The block file lives in the user folder.
     CQuestManager();
     ~CQuestManager() override;
     CQuestManager(const CQuestManager&) = delete;

@@ -102,7 +102,8 @@ void GS_BuyElementState::OnItemChosen(std::uint32_t templateId, int category, CM
 
 bool GS_BuyElementState::StartPlacement(const CTemplateEntity& t, CMarketPriceEntity* price) {
     CGameMap* map = CGameMap::GetInstance();
-    const std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(t);
+    const std::unique_ptr<CMapElementEntity> record =
+        CreateMapElementEntity(t, GetSession().clock.GetGameTime());
     std::unique_ptr<CMapElement> element = record != nullptr && map != nullptr
                                                ? CMapElement::Create(*record, map)
                                                : std::unique_ptr<CMapElement>();

@@ -64,7 +64,7 @@ void GS_MarketWindowState::GuideToItem(int templateId) {
 
 void GS_MarketWindowState::ResumeState() {
     if (m_isWaiting) return;
-    m_lastTime = static_cast<std::uint32_t>(GetGameTime());
+    m_lastTime = static_cast<std::uint32_t>(GetSession().clock.GetGameTime());
     if (common::SessionTrackingMgr* sessions = common::SessionTrackingMgr::GetInstance()) {
         m_session = sessions->FindSession(kSessionName);
         if (m_session == nullptr) m_session = sessions->GetOrCreateSession(kSessionName);
@@ -74,7 +74,7 @@ void GS_MarketWindowState::ResumeState() {
 }
 
 void GS_MarketWindowState::UpdateState() {
-    const auto now = static_cast<std::uint32_t>(GetGameTime());
+    const auto now = static_cast<std::uint32_t>(GetSession().clock.GetGameTime());
     if (m_session != nullptr) m_session->AddTime(static_cast<float>(now - m_lastTime));
     m_lastTime = now;
 }

@@ -87,10 +87,6 @@ std::int32_t CountPlayerItems() {
     return count;
 }
 
-std::uint32_t GameSeconds() {
-    return static_cast<std::uint32_t>(::GetGameTime());
-}
-
 }  // namespace
 
 DeviceLocale ParseLocale(const char* lang) {
@@ -226,7 +222,8 @@ void TownSessions::ReportLaunch(GS_Shire& town) {
     const DeviceLocale locale = ParseLocale(host.GetDeviceLocaleName().c_str());
     const std::int64_t resumes = SessionTrackingMgr::GetResumeCount();
     const std::int64_t playSeconds = host.TakePlaySeconds();
-    const std::int64_t minutes = SessionTrackingMgr::GetMinutesSinceStart(GameSeconds());
+    const std::int64_t minutes = SessionTrackingMgr::GetMinutesSinceStart(
+        static_cast<std::uint32_t>(town.GetSession().clock.GetGameTime()));
     const std::int64_t level = GetTrackingLevelValue();
 
     int type = 0;

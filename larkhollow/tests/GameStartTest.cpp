@@ -21,6 +21,7 @@
 #include "game/core/graphics/StbImage.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
+#include "game/player/GameConfig.h"
 #include "game/states/GS_Splash.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -44,6 +45,9 @@ struct Seen {
     int frames = 0;
     std::int64_t gameTime = 0;
     std::int64_t timeRatio = 0;
+    // The shipped game configuration's ratio, and whether the session's clock is the game's.
+    std::int64_t configRatio = 0;
+    bool gamesClock = false;
 };
 
 TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
@@ -67,8 +71,12 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
                 seen.fontText->GetStringWidthScaled(seen.layoutFont, "Larkhollow", 0xFFFF, 1.0f);
             seen.width = running->screenWidth;
             seen.frames = running->renderCount;
-            seen.gameTime = GetGameTime();
-            seen.timeRatio = GetTimeRatio();
+            const game::GameClock& clock = running->GetSession().clock;
+            seen.gameTime = clock.GetGameTime();
+            seen.timeRatio = clock.GetTimeRatio();
+            seen.configRatio =
+                CGameConfig::GetInstance() != nullptr ? CGameConfig::GetInstance()->GetTimeRatio() : 0;
+            seen.gamesClock = &clock == &running->m_clock;
         };
         return larktest::WithServices(std::make_unique<Game>(), services, "fr");
     };
@@ -92,6 +100,9 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_EQ(512.0f, seen.width);
     EXPECT_EQ(1, seen.frames);
     EXPECT_EQ(1700000000 * seen.timeRatio, seen.gameTime) << "the game's clock is the virtual one";
+    EXPECT_TRUE(seen.gamesClock);
+    EXPECT_GT(seen.configRatio, 1) << "the shipped configuration speeds time up";
+    EXPECT_EQ(seen.configRatio, seen.timeRatio) << "the session's clock reads the game configuration";
     EXPECT_EQ(nullptr, Game::GetInstance());
     EXPECT_FALSE(game::TouchManager::HasInstance());
 

@@ -44,6 +44,7 @@
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/TownGroundMap.h"
@@ -64,6 +65,7 @@
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
+#include "renderer/Painter.h"
 
 namespace {
 
@@ -190,6 +192,14 @@ public:
                 shadeTextured =
                     iso->GetCurrentShade() != nullptr && iso->GetCurrentShade()->GetTexture() != nullptr;
                 iso->HideShade();
+                // The map's solid shapes go to the game's painter (a clear quad, so the frame shows nothing
+                // of it).
+                kesto::video::Painter& painter = GetPainter();
+                const std::uint32_t before = painter.GetVertexCount();
+                const kesto::core::Vector2f quad[4] = {
+                    {0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 8.0f}};
+                iso->GetDrawBackend().DrawSolidQuad(quad, 0x00000000u);
+                shapesPainted = painter.GetVertexCount() == before + 4;
             }
             terrainMade =
                 map != nullptr && dynamic_cast<const game::CTownGroundMap*>(map->GetGround()) != nullptr;
@@ -230,10 +240,12 @@ public:
         const CPetLocalPNManager* registry = CPetLocalPNManager::GetInstance();
         if (registry == nullptr) return;
         const std::uint64_t key = 4242;
-        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(GetGameTime() + 60), "Rex", false);
+        const std::int64_t now = session->clock.GetGameTime();
+        session->petReminders.SetEntry(key, static_cast<std::uint64_t>(now + 60), "Rex", false);
         std::uint64_t found = 0;
         std::string text;
-        remindersAnswer = registry->FindNextEntry(found, text, false) == 60 && found == key && text == "Rex";
+        remindersAnswer =
+            registry->FindNextEntry(found, text, false, now) == 60 && found == key && text == "Rex";
         session->petReminders.RemoveEntry(key);
         remindersAnswer = remindersAnswer && !registry->HasPetEntries();
     }
@@ -409,6 +421,7 @@ public:
     static inline int fashionPrice = 0;
     static inline bool ownTownShown = false;
     static inline bool shadeTextured = false;
+    static inline bool shapesPainted = false;
     static inline bool wondersAnswer = false;
     static inline bool fairiesAnswer = false;
     static inline bool effectListShown = false;
@@ -497,6 +510,7 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         EXPECT_TRUE(WiredGame::fairiesAnswer) << "the fairy manager";
         EXPECT_TRUE(WiredGame::effectListShown) << "the shown map's effect list";
         EXPECT_TRUE(WiredGame::shadeTextured) << "the placement shade's whiteshade.tga";
+        EXPECT_TRUE(WiredGame::shapesPainted) << "the shown map's solid shapes with the game's painter";
         EXPECT_FALSE(WiredGame::layoutFont.empty()) << "the fonts";
         EXPECT_TRUE(WiredGame::petTablesLoaded) << "the pet house's three upgrades and their level stats";
         EXPECT_TRUE(WiredGame::remindersAnswer) << "the pet reminders";

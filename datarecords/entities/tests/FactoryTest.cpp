@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/gen/CDecorationEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
@@ -12,24 +11,10 @@
 
 namespace {
 
-int64_t FixedSeconds() {
-    return 123456;
-}
-double FixedMilliseconds() {
-    return 123456789.0;
-}
+// The game time the tests' elements are placed at.
+constexpr int64_t kNow = 123456;
 
-class FactoryTest : public EntityRecordTest {
-protected:
-    void SetUp() override {
-        EntityRecordTest::SetUp();
-        CEntityGameClock::Install(&FixedSeconds, &FixedMilliseconds);
-    }
-    void TearDown() override {
-        CEntityGameClock::Install(nullptr, nullptr);
-        EntityRecordTest::TearDown();
-    }
-};
+class FactoryTest : public EntityRecordTest {};
 
 TEST_F(FactoryTest, TemplateEntityStartsWithItsDefaults) {
     std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag("TMPL"));
@@ -57,7 +42,7 @@ TEST_F(FactoryTest, DecorationTemplatePlacesADecoration) {
     std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag("DECT"));
     auto& decoration = static_cast<CTemplateEntity&>(*entity);
     decoration.SetId(5301);
-    std::unique_ptr<CMapElementEntity> element = CreateMapElementEntity(decoration);
+    std::unique_ptr<CMapElementEntity> element = CreateMapElementEntity(decoration, kNow);
     ASSERT_NE(element, nullptr);
     EXPECT_NE(dynamic_cast<CDecorationEntity*>(element.get()), nullptr);
     EXPECT_EQ(element->GetType(), MakeEntityTag("DECO"));
@@ -87,7 +72,7 @@ TEST_F(FactoryTest, EveryMapTemplatePlacesItsElement) {
         auto* tmpl = dynamic_cast<CTemplateEntity*>(entity.get());
         ASSERT_NE(tmpl, nullptr);
         tmpl->SetId(42);
-        std::unique_ptr<CMapElementEntity> element = CreateMapElementEntity(*tmpl);
+        std::unique_ptr<CMapElementEntity> element = CreateMapElementEntity(*tmpl, kNow);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->GetType(), elementTag);
         EXPECT_EQ(element->GetTemplateId(), 42);
@@ -96,7 +81,7 @@ TEST_F(FactoryTest, EveryMapTemplatePlacesItsElement) {
     for (const char* tag : {"TMPL", "MTMP", "BUIL", "INVT", "MOIT", "STOT"}) {
         std::unique_ptr<CEntity> entity = MakeByTag(tag);
         ASSERT_NE(entity, nullptr);
-        EXPECT_EQ(CreateMapElementEntity(static_cast<CTemplateEntity&>(*entity)), nullptr) << tag;
+        EXPECT_EQ(CreateMapElementEntity(static_cast<CTemplateEntity&>(*entity), kNow), nullptr) << tag;
     }
 }
 

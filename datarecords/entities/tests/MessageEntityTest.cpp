@@ -8,7 +8,6 @@
 #include <memory>
 #include <type_traits>
 
-#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
@@ -32,14 +31,6 @@
 
 namespace {
 
-double g_nowMs = 0.0;
-int64_t NowSeconds() {
-    return static_cast<uint32_t>(g_nowMs / 1000.0);
-}
-double NowMilliseconds() {
-    return g_nowMs;
-}
-
 int g_destroyed = 0;
 
 // A map element that counts its destruction.
@@ -52,13 +43,7 @@ class MessageEntityTest : public EntityRecordTest {
 protected:
     void SetUp() override {
         EntityRecordTest::SetUp();
-        g_nowMs = 0.0;
         g_destroyed = 0;
-        CEntityGameClock::Install(&NowSeconds, &NowMilliseconds);
-    }
-    void TearDown() override {
-        CEntityGameClock::Install(nullptr, nullptr);
-        EntityRecordTest::TearDown();
     }
 };
 
@@ -67,11 +52,13 @@ Bytes EntityList(const Bytes& elements, uint16_t count) {
 }
 
 TEST_F(MessageEntityTest, EveryMessageCarriesTheGameTimeOfItsMaking) {
-    g_nowMs = 1234567.5;
+    const double nowMs = 1234567.5;
     const char* tags[] = {"MSGE", "MSCS", "MSSC", "MELS", "MFDC", "MMAS", "SVCS", "SVSC"};
     for (const char* text : tags) {
         SCOPED_TRACE(text);
-        std::unique_ptr<CEntity> entity = MakeByTag(text);
+        uint32_t tag = 0;
+        ASSERT_TRUE(ParseEntityTag(text, tag));
+        std::unique_ptr<CEntity> entity = CreateEntityByTag(tag, nowMs);
         ASSERT_NE(entity, nullptr);
         auto* message = dynamic_cast<CMessageEntity*>(entity.get());
         ASSERT_NE(message, nullptr);

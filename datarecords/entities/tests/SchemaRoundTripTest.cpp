@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "datarecords/entities/EntityClock.h"
 #include "datarecords/entities/EntityClone.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/EntityTypeInfo.h"
@@ -18,24 +17,7 @@
 
 namespace {
 
-int64_t ZeroSeconds() {
-    return 0;
-}
-double ZeroMilliseconds() {
-    return 0.0;
-}
-
-class SchemaRoundTripTest : public EntityRecordTest {
-protected:
-    void SetUp() override {
-        EntityRecordTest::SetUp();
-        CEntityGameClock::Install(&ZeroSeconds, &ZeroMilliseconds);
-    }
-    void TearDown() override {
-        CEntityGameClock::Install(nullptr, nullptr);
-        EntityRecordTest::TearDown();
-    }
-};
+class SchemaRoundTripTest : public EntityRecordTest {};
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;

@@ -1,11 +1,12 @@
 #pragma once
 // "MSGE": root of the message family. Every message carries the game time, in
-// milliseconds, at which it was made.
+// milliseconds, at which it was made: its maker stamps it with its clock
+// (CreateEntityByTag with a time); a record's own time replaces it on reading.
 
 #include "datarecords/entities/gen/CMessageGenEntity.h"
 
 class CMessageEntity : public CMessageGenEntity {
 public:
-    // CreationTime is the game clock in milliseconds now.
-    CMessageEntity();
+    // CreationTime 0 until stamped.
+    CMessageEntity() = default;
 };

@@ -273,7 +273,7 @@ struct PausedMusic : game::NullSoundEngine {
 // at once with `reply`.
 struct ServerTime : game::IServerTimeClient {
     bool IsInitialized() const override { return true; }
-    int RequestServerTime(std::atomic<std::int32_t>& slot, void (*done)()) override {
+    int RequestServerTime(std::atomic<std::int32_t>& slot, std::function<void()> done) override {
         ++requests;
         slot.store(reply);
         done();
@@ -304,7 +304,6 @@ protected:
         game::TouchManager::DestroyInstance();
         game::GUIMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
-        SetClockGameConfig(nullptr);
         CGameConfig::DestroyInstance();
         kesto::stream::StreamManager::ResetForTests();
         SessionTrackingMgr::DestroyInstance();
@@ -315,6 +314,9 @@ protected:
         ResetGameClock();
         kesto::SystemImpl::SetTimeSource(nullptr);
     }
+
+    // The game time of the game's session.
+    std::int64_t GameNow() { return m_game->GetSession().clock.GetGameTime(); }
 
     Game::Services MakeServices() {
         Game::Services s;
@@ -467,10 +469,10 @@ TEST_F(GameNeighboursTest, TheGamesOwnPetServicesMakeTheRemindersTheSessionReach
     m_game->Init();
     ASSERT_TRUE(CPetLocalPNManager::HasInstance());
     game::IPetReminders& reminders = game::CurrentPetReminders();
-    reminders.SetEntry(7, static_cast<std::uint64_t>(GetGameTime() + 90), "Rex", false);
+    reminders.SetEntry(7, static_cast<std::uint64_t>(GameNow() + 90), "Rex", false);
     std::uint64_t key = 0;
     std::string text;
-    EXPECT_EQ(CPetLocalPNManager::GetInstance()->FindNextEntry(key, text, false), 90);
+    EXPECT_EQ(CPetLocalPNManager::GetInstance()->FindNextEntry(key, text, false, GameNow()), 90);
     EXPECT_EQ(key, 7u);
     EXPECT_EQ(text, "Rex");
     m_game->Shutdown();
@@ -593,7 +595,7 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
 // A return to the foreground asks the session's online client for the
 // server's time; the clock keeps the offset.
 TEST_F(GameNeighboursTest, TheForegroundAsksTheSessionsClientForTheServerTime) {
-    m_serverTime.reply = static_cast<std::int32_t>(GetGameTime()) + 40;
+    m_serverTime.reply = static_cast<std::int32_t>(GameNow()) + 40;
     m_game->OnEnterForeground();
     EXPECT_EQ(m_serverTime.requests, 1);
     EXPECT_EQ(GetServerTimeOffset(), 40);
@@ -605,7 +607,7 @@ TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReports
     FrameAfter(17);
     g_now += 90'000;
     FrameAfter(17);  // 90 s of play in the gameplay session
-    SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GetGameTime()) - 125);
+    SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GameNow()) - 125);
     const std::uint32_t resumes = SessionTrackingMgr::GetResumeCount();
 
     m_game->Resume();
@@ -643,7 +645,7 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
     } kinds[] = {{0, 13167}, {2, 33086}, {4, 108456}, {5, 20894}, {6, 21249},
                  {7, 41728}, {1, 0},     {3, 0},      {-1, 0},    {8, 0}};
     for (const auto& k : kinds) {
-        SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GetGameTime()) - 61);
+        SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GameNow()) - 61);
         m_openedFromNotification = true;
         m_notificationKind = k.kind;
         m_game->sessionSeconds = 42;

@@ -14,7 +14,6 @@ namespace {
 
 const game::NullGameConfig g_nullConfig;
 
-game::GameClock g_clock;
 int64_t g_mark = 0;
 // Written by the online client's request thread, read on the main thread.
 std::atomic<int32_t> g_serverTime{0};
@@ -94,26 +93,10 @@ const GameClock& NullGameClock() {
 
 }  // namespace game
 
-void SetClockGameConfig(const game::IGameConfig* config) {
-    g_clock.UseConfig(config);
-}
-
 void ResetGameClock() {
     g_mark = 0;
     g_serverTime.store(0);
     g_serverOffset.store(0);
-}
-
-uint32_t GetTimeRatio() {
-    return g_clock.GetTimeRatio();
-}
-
-int64_t GetGameTime() {
-    return g_clock.GetGameTime();
-}
-
-double GetGameTimeMs() {
-    return g_clock.GetGameTimeMs();
 }
 
 int64_t MarkTime() {
@@ -157,13 +140,13 @@ int64_t DateTimeTextToSeconds(const char* text, char dateSeparator, char dateTim
     return FieldsToSeconds(fields);
 }
 
-int RequestServerTime(game::IServerTimeClient& client) {
+int RequestServerTime(game::IServerTimeClient& client, const game::GameClock& clock) {
     if (!client.IsInitialized()) return 0;
-    return client.RequestServerTime(g_serverTime, &OnServerTimeReceived);
+    return client.RequestServerTime(g_serverTime, [&clock] { OnServerTimeReceived(clock); });
 }
 
-void OnServerTimeReceived() {
-    const int64_t now = GetGameTime();
+void OnServerTimeReceived(const game::GameClock& clock) {
+    const int64_t now = clock.GetGameTime();
     const int32_t server = g_serverTime.load();
     // No reply or a failed one (-1): the server counts as agreeing with us.
     g_serverOffset.store(server <= 0 ? 0 : static_cast<int64_t>(server) - now);
@@ -173,8 +156,8 @@ void SetServerTimeSlot(int32_t serverTime) {
     g_serverTime.store(serverTime);
 }
 
-int64_t GetServerGameTime() {
-    return GetGameTime() + g_serverOffset.load();
+int64_t GetServerGameTime(const game::GameClock& clock) {
+    return clock.GetGameTime() + g_serverOffset.load();
 }
 
 int64_t GetServerTimeOffset() {

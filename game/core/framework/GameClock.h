@@ -2,10 +2,10 @@
 // The game clock: game time (the wall clock in seconds times the game
 // configuration's time ratio) that every timer reads, a millisecond mark, the
 // local date, the offset between the server's clock and game time, the date
-// text parsers and the clock and duration texts. Game time is a GameClock's;
-// the free functions read the process's clock and a few process-wide values
-// (the mark, the server time); the wall clock is kesto::SystemImpl's
-// (injectable).
+// text parsers and the clock and duration texts. Game time is a GameClock's:
+// the game owns one (its session's `clock`) and every reader is given it; the
+// free functions keep a few process-wide values (the mark, the server time);
+// the wall clock is kesto::SystemImpl's (injectable).
 
 #include <atomic>
 #include <cstdint>
@@ -55,16 +55,9 @@ const GameClock& NullGameClock();
 
 }  // namespace game
 
-// The configuration the process's clock reads (not owned); null restores
-// the null form. Process-wide, as the clock's readers are.
-void SetClockGameConfig(const game::IGameConfig* config);
 // Forgets the mark and the server time and offset (tests).
 void ResetGameClock();
 
-// The process's clock: its ratio, game seconds and milliseconds.
-uint32_t GetTimeRatio();
-int64_t GetGameTime();
-double GetGameTimeMs();
 // Stores the wall clock in ms as the mark and returns it.
 int64_t MarkTime();
 // Wall-clock ms since the mark, in the low 32 bits (the wall clock's low 32
@@ -86,15 +79,16 @@ int64_t DateTimeTextToSeconds(const char* text, char dateSeparator, char dateTim
                               char timeSeparator);
 
 // Asks `client` (the session's) for the server's time when it is
-// initialised and returns its result code; 0 (nothing asked) otherwise.
-int RequestServerTime(game::IServerTimeClient& client);
+// initialised and returns its result code; 0 (nothing asked) otherwise. The
+// reply is set against `clock` (which outlives the request).
+int RequestServerTime(game::IServerTimeClient& client, const game::GameClock& clock);
 // The request's reply handler (any thread): the offset becomes the server
-// time minus game time, or 0 when the request failed or gave no time.
-void OnServerTimeReceived();
+// time minus `clock`'s game time, or 0 when the request failed or gave no time.
+void OnServerTimeReceived(const game::GameClock& clock);
 // The slot the client writes the server's time into.
 void SetServerTimeSlot(int32_t serverTime);
-// Game time plus the server time offset.
-int64_t GetServerGameTime();
+// `clock`'s game time plus the server time offset.
+int64_t GetServerGameTime(const game::GameClock& clock);
 int64_t GetServerTimeOffset();
 
 // "m:ss" below an hour, "h:mm:ss" from an hour on (hours not capped).

@@ -182,7 +182,8 @@ TEST_F(ExpansionPopupTest, PayingAddsTheLandBeforeTakingTheMoney) {
         EXPECT_FALSE(IsOpen(window));
         const bool coins = c.zone == CExpansionPopupGui::kCoinZone;
         EXPECT_EQ(m_player->GetMoney(0), coins ? c.coins - 1000 : c.coins);
-        EXPECT_EQ(m_player->GetRecord().GetLastExpansionTime(), coins ? static_cast<int>(GetGameTime()) : 0);
+        EXPECT_EQ(m_player->GetRecord().GetLastExpansionTime(),
+                  coins ? static_cast<int>(m_session.clock.GetGameTime()) : 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/core/framework/GameClock.h"
 #include "game/map/MapPathFinder.h"
 #include "game/map/MapZones.h"
 #include "game/map/OccupancyGrid.h"
@@ -103,7 +104,7 @@ void Search(benchmark::State& state, int goalColumn, int goalRow, bool partial) 
         state.SkipWithError("the land could not be built");
         return;
     }
-    game::CMapPathFinder finder(&land.grid);
+    game::CMapPathFinder finder(&land.grid, game::NullGameClock());
     finder.SetGameSecondsClock([] { return std::int64_t{1000}; });
     std::vector<game::MapPosition> route;
     bool found = false;

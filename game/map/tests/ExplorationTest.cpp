@@ -224,7 +224,7 @@ TEST_F(ExplorationTest, AFirstVisitPlacesTheFlowerAndTwentyElementsTheSameForASe
         kesto::core::RandomSeedWith(11);
         CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
         EXPECT_EQ(Tile().GetKind(), CWorldManager::kEncounterIsland);
-        EXPECT_EQ(Tile().GetKindTime(), static_cast<double>(GetGameTime()));
+        EXPECT_EQ(Tile().GetKindTime(), static_cast<double>(map.GetSession().clock.GetGameTime()));
         ASSERT_EQ(map.GetElements().size(), 21u);
         const CMapElement& flower = *map.GetElements().front();
         EXPECT_EQ(flower.GetTemplateId(), kFlower);
@@ -338,7 +338,7 @@ TEST_F(ExplorationTest, TheHitSoundFollowsTheHitPoints) {
 }
 
 TEST_F(ExplorationTest, ClearingRewardsEachKillMakesTheIslandKindTwoThenATown) {
-    m_player.startTime = GetGameTime() - 30;
+    m_player.startTime = m_session.clock.GetGameTime() - 30;
     CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
     game::RollIslandEncounter(Tile(), 1);
     const std::size_t wild = map.GetElements().size();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/core/framework/GameClock.h"
 #include "game/map/GroundMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapPathFinder.h"
@@ -66,7 +67,7 @@ struct PathFixture : ::testing::Test {
     }
     Land land;
     COccupancyGrid grid{40, 40, 0, COccupancyGrid::kOutside};
-    CMapPathFinder finder{&grid};
+    CMapPathFinder finder{&grid, game::NullGameClock()};
     std::int64_t gameSeconds = (std::int64_t{1} << 33) - 1;  // past 2^32, about to cross a multiple
     std::vector<MapPosition> route;
 };

@@ -126,7 +126,7 @@ FakeClock::~FakeClock() {
 }
 
 std::int64_t FakeClock::Seconds() {
-    return GetGameTime();
+    return game::NullGameClock().GetGameTime();
 }
 
 void FakeClock::Advance(std::int64_t seconds) {

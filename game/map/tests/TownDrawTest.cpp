@@ -23,6 +23,7 @@
 #include "game/contracts/FontText.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -303,7 +304,7 @@ TEST_F(HighlightClockTest, TheMapsHighlightFollowsTheGameAnimationTime) {
         sprites->LoadSprite(game::kTimedAnimSpriteId, kesto::String("timed.bsprite"), kesto::String("")));
     AnimationClockHost host;
     const std::unique_ptr<game::IIsoDrawBackend> backend =
-        game::MakeGraphicsDrawBackend(game::NullFontText(), host);
+        game::MakeGraphicsDrawBackend(game::NullFontText(), host, game::NullShapePainter());
     struct Case {
         std::uint64_t animationMs;
         float x;  // of the frame painted
@@ -315,6 +316,48 @@ TEST_F(HighlightClockTest, TheMapsHighlightFollowsTheGameAnimationTime) {
         ASSERT_EQ(batch.GetVertexCount(), 4) << c.animationMs;
         EXPECT_EQ(batch.GetPositions()[0].x, c.x) << c.animationMs;
         kesto::Pellis::SpriteBatch::Instance().Flush();
+    }
+}
+
+// A map's solid shapes and its texts' size come from the session's shape
+// painter: each ring is passed on inner ellipse first, and the painter's text
+// size flag sets the scale of the map's texts.
+TEST(MapShapeTest, TheBackendPaintsShapesAndSizesTextsThroughTheShapePainter) {
+    struct Shapes : game::IShapePainter {
+        void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override {
+            log.push_back("quad " + std::to_string(points[2].x) + " " + std::to_string(colour));
+        }
+        void DrawSolidRing(const kesto::core::Vector2f& centre, float innerX, float innerY, float outerX,
+                           float outerY, std::uint32_t middle, std::uint32_t edge) override {
+            log.push_back("ring " + std::to_string(centre.x) + " " + std::to_string(innerX) + " " +
+                          std::to_string(innerY) + " " + std::to_string(outerX) + " " +
+                          std::to_string(outerY) + " " + std::to_string(middle) + " " + std::to_string(edge));
+        }
+        bool IsFullSizeText() const override { return fullSize; }
+        bool fullSize = false;
+        std::vector<std::string> log;
+    };
+    struct Fonts : game::NoFontText {
+        void DrawString(const std::string&, const std::string& text, const game::TextDraw& draw) override {
+            sizes.push_back(text + " " + std::to_string(draw.size));
+        }
+        std::vector<std::string> sizes;
+    };
+    for (const bool fullSize : {false, true}) {
+        Shapes shapes;
+        shapes.fullSize = fullSize;
+        Fonts fonts;
+        const std::unique_ptr<game::IIsoDrawBackend> backend =
+            game::MakeGraphicsDrawBackend(fonts, game::NullGameHost(), shapes);
+        const kesto::core::Vector2f quad[4] = {{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}};
+        backend->DrawSolidQuad(quad, 7u);
+        backend->DrawGlowRing({1.0f, 2.0f}, 30.0f, 15.0f, 10.0f, 5.0f, 8u, 9u);
+        backend->DrawText("Hi", 0.0f, 0.0f, 0, 0xFFFFFFFFu);
+        EXPECT_EQ(shapes.log, (std::vector<std::string>{
+                                  "quad 4.000000 7",
+                                  "ring 1.000000 10.000000 5.000000 30.000000 15.000000 8 9",
+                              }));
+        EXPECT_EQ(fonts.sizes, std::vector<std::string>{fullSize ? "Hi 1.000000" : "Hi 0.500000"});
     }
 }
 

@@ -477,7 +477,7 @@ TEST_F(TownFrameTest, AmbienceOncePerResumeAndMusicWithPauses) {
     EXPECT_EQ(audio.groups, (std::vector<int>{0})) << "a town island's music starts at once";
     audio.playing = true;
     m_map->UpdateMusic();
-    const std::int64_t due = m_map->GetNextMusicTime() - GetGameTime();
+    const std::int64_t due = m_map->GetNextMusicTime() - m_map->GetSession().clock.GetGameTime();
     EXPECT_TRUE(due >= 15 && due <= 34) << due;
     audio.playing = false;
     m_map->UpdateMusic();

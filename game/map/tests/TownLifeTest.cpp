@@ -488,7 +488,7 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
     record.SetTileX(10);
     record.SetTileY(10);
     record.SetConstructionStep(2);
-    record.SetProductionStart(static_cast<double>(GetGameTime()));
+    record.SetProductionStart(static_cast<double>(map.GetSession().clock.GetGameTime()));
     auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
     ASSERT_NE(house, nullptr);
 

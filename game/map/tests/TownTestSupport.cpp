@@ -145,6 +145,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .adBanner = Pick(parts.adBanner, base.adBanner, NullAdBanner()),
         .buildingActions = Pick(parts.buildingActions, base.buildingActions, NullBuildingActions()),
         .buyStateMaker = Pick(parts.buyStateMaker, base.buyStateMaker, NullBuyStateMaker()),
+        .clock = Pick(parts.clock, base.clock, NullGameClock()),
         .coppaAccessor = Pick(parts.coppaAccessor, base.coppaAccessor, NullCoppaAccessor()),
         .elementBarMaker = Pick(parts.elementBarMaker, base.elementBarMaker, NullElementBarMaker()),
         .elementScreens = Pick(parts.elementScreens, base.elementScreens, NullElementScreens()),
@@ -187,6 +188,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .screenParticleFactory =
             Pick(parts.screenParticleFactory, base.screenParticleFactory, NullScreenParticleFactory()),
         .serverTimeClient = Pick(parts.serverTimeClient, base.serverTimeClient, NullServerTimeClient()),
+        .shapePainter = Pick(parts.shapePainter, base.shapePainter, NullShapePainter()),
         .shareBubbleMaker = Pick(parts.shareBubbleMaker, base.shareBubbleMaker, NullShareBubbleMaker()),
         .shopWindowFactory = Pick(parts.shopWindowFactory, base.shopWindowFactory, NullShopWindows()),
         .towerScreens = Pick(parts.towerScreens, base.towerScreens, NullTowerScreens()),

@@ -60,7 +60,8 @@ protected:
     }
     CPetData& Visit() {
         m_pet = std::make_unique<CPetData>(
-            m_entity, m_tables, CPetData::Services{m_keeper, m_screen, m_quests, m_reminders, &m_tracking});
+            m_entity, m_tables,
+            CPetData::Services{m_keeper, Clock(), m_screen, m_quests, m_reminders, &m_tracking});
         return *m_pet;
     }
     // A hatched pet at `xp`, awake.
@@ -110,7 +111,7 @@ TEST_F(PetCareTest, ANewEggIncubatesAfterAFullPettingAndHatchesAfterASecond) {
     std::uint64_t key = 0;
     std::string text;
     SetNow(incubationStart);
-    EXPECT_EQ(m_reminders.FindNextEntry(key, text, true), 50);
+    EXPECT_EQ(m_reminders.FindNextEntry(key, text, true, Now()), 50);
     EXPECT_EQ(key, kKey);
     EXPECT_EQ(text, "Puppy House") << "an egg's reminder carries the building's name";
 
@@ -198,7 +199,7 @@ TEST_F(PetCareTest, ACareCycleRestartsTheCountersPutsThePetToSleepAndLeavesItsRe
     EXPECT_EQ(pet.GetSleepSkipPrice(), 1);
     std::uint64_t key = 0;
     std::string text;
-    EXPECT_EQ(m_reminders.FindNextEntry(key, text, false), 100);
+    EXPECT_EQ(m_reminders.FindNextEntry(key, text, false, Now()), 100);
     EXPECT_EQ(text, "Rex");
     EXPECT_EQ(pet.GetSleepLeftCached(), 100 - 1000) << "the cached start is the visit's";
     pet.CacheSleepStart();

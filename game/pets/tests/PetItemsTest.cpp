@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(PetItemsTest, TheCounterRestsForItsCooldownAndStartsAgainOnTheFirstReadAfter) {
-    CPetFood food(ItemValues(71, -1, 3, 600), {}, m_keeper);
+    CPetFood food(ItemValues(71, -1, 3, 600), {}, m_keeper, Clock());
     const std::int64_t t0 = Now();
     for (int use : {0, 10, 20}) {
         SetNow(t0 + use);
@@ -73,7 +73,7 @@ TEST_F(PetItemsTest, TheCounterRestsForItsCooldownAndStartsAgainOnTheFirstReadAf
 }
 
 TEST_F(PetItemsTest, TheSkipPriceIsARubyPerStartedTenMinutesOfTheCooldownLeft) {
-    CPetToy toy(ItemValues(81, 1, 1, 3600), {}, m_keeper);
+    CPetToy toy(ItemValues(81, 1, 1, 3600), {}, m_keeper, Clock());
     toy.SetOwnedFlag(true);
     toy.CountUse();
     const std::int64_t used = Now();
@@ -103,8 +103,8 @@ TEST_F(PetItemsTest, LocksFollowThePetsLevelAndForSpecialToysThePlayersLevel) {
     };
     for (const auto& c : cases) {
         m_keeper.level = c.playerLevel;
-        CPetFood food(ItemValues(71, c.requiredLevel, 1, 0), {}, m_keeper);
-        CPetToy toy(ItemValues(81, c.requiredLevel, 1, 0), {}, m_keeper);
+        CPetFood food(ItemValues(71, c.requiredLevel, 1, 0), {}, m_keeper, Clock());
+        CPetToy toy(ItemValues(81, c.requiredLevel, 1, 0), {}, m_keeper, Clock());
         const CPetItem& item = std::string(c.kind) == "toy" ? static_cast<const CPetItem&>(toy) : food;
         EXPECT_EQ(item.IsLockedAtLevel(c.petLevel), c.locked)
             << c.kind << " of level " << c.requiredLevel << ", player " << c.playerLevel << ", pet "
@@ -113,14 +113,14 @@ TEST_F(PetItemsTest, LocksFollowThePetsLevelAndForSpecialToysThePlayersLevel) {
 }
 
 TEST_F(PetItemsTest, PricesComeFromTheEntryAndAnItemWithoutOneIsNotForSale) {
-    CPetFood food(ItemValues(71, -1, 1, 0), {}, m_keeper);
+    CPetFood food(ItemValues(71, -1, 1, 0), {}, m_keeper, Clock());
     EXPECT_TRUE(food.IsForSale());
     EXPECT_EQ(food.GetBuyPrice(), 9);
     EXPECT_EQ(food.GetMoneyType(), 1);
     EXPECT_EQ(food.GetPriceEntryValue(), 12);
     EXPECT_EQ(food.GetPriceEntryKind(), 0);
 
-    CPetToy toy(ItemValues(81, 1, 1, 0), {}, m_keeper);
+    CPetToy toy(ItemValues(81, 1, 1, 0), {}, m_keeper, Clock());
     EXPECT_TRUE(toy.IsBuyable());
     EXPECT_EQ(toy.GetBuyPrice(), 300);
     EXPECT_FALSE(toy.IsOwned());
@@ -129,7 +129,7 @@ TEST_F(PetItemsTest, PricesComeFromTheEntryAndAnItemWithoutOneIsNotForSale) {
     EXPECT_TRUE(toy.IsOwned());
     EXPECT_FALSE(toy.IsBuyable());
 
-    CPetToy unpriced(ItemValues(82, 1, 1, 0), {}, m_keeper);
+    CPetToy unpriced(ItemValues(82, 1, 1, 0), {}, m_keeper, Clock());
     EXPECT_FALSE(unpriced.IsForSale());
     EXPECT_FALSE(unpriced.IsBuyable()) << "no free purchase";
     EXPECT_EQ(unpriced.GetBuyPrice(), 0);
@@ -149,7 +149,7 @@ TEST_F(PetItemsTest, TemplatesGiveSecondsPackedSpritePathsAndTheirValues) {
     ]})");
     const auto& templates = *CTemplateManager::GetInstance();
     auto food = CPetFood::FromTemplate(
-        dynamic_cast<const CPetFoodTemplateEntity&>(*templates.GetItemById(71)), m_keeper);
+        dynamic_cast<const CPetFoodTemplateEntity&>(*templates.GetItemById(71)), m_keeper, Clock());
     EXPECT_EQ(food->GetName(), "STR_F");
     EXPECT_EQ(food->GetDescription(), "STR_F_DESC");
     EXPECT_EQ(food->GetIcon().file, "icons/f.bsprite");
@@ -168,7 +168,7 @@ TEST_F(PetItemsTest, TemplatesGiveSecondsPackedSpritePathsAndTheirValues) {
     EXPECT_FALSE(food->IsPlayerLevelTooLow());
 
     auto toy = CPetToy::FromTemplate(dynamic_cast<const CPetToyTemplateEntity&>(*templates.GetItemById(81)),
-                                     m_keeper);
+                                     m_keeper, Clock());
     EXPECT_EQ(toy->GetCooldown(), 0) << "negative minutes are no cooldown";
     EXPECT_EQ(toy->GetModelRef().group, "toys");
     EXPECT_EQ(toy->GetModelRef().file, "pets/ball.btamsa");

@@ -46,7 +46,7 @@ TEST_F(PetLocalPNManagerTest, FindNextEntryTakesTheEarliestFutureEntryOfTheWante
             registry.SetEntry(e.key, static_cast<std::uint64_t>(Now() + e.fromNow), e.text, e.egg);
         std::uint64_t key = 12345;
         std::string text = "stale";
-        EXPECT_EQ(registry.FindNextEntry(key, text, c.wantEgg), c.seconds) << c.name;
+        EXPECT_EQ(registry.FindNextEntry(key, text, c.wantEgg, Now()), c.seconds) << c.name;
         EXPECT_EQ(key, c.key) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
     }
@@ -76,7 +76,7 @@ TEST_F(PetLocalPNManagerTest, EntriesAreOverwrittenRemovedAndCountedExpiredOrNot
     registry.RemoveEntry(99);
     registry.RemoveEntry(10);
     std::uint64_t key = 0;
-    EXPECT_EQ(registry.FindNextEntry(key, text, false), 30);
+    EXPECT_EQ(registry.FindNextEntry(key, text, false, Now()), 30);
     EXPECT_EQ(key, 20u);
     registry.GetFirstPetText(text);
     EXPECT_EQ(text, "Bo");

@@ -76,7 +76,6 @@ void LoadDemoTables() {
 void PetTest::SetUp() {
     CEntityRWRegistry::ResetForTests();
     RegisterGameEntityReaders();
-    SetClockGameConfig(nullptr);
     SetNow(kStart);
     kesto::SystemImpl::SetTimeSource(&NowMs);
 }

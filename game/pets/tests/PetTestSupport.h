@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/contracts/QuestEvents.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetData.h"
 #include "game/pets/PetKeeper.h"
@@ -68,7 +69,8 @@ void LoadTables(const std::string& json);
 void LoadDemoTables();
 
 // A fresh set of pet managers, the template and price tables, the entity
-// readers and a game clock at kStart seconds that the test moves.
+// readers and a wall clock at kStart seconds that the test moves, read by
+// the clock of no configuration (ratio 1).
 class PetTest : public ::testing::Test {
 protected:
     static constexpr std::int64_t kStart = 1000000;
@@ -77,6 +79,7 @@ protected:
     void TearDown() override;
     static void SetNow(std::int64_t seconds);
     static std::int64_t Now();
+    static const game::GameClock& Clock() { return game::NullGameClock(); }
 };
 
 }  // namespace pettest

@@ -139,9 +139,9 @@ TEST_F(GameConfigTest, MissingOrElementlessFileKeepsSafeDefaults) {
 
 TEST_F(GameConfigTest, TheClockTakesItsRatio) {
     CGameConfig& config = LoadConfig("timeRatio=\"12\"");
-    SetClockGameConfig(&config);
-    EXPECT_EQ(GetTimeRatio(), 12u);
-    SetClockGameConfig(nullptr);
+    game::GameClock clock;
+    clock.UseConfig(&config);
+    EXPECT_EQ(clock.GetTimeRatio(), 12u);
 }
 
 TEST_F(GameConfigTest, ReaderWithoutFolderParsesNothing) {

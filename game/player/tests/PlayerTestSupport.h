@@ -146,7 +146,6 @@ protected:
         kesto::System::SetShell(m_shell.get());
         g_nowMs = kStart * 1000;
         kesto::SystemImpl::SetTimeSource(&Now);
-        SetClockGameConfig(&m_ratio);
         CEntityRWRegistry::ResetForTests();
         RegisterGameEntityReaders();
         CLevelUpEntityManager::DestroyInstance();
@@ -159,7 +158,6 @@ protected:
         game::common::SessionTrackingMgr::DestroyInstance();
         CLevelUpEntityManager::DestroyInstance();
         CEntityRWRegistry::ResetForTests();
-        SetClockGameConfig(nullptr);
         kesto::SystemImpl::SetTimeSource(nullptr);
         kesto::System::SetShell(nullptr);
     }
@@ -202,6 +200,7 @@ protected:
     kesto_test::TempDir m_dir;
     std::unique_ptr<FolderShell> m_shell;
     RatioOne m_ratio;
+    game::GameClock m_clock{m_ratio};
     FakeHost m_host;
     FakeTracking m_tracking;
     FakeCrm m_crm;
@@ -211,7 +210,7 @@ protected:
     FakeQuests m_quests;
     // The item explanations the profile shows.
     RecordingExplanations m_explanations;
-    game::Session m_session{.itemExplanations = m_explanations, .questEvents = m_quests};
+    game::Session m_session{.clock = m_clock, .itemExplanations = m_explanations, .questEvents = m_quests};
     std::unique_ptr<CPlayer> m_player;
 };
 

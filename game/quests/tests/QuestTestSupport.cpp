@@ -26,11 +26,6 @@ namespace questtest {
 
 namespace {
 
-struct RatioOne : game::IGameConfig {
-    uint16_t GetTimeRatio() const override { return 1; }
-};
-RatioOne g_ratio;
-
 class PlainElement : public game::CMapElement {
 public:
     using CMapElement::CMapElement;
@@ -98,7 +93,6 @@ void QuestTest::SetUp() {
     kesto::System::SetShell(m_shell.get());
     g_nowMs = kStart * 1000;
     kesto::SystemImpl::SetTimeSource(&Now);
-    SetClockGameConfig(&g_ratio);
     CEntityRWRegistry::ResetForTests();
     RegisterGameEntityReaders();
     DestroyTables();
@@ -122,7 +116,6 @@ void QuestTest::TearDown() {
     game::common::SessionTrackingMgr::DestroyInstance();
     DestroyTables();
     CEntityRWRegistry::ResetForTests();
-    SetClockGameConfig(nullptr);
     kesto::SystemImpl::SetTimeSource(nullptr);
     kesto::System::SetShell(nullptr);
 }

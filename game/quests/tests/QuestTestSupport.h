@@ -18,6 +18,7 @@
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/Session.h"
+#include "game/core/framework/GameConfigServices.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/quests/QuestAnswers.h"
@@ -175,9 +176,15 @@ protected:
     VisitMode m_visit;
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CQuestManager> m_quests;
-    // The shop's entries, the profile's and the quest manager's answers, as
-    // the game gives them.
-    game::Session m_session{.marketEntries = m_market,
+    // The game clock over a configuration of time ratio 1.
+    struct RatioOne : game::IGameConfig {
+        uint16_t GetTimeRatio() const override { return 1; }
+    } m_ratio;
+    game::GameClock m_clock{m_ratio};
+    // The clock, the shop's entries, the profile's and the quest manager's
+    // answers, as the game gives them.
+    game::Session m_session{.clock = m_clock,
+                            .marketEntries = m_market,
                             .purse = game::ProfilePurse(),
                             .questEvents = game::QuestManagerEvents(),
                             .townPlayer = game::ProfileTownPlayer()};

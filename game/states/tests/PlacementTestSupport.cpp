@@ -147,7 +147,8 @@ TownFixture::~TownFixture() {
 std::unique_ptr<game::CMapElement> TownFixture::Make(int templateId, int column, int row) const {
     const std::shared_ptr<CTemplateEntity> t = CTemplateManager::GetInstance()->GetItemById(templateId);
     if (t == nullptr) return nullptr;
-    std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*t);
+    std::unique_ptr<CMapElementEntity> record =
+        CreateMapElementEntity(*t, map->GetSession().clock.GetGameTime());
     if (record == nullptr) return nullptr;
     record->SetTileX(column);
     record->SetTileY(row);

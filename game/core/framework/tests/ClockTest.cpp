@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,11 +39,9 @@ protected:
         setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
         tzset();
         kesto::SystemImpl::SetTimeSource(&Now);
-        SetClockGameConfig(&m_config);
         ResetGameClock();
     }
     void TearDown() override {
-        SetClockGameConfig(nullptr);
         ResetGameClock();
         kesto::SystemImpl::SetTimeSource(nullptr);
         CSeasonCalendar::SetTodaySource(nullptr);
@@ -141,7 +140,7 @@ TEST_F(ClockTest, DateTextsCountSecondsAsUtcInAnyZone) {
 
 struct FakeServer : game::IServerTimeClient {
     bool IsInitialized() const override { return initialized; }
-    int RequestServerTime(std::atomic<int32_t>& slot, void (*done)()) override {
+    int RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) override {
         ++requests;
         slot.store(reply);
         done();
@@ -156,35 +155,35 @@ TEST_F(ClockTest, TheServerOffsetFollowsEachReplyAndAFailureClearsIt) {
     FakeServer server;
     g_nowMs = 1'000'000'000'000;
     server.reply = 1'000'000'100;
-    EXPECT_EQ(RequestServerTime(server), 7);
+    EXPECT_EQ(RequestServerTime(server, m_clock), 7);
     EXPECT_EQ(GetServerTimeOffset(), 100);
-    EXPECT_EQ(GetServerGameTime(), 1'000'000'100);
+    EXPECT_EQ(GetServerGameTime(m_clock), 1'000'000'100);
     server.reply = -1;  // failed: the offset goes back to 0
-    RequestServerTime(server);
+    RequestServerTime(server, m_clock);
     EXPECT_EQ(GetServerTimeOffset(), 0);
     server.reply = 999'999'990;
-    RequestServerTime(server);
-    EXPECT_EQ(GetServerGameTime(), 999'999'990);
+    RequestServerTime(server, m_clock);
+    EXPECT_EQ(GetServerGameTime(m_clock), 999'999'990);
     server.initialized = false;  // nothing asked: the offset stays
-    EXPECT_EQ(RequestServerTime(server), 0);
+    EXPECT_EQ(RequestServerTime(server, m_clock), 0);
     EXPECT_EQ(server.requests, 3);
     EXPECT_EQ(GetServerTimeOffset(), -10);
-    EXPECT_EQ(RequestServerTime(game::NullServerTimeClient()), 0) << "the null form asks nothing";
+    EXPECT_EQ(RequestServerTime(game::NullServerTimeClient(), m_clock), 0) << "the null form asks nothing";
     EXPECT_EQ(GetServerTimeOffset(), -10);
 }
 
 TEST_F(ClockTest, TheServerReplyOfARequestThreadReachesTheMainThread) {
     g_nowMs = 1'000'000'000'000;
-    std::thread request([] {
+    std::thread request([this] {
         for (int i = 1; i <= 200; ++i) {
             SetServerTimeSlot(1'000'000'000 + i);
-            OnServerTimeReceived();
+            OnServerTimeReceived(m_clock);
         }
     });
     int64_t seen = 0;
-    for (int i = 0; i < 200; ++i) seen = std::max(seen, GetServerGameTime());
+    for (int i = 0; i < 200; ++i) seen = std::max(seen, GetServerGameTime(m_clock));
     request.join();
-    EXPECT_EQ(GetServerGameTime(), 1'000'000'200);
+    EXPECT_EQ(GetServerGameTime(m_clock), 1'000'000'200);
     EXPECT_LE(seen, 1'000'000'200);
 }
 
