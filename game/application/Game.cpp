@@ -75,6 +75,7 @@
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
+#include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -1232,8 +1233,8 @@ void Game::MakeOwnAnswers() {
 
 game::Session Game::MakeSession() {
     // Nothing answers the ad banner, the child protection, the quest
-    // givers' voices or the town features yet: their members keep
-    // the null forms. The profile's answers follow the profile each load
+    // givers' voices, the town features or the online manager yet: their
+    // members keep the null forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -1303,6 +1304,7 @@ game::Session Game::MakeSession() {
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
+        .worldScreens = game::PlainWorldScreens(),
     };
 }
 

@@ -281,7 +281,7 @@ public:
     // and makes the quest manager it reports to (LoadQuests loads it).
     CPlayer* LoadPlayer();
     // The device's network, through the shell's hook.
-    bool IsNetworkReachable() const;
+    bool IsNetworkReachable() const override;
     // The block warning of a player banned from the game (the online layer's).
     void ShowBlockWarning();
     // The shop item the tutorial guides the player to now; -1 for none.
@@ -491,6 +491,7 @@ private:
     bool IsOpenShopRequested() const override { return openShopRequest; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
+    void RequestReturnToWorld() override { returnToWorld = true; }
     bool IsUpdateNoticePending() const override { return updateNotificationsPending; }
     void ClearUpdateNotice() override { updateNotificationsPending = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }

@@ -9,6 +9,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/WorldHud.h"
 #include "game/states/TownNeighbours.h"
 
 std::vector<Game::Seam> Game::ListSeams() const {
@@ -87,6 +88,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
+        {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
         {"petReminders", &ctx.petReminders != &NullPetReminders()},
@@ -113,7 +115,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
-        // The town's own makers make the idle tool and the shop only.
+        // The town's own makers make no inventory yet.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
         {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},
@@ -125,6 +127,9 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
         {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
         {"wonderManager", &ctx.wonderManager != &NullWonderManager()},
+        // The plain world HUD makes no invite-friends screen.
+        {"worldScreens",
+         &ctx.worldScreens != &NullWorldScreens() && &ctx.worldScreens != &PlainWorldScreens()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     return seams;

@@ -4,7 +4,10 @@
 // null form makes nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class COSPSaveGameEntity;
 
 namespace game {
 
@@ -20,6 +23,8 @@ struct LoadingRequest {
     // factory makes none, it stays the caller's.
     GameState* followUp = nullptr;
     bool introPending = false;  // the intro story plays in the new town
+    // A visited town's received save ("online", "dream").
+    std::shared_ptr<COSPSaveGameEntity> saveGame;
 };
 
 class ILoadingStateFactory {

@@ -68,10 +68,12 @@
 #include "game/contracts/TradePopup.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
+#include "game/contracts/WorldScreens.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
 #include "game/online/OfflineStore.h"
+#include "game/online/OnlineManager.h"
 #include "game/online/PackJobRunner.h"
 #include "game/online/PurchaseProducts.h"
 #include "game/online/ServerTimeClient.h"
@@ -143,6 +145,8 @@ struct Session {
     const INameFilter& nameFilter = NullNameFilter();
     // The online store's catalogue the shop lays over its prices.
     const IOfflineStore& offlineStore = NullOfflineStore();
+    // The online layer's friend-town fetch, random friend and log-in handlers.
+    IOnlineManager& onlineManager = NullOnlineManager();
     // What runs the content-pack worker's job.
     DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.
@@ -215,6 +219,8 @@ struct Session {
     // The wonder progress banner, and the wonders of the town.
     IWonderBanner& wonderBanner = NullWonderBanner();
     IWonderManager& wonderManager = NullWonderManager();
+    // The world map's HUD and invite-friends screen.
+    IWorldScreens& worldScreens = NullWorldScreens();
 };
 
 // A session of null forms only: what a map, machine or window stack made

@@ -41,6 +41,10 @@ public:
     virtual bool IsOpenShopRequested() const = 0;
     virtual bool IsReturnToWorldRequested() const = 0;
     virtual void ClearReturnToWorld() = 0;
+    // The way from the town to the world map (the HUD's friend-world entry):
+    // the town leaves at its next update when no shop and no level-up,
+    // reward or collection window waits.
+    virtual void RequestReturnToWorld() {}
     // True while a minigame state exists.
     virtual bool IsMapInputActive() const = 0;
     virtual bool IsUpdateNoticePending() const = 0;
@@ -62,6 +66,8 @@ public:
     virtual bool IsChildProtectionLimited() const { return false; }
     virtual bool AreAllPacksReady() const { return false; }
     virtual TownPlayerValues GetPlayerValues() const { return {}; }
+    // Whether the device reaches the network now.
+    virtual bool IsNetworkReachable() const { return false; }
     // The launch report: set once per program start until reported.
     virtual bool IsLaunchReportPending() const { return false; }
     virtual void ClearLaunchReport() {}

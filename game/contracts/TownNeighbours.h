@@ -3,8 +3,9 @@
 // machine (the default tool, the shop, the name entry, the inventory, the
 // connection to a friend's town), and the hooks of its content-pack prompts
 // and its launch and session tracking. The session holds them: the states'
-// own makers (TownOwnStateMakers(): the idle tool GS_DefaultToolState and the
-// shop GS_BuyElementState, the name entry GS_EnterName) and hooks (GetTownSessions());
+// own makers (TownOwnStateMakers(): the idle tool GS_DefaultToolState, the
+// shop GS_BuyElementState, the name entry GS_EnterName and the connecting
+// screen GS_Connection) and hooks (GetTownSessions());
 // the null forms make nothing and track nothing.
 //
 // A tool or popup over the town goes on the town state's sub-state stack:

@@ -8,7 +8,6 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/Loadable.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
@@ -73,15 +72,11 @@ GS_Loading::GS_Loading(IGameHost& host, const LoadingRequest& request, std::uniq
       m_introPending(request.introPending),
       m_stopSounds(request.stopSounds),
       m_stopMusic(request.stopMusic),
+      m_saveGame(request.saveGame),
       m_followUpState(request.followUp) {
     if (request.resetMarketAndWorld) m_maps->ResetMarketAndWorld();
     m_createdTime = Now();
-    m_balloonX = host.GetScreenWidth() * 2.0f * 0.33333334f;
-    m_balloonY = host.GetScreenHeight() * 0.5f;
-    for (int i = 0; i < 2; ++i) {
-        m_balloons[i] = std::make_unique<SpritePlayer>(kesto::String(kBalloonFile), m_balloonX, m_balloonY);
-        m_balloons[i]->SetAnim(i, true);
-    }
+    m_balloons = std::make_unique<TravelBalloons>(host.GetScreenWidth(), host.GetScreenHeight());
     SetStatusText(Text("STR_LOADING_GAME", "STR_LOADING_GAME"));
 }
 
@@ -108,7 +103,7 @@ void GS_Loading::UpdateState() {
         return;
     }
     const int ms = StepMillis();
-    for (auto& balloon : m_balloons) balloon->Update(ms);
+    m_balloons->Update(ms);
 
     --m_waitCounter;
     if (m_waitCounter > 0) return;
@@ -358,19 +353,12 @@ void GS_Loading::StopAllSounds(bool music, bool sounds) {
 void GS_Loading::RenderState() {
     LoadingScreenState::RenderState();
     if (g_firstLoading) return;
-    const float width = GetSession().gameHost.GetScreenWidth();
-    const float scale = width >= 2048.0f ? 2.0f : (width < 500.0f ? 0.5f : 1.0f);
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) {
         driver->SetCrtRenderTarget(nullptr);
         driver->BeginScene();
     }
-    for (auto& balloon : m_balloons) {
-        balloon->x = m_balloonX;
-        balloon->y = m_balloonY;
-        balloon->SetScale(scale);
-        balloon->Draw();
-    }
+    m_balloons->Draw(GetSession().gameHost.GetScreenWidth());
     if (driver != nullptr) driver->EndScene();
 }
 

@@ -18,6 +18,7 @@
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/LoadingScreenState.h"
+#include "game/states/TravelBalloons.h"
 
 class COSPSaveGameEntity;
 
@@ -33,7 +34,6 @@ public:
     static constexpr std::int32_t kLastStep = 9;
     static constexpr const char* kFirstPicture = "ui/splash.bsprite";
     static constexpr const char* kPicture = "world/clouds_rocks_bridge.bsprite";
-    static constexpr const char* kBalloonFile = "world/traveling_ballom.bsprite";
     static constexpr const char* kOwnTown = "gamemap1";
 
     // `maps` null: the game's own (MakeGameLoadingMaps). Takes the follow-up
@@ -63,7 +63,7 @@ public:
     bool IsFinished() const { return m_finished; }
     bool HasFailed() const { return m_failed; }
     const std::vector<NamedLoadable>& GetLoadables() const { return m_loadables; }
-    const SpritePlayer& GetBalloon(int index) const { return *m_balloons[index]; }
+    const SpritePlayer& GetBalloon(int index) const { return m_balloons->Get(index); }
 
 private:
     // Runs step `m_step`; true when it advances.
@@ -94,9 +94,7 @@ private:
     std::int32_t m_waitCounter = 0;
     std::vector<NamedLoadable> m_loadables;
     std::vector<std::unique_ptr<NamedLoadable>> m_ownedEntries;
-    std::unique_ptr<SpritePlayer> m_balloons[2];
-    float m_balloonX = 0.0f;
-    float m_balloonY = 0.0f;
+    std::unique_ptr<TravelBalloons> m_balloons;
     std::shared_ptr<COSPSaveGameEntity> m_saveGame;
     GameState* m_nextState = nullptr;      // owned until pushed
     GameState* m_followUpState = nullptr;  // owned until handed to the town state

@@ -20,6 +20,9 @@ enum GameStateType : std::int32_t {
     kStateTypeWorldMap = 4,
 };
 
+// The milliseconds of this frame's update step (17 without an application).
+std::int32_t FrameStepMillis();
+
 class GameState {
 public:
     GameState() = default;

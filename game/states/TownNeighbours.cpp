@@ -2,6 +2,7 @@
 
 #include "game/contracts/TownNeighbours.h"
 #include "game/states/GS_BuyElementState.h"
+#include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GS_EnterName.h"
 
@@ -9,14 +10,17 @@ namespace game {
 
 namespace {
 
-// The idle tool, the shop and the name entry are the town's own; the other
-// states have no maker yet.
+// The idle tool, the shop, the name entry and the connection are the town's
+// own; the inventory has no maker yet.
 class OwnTownStateMakers : public NoTownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
     GameState* MakeShop(int origin) override { return new GS_BuyElementState(0, 0, 0, origin, 0, false); }
     GameState* MakeEnterName(const std::string& defaultName) override {
         return new GS_EnterName(defaultName);
+    }
+    GameState* MakeConnection(const std::string& friendId) override {
+        return new GS_Connection(friendId, false);
     }
 };
 

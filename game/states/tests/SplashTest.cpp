@@ -18,6 +18,7 @@
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/StateFakes.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -39,22 +40,8 @@ const char* const kSplashSprite = R"({
 
 const char* const kTexts = "STR_POP_NO_SPACE#$#No room left\n#$#STR_BUT_OK#$#OK\n";
 
-// The loading state as far as the splash sees it.
-struct Loading : game::GameState {
-    explicit Loading(const game::LoadingRequest& r) : request(r) {}
-    void ResumeState() override {}
-    void UpdateState() override {}
-    void RenderState() override {}
-    game::LoadingRequest request;
-};
-
-struct RecordingLoadings : game::ILoadingStateFactory {
-    game::GameState* MakeLoadingState(const game::LoadingRequest& request) override {
-        ++made;
-        return new Loading(request);
-    }
-    int made = 0;
-};
+using statefakes::Loading;
+using statefakes::RecordingLoadings;
 
 // Sounds that play until they are stopped.
 struct PlayingEngine : game::NullSoundEngine {
@@ -173,7 +160,7 @@ TEST_F(SplashTest, ProceedsAfterTwoSecondsIntoTheLoadingOfTheTown) {
         EXPECT_EQ(game->Machine().GetStateCount(), 1u);
         EXPECT_EQ(game::GUIStack::GetInstance()->GetBackgroundReceiver(), nullptr);
         game.reset();
-        m_loadings.made = 0;
+        m_loadings.made.clear();
     }
 }
 
@@ -188,7 +175,7 @@ TEST_F(SplashTest, ATapProceedsOnItsRelease) {
     game->Frame();
     game->Frame();
     ASSERT_NE(Top(*game), nullptr);
-    EXPECT_EQ(m_loadings.made, 1);
+    EXPECT_EQ(m_loadings.made.size(), 1u);
     EXPECT_LT(game->NowMillis() - HeadlessGame::Options{}.startMillis, 2000);
 }
 
@@ -199,7 +186,7 @@ TEST_F(SplashTest, ATapAndTheEndOfTheTwoSecondsInOneUpdateLoadOnce) {
     game->Frame();  // 1989 ms: the press
     game->TouchEnd(1, 10, 10);
     game->Frame();  // 2006 ms: the release and the time in the same update
-    EXPECT_EQ(m_loadings.made, 1);
+    EXPECT_EQ(m_loadings.made.size(), 1u);
     EXPECT_EQ(game->Machine().GetStateCount(), 2u);
 }
 

@@ -24,7 +24,10 @@ namespace video = kesto::video;
 namespace gl = kesto::video::gl;
 
 void GraphicsTest::SetUp() {
-    StartDriver(kSize, kSize);
+    // Sprites a test without GL looked for (and missed) are not remembered here.
+    game::SpriteCache::ResetForTests();
+    s_frameHeight = m_frameHeight;
+    StartDriver(m_frameWidth, m_frameHeight);
     StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
@@ -70,7 +73,7 @@ void GraphicsTest::PutTexture(const std::string& name, std::uint32_t w, std::uin
 
 Pixel GraphicsTest::At(int x, int y) {
     std::uint8_t rgba[4] = {};
-    gl::ReadPixels(x, kSize - 1 - y, 1, 1, gl::RGBA, gl::UNSIGNED_BYTE, rgba);
+    gl::ReadPixels(x, s_frameHeight - 1 - y, 1, 1, gl::RGBA, gl::UNSIGNED_BYTE, rgba);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 

@@ -21,7 +21,7 @@ using Pixel = std::array<int, 4>;
 
 class GraphicsTest : public kesto::video::test::GLES20DriverFixture {
 protected:
-    static constexpr int kSize = 64;  // the framebuffer
+    static constexpr int kSize = 64;  // the framebuffer, unless a fixture sets its own size before SetUp
 
     void SetUp() override;
     void TearDown() override;
@@ -40,6 +40,12 @@ protected:
     static void ClearFramebuffer();
 
     std::shared_ptr<kestotest::MemoryFiles> m_files;
+    int m_frameWidth = kSize;
+    int m_frameHeight = kSize;
+
+private:
+    // The running fixture's framebuffer height, for At.
+    static inline int s_frameHeight = kSize;
 };
 
 }  // namespace gametest

@@ -1,0 +1,30 @@
+#include "game/online/OnlineManager.h"
+
+namespace game {
+
+namespace {
+
+class Offline : public IOnlineManager {
+public:
+    int RequestFriendSave(std::shared_ptr<COSPSaveGameEntity>, const std::string&, bool, Received,
+                          Failed onFailed) override {
+        if (onFailed) onFailed(std::string());
+        return 0;
+    }
+    void CancelFriendSave(int) override {}
+    std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() override { return nullptr; }
+    void SetRandomFriendVisit(bool) override {}
+    bool IsRandomFriendVisit() const override { return false; }
+    bool IsAnonymous() const override { return false; }
+    void SetSignInHandler(LoginHandler) override {}
+    void SetOperationFinishedHandler(LoginHandler) override {}
+};
+
+}  // namespace
+
+IOnlineManager& NullOnlineManager() {
+    static Offline manager;
+    return manager;
+}
+
+}  // namespace game

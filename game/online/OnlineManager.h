@@ -1,0 +1,53 @@
+#pragma once
+// What the world map and the connection state ask of the online layer's
+// manager: another player's town fetched into an online save entity, a
+// random cached friend, the random-visit flag the gift tracking reads, and
+// the log-in handlers a world-map log-in waits with. The session holds the
+// online layer's answer; the null form is offline: every fetch fails at once,
+// there is no cached friend, no account and no handler is kept.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class COSPSaveGameEntity;
+class CFriendCacheDataEntity;
+
+namespace game {
+
+class IOnlineManager {
+public:
+    using Received = std::function<void()>;
+    using Failed = std::function<void(const std::string& message)>;
+    using LoginHandler = std::function<void(bool succeeded)>;
+
+    virtual ~IOnlineManager() = default;
+
+    // Fetches the town of `friendId` (text as the servers give it; the online
+    // layer encodes it in its requests) into `save`; later, from the frame,
+    // `onReceived` runs once `save` is filled or `onFailed` runs, never both.
+    // A fetch the manager refuses (the player's own id, no connection) fails
+    // before this returns. Answers a ticket for CancelFriendSave.
+    virtual int RequestFriendSave(std::shared_ptr<COSPSaveGameEntity> save, const std::string& friendId,
+                                  bool dream, Received onReceived, Failed onFailed) = 0;
+    // Neither callback of the ticket runs after this; an unknown or answered
+    // ticket is ignored.
+    virtual void CancelFriendSave(int ticket) = 0;
+
+    // Every cached friend equally likely; null when the cache is empty.
+    virtual std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() = 0;
+    virtual void SetRandomFriendVisit(bool random) = 0;
+    virtual bool IsRandomFriendVisit() const = 0;
+
+    // The account still signs in with the anonymous device credential.
+    virtual bool IsAnonymous() const = 0;
+    // The social log-in's completion and the operation-finished handler;
+    // an empty handler clears one.
+    virtual void SetSignInHandler(LoginHandler handler) = 0;
+    virtual void SetOperationFinishedHandler(LoginHandler handler) = 0;
+};
+
+// The null form.
+IOnlineManager& NullOnlineManager();
+
+}  // namespace game

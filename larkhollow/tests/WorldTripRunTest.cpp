@@ -1,0 +1,187 @@
+// From the demo town to the world map and back in a headless run of the
+// program: the call the HUD's friend-world entry makes takes the town to the
+// world map; there, with the network up and no friend cached, a scripted tap
+// on the random-friend island opens the add-friends popup, which is closed;
+// a tap on the dream island loads its sample town, the
+// same call from there returns to the world map and a tap on the own island
+// goes home. Screenshots of the world map, the popup and both towns are kept beside
+// the test binary and read back. Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/core/input/SoundEngine.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/WorldHud.h"
+#include "game/player/Player.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GS_World.h"
+#include "game/world/HexGrid.h"
+#include "game/world/WorldGrid.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/RunTracking.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+// The own town shows by refresh 230 on a cold start, the world map about 55
+// refreshes after the call. The world camera starts over the own island:
+// the dream island's cell (5, 18) at (776, 591), the own island's (3, 16) at
+// (517, 377) on a 960 x 640 screen.
+constexpr int kLeaveFrame = 400;
+constexpr int kWorldShotFrame = 540;
+constexpr int kPopupFrame = 590;
+constexpr int kSampleLeaveFrame = 820;
+constexpr int kFrames = 1060;
+constexpr float kRandomX = 776.0f, kRandomY = 164.0f;
+constexpr float kDreamX = 776.0f, kDreamY = 591.0f;
+constexpr float kHomeX = 517.0f, kHomeY = 377.0f;
+// The random-friend island with no friend cached opens the add-friends
+// popup; its second button (data/gui/level18.json, "cancel") closes it.
+constexpr const char* kScript =
+    "540 shot world-map\n"
+    "560 down 1 776 164\n"
+    "562 up 1 776 164\n"
+    "590 shot add-friends\n"
+    "600 down 1 750 272\n"
+    "602 up 1 750 272\n"
+    "620 down 1 776 591\n"
+    "622 up 1 776 591\n"
+    "800 shot sample-town\n"
+    "960 down 1 517 377\n"
+    "962 up 1 517 377\n"
+    "1050 shot home-town\n";
+
+// A sound engine whose sounds play until they are stopped, so the music the
+// screens start stays on the sound manager's list.
+struct PlayingEngine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        stopped.push_back(false);
+        return {static_cast<std::int64_t>(stopped.size() - 1)};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle e) override { return stopped[static_cast<std::size_t>(e.id)]; }
+    void Stop(game::SoundEmitterHandle e, float) override { stopped[static_cast<std::size_t>(e.id)] = true; }
+    std::vector<bool> stopped;
+};
+
+// Where the cell's middle is on the screen.
+kesto::core::Vector2f CellPoint(int column, int row) {
+    const game::CHexGrid& grid = game::CWorldGrid::GetInstance()->GetHexGrid();
+    const float even = column % 2 == 0 ? 1.0f : 0.0f;
+    const float gx = (static_cast<float>(column) + 0.7f) * grid.GetHexWidth();
+    const float gy = (2.0f * static_cast<float>(row) + even + 1.0f) * grid.GetHexHeight() / 2.0f;
+    return {grid.GetOriginX() + grid.GetZoom() * gx, grid.GetOriginY() + grid.GetZoom() * gy};
+}
+
+class TripGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        game::GameState* state = GetCurrentState();
+        auto* town = dynamic_cast<game::GS_Shire*>(state);
+        const bool inWorld = dynamic_cast<game::GS_World*>(state) != nullptr;
+        const std::string screen = town != nullptr ? "town " + std::to_string(town->GetVisitMode())
+                                   : inWorld       ? "world"
+                                                   : "";
+        if (!screen.empty() && (screens.empty() || screens.back() != screen)) screens.push_back(screen);
+        if (frames == kLeaveFrame && town != nullptr) {
+            // A returning player: the tutorial does not hold the islands' taps.
+            if (CPlayer* player = CPlayer::GetInstance())
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            session->townHost.RequestReturnToWorld();
+        }
+        if (frames == kWorldShotFrame && inWorld) {
+            random = CellPoint(5, 14);
+            dream = CellPoint(5, 18);
+            home = CellPoint(3, 16);
+            hudShown =
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::WorldHudLayout::kLayout) != nullptr;
+            for (const auto& music : game::SoundMgr::GetInstance()->GetMusicList())
+                worldMusic.push_back(music.name.c_str());
+        }
+        if (frames == kPopupFrame && inWorld) {
+            const auto* world = static_cast<game::GS_World*>(state);
+            popupShown = world->GetAddFriendsPopup() != nullptr &&
+                         world->GetCurrentSubState() == world->GetAddFriendsPopup();
+        }
+        if (frames == kSampleLeaveFrame && town != nullptr && town->GetVisitMode() == 2)
+            session->townHost.RequestReturnToWorld();
+    }
+    static inline int frames = 0;
+    static inline std::vector<std::string> screens;
+    static inline kesto::core::Vector2f random{0.0f, 0.0f};
+    static inline kesto::core::Vector2f dream{0.0f, 0.0f};
+    static inline kesto::core::Vector2f home{0.0f, 0.0f};
+    static inline bool hudShown = false;
+    static inline std::vector<std::string> worldMusic;
+    static inline bool popupShown = false;
+};
+
+TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/world-trip-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16",
+                                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",
+                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                        [] {
+                                            static PlayingEngine engine;
+                                            Game::Services services;
+                                            services.isNetworkReachable = [] { return true; };
+                                            services.soundEngine = &engine;
+                                            return larktest::WithServices(std::make_unique<TripGame>(),
+                                                                          services);
+                                        }));
+    // The script taps where the islands are.
+    EXPECT_NEAR(TripGame::random.x, kRandomX, 2.0f);
+    EXPECT_NEAR(TripGame::random.y, kRandomY, 2.0f);
+    EXPECT_NEAR(TripGame::dream.x, kDreamX, 2.0f);
+    EXPECT_NEAR(TripGame::dream.y, kDreamY, 2.0f);
+    EXPECT_NEAR(TripGame::home.x, kHomeX, 2.0f);
+    EXPECT_NEAR(TripGame::home.y, kHomeY, 2.0f);
+    EXPECT_TRUE(TripGame::hudShown);
+    EXPECT_EQ(TripGame::worldMusic, std::vector<std::string>{"music_world.mpc"});
+    EXPECT_TRUE(TripGame::popupShown);
+    EXPECT_EQ(TripGame::screens, (std::vector<std::string>{"town 0", "world", "town 2", "world", "town 0"}));
+
+    std::vector<int> actions;
+    for (const Json::Value& event : larktest::LastRunRecords().events) {
+        if (event["type"].asInt() == game::GS_World::kNavigationEvent)
+            actions.push_back(event["data"]["action"].asInt());
+    }
+    EXPECT_EQ(actions, (std::vector<int>{game::GS_World::kRandomFriendCode,
+                                         game::GS_World::kSpecialIslandCode, game::GS_World::kHomeCode}));
+
+    // The world map's sea under its islands, with the plain HUD's menu
+    // (bottom right) and promotion (bottom left) buttons; the towns' grass.
+    const larktest::Colour sea{119, 153, 187}, menu{51, 86, 140}, promotion{225, 188, 79}, grass{84, 147, 63};
+    const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/world-map.png");
+    ASSERT_TRUE(world.Valid());
+    EXPECT_GT(world.Count(0, 0, 960, 640, sea), 20000) << "clouds drift over part of it";
+    EXPECT_GT(world.Count(812, 568, 948, 628, menu, 20), 4000);
+    EXPECT_GT(world.Count(12, 568, 148, 628, promotion, 20), 4000);
+    for (const char* name : {"sample-town", "home-town"}) {
+        const larktest::Shot town(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
+        ASSERT_TRUE(town.Valid()) << name;
+        EXPECT_GT(town.Count(0, 0, 960, 640, grass, 30), 150000) << name;
+        EXPECT_LT(town.Count(0, 0, 960, 640, sea), 1000) << name;
+    }
+}
+
+}  // namespace
