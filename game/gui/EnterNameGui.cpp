@@ -9,15 +9,6 @@
 
 namespace game {
 
-namespace {
-
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-}  // namespace
-
 CEnterNameGui::CEnterNameGui(IKeyboard& keyboard, std::string initialName, EnteredCallback onEntered,
                              std::function<void()> onCancelled)
     : CGui(kLayout, true, false, true, 5),
@@ -85,10 +76,10 @@ void CEnterNameGui::RenderOverlay() {
     const auto draw = [layout](const std::string& text, int element) {
         layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     };
-    draw(Text("STR_UI_TOWN_NAME_TITLE"), kTitle);
-    draw(Text("STR_UI_TOWN_NAME_TEXT"), kDescription);
+    draw(GetTextOrKey("STR_UI_TOWN_NAME_TITLE"), kTitle);
+    draw(GetTextOrKey("STR_UI_TOWN_NAME_TEXT"), kDescription);
     draw(m_text, kNameText);
-    draw(Text("STR_BUT_OK"), kOkCaption);
+    draw(GetTextOrKey("STR_BUT_OK"), kOkCaption);
 }
 
 void CEnterNameGui::OnButtonClicked(int element) {

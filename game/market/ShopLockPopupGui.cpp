@@ -8,15 +8,6 @@
 
 namespace game {
 
-namespace {
-
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-}  // namespace
-
 CShopLockPopupGui::CShopLockPopupGui(int layoutIndex) : CGui(layoutIndex, false, false, false, kOrder) {
     // The window draws its picture and text itself; the shop keeps it.
     SetLayoutDrawn(false);
@@ -48,7 +39,8 @@ void CShopLockPopupGui::RenderOverlay() {
     const auto alpha = static_cast<std::uint32_t>(layout->GetAlpha() * 255.0f + 0.5f);
     layout->RenderSpriteElement(population ? kPopulationPicture : kLevelPicture, 0.0f, 0.0f,
                                 (alpha << 24) | 0x00FFFFFFu);
-    layout->DrawText(Text(population ? kPopulationText : kLevelText), kText, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    layout->DrawText(GetTextOrKey(population ? kPopulationText : kLevelText), kText, 0.0f, 0.0f, false,
+                     0xFFFFFFFFu);
 }
 
 void CShopLockPopupGui::OnButtonClicked(int /*element*/) {

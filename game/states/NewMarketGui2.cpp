@@ -59,12 +59,6 @@ constexpr float kRowDragUnit = 215.0f;
 constexpr float kSecondBarLength = 100.0f;
 constexpr int kWondersIconSlot = 30;
 constexpr int kIconSlot = 1;
-constexpr int kRussianLanguage = 9;
-
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
 
 void PlaySound(const char* name) {
     if (SoundMgr* sound = SoundMgr::GetInstance())
@@ -125,7 +119,7 @@ bool Inside(const float r[4], Point p) {
 std::string EntryName(const CMarketElement& entry) {
     const CTemplateEntity* t = entry.GetTemplate();
     if (t == nullptr) return std::string();
-    if (!t->GetTextId().empty()) return Text(t->GetTextId().c_str());
+    if (!t->GetTextId().empty()) return GetTextOrKey(t->GetTextId().c_str());
     return t->GetName();
 }
 
@@ -541,8 +535,8 @@ void CNewMarketGui2::ShowLockNotice(int mode) {
 }
 
 void CNewMarketGui2::ShowNoInternet() const {
-    const std::string ok = Text("STR_BUT_OK");
-    AddNativePopup(Text("STR_ERROR_NO_INTERNET"), nullptr, ok, false, {}, {});
+    const std::string ok = GetTextOrKey("STR_BUT_OK");
+    AddNativePopup(GetTextOrKey("STR_ERROR_NO_INTERNET"), nullptr, ok, false, {}, {});
 }
 
 void CNewMarketGui2::Track(int code) const {
@@ -671,7 +665,7 @@ void CNewMarketGui2::Update(int elapsedMs) {
 void CNewMarketGui2::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    layout->DrawText(Text("STR_UI_MENU_SHOP"), kTitle, 0.0f, 0.0f, false, kWhite);
+    layout->DrawText(GetTextOrKey("STR_UI_MENU_SHOP"), kTitle, 0.0f, 0.0f, false, kWhite);
     DrawCoinsAmount(*layout, kCoins);
     DrawCashAmount(*layout, kRubies);
     DrawTabs();
@@ -685,13 +679,14 @@ void CNewMarketGui2::RenderOverlay() {
                          (value == kSubcategoryNewItems && fresh != nullptr && fresh->IsRebuilding());
     if (rubies) {
         layout->RenderSpriteElement(kMoneyNote, 0.0f, 0.0f, kWhite);
-        layout->DrawText(Text("STR_HELP_018_IAP_COSTSREALMONEY"), kRealMoneyText, 0.0f, 0.0f, false, kWhite);
+        layout->DrawText(GetTextOrKey("STR_HELP_018_IAP_COSTSREALMONEY"), kRealMoneyText, 0.0f, 0.0f, false,
+                         kWhite);
     } else {
         layout->RenderSpriteElement(kListFrame, 0.0f, 0.0f, kWhite);
     }
     if (!waiting) DrawCells();
     if (m_session.shopOpeners.IsFreeCashButtonVisible())
-        layout->DrawText(Text("STR_UI_SHOP_FREE_RUBIES"), kFreeRubiesText, 0.0f, 0.0f, false, kWhite);
+        layout->DrawText(GetTextOrKey("STR_UI_SHOP_FREE_RUBIES"), kFreeRubiesText, 0.0f, 0.0f, false, kWhite);
     if (m_guidedRow >= 0 && m_current == m_guidedCategory) {
         const Point offset = m_items->GetItemOffset(m_guidedRow);
         const float span = m_items->GetVisibleSpan();
@@ -705,7 +700,7 @@ void CNewMarketGui2::RenderOverlay() {
         }
     }
     if (m_session.shopOpeners.IsLotteryGiverOnMap())
-        layout->DrawText(Text("STR_UI_SHOP_LOTTERY_BUTTON"), kLotteryText, 0.0f, 0.0f, false, kWhite);
+        layout->DrawText(GetTextOrKey("STR_UI_SHOP_LOTTERY_BUTTON"), kLotteryText, 0.0f, 0.0f, false, kWhite);
     m_firstBar->Render();
     m_secondBar->Render();
 }
@@ -751,10 +746,10 @@ void CNewMarketGui2::DrawTab(int index, Point offset) {
         layout.RenderSpriteElement(kPromoBadge0, offset.x, offset.y, kWhite);
         layout.RenderSpriteElement(kPromoBadge1, offset.x, offset.y, kWhite);
         const StringMgr* texts = StringMgr::GetInstance();
-        const bool small =
-            texts != nullptr && texts->GetLanguage() == kRussianLanguage && !LayoutScreen::Current().highRes;
-        layout.DrawText(Text("STR_UI_PROMO"), small ? kPromoTextSmall : kPromoText, offset.x, offset.y, false,
-                        kWhite);
+        const bool small = texts != nullptr && texts->GetLanguage() == StringMgr::LANG_RU &&
+                           !LayoutScreen::Current().highRes;
+        layout.DrawText(GetTextOrKey("STR_UI_PROMO"), small ? kPromoTextSmall : kPromoText, offset.x,
+                        offset.y, false, kWhite);
     }
 }
 

@@ -5,6 +5,7 @@
 // 2.0 driver, whose tracking records are checked when it ends, and the shop
 // state such a run looks for.
 
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
@@ -68,6 +70,29 @@ inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFa
 inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
                         const app::ShellServices& neighbours = app::ShellServices()) {
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
+}
+
+// A run over the demo town from an empty user folder in a fresh temporary
+// folder: headless at 960 x 640 for `frames` refreshes, drawing every
+// `drawEvery`th, the last frame kept as `shotPath`, the input `script` (none
+// when empty).
+inline int RunOverDemoTown(const std::string& shotPath, int frames, int drawEvery, const std::string& script,
+                           app::ApplicationFactory factory) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string frameCount = std::to_string(frames);
+    const std::string every = std::to_string(drawEvery);
+    std::vector<const char*> args = {"--headless",     "--frames",   frameCount.c_str(), "--draw-every",
+                                     every.c_str(),    "--size",     "960x640",          "--screenshot",
+                                     shotPath.c_str(), "--user-dir", user.c_str(),       "--data",
+                                     LARK_DATA_DIR};
+    const std::string input = dir / "input.txt";
+    if (!script.empty()) {
+        std::ofstream(input) << script;
+        args.push_back("--input");
+        args.push_back(input.c_str());
+    }
+    return RunInProcess(args, std::move(factory));
 }
 
 // The shop state: `state` itself or the current sub-state of a composite

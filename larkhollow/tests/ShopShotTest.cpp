@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
@@ -25,7 +23,6 @@
 #include "game/states/NewMarketGui2.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -79,21 +76,9 @@ public:
 };
 
 int RunShop(const std::string& shotPath, int category, const std::string& script) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
     ShoppingGame::category = category;
-    const std::string frames = std::to_string(kFrames);
-    std::vector<const char*> args = {"--headless", "--frames", frames.c_str(), "--draw-every",   "8",
-                                     "--size",     "960x640",  "--screenshot", shotPath.c_str(), "--user-dir",
-                                     user.c_str(), "--data",   LARK_DATA_DIR};
-    const std::string input = dir / "input.txt";
-    if (!script.empty()) {
-        std::ofstream(input) << script;
-        args.push_back("--input");
-        args.push_back(input.c_str());
-    }
-    return larktest::RunInProcess(args,
-                                  [] { return larktest::WithServices(std::make_unique<ShoppingGame>()); });
+    return larktest::RunOverDemoTown(shotPath, kFrames, 8, script,
+                                     [] { return larktest::WithServices(std::make_unique<ShoppingGame>()); });
 }
 
 TEST(ShopShot, TheDecorationsTab) {

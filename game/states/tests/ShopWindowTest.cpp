@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShopHost.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -48,9 +47,6 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/NewMarketGui2.h"
 #include "game/states/testing/HeadlessGame.h"
-#include "master_libs/Kesto/testing/TestData.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/LayoutVerb.h"
 
 namespace {
 
@@ -128,18 +124,6 @@ struct StackState : game::GameState {
     void RenderState() override {}
 };
 
-std::vector<game::LayoutRecord> ShippedLayout(int index) {
-    std::ifstream in(kesto_test::DataPath("gui/level" + std::to_string(index + 1) + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    Json::Value json;
-    std::string error;
-    std::vector<game::LayoutRecord> records;
-    EXPECT_TRUE(larktool::ParseJson(text.str(), json, error)) << error;
-    EXPECT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
-    return records;
-}
-
 class ShopWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,7 +141,7 @@ protected:
             auto layout = std::make_unique<game::GUILayout>();
             if (i == game::CFashionHouseShopGui::kLayout || (i >= 35 && i <= 39 && i != 36) ||
                 i >= game::CWonderRequirementsGui::kLayout)
-                layout->SetRecords(ShippedLayout(i));
+                layout->SetRecords(gametest::ShippedLayout(i));
             layouts->AddLayout(std::move(layout));
         }
         m_game->Machine().PushState(new StackState());
