@@ -788,10 +788,14 @@ void CNewMarketGui2::DrawCell(int cell, float dx, float dy) {
         entry.Draw(icon[0], icon[1], icon[0] + icon[2], icon[1] + icon[3], false, kWhite);
     layout.DrawText(EntryName(entry), kCellName, dx, dy, true, kWhite);
     if (const CMarketPriceEntity* price = entry.GetPriceEntity()) {
-        const int mark = price->GetCurrency() == 1 ? kRubyMark : kCoinMark;
-        layout.OffsetElement(mark, dx, dy);
-        layout.RenderColourBox(mark);
-        layout.OffsetElement(mark, -dx, -dy);
+        // Coins and rubies have their mark; a real-money price none.
+        const int currency = price->GetCurrency();
+        if (currency == 0 || currency == 1) {
+            const int mark = currency == 1 ? kRubyMark : kCoinMark;
+            layout.OffsetElement(mark, dx, dy);
+            layout.RenderColourBox(mark);
+            layout.OffsetElement(mark, -dx, -dy);
+        }
         layout.DrawText(FormatNumber(price->GetPrice()), kCellPrice, dx, dy, true, kWhite);
     }
 }
