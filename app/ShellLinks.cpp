@@ -130,6 +130,7 @@ struct PromotionLinks::Shared {
     // Main thread only.
     std::function<void()> yes;
     std::function<void()> no;
+    std::function<void()> failed;
     unsigned check = 0;  // the latest check; older answers are ignored
 };
 
@@ -216,16 +217,18 @@ void PromotionLinks::OpenRedirect(const std::string& redirectLink, std::function
 }
 
 void PromotionLinks::StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
-                                          std::function<void()> no) {
+                                          std::function<void()> no, std::function<void()> failed) {
     mShared->yes = std::move(yes);
     mShared->no = std::move(no);
+    mShared->failed = std::move(failed);
     const unsigned check = ++mShared->check;
     std::weak_ptr<Shared> weak = mShared;
     Start(checkLink, 60.0, [weak, check](bool ok, std::string& body) {
         std::shared_ptr<Shared> shared = weak.lock();
-        if (!shared || check != shared->check || !ok || body.empty()) return;
+        if (!shared || check != shared->check) return;
         // The whole answer decides once, however it was split on the way.
-        const std::function<void()>& callback = body[0] == 'O' ? shared->yes : shared->no;
+        const std::function<void()>& callback =
+            !ok || body.empty() ? shared->failed : (body[0] == 'O' ? shared->yes : shared->no);
         if (callback) callback();
     });
 }
@@ -321,9 +324,13 @@ void OpenPrivacyPolicyURL() {
     OpenURL(BuildPrivacyLink(Host(), GetIGPCode(controller->GetShellState())));
 }
 
-void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no) {
+void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no,
+                          std::function<void()> failed) {
     AppController* controller = AppController::SharedInstance();
-    if (controller == nullptr) return;
+    if (controller == nullptr) {
+        if (failed) failed();
+        return;
+    }
     std::string mac;
     GetMacAddress(mac);
     std::string idfa;
@@ -334,7 +341,7 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
     const int major = std::atoi(GetSystemVersion().c_str());
     Links().StartCrossPromoCheck(
         BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv),
-        std::move(yes), std::move(no));
+        std::move(yes), std::move(no), std::move(failed));
 }
 
 }  // namespace app

@@ -62,12 +62,13 @@ public:
     // link in the answer is opened (when allowed) and `done` gets true, or
     // false when the request failed: the caller then shows the alert.
     void OpenRedirect(const std::string& redirectLink, std::function<void(bool ok)> done);
-    // Requests the check and returns at once; the pair replaces the previous
-    // one, whose answer is then ignored. On the main thread, once the whole
-    // answer is in: `yes` when it begins with "O", else `no`. A failed check
-    // or an empty answer calls neither; an empty callback is skipped.
+    // Requests the check and returns at once; the callbacks replace the
+    // previous ones, whose answer is then ignored. On the main thread, once
+    // the whole answer is in: `yes` when it begins with "O", else `no`; a
+    // failed check or an empty answer calls only `failed`. An empty callback
+    // is skipped.
     void StartCrossPromoCheck(const std::string& checkLink, std::function<void()> yes,
-                              std::function<void()> no);
+                              std::function<void()> no, std::function<void()> failed = {});
     // A request is running or its answer waits for the main loop.
     bool HasPending() const;
 
@@ -93,7 +94,9 @@ void OpenGamePromoLink(const char* gameCode);
 // The push set the promoted game and category.
 void OpenPromoLinkFromPush();
 void OpenPrivacyPolicyURL();
-void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no);
+// Without the shell the check fails at once (`failed`).
+void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::function<void()> no,
+                          std::function<void()> failed = {});
 // A link request or check is running or its answer waits for the main loop.
 bool HasPendingLinkRequests();
 // A game state asks before updating; the shell never blocks it.

@@ -22,9 +22,11 @@
 #include "app/Keyboard.h"
 #include "app/MainThread.h"
 #include "app/ShellCalls.h"
+#include "app/ShellLinks.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
+#include "game/online/FileDownloads.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -104,6 +106,15 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.clearOpenedFromNotification = [] {
         if (app::AppController* controller = app::AppController::SharedInstance())
             controller->GetShellState().launchedFromNotification = false;
+    };
+    services.checkCrossPromo = [](const std::string& code, std::function<void()> yes,
+                                  std::function<void()> no, std::function<void()> failed) {
+        app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
+    };
+    services.deviceIds = [](std::string& mac, std::string& advertising, std::string& vendor) {
+        app::GetMacAddress(mac);
+        app::GetAdvertisingIdentifier(advertising);
+        app::GetVendorIdentifier(vendor);
     };
 }
 
@@ -321,6 +332,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     game::ShellKeyboard shellKeyboard;
+    // The downloaded quests' files, trusting what the HTTP layer trusts.
+    game::CFileDownloads fileDownloads;
     // The social library, made once the shell reads shipped data, and its
     // queue served once a main-loop pass (until the game's social layer
     // serves it in its own update).
@@ -330,8 +343,8 @@ int main(int argc, char** argv) {
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &neighbours, &social, &pumpSocial, &options, listSeams, launched, sessionTime,
-                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &fileDownloads, &neighbours, &social, &pumpSocial, &options, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -416,6 +429,7 @@ int main(int argc, char** argv) {
         };
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
+        services.fileDownloads = &fileDownloads;
         if (listSeams) {
             services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
                 if (std::exchange(listed, true)) return;

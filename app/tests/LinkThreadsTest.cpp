@@ -131,26 +131,29 @@ TEST_F(PromotionLinksTest, TheWholeAnswerCallsOneCallbackHoweverItArrives) {
     const auto pending = [&links] { return links.HasPending(); };
     int yes = 0;
     int no = 0;
+    int failed = 0;
     const struct {
         const char* script;
         int yes;
         int no;
+        int failed;
     } cases[] = {
-        {R"("status": 200, "body": "OK")", 1, 0},
-        {R"("status": 200, "body": "OK, in pieces", "bytes_per_second": 20)", 1, 0},
-        {R"("status": 200, "body": "NO")", 0, 1},
-        {R"("status": 200, "body": "")", 0, 0},
-        {R"("status": 503, "body": "OK")", 0, 0},
-        {R"("close": true)", 0, 0},
+        {R"("status": 200, "body": "OK")", 1, 0, 0},
+        {R"("status": 200, "body": "OK, in pieces", "bytes_per_second": 20)", 1, 0, 0},
+        {R"("status": 200, "body": "NO")", 0, 1, 0},
+        {R"("status": 200, "body": "")", 0, 0, 1},
+        {R"("status": 503, "body": "OK")", 0, 0, 1},
+        {R"("close": true)", 0, 0, 1},
     };
     for (const auto& c : cases) {
-        yes = no = 0;
+        yes = no = failed = 0;
         ASSERT_GT(server.addScript(std::string(R"({"path": "/check", "times": 1, )") + c.script + "}"), 0);
         links.StartCrossPromoCheck(
-            server.bootstrapUrl() + "/check", [&] { ++yes; }, [&] { ++no; });
+            server.bootstrapUrl() + "/check", [&] { ++yes; }, [&] { ++no; }, [&] { ++failed; });
         RunLoopUntilAnswered(pending);
         EXPECT_EQ(yes, c.yes) << c.script;
         EXPECT_EQ(no, c.no) << c.script;
+        EXPECT_EQ(failed, c.failed) << c.script;
     }
     // An empty callback is skipped.
     yes = no = 0;

@@ -119,6 +119,7 @@
 #include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/ShopServices.h"
+#include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
@@ -175,6 +176,37 @@ game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
+
+// The windows' services the shell gave (or the null form), with the
+// downloaded quests' calls answered by their manager.
+class DownloadedQuestGui final : public game::IGuiServices {
+public:
+    DownloadedQuestGui(std::function<game::IGuiServices&()> inner, std::function<bool()> inTownOrWorld)
+        : m_inner(std::move(inner)), m_inTownOrWorld(std::move(inTownOrWorld)) {}
+    void DestroyFlyingIconManager() override { m_inner().DestroyFlyingIconManager(); }
+    void ClearFlyingIcons() override { m_inner().ClearFlyingIcons(); }
+    void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
+    void SetScreenLayouts(bool tablet) override { m_inner().SetScreenLayouts(tablet); }
+    void StartExternalQuestDownloads(int quest) override {
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
+            quests->RequestPendingDownloads();
+        m_inner().StartExternalQuestDownloads(quest);
+    }
+    // The time away does not count as quest time; the active quests are
+    // checked again, the player may have got their games meanwhile.
+    void CatchUpExternalQuests(int quest) override {
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) {
+            quests->ResetUpdateClock();
+            if (m_inTownOrWorld()) quests->CheckActiveQuests();
+        }
+        m_inner().CatchUpExternalQuests(quest);
+    }
+    int GetGuidedItemId() const override { return m_inner().GetGuidedItemId(); }
+
+private:
+    std::function<game::IGuiServices&()> m_inner;
+    std::function<bool()> m_inTownOrWorld;
+};
 game::NullSoundServices g_nullSound;
 game::NullOnlineServices g_nullOnline;
 game::NullTrackingServices g_nullTracking;
@@ -430,7 +462,17 @@ game::IMapServices& Game::Map() {
 }
 
 game::IGuiServices& Game::Gui() {
-    return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+    if (m_ownGui == nullptr)
+        m_ownGui = std::make_unique<DownloadedQuestGui>(
+            [this]() -> game::IGuiServices& {
+                return m_services.gui != nullptr ? *m_services.gui : g_nullGui;
+            },
+            [this] {
+                game::GameState* current = GetCurrentState();
+                return current != nullptr && (current->GetType() == game::kStateTypeWorldMap ||
+                                              dynamic_cast<game::GS_Shire*>(current) != nullptr);
+            });
+    return *m_ownGui;
 }
 
 game::IStateServices& Game::States() {
@@ -1100,6 +1142,7 @@ const std::vector<Game::Part>& Game::GetParts() {
         // it, the world, the town map, its fairies; then what the town starts.
         StateSingleton<CMarket>("market", P::kData),
         StateSingleton<CQuestManager>("quests", P::kRun),
+        StateSingleton<CExternalQuestManager>("downloaded quests", P::kRun),
         StateSingleton<CPlayer>("player", P::kRun),
         {"reward icons", P::kStates, P::kData, nullptr,
          [](Game& g) {
@@ -1646,7 +1689,10 @@ void Game::SaveGame() {
         Log("Game: the town could not be written");
     }
     CQuestManager* quests = CQuestManager::GetInstance();
-    if (player != nullptr && quests != nullptr && player->GetTutorialStep() > 11) quests->Save();
+    if (player != nullptr && player->GetTutorialStep() > 11) {
+        if (quests != nullptr) quests->Save();
+        if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) downloaded->Save();
+    }
     SaveSessions();
     if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();
     if (const game::CWorldManager* world = game::CWorldManager::GetInstance()) {
@@ -1675,6 +1721,7 @@ CPlayer* Game::LoadPlayer() {
     if (m_questHost == nullptr) m_questHost = std::make_unique<GameQuestHost>(*this);
     CQuestManager* quests = CQuestManager::CreateInstance();
     quests->SetServices({m_questHost.get(), m_services.tracking, session.get()});
+    ConnectDownloadedQuests();
     CPlayer::Services services;
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
@@ -1693,9 +1740,38 @@ CPlayer* Game::LoadPlayer() {
     return player;
 }
 
-void Game::LoadQuests(std::int32_t) {
-    // No downloaded quests or daily rewards yet.
+void Game::ConnectDownloadedQuests() {
+    CExternalQuestManager::Services services;
+    services.tracking = m_services.tracking;
+    services.downloads = m_services.fileDownloads;
+    services.checkDevice = m_services.checkCrossPromo;
+    services.isNetworkAvailable = [this] { return IsNetworkReachable(); };
+    services.isTablet = [this] { return isTablet; };
+    if (m_services.deviceIds) {
+        services.device = [ids = m_services.deviceIds] {
+            game::FeedDevice device;
+            ids(device.macAddress, device.advertisingId, device.vendorId);
+            return device;
+        };
+    }
+    services.questGiverByName = [](const std::string& name) {
+        if (const TQuestGiverManager* givers = TQuestGiverManager::GetInstance())
+            for (const auto& [id, giver] : givers->GetItems())
+                if (giver != nullptr && giver->GetString1() == name) return static_cast<int>(id);
+        return 0;
+    };
+    services.saveGame = [this] { SaveGame(); };
+    CExternalQuestManager::CreateInstance()->SetServices(std::move(services));
+}
+
+void Game::LoadQuests(std::int32_t mode) {
+    // No daily rewards yet.
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->Load();
+    ConnectDownloadedQuests();
+    if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) {
+        downloaded->Load();
+        if (mode == 1 || mode == 6) downloaded->CheckActiveQuests();
+    }
 }
 
 bool Game::LoadPlayerProfile() {

@@ -61,6 +61,7 @@ class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
 class IFeatureServices;
+class IFileDownloads;
 class IFontServices;
 class IGuiServices;
 class IItemExplanations;
@@ -162,6 +163,16 @@ public:
         // notification not yet reported; the clear hook ends that.
         std::function<bool(int& kind)> openedFromNotification;
         std::function<void()> clearOpenedFromNotification;
+        // The downloaded quests' device check of a promoted game: exactly one
+        // of yes, no and failed is called once, on the main loop; unset: every
+        // check fails.
+        std::function<void(const std::string& code, std::function<void()> yes, std::function<void()> no,
+                           std::function<void()> failed)>
+            checkCrossPromo;
+        // The downloaded quests' file downloads; null: every download fails.
+        game::IFileDownloads* fileDownloads = nullptr;
+        // The device's ids a news-feed entry may name; unset: none.
+        std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
     };
 
     // One part of the game: what makes it, what it lives for and how it
@@ -240,6 +251,9 @@ public:
     void Pause() override;
     // Restarts the gameplay session and the step clock, and the top state.
     void Resume() override;
+    // Makes the downloaded-quest manager unless it exists and gives it the
+    // game's and the shell's services (the profile's load calls it).
+    void ConnectDownloadedQuests();
     // Releases the engine's temporary buffers.
     void OnEnterBackground() override;
     void OnEnterForeground() override;
@@ -646,6 +660,8 @@ private:
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;
+    // The windows' services with the downloaded quests' calls (Gui()).
+    std::unique_ptr<game::IGuiServices> m_ownGui;
     kesto::video::Painter* m_painter = nullptr;  // owned
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;

@@ -52,6 +52,9 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
+        {"hooks.fileDownloads", s.fileDownloads != nullptr},
+        {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -65,6 +68,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"elementBarMaker", &ctx.elementBarMaker != &NullElementBarMaker()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},
+        {"externalQuestScreens", &ctx.externalQuestScreens != &NullExternalQuestScreens()},
         {"fairyManager", &ctx.fairyManager != &NullFairyManager()},
         {"flyingIcons", &ctx.flyingIcons != &NullFlyingIcons()},
         {"fontHost", &ctx.fontHost != &NullFontHost()},

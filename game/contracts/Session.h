@@ -20,6 +20,7 @@
 #include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
+#include "game/contracts/ExternalQuestScreens.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/FontHost.h"
@@ -99,6 +100,8 @@ struct Session {
     IElementScreens& elementScreens = NullElementScreens();
     // The island exploration's HUD, way home, popups and tracking.
     IExplorationHost& explorationHost = NullExplorationHost();
+    // The downloaded quests' givers, side window and congratulation.
+    IExternalQuestScreens& externalQuestScreens = NullExternalQuestScreens();
     // The count of the town's fairies and their styles.
     IFairyManager& fairyManager = NullFairyManager();
     // The reward icons flying from the map to the HUD.

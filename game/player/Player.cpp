@@ -515,8 +515,6 @@ bool CPlayer::SaveFriendCounts() {
     std::vector<uint8_t> blob;
     kesto::stream::ByteWriter writer(blob);
     game::save::WriteMap(writer, s_friendCounts);
-    std::vector<uint8_t> file;
-    if (!game::save::MakeBlockFile(kFriendCountRecord, &blob, file)) return false;
-    return kesto::stream::WriteFileAtomically(kesto::System::GetUserFolder(kFriendCountFile), file.data(),
-                                              file.size());
+    return game::save::WriteBlockFile(kesto::System::GetUserFolder(kFriendCountFile), kFriendCountRecord,
+                                      blob);
 }

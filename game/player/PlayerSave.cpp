@@ -218,9 +218,7 @@ bool CPlayer::SaveUnlockedToys() {
     std::vector<uint8_t> blob;
     kesto::stream::ByteWriter writer(blob);
     game::save::WriteIdSet(writer, std::vector<int32_t>(m_unlockedToys.begin(), m_unlockedToys.end()));
-    std::vector<uint8_t> file;
-    if (!game::save::MakeBlockFile(kToysRecord, &blob, file)) return false;
-    return kesto::stream::WriteFileAtomically(GetBlockPath(kToysFile), file.data(), file.size());
+    return game::save::WriteBlockFile(GetBlockPath(kToysFile), kToysRecord, blob);
 }
 
 bool CPlayer::Save(const SaveAlongside& alongside) {

@@ -361,5 +361,11 @@ bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::ve
     return db.ToFileBytes(fileBytes);
 }
 
+bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob) {
+    std::vector<uint8_t> file;
+    return MakeBlockFile(record, &blob, file) &&
+           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+}
+
 }  // namespace save
 }  // namespace game

@@ -158,6 +158,9 @@ bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key);
 // The bytes of a block file holding `blob` under `record`, or of an empty
 // database when `blob` is null; false when the database cannot be written.
 bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::vector<uint8_t>& fileBytes);
+// Writes the block file of `blob` under `record` to `path` atomically; false,
+// the previous file kept, when it could not be made or written.
+bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob);
 
 }  // namespace save
 }  // namespace game

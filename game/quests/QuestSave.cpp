@@ -8,7 +8,6 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -47,10 +46,8 @@ bool CQuestManager::Save() {
         block.statuses.emplace(id, std::move(copy));
     }
     std::vector<uint8_t> blob;
-    std::vector<uint8_t> file;
     const std::string path = GetBlockPath();
-    if (!game::save::EncodeQuestData(block, blob) || !game::save::MakeBlockFile(kQuestData, &blob, file) ||
-        !kesto::stream::WriteFileAtomically(path, file.data(), file.size())) {
+    if (!game::save::EncodeQuestData(block, blob) || !game::save::WriteBlockFile(path, kQuestData, blob)) {
         std::fprintf(stderr, "quests: \"%s\" could not be written\n", path.c_str());
         return false;
     }

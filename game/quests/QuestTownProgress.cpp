@@ -1,5 +1,6 @@
 #include "game/quests/QuestTownProgress.h"
 
+#include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestManager.h"
 
 namespace game {
@@ -22,6 +23,10 @@ void CQuestTownProgress::CheckQuests() {
 
 void CQuestTownProgress::RefreshQuestSlotIndicator() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RefreshQuestSlotIndicator();
+}
+
+void CQuestTownProgress::UpdateExternalQuests(int) {
+    if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->Update();
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // The town screen's quest calls answered by the quest manager that exists at
 // the time of the call: timers, the completion check and the HUD's quest
-// slot indicator. Gifts, downloaded quests and the daily rewards keep the
-// null form's answers until their subsystems register.
+// slot indicator, and the downloaded-quest manager's update. Gifts and the
+// daily rewards keep the null form's answers until their subsystems register.
 
 #include "game/contracts/TownProgress.h"
 
@@ -18,6 +18,8 @@ public:
     void UpdateQuestTimers(int elapsedMs) override;
     void CheckQuests() override;
     void RefreshQuestSlotIndicator() override;
+    // The downloaded quests' downloads, time and availability.
+    void UpdateExternalQuests(int elapsedMs) override;
 };
 
 }  // namespace game

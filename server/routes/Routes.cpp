@@ -21,6 +21,7 @@ std::vector<SchemaStep> SchemaSteps() {
              ConfigSchema(),
              EcommSchema(),
              TrackingSchema(),
+             CrossPromoSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -42,6 +43,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddProfileRoutes(router, context);
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
+    AddCrossPromoRoutes(router, context);
     AddAssetRoutes(router, context);
     AddConfigRoutes(router, context);
     AddEcommRoutes(router, context);

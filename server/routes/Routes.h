@@ -189,6 +189,14 @@ void AddMessagingRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> TrackingSchema();
 void AddTrackingRoutes(Router& router, ServerContext& context);
 
+// The redirect service's cross-promotion check (CrossPromo.cpp). Steps 7100-7199.
+//   GET /redir/check_udid.php?game=CODE&udid=ID[&idfa=ID&idfv=ID]  (both listeners) "OK" when one of
+//     the ids (or "*") has the game, else "NO"; 400 without game or udid
+// Control:
+//   PUT /crosspromo/{game} {"devices":[ID or "*",...]} replaces the devices that have the game
+std::vector<SchemaStep> CrossPromoSchema();
+void AddCrossPromoRoutes(Router& router, ServerContext& context);
+
 // The feeds service (Feeds.cpp). Steps 1500-1599.
 //   GET /feeds, GET /feeds/{YYYY}/{MM}/{DD}  (https) query: access_token (scope "feeds"), lang
 //     (default "en"), offset, limit, ogi (accepted, not used: a feed is one document) -> the
