@@ -1,6 +1,7 @@
 // The shop window in headless runs of the program over the demo town: once
 // the town shows, the shop opens on the asked tab; one run taps a locked
-// decoration and is read while the lock notice shows, one opens the rubies
+// decoration, one a building short of inhabitants, each read while its
+// lock notice shows, one opens the rubies
 // tab without a store (the program has no purchase manager and no network:
 // the tab lists the shop's own ruby entries and the no-internet alert
 // queues). The screenshots are kept and read back. Its own binary: one
@@ -109,6 +110,19 @@ TEST(ShopShot, ALockedItemShowsItsNotice) {
     ASSERT_TRUE(shot.Valid());
     // data/gui/level38.json: the level notice's picture (#e0a030) left of its text.
     EXPECT_GT(shot.Count(252, 272, 348, 368, Colour{0xe0, 0xa0, 0x30}, 24), 3000) << "no notice picture";
+}
+
+TEST(ShopShot, AnItemShortOfInhabitantsShowsThePopulationNotice) {
+    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-population-notice.png";
+    // The mana well (20 inhabitants) first in the resources tab.
+    ASSERT_EQ(0, RunShop(shotPath, kSubcategoryResources, "480 down 1 290 167\n482 up 1 290 167\n"));
+    ASSERT_TRUE(ShoppingGame::shopShown);
+    EXPECT_TRUE(ShoppingGame::noticeShown);
+    EXPECT_EQ(ShoppingGame::noticeMode, game::CShopLockPopupGui::kPopulationMode);
+    const Shot shot(shotPath);
+    ASSERT_TRUE(shot.Valid());
+    // data/gui/level38.json: the population notice's picture (#4a90d0).
+    EXPECT_GT(shot.Count(252, 272, 348, 368, Colour{0x4a, 0x90, 0xd0}, 24), 3000) << "no notice picture";
 }
 
 TEST(ShopShot, TheRubiesTabWithoutAStore) {
