@@ -605,6 +605,16 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
+    void ClearMenuHighlights() override {
+        if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
+    }
+    void HighlightMenuItem(int index) override {
+        if (game::ITownHudWindow* hud = Hud()) hud->HighlightMenuItem(index);
+    }
+    void ClearTutorialHighlights() override {
+        if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
+    }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
@@ -619,6 +629,92 @@ public:
     }
 
 private:
+    game::ITownHudWindow* Hud() const {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        return town != nullptr ? town->GetHud() : nullptr;
+    }
+    Game& m_game;
+};
+
+// The town's current state, when it is a town state.
+game::GS_Shire* CurrentTown(Game& game) {
+    return game::FindTownState(game.GetStateMachine());
+}
+
+// What the town HUD, its menu bar and the cross-promotion button ask of the
+// game: the states over the town, the game's flags, the quests, the shell's
+// screen. The community screens, the edit tool, the quest list and the block
+// warning do not exist yet: their calls say so and do nothing.
+class GameTownHud final : public game::ITownHudServices {
+public:
+    static constexpr int kShopLocation = 25084;
+
+    explicit GameTownHud(Game& game) : m_game(game) {}
+    void OpenShop() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::Session& session = town->GetSession();
+        game::GameState* shop = session.buyStateMaker.MakeBuyState(0, 0, 0, kShopLocation, nullptr, 0);
+        if (shop == nullptr) return;
+        session.townOnline.SetPurchaseLocation(kShopLocation);
+        town->PushSubState(shop, true, 0, false);
+    }
+    void TravelToWorldMap() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        if (game::CGameMap* map = game::CGameMap::GetInstance()) map->ProcessPendingClicks();
+        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
+        // The town leaves at its next update, once nothing holds it.
+        town->GetSession().townHost.RequestReturnToWorld();
+    }
+    void OpenInventory(int tab) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::GameState* inventory = town->GetSession().townStateMakers.MakeInventory(tab < 0 ? 0 : tab);
+        if (inventory == nullptr) {
+            std::fprintf(stderr, "hud: no inventory to open\n");
+            return;
+        }
+        town->PushSubState(inventory, true, 0, false);
+    }
+    void OpenEditTool() override { std::fprintf(stderr, "hud: no edit tool to open\n"); }
+    void OpenCommunity() override {
+        if (!m_game.IsNetworkReachable()) {
+            const std::string ok = Text("STR_BUT_OK");
+            game::AddNativePopup(Text("STR_ERROR_NO_INTERNET"), &ok, std::string(), true, nullptr, nullptr);
+            return;
+        }
+        std::fprintf(stderr, "hud: no community screens to open\n");
+    }
+    void ShowOptionsWindow() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
+        if (options != nullptr) game::GUIStack::GetInstance()->AddGui(options);
+    }
+    void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
+    bool IsAccountBlocked() const override { return false; }
+    void ShowBlockWarning() override {}
+    bool HasNewContent() const override { return m_game.newContent; }
+    bool HasNewInventoryItem() const override { return false; }
+    void ClearNewInventoryItem() override {}
+    bool IsPondGameReady() const override { return false; }
+    int CountQuests() const override {
+        const CQuestManager* quests = CQuestManager::GetInstance();
+        return quests != nullptr ? static_cast<int>(quests->GetActiveQuests().size()) : 0;
+    }
+    bool IsQuestListShown() const override { return false; }
+    void ShowQuestList(bool) override {}
+    int GetQuestIconCount() const override { return 0; }
+    void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
+    void StartQueuedQuests() override {}
+    bool IsPetScreenOpen() const override { return false; }
+    void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }
+
+private:
+    static std::string Text(const char* key) {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+    }
     Game& m_game;
 };
 
@@ -1272,6 +1368,15 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+    m_own.townHud = std::make_unique<GameTownHud>(*this);
+}
+
+void Game::TriggerSectionPointcut(const char* section) {
+    OnlineClient().TriggerPointcut("enter_section", std::string(R"({"section":")") + section + "\"}");
+}
+
+void Game::ShowCrossPromotion() {
+    if (m_services.showCrossPromotion) m_services.showCrossPromotion();
 }
 
 game::Session Game::MakeSession() {
@@ -1339,6 +1444,7 @@ game::Session Game::MakeSession() {
         .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
+        .townHudServices = *m_own.townHud,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),

@@ -83,6 +83,7 @@ class IShopServices;
 class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+class ITownHudServices;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
@@ -173,6 +174,8 @@ public:
         game::IFileDownloads* fileDownloads = nullptr;
         // The device's ids a news-feed entry may name; unset: none.
         std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
+        // The shell's cross-promotion screen of the HUD's button; unset: none.
+        std::function<void()> showCrossPromotion;
     };
 
     // One part of the game: what makes it, what it lives for and how it
@@ -503,6 +506,8 @@ private:
     bool IsFullSizeText() const override { return isHighRes; }
     // What the town state asks (game::ITownHost).
     bool IsOpenShopRequested() const override { return openShopRequest; }
+    void RequestOpenShop() override { openShopRequest = true; }
+    void ClearOpenShopRequest() override { openShopRequest = false; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
     void RequestReturnToWorld() override { returnToWorld = true; }
@@ -624,6 +629,14 @@ private:
     game::Session MakeSession();
     // The states' own answers over this game (m_own), made once.
     void MakeOwnAnswers();
+
+public:
+    // The marketing engine's "enter_section" pointcut for the section.
+    void TriggerSectionPointcut(const char* section);
+    // The shell's cross-promotion screen, when the shell has one.
+    void ShowCrossPromotion();
+
+private:
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
@@ -657,6 +670,7 @@ private:
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;
+        std::unique_ptr<game::ITownHudServices> townHud;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;

@@ -55,6 +55,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
+        {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -119,6 +120,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
+        {"townHudServices", &ctx.townHudServices != &NullTownHudServices()},
         // The town's own makers make no inventory yet.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},

@@ -62,6 +62,7 @@
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownGroundMaker.h"
 #include "game/contracts/TownHost.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -203,6 +204,8 @@ struct Session {
     ITownGroundMaker& townGroundMaker = NullTownGroundMaker();
     // What the town state asks of the game object.
     ITownHost& townHost = NullTownHost();
+    // What the town HUD and its menu bar open and read.
+    ITownHudServices& townHudServices = NullTownHudServices();
     // The states the town state starts, and its pack prompts and tracking.
     ITownStateMakers& townStateMakers = NullTownStateMakers();
     ITownSessionHooks& townSessionHooks = NullTownSessionHooks();
