@@ -391,7 +391,7 @@ public:
     bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
     bool IsDebugMode() const { return debugMode; }
     bool IsMapInputActive() const override { return mapInputActive; }
-    void SetMapInputActive(bool active) { mapInputActive = active; }
+    void SetMapInputActive(bool active) override { mapInputActive = active; }
     bool IsTouchLocked() const { return touchLocked; }
     bool WasIntroStoryFinishedSetting() const;
 

@@ -45,7 +45,8 @@ public:
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;
     std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) override;
-    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
+    // The panel's menu is CMinigameMenuGui.
+    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session& session, bool tablet,
                                                             MinigamePanelCallbacks callbacks) override;
     void ShowTutorial(int step, int pages) override;
 };

@@ -37,9 +37,8 @@ class WatchedGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return;
         if (!opened && renderCount >= kOpenFrame) {
             opened = true;
             if (busy) {
@@ -62,8 +61,8 @@ public:
 };
 
 int RunOverTown(const std::string& shotPath, const std::string& script) {
-    return larktest::RunOverDemoTown(shotPath, 470, 8, script,
-                                     [] { return larktest::WithServices(std::make_unique<WatchedGame>()); });
+    return larktest::RunShotOverTown(shotPath, script, LARK_DATA_DIR,
+                                     [] { return std::make_unique<WatchedGame>(); });
 }
 
 TEST(BusyShareShot, TheBusyOverlayInMode1CoversTheTown) {

@@ -6,6 +6,7 @@
 // state such a run looks for.
 
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
@@ -72,27 +75,33 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
 }
 
-// A run over the demo town from an empty user folder in a fresh temporary
-// folder: headless at 960 x 640 for `frames` refreshes, drawing every
-// `drawEvery`th, the last frame kept as `shotPath`, the input `script` (none
-// when empty).
-inline int RunOverDemoTown(const std::string& shotPath, int frames, int drawEvery, const std::string& script,
-                           app::ApplicationFactory factory) {
+// A headless run of `frames` frames (470 unless given) over the demo town
+// of the data folder `data` at 960 x 640, every eighth frame drawn, its last
+// frame kept at `shotPath`, with a fresh user folder and, when `script` is
+// not empty, that input script; the game `make` makes, given its services.
+// Returns the program's exit code.
+inline int RunShotOverTown(const std::string& shotPath, const std::string& script, const char* data,
+                           std::function<std::unique_ptr<Game>()> make, int frames = 470) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string frameCount = std::to_string(frames);
-    const std::string every = std::to_string(drawEvery);
-    std::vector<const char*> args = {"--headless",     "--frames",   frameCount.c_str(), "--draw-every",
-                                     every.c_str(),    "--size",     "960x640",          "--screenshot",
-                                     shotPath.c_str(), "--user-dir", user.c_str(),       "--data",
-                                     LARK_DATA_DIR};
+    std::vector<const char*> args = {
+        "--headless",   "--frames",       frameCount.c_str(), "--draw-every", "8",      "--size", "960x640",
+        "--screenshot", shotPath.c_str(), "--user-dir",       user.c_str(),   "--data", data};
     const std::string input = dir / "input.txt";
     if (!script.empty()) {
         std::ofstream(input) << script;
         args.push_back("--input");
         args.push_back(input.c_str());
     }
-    return RunInProcess(args, std::move(factory));
+    return RunInProcess(args, [&make] { return WithServices(make()); });
+}
+
+// The town state once its map is loaded and it is current; null before.
+inline game::GS_Shire* ShownTown(game::GameState* current) {
+    auto* town = dynamic_cast<game::GS_Shire*>(current);
+    const game::CGameMap* map = game::CGameMap::GetInstance();
+    return town != nullptr && map != nullptr && map->IsLoaded() ? town : nullptr;
 }
 
 // The shop state: `state` itself or the current sub-state of a composite

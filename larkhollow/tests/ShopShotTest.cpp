@@ -78,8 +78,8 @@ public:
 
 int RunShop(const std::string& shotPath, int category, const std::string& script) {
     ShoppingGame::category = category;
-    return larktest::RunOverDemoTown(shotPath, kFrames, 8, script,
-                                     [] { return larktest::WithServices(std::make_unique<ShoppingGame>()); });
+    return larktest::RunShotOverTown(
+        shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<ShoppingGame>(); }, kFrames);
 }
 
 TEST(ShopShot, TheDecorationsTab) {

@@ -27,6 +27,9 @@
 // A frame with "image" is that picture file (PNG, relative to the
 // description) instead of a drawn shape; "width" and "height" may be left
 // out, and must match the picture when given.
+// "rects" (hit rectangles {"x", "y", "width", "height"}) and "markers"
+// ({"x", "y"}), relative to the frame's origin, go with every frame of the
+// entry, or only with the entry's frames that "marked" numbers ([0, 2]).
 // "face" (optional) names the label font as "larktool font" finds faces.
 
 #include <json/value.h>

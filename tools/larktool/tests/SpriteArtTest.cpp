@@ -138,6 +138,68 @@ TEST(SpriteArt, PictureFilesArePackedBesideDrawnFrames) {
                                       texture, error));
 }
 
+// Hit rectangles and markers go with every frame of an entry, or only with
+// the frames "marked" names; one marker module serves them all.
+TEST(SpriteArt, FramesKeepTheirHitRectanglesAndMarkers) {
+    const Json::Value spec = Spec(R"({
+      "frames": [{"label": "plain", "width": 16, "height": 16}],
+      "animations": [{"label": "hop", "count": 3, "time": 1, "width": 32, "height": 32,
+                      "rects": [{"x": -8, "y": -6, "width": 16, "height": 12}],
+                      "markers": [{"x": 3, "y": -4}, {"x": -3, "y": 5}], "marked": [0, 2]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    ASSERT_EQ(sprite.modules.size(), 5u);
+    EXPECT_EQ(sprite.modules[4].type, 0xFD);
+    const struct {
+        int modules;
+        int rects;
+    } expected[] = {{1, 0}, {3, 1}, {1, 0}, {3, 1}};
+    for (std::size_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(sprite.frames[f].moduleCount, expected[f].modules) << f;
+        EXPECT_EQ(sprite.frames[f].rectCount, expected[f].rects) << f;
+    }
+    const SpriteFile::FModule& marker = sprite.frameModules[sprite.frames[3].firstModule + 2];
+    EXPECT_EQ(marker.module, 4);
+    EXPECT_EQ(marker.x, -3);
+    EXPECT_EQ(marker.y, 5);
+    ASSERT_EQ(sprite.rects.size(), 2u);
+    EXPECT_EQ(sprite.rects[1].x, -8);
+    EXPECT_EQ(sprite.rects[1].height, 12);
+}
+
+TEST(SpriteArt, ZoneRectanglesGoWithTheirFramesInOrder) {
+    const Json::Value spec = Spec(R"({"frames": [
+        {"width": 8, "height": 8},
+        {"width": 40, "height": 20, "rects": [{"x": -18, "y": -8, "width": 24, "height": 16},
+                                              {"x": 8, "y": -6, "width": 10, "height": 12}]},
+        {"count": 2, "width": 8, "height": 8, "rects": [{"x": 1, "y": 2, "width": 3, "height": 4}]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    const int counts[] = {0, 2, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sprite.frames[i].rectCount, counts[i]) << i;
+    ASSERT_EQ(sprite.rects.size(), 4u);
+    EXPECT_EQ(sprite.rects[0].x, -18);
+    EXPECT_EQ(sprite.rects[1].x, 8);
+    EXPECT_EQ(sprite.rects[1].height, 12);
+    EXPECT_EQ(sprite.rects[3].y, 2);
+    EXPECT_EQ(sprite.rects[3].width, 3);
+
+    // Without zones the file keeps no rectangle table.
+    ASSERT_TRUE(larktool::DrawSprite(Spec(R"({"frames": [{"width": 8, "height": 8}]})"), ".", sprite, texture,
+                                     error));
+    EXPECT_FALSE(sprite.HasFrameRects());
+}
+
 TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
     const struct {
         const char* spec;
@@ -160,6 +222,14 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"format": "rgb9", "frames": [{"width": 8, "height": 8}]})", "format"},
         {R"({"face": "none/missing.ttf", "frames": [{"width": 8, "height": 8}]})", "cannot open"},
         {R"({"frames": [{"width": 4000, "height": 8}]})", "frames[0].width"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": {}}]})", "frames[0].rects"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 1, "y": 1, "width": 2}]}]})",
+         "frames[0].rects[0].height"},
+        {R"({"frames": [{"width": 8, "height": 8, "markers": [{"x": 1, "y": 1, "z": 0}]}]})", "markers[0]"},
+        {R"({"frames": [{"width": 8, "height": 8, "count": 2, "markers": [{"x": 1, "y": 1}], "marked": [2]}]})",
+         "frames[0].marked"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0, "width": -1, "height": 4}]}]})",
+         "frames[0].rects[0].width"},
     };
     for (const auto& c : cases) {
         SpriteFile sprite;
