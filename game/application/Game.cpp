@@ -26,6 +26,7 @@
 #include "game/actors/ActorServices.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/QuestNotices.h"
@@ -48,6 +49,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteMgr.h"
@@ -124,6 +126,7 @@
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
+#include "game/quests/QuestText.h"
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
@@ -309,6 +312,23 @@ public:
     }
 };
 const GameMapQueries g_mapQueries;
+
+// The character popup's voice lines from the quest-giver table.
+class TableQuestGiverVoices final : public game::IQuestGiverVoices {
+public:
+    bool FindVoiceByPortrait(int portrait, std::string& voice) const override {
+        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
+        if (givers == nullptr) return false;
+        for (const auto& [id, giver] : givers->GetItems()) {
+            if (game::StringToInt(giver->GetPortraitAnimation().c_str()) != portrait) continue;
+            voice = giver->GetProposalSound();
+            return true;
+        }
+        return false;
+    }
+};
+
+const TableQuestGiverVoices g_questGiverVoices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -620,6 +640,27 @@ public:
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
+    }
+    // The giver in the look of the quest's giver template (a random one without).
+    void SpawnQuestGiver(int questId) override {
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return;
+        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
+        const auto quest = TQuestTemplateManager::GetInstance() != nullptr
+                               ? TQuestTemplateManager::GetInstance()->GetItemById(questId)
+                               : nullptr;
+        const auto giver = quest != nullptr && quest->GetQuestGiverId() != 0 && givers != nullptr
+                               ? givers->GetItemById(quest->GetQuestGiverId())
+                               : nullptr;
+        game::CWorkerQuestGiver::Spawn(
+            *map, questId, giver != nullptr ? game::ToBinarySpritePath(giver->GetFigureSprite()) : "");
+    }
+    void PushQuestPretext(int questId, const std::string& text) override {
+        game::GS_QuestPretextState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                         questId, text, false, nullptr);
+    }
+    void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override {
+        game::GS_PopupState::Push(m_game, game::quests::LocalizedText(textKey), false, std::move(onOk), 0);
     }
     // From the saved state of the town's pet buildings.
     bool HasPetAtLevelTen(int templateId) const override {
@@ -1382,9 +1423,9 @@ void Game::ShowCrossPromotion() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the quest
-    // givers' voices, the town features or the online manager yet: their
-    // members keep the null forms. The profile's answers follow the profile each load
+    // Nothing answers the ad banner, the child protection, the town
+    // features or the online manager yet: their members keep the null
+    // forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -1413,6 +1454,7 @@ game::Session Game::MakeSession() {
         .fontHost = *this,
         .fontText = g_fontText,
         .gameHost = *this,
+        .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
         .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
@@ -1437,6 +1479,7 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
+        .questGiverVoices = g_questGiverVoices,
         .screenParticleFactory = game::ActorScreenParticles(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,

@@ -44,6 +44,10 @@ struct FrameArt {
     bool hasColour = false;
     std::string shape = "rect";
     bool centred = true;
+    bool bottom = false;  // the middle of the bottom edge at the origin
+    bool placed = false;  // the origin at (originX, originY) of the frame
+    int originX = 0;
+    int originY = 0;
     std::string image;  // a picture file drawn instead of the shape and label
     // Hit rectangles and markers, relative to the frame's origin.
     std::vector<SpriteFile::Rect> rects;
@@ -178,14 +182,32 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
             return Fail(error, Member(path, "shape"), "expected rect, ellipse or diamond");
         }
     }
-    if (!e["origin"].isNull()) {
+    if (e["origin"].isArray()) {
+        const Json::Value& at = e["origin"];
+        if (at.size() != 2 || !IntIn(at[0], -kMaxSide, kMaxSide) || !IntIn(at[1], -kMaxSide, kMaxSide))
+            return Fail(error, Member(path, "origin"), "expected [x, y] in the frame");
+        art.placed = true;
+        art.centred = false;
+        art.originX = at[0].asInt();
+        art.originY = at[1].asInt();
+    } else if (!e["origin"].isNull()) {
         const std::string origin = e["origin"].isString() ? e["origin"].asString() : "";
-        if (origin != "centre" && origin != "top-left") {
-            return Fail(error, Member(path, "origin"), "expected centre or top-left");
+        if (origin != "centre" && origin != "top-left" && origin != "bottom") {
+            return Fail(error, Member(path, "origin"), "expected centre, top-left or bottom");
         }
         art.centred = origin == "centre";
+        art.bottom = origin == "bottom";
     }
     return ReadMarks(e, path, art, error);
+}
+
+// An animation that shows frame "frame" of those listed before (no frame of
+// its own); "repeat" n makes n such animations.
+bool ReadShownFrame(const Json::Value& e, const std::string& path, int& frame, int& repeat, int& time,
+                    std::string& error) {
+    return CheckMembers(e, path, {"frame", "repeat", "time"}, error) &&
+           ReadInt(e, "frame", 0, static_cast<int>(kMaxAnimatedFrames) - 1, frame, path, error, true) &&
+           ReadInt(e, "repeat", 1, 255, repeat, path, error) && ReadInt(e, "time", 0, 255, time, path, error);
 }
 
 void ShapePath(cairo_t* cr, const FrameArt& art, double inset) {
@@ -372,6 +394,13 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
             FrameArt art;
             int count = 0;
             int time = 1;
+            if (animation && list[i].isObject() && list[i].isMember("frame")) {
+                int frame = 0;
+                int repeat = 1;
+                if (!ReadShownFrame(list[i], path, frame, repeat, time, error)) return false;
+                for (int k = 0; k < repeat; ++k) anims.push_back({static_cast<std::size_t>(frame), -1, time});
+                continue;
+            }
             if (!ReadArt(list[i], path, art, count, error, animation, time)) return false;
             std::set<int> marked;
             if (!ReadMarked(list[i], path, count, marked, error)) return false;
@@ -398,7 +427,12 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
                     std::to_string(frames.size()) + " frames; at most " + std::to_string(kMaxFrames));
     }
     for (std::size_t i = 0; i < anims.size(); ++i) {
-        if (anims[i].first + static_cast<std::size_t>(anims[i].count) > kMaxAnimatedFrames) {
+        const Anim& a = anims[i];
+        if (a.count < 0 && a.first >= frames.size()) {
+            return Fail(error, "animations",
+                        "shows frame " + std::to_string(a.first) + " of " + std::to_string(frames.size()));
+        }
+        if (a.count > 0 && a.first + static_cast<std::size_t>(a.count) > kMaxAnimatedFrames) {
             return Fail(error, "animations[" + std::to_string(i) + "]",
                         "an animation's frames must lie below frame " + std::to_string(kMaxAnimatedFrames));
         }
@@ -485,8 +519,13 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         frame.firstModule = static_cast<std::uint16_t>(sprite.frameModules.size());
         SpriteFile::FModule fm;
         fm.module = static_cast<std::uint16_t>(i);
-        fm.x = static_cast<std::int16_t>(frames[i].centred ? -frames[i].width / 2 : 0);
-        fm.y = static_cast<std::int16_t>(frames[i].centred ? -frames[i].height / 2 : 0);
+        const FrameArt& f = frames[i];
+        const bool middle = f.centred || f.bottom;
+        fm.x = static_cast<std::int16_t>(f.placed ? -f.originX : middle ? -f.width / 2 : 0);
+        fm.y = static_cast<std::int16_t>(f.placed    ? -f.originY
+                                         : f.bottom  ? -f.height
+                                         : f.centred ? -f.height / 2
+                                                     : 0);
         sprite.frameModules.push_back(fm);
         for (const auto& at : frames[i].markers) {
             SpriteFile::FModule mark;
@@ -502,12 +541,13 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     }
     for (const Anim& a : anims) {
         SpriteFile::Animation anim;
-        anim.frameCount = static_cast<std::uint8_t>(a.count);
+        const int count = std::max(a.count, 1);
+        anim.frameCount = static_cast<std::uint8_t>(count);
         anim.firstFrame = static_cast<std::uint16_t>(sprite.aframes.size());
         sprite.animations.push_back(anim);
-        for (int k = 0; k < a.count; ++k) {
+        for (int k = 0; k < count; ++k) {
             SpriteFile::AFrame af;
-            af.frame = static_cast<std::uint8_t>(a.first + static_cast<std::size_t>(k));
+            af.frame = static_cast<std::uint8_t>(a.first + static_cast<std::size_t>(a.count < 0 ? 0 : k));
             af.time = static_cast<std::uint8_t>(a.time);
             sprite.aframes.push_back(af);
         }

@@ -200,6 +200,36 @@ TEST(SpriteArt, ZoneRectanglesGoWithTheirFramesInOrder) {
     EXPECT_FALSE(sprite.HasFrameRects());
 }
 
+TEST(SpriteArt, OriginsAndAnimationsThatShowListedFrames) {
+    const Json::Value spec = Spec(R"({
+      "frames": [
+        {"label": "plain", "width": 8, "height": 8, "origin": [4, 30]},
+        {"label": "bubble", "width": 40, "height": 60, "origin": "bottom"}
+      ],
+      "animations": [{"frame": 0, "repeat": 2}, {"frame": 1, "time": 3},
+                     {"label": "walk", "count": 2, "width": 8, "height": 8}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    // The shown frames draw nothing new: 2 listed, 2 of the walk.
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    EXPECT_EQ(sprite.frameModules[0].x, -4);  // a point of the frame at the origin
+    EXPECT_EQ(sprite.frameModules[0].y, -30);
+    EXPECT_EQ(sprite.frameModules[1].x, -20);  // bottom: its bottom edge's middle at the origin
+    EXPECT_EQ(sprite.frameModules[1].y, -60);
+    // Animations 0 and 1 show frame 0, 2 shows frame 1, 3 the walk's frames.
+    ASSERT_EQ(sprite.animations.size(), 4u);
+    const std::vector<std::vector<int>> shown = {{0}, {0}, {1}, {2, 3}};
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        ASSERT_EQ(sprite.animations[a].frameCount, shown[a].size()) << a;
+        for (std::size_t k = 0; k < shown[a].size(); ++k)
+            EXPECT_EQ(sprite.aframes[sprite.animations[a].firstFrame + k].frame, shown[a][k]) << a;
+    }
+    EXPECT_EQ(sprite.aframes[sprite.animations[2].firstFrame].time, 3);
+}
+
 TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
     const struct {
         const char* spec;
@@ -210,6 +240,10 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"frames": [{"width": 8, "height": 8, "shape": "star"}]})", "frames[0].shape"},
         {R"({"frames": [{"width": 8, "height": 8, "colour": "red"}]})", "frames[0].colour"},
         {R"({"frames": [{"width": 8, "height": 8, "origin": "middle"}]})", "frames[0].origin"},
+        {R"({"frames": [{"width": 8, "height": 8, "origin": [1]}]})", "frames[0].origin"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 1}]})", "shows frame 1 of 1"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 0, "label": "x"}]})",
+         "animations[0]"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 0}]})", "frames[0].count"},
         {R"({"frames": [{"width": 2, "height": 2, "count": 255}, {"width": 2, "height": 2, "count": 255},
                         {"width": 2, "height": 2, "count": 255}, {"width": 2, "height": 2, "count": 255},
