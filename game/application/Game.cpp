@@ -29,6 +29,7 @@
 #include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/GameOptionsServices.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
@@ -71,6 +72,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
@@ -138,6 +140,7 @@
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
+#include "game/states/GS_World.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
@@ -636,6 +639,13 @@ public:
     }
     void ClearTutorialHighlights() override {
         if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
+    }
+    // The town state's options window.
+    void SetOptionsTutorialHighlight(bool on) override {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        auto* options =
+            town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
+        if (options != nullptr) options->SetTutorialHighlight(on);
     }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
@@ -1442,6 +1452,34 @@ game::Session Game::MakeSession() {
         bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
         m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
     }
+    if (m_optionsServices == nullptr) {
+        game::OptionsHost host;
+        host.soundEngine = m_services.soundEngine;
+        host.fonts = m_services.fonts != nullptr ? m_services.fonts : &g_fonts;
+        const tamsa::Record& music = settings.Get("MusicVolume");
+        host.musicVolume = music.GetType() == tamsa::Record::TYPE_FLOAT ? music.GetFloat() : 1.0f;
+        const tamsa::Record& sound = settings.Get("SoundVolume");
+        host.soundVolume = sound.GetType() == tamsa::Record::TYPE_FLOAT ? sound.GetFloat() : 1.0f;
+        host.storeMusicVolume = [this](float v) { SetMusicVolume(v); };
+        host.storeSoundVolume = [this](float v) { SetSoundVolume(v); };
+        host.isChineseDevice = [this] { return chineseDevice; };
+        host.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
+        host.saveGame = [this] { SaveGame(); };
+        host.openCustomerCare = [this] {
+            if (m_services.openSupportPage) m_services.openSupportPage();
+        };
+        host.openPrivacyPolicy = [this] {
+            if (m_services.openLink) m_services.openLink(kPrivacyPolicyLink);
+        };
+        host.requestOnlineLogin = [this](int network) {
+            if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState()))
+                world->RequestOnlineLogin(network);
+        };
+        host.reloadWorld = [this] {
+            if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState())) world->ReloadWorld();
+        };
+        m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
+    }
     return game::Session{
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
@@ -1470,6 +1508,7 @@ game::Session Game::MakeSession() {
         .marketPrices = game::CurrentMarketPrices(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .optionsServices = *m_optionsServices,
         .petBuildingScreens = g_petBuildingScreens,
         .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),

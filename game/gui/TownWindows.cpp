@@ -7,6 +7,7 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PlayerInfoGui.h"
@@ -162,6 +163,15 @@ private:
     std::unique_ptr<CMinigameMenuGui> m_menu;
 };
 
+// The options window, kept by its owner.
+class OptionsWindow : public ITownWindow {
+public:
+    CGui* GetWindow() override { return &m_window; }
+
+private:
+    CInGameMenuGui m_window;
+};
+
 }  // namespace
 
 std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(Session& session, bool tablet) {
@@ -177,7 +187,7 @@ std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(boo
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeOptionsMenu() {
-    return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
+    return std::make_unique<OptionsWindow>();
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(Session& session, bool tablet) {
