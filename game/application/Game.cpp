@@ -143,6 +143,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
+#include "game/states/NewMarketGui2.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/states/TownNeighbours.h"
@@ -267,6 +268,20 @@ public:
     zephra::IOnlineClient* client = nullptr;
 };
 GamePurchaseServices g_purchaseServices;
+// The shop window's network and save: the running game's.
+class GameShopHost final : public game::IShopHost {
+public:
+    bool IsNetworkReachable() const override {
+        const Game* game = Game::GetInstance();
+        return game != nullptr && game->IsNetworkReachable();
+    }
+    void SaveGame() override {
+        if (Game* game = Game::GetInstance()) game->SaveGame();
+    }
+};
+GameShopHost g_shopHost;
+// The shop windows, guided by the profile's tutorial step.
+game::MarketWindowFactory g_marketWindows(game::ProfileQueries());
 // The windows a jewel tower and a pet building open, and the wonder progress
 // banner.
 game::CJewelTowerScreens g_towerScreens;
@@ -1073,6 +1088,7 @@ const std::vector<Game::Part>& Game::GetParts() {
         {"quad batch", P::kStartUp, P::kRun, [](Game&) { game::QuadBatch::Init(); },
          [](Game&) { game::QuadBatch::ResetForTests(); }},
         {"random seed", P::kStartUp, P::kRun, [](Game&) { kesto::core::RandomSeed(); }, nullptr},
+        {"shop's last place", P::kStartUp, P::kRun, [](Game&) {}, [](Game&) { game::ForgetLastShopPlace(); }},
         {"sound", P::kStartUp, P::kRun,
          [](Game& g) {
              if (!game::SoundMgr::HasInstance()) new game::SoundMgr(g.m_services.soundEngine);
@@ -1507,7 +1523,8 @@ game::Session Game::MakeSession() {
         .screenParticleFactory = game::ActorScreenParticles(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
-        .shopWindowFactory = game::PlainShopWindows(),
+        .shopHost = g_shopHost,
+        .shopWindowFactory = g_marketWindows,
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,

@@ -115,6 +115,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shapePainter", &ctx.shapePainter != &NullShapePainter()},
         {"shareBubbleMaker", &ctx.shareBubbleMaker != &NullShareBubbleMaker()},
+        {"shopHost", &ctx.shopHost != &NullShopHost()},
+        {"shopOpeners", &ctx.shopOpeners != &NullShopOpeners()},
         {"shopWindowFactory", &ctx.shopWindowFactory != &NullShopWindows()},
         {"socialNetworks", &ctx.socialNetworks != &NullSocialNetworks()},
         {"towerScreens", &ctx.towerScreens != &NullTowerScreens()},

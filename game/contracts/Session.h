@@ -55,6 +55,8 @@
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/ShareBubble.h"
+#include "game/contracts/ShopHost.h"
+#include "game/contracts/ShopOpeners.h"
 #include "game/contracts/ShopWindow.h"
 #include "game/contracts/TowerScreens.h"
 #include "game/contracts/TownActors.h"
@@ -189,6 +191,10 @@ struct Session {
     IShapePainter& shapePainter = NullShapePainter();
     // The social networks' share bubble of the popups with a share button.
     IShareBubbleMaker& shareBubbleMaker = NullShareBubbleMaker();
+    // The network and the save the shop window asks for.
+    IShopHost& shopHost = NullShopHost();
+    // The free-rubies offer and the lottery the shop window opens.
+    IShopOpeners& shopOpeners = NullShopOpeners();
     // The shop window and the item it guides to.
     IShopWindowFactory& shopWindowFactory = NullShopWindows();
     // The social networks' logins and shares (the social-network manager).

@@ -32,7 +32,7 @@ void CMarket::ApplyOfflineStore() {
     CMarketNewCategory* fresh = CMarketNewCategory::GetInstance();
     CMarketTop10Category* top = CMarketTop10Category::GetInstance();
     if (fresh != nullptr) fresh->Clear();
-    if (top != nullptr) top->Clear();
+    if (top != nullptr) top->BeginRebuild();
     m_discount = false;
     m_active.clear();
     const std::vector<game::OfflineStoreItem>& items = store.GetItems();

@@ -30,6 +30,7 @@ constexpr int kNoItem = -1;
 constexpr int kDefaultCategory = 16;
 int g_guidedItem = kNoItem;
 int g_lastCategory = 0;
+int g_lastRow = 0;
 
 // The plain shop: tabs along the top, the tab's entries in a grid below,
 // the close button at the bottom right.
@@ -271,7 +272,7 @@ int PlainShopWindowFactory::GetGuidedItemId() const {
 
 void PlainShopWindowFactory::ResetForTests() {
     g_guidedItem = kNoItem;
-    g_lastCategory = 0;
+    ForgetLastShopPlace();
 }
 
 IShopWindowFactory& PlainShopWindows() {
@@ -285,6 +286,23 @@ int GetLastShopCategory() {
 
 void SetLastShopCategory(int category) {
     g_lastCategory = category;
+}
+
+}  // namespace game
+
+namespace game {
+
+int GetLastShopRow() {
+    return g_lastRow;
+}
+
+void SetLastShopRow(int row) {
+    g_lastRow = row;
+}
+
+void ForgetLastShopPlace() {
+    g_lastCategory = 0;
+    g_lastRow = 0;
 }
 
 }  // namespace game

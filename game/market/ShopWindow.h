@@ -6,7 +6,7 @@
 // price, a tap chooses, its close button closes.
 //
 // Also here: the category of the tab the shop showed when it last closed
-// (0 before the first close).
+// (0 before the first close) and the resting row of its item list.
 
 #include <memory>
 #include <vector>
@@ -32,5 +32,10 @@ IShopWindowFactory& PlainShopWindows();
 // The category value of the tab shown at the shop's last close; 0 before.
 int GetLastShopCategory();
 void SetLastShopCategory(int category);
+// The resting position of the shop's item list at its last close; 0 before.
+int GetLastShopRow();
+void SetLastShopRow(int row);
+// Both back to their start values (the game does it when it ends).
+void ForgetLastShopPlace();
 
 }  // namespace game

@@ -8,6 +8,11 @@ class NoProducts : public IPurchaseProducts {
 public:
     void RefreshProducts() override {}
     std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
+    bool HasManager() const override { return false; }
+    bool IsStoreBusy() const override { return false; }
+    bool HasStoreItems() const override { return false; }
+    bool IsStoreAvailable() const override { return false; }
+    bool IsPurchaseInProgress() const override { return false; }
 };
 
 }  // namespace

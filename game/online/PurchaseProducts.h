@@ -1,8 +1,10 @@
 #pragma once
 // What the shop asks of the purchase manager: a refresh of its store
 // products and the shop entries it made for them (real-money packs, each
-// with a price record of its own; the manager owns them). The null form has
-// no products, no available store and refreshes nothing.
+// with a price record of its own; the manager owns them), and the state of
+// its store as the shop's rubies tab watches it. The manager puts game
+// event 211 on the bus when its product list changes. The null form is no
+// manager: no store, no products, nothing refreshed.
 
 #include <vector>
 
@@ -18,9 +20,21 @@ public:
     virtual void RefreshProducts() = 0;
     // The entries of the products known now, in store order.
     virtual std::vector<CMarketElement*> GetProductEntries() const = 0;
-    // Whether the device's store takes purchases now.
-    virtual bool IsStoreAvailable() const { return false; }
+    // Whether there is a purchase manager at all.
+    virtual bool HasManager() const = 0;
+    // The store is talking to the device store (asking for products or
+    // restoring); the shop waits meanwhile.
+    virtual bool IsStoreBusy() const = 0;
+    // The store's product list is known.
+    virtual bool HasStoreItems() const = 0;
+    // The device store takes purchases (the rubies tab's badge).
+    virtual bool IsStoreAvailable() const = 0;
+    // A purchase started in the shop has not ended yet.
+    virtual bool IsPurchaseInProgress() const = 0;
 };
+
+// The game event the manager sends when its product list changed.
+inline constexpr int kStoreProductsChangedEvent = 211;
 
 // The null form.
 IPurchaseProducts& NullPurchaseProducts();

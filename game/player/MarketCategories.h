@@ -41,9 +41,20 @@ private:
 class CMarketNewCategory : public MarketCategoryList<CMarketNewCategory> {};
 class CMarketTop10Category : public MarketCategoryList<CMarketTop10Category> {
 public:
-    // An empty list (a first start) gets the shop's usual top ten.
+    // An empty list (a first start) gets the shop's usual top ten, unless
+    // the store catalogue made the list: an empty catalogue list stays empty.
     void EnsureDefaults() {
-        if (!GetItems().empty()) return;
+        if (!GetItems().empty() || m_fromStore) return;
         for (int32_t id : {13257, 13217, 13247, 14715, 14726, 13244, 14747, 13218, 13266, 13275}) Add(id);
     }
+    // A rebuild from the store catalogue: the list empties and is the
+    // store's from now on.
+    void BeginRebuild() {
+        Clear();
+        m_fromStore = true;
+    }
+    bool IsFromStore() const { return m_fromStore; }
+
+private:
+    bool m_fromStore = false;
 };

@@ -1,6 +1,8 @@
 // Buying a house in a headless run of the program with scripted input: once
-// the player's own demo town shows, the buy state opens over it; the script
-// taps the houses tab and the cottage, drags the new house onto the demo
+// the player's own demo town shows, the buy state opens the shop over it on
+// the houses tab; the script taps the shops tab below it and the pie shop
+// there (level 4: its lock notice shows), taps the houses tab again and the
+// cottage, drags the new house onto the demo
 // town's lemonade stand (the frame then shows the red tint and the red grid
 // marker), taps free land and confirms there (the frame then shows the
 // house on the map); the coins drop by the cottage's price.
@@ -16,15 +18,19 @@
 
 #include "game/application/Game.h"
 #include "game/contracts/QuestEvents.h"
+#include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
+#include "game/market/Market.h"
+#include "game/market/ShopLockPopupGui.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameEventManager.h"
+#include "game/states/NewMarketGui2.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -36,8 +42,9 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 // The own town shows well before this refresh on a cold start.
 constexpr int kOpenFrame = 500;
-constexpr int kDragShotFrame = 561;
-constexpr int kFrames = 640;
+constexpr int kNoticeFrame = 620;
+constexpr int kDragShotFrame = 769;
+constexpr int kFrames = 848;
 // The run draws every 16th refresh (--draw-every) and the last two, the ones
 // read back; the drag is read at refresh 560 (counted from 0), while the
 // house is held still over the stand.
@@ -48,23 +55,29 @@ constexpr int kCottagePrice = 300;
 // The camera's tile while buying: every position of the script follows from it.
 constexpr int kCameraTile = 14;
 constexpr const char* kScript =
-    "# the houses tab (the third of thirteen), then its first entry, the cottage\n"
-    "510 down 1 190 40\n"
-    "512 up 1 190 40\n"
-    "520 down 1 160 130\n"
-    "522 up 1 160 130\n"
+    "# the shop's tab strip rests on the houses tab in its centre slot; the shops tab lies below\n"
+    "510 down 1 80 347\n"
+    "512 up 1 80 347\n"
+    "# the pie shop, second in the shops tab, needs level 4\n"
+    "600 down 1 550 167\n"
+    "602 up 1 550 167\n"
+    "# the houses tab, now above the centre slot, then its first entry, the cottage\n"
+    "640 down 1 80 183\n"
+    "642 up 1 80 183\n"
+    "728 down 1 290 167\n"
+    "730 up 1 290 167\n"
     "# the house starts at the camera's tile (14, 14); dragged onto the lemonade stand at (8, 8)\n"
-    "540 down 1 480 346\n"
-    "544 move 1 480 300\n"
-    "548 move 1 480 250\n"
-    "552 move 1 480 190\n"
-    "570 up 1 480 190\n"
+    "748 down 1 480 346\n"
+    "752 move 1 480 300\n"
+    "756 move 1 480 250\n"
+    "760 move 1 480 190\n"
+    "778 up 1 480 190\n"
     "# a tap on free land at (18, 14), then the confirm button of the panel above the house\n"
-    "580 down 1 584 398\n"
-    "582 up 1 584 398\n"
-    "590 shot placing\n"
-    "600 down 1 544 310\n"
-    "602 up 1 544 310\n";
+    "788 down 1 584 398\n"
+    "790 up 1 584 398\n"
+    "798 shot placing\n"
+    "808 down 1 544 310\n"
+    "810 up 1 544 310\n";
 
 struct Pixel {
     int r, g, b;
@@ -110,6 +123,19 @@ public:
         Game::Frame();
         ++frames;
         if (frames == kOpenFrame) Open();
+        if (const auto* shop =
+                dynamic_cast<game::CNewMarketGui2*>(game::GUIStack::GetInstance()->FindGuiByLayout(35))) {
+            if (tabs.empty() || tabs.back().second != shop->GetFilterValue())
+                tabs.emplace_back(frames, shop->GetFilterValue());
+        }
+        if (frames == kNoticeFrame) {
+            const game::GUIStack* windows = game::GUIStack::GetInstance();
+            if (auto* shop = dynamic_cast<game::CNewMarketGui2*>(windows->FindGuiByLayout(35))) {
+                shopCategory = shop->GetFilterValue();
+                noticeShown = windows->Contains(&shop->GetLockPopup());
+                noticeMode = shop->GetLockPopup().GetMode();
+            }
+        }
         if (frames == kDragShotFrame) {
             dragShot = ReadFrame();
             if (const game::GS_PutMapElement* tool = Placement()) {
@@ -142,6 +168,10 @@ public:
     static inline int placedTemplate = -1;
     static inline std::pair<int, int> placedCell{-1, -1};
     static inline bool toolGone = false;
+    static inline int shopCategory = -1;
+    static inline std::vector<std::pair<int, int>> tabs;  // (frame, category) as the shop's tab changed
+    static inline bool noticeShown = false;
+    static inline int noticeMode = 0;
     static inline std::vector<std::pair<int, int>> quests;  // (kind, object) of the bus's quest notices
     static inline Shot dragShot;
     static inline Shot lastShot;
@@ -197,6 +227,13 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
 
     ASSERT_TRUE(BuyingGame::opened) << "the own town did not show by frame " << kOpenFrame;
     ASSERT_EQ(BuyingGame::zoom, 1.0f);
+
+    // The shops tab, and the pie shop's level notice.
+    EXPECT_EQ(BuyingGame::shopCategory, kSubcategoryShops);
+    ASSERT_EQ(BuyingGame::tabs.size(), 3u) << "houses, shops, houses";
+    EXPECT_EQ(BuyingGame::tabs[2].second, kSubcategoryHouses);
+    EXPECT_TRUE(BuyingGame::noticeShown);
+    EXPECT_EQ(BuyingGame::noticeMode, game::CShopLockPopupGui::kLevelMode);
 
     // Over the lemonade stand: the house pulses red and the grid marker is red.
     EXPECT_EQ(BuyingGame::dragCell, (std::pair{8, 8}));

@@ -89,18 +89,19 @@ inline int RunScripted(int frames, int drawEvery, const std::string& shot, const
                         std::move(factory));
 }
 
-// A 470-frame headless run over the demo town of the data folder `data` at
-// 960 x 640, every eighth frame drawn, its last frame kept at `shotPath`,
-// with a fresh user folder and, when `script` is not empty, that input
-// script; the game `make` makes, given its services. Returns the program's
-// exit code.
+// A headless run of `frames` frames (470 unless given) over the demo town
+// of the data folder `data` at 960 x 640, every eighth frame drawn, its last
+// frame kept at `shotPath`, with a fresh user folder and, when `script` is
+// not empty, that input script; the game `make` makes, given its services.
+// Returns the program's exit code.
 inline int RunShotOverTown(const std::string& shotPath, const std::string& script, const char* data,
-                           std::function<std::unique_ptr<Game>()> make) {
+                           std::function<std::unique_ptr<Game>()> make, int frames = 470) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
+    const std::string frameCount = std::to_string(frames);
     std::vector<const char*> args = {
-        "--headless",   "--frames",       "470",        "--draw-every", "8",      "--size", "960x640",
-        "--screenshot", shotPath.c_str(), "--user-dir", user.c_str(),   "--data", data};
+        "--headless",   "--frames",       frameCount.c_str(), "--draw-every", "8",      "--size", "960x640",
+        "--screenshot", shotPath.c_str(), "--user-dir",       user.c_str(),   "--data", data};
     const std::string input = dir / "input.txt";
     if (!script.empty()) {
         std::ofstream(input) << script;

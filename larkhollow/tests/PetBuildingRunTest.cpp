@@ -58,11 +58,9 @@ constexpr int kPuppyHousePrice = 25;
 constexpr int kPuppyHouseLevel = 2;  // data/tables/marketprice.json
 constexpr int kCameraTile = 14;
 constexpr const char* kScript =
-    "# the pets tab (the sixth of thirteen), then its first entry, the Puppy House\n"
-    "510 down 1 405 40\n"
-    "512 up 1 405 40\n"
-    "520 down 1 160 130\n"
-    "522 up 1 160 130\n"
+    "# the shop opens on the pets tab: its first entry, the Puppy House\n"
+    "520 down 1 290 167\n"
+    "522 up 1 290 167\n"
     "# it starts at the camera's tile (14, 14): a tap on free land at (18, 14)\n"
     "580 down 1 584 398\n"
     "582 up 1 584 398\n";

@@ -278,7 +278,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
 
     // The colour of the shop's tabs, and the demo's time ratio: game seconds run
     // 12 times the clock's.
-    const Colour kShopTab{0x3a, 0x6e, 0xa5};
+    const Colour kShopTab{0x2a, 0x4a, 0x6a};
     constexpr long long kTimeRatio = 12;
     {
         SCOPED_TRACE("the back key closed the shop");

@@ -27,7 +27,8 @@ using kesto::Pellis::SpriteFile;
 namespace {
 
 constexpr int kMaxSide = 2048;
-constexpr std::size_t kMaxFrames = 256;  // animation frames name frames with one byte
+constexpr std::size_t kMaxFrames = 1024;
+constexpr std::size_t kMaxAnimatedFrames = 256;  // animation frames name frames with one byte
 const char* const kDefaultFace = "dejavu/DejaVuSans-Bold.ttf";
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype";
 
@@ -205,7 +206,7 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
 bool ReadShownFrame(const Json::Value& e, const std::string& path, int& frame, int& repeat, int& time,
                     std::string& error) {
     return CheckMembers(e, path, {"frame", "repeat", "time"}, error) &&
-           ReadInt(e, "frame", 0, static_cast<int>(kMaxFrames) - 1, frame, path, error, true) &&
+           ReadInt(e, "frame", 0, static_cast<int>(kMaxAnimatedFrames) - 1, frame, path, error, true) &&
            ReadInt(e, "repeat", 1, 255, repeat, path, error) && ReadInt(e, "time", 0, 255, time, path, error);
 }
 
@@ -425,10 +426,15 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         return Fail(error, "",
                     std::to_string(frames.size()) + " frames; at most " + std::to_string(kMaxFrames));
     }
-    for (const Anim& a : anims) {
+    for (std::size_t i = 0; i < anims.size(); ++i) {
+        const Anim& a = anims[i];
         if (a.count < 0 && a.first >= frames.size()) {
             return Fail(error, "animations",
                         "shows frame " + std::to_string(a.first) + " of " + std::to_string(frames.size()));
+        }
+        if (a.count > 0 && a.first + static_cast<std::size_t>(a.count) > kMaxAnimatedFrames) {
+            return Fail(error, "animations[" + std::to_string(i) + "]",
+                        "an animation's frames must lie below frame " + std::to_string(kMaxAnimatedFrames));
         }
     }
 

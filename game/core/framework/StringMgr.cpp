@@ -97,3 +97,8 @@ std::string StringMgr::GetLanguageTag(int language) {
     static const char* const kTags[] = {"EN", "FR", "SP", "IT", "DE", "BR", "JP", "KR", "CN", "RU"};
     return language >= 0 && language < LANG_COUNT ? kTags[language] : "EN";
 }
+
+std::string GetTextOrKey(const char* key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+}

@@ -83,3 +83,7 @@ private:
     std::unordered_map<kesto::String, TextData> m_texts;
     game::INumberFormat* m_numberFormat;
 };
+
+// The text of `key` in the current language; the key itself when there is
+// no text manager (a window drawn before the texts load shows its keys).
+std::string GetTextOrKey(const char* key);

@@ -60,7 +60,11 @@ struct Tracking : game::IPopupServices {
 struct Store : game::IPurchaseProducts {
     void RefreshProducts() override {}
     std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
+    bool HasManager() const override { return true; }
+    bool IsStoreBusy() const override { return false; }
+    bool HasStoreItems() const override { return false; }
     bool IsStoreAvailable() const override { return available; }
+    bool IsPurchaseInProgress() const override { return false; }
     bool available = false;
 };
 

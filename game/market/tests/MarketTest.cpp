@@ -196,6 +196,39 @@ TEST_F(MarketTest, TagsApplyOnlyToEntriesInATab) {
     CMarketTop10Category::CreateInstance();
 }
 
+TEST_F(MarketTest, TheTopTenIsTheDefaultsUntilTheCatalogueListsItsOwn) {
+    CMarketTop10Category& top = *CMarketTop10Category::GetInstance();
+    top.EnsureDefaults();
+    EXPECT_EQ(top.GetItems(),
+              (std::vector<int32_t>{13257, 13217, 13247, 14715, 14726, 13244, 14747, 13218, 13266, 13275}));
+    EXPECT_EQ(top.IndexOf(13275), 9);
+    EXPECT_EQ(top.IndexOf(99), -1);
+    EXPECT_FALSE(top.Add(13217));
+    EXPECT_EQ(top.GetItems().size(), 10u);
+    EXPECT_FALSE(top.IsFromStore());
+
+    for (int id : {100, 101, 102}) AddTemplate<CTemplateEntity>(id);
+    for (int id : {100, 101, 102}) AddPrice(id, id, 16);
+    CMarket& market = LoadMarket();
+    market.UseSession(m_storeSession);
+    m_store.Add("item102", 10, "coins").tags = {"top10"};
+    m_store.Add("item101", 10, "coins");
+    m_store.Add("item100", 10, "coins").tags = {"top10"};
+    market.ApplyOfflineStore();
+    EXPECT_EQ(top.GetItems(), (std::vector<int32_t>{10100, 10102}))
+        << "the catalogue's list replaces the defaults";
+    EXPECT_TRUE(top.IsFromStore());
+    EXPECT_FALSE(top.IsRebuilding());
+    top.EnsureDefaults();
+    EXPECT_EQ(top.GetItems().size(), 2u);
+
+    for (auto& item : m_store.items) item.tags.clear();
+    market.ApplyOfflineStore();
+    EXPECT_TRUE(top.GetItems().empty()) << "a catalogue without a top ten empties the tab";
+    top.EnsureDefaults();
+    EXPECT_TRUE(top.GetItems().empty()) << "the defaults never come back over the catalogue's list";
+}
+
 TEST_F(MarketTest, ConditionalEntriesLeaveTheSale) {
     for (int id = 100; id < 105; ++id) AddTemplate<CTemplateEntity>(id);
     const char* const texts[][2] = {{"", ""}, {"a", "b"}, {"c", "d"}, {"a", ""}, {"''", "b"}};

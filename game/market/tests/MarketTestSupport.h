@@ -38,6 +38,11 @@ class FakeProducts : public game::IPurchaseProducts {
 public:
     void RefreshProducts() override { ++refreshes; }
     std::vector<CMarketElement*> GetProductEntries() const override;
+    bool HasManager() const override { return true; }
+    bool IsStoreBusy() const override { return false; }
+    bool HasStoreItems() const override { return !entries.empty(); }
+    bool IsStoreAvailable() const override { return true; }
+    bool IsPurchaseInProgress() const override { return false; }
     // A product entry selling template `templateId` (which must exist).
     CMarketElement* Add(int templateId, const std::string& key);
     std::vector<std::unique_ptr<CMarketElement>> entries;

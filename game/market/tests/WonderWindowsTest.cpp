@@ -3,9 +3,7 @@
 // banner's slide, display time and single instance.
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -29,9 +28,6 @@
 #include "game/market/WonderProgressGui.h"
 #include "game/market/WonderRequirementsGui.h"
 #include "game/market/tests/MarketTestSupport.h"
-#include "master_libs/Kesto/testing/TestData.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/LayoutVerb.h"
 
 namespace {
 
@@ -85,19 +81,6 @@ public:
     std::vector<std::string> calls;
 };
 
-// The shipped description of layout `index` (file number index + 1).
-std::vector<game::LayoutRecord> ShippedLayout(int index) {
-    std::ifstream in(kesto_test::DataPath("gui/level" + std::to_string(index + 1) + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    Json::Value json;
-    std::string error;
-    std::vector<game::LayoutRecord> records;
-    EXPECT_TRUE(larktool::ParseJson(text.str(), json, error)) << error;
-    EXPECT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
-    return records;
-}
-
 class WonderWindowsTest : public markettest::MarketTest {
 protected:
     void SetUp() override {
@@ -106,7 +89,7 @@ protected:
         game::GUIMgr* gui = game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CWonderRequirementsGui::kTabletLayout; ++i) {
             auto layout = std::make_unique<game::GUILayout>();
-            if (i >= CWonderProgressGui::kLayout) layout->SetRecords(ShippedLayout(i));
+            if (i >= CWonderProgressGui::kLayout) layout->SetRecords(gametest::ShippedLayout(i));
             gui->AddLayout(std::move(layout));
         }
         for (int id = kFirstRequirement; id <= kUnsold; ++id) {

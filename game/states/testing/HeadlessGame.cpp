@@ -81,6 +81,7 @@ HeadlessGame::HeadlessGame(const Options& options)
     StringMgr::DestroyInstance();
     if (!options.texts.empty()) StringMgr::CreateInstance()->LoadFromText(options.texts);
     ResetTutorialGatesForTests();
+    ForgetLastShopPlace();
     NativePopupMgr::DestroyInstance();
     new NativePopupMgr(&alertBox, {});
 }
@@ -97,6 +98,7 @@ HeadlessGame::~HeadlessGame() {
     KeyEventManager::DestroyInstance();
     TouchManager::DestroyInstance();
     ResetTutorialGatesForTests();
+    ForgetLastShopPlace();
     ResetGameClock();
     kesto::SystemImpl::SetTimeSource(nullptr);
     if (kesto::System::GetApplication() == &m_application) kesto::System::SetApplicationInfo("", nullptr, "");

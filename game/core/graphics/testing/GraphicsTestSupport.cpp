@@ -2,11 +2,15 @@
 
 #include <json/value.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Material.h"
@@ -14,6 +18,7 @@
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
 #include "tools/larktool/SpriteVerb.h"
 
 namespace gametest {
@@ -80,6 +85,18 @@ Pixel GraphicsTest::At(int x, int y) {
 void GraphicsTest::ClearFramebuffer() {
     gl::ClearColor(0, 0, 0, 0);
     gl::Clear(gl::COLOR_BUFFER_BIT);
+}
+
+std::vector<game::LayoutRecord> ShippedLayout(int index) {
+    std::ifstream in(kesto_test::DataPath("gui/level" + std::to_string(index + 1) + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    Json::Value json;
+    std::string error;
+    std::vector<game::LayoutRecord> records;
+    EXPECT_TRUE(larktool::ParseJson(text.str(), json, error)) << error;
+    EXPECT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
+    return records;
 }
 
 }  // namespace gametest

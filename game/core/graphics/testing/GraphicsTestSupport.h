@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the engine with a GLES 2.0 driver on a headless context, the
 // main stream group served from memory, and fixtures written with the content
-// tool's sprite writer and the PVR writer.
+// tool's sprite writer and the PVR writer; the shipped window layouts read
+// with the content tool's layout reader.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gui/format/LayoutFile.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "renderer/testing/GLES20DriverFixture.h"
 
@@ -47,5 +49,9 @@ private:
     // The running fixture's framebuffer height, for At.
     static inline int s_frameHeight = kSize;
 };
+
+// The records of window layout `index` as its shipped description
+// (data/gui/level<index + 1>.json) gives them; a failure to read it fails the test.
+std::vector<game::LayoutRecord> ShippedLayout(int index);
 
 }  // namespace gametest
