@@ -29,6 +29,8 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/QuestNotices.h"
+#include "game/application/QuestPopupGui.h"
+#include "game/application/QuestSideGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
@@ -590,6 +592,13 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // The strip, made with the first refresh once the layouts are loaded.
+    void RefreshQuestSideBar() override {
+        if (game::CQuestSideGui* strip = m_game.GetQuestStrip()) strip->RefreshQuests();
+    }
+    void ShowQuestWindow(int questId, int show) override {
+        game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, show == 0);
+    }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
@@ -843,7 +852,10 @@ const std::vector<Game::Part>& Game::GetParts() {
         // the start: the session is made here.
         {"window layouts", P::kStartUp, P::kRun,
          [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
-         [](Game&) { game::GUIMgr::DestroyInstance(); }},
+         [](Game& g) {
+             g.m_questStrip.reset();  // on GUIMgr's layout
+             game::GUIMgr::DestroyInstance();
+         }},
         {"fonts", P::kStartUp, P::kRun,
          [](Game& g) {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
@@ -2113,4 +2125,18 @@ void Game::OnTerminate() {
     if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
+}
+
+game::QuestScreenServices Game::QuestScreens() {
+    return {.session = session.get(), .tracking = &Tracking(), .portraits = nullptr};
+}
+
+game::CQuestSideGui* Game::GetQuestStrip() {
+    if (m_questStrip == nullptr && game::GUIMgr::HasInstance() && CQuestManager::GetInstance() != nullptr) {
+        game::CQuestSideGui::SetupForScreen(IsTablet() ? 1 : 0);
+        m_questStrip = std::make_unique<game::CQuestSideGui>(QuestScreens());
+        // Before the layouts are loaded there is nothing to show it on.
+        if (m_questStrip->GetLayout() == nullptr) m_questStrip.reset();
+    }
+    return m_questStrip.get();
 }

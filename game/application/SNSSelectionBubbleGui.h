@@ -28,6 +28,7 @@ namespace game {
 class CBusyOverlayGui;
 class ISocialNetworks;
 class SNSRequestStatusEvent;
+struct Session;
 
 // What the bubble asks of the game besides the session.
 struct ShareBubbleHost {
