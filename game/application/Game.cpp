@@ -41,6 +41,7 @@
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
+#include "game/contracts/QuestScreens.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -594,7 +595,11 @@ public:
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
     // The strip, made with the first refresh once the layouts are loaded.
     void RefreshQuestSideBar() override {
-        if (game::CQuestSideGui* strip = m_game.GetQuestStrip()) strip->RefreshQuests();
+        game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        if (strip == nullptr) return;
+        strip->RefreshQuests();
+        // With no quest left the strip leaves the screen.
+        if (strip->GetQuestCount() == 0) m_game.GetSession().questScreens.CloseQuestStrip();
     }
     void ShowQuestWindow(int questId, int show) override {
         game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, show == 0);
@@ -610,6 +615,35 @@ public:
         for (const auto& element : map->GetElements())
             if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
         return false;
+    }
+
+private:
+    Game& m_game;
+};
+
+// The quest strip as the town HUD's quests button opens and closes it: on
+// the window stack only while a quest is listed.
+class GameQuestScreens final : public game::IQuestScreens {
+public:
+    explicit GameQuestScreens(Game& game) : m_game(game) {}
+    bool OpenQuestStrip() override {
+        game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        game::GUIStack* stack = game::GUIStack::GetInstance();
+        if (strip == nullptr || stack == nullptr || strip->GetQuestCount() == 0) return false;
+        if (!stack->Contains(strip)) {
+            strip->ResetShowState();
+            stack->AddGui(strip);
+        }
+        return true;
+    }
+    void CloseQuestStrip() override {
+        game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        if (strip != nullptr && IsQuestStripOpen()) strip->Hide();
+    }
+    bool IsQuestStripOpen() const override {
+        game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        return strip != nullptr && game::GUIStack::HasInstance() &&
+               game::GUIStack::GetInstance()->Contains(strip) && !strip->IsHideRequested();
     }
 
 private:
@@ -1283,6 +1317,7 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    if (m_questScreens == nullptr) m_questScreens = std::make_unique<GameQuestScreens>(*this);
     if (m_shareBubbles == nullptr) {
         game::ShareBubbleHost bubbleHost;
         bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
@@ -1325,6 +1360,7 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
+        .questScreens = *m_questScreens,
         .screenParticleFactory = game::ActorScreenParticles(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,

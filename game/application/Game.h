@@ -81,6 +81,7 @@ class IPlayerInfoServices;
 class IPlayerServices;
 class IPopupServices;
 class IQuestHost;
+class IQuestScreens;
 class IShopServices;
 class ISoundEngine;
 class ISoundServices;
@@ -644,6 +645,7 @@ private:
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
+    std::unique_ptr<game::IQuestScreens> m_questScreens;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;

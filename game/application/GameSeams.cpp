@@ -105,6 +105,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
+        {"questScreens", &ctx.questScreens != &NullQuestScreens()},
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shapePainter", &ctx.shapePainter != &NullShapePainter()},

@@ -72,6 +72,8 @@ CQuestPopupGui* CQuestPopupGui::Show(const QuestScreenServices& services, int qu
     GUIStack* stack = GUIStack::GetInstance();
     if (stack == nullptr) return nullptr;
     auto* window = new CQuestPopupGui(services, questId, std::move(onClose), status->GetIntroSeen() == 0);
+    // Nobody else keeps it: the stack deletes it whenever it leaves.
+    window->SetOwnership(WindowOwnership::kStack);
     stack->AddGui(window);
     window->SetupRewards();
     return window;

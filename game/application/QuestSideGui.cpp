@@ -73,6 +73,8 @@ CQuestSideGui::CQuestSideGui(QuestScreenServices services)
     : CGui(g_setup.layout, false, false, false, 1),
       m_services(services),
       m_scrollArea(std::make_unique<GUIScrollArea>(GetLayout(), 1.0f, 215.0f)) {
+    // Its owner keeps it between the openings of the HUD's quest panel.
+    SetOwnership(WindowOwnership::kOwner);
     RefreshQuests();
 }
 
@@ -192,7 +194,7 @@ void CQuestSideGui::RenderOverlay() {
     const int count = GetQuestCount();
     float cell[4] = {};
     layout->GetElementRect(m_firstCell, cell);
-    const kesto::core::Rectf rect(cell[0], cell[1], cell[2], cell[3]);
+    const kesto::core::Rectf rect(cell[0], cell[1], cell[0] + cell[2], cell[1] + cell[3]);
     layout->SetClipToElement(m_listView);
     const float scale = layout->GetScale();
     for (int i = 0; i < GetIconCount(); ++i) {

@@ -50,6 +50,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
+#include "game/contracts/QuestScreens.h"
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/ShareBubble.h"
@@ -173,6 +174,8 @@ struct Session {
     IQuestEvents& questEvents = NullQuestEvents();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
+    // The quest strip, opened and closed by the town HUD's quests button.
+    IQuestScreens& questScreens = NullQuestScreens();
     // The windows' screen particle systems (the tutorial sparkle, stars).
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
     // The online client the game clock asks for the server's time.
