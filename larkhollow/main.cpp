@@ -89,6 +89,7 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
             bridge->InitTrophyList(text.c_str());
     };
     services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
+    services.showCrossPromotion = [] { app::ShowCrossPromotion(); };
     services.isInWelcomeScreen = [] {
         const app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr && controller->IsInWelcomeScreen();

@@ -41,7 +41,6 @@
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
-#include "game/contracts/QuestScreens.h"
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
@@ -599,10 +598,20 @@ public:
         if (strip == nullptr) return;
         strip->RefreshQuests();
         // With no quest left the strip leaves the screen.
-        if (strip->GetQuestCount() == 0) m_game.GetSession().questScreens.CloseQuestStrip();
+        if (strip->GetQuestCount() == 0) m_game.CloseQuestStrip();
     }
     void ShowQuestWindow(int questId, int show) override {
         game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, show == 0);
+    }
+    // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
+    void ClearMenuHighlights() override {
+        if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
+    }
+    void HighlightMenuItem(int index) override {
+        if (game::ITownHudWindow* hud = Hud()) hud->HighlightMenuItem(index);
+    }
+    void ClearTutorialHighlights() override {
+        if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
     }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
@@ -618,35 +627,105 @@ public:
     }
 
 private:
+    game::ITownHudWindow* Hud() const {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        return town != nullptr ? town->GetHud() : nullptr;
+    }
     Game& m_game;
 };
 
-// The quest strip as the town HUD's quests button opens and closes it: on
-// the window stack only while a quest is listed.
-class GameQuestScreens final : public game::IQuestScreens {
+// The town's current state, when it is a town state.
+game::GS_Shire* CurrentTown(Game& game) {
+    return game::FindTownState(game.GetStateMachine());
+}
+
+// What the town HUD, its menu bar and the cross-promotion button ask of the
+// game: the states over the town, the game's flags, the quests, the shell's
+// screen. The community screens, the edit tool, the quest list and the block
+// warning do not exist yet: their calls say so and do nothing.
+class GameTownHud final : public game::ITownHudServices {
 public:
-    explicit GameQuestScreens(Game& game) : m_game(game) {}
-    bool OpenQuestStrip() override {
-        game::CQuestSideGui* strip = m_game.GetQuestStrip();
-        game::GUIStack* stack = game::GUIStack::GetInstance();
-        if (strip == nullptr || stack == nullptr || strip->GetQuestCount() == 0) return false;
-        if (!stack->Contains(strip)) {
-            strip->ResetShowState();
-            stack->AddGui(strip);
+    static constexpr int kShopLocation = 25084;
+
+    explicit GameTownHud(Game& game) : m_game(game) {}
+    void OpenShop() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::Session& session = town->GetSession();
+        game::GameState* shop = session.buyStateMaker.MakeBuyState(0, 0, 0, kShopLocation, nullptr, 0);
+        if (shop == nullptr) return;
+        session.townOnline.SetPurchaseLocation(kShopLocation);
+        town->PushSubState(shop, true, 0, false);
+    }
+    void TravelToWorldMap() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        if (game::CGameMap* map = game::CGameMap::GetInstance()) map->ProcessPendingClicks();
+        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
+        // The town leaves at its next update, once nothing holds it.
+        town->GetSession().townHost.RequestReturnToWorld();
+    }
+    void OpenInventory(int tab) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        game::GameState* inventory = town->GetSession().townStateMakers.MakeInventory(tab < 0 ? 0 : tab);
+        if (inventory == nullptr) {
+            std::fprintf(stderr, "hud: no inventory to open\n");
+            return;
         }
-        return true;
+        town->PushSubState(inventory, true, 0, false);
     }
-    void CloseQuestStrip() override {
-        game::CQuestSideGui* strip = m_game.GetQuestStrip();
-        if (strip != nullptr && IsQuestStripOpen()) strip->Hide();
+    void OpenEditTool() override { std::fprintf(stderr, "hud: no edit tool to open\n"); }
+    void OpenCommunity() override {
+        if (!m_game.IsNetworkReachable()) {
+            const std::string ok = Text("STR_BUT_OK");
+            game::AddNativePopup(Text("STR_ERROR_NO_INTERNET"), &ok, std::string(), true, nullptr, nullptr);
+            return;
+        }
+        std::fprintf(stderr, "hud: no community screens to open\n");
     }
-    bool IsQuestStripOpen() const override {
-        game::CQuestSideGui* strip = m_game.GetQuestStrip();
-        return strip != nullptr && game::GUIStack::HasInstance() &&
-               game::GUIStack::GetInstance()->Contains(strip) && !strip->IsHideRequested();
+    void ShowOptionsWindow() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
+        if (options != nullptr) game::GUIStack::GetInstance()->AddGui(options);
     }
+    void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
+    bool IsAccountBlocked() const override { return false; }
+    void ShowBlockWarning() override {}
+    bool HasNewContent() const override { return m_game.newContent; }
+    bool HasNewInventoryItem() const override { return false; }
+    void ClearNewInventoryItem() override {}
+    bool IsPondGameReady() const override { return false; }
+    // The quest strip is the quest list.
+    int CountQuests() const override {
+        if (const game::CQuestSideGui* strip = m_game.GetQuestStrip()) return strip->GetQuestCount();
+        const CQuestManager* quests = CQuestManager::GetInstance();
+        return quests != nullptr ? static_cast<int>(quests->GetActiveQuests().size()) : 0;
+    }
+    bool IsQuestListShown() const override { return m_game.IsQuestStripOpen(); }
+    void ShowQuestList(bool shown) override {
+        if (shown) {
+            m_game.OpenQuestStrip();
+        } else {
+            m_game.CloseQuestStrip();
+        }
+    }
+    int GetQuestIconCount() const override {
+        const game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        return strip != nullptr ? strip->GetIconCount() : 0;
+    }
+    void DrawQuestIcon(int index, const float rect[4], float maxScale, std::uint32_t argb) override {
+        if (game::CQuestSideGui* strip = m_game.GetQuestStrip()) strip->DrawIcon(index, rect, maxScale, argb);
+    }
+    void StartQueuedQuests() override {}
+    bool IsPetScreenOpen() const override { return false; }
+    void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }
 
 private:
+    static std::string Text(const char* key) {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+    }
     Game& m_game;
 };
 
@@ -1302,6 +1381,15 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+    m_own.townHud = std::make_unique<GameTownHud>(*this);
+}
+
+void Game::TriggerSectionPointcut(const char* section) {
+    OnlineClient().TriggerPointcut("enter_section", std::string(R"({"section":")") + section + "\"}");
+}
+
+void Game::ShowCrossPromotion() {
+    if (m_services.showCrossPromotion) m_services.showCrossPromotion();
 }
 
 game::Session Game::MakeSession() {
@@ -1317,7 +1405,6 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
-    if (m_questScreens == nullptr) m_questScreens = std::make_unique<GameQuestScreens>(*this);
     if (m_shareBubbles == nullptr) {
         game::ShareBubbleHost bubbleHost;
         bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
@@ -1360,7 +1447,6 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
-        .questScreens = *m_questScreens,
         .screenParticleFactory = game::ActorScreenParticles(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
@@ -1370,6 +1456,7 @@ game::Session Game::MakeSession() {
         .townAudio = g_townAudio,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
+        .townHudServices = *m_own.townHud,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
@@ -2175,4 +2262,25 @@ game::CQuestSideGui* Game::GetQuestStrip() {
         if (m_questStrip->GetLayout() == nullptr) m_questStrip.reset();
     }
     return m_questStrip.get();
+}
+
+bool Game::OpenQuestStrip() {
+    game::CQuestSideGui* strip = GetQuestStrip();
+    game::GUIStack* stack = game::GUIStack::HasInstance() ? game::GUIStack::GetInstance() : nullptr;
+    if (strip == nullptr || stack == nullptr || strip->GetQuestCount() == 0) return false;
+    if (!stack->Contains(strip) || strip->IsHideRequested()) {
+        if (stack->Contains(strip)) stack->RemoveGui(strip);
+        strip->ResetShowState();
+        stack->AddGui(strip);
+    }
+    return true;
+}
+
+void Game::CloseQuestStrip() {
+    if (IsQuestStripOpen()) m_questStrip->Hide();
+}
+
+bool Game::IsQuestStripOpen() const {
+    return m_questStrip != nullptr && game::GUIStack::HasInstance() &&
+           game::GUIStack::GetInstance()->Contains(m_questStrip.get()) && !m_questStrip->IsHideRequested();
 }

@@ -81,11 +81,11 @@ class IPlayerInfoServices;
 class IPlayerServices;
 class IPopupServices;
 class IQuestHost;
-class IQuestScreens;
 class IShopServices;
 class ISoundEngine;
 class ISoundServices;
 class IStateServices;
+class ITownHudServices;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
@@ -176,6 +176,8 @@ public:
         game::IFileDownloads* fileDownloads = nullptr;
         // The device's ids a news-feed entry may name; unset: none.
         std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
+        // The shell's cross-promotion screen of the HUD's button; unset: none.
+        std::function<void()> showCrossPromotion;
     };
 
     // One part of the game: what makes it, what it lives for and how it
@@ -392,6 +394,12 @@ public:
     // The quest strip of the run (the HUD's quests button puts it on the
     // window stack); null before the layouts are loaded or without quests.
     game::CQuestSideGui* GetQuestStrip();
+    game::CQuestSideGui* GetQuestStrip() const { return m_questStrip.get(); }
+    // The strip on the window stack (false, nothing shown, without a strip
+    // or a quest to list), and off it again.
+    bool OpenQuestStrip();
+    void CloseQuestStrip();
+    bool IsQuestStripOpen() const;
     bool IsPhoneScreen() const { return isPhone32; }
     bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
     bool IsDebugMode() const { return debugMode; }
@@ -511,6 +519,8 @@ private:
     bool IsFullSizeText() const override { return isHighRes; }
     // What the town state asks (game::ITownHost).
     bool IsOpenShopRequested() const override { return openShopRequest; }
+    void RequestOpenShop() override { openShopRequest = true; }
+    void ClearOpenShopRequest() override { openShopRequest = false; }
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
     void RequestReturnToWorld() override { returnToWorld = true; }
@@ -632,6 +642,14 @@ private:
     game::Session MakeSession();
     // The states' own answers over this game (m_own), made once.
     void MakeOwnAnswers();
+
+public:
+    // The marketing engine's "enter_section" pointcut for the section.
+    void TriggerSectionPointcut(const char* section);
+    // The shell's cross-promotion screen, when the shell has one.
+    void ShowCrossPromotion();
+
+private:
     // The window stack, once it exists, answers through the session; the
     // stack is made on first use, so each update step checks.
     void GiveWindowsTheSession();
@@ -645,7 +663,6 @@ private:
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
-    std::unique_ptr<game::IQuestScreens> m_questScreens;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
@@ -667,6 +684,7 @@ private:
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;
+        std::unique_ptr<game::ITownHudServices> townHud;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;

@@ -55,6 +55,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
+        {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -105,7 +106,6 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"purse", &ctx.purse != &NullPurse()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
-        {"questScreens", &ctx.questScreens != &NullQuestScreens()},
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},
         {"serverTimeClient", &ctx.serverTimeClient != &NullServerTimeClient()},
         {"shapePainter", &ctx.shapePainter != &NullShapePainter()},
@@ -118,6 +118,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townFeatures", &ctx.townFeatures != &PlainFeatures()},
         {"townGroundMaker", &ctx.townGroundMaker != &NullTownGroundMaker()},
         {"townHost", &ctx.townHost != &NullTownHost()},
+        {"townHudServices", &ctx.townHudServices != &NullTownHudServices()},
         // The town's own makers make no inventory yet.
         {"townStateMakers",
          &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},

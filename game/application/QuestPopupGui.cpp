@@ -6,6 +6,7 @@
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/contracts/BuyStateMaker.h"

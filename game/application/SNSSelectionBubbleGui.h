@@ -26,6 +26,7 @@
 namespace game {
 
 class CBusyOverlayGui;
+struct Session;
 class ISocialNetworks;
 class SNSRequestStatusEvent;
 struct Session;

@@ -1,6 +1,6 @@
 #pragma once
 // The two windows of the placement tool: the map tool overlay (a hint text
-// and a cancel button, layout 84 on a tablet, 83 otherwise; modal, opaque,
+// and a cancel button, layout 83 on a tablet, 84 otherwise; modal, opaque,
 // order 3) and the placement panel beside the element (layout 80 to place,
 // 81 to move; order 3) whose released buttons are handed back with the flag
 // it was made with. The session holds their factory (the game's is the
@@ -19,8 +19,8 @@ namespace game {
 class CGui;
 
 struct PlacementLayouts {
-    static constexpr int kMapToolTablet = 84;
-    static constexpr int kMapToolPhone = 83;
+    static constexpr int kMapToolTablet = 83;
+    static constexpr int kMapToolPhone = 84;
     static constexpr int kPlace = 80;
     static constexpr int kMove = 81;
     // Elements of the map tool overlay.
@@ -51,8 +51,9 @@ class IPlacementPanel {
 public:
     virtual ~IPlacementPanel() = default;
     virtual CGui* GetWindow() = 0;
-    // Places the panel beside the element's screen rectangle (left, top,
-    // right, bottom), kept on the screen.
+    // Places the panel above the element's screen rectangle (left, top,
+    // right, bottom), or below it without room above, centred on the
+    // element's screen position, kept on the screen.
     virtual void FollowElement(float left, float top, float right, float bottom,
                                kesto::core::Vector2f elementPos) = 0;
     virtual bool IsRotateShown() const = 0;

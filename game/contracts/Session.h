@@ -50,7 +50,6 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
-#include "game/contracts/QuestScreens.h"
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/ShareBubble.h"
@@ -61,6 +60,7 @@
 #include "game/contracts/TownFeatures.h"
 #include "game/contracts/TownGroundMaker.h"
 #include "game/contracts/TownHost.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/contracts/TownNeighbours.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
@@ -174,8 +174,6 @@ struct Session {
     IQuestEvents& questEvents = NullQuestEvents();
     // The character popup's voice lines.
     const IQuestGiverVoices& questGiverVoices = NullQuestGiverVoices();
-    // The quest strip, opened and closed by the town HUD's quests button.
-    IQuestScreens& questScreens = NullQuestScreens();
     // The windows' screen particle systems (the tutorial sparkle, stars).
     IScreenParticleFactory& screenParticleFactory = NullScreenParticleFactory();
     // The online client the game clock asks for the server's time.
@@ -200,6 +198,8 @@ struct Session {
     ITownGroundMaker& townGroundMaker = NullTownGroundMaker();
     // What the town state asks of the game object.
     ITownHost& townHost = NullTownHost();
+    // What the town HUD and its menu bar open and read.
+    ITownHudServices& townHudServices = NullTownHudServices();
     // The states the town state starts, and its pack prompts and tracking.
     ITownStateMakers& townStateMakers = NullTownStateMakers();
     ITownSessionHooks& townSessionHooks = NullTownSessionHooks();

@@ -39,6 +39,10 @@ public:
     virtual ~ITownHost() = default;
     // Set by the HUD and the world map; cleared by the shop.
     virtual bool IsOpenShopRequested() const = 0;
+    // The HUD's promotion button: the shop opens on its rubies.
+    virtual void RequestOpenShop() {}
+    // The town opened the requested shop.
+    virtual void ClearOpenShopRequest() {}
     virtual bool IsReturnToWorldRequested() const = 0;
     virtual void ClearReturnToWorld() = 0;
     // The way from the town to the world map (the HUD's friend-world entry):

@@ -42,12 +42,14 @@ public:
     std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session&, bool) override {
         return std::make_unique<NoStatus>();
     }
-    std::unique_ptr<ITownHudWindow> MakeHud(bool) override { return std::make_unique<NoHud>(); }
+    std::unique_ptr<ITownHudWindow> MakeHud(Session&, bool) override { return std::make_unique<NoHud>(); }
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool) override {
         return std::make_unique<NoFriendTown>();
     }
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override { return std::make_unique<NoWindow>(); }
-    std::unique_ptr<ITownWindow> MakeShortcutButton(bool) override { return std::make_unique<NoWindow>(); }
+    std::unique_ptr<ITownWindow> MakeShortcutButton(Session&, bool) override {
+        return std::make_unique<NoWindow>();
+    }
     std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool, MinigamePanelCallbacks) override {
         return std::make_unique<NoMinigamePanel>();
     }

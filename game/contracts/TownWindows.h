@@ -3,8 +3,7 @@
 // status, the HUD with its main menu, the friend-town bar, the options
 // window, the shortcut button and a minigame island's menu panel) and the
 // tutorial message. The session holds the windows' factory (the game's is
-// the plain one of gui/TownWindows.h, whose windows show their demo
-// layout); the null form makes windows that are no window (GetWindow is
+// the one of gui/TownWindows.h); the null form makes windows that are no window (GetWindow is
 // null, nothing is kept) and shows no tutorial message. The town state owns
 // what it is handed: a window it made never goes with its Close.
 
@@ -42,6 +41,12 @@ public:
     virtual bool IsMenuOpen() const = 0;
     // Whether the town stands on a minigame island, and which island.
     virtual void SetMinigameIsland(bool minigame, int islandId) = 0;
+    // The island's exploration progressed.
+    virtual void RefreshIsland(int /*islandId*/) {}
+    // The menu's guidance: kind 0 to 4 marks shop, my stuff, edit, friend
+    // world or options (and the closed menu's button); -1 none.
+    virtual void HighlightMenuItem(int /*kind*/) {}
+    virtual void ClearMenuHighlights() {}
 };
 
 // Shown instead of the player status while another town is visited.
@@ -82,10 +87,11 @@ public:
     // Each makes a new window for the screen class (tablet or phone); never
     // null. The player status answers through `session`, which outlives it.
     virtual std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) = 0;
-    virtual std::unique_ptr<ITownHudWindow> MakeHud(bool tablet) = 0;
+    // The HUD and the shortcut (cross-promotion) button also answer through `session`.
+    virtual std::unique_ptr<ITownHudWindow> MakeHud(Session& session, bool tablet) = 0;
     virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) = 0;
     virtual std::unique_ptr<ITownWindow> MakeOptionsMenu() = 0;
-    virtual std::unique_ptr<ITownWindow> MakeShortcutButton(bool tablet) = 0;
+    virtual std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) = 0;
     virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
                                                                     MinigamePanelCallbacks callbacks) = 0;
     // The tutorial message of the step with its page count (none when the

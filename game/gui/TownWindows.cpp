@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "game/gui/CrossPromotionButtonGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PlayerInfoGui.h"
+#include "game/gui/ShireHudGui.h"
+#include "game/map/WorldManager.h"
 
 namespace game {
 
@@ -16,15 +19,12 @@ namespace {
 using L = TownWindowLayouts;
 using C = PlainWindowColours;
 
-// The demo layouts hold no pictures or texts yet: the outlines show the
-// window (of every sized element, or of its buttons only).
+// The demo layouts hold no pictures or texts yet: the outlines of every
+// sized element show the window.
 class PlainWindow : public CGui, public ITownWindow {
 public:
-    PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour,
-                bool buttonsOnly = false)
-        : CGui(layout, modal, opaque, blocksBackground, order),
-          m_colour(colour),
-          m_buttonsOnly(buttonsOnly) {}
+    PlainWindow(int layout, bool modal, bool opaque, bool blocksBackground, int order, std::uint32_t colour)
+        : CGui(layout, modal, opaque, blocksBackground, order), m_colour(colour) {}
 
     CGui* GetWindow() override { return this; }
 
@@ -37,7 +37,6 @@ public:
         const float t = C::kOutline;
         for (int e = 0; e < layout->GetElementCount(); ++e) {
             float r[4];
-            if (m_buttonsOnly && layout->GetType(e) != kLayoutTouchZone) continue;
             if (!layout->GetElementRect(e, r)) continue;
             const float x0 = r[0], y0 = r[1], x1 = r[0] + r[2], y1 = r[1] + r[3];
             const float edges[4][4] = {
@@ -52,19 +51,6 @@ public:
 
 private:
     std::uint32_t m_colour;
-    bool m_buttonsOnly;
-};
-
-// The plain HUD stands over the middle of the town: it shows where its
-// buttons are, and as they do nothing yet it takes no press, so every
-// press and drag reaches the map.
-class PlainHudWindow final : public PlainWindow {
-public:
-    explicit PlainHudWindow(bool tablet)
-        : PlainWindow(tablet ? L::kHudTablet : L::kHudPhone, false, false, false, 2, C::kHud, true) {
-        SetOwnership(WindowOwnership::kOwner);
-    }
-    TouchReceiver* OnTouchPress(int, kesto::core::TVector2D<float>) override { return nullptr; }
 };
 
 // A window the town state keeps: the stack never deletes it.
@@ -87,17 +73,38 @@ private:
     std::unique_ptr<CGui> m_window;
 };
 
-class PlainHud : public ITownHudWindow {
+class ShireHud : public ITownHudWindow {
 public:
-    explicit PlainHud(bool tablet) : m_window(std::make_unique<PlainHudWindow>(tablet)) {}
+    ShireHud(Session& session, bool tablet) : m_window(std::make_unique<CShireHudGui>(session, tablet)) {}
     CGui* GetWindow() override { return m_window.get(); }
-    void SetMenuOpen(bool open) override { m_menuOpen = open; }
-    bool IsMenuOpen() const override { return m_menuOpen; }
-    void SetMinigameIsland(bool, int) override {}
+    void SetMenuOpen(bool open) override { m_window->SetMenuOpen(open); }
+    bool IsMenuOpen() const override { return m_window->IsMenuOpen(); }
+    void SetMinigameIsland(bool minigame, int islandId) override {
+        CWorldManager* world = CWorldManager::GetInstance();
+        m_window->ShowIslandFairies(
+            minigame, minigame && world != nullptr ? world->GetOrCreateTileEntity(islandId) : nullptr);
+    }
+    void RefreshIsland(int islandId) override {
+        CWorldManager* world = CWorldManager::GetInstance();
+        if (const CHexaTileEntity* tile = world != nullptr ? world->GetOrCreateTileEntity(islandId) : nullptr)
+            m_window->UpdateFairyAnimations(*tile);
+    }
+    void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
+    void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
+
+private:
+    std::unique_ptr<CShireHudGui> m_window;
+};
+
+// The cross-promotion button, which the town state only shows and hides.
+class CrossPromotionButton : public ITownWindow {
+public:
+    CrossPromotionButton(Session& session, bool tablet)
+        : m_window(std::make_unique<CCrossPromotionButtonGui>(session, tablet)) {}
+    CGui* GetWindow() override { return m_window.get(); }
 
 private:
     std::unique_ptr<CGui> m_window;
-    bool m_menuOpen = false;
 };
 
 class PlainFriendTown : public IFriendTownWindow {
@@ -149,8 +156,8 @@ std::unique_ptr<IPlayerStatusWindow> PlainTownWindowFactory::MakePlayerStatus(Se
     return std::make_unique<PlainPlayerStatus>(session, tablet);
 }
 
-std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(bool tablet) {
-    return std::make_unique<PlainHud>(tablet);
+std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(Session& session, bool tablet) {
+    return std::make_unique<ShireHud>(session, tablet);
 }
 
 std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(bool sampleTown) {
@@ -161,9 +168,8 @@ std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeOptionsMenu() {
     return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
 }
 
-std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(bool tablet) {
-    return MakeOwnedWindow(tablet ? L::kShortcutTablet : L::kShortcutPhone, false, false, false, 1,
-                           C::kShortcut);
+std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(Session& session, bool tablet) {
+    return std::make_unique<CrossPromotionButton>(session, tablet);
 }
 
 std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(

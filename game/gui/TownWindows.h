@@ -1,8 +1,9 @@
 #pragma once
-// The plain town windows (contracts/TownWindows.h): until the windows'
-// subsystems come, the game's session makes the town's heads-up windows
-// with the plain factory, whose windows show their demo layout; the
-// tutorial message is shown nowhere.
+// The town windows (contracts/TownWindows.h) the game's session makes: the
+// player info bar, the HUD with its main menu bar and the cross-promotion
+// button are the real windows; the friend-town bar, the options window and
+// the minigame panel are still plain windows that show their demo layout;
+// the tutorial message is shown nowhere.
 
 #include <cstdint>
 #include <memory>
@@ -27,33 +28,29 @@ struct TownWindowLayouts {
 };
 
 // A plain window draws its layout over an outline, in its own colour (ARGB),
-// of every sized element, so that it shows where it stands on the screen;
-// the plain HUD outlines only its buttons and passes every press on to the
-// map, as its buttons do nothing yet.
+// of every sized element, so that it shows where it stands on the screen.
 struct PlainWindowColours {
-    static constexpr std::uint32_t kHud = 0xFF00E0FFu;
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
     static constexpr std::uint32_t kOptions = 0xFF0000FFu;
-    static constexpr std::uint32_t kShortcut = 0xFFFF8000u;
     static constexpr std::uint32_t kMinigamePanel = 0xFF8000FFu;
     // Thickness of the outline in screen pixels.
     static constexpr float kOutline = 3.0f;
 };
 
-// Plain windows that show their layouts and keep the flags they are given.
+// The real HUD windows, and plain ones that show their layouts and keep the flags they are given.
 class PlainTownWindowFactory : public ITownWindowFactory {
 public:
     std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) override;
-    std::unique_ptr<ITownHudWindow> MakeHud(bool tablet) override;
+    std::unique_ptr<ITownHudWindow> MakeHud(Session& session, bool tablet) override;
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;
-    std::unique_ptr<ITownWindow> MakeShortcutButton(bool tablet) override;
+    std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) override;
     std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
                                                             MinigamePanelCallbacks callbacks) override;
     void ShowTutorial(int step, int pages) override;
 };
 
-// The one plain factory.
+// The one factory.
 ITownWindowFactory& PlainTownWindows();
 
 }  // namespace game

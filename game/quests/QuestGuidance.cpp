@@ -88,14 +88,13 @@ void CQuestManager::RefreshQuestSlotIndicator() {
     if (game::CGameMap::GetInstance() == nullptr) return;
     for (int index = 0; index < kMenuFlags; ++index) {
         if (m_menuFlags[index] == 0) continue;
-        // Flag 0 guides without a menu item: as the lowest flag it hides the others.
-        if (index > 0) Host().HighlightMenuItem(index);
+        Host().HighlightMenuItem(index);
         return;
     }
 }
 
 void CQuestManager::ClearMenuHighlight(int index) {
-    if (game::CGameMap::GetInstance() != nullptr && index >= 1 && index < kMenuFlags)
+    if (game::CGameMap::GetInstance() != nullptr && index >= 0 && index < kMenuFlags)
         Host().HighlightMenuItem(-1);
 }
 

@@ -12,6 +12,7 @@
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
@@ -60,6 +61,8 @@ GS_BuyElementState::GS_BuyElementState(int guidedItem, int category, std::uint8_
       m_markGuided(markGuided) {}
 
 GS_BuyElementState::~GS_BuyElementState() {
+    // The shop the town opened on request has ended.
+    GetSession().townHost.ClearOpenShopRequest();
     GetSubStates().DiscardAllStates();
     m_element.reset();
     // The last placement suggested the next cells as it ended.

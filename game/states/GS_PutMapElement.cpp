@@ -33,7 +33,9 @@
 #include "game/map/TerrainGrid.h"
 #include "game/map/WonderManager.h"
 #include "game/market/prices/MarketPricing.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/PlacementTemplates.h"
+#include "game/states/TownServices.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Rect.h"
@@ -105,8 +107,11 @@ GS_PutMapElement::GS_PutMapElement(Session& session, int mode, CMapElement* elem
     if (CGameMap* map = Map()) m_renderer = map->GetIsoRenderer();
     m_gridMarker = std::make_unique<GridMarker>(m_renderer, kGridSprite);
     IPlacementWindowFactory& windows = session.placementWindowFactory;
-    m_toolGui =
-        windows.MakeMapTool(session.gameHost.GetScreenType() == kScreenTablet, [this] { OnCancel(); });
+    m_toolGui = windows.MakeMapTool(session.gameHost.GetScreenType() == kScreenTablet, [this, &session] {
+        OnCancel();
+        // The town's hold on its map ends with the tool (this state may be gone now).
+        if (GS_Shire* town = FindTownState(session.gameHost.GetStateMachine())) town->ResetPushFlag();
+    });
     const CTemplateEntity* t = m_element != nullptr ? m_element->GetTemplateEntity() : nullptr;
     const bool rotate = t == nullptr || t->GetType() != kPathTemplateCode;
     m_panel = windows.MakePlacementPanel(

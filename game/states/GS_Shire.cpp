@@ -126,12 +126,12 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
     ITownWindowFactory& windows = session.townWindowFactory;
     m_playerStatus = windows.MakePlayerStatus(session, tablet);
     m_playerStatus->SetInTown(true);
-    m_hud = windows.MakeHud(tablet);
+    m_hud = windows.MakeHud(session, tablet);
     // Without a map nobody answers for the town: the map would say "sample town".
     const bool sample = map == nullptr || map->GetVisitMode() == 2;
     m_friendTownHud = windows.MakeFriendTownHud(sample);
     m_optionsMenu = windows.MakeOptionsMenu();
-    m_shortcutButton = windows.MakeShortcutButton(tablet);
+    m_shortcutButton = windows.MakeShortcutButton(session, tablet);
 }
 
 GS_Shire::~GS_Shire() {
@@ -229,6 +229,13 @@ void GS_Shire::OpenShop() {
     }
 }
 
+void GS_Shire::OpenRequestedShop() {
+    // Once per request: it stands until the shop ends, and the town updates under the shop.
+    if (m_requestedShopOpen) return;
+    m_requestedShopOpen = true;
+    OpenShop();
+}
+
 void GS_Shire::PushDefaultToolState() {
     // One idle tool is enough: a second one under it would hold up a waiting departure.
     for (const GameStateMachine::StatePtr& state : GetSubStates().GetStates()) {
@@ -288,7 +295,7 @@ void GS_Shire::ResumeState() {
         }
         if (GetVisitMode() == 0 && WorldVisitMode() == 0) GetSession().townProgress.CheckNewDay();
         GetSession().gameHost.SetTownActive(true);
-        if (GetSession().townHost.IsOpenShopRequested()) OpenShop();
+        if (GetSession().townHost.IsOpenShopRequested()) OpenRequestedShop();
     }
     AttachToMap(*map);
     CompositeGameState::ResumeState();
@@ -456,7 +463,8 @@ void GS_Shire::UpdateTown(std::int32_t dt) {
         if (GetVisitMode() == 2) GetSession().questEvents.NotifyEvent(kSampleTownVisitEvent, -1, 1);
         m_visitEventSent = true;
     }
-    if (host.IsOpenShopRequested() && !host.IsReturnToWorldRequested()) OpenShop();
+    if (!host.IsOpenShopRequested()) m_requestedShopOpen = false;
+    if (host.IsOpenShopRequested() && !host.IsReturnToWorldRequested()) OpenRequestedShop();
 }
 
 void GS_Shire::UpdatePostmen(CGameMap& map) {

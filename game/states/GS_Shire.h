@@ -161,6 +161,8 @@ private:
     void SetupIsland(CGameMap& map);
     void PushDefaultToolState();
     void OpenShop();
+    // The shop of the open-shop request, once while the request stands.
+    void OpenRequestedShop();
     void UpdateTown(std::int32_t dt);
     void UpdateIntro(std::int32_t dt);
     void UpdatePostmen(CGameMap& map);
@@ -197,6 +199,8 @@ private:
     std::shared_ptr<IStoryScript> m_introScript;
     bool m_visitEventSent = false;
     bool m_packPromptDone = false;
+    // The shop of the standing open-shop request is open.
+    bool m_requestedShopOpen = false;
 };
 
 // Shows the tutorial message of the player's tutorial step (nothing on a

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
@@ -10,6 +11,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
+#include "game/gui/ShireMenuGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
@@ -89,6 +91,20 @@ void TownMapServices::SpawnMinigameGivers() {
 int TownGuiServices::GetGuidedItemId() const {
     const GameStateMachine* machine = m_host.GetStateMachine();
     return (machine != nullptr ? machine->GetSession() : NullSession()).shopWindowFactory.GetGuidedItemId();
+}
+
+void TownGuiServices::SetScreenLayouts(bool tablet) {
+    CShireMenuGui::InitLayoutConstants(tablet);
+}
+
+void TownExplorationHost::OnIslandChanged(const CHexaTileEntity& tile) {
+    if (GS_Shire* town = TownState(m_host)) town->RefreshHudForIsland(tile.GetKind(), tile.GetIslandId());
+}
+
+void TownExplorationHost::RefreshExploration(const CHexaTileEntity& tile) {
+    GS_Shire* town = TownState(m_host);
+    if (ITownHudWindow* hud = town != nullptr ? town->GetHud() : nullptr)
+        hud->RefreshIsland(tile.GetIslandId());
 }
 
 void TownExplorationHost::LoadHomeMap() {

@@ -55,18 +55,22 @@ private:
 class TownGuiServices : public NullGuiServices {
 public:
     explicit TownGuiServices(IGameHost& host) : m_host(host) {}
+    // The town HUD's menu bar takes its layout for the screen class.
+    void SetScreenLayouts(bool tablet) override;
     int GetGuidedItemId() const override;
 
 private:
     IGameHost& m_host;
 };
 
-// The town state's side of the island exploration: the way home, the
-// popups and the layout scale; the game adds the outcome's tracking. The
-// HUD's island views keep the null behaviour until the HUD has them.
+// The town state's side of the island exploration: the HUD's view of the
+// island's kind, the way home, the popups and the layout scale; the game
+// adds the outcome's tracking.
 class TownExplorationHost : public IExplorationHost {
 public:
     explicit TownExplorationHost(IGameHost& host) : m_host(host) {}
+    void OnIslandChanged(const CHexaTileEntity& tile) override;
+    void RefreshExploration(const CHexaTileEntity& tile) override;
     void LoadHomeMap() override;
     void ShowPopup(const char* textKey, std::function<void()> onOk) override;
     float GetUIScale() const override;

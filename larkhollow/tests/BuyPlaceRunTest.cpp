@@ -26,6 +26,7 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameEventManager.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "renderer/gl/GLCalls.h"
 
@@ -58,11 +59,12 @@ constexpr const char* kScript =
     "548 move 1 480 250\n"
     "552 move 1 480 190\n"
     "570 up 1 480 190\n"
-    "# a tap on free land at (18, 14), then the confirm button of the panel right of the house\n"
+    "# a tap on free land at (18, 14), then the confirm button of the panel above the house\n"
     "580 down 1 584 398\n"
     "582 up 1 584 398\n"
-    "600 down 1 672 326\n"
-    "602 up 1 672 326\n";
+    "590 shot placing\n"
+    "600 down 1 544 310\n"
+    "602 up 1 544 310\n";
 
 struct Pixel {
     int r, g, b;
@@ -182,7 +184,8 @@ private:
 TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    const std::string shot = dir / "placed.png";
+    // Kept beside the test binary, with the named shot of the placement bar.
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/placed.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
     const std::string frames = std::to_string(kFrames);
@@ -210,6 +213,13 @@ TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) 
         }
     }
     EXPECT_GT(reddish, 800) << "no red tint over the stand";
+
+    // On free land the placement bar stands above the house (its anchor at
+    // (584, 398), its top at 350): confirm and rotate (data/gui/level81.json).
+    const larktest::Shot placing(std::string(LARK_SHOT_DIR) + "/placing.png");
+    ASSERT_TRUE(placing.Valid());
+    EXPECT_GT(placing.Count(512, 278, 576, 342, larktest::Colour{0x4c, 0xaf, 0x50}, 12), 3000) << "confirm";
+    EXPECT_GT(placing.Count(588, 278, 652, 342, larktest::Colour{0x3a, 0x6e, 0xa5}, 12), 3000) << "rotate";
 
     // Confirmed on free land: the house is on the map, the tool gone, the price paid.
     EXPECT_TRUE(BuyingGame::toolGone);

@@ -80,57 +80,12 @@ TEST(ColdLoad, TheFirstLoadingShowsTheSplashPictureWithTheBarAndTheLoadingText) 
     EXPECT_GT(shot.Count(156, textTop, 356, 384, white, 80), 50) << "no loading text";
 }
 
-// The screen rectangles of a shipped window layout's sized elements on a
-// width x height screen.
-std::vector<std::array<float, 4>> LayoutRects(int number, float width, float height) {
-    game::LayoutScreen::SetCurrent(game::LayoutScreen::For(width, height, 1.0f));
-    std::ifstream file(std::string(LARK_DATA_DIR) + "/gui/level" + std::to_string(number) + ".layers",
-                       std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    kesto::stream::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                       kesto::String());
-    game::GUILayout layout;
-    std::vector<std::array<float, 4>> rects;
-    if (bytes.empty() || !layout.Load(stream)) return rects;
-    for (int e = 0; e < layout.GetElementCount(); ++e) {
-        float r[4];
-        if (layout.GetElementRect(e, r)) rects.push_back({r[0], r[1], r[2], r[3]});
-    }
-    game::LayoutScreen::ResetForTests();
-    return rects;
-}
-
-// The share of an outline's pixels (sampled along the middle of each side's
-// stroke) that have the colour.
-double OutlineShare(const Shot& shot, const std::array<float, 4>& r, Colour c) {
-    const float half = game::PlainWindowColours::kOutline / 2.0f;
-    const int x0 = static_cast<int>(r[0] + half), y0 = static_cast<int>(r[1] + half);
-    const int x1 = static_cast<int>(r[0] + r[2] - half), y1 = static_cast<int>(r[1] + r[3] - half);
-    if (x0 < 0 || y0 < 0 || x1 >= shot.width || y1 >= shot.height || x1 <= x0 || y1 <= y0) return 0.0;
-    int hits = 0;
-    int total = 0;
-    for (int x = x0; x <= x1; ++x) {
-        hits += (shot.Near(x, y0, c) ? 1 : 0) + (shot.Near(x, y1, c) ? 1 : 0);
-        total += 2;
-    }
-    for (int y = y0; y <= y1; ++y) {
-        hits += (shot.Near(x0, y, c) ? 1 : 0) + (shot.Near(x1, y, c) ? 1 : 0);
-        total += 2;
-    }
-    return static_cast<double>(hits) / total;
-}
-
-Colour FromArgb(std::uint32_t argb) {
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-            static_cast<int>(argb & 0xFF)};
-}
-
 // From an empty user folder: the first loading brings the sample town with
 // the intro story, whose end loads the player's own town: two loadings
 // finish. The own town's frame, at 1024 x 768 (a tablet's 4:3): the camera
-// opens over the demo town's land, its elements are drawn over the terrain,
-// and the plain HUD and shortcut windows stand at their layouts'
-// rectangles. The screenshot stays in the test's output folder.
+// opens over the demo town's land and its elements are drawn over the
+// terrain (the HUD's own shots are HudShotTest's). The screenshot stays in
+// the test's output folder.
 TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
     const kesto_test::TempDir dir;
     testing::internal::CaptureStderr();
@@ -168,24 +123,6 @@ TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
     // empty frame (data/terrain/atlases/map_tiles_grass.json, lighter when owned).
     const Colour grass{0x5a, 0x9a, 0x3c};
     EXPECT_GT(shot.Count(312, 234, 712, 534, grass, 24), 20000) << "no land in the middle";
-
-    // Each shown plain window has an element whose outline lies whole at its
-    // layout's rectangle, in the window's colour (the player status is the
-    // info bar's own window).
-    using L = game::TownWindowLayouts;
-    using C = game::PlainWindowColours;
-    const struct {
-        int layout;
-        std::uint32_t colour;
-    } windows[] = {{L::kHudTablet, C::kHud}, {L::kShortcutTablet, C::kShortcut}};
-    for (const auto& window : windows) {
-        const std::vector<std::array<float, 4>> rects = LayoutRects(window.layout, 1024.0f, 768.0f);
-        ASSERT_FALSE(rects.empty()) << "layout " << window.layout;
-        double best = 0.0;
-        for (const std::array<float, 4>& r : rects)
-            best = std::max(best, OutlineShare(shot, r, FromArgb(window.colour)));
-        EXPECT_GT(best, 0.9) << "layout " << window.layout << " not at its rectangles";
-    }
 }
 
 }  // namespace

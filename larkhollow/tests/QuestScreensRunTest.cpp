@@ -1,7 +1,7 @@
 // The quest screens over the own demo town in a headless run of the
 // program: once the built stand's congratulation is closed, the two quests
-// it opens are listed in the quest strip (opened as the HUD's quests button
-// opens it), and a tap on the second icon, a quest already seen, opens its
+// it opens are listed in the quest strip, which the HUD's quests button
+// opens, and a tap on the second icon, a quest already seen, opens its
 // details window over the town.
 // Its own binary: one program run per process.
 
@@ -16,7 +16,6 @@
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
 #include "game/contracts/QuestEvents.h"
-#include "game/contracts/QuestScreens.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/player/Player.h"
@@ -33,11 +32,15 @@ constexpr int kStripFrame = 530;
 constexpr int kStripShotFrame = 546;
 constexpr int kDetailsFrame = 566;
 constexpr int kFrames = 572;
-// The congratulation's OK (data/gui/level68.json); then the strip's second
-// cell with two quests (data/gui/level70.json, element 4).
+// The congratulation's OK (data/gui/level68.json), the HUD's quests button,
+// then the strip's second cell with two quests (data/gui/level70.json,
+// element 4).
 constexpr const char* kScript =
     "514 down 1 480 460\n"
     "516 up 1 480 460\n"
+    "# the HUD's quests button (data/gui/level31.json, element 10)\n"
+    "534 down 1 64 568\n"
+    "536 up 1 64 568\n"
     "546 shot quest-strip\n"
     "550 down 1 60 398\n"
     "552 up 1 60 398\n"
@@ -52,8 +55,9 @@ public:
         ++frames;
         if (frames == kOpenFrame) Open();
         if (frames == kBuiltFrame && opened) session->questEvents.NotifyEvent(kBuildEvent, kStand, 1);
-        if (frames == kStripFrame) OpenStrip();
+        if (frames == kStripFrame) MarkSecondQuestSeen();
         if (frames == kStripShotFrame) {
+            stripOpen = IsQuestStripOpen();
             const game::CQuestSideGui* strip = GetQuestStrip();
             stripIcons = strip != nullptr ? strip->GetIconCount() : -1;
         }
@@ -82,14 +86,13 @@ private:
         player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
         opened = true;
     }
-    void OpenStrip() {
+    void MarkSecondQuestSeen() {
         CQuestManager* quests = CQuestManager::GetInstance();
         if (quests == nullptr) return;
         listed = quests->GetActiveQuests();
         // The second quest was seen before: its icon opens the details.
         if (listed.size() == 2)
             if (CQuestStatusEntity* status = quests->FindQuestStatus(listed[1])) status->SetIntroSeen(1);
-        stripOpen = session->questScreens.OpenQuestStrip() && session->questScreens.IsQuestStripOpen();
     }
 };
 

@@ -194,54 +194,6 @@ TEST_F(WindowBaseTest, ANestedLayoutsButtonIsPressedAndClickedInItsOwnLayout) {
     }
 }
 
-// The plain HUD stands over the middle of the town: it outlines only its
-// buttons, and a press or drag on one of them reaches the map.
-TEST_F(WindowBaseTest, ThePlainHudOutlinesOnlyItsButtonsAndPassesEveryPressToTheMap) {
-    using L = game::TownWindowLayouts;
-    AddLayoutsUpTo(L::kHudTablet, {L::kHudPhone, L::kHudTablet});
-    LoggingBackground map(&m_log);
-    GUIStack::GetInstance()->SetBackgroundReceiver(&map);
-    for (const bool tablet : {false, true}) {
-        SCOPED_TRACE(tablet ? "tablet" : "phone");
-        std::unique_ptr<game::ITownHudWindow> hud = game::PlainTownWindows().MakeHud(tablet);
-        game::CGui* window = hud->GetWindow();
-        const game::GUILayout& layout = Layout(tablet ? L::kHudTablet : L::kHudPhone);
-        ASSERT_EQ(layout.GetZoneCount(), 3);
-        GUIStack::GetInstance()->AddGui(window);
-        Steps(12);  // faded in
-        m_canvas.quads.clear();
-        Step();
-        EXPECT_EQ(m_canvas.quads.size(), 4u * 3u) << "four edges of each button";
-        for (const auto& quad : m_canvas.quads) {
-            bool onAButton = false;
-            for (int zone = 0; zone < layout.GetZoneCount(); ++zone) {
-                const game::GUILayout::ZoneRect r = layout.GetZoneRect(zone);
-                bool inside = true;
-                for (const auto& p : quad.corners)
-                    inside = inside && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-                onAButton = onAButton || inside;
-            }
-            EXPECT_TRUE(onAButton) << quad.corners[0].x << "," << quad.corners[0].y;
-        }
-        for (int zone = 0; zone < layout.GetZoneCount(); ++zone) {
-            const game::GUILayout::ZoneRect r = layout.GetZoneRect(zone);
-            const float x = (r.left + r.right) / 2.0f;
-            const float y = (r.top + r.bottom) / 2.0f;
-            m_log.clear();
-            m_game->TouchBegin(1, x, y);
-            Step();
-            m_game->TouchMove(1, x + 40.0f, y + 20.0f);
-            Step();
-            m_game->TouchEnd(1, x + 40.0f, y + 20.0f);
-            Step();
-            EXPECT_NE(std::find(m_log.begin(), m_log.end(), "map press"), m_log.end()) << "zone " << zone;
-        }
-        EXPECT_EQ(m_sound.started, 0) << "no button clicked";
-        GUIStack::GetInstance()->RemoveGui(window);
-    }
-    GUIStack::GetInstance()->SetBackgroundReceiver(nullptr);
-}
-
 struct TutorialPlayer : game::IPlayerQueries {
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return step; }

@@ -31,7 +31,7 @@ TEST_F(QuestGuidanceTest, IdsSwitchTheirMarks) {
         bool options;
     };
     const Case cases[] = {
-        {440, {true, false, false, false, false}, -1, -1, false},
+        {440, {true, false, false, false, false}, -1, 0, false},
         {558, {false, true, false, false, false}, -1, 1, false},
         {655, {false, false, true, false, false}, -1, 2, false},
         {1075, {false, false, false, true, false}, 2, 3, false},
@@ -58,20 +58,21 @@ TEST_F(QuestGuidanceTest, IdsSwitchTheirMarks) {
     EXPECT_EQ(CQuestManager::GetTaskHintText(464), nullptr);
 }
 
-TEST_F(QuestGuidanceTest, TheLowestFlagDecidesAndFlagZeroShowsNothing) {
+TEST_F(QuestGuidanceTest, TheLowestFlagDecidesTheMenuItem) {
     m_quests->SetMenuHighlight(2, true);
     EXPECT_TRUE(m_host.menuItems.empty()) << "no town map";
     MakeTown();
     m_quests->SetMenuHighlight(2, true);
     m_quests->SetMenuHighlight(0, true);
     m_quests->SetMenuHighlight(3, true);
-    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2})) << "flag 0 is the lowest: nothing";
+    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2, 0, 0})) << "flag 0, the shop, is the lowest";
     m_quests->SetMenuHighlight(0, false);
-    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2})) << "nothing until the next refresh";
+    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2, 0, 0, -1}))
+        << "cleared; nothing else until the next refresh";
     m_quests->RefreshQuestSlotIndicator();
-    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2, 2}));
+    EXPECT_EQ(m_host.menuItems, (std::vector<int>{2, 0, 0, -1, 2}));
     m_quests->SetMenuHighlight(7, true);
-    EXPECT_EQ(m_host.menuItems.size(), 2u) << "no such flag";
+    EXPECT_EQ(m_host.menuItems.size(), 5u) << "no such flag";
 }
 
 TEST_F(QuestGuidanceTest, IslandOffWinsOverTheOtherId) {

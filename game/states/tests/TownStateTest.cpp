@@ -587,7 +587,10 @@ TEST_F(TownStateTest, ShopRequestOpensTheShopAndHoldsTheReturnToTheWorld) {
     EXPECT_EQ(m_makers.made[0], "shop 25084") << "opened on the resume";
     m_game->Update();
     EXPECT_EQ(town.GetCurrentSubState(), m_makers.states[0]) << "the shop runs over the idle tool";
+    m_game->Update();
     EXPECT_TRUE(m_loading.requests.empty()) << "the shop is open";
+    EXPECT_EQ(std::count(m_makers.made.begin(), m_makers.made.end(), "shop 25084"), 1)
+        << "one shop for the standing request";
 
     // The shop clears its request; a level-up window still holds the return.
     m_host.openShop = false;

@@ -565,8 +565,8 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
         {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
         {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
-        {15, "B1"},                                              // cross-promotion button (phone)
-        {16, "B1"},                                              // cross-promotion button (tablet)
+        {15, "Z0 B1"},                                           // cross-promotion button (phone)
+        {16, "Z0 B1"},                                           // cross-promotion button (tablet)
         {17, "T9-13 Z15-18 B19"},                                // character popup
         {18, "S6,8-11,27-28 T23-26,31 Z33-40 B32"},              // player info bar (phone)
         {20, "S0-1 T2-4"},                                       // energy popup (phone)
@@ -583,8 +583,8 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
          "B8-13,15-18,24,26,28,37,40,52,54,57,71,98-99,120,145-146,158-159,166-167"},  // inventory
         {28, "S1-6 T7-8 B9-11"},                                    // main menu bar (phone)
         {29, "S1-6 T7-8 B9-11"},                                    // main menu bar (tablet)
-        {30, "S0,5-8 T13-17 Z9-11 B18-23"},                         // town HUD (phone)
-        {31, "S0,5-8 T13-17 Z9-11 B18-23"},                         // town HUD (tablet)
+        {30, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (phone)
+        {31, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (tablet)
         {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},  // pet building upgrade
         {34, "S2,4,6 T8-16 Z17-19 B20-24"},                         // level-up popup
         {35,
