@@ -20,6 +20,7 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
+#include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
@@ -64,24 +65,6 @@ void LoadShipped(const char* name) {
     ASSERT_TRUE(larktool::EntitiesFromJson(json, bytes, error)) << error;
     CRecordBufferInput input(bytes);
     Manager::CreateInstance()->LoadTable(input, [](const Entity& e) { return e.GetId(); });
-}
-
-void AddLayout(const std::string& json) {
-    Json::Value spec;
-    std::string error;
-    std::vector<game::LayoutRecord> records;
-    ASSERT_TRUE(larktool::ParseJson(json, spec, error)) << error;
-    ASSERT_TRUE(larktool::LayoutFromJson(spec, records, error)) << error;
-    auto layout = std::make_unique<game::GUILayout>();
-    layout->SetRecords(records);
-    game::GUIMgr::GetInstance()->AddLayout(std::move(layout));
-}
-
-std::string ShippedLayout(int index) {
-    std::ifstream in(kesto_test::DataPath("gui/level" + std::to_string(index + 1) + ".json"));
-    std::stringstream json;
-    json << in.rdbuf();
-    return json.str();
 }
 
 struct Tracking : game::NullTrackingServices {
@@ -140,8 +123,9 @@ protected:
         LoadShipped<TElementRewardManager, CElementRewardEntity>("elementreward.json");
         game::GUIMgr::CreateInstance();
         for (int index = 0; index <= CQuestPopupGui::kLayout; ++index)
-            AddLayout(index == CQuestPopupGui::kLayout || index == 69 || index == 67 ? ShippedLayout(index)
-                                                                                     : R"({"elements": []})");
+            apptest::AddLayout(index == CQuestPopupGui::kLayout || index == 69 || index == 67
+                                   ? apptest::ShippedLayout(index)
+                                   : std::string(apptest::kEmptyLayout));
         m_game = std::make_unique<game::harness::HeadlessGame>();
         m_game->UseSession(m_session);
         m_town = new Town();
