@@ -74,6 +74,7 @@
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
@@ -262,9 +263,10 @@ public:
     zephra::IOnlineClient* client = nullptr;
 };
 GamePurchaseServices g_purchaseServices;
-// What the town's buildings and its island exploration ask.
-// The windows a jewel tower opens and the wonder progress banner.
+// The windows a jewel tower and a pet building open, and the wonder progress
+// banner.
 game::CJewelTowerScreens g_towerScreens;
+game::CPetBuildingScreens g_petBuildingScreens;
 game::CWonderBanner g_wonderBanner;
 
 // The town's music and ambience: the sound groups, played through the sound
@@ -1439,6 +1441,7 @@ game::Session Game::MakeSession() {
         .marketPrices = game::CurrentMarketPrices(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .petBuildingScreens = g_petBuildingScreens,
         .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,

@@ -41,6 +41,7 @@
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PendingTownPopups.h"
+#include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/PetReminders.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerInfoServices.h"
@@ -153,6 +154,9 @@ struct Session {
     DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.
     IPendingTownPopups& pendingTownPopups = NullPendingTownPopups();
+    // A pet building's upgrade window, and the pet screen of its visit.
+    IPetBuildingScreens& petBuildingScreens = NullPetBuildingScreens();
+    IPetScreen& petScreen = NullPetScreen();
     // The pets' wake-up reminders for the local notifications.
     IPetReminders& petReminders = NullPetReminders();
     // The placement tool's map tool overlay and panel.

@@ -37,6 +37,9 @@ public:
     virtual void SetTownName(const std::string& /*name*/) {}
     // Whether the pet tutorial is at one of its guided steps.
     virtual bool IsPetTutorialStep() const { return false; }
+    // The pet tutorial's step; -1 unless answered.
+    virtual int GetPetTutorialStep() const { return -1; }
+    virtual void SetPetTutorialStep(int /*step*/) {}
 };
 
 // The null form.

@@ -407,7 +407,7 @@ void GUILayout::GetScreenRect(float x, float y, float width, float height, int a
     out[3] = m_scale * height;
 }
 
-bool GUILayout::GetElementRect(int element, float out[4]) const {
+bool GUILayout::GetElementRect(int element, float dx, float dy, float out[4]) const {
     const int type = GetType(element);
     const bool sized =
         type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
@@ -416,9 +416,10 @@ bool GUILayout::GetElementRect(int element, float out[4]) const {
     const int width = GetWord(element, w::kBoxWidth);
     const int height = GetWord(element, w::kBoxHeight);
     if (width <= 0 || height <= 0) return false;
-    GetScreenRect(m_offsetX + static_cast<float>(GetWord(element, kLayoutWordX)),
-                  m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY)), static_cast<float>(width),
-                  static_cast<float>(height), GetWord(element, AnchorWordOf(type)), out);
+    GetScreenRect(m_offsetX + static_cast<float>(GetWord(element, kLayoutWordX)) + dx,
+                  m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY)) + dy,
+                  static_cast<float>(width), static_cast<float>(height), GetWord(element, AnchorWordOf(type)),
+                  out);
     return true;
 }
 

@@ -137,7 +137,9 @@ public:
     // The screen rectangle (x, y, width, height) of a text box, box, colour
     // box or touch zone, moved by the layout's offset; false for other
     // elements and for one without a size.
-    bool GetElementRect(int element, float out[4]) const;
+    bool GetElementRect(int element, float out[4]) const { return GetElementRect(element, 0.0f, 0.0f, out); }
+    // The same moved by (dx, dy) layout units first (a list cell's offset).
+    bool GetElementRect(int element, float dx, float dy, float out[4]) const;
     void ScaleRectToScreen(float left, float top, float right, float bottom, int anchor, float out[4]) const;
     int GetElementSpriteSlot(int element) const { return GetWord(element, layout_word::kSpriteSlot); }
     int GetElementFrame(int element) const { return GetWord(element, layout_word::kSpriteFrame); }

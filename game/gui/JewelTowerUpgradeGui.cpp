@@ -96,17 +96,10 @@ int CJewelTowerUpgradeGui::GetPriceButton(int row) const {
 
 bool CJewelTowerUpgradeGui::InsideAtRow(int element, int row, Point pos) const {
     const GUILayout* layout = GetLayout();
-    if (layout == nullptr || !layout->IsElement(element)) return false;
     Point offset(0.0f, 0.0f);
     if (row >= 0) offset = m_list->GetItemOffset(row);
-    const float x =
-        layout->GetOffsetX() + static_cast<float>(layout->GetWord(element, kLayoutWordX)) + offset.x;
-    const float y =
-        layout->GetOffsetY() + static_cast<float>(layout->GetWord(element, kLayoutWordY)) + offset.y;
-    const float w = static_cast<float>(layout->GetWord(element, layout_word::kBoxWidth));
-    const float h = static_cast<float>(layout->GetWord(element, layout_word::kBoxHeight));
     float r[4];
-    layout->GetScreenRect(x, y, w, h, layout->GetElementAnchor(element), r);
+    if (layout == nullptr || !layout->GetElementRect(element, offset.x, offset.y, r)) return false;
     return pos.x >= r[0] && pos.x <= r[0] + r[2] && pos.y >= r[1] && pos.y <= r[1] + r[3];
 }
 
@@ -237,15 +230,9 @@ void CJewelTowerUpgradeGui::DrawPicture(int row, float dx, float dy) {
     if (row < 0 || row >= static_cast<int>(m_pictures.size())) return;
     SpritePlayer& picture = *m_pictures[static_cast<std::size_t>(row)];
     const GUILayout& layout = *GetLayout();
-    const float x =
-        layout.GetOffsetX() + static_cast<float>(layout.GetWord(kPictureFrame, kLayoutWordX)) + dx;
-    const float y =
-        layout.GetOffsetY() + static_cast<float>(layout.GetWord(kPictureFrame, kLayoutWordY)) + dy;
     float r[4];
-    layout.GetScreenRect(x, y, static_cast<float>(layout.GetWord(kPictureFrame, layout_word::kBoxWidth)),
-                         static_cast<float>(layout.GetWord(kPictureFrame, layout_word::kBoxHeight)),
-                         layout.GetElementAnchor(kPictureFrame), r);
-    picture.FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), layout.GetScale());
+    if (layout.GetElementRect(kPictureFrame, dx, dy, r))
+        picture.FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), layout.GetScale());
     picture.Draw();
 }
 

@@ -8,6 +8,7 @@
 #include "game/map/House.h"
 #include "game/map/JewelTower.h"
 #include "game/map/PathElement.h"
+#include "game/map/PetBuilding.h"
 #include "game/map/SpecialElement.h"
 #include "game/map/TimeBasedBuilding.h"
 #include "game/map/Treasure.h"
@@ -32,6 +33,7 @@ void RegisterTownElementKinds() {
     CDecoration::Register();
     CWonder::Register();
     CPathElement::Register();
+    CPetBuilding::Register();
 }
 
 }  // namespace game

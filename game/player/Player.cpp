@@ -67,6 +67,8 @@ public:
     void SetPopulationText(const std::string& text) override { m_player.SetPopulationText(text); }
     void SetTownName(const std::string& name) override { m_player.SetTownName(name); }
     bool IsPetTutorialStep() const override { return m_player.IsPetTutorialStep(); }
+    int GetPetTutorialStep() const override { return m_player.GetPetTutorialStep(); }
+    void SetPetTutorialStep(int step) override { m_player.SetPetTutorialStep(step); }
 
 private:
     CPlayer& m_player;

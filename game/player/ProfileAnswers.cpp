@@ -70,6 +70,8 @@ public:
     void SetPopulationText(const std::string& text) override { CurrentTownPlayer().SetPopulationText(text); }
     void SetTownName(const std::string& name) override { CurrentTownPlayer().SetTownName(name); }
     bool IsPetTutorialStep() const override { return CurrentTownPlayer().IsPetTutorialStep(); }
+    int GetPetTutorialStep() const override { return CurrentTownPlayer().GetPetTutorialStep(); }
+    void SetPetTutorialStep(int step) override { CurrentTownPlayer().SetPetTutorialStep(step); }
 };
 
 class NameFilterForwarder final : public INameFilter {

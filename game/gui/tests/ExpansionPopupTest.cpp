@@ -81,7 +81,6 @@ protected:
         Steps(10);  // faded in
         return window;
     }
-    bool IsOpen(const game::CGui* window) { return GUIStack::GetInstance()->Contains(window); }
     static std::string Level() { return std::to_string(game::GetTrackingLevelValue()); }
 
     game::CExpansionFx m_grid{nullptr, kesto::core::Vector2f(0.0f, 0.0f), 20, 0};

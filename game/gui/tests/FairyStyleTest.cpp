@@ -46,14 +46,6 @@ protected:
         Steps(10);
         return window;
     }
-    bool IsOpen(const game::CGui* window) { return GUIStack::GetInstance()->Contains(window); }
-    Texts DrawnTexts() {
-        m_fonts.draws.clear();
-        Step();
-        Texts texts;
-        for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
-        return texts;
-    }
     bool Enabled(int zone) { return Layout(CFairyStyleGui::kLayout).IsElementEnabled(zone); }
 
     kesto_test::TempDir m_user;

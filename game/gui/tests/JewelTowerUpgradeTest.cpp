@@ -99,7 +99,6 @@ protected:
         Steps(10);  // faded in
         return window;
     }
-    bool IsOpen(const game::CGui* window) { return GUIStack::GetInstance()->Contains(window); }
     // The screen centre of `element` moved by row `row`'s place in the list.
     kesto::core::TVector2D<float> CentreAt(Gui& window, int element, int row) {
         game::GUILayout& l = Layout(Gui::kLayout);
@@ -108,13 +107,6 @@ protected:
                     static_cast<float>(l.GetWord(element, game::layout_word::kBoxWidth)) / 2.0f,
                 l.GetOffsetY() + offset.y + static_cast<float>(l.GetWord(element, game::kLayoutWordY)) +
                     static_cast<float>(l.GetWord(element, game::layout_word::kBoxHeight)) / 2.0f};
-    }
-    Texts DrawnTexts() {
-        m_fonts.draws.clear();
-        Step();
-        Texts texts;
-        for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
-        return texts;
     }
     void Press(kesto::core::TVector2D<float> at) {
         m_game->TouchBegin(1, at.x, at.y);

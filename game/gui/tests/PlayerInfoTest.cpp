@@ -158,13 +158,6 @@ protected:
         m_map->SetOnTownIsland(onTownIsland);
     }
     // The texts one frame draws, in order.
-    Log DrawnTexts() {
-        m_fonts.draws.clear();
-        Step();
-        Log texts;
-        for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
-        return texts;
-    }
     bool PopupShown() const { return GUIStack::GetInstance()->Contains(m_bar->GetEnergyPopup()); }
     game::GUILayout& BarLayout() { return Layout(CPlayerInfoGui::kLayoutPhone); }
 

@@ -136,6 +136,18 @@ void WindowTest::AddLayoutsUpTo(int last, std::initializer_list<int> demo) {
     }
 }
 
+bool WindowTest::IsOpen(const game::CGui* window) {
+    return game::GUIStack::GetInstance()->Contains(window);
+}
+
+std::vector<std::string> WindowTest::DrawnTexts() {
+    m_fonts.draws.clear();
+    Step();
+    std::vector<std::string> texts;
+    for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
+    return texts;
+}
+
 void WindowTest::TapElement(int layout, int element) {
     game::GUILayout& l = Layout(layout);
     for (int zone = 0; zone < l.GetZoneCount(); ++zone) {

@@ -106,6 +106,10 @@ protected:
     // Taps the touch zone of `element` in layout `layout` (press, release)
     // and runs the two steps it takes.
     void TapElement(int layout, int element);
+    // Whether the window stack holds `window`.
+    static bool IsOpen(const game::CGui* window);
+    // The texts one step draws, in order.
+    std::vector<std::string> DrawnTexts();
 
     // The text table the game starts with ("KEY#$#text" lines); set before SetUp.
     std::string m_texts;

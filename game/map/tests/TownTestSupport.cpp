@@ -174,6 +174,10 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .offlineStore = Pick(parts.offlineStore, base.offlineStore, NullOfflineStore()),
         .packJobRunner = Pick(parts.packJobRunner, base.packJobRunner, DLC::NullPackJobRunner()),
         .pendingTownPopups = Pick(parts.pendingTownPopups, base.pendingTownPopups, NullPendingTownPopups()),
+        .petBuildingScreens =
+            Pick(parts.petBuildingScreens, base.petBuildingScreens, NullPetBuildingScreens()),
+        .petScreen = Pick(parts.petScreen, base.petScreen, NullPetScreen()),
+        .petReminders = Pick(parts.petReminders, base.petReminders, NullPetReminders()),
         .placementWindowFactory =
             Pick(parts.placementWindowFactory, base.placementWindowFactory, NullPlacementWindows()),
         .playerInfoServices =

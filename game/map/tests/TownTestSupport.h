@@ -121,6 +121,8 @@ public:
     void SetPopulationValue(int population) override { populationValue = population; }
     void SetPopulationText(const std::string& text) override { populationText = text; }
     bool IsPetTutorialStep() const override { return petTutorial; }
+    int GetPetTutorialStep() const override { return petTutorialStep; }
+    void SetPetTutorialStep(int step) override { petTutorialStep = step; }
 
     int nextId = 0;
     int tutorialStep = 12;
@@ -129,6 +131,7 @@ public:
     int populationValue = -1;
     std::string populationText;
     bool petTutorial = false;
+    int petTutorialStep = -1;
 };
 
 class FakeMarket : public game::IMarketPrices {

@@ -1,0 +1,231 @@
+// The Puppy House in a headless run of the program: once the player's own
+// demo town shows, a player of the level the shop sells it from (with its
+// price in rubies) opens the shop on its pets tab; the input script taps the
+// tab's first entry, the Puppy House, and free land, and the placement
+// panel's confirm button is tapped where the panel shows. The building stands
+// on the map with a new egg, the rubies drop by its price and the saved town
+// holds its "PETS" record (read back as the town tool dumps it). A tap on the
+// building, with nothing to collect, opens its upgrade window. Screenshots of
+// the town with the building and of the window are kept. Its own binary: one
+// program run per process.
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/application/Game.h"
+#include "game/contracts/PlacementWindows.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PetUpgradeGui.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapCamera.h"
+#include "game/map/PetBuilding.h"
+#include "game/market/Market.h"
+#include "game/player/Player.h"
+#include "game/states/GS_BuyElementState.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/host/Screenshot.h"
+#include "renderer/gl/GLCalls.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using larktest::Colour;
+using larktest::Shot;
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kOpenFrame = 500;
+constexpr int kTownShotFrame = 641;
+constexpr int kFrames = 720;
+constexpr int kDrawEvery = 16;
+static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
+constexpr int kConfirmFrame = 600;
+constexpr int kTapFrame = 660;
+constexpr int kPuppyHouse = 4251;
+constexpr int kPuppyHousePrice = 25;
+constexpr int kPuppyHouseLevel = 2;  // data/tables/marketprice.json
+constexpr int kCameraTile = 14;
+constexpr const char* kScript =
+    "# the pets tab (the sixth of thirteen), then its first entry, the Puppy House\n"
+    "510 down 1 405 40\n"
+    "512 up 1 405 40\n"
+    "520 down 1 160 130\n"
+    "522 up 1 160 130\n"
+    "# it starts at the camera's tile (14, 14): a tap on free land at (18, 14)\n"
+    "580 down 1 584 398\n"
+    "582 up 1 584 398\n";
+
+std::vector<unsigned char> ReadFrame() {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    kesto::video::gl::ReadPixels(0, 0, kWidth, kHeight, kesto::video::gl::RGBA,
+                                 kesto::video::gl::UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// The game, which opens the shop's pets tab over the own town and records
+// what the script made of it.
+class PetGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (frames == kOpenFrame) Open();
+        // The placement panel follows the building's sprite and the building
+        // stands where the tap put it: both are tapped where they are shown.
+        if (frames == kConfirmFrame) Touch(true, ConfirmButton());
+        if (frames == kConfirmFrame + 2) Touch(false, ConfirmButton());
+        if (frames == kTapFrame) Touch(true, tapPoint = BuildingPoint());
+        if (frames == kTapFrame + 2) Touch(false, tapPoint);
+        if (frames == kConfirmFrame + 20) Note(placedXp, placedLevel);
+        if (frames == kTownShotFrame) townShotWritten = app::WritePng(townShot, ReadFrame(), kWidth, kHeight);
+        if (frames == kFrames) {
+            if (CPlayer* player = CPlayer::GetInstance())
+                rubiesAfter = player->GetMoney(CPlayer::MONEY_RUBIES);
+            const auto* window = dynamic_cast<const game::CPetUpgradeGui*>(
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CPetUpgradeGui::kLayout));
+            windowOpen = window != nullptr;
+            if (window != nullptr) windowBuilding = window->GetBuildingId();
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool opened = false;
+    static inline int rubiesBefore = -1;
+    static inline int rubiesAfter = -1;
+    static inline int placedId = -1;
+    static inline std::pair<int, int> placedCell{-1, -1};
+    static inline int placedXp = 0;
+    static inline int placedLevel = -1;
+    static inline bool windowOpen = false;
+    static inline int windowBuilding = -1;
+    static inline std::string townShot;
+    static inline bool townShotWritten = false;
+
+private:
+    void Touch(bool down, std::pair<int, int> at) {
+        if (at.first < 0) return;
+        if (down) {
+            OnTouchPressed(1, at.first, at.second);
+        } else {
+            OnTouchReleased(1, at.first, at.second);
+        }
+    }
+    static std::pair<int, int> ConfirmButton() {
+        const game::CGui* panel =
+            game::GUIStack::GetInstance()->FindGuiByLayout(game::PlacementLayouts::kPlace);
+        float r[4];
+        if (panel == nullptr || !panel->GetLayout()->GetElementRect(game::PlacementLayouts::kPlaceConfirm, r))
+            return {-1, -1};
+        return {static_cast<int>(r[0] + r[2] / 2), static_cast<int>(r[1] + r[3] / 2)};
+    }
+    // A point on the building's sprite, a little above its foot.
+    static std::pair<int, int> BuildingPoint() {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        const game::CMapElement* pet = map != nullptr ? map->GetElementById(placedId) : nullptr;
+        if (pet == nullptr) return {-1, -1};
+        const game::CIsoRenderer& iso = *map->GetIsoRenderer();
+        const kesto::core::Vector2f at = pet->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+        return {static_cast<int>(at.x), static_cast<int>(at.y - 10.0f * iso.GetZoom())};
+    }
+    static inline std::pair<int, int> tapPoint{-1, -1};
+
+    void Open() {
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        CPlayer* player = CPlayer::GetInstance();
+        if (town == nullptr || town->IsIntroMode() || map == nullptr || player == nullptr) return;
+        player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        // A player of the level the shop sells the Puppy House from, with its price.
+        if (player->GetLevel() < kPuppyHouseLevel) player->GetRecord().SetLevel(kPuppyHouseLevel);
+        if (player->GetMoney(CPlayer::MONEY_RUBIES) < kPuppyHousePrice) player->GetRecord().SetRubies(40);
+        rubiesBefore = player->GetMoney(CPlayer::MONEY_RUBIES);
+        game::CMapCamera& view = *map->GetCamera();
+        view.SetZoom(1.0f);
+        view.SetPosition(map->GetIsoRenderer()->TileToIso(kCameraTile, kCameraTile));
+        view.UpdateDrawables();
+        opened = game::OpenBuyState(*this, 0, kSubcategoryPets, 0, game::GS_BuyElementState::kShopOrigin, 0,
+                                    false);
+    }
+    static void Note(int& xp, int& level) {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return;
+        for (const auto& element : map->GetElements()) {
+            const auto* pet = dynamic_cast<const game::CPetBuilding*>(element.get());
+            if (pet == nullptr) continue;
+            placedId = pet->GetEntity().GetElementId();
+            placedCell = pet->GetColumnAndRow();
+            xp = pet->GetPetXp();
+            level = pet->GetUpgradeLevel();
+        }
+    }
+};
+
+TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndOpensItsWindow) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    // Kept beside the test binary for a look.
+    PetGame::townShot = std::string(LARK_SHOT_DIR) + "/pet-building-town.png";
+    const std::string windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every",
+                                         std::to_string(kDrawEvery).c_str(), "--size", "960x640",
+                                         "--screenshot", windowShot.c_str(), "--user-dir", user.c_str(),
+                                         "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                        [] { return larktest::WithServices(std::make_unique<PetGame>()); }));
+
+    ASSERT_TRUE(PetGame::opened) << "the own town did not show by frame " << kOpenFrame;
+    ASSERT_GT(PetGame::placedId, 0) << "no pet building on the map";
+    EXPECT_EQ(PetGame::placedCell, (std::pair{18, 14}));
+    EXPECT_EQ(PetGame::placedXp, -2) << "a new egg";
+    EXPECT_EQ(PetGame::placedLevel, 0);
+    EXPECT_EQ(PetGame::rubiesAfter, PetGame::rubiesBefore - kPuppyHousePrice);
+
+    // The saved town, as the town tool dumps it, holds the building's record.
+    tamsa::RecordDB db(user + "/documents/gamemap1");
+    ASSERT_EQ(db.Load(), 1);
+    Json::Value town;
+    std::string error;
+    ASSERT_TRUE(larktool::TownToJson(db, town, error)) << error;
+    const Json::Value* saved = nullptr;
+    for (const Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() == "PETS" &&
+            element["fields"]["ElementId"].asInt() == PetGame::placedId)
+            saved = &element;
+    }
+    ASSERT_NE(saved, nullptr) << "no PETS record in the saved town";
+    EXPECT_EQ((*saved)["fields"]["TemplateId"].asInt(), kPuppyHouse);
+    EXPECT_EQ((*saved)["fields"]["Experience"].asInt(), -2);
+
+    // The tap opened the building's window; both shots were written.
+    EXPECT_TRUE(PetGame::windowOpen);
+    EXPECT_EQ(PetGame::windowBuilding, PetGame::placedId);
+    ASSERT_TRUE(PetGame::townShotWritten);
+    const Shot townShot(PetGame::townShot);
+    ASSERT_TRUE(townShot.Valid());
+    const Colour house{0xc0, 0x50, 0x4d};  // data/sprites/pet_house_puppy.json, the first level
+    EXPECT_GT(townShot.Count(520, 300, 660, 440, house, 16), 500) << "no Puppy House at (18, 14)";
+    const Shot shot(windowShot);
+    ASSERT_TRUE(shot.Valid());
+    // Layout 32 (data/gui/level33.json): the light frame, the green visit
+    // button, the reached first cell and the ruby button of the next.
+    EXPECT_GT(shot.Count(150, 30, 810, 610, Colour{0xf0, 0xe0, 0xc0}, 8), 20000) << "no window frame";
+    EXPECT_GT(shot.Count(600, 70, 730, 130, Colour{0x60, 0xa0, 0x60}, 8), 3000) << "no visit button";
+    EXPECT_GT(shot.Count(170, 170, 790, 300, Colour{0xd8, 0xec, 0xc4}, 10), 10000) << "no completed cell";
+    EXPECT_GT(shot.Count(630, 320, 780, 420, Colour{0xd0, 0x4a, 0x6a}, 10), 3000) << "no ruby button";
+}
+
+}  // namespace
