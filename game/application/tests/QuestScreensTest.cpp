@@ -49,7 +49,7 @@
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
-namespace {
+namespace questscreens_test {
 
 using game::CQuestPopupGui;
 using game::CQuestSideGui;
@@ -353,4 +353,4 @@ TEST_F(QuestScreensTest, HelpOpensTheShopAndFinishTurnsTheGuideOnAndMarksTheQues
     EXPECT_EQ(Status(440).GetIntroSeen(), 1);
 }
 
-}  // namespace
+}  // namespace questscreens_test
