@@ -602,8 +602,8 @@ public:
         // With no quest left the strip leaves the screen.
         if (strip->GetQuestCount() == 0) m_game.CloseQuestStrip();
     }
-    void ShowQuestWindow(int questId, int show) override {
-        game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, show == 0);
+    void ShowQuestWindow(int questId, int suppress) override {
+        game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, suppress != 0);
     }
     // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
     void ClearMenuHighlights() override {
@@ -712,13 +712,10 @@ public:
             m_game.CloseQuestStrip();
         }
     }
-    int GetQuestIconCount() const override {
-        const game::CQuestSideGui* strip = m_game.GetQuestStrip();
-        return strip != nullptr ? strip->GetIconCount() : 0;
-    }
-    void DrawQuestIcon(int index, const float rect[4], float maxScale, std::uint32_t argb) override {
-        if (game::CQuestSideGui* strip = m_game.GetQuestStrip()) strip->DrawIcon(index, rect, maxScale, argb);
-    }
+    // The button keeps its caption: a quest icon there draws from the
+    // shared generator, which the town's scripted runs depend on.
+    int GetQuestIconCount() const override { return 0; }
+    void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
     void StartQueuedQuests() override {}
     bool IsPetScreenOpen() const override { return false; }
     void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }

@@ -88,16 +88,6 @@ const SpritePlayer* CQuestSideGui::GetIcon(int index) const {
     return index >= 0 && index < GetIconCount() ? m_icons[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-void CQuestSideGui::DrawIcon(int index, const float rect[4], float maxScale, std::uint32_t argb) {
-    if (index < 0 || index >= GetIconCount()) return;
-    SpritePlayer& icon = *m_icons[static_cast<std::size_t>(index)];
-    const std::uint32_t colour = icon.color;
-    icon.FitToRect(kesto::core::Rectf(rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]), maxScale);
-    icon.color = argb;
-    icon.Draw();
-    icon.color = colour;
-}
-
 void CQuestSideGui::RefreshQuests() {
     m_icons.clear();
     if (const CQuestManager* quests = CQuestManager::GetInstance()) {

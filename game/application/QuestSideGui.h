@@ -52,10 +52,6 @@ public:
     int GetIconCount() const { return static_cast<int>(m_icons.size()); }
     // The icon of list item `index` (null when out of range).
     const SpritePlayer* GetIcon(int index) const;
-    // Draws icon `index` fitted into the screen rectangle (left, top, width,
-    // height), at most at `maxScale`, in `argb`: the HUD's quests button
-    // shows one of them.
-    void DrawIcon(int index, const float rect[4], float maxScale, std::uint32_t argb);
     int GetPressedItem() const { return m_pressedItem; }
     int GetListView() const { return m_listView; }
     GUIScrollArea* GetScrollArea() const { return m_scrollArea.get(); }
