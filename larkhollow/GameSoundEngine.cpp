@@ -122,6 +122,10 @@ void GameSoundEngine::PauseGroup(std::uint32_t groupMask, float fadeSeconds) {
     TheEngine().PauseGroup(groupMask, fadeSeconds);
 }
 
+void GameSoundEngine::ResumeGroup(std::uint32_t groupMask, float fadeSeconds) {
+    TheEngine().ResumeGroup(groupMask, fadeSeconds);
+}
+
 void GameSoundEngine::SetMasterGain(float gain, float fadeSeconds) {
     TheEngine().SetMasterGain(gain, fadeSeconds);
 }

@@ -36,6 +36,7 @@ public:
 
     void SetGroupGain(std::uint32_t groupMask, float gain, float fadeSeconds) override;
     void PauseGroup(std::uint32_t groupMask, float fadeSeconds) override;
+    void ResumeGroup(std::uint32_t groupMask, float fadeSeconds) override;
     void SetMasterGain(float gain, float fadeSeconds) override;
     // Also lets go of emitters that have played and stayed stopped for
     // kRetireSeconds, so the map does not grow with every sound effect; their

@@ -420,6 +420,12 @@ int main(int argc, char** argv) {
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
         services.isNetworkReachable = [] { return app::IsNetworkReachable(); };
+        services.openSupportPage = [] { app::OpenSupportPage(); };
+        // The opener spawns its program with the link as one argument; only
+        // https and store links get that far.
+        services.openLink = [](const std::string& link) {
+            if (app::IsAllowedServerLink(link)) app::OpenURL(link);
+        };
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,11 +3,15 @@
 #include "game/actors/FxList.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/actors/Residents.h"
+#include "game/contracts/HomeWorkers.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapParticles.h"
 #include "game/contracts/ScreenParticles.h"
 #include "game/contracts/TownActors.h"
 #include "game/core/particles/ParticleSystem.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapElement.h"
 #include "game/map/Worker.h"
 
 namespace game {
@@ -69,6 +73,16 @@ public:
 
 EffectLists g_effectLists;
 
+class HomeResidents : public IHomeWorkers {
+public:
+    CWorker* CreateHomeWorker(int workerType, const CMapElement& home) override {
+        CGameMap* map = home.GetMap();
+        return map != nullptr ? CreateForHome(*map, home, workerType).release() : nullptr;
+    }
+};
+
+HomeResidents g_homeResidents;
+
 std::unique_ptr<IScreenParticleSystem> ScreenParticleFactory::Create(const std::string& templateName) {
     ParticleManager2D* manager = ParticleManager2D::GetInstance();
     std::unique_ptr<ParticleSystem2D> system =
@@ -113,6 +127,10 @@ ITownActors& ActorTownActors() {
 
 IMapEffectsMaker& ActorMapEffectLists() {
     return g_effectLists;
+}
+
+IHomeWorkers& ActorHomeWorkers() {
+    return g_homeResidents;
 }
 
 }  // namespace game

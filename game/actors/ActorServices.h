@@ -10,6 +10,7 @@
 
 namespace game {
 
+class IHomeWorkers;
 class IMapEffectsMaker;
 class IMapParticleFactory;
 class IScreenParticleFactory;
@@ -19,5 +20,7 @@ IScreenParticleFactory& ActorScreenParticles();
 IMapParticleFactory& ActorMapParticles();
 ITownActors& ActorTownActors();
 IMapEffectsMaker& ActorMapEffectLists();
+// The residents of the town's homes (CreateForHome).
+IHomeWorkers& ActorHomeWorkers();
 
 }  // namespace game

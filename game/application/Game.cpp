@@ -26,8 +26,10 @@
 #include "game/actors/ActorServices.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/GameOptionsServices.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
@@ -50,6 +52,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteMgr.h"
@@ -71,6 +74,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
@@ -126,6 +130,7 @@
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
+#include "game/quests/QuestText.h"
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
@@ -137,6 +142,7 @@
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
+#include "game/states/GS_World.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
@@ -296,6 +302,23 @@ public:
     }
 };
 const GameMapQueries g_mapQueries;
+
+// The character popup's voice lines from the quest-giver table.
+class TableQuestGiverVoices final : public game::IQuestGiverVoices {
+public:
+    bool FindVoiceByPortrait(int portrait, std::string& voice) const override {
+        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
+        if (givers == nullptr) return false;
+        for (const auto& [id, giver] : givers->GetItems()) {
+            if (game::StringToInt(giver->GetPortraitAnimation().c_str()) != portrait) continue;
+            voice = giver->GetProposalSound();
+            return true;
+        }
+        return false;
+    }
+};
+
+const TableQuestGiverVoices g_questGiverVoices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -615,9 +638,37 @@ public:
     void ClearTutorialHighlights() override {
         if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
     }
+    // The town state's options window.
+    void SetOptionsTutorialHighlight(bool on) override {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        auto* options =
+            town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
+        if (options != nullptr) options->SetTutorialHighlight(on);
+    }
     void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
         game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
                                           questId, text, false, std::move(onClose));
+    }
+    // The giver in the look of the quest's giver template (a random one without).
+    void SpawnQuestGiver(int questId) override {
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        if (map == nullptr) return;
+        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
+        const auto quest = TQuestTemplateManager::GetInstance() != nullptr
+                               ? TQuestTemplateManager::GetInstance()->GetItemById(questId)
+                               : nullptr;
+        const auto giver = quest != nullptr && quest->GetQuestGiverId() != 0 && givers != nullptr
+                               ? givers->GetItemById(quest->GetQuestGiverId())
+                               : nullptr;
+        game::CWorkerQuestGiver::Spawn(
+            *map, questId, giver != nullptr ? game::ToBinarySpritePath(giver->GetFigureSprite()) : "");
+    }
+    void PushQuestPretext(int questId, const std::string& text) override {
+        game::GS_QuestPretextState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
+                                         questId, text, false, nullptr);
+    }
+    void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override {
+        game::GS_PopupState::Push(m_game, game::quests::LocalizedText(textKey), false, std::move(onOk), 0);
     }
     // From the saved state of the town's pet buildings.
     bool HasPetAtLevelTen(int templateId) const override {
@@ -1392,9 +1443,9 @@ void Game::ShowCrossPromotion() {
 }
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the quest
-    // givers' voices, the town features or the online manager yet: their
-    // members keep the null forms. The profile's answers follow the profile each load
+    // Nothing answers the ad banner, the child protection, the town
+    // features or the online manager yet: their members keep the null
+    // forms. The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -1411,6 +1462,34 @@ game::Session Game::MakeSession() {
         bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
         m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
     }
+    if (m_optionsServices == nullptr) {
+        game::OptionsHost host;
+        host.soundEngine = m_services.soundEngine;
+        host.fonts = m_services.fonts != nullptr ? m_services.fonts : &g_fonts;
+        const tamsa::Record& music = settings.Get("MusicVolume");
+        host.musicVolume = music.GetType() == tamsa::Record::TYPE_FLOAT ? music.GetFloat() : 1.0f;
+        const tamsa::Record& sound = settings.Get("SoundVolume");
+        host.soundVolume = sound.GetType() == tamsa::Record::TYPE_FLOAT ? sound.GetFloat() : 1.0f;
+        host.storeMusicVolume = [this](float v) { SetMusicVolume(v); };
+        host.storeSoundVolume = [this](float v) { SetSoundVolume(v); };
+        host.isChineseDevice = [this] { return chineseDevice; };
+        host.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
+        host.saveGame = [this] { SaveGame(); };
+        host.openCustomerCare = [this] {
+            if (m_services.openSupportPage) m_services.openSupportPage();
+        };
+        host.openPrivacyPolicy = [this] {
+            if (m_services.openLink) m_services.openLink(kPrivacyPolicyLink);
+        };
+        host.requestOnlineLogin = [this](int network) {
+            if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState()))
+                world->RequestOnlineLogin(network);
+        };
+        host.reloadWorld = [this] {
+            if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState())) world->ReloadWorld();
+        };
+        m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
+    }
     return game::Session{
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
@@ -1423,6 +1502,7 @@ game::Session Game::MakeSession() {
         .fontHost = *this,
         .fontText = g_fontText,
         .gameHost = *this,
+        .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
         .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
@@ -1438,6 +1518,7 @@ game::Session Game::MakeSession() {
         .marketPrices = game::CurrentMarketPrices(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .optionsServices = *m_optionsServices,
         .petBuildingScreens = g_petBuildingScreens,
         .petReminders = game::CurrentPetReminders(),
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1447,6 +1528,7 @@ game::Session Game::MakeSession() {
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questEvents = game::BusQuestEvents(),
+        .questGiverVoices = g_questGiverVoices,
         .screenParticleFactory = game::ActorScreenParticles(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,

@@ -75,6 +75,7 @@ class InGameAlert;
 class IOnlineServices;
 class OfflineCatalogue;
 class SNSSelectionBubbles;
+class GameOptionsServices;
 class IPetServices;
 class IPlayerHost;
 class IPlayerInfoServices;
@@ -178,7 +179,14 @@ public:
         std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
         // The shell's cross-promotion screen of the HUD's button; unset: none.
         std::function<void()> showCrossPromotion;
+        // The shell's link side: the support page, and a page of the game's
+        // own links (the opener takes allowed links only); unset: nothing opens.
+        std::function<void()> openSupportPage;
+        std::function<void(const std::string& link)> openLink;
     };
+
+    // The privacy policy page the options window opens.
+    static constexpr const char* kPrivacyPolicyLink = "https://www.larkhollow.example/privacy";
 
     // One part of the game: what makes it, what it lives for and how it
     // goes. The game makes its parts in the order of GetParts and tears them
@@ -404,7 +412,7 @@ public:
     bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
     bool IsDebugMode() const { return debugMode; }
     bool IsMapInputActive() const override { return mapInputActive; }
-    void SetMapInputActive(bool active) { mapInputActive = active; }
+    void SetMapInputActive(bool active) override { mapInputActive = active; }
     bool IsTouchLocked() const { return touchLocked; }
     bool WasIntroStoryFinishedSetting() const;
 
@@ -671,6 +679,7 @@ private:
     std::unique_ptr<oi::OfflineStore> m_offlineStore;
     std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
     std::unique_ptr<game::SNSSelectionBubbles> m_shareBubbles;
+    std::unique_ptr<game::GameOptionsServices> m_optionsServices;
     // The shipped default configuration: its sealed bytes and its text.
     std::string m_defaultConfigSealed;
     std::string m_defaultConfigText;

@@ -56,6 +56,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
         {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
+        {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
+        {"hooks.openLink", static_cast<bool>(s.openLink)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -94,6 +96,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},
+        {"optionsServices", &ctx.optionsServices != &NullOptionsServices()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
         {"petBuildingScreens", &ctx.petBuildingScreens != &NullPetBuildingScreens()},

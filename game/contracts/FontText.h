@@ -58,6 +58,10 @@ public:
     virtual void DrawWrappedText(const std::string& font, const TextLines& lines, const TextDraw& draw) = 0;
     // The font's colour back to opaque white, keeping its alpha.
     virtual void ResetFontColour(const std::string& font) = 0;
+    // The space between characters, in the font's units; 0 and nothing
+    // changed for a missing font.
+    virtual float GetCharSpacing(const std::string& /*font*/) { return 0.0f; }
+    virtual void SetCharSpacing(const std::string& /*font*/, float /*spacing*/) {}
 };
 
 // No fonts: names are empty, nothing is measured, wrapped or drawn (tests

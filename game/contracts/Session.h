@@ -40,6 +40,7 @@
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/OptionsServices.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/PetReminders.h"
@@ -150,6 +151,8 @@ struct Session {
     const IOfflineStore& offlineStore = NullOfflineStore();
     // The online layer's friend-town fetch, random friend and log-in handlers.
     IOnlineManager& onlineManager = NullOnlineManager();
+    // What the options window asks of the game: volumes, options, languages, links.
+    IOptionsServices& optionsServices = NullOptionsServices();
     // What runs the content-pack worker's job.
     DLC::IPackJobRunner& packJobRunner = DLC::NullPackJobRunner();
     // The town windows the idle tool opens when the game's flags ask.

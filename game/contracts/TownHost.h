@@ -51,6 +51,8 @@ public:
     virtual void RequestReturnToWorld() {}
     // True while a minigame state exists.
     virtual bool IsMapInputActive() const = 0;
+    // Set by a minigame state when it is made, cleared when it goes.
+    virtual void SetMapInputActive(bool /*active*/) {}
     virtual bool IsUpdateNoticePending() const = 0;
     virtual void ClearUpdateNotice() = 0;
     // Set when the player leaves the own town (the loading state clears it).

@@ -50,7 +50,7 @@ public:
     std::unique_ptr<ITownWindow> MakeShortcutButton(Session&, bool) override {
         return std::make_unique<NoWindow>();
     }
-    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool, MinigamePanelCallbacks) override {
+    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session&, bool, MinigamePanelCallbacks) override {
         return std::make_unique<NoMinigamePanel>();
     }
     void ShowTutorial(int, int) override {}

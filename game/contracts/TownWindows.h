@@ -74,11 +74,14 @@ public:
     virtual void ResumeMinigame() = 0;
 };
 
-// What the panel asks of the town: the minigame pause (paused, ask the
-// player whether to resume) and whether it is paused.
+// What the panel and its menu ask of the town: the minigame pause (paused,
+// ask the player whether to resume), whether it is paused, the town's
+// options window (null: none) and the way home from the minigame map.
 struct MinigamePanelCallbacks {
     std::function<void(bool paused, bool ask)> setPaused;
     std::function<bool()> isPaused;
+    std::function<CGui*()> optionsWindow;
+    std::function<void()> loadHomeMap;
 };
 
 class ITownWindowFactory {
@@ -92,7 +95,8 @@ public:
     virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) = 0;
     virtual std::unique_ptr<ITownWindow> MakeOptionsMenu() = 0;
     virtual std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) = 0;
-    virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
+    // The panel and its menu answer through `session`, which outlives them.
+    virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session& session, bool tablet,
                                                                     MinigamePanelCallbacks callbacks) = 0;
     // The tutorial message of the step with its page count (none when the
     // tutorial popup does not exist).

@@ -11,7 +11,9 @@ public:
 
 class NoWorldScreens : public IWorldScreens {
 public:
-    std::unique_ptr<ITownWindow> MakeWorldHud(Session&) override { return std::make_unique<NoHudWindow>(); }
+    std::unique_ptr<ITownWindow> MakeWorldHud(Session&, std::function<void()>) override {
+        return std::make_unique<NoHudWindow>();
+    }
     GameState* MakeInviteFriends() override { return nullptr; }
 };
 

@@ -5,6 +5,7 @@
 // until the online states exist); the null form makes a HUD that is no
 // window and no screen.
 
+#include <functional>
 #include <memory>
 
 #include "game/contracts/TownWindows.h"
@@ -18,8 +19,8 @@ class IWorldScreens {
 public:
     virtual ~IWorldScreens() = default;
     // The HUD over the world map, owned by the caller; never null, its
-    // window may be (then nothing is shown).
-    virtual std::unique_ptr<ITownWindow> MakeWorldHud(Session& session) = 0;
+    // window may be (then nothing is shown). Its menu button calls `openMenu`.
+    virtual std::unique_ptr<ITownWindow> MakeWorldHud(Session& session, std::function<void()> openMenu) = 0;
     // A new invite-friends state (the caller pushes it), or null.
     virtual GameState* MakeInviteFriends() = 0;
 };

@@ -1,5 +1,6 @@
 #include "game/features/FeatureServices.h"
 
+#include "game/features/MinigameMenuLayout.h"
 #include "game/features/PembThread.h"
 
 namespace game {
@@ -21,6 +22,10 @@ void GameFeatureServices::DestroyPembThreadManager() {
 
 void GameFeatureServices::CountPeriodicStep(std::uint32_t elapsedMs) {
     if (CPembThreadManager* manager = CPembThreadManager::GetInstance()) manager->Update(elapsedMs);
+}
+
+void GameFeatureServices::SetScreenLayouts(bool tablet) {
+    SetMinigameMenuLayout(tablet);
 }
 
 }  // namespace game

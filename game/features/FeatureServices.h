@@ -2,8 +2,8 @@
 // What the game object asks of the game features: the local-notification
 // options and their planning, the periodic-thread manager and its step count,
 // and the layouts of the feature windows for the screen class. The null form
-// does nothing; GameFeatureServices runs the periodic-thread manager and
-// keeps the null answers for the rest.
+// does nothing; GameFeatureServices runs the periodic-thread manager, picks
+// the minigame menus' layout and keeps the null answers for the rest.
 
 #include <cstdint>
 
@@ -37,12 +37,14 @@ public:
     void SetScreenLayouts(bool tablet) override;
 };
 
-// The periodic-thread manager (CPembThreadManager) made, stepped and deleted.
+// The periodic-thread manager (CPembThreadManager) made, stepped and
+// deleted; the minigame menus' layout (SetMinigameMenuLayout).
 class GameFeatureServices : public NullFeatureServices {
 public:
     void CreatePembThreadManager() override;
     void DestroyPembThreadManager() override;
     void CountPeriodicStep(std::uint32_t elapsedMs) override;
+    void SetScreenLayouts(bool tablet) override;
 };
 
 }  // namespace game

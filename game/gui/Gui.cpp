@@ -80,6 +80,21 @@ void CGui::MakeTutorialHighlight() {
     m_highlightOn = true;
 }
 
+void CGui::SetTutorialHighlightFlag(bool on, bool newSparkle) {
+    m_highlightOn = on;
+    if (!newSparkle || !GUIStack::HasInstance()) return;
+    m_sparkle =
+        std::make_shared<CTutorialParticle>(GUIStack::GetInstance()->GetSession().screenParticleFactory);
+    m_sparkle->SetActive(true);
+}
+
+void CGui::SetTutorialHighlightRect(float centreX, float centreY, float halfWidth, float halfHeight) {
+    m_highlightX = centreX;
+    m_highlightY = centreY;
+    m_highlightRadiusX = halfWidth;
+    m_highlightRadiusY = halfHeight;
+}
+
 void CGui::OnClose() {
     if (GUIStack::HasInstance()) GUIStack::GetInstance()->UnregisterTouches(this);
 }

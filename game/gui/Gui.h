@@ -128,6 +128,10 @@ protected:
     void SetBackgroundSprite(kesto::Pellis::ASprite* sprite, int frame, float scale, float x, float y);
     void SetCoversScreen(bool covers) { m_coversScreen = covers; }
     void SetFlyingIcons(std::unique_ptr<IGuiFlyingIcons> icons);
+    // A highlight the window places itself (centre and half size in screen
+    // pixels); `newSparkle` replaces the sparkle by a new one.
+    void SetTutorialHighlightFlag(bool on, bool newSparkle);
+    void SetTutorialHighlightRect(float centreX, float centreY, float halfWidth, float halfHeight);
 
 private:
     void MakeTutorialHighlight();

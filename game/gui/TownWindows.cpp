@@ -7,7 +7,9 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/LayoutCanvas.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/map/WorldManager.h"
@@ -131,23 +133,43 @@ private:
     std::unique_ptr<CGui> m_window;
 };
 
+// The panel is still an outline; its menu is the exploration minigame's.
 class PlainMinigamePanel : public IMinigamePanelWindow {
 public:
-    PlainMinigamePanel(bool tablet, MinigamePanelCallbacks callbacks)
+    PlainMinigamePanel(Session& session, bool tablet, MinigamePanelCallbacks callbacks)
         : m_window(MakeOwnedWindow(tablet ? L::kMinigamePanelTablet : L::kMinigamePanelPhone, false, false,
                                    false, 2, C::kMinigamePanel)),
-          m_callbacks(std::move(callbacks)) {}
-    CGui* GetWindow() override { return m_window.get(); }
-    bool IsMenuShown() const override { return m_menuShown; }
-    void OpenMenu() override { m_menuShown = true; }
-    void ResumeMinigame() override {
-        if (m_callbacks.setPaused) m_callbacks.setPaused(false, true);
+          m_menu(std::make_unique<CMinigameMenuGui>(
+              session, callbacks.setPaused, callbacks.isPaused,
+              MinigameMenuTown{callbacks.optionsWindow, callbacks.loadHomeMap})) {}
+    // The menu leaves the stack before it goes.
+    ~PlainMinigamePanel() override {
+        if (GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr) {
+            if (stack->Contains(m_menu.get())) stack->RemoveGui(m_menu.get());
+        }
     }
+    CGui* GetWindow() override { return m_window.get(); }
+    bool IsMenuShown() const override {
+        return GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(m_menu.get()) &&
+               !m_menu->IsHideRequested();
+    }
+    void OpenMenu() override {
+        if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_menu.get());
+    }
+    void ResumeMinigame() override { m_menu->Resume(); }
 
 private:
     std::unique_ptr<CGui> m_window;
-    MinigamePanelCallbacks m_callbacks;
-    bool m_menuShown = false;
+    std::unique_ptr<CMinigameMenuGui> m_menu;
+};
+
+// The options window, kept by its owner.
+class OptionsWindow : public ITownWindow {
+public:
+    CGui* GetWindow() override { return &m_window; }
+
+private:
+    CInGameMenuGui m_window;
 };
 
 }  // namespace
@@ -165,7 +187,7 @@ std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(boo
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeOptionsMenu() {
-    return MakeOwnedWindow(L::kOptions, true, true, true, 5, C::kOptions);
+    return std::make_unique<OptionsWindow>();
 }
 
 std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(Session& session, bool tablet) {
@@ -173,8 +195,8 @@ std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(Session&
 }
 
 std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(
-    bool tablet, MinigamePanelCallbacks callbacks) {
-    return std::make_unique<PlainMinigamePanel>(tablet, std::move(callbacks));
+    Session& session, bool tablet, MinigamePanelCallbacks callbacks) {
+    return std::make_unique<PlainMinigamePanel>(session, tablet, std::move(callbacks));
 }
 
 void PlainTownWindowFactory::ShowTutorial(int, int) {}

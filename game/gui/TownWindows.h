@@ -31,7 +31,6 @@ struct TownWindowLayouts {
 // of every sized element, so that it shows where it stands on the screen.
 struct PlainWindowColours {
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
-    static constexpr std::uint32_t kOptions = 0xFF0000FFu;
     static constexpr std::uint32_t kMinigamePanel = 0xFF8000FFu;
     // Thickness of the outline in screen pixels.
     static constexpr float kOutline = 3.0f;
@@ -45,7 +44,8 @@ public:
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;
     std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) override;
-    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(bool tablet,
+    // The panel's menu is CMinigameMenuGui.
+    std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session& session, bool tablet,
                                                             MinigamePanelCallbacks callbacks) override;
     void ShowTutorial(int step, int pages) override;
 };

@@ -582,6 +582,7 @@ void CGameMap::DismissQuestWorkers(int questId) {
         }
         ForgetPressedObject(w.get());
         if (m_iso != nullptr) m_iso->RemoveObject(w.get());
+        w->Dismiss();
     }
 }
 

@@ -327,7 +327,8 @@ public:
     bool IsWorkerOnQuest(const std::string& questName) const;
     CWorker* FindWorkerOnQuest(const std::string& questName) const;
     // Quest givers of minigames lose the quest; the others leave the iso
-    // layer (they stay in the list).
+    // layer and are dismissed (a finished one leaves the list at the next
+    // update).
     void DismissQuestWorkers(int questId);
     // The external quest's givers leave the iso layer and let go of it.
     void DismissQuestWorkers(const std::string& questName);

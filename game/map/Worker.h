@@ -56,7 +56,8 @@ public:
     virtual int GetRemainingCooldown() const { return 0; }
     // A quest giver's quest (-1 clears it).
     virtual void SetQuest(int /*questId*/) {}
-    // An external quest giver lets go of its quest.
+    // A quest giver released for its quest (off the draw list) lets go of
+    // it; one that is then finished leaves the list at the next update.
     virtual void Dismiss() {}
     // Whether it stands at its target element.
     virtual bool IsAtTarget() const { return false; }

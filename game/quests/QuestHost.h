@@ -1,7 +1,8 @@
 #pragma once
 // What the quest manager asks of the game above it: the screens that show
 // quests (side bar, quest window, congratulations), the guidance marks of
-// the HUD, the world map and the windows, the quest givers, the social
+// the HUD, the world map and the windows, the quest givers and what a
+// giver's tap opens, the social
 // story, the child-protection rule and a few questions about the town that
 // its elements answer. The null form stands in for every one of them until
 // it exists: nothing is shown, nothing is marked, no camera, no pets.
@@ -48,6 +49,10 @@ public:
     // the player closes it.
     virtual void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) = 0;
     virtual void SpawnQuestGiver(int questId) = 0;
+    // What a quest giver's tap opens: the quest's introduction over the
+    // town, and a message popup of a text key whose OK runs `onOk`.
+    virtual void PushQuestPretext(int questId, const std::string& text) = 0;
+    virtual void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) = 0;
     // Posts the "complete" action on a "quest" object with the extra query.
     virtual void PostQuestStory(const std::string& extraQuery) = 0;
 
@@ -76,6 +81,8 @@ public:
     void ShowQuestWindow(int, int) override {}
     void PushCongratulations(int, const std::string&, std::function<void()>) override {}
     void SpawnQuestGiver(int) override {}
+    void PushQuestPretext(int, const std::string&) override {}
+    void PushQuestPopup(const std::string&, std::function<void()>) override {}
     void PostQuestStory(const std::string&) override {}
     bool HasPetAtLevelTen(int) const override { return false; }
     bool HasTowerOnLand(int) const override { return false; }

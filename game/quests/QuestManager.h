@@ -60,6 +60,8 @@ public:
     CQuestManager& operator=(const CQuestManager&) = delete;
 
     void SetServices(const Services& services);
+    // The screens' answers (the null form without services).
+    game::IQuestHost& GetHost() const { return Host(); }
     // What the player profile calls (reset, availability), as its seam.
     game::IQuestProgress& GetProgressSeam() { return *m_progressSeam; }
 

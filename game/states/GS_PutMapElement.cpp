@@ -54,6 +54,8 @@ constexpr const char* kRemoveConfirm = "STR_POP_REMOVE_CONFIRM";
 constexpr int kScrollToMs = 1000;
 // Bit 1 of a forbidden-terrain mask: the confirmation text instead of "closer".
 constexpr std::uint8_t kConfirmTerrainBit = 2;
+// What the map tells its workers of an element the player moved.
+constexpr int kElementMovedNotice = 0;
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
@@ -480,6 +482,8 @@ void GS_PutMapElement::RunPlacedSteps() {
     const int templateId = m_element->GetTemplateId();
     if (m_mode == kModeMove) {
         GetSession().questEvents.NotifyEvent(kQuestEventMoved, templateId, 1);
+        // Workers bound for it or living in it start over from their homes.
+        if (CGameMap* map = m_element->GetMap()) map->NotifyWorkers(kElementMovedNotice, m_element);
     } else if (t != nullptr && t->IsDecoration()) {
         if (SoundMgr* sounds = SoundMgr::GetInstance()) {
             sounds->PlaySound(kesto::String(kPlaceSound), kesto::String(), false, 1.0f, 0, 0, -1);

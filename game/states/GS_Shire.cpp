@@ -323,8 +323,10 @@ void GS_Shire::SetupIsland(CGameMap& map) {
             MinigamePanelCallbacks callbacks;
             callbacks.setPaused = [this](bool paused, bool ask) { AskResumeMinigame(paused, ask); };
             callbacks.isPaused = [this]() { return IsMinigamePaused(); };
-            m_minigamePanel = GetSession().townWindowFactory.MakeMinigamePanel(IsTablet(GetSession()),
-                                                                               std::move(callbacks));
+            callbacks.optionsWindow = [this]() { return GetOptionsWindow(); };
+            callbacks.loadHomeMap = [this]() { LoadHomeMap(); };
+            m_minigamePanel = GetSession().townWindowFactory.MakeMinigamePanel(
+                GetSession(), IsTablet(GetSession()), std::move(callbacks));
         }
         ShowWindow(m_minigamePanel->GetWindow());
     } else if (GetVisitMode() == 0) {

@@ -70,7 +70,7 @@ const char* GS_World::GetSampleTownName(int islandId) {
 
 GS_World::GS_World(Session& session)
     : TouchReceiver(false),
-      m_worldHud(session.worldScreens.MakeWorldHud(session)),
+      m_worldHud(session.worldScreens.MakeWorldHud(session, [this] { OpenOptions(); })),
       m_optionsMenu(session.townWindowFactory.MakeOptionsMenu()) {
     IGameHost& host = session.gameHost;
     if (!CWorldGrid::HasInstance()) new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
@@ -246,6 +246,12 @@ void GS_World::TravelToIsland() {
 
 void GS_World::GoHome() {
     PushMap(kHomeMapName, kTownLoadMode);
+}
+
+void GS_World::OpenOptions() {
+    CGui* options = m_optionsMenu->GetWindow();
+    GUIStack* stack = GUIStack::GetInstance();
+    if (options != nullptr && !stack->Contains(options)) stack->AddGui(options);
 }
 
 void GS_World::ReloadWorld() {

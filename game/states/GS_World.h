@@ -67,6 +67,8 @@ public:
     void GoHome();
     // Loads the world map again (after a log-out in the options window).
     void ReloadWorld();
+    // The world HUD's menu button: the options window goes on the window stack.
+    void OpenOptions();
     // Waits for the online log-in of a social network logged in from a
     // window on the world map; the community network and a signed-in
     // account do not wait. A handler still waiting goes with the state.

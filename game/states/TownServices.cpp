@@ -19,6 +19,7 @@
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/MinigameGameState.h"
 
 namespace game {
 
@@ -72,6 +73,13 @@ int TownMapServices::GetTownSubStateType() const {
     const GS_Shire* town = TownState(m_host);
     const GameState* top = town != nullptr ? town->GetCurrentSubState() : nullptr;
     return top != nullptr ? top->GetType() : -1;
+}
+
+void TownMapServices::SetTownSubStateFlags(bool paused, bool ask) {
+    GS_Shire* town = TownState(m_host);
+    if (auto* minigame =
+            dynamic_cast<MinigameGameState*>(town != nullptr ? town->GetCurrentSubState() : nullptr))
+        minigame->SetPaused(paused, ask);
 }
 
 CGui* TownMapServices::GetMinigameWindow() {

@@ -39,8 +39,9 @@ public:
     void ClearOnceShownFlag() override {}
     bool HasTownState() const override;
     int GetTownSubStateType() const override;
-    // No sub-state has the two-flag operation yet.
-    void SetTownSubStateFlags(bool, bool) override {}
+    // The minigame state on top of the town's sub-states pauses (paused, ask
+    // to resume); nothing when the top is no minigame.
+    void SetTownSubStateFlags(bool paused, bool ask) override;
     CGui* GetMinigameWindow() override;
     // Only where the town state has a minigame panel: elsewhere there is no
     // minigame to resume, and the question would stop an ordinary town.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,7 +22,6 @@
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
-#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -39,9 +37,8 @@ class WatchedGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return;
         if (!opened && renderCount >= kOpenFrame) {
             opened = true;
             if (busy) {
@@ -64,19 +61,8 @@ public:
 };
 
 int RunOverTown(const std::string& shotPath, const std::string& script) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
-    std::vector<const char*> args = {"--headless", "--frames", "470",          "--draw-every",   "8",
-                                     "--size",     "960x640",  "--screenshot", shotPath.c_str(), "--user-dir",
-                                     user.c_str(), "--data",   LARK_DATA_DIR};
-    const std::string input = dir / "input.txt";
-    if (!script.empty()) {
-        std::ofstream(input) << script;
-        args.push_back("--input");
-        args.push_back(input.c_str());
-    }
-    return larktest::RunInProcess(args,
-                                  [] { return larktest::WithServices(std::make_unique<WatchedGame>()); });
+    return larktest::RunShotOverTown(shotPath, script, LARK_DATA_DIR,
+                                     [] { return std::make_unique<WatchedGame>(); });
 }
 
 TEST(BusyShareShot, TheBusyOverlayInMode1CoversTheTown) {

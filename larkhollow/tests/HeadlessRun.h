@@ -5,6 +5,8 @@
 // 2.0 driver, whose tracking records are checked when it ends, and the shop
 // state such a run looks for.
 
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -13,11 +15,14 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 
@@ -68,6 +73,34 @@ inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFa
 inline int RunInProcess(std::initializer_list<const char*> args, app::ApplicationFactory factory,
                         const app::ShellServices& neighbours = app::ShellServices()) {
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
+}
+
+// A 470-frame headless run over the demo town of the data folder `data` at
+// 960 x 640, every eighth frame drawn, its last frame kept at `shotPath`,
+// with a fresh user folder and, when `script` is not empty, that input
+// script; the game `make` makes, given its services. Returns the program's
+// exit code.
+inline int RunShotOverTown(const std::string& shotPath, const std::string& script, const char* data,
+                           std::function<std::unique_ptr<Game>()> make) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::vector<const char*> args = {
+        "--headless",   "--frames",       "470",        "--draw-every", "8",      "--size", "960x640",
+        "--screenshot", shotPath.c_str(), "--user-dir", user.c_str(),   "--data", data};
+    const std::string input = dir / "input.txt";
+    if (!script.empty()) {
+        std::ofstream(input) << script;
+        args.push_back("--input");
+        args.push_back(input.c_str());
+    }
+    return RunInProcess(args, [&make] { return WithServices(make()); });
+}
+
+// The town state once its map is loaded and it is current; null before.
+inline game::GS_Shire* ShownTown(game::GameState* current) {
+    auto* town = dynamic_cast<game::GS_Shire*>(current);
+    const game::CGameMap* map = game::CGameMap::GetInstance();
+    return town != nullptr && map != nullptr && map->IsLoaded() ? town : nullptr;
 }
 
 // The shop state: `state` itself or the current sub-state of a composite

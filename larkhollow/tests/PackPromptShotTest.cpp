@@ -34,9 +34,9 @@ class WatchedGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return;
         const game::CGameMap* map = game::CGameMap::GetInstance();
-        if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
         if (townFrame < 0) townFrame = renderCount;
         placeholders = map->ArePlaceholdersBuilt();
         townName = map->GetTownRecord().GetTownName();

@@ -200,17 +200,20 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kBuilding, 16), 300) << "no construction sign";
-        EXPECT_LT(shot.Count(430, 330, 530, 400, kReady, 40), 50) << "ready already";
+        // A ready sign fills hundreds of these pixels; a quest giver's red
+        // marker standing by, fewer than a hundred.
+        EXPECT_LT(shot.Count(430, 330, 530, 400, kReady, 40), 150) << "ready already";
     }
     {
         SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
         const Shot shot(day + "/collected.png");
         ASSERT_TRUE(shot.Valid());
-        // Between where the coins rested (675, 433) and the counter at the top left.
-        EXPECT_GT(shot.Count(40, 80, 670, 430, kCoinTrail, 10), 40) << "no trail towards the counter";
+        // Between where the coins rested (465, 576) and the counter at the top left.
+        EXPECT_GT(shot.Count(40, 80, 470, 570, kCoinTrail, 10), 40) << "no trail towards the counter";
         EXPECT_EQ(shot.Count(0, 80, 960, 640, kCoinIcon, 10), 0) << "the coins still wait";
-        EXPECT_GT(shot.Count(720, 410, 840, 470, kWhite, 30), 300) << "no +40 label";
-        EXPECT_GT(shot.Count(440, 585, 520, 630, kXpIcon), 150) << "no experience icon";
+        // The label beside the coins, over a ground label's white.
+        EXPECT_GT(shot.Count(525, 560, 590, 598, kWhite, 30), 400) << "no +40 label";
+        EXPECT_GT(shot.Count(385, 305, 450, 355, kXpIcon), 150) << "no experience icon";
     }
     {
         SCOPED_TRACE("returned: the same house and balances");
@@ -220,7 +223,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kReady, 40), 300) << "the cottage is not ready";
-        EXPECT_EQ(shot.Count(440, 585, 520, 630, kXpIcon), 0) << "the experience never expired";
+        EXPECT_EQ(shot.Count(385, 305, 450, 355, kXpIcon), 0) << "the experience never expired";
         // The info bar's coins, rubies and experience bar as the player left them.
         EXPECT_TRUE(SameArea(left, returned, 0, 0, 265, 24)) << "other balances";
         EXPECT_TRUE(SameArea(left, returned, 562, 4, 686, 24)) << "other experience";

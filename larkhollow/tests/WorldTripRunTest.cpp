@@ -1,11 +1,11 @@
 // From the demo town to the world map and back in a headless run of the
-// program: the call the HUD's friend-world entry makes takes the town to the
-// world map; there, with the network up and no friend cached, a scripted tap
-// on the random-friend island opens the add-friends popup, which is closed;
-// a tap on the dream island loads its sample town, the
-// same call from there returns to the world map and a tap on the own island
-// goes home. Screenshots of the world map, the popup and both towns are kept beside
-// the test binary and read back. Its own binary: one program run per process.
+// program: scripted taps on the HUD's menu button and the menu bar's
+// friend-world entry take the town to the world map; there, with the network up and no friend cached, a
+// scripted tap on the random-friend island opens the add-friends popup, which is closed; a tap on the dream
+// island loads its sample town, the town host's return-to-world call from there (the plain friend-town window
+// has no way back yet) returns to the world map and a tap on the own island goes home. Screenshots of the
+// world map, the popup and both towns are kept beside the test binary and read back. Its own binary: one
+// program run per process.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/ShireHudGui.h"
+#include "game/gui/ShireMenuGui.h"
 #include "game/gui/WorldHud.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
@@ -33,10 +35,11 @@
 namespace {
 
 // The own town shows by refresh 230 on a cold start, the world map about 55
-// refreshes after the call. The world camera starts over the own island:
+// refreshes after the friend-world entry's tap. The world camera starts over the own island:
 // the dream island's cell (5, 18) at (776, 591), the own island's (3, 16) at
 // (517, 377) on a 960 x 640 screen.
-constexpr int kLeaveFrame = 400;
+constexpr int kReturningFrame = 380;
+constexpr int kMenuFrame = 410;
 constexpr int kWorldShotFrame = 540;
 constexpr int kPopupFrame = 590;
 constexpr int kSampleLeaveFrame = 820;
@@ -44,9 +47,15 @@ constexpr int kFrames = 1060;
 constexpr float kRandomX = 776.0f, kRandomY = 164.0f;
 constexpr float kDreamX = 776.0f, kDreamY = 591.0f;
 constexpr float kHomeX = 517.0f, kHomeY = 377.0f;
-// The random-friend island with no friend cached opens the add-friends
-// popup; its second button (data/gui/level18.json, "cancel") closes it.
+// data/gui/level31.json (the HUD: the menu button at the bottom right) and
+// level29.json (the menu bar: the friend-world entry at (896, 294)). The
+// random-friend island with no friend cached opens the add-friends popup;
+// its second button (data/gui/level18.json, "cancel") closes it.
 constexpr const char* kScript =
+    "385 down 1 896 568\n"
+    "387 up 1 896 568\n"
+    "415 down 1 896 294\n"
+    "417 up 1 896 294\n"
     "540 shot world-map\n"
     "560 down 1 776 164\n"
     "562 up 1 776 164\n"
@@ -97,12 +106,14 @@ public:
                                    : inWorld       ? "world"
                                                    : "";
         if (!screen.empty() && (screens.empty() || screens.back() != screen)) screens.push_back(screen);
-        if (frames == kLeaveFrame && town != nullptr) {
-            // A returning player: the tutorial does not hold the islands' taps.
+        if (frames == kReturningFrame && town != nullptr) {
+            // A returning player: the tutorial holds neither the menu's
+            // entries nor the islands' taps.
             if (CPlayer* player = CPlayer::GetInstance())
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
-            session->townHost.RequestReturnToWorld();
         }
+        if (frames == kMenuFrame && town != nullptr)
+            menuOpen = town->GetHud() != nullptr && town->GetHud()->IsMenuOpen();
         if (frames == kWorldShotFrame && inWorld) {
             random = CellPoint(5, 14);
             dream = CellPoint(5, 18);
@@ -125,6 +136,7 @@ public:
     static inline kesto::core::Vector2f random{0.0f, 0.0f};
     static inline kesto::core::Vector2f dream{0.0f, 0.0f};
     static inline kesto::core::Vector2f home{0.0f, 0.0f};
+    static inline bool menuOpen = false;
     static inline bool hudShown = false;
     static inline std::vector<std::string> worldMusic;
     static inline bool popupShown = false;
@@ -155,6 +167,7 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
     EXPECT_NEAR(TripGame::dream.y, kDreamY, 2.0f);
     EXPECT_NEAR(TripGame::home.x, kHomeX, 2.0f);
     EXPECT_NEAR(TripGame::home.y, kHomeY, 2.0f);
+    EXPECT_TRUE(TripGame::menuOpen) << "the HUD's menu button";
     EXPECT_TRUE(TripGame::hudShown);
     EXPECT_EQ(TripGame::worldMusic, std::vector<std::string>{"music_world.mpc"});
     EXPECT_TRUE(TripGame::popupShown);
@@ -165,7 +178,8 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
         if (event["type"].asInt() == game::GS_World::kNavigationEvent)
             actions.push_back(event["data"]["action"].asInt());
     }
-    EXPECT_EQ(actions, (std::vector<int>{game::GS_World::kRandomFriendCode,
+    EXPECT_EQ(actions, (std::vector<int>{game::CShireHudGui::kMenuCode, game::CShireMenuGui::kFriendWorldCode,
+                                         game::GS_World::kRandomFriendCode,
                                          game::GS_World::kSpecialIslandCode, game::GS_World::kHomeCode}));
 
     // The world map's sea under its islands, with the plain HUD's menu
@@ -176,6 +190,14 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
     EXPECT_GT(world.Count(0, 0, 960, 640, sea), 20000) << "clouds drift over part of it";
     EXPECT_GT(world.Count(812, 568, 948, 628, menu, 20), 4000);
     EXPECT_GT(world.Count(12, 568, 148, 628, promotion, 20), 4000);
+    // The own island's name plate (data/sprites/hud_ui.json, frame 74) around
+    // (517, 328): the player's level is drawn in its level zone, right of the
+    // name, so part of that zone is ink on the plate.
+    const larktest::Colour plate{240, 226, 192};
+    EXPECT_GT(world.Count(420, 312, 614, 344, plate, 16), 4000);
+    const int levelZone = world.Count(577, 312, 609, 344, plate, 16);
+    EXPECT_GT(levelZone, 32 * 32 / 2);
+    EXPECT_LT(levelZone, 32 * 32 - 20) << "the level in its zone";
     for (const char* name : {"sample-town", "home-town"}) {
         const larktest::Shot town(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
         ASSERT_TRUE(town.Valid()) << name;

@@ -6,9 +6,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
@@ -41,7 +43,14 @@ struct FrameArt {
     bool hasColour = false;
     std::string shape = "rect";
     bool centred = true;
+    bool bottom = false;  // the middle of the bottom edge at the origin
+    bool placed = false;  // the origin at (originX, originY) of the frame
+    int originX = 0;
+    int originY = 0;
     std::string image;  // a picture file drawn instead of the shape and label
+    // Hit rectangles and markers, relative to the frame's origin.
+    std::vector<SpriteFile::Rect> rects;
+    std::vector<std::array<int, 2>> markers;
 };
 
 bool ParseColour(const Json::Value& v, Colour& out) {
@@ -83,15 +92,66 @@ Colour HueFor(std::size_t i) {
     return {r + m, g + m, b + m, 1.0};
 }
 
+// "rects" and "markers" of an entry.
+bool ReadMarks(const Json::Value& e, const std::string& path, FrameArt& art, std::string& error) {
+    for (const char* key : {"rects", "markers"}) {
+        const Json::Value& list = e[key];
+        if (list.isNull()) continue;
+        if (!list.isArray() || list.size() > 254)
+            return Fail(error, Member(path, key), "expected an array of at most 254");
+        const bool rects = std::string(key) == "rects";
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            const std::string at = Member(path, key) + "[" + std::to_string(i) + "]";
+            int x = 0, y = 0, width = 0, height = 0;
+            if (!CheckMembers(list[i], at,
+                              rects ? std::initializer_list<const char*>{"x", "y", "width", "height"}
+                                    : std::initializer_list<const char*>{"x", "y"},
+                              error) ||
+                !ReadInt(list[i], "x", -kMaxSide, kMaxSide, x, at, error, true) ||
+                !ReadInt(list[i], "y", -kMaxSide, kMaxSide, y, at, error, true) ||
+                (rects && (!ReadInt(list[i], "width", 0, kMaxSide, width, at, error, true) ||
+                           !ReadInt(list[i], "height", 0, kMaxSide, height, at, error, true)))) {
+                return false;
+            }
+            if (rects) {
+                art.rects.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                     static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)});
+            } else {
+                art.markers.push_back({x, y});
+            }
+        }
+    }
+    return true;
+}
+
+// The entry's frames that keep its rectangles and markers: "marked", or all.
+bool ReadMarked(const Json::Value& e, const std::string& path, int count, std::set<int>& out,
+                std::string& error) {
+    out.clear();
+    const Json::Value& list = e["marked"];
+    if (list.isNull()) {
+        for (int k = 0; k < std::max(count, 1); ++k) out.insert(k);
+        return true;
+    }
+    if (!list.isArray()) return Fail(error, Member(path, "marked"), "expected an array of frame numbers");
+    for (const Json::Value& v : list) {
+        if (!v.isInt() || v.asInt() < 0 || v.asInt() >= std::max(count, 1))
+            return Fail(error, Member(path, "marked"), "expected frame numbers of the entry");
+        out.insert(v.asInt());
+    }
+    return true;
+}
+
 bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& count, std::string& error,
              bool animation, int& time) {
-    const bool members =
-        animation
-            ? CheckMembers(e, path,
-                           {"label", "count", "time", "width", "height", "colour", "shape", "origin"}, error)
-            : CheckMembers(e, path,
-                           {"label", "count", "width", "height", "colour", "shape", "origin", "image"},
-                           error);
+    const bool members = animation ? CheckMembers(e, path,
+                                                  {"label", "count", "time", "width", "height", "colour",
+                                                   "shape", "origin", "rects", "markers", "marked"},
+                                                  error)
+                                   : CheckMembers(e, path,
+                                                  {"label", "count", "width", "height", "colour", "shape",
+                                                   "origin", "image", "rects", "markers", "marked"},
+                                                  error);
     if (!members) return false;
     if (!e["image"].isNull()) {
         if (!e["image"].isString() || e["image"].asString().empty()) {
@@ -121,14 +181,32 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
             return Fail(error, Member(path, "shape"), "expected rect, ellipse or diamond");
         }
     }
-    if (!e["origin"].isNull()) {
+    if (e["origin"].isArray()) {
+        const Json::Value& at = e["origin"];
+        if (at.size() != 2 || !IntIn(at[0], -kMaxSide, kMaxSide) || !IntIn(at[1], -kMaxSide, kMaxSide))
+            return Fail(error, Member(path, "origin"), "expected [x, y] in the frame");
+        art.placed = true;
+        art.centred = false;
+        art.originX = at[0].asInt();
+        art.originY = at[1].asInt();
+    } else if (!e["origin"].isNull()) {
         const std::string origin = e["origin"].isString() ? e["origin"].asString() : "";
-        if (origin != "centre" && origin != "top-left") {
-            return Fail(error, Member(path, "origin"), "expected centre or top-left");
+        if (origin != "centre" && origin != "top-left" && origin != "bottom") {
+            return Fail(error, Member(path, "origin"), "expected centre, top-left or bottom");
         }
         art.centred = origin == "centre";
+        art.bottom = origin == "bottom";
     }
-    return true;
+    return ReadMarks(e, path, art, error);
+}
+
+// An animation that shows frame "frame" of those listed before (no frame of
+// its own); "repeat" n makes n such animations.
+bool ReadShownFrame(const Json::Value& e, const std::string& path, int& frame, int& repeat, int& time,
+                    std::string& error) {
+    return CheckMembers(e, path, {"frame", "repeat", "time"}, error) &&
+           ReadInt(e, "frame", 0, static_cast<int>(kMaxFrames) - 1, frame, path, error, true) &&
+           ReadInt(e, "repeat", 1, 255, repeat, path, error) && ReadInt(e, "time", 0, 255, time, path, error);
 }
 
 void ShapePath(cairo_t* cr, const FrameArt& art, double inset) {
@@ -315,7 +393,16 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
             FrameArt art;
             int count = 0;
             int time = 1;
+            if (animation && list[i].isObject() && list[i].isMember("frame")) {
+                int frame = 0;
+                int repeat = 1;
+                if (!ReadShownFrame(list[i], path, frame, repeat, time, error)) return false;
+                for (int k = 0; k < repeat; ++k) anims.push_back({static_cast<std::size_t>(frame), -1, time});
+                continue;
+            }
             if (!ReadArt(list[i], path, art, count, error, animation, time)) return false;
+            std::set<int> marked;
+            if (!ReadMarked(list[i], path, count, marked, error)) return false;
             if (animation) anims.push_back({frames.size(), count, time});
             if (count == 0) {
                 frames.push_back(art);
@@ -323,8 +410,13 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
             }
             const std::string label = art.label;
             for (int k = 0; k < count; ++k) {
-                art.label = (label.empty() ? std::string() : label + " ") + std::to_string(k);
-                frames.push_back(art);
+                FrameArt frame = art;
+                frame.label = (label.empty() ? std::string() : label + " ") + std::to_string(k);
+                if (marked.count(k) == 0) {
+                    frame.rects.clear();
+                    frame.markers.clear();
+                }
+                frames.push_back(std::move(frame));
             }
         }
     }
@@ -332,6 +424,12 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     if (frames.size() > kMaxFrames) {
         return Fail(error, "",
                     std::to_string(frames.size()) + " frames; at most " + std::to_string(kMaxFrames));
+    }
+    for (const Anim& a : anims) {
+        if (a.count < 0 && a.first >= frames.size()) {
+            return Fail(error, "animations",
+                        "shows frame " + std::to_string(a.first) + " of " + std::to_string(frames.size()));
+        }
     }
 
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
@@ -396,24 +494,54 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         m.width = static_cast<std::uint16_t>(pictures[i].width);
         m.height = static_cast<std::uint16_t>(pictures[i].height);
         sprite.modules.push_back(m);
+    }
+    // One marker module after the pictures, placed by each frame that has markers.
+    bool anyMarker = false, anyRect = false;
+    for (const FrameArt& f : frames) {
+        anyMarker = anyMarker || !f.markers.empty();
+        anyRect = anyRect || !f.rects.empty();
+    }
+    const auto markerModule = static_cast<std::uint16_t>(frames.size());
+    if (anyMarker) {
+        SpriteFile::Module marker;
+        marker.type = 0xFD;
+        sprite.modules.push_back(marker);
+    }
+    if (anyRect) sprite.flags |= 0x8000u;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SpriteFile::Frame frame;
+        frame.firstModule = static_cast<std::uint16_t>(sprite.frameModules.size());
         SpriteFile::FModule fm;
         fm.module = static_cast<std::uint16_t>(i);
-        fm.x = static_cast<std::int16_t>(frames[i].centred ? -frames[i].width / 2 : 0);
-        fm.y = static_cast<std::int16_t>(frames[i].centred ? -frames[i].height / 2 : 0);
+        const FrameArt& f = frames[i];
+        const bool middle = f.centred || f.bottom;
+        fm.x = static_cast<std::int16_t>(f.placed ? -f.originX : middle ? -f.width / 2 : 0);
+        fm.y = static_cast<std::int16_t>(f.placed    ? -f.originY
+                                         : f.bottom  ? -f.height
+                                         : f.centred ? -f.height / 2
+                                                     : 0);
         sprite.frameModules.push_back(fm);
-        SpriteFile::Frame frame;
-        frame.moduleCount = 1;
-        frame.firstModule = static_cast<std::uint16_t>(i);
+        for (const auto& at : frames[i].markers) {
+            SpriteFile::FModule mark;
+            mark.module = markerModule;
+            mark.x = static_cast<std::int16_t>(at[0]);
+            mark.y = static_cast<std::int16_t>(at[1]);
+            sprite.frameModules.push_back(mark);
+        }
+        frame.moduleCount = static_cast<std::uint8_t>(1 + frames[i].markers.size());
+        frame.rectCount = static_cast<std::uint8_t>(frames[i].rects.size());
+        sprite.rects.insert(sprite.rects.end(), frames[i].rects.begin(), frames[i].rects.end());
         sprite.frames.push_back(frame);
     }
     for (const Anim& a : anims) {
         SpriteFile::Animation anim;
-        anim.frameCount = static_cast<std::uint8_t>(a.count);
+        const int count = std::max(a.count, 1);
+        anim.frameCount = static_cast<std::uint8_t>(count);
         anim.firstFrame = static_cast<std::uint16_t>(sprite.aframes.size());
         sprite.animations.push_back(anim);
-        for (int k = 0; k < a.count; ++k) {
+        for (int k = 0; k < count; ++k) {
             SpriteFile::AFrame af;
-            af.frame = static_cast<std::uint8_t>(a.first + static_cast<std::size_t>(k));
+            af.frame = static_cast<std::uint8_t>(a.first + static_cast<std::size_t>(a.count < 0 ? 0 : k));
             af.time = static_cast<std::uint8_t>(a.time);
             sprite.aframes.push_back(af);
         }

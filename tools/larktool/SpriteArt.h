@@ -14,19 +14,25 @@
 //     {"image": "art/logo.png"}
 //   ],
 //   "animations": [
-//     {"label": "walk", "count": 4, "time": 2, "width": 64, "height": 64}
+//     {"label": "walk", "count": 4, "time": 2, "width": 64, "height": 64},
+//     {"frame": 0, "repeat": 3}
 //   ]
 // }
 // Frames come first, in order; an entry with "count" n stands for n frames
 // labelled "<label> 0" to "<label> n-1". Each animation then adds its own
 // "count" frames, labelled "<label> 0" ..., and one animation showing them in
-// turn for "time" steps each. Shapes: "rect" (default), "ellipse", "diamond";
+// turn for "time" steps each; an animation with "frame" shows that frame of
+// those before (no new one), "repeat" (default 1) times over. Shapes: "rect" (default), "ellipse", "diamond";
 // "origin" "centre" (default) puts the frame's centre at its origin,
-// "top-left" its corner. "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
+// "top-left" its corner, "bottom" the middle of its bottom edge, [x, y]
+// that point of the frame (which may lie outside it). "colour" is "#rrggbb" or "#rrggbbaa"; left out, each
 // frame takes a hue of its own. Every frame also shows its frame number.
 // A frame with "image" is that picture file (PNG, relative to the
 // description) instead of a drawn shape; "width" and "height" may be left
 // out, and must match the picture when given.
+// "rects" (hit rectangles {"x", "y", "width", "height"}) and "markers"
+// ({"x", "y"}), relative to the frame's origin, go with every frame of the
+// entry, or only with the entry's frames that "marked" numbers ([0, 2]).
 // "face" (optional) names the label font as "larktool font" finds faces.
 
 #include <json/value.h>

@@ -234,6 +234,21 @@ TEST_F(GameObjectTest, TheFrameClockRunsWholeStepsAtMostThreeAFrame) {
     EXPECT_EQ(3, m_game->stepsThisFrame);
 }
 
+// The options window's customer-care and privacy rows reach the shell's
+// link hooks: the support page, and the privacy page by its https link.
+TEST_F(GameObjectTest, TheOptionsPagesGoToTheShellsLinkHooks) {
+    std::vector<std::string> opened;
+    Game::Services services;
+    services.openSupportPage = [&opened] { opened.push_back("support"); };
+    services.openLink = [&opened](const std::string& link) { opened.push_back(link); };
+    m_game->SetServices(services);
+    game::IOptionsServices& options = m_game->GetSession().optionsServices;
+    options.OpenCustomerCare();
+    options.OpenPrivacyPolicy();
+    EXPECT_EQ(opened, (std::vector<std::string>{"support", Game::kPrivacyPolicyLink}));
+    EXPECT_EQ(std::string(Game::kPrivacyPolicyLink).rfind("https://", 0), 0u);
+}
+
 TEST_F(GameObjectTest, AStateChangeInAStepRunsOneMoreStepAndEndlessChangesStopAtTheCap) {
     CountingState* first = PushCounter();
     FrameAfter(0);

@@ -62,6 +62,7 @@ public:
     const std::vector<int>& GetGlyphCodes() const { return m_codes; }
     // Unscaled metrics, in sprite units.
     float GetCharSpacing() const { return m_charSpacing; }
+    void SetCharSpacing(float spacing) { m_charSpacing = spacing; }
     float GetSpaceWidth() const { return m_spaceWidth; }
     float GetLineSpacing() const { return m_lineSpacing; }
     float GetRawLineHeight() const { return m_lineHeight; }

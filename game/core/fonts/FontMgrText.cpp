@@ -111,4 +111,13 @@ void FontMgrText::ResetFontColour(const std::string& font) {
     if (Font* f = Find(font)) f->SetColour(0xFFFFFFFFu);
 }
 
+float FontMgrText::GetCharSpacing(const std::string& font) {
+    const Font* f = Find(font);
+    return f != nullptr ? f->GetCharSpacing() : 0.0f;
+}
+
+void FontMgrText::SetCharSpacing(const std::string& font, float spacing) {
+    if (Font* f = Find(font)) f->SetCharSpacing(spacing);
+}
+
 }  // namespace game

@@ -32,6 +32,8 @@ public:
     // The caller placed the block: only the horizontal placement bits apply.
     void DrawWrappedText(const std::string& font, const TextLines& lines, const TextDraw& draw) override;
     void ResetFontColour(const std::string& font) override;
+    float GetCharSpacing(const std::string& font) override;
+    void SetCharSpacing(const std::string& font, float spacing) override;
 
 private:
     static Font* Find(const std::string& font);

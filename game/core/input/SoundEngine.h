@@ -70,6 +70,8 @@ public:
     virtual void SetGroupGain(std::uint32_t groupMask, float gain, float fadeSeconds) = 0;
     // Pauses the playing emitters of the groups in the mask.
     virtual void PauseGroup(std::uint32_t groupMask, float fadeSeconds) = 0;
+    // Resumes the paused emitters of the groups in the mask.
+    virtual void ResumeGroup(std::uint32_t groupMask, float fadeSeconds) = 0;
     // The gain of the whole mix.
     virtual void SetMasterGain(float gain, float fadeSeconds) = 0;
     // The engine's per-frame work.
@@ -97,6 +99,7 @@ public:
     bool IsDone(SoundEmitterHandle) override { return true; }
     void SetGroupGain(std::uint32_t, float, float) override {}
     void PauseGroup(std::uint32_t, float) override {}
+    void ResumeGroup(std::uint32_t, float) override {}
     void SetMasterGain(float, float) override {}
     void Update(float) override {}
 };

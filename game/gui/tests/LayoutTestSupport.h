@@ -72,6 +72,7 @@ public:
         std::string text;
         game::TextDraw draw;
         bool wrapped;
+        float spacing = 0.0f;  // the character spacing it was drawn with
     };
     std::vector<Draw> draws;
     std::vector<float> scales;
@@ -92,13 +93,18 @@ public:
         return HasFont(font) ? 10.0f * static_cast<float>(text.size()) * size : 0.0f;
     }
     void DrawString(const std::string&, const std::string& text, const game::TextDraw& draw) override {
-        draws.push_back({text, draw, false});
+        draws.push_back({text, draw, false, spacing});
     }
     void DrawWrappedText(const std::string&, const game::TextLines& lines,
                          const game::TextDraw& draw) override {
-        draws.push_back({lines.lines.empty() ? "" : lines.lines[0], draw, true});
+        draws.push_back({lines.lines.empty() ? "" : lines.lines[0], draw, true, spacing});
     }
     void ResetFontColour(const std::string&) override { ++colourResets; }
+    float GetCharSpacing(const std::string& font) override { return HasFont(font) ? spacing : 0.0f; }
+    void SetCharSpacing(const std::string& font, float value) override {
+        if (HasFont(font)) spacing = value;
+    }
+    float spacing = 3.0f;
 };
 
 class LayoutTest : public ::testing::Test {

@@ -66,6 +66,13 @@ public:
         closers.push_back(std::move(onClose));
     }
     void SpawnQuestGiver(int questId) override { givers.push_back(questId); }
+    void PushQuestPretext(int questId, const std::string& text) override {
+        pretexts.emplace_back(questId, text);
+    }
+    void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override {
+        popups.push_back(textKey);
+        popupOks.push_back(std::move(onOk));
+    }
     void PostQuestStory(const std::string& extraQuery) override { stories.push_back(extraQuery); }
     bool HasPetAtLevelTen(int templateId) const override { return pets.count(templateId) != 0; }
     bool HasTowerOnLand(int templateId) const override { return landTowers.count(templateId) != 0; }
@@ -91,6 +98,9 @@ public:
     std::vector<std::pair<int, std::string>> congratulations;
     std::vector<std::function<void()>> closers;
     std::vector<int> givers;
+    std::vector<std::pair<int, std::string>> pretexts;
+    std::vector<std::string> popups;
+    std::vector<std::function<void()>> popupOks;
     std::vector<std::string> stories;
     std::set<int> pets;
     std::set<int> landTowers;

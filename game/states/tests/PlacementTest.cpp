@@ -1,6 +1,7 @@
 // The placement tool over a small town: the start cell, the drag over land,
 // validity and its colours, the confirmation checks and popups, rotation,
-// moving, selling and the endings that give the element back.
+// moving (the workers hear of a confirmed move), selling and the endings that
+// give the element back.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/PathElement.h"
+#include "game/map/Worker.h"
 #include "game/market/ShopWindow.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
@@ -303,11 +305,24 @@ TEST_F(PlacementTest, ACancelledMoveRestoresCellAndOrientation) {
     EXPECT_EQ(town.map->GetTemplateCount(placetest::kHouse), 1);
 }
 
+// Records what the map tells it of elements changing.
+class Bystander : public game::CWorker {
+public:
+    using CWorker::CWorker;
+    void OnElementRemoved(int kind, CMapElement* element) override { told.emplace_back(kind, element); }
+    std::vector<std::pair<int, CMapElement*>> told;
+};
+
 TEST_F(PlacementTest, AConfirmedMoveStaysAndReportsTheQuestEvent) {
     CMapElement* house = town.Place(placetest::kHouse, 10, 10);
+    auto* worker =
+        static_cast<Bystander*>(town.map->AddWorker(std::make_unique<Bystander>(town.map->GetIsoRenderer())));
     GS_PutMapElement* tool = StartMoving(house);
     tool->OnDrag(town.At(20, 20, 2), {0, 0});
+    EXPECT_TRUE(worker->told.empty()) << "told while the move goes on";
     tool->OnPanelButton(7, false);
+    EXPECT_EQ(worker->told, (std::vector<std::pair<int, CMapElement*>>{{0, house}}))
+        << "the workers hear of the move";
     town.Step();
     ASSERT_TRUE(ToolEnded());
     EXPECT_EQ(cancelled, 0);

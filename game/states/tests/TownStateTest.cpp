@@ -21,9 +21,11 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
+#include "game/features/MinigameMenuLayout.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/TownWindows.h"
@@ -38,7 +40,9 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
+#include "game/states/MinigameGameState.h"
 #include "game/states/TownNeighbours.h"
+#include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
@@ -115,6 +119,7 @@ public:
     bool IsReturnToWorldRequested() const override { return returnToWorld; }
     void ClearReturnToWorld() override { returnToWorld = false; }
     bool IsMapInputActive() const override { return mapInputActive; }
+    void SetMapInputActive(bool active) override { mapInputActive = active; }
     bool IsUpdateNoticePending() const override { return updateNotice; }
     void ClearUpdateNotice() override { updateNotice = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
@@ -251,6 +256,22 @@ public:
     std::vector<std::string> scripts;
     std::shared_ptr<game::IStoryScript> script;
     std::vector<int> storyWindows;
+};
+
+// A minigame that logs its pauses.
+class LoggingMinigame : public game::MinigameGameState {
+public:
+    LoggingMinigame(game::ITownHost& host, std::vector<std::string>& log)
+        : MinigameGameState(host), m_log(log) {}
+    void ResumeState() override {}
+    void UpdateState() override {}
+    void RenderState() override {}
+    void SetPaused(bool paused, bool ask) override {
+        m_log.push_back(std::string("minigame paused ") + (paused ? "1 " : "0 ") + (ask ? "1" : "0"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
 };
 
 // A window that logs when it is drawn.
@@ -770,4 +791,60 @@ TEST_F(TownStateTest, AResumeThatOnlyPrecedesRemovalDoesNoMapWork) {
     EXPECT_EQ(m_windows.statusShows, shows) << "no window put back";
     EXPECT_EQ(map.GetNextMusicTime(), nextMusic) << "the map was not resumed";
     EXPECT_EQ(map.GetTownInput(), nullptr) << "the map is left without a listener";
+}
+
+TEST_F(TownStateTest, AMinigameStateHoldsTheMinigameFlagAndPausesWithTheGame) {
+    LoadTown();
+    GS_Shire& town = PushTown();
+    auto* minigame = new LoggingMinigame(m_session.townHost, m_log);
+    EXPECT_TRUE(m_session.townHost.IsMapInputActive()) << "set from its making";
+    EXPECT_EQ(minigame->GetType(), game::kStateTypeMinigame);
+    EXPECT_FALSE(minigame->HandleTouchPress(1, {10.0f, 10.0f})) << "map touches are not its";
+    EXPECT_FALSE(minigame->CanBeCancelled(false));
+    town.PushSubState(minigame, true, 0, false);
+    m_game->Update();  // the idle tool it replaces goes
+
+    game::TownMapServices services(*m_game);
+    EXPECT_EQ(services.GetTownSubStateType(), game::kStateTypeMinigame);
+    m_log.clear();
+    services.SetTownSubStateFlags(true, true);
+    EXPECT_EQ(m_log, std::vector<std::string>{"minigame paused 1 1"});
+
+    // Not a count: the last one made or gone decides.
+    { LoggingMinigame other(m_session.townHost, m_log); }
+    EXPECT_FALSE(m_session.townHost.IsMapInputActive());
+    m_host.mapInputActive = true;
+    town.GetSubStates().PopState(false);
+    EXPECT_FALSE(m_session.townHost.IsMapInputActive()) << "cleared when it goes";
+
+    // The top is no minigame: nothing to pause.
+    town.PushSubState(new RecordingSubState("popup", m_log), true, 0, false);
+    m_log.clear();
+    services.SetTownSubStateFlags(true, true);
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(TownStateTest, TheMinigamePanelsMenuIsTheExplorationMenuAndItsExitGoesHome) {
+    game::CGameMap& map = LoadTown(GS_Shire::kMinigameIslandKind);
+    GS_Shire& town = PushTown();
+    GUIStack& stack = *GUIStack::GetInstance();
+    EXPECT_EQ(stack.FindGuiByLayout(game::GetMinigameMenuLayout().layout), nullptr);
+    // A sub-state over the minigame opens the menu, which pauses it.
+    town.PushSubState(new RecordingSubState("popup", m_log), true, 0, false);
+    auto* menu =
+        dynamic_cast<game::CMinigameMenuGui*>(stack.FindGuiByLayout(game::GetMinigameMenuLayout().layout));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(map.IsPaused());
+
+    menu->OnButtonClicked(game::GetMinigameMenuLayout().optionsButton);
+    EXPECT_TRUE(Shown(town.GetOptionsWindow())) << "the town's options window";
+    stack.RemoveGui(town.GetOptionsWindow());
+
+    menu->OnButtonClicked(game::GetMinigameMenuLayout().exitButton);
+    auto* question = dynamic_cast<game::CPopupGui*>(stack.FindGuiByLayout(game::CPopupGui::kLayout));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(m_loading.requests.empty());
+    question->OnButtonClicked(game::CPopupGui::kSecondZone);
+    ASSERT_EQ(m_loading.requests.size(), 1u) << "yes loads the home town";
+    EXPECT_NE(m_loading.requests[0].mapName, "world");
 }

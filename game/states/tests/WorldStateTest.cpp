@@ -100,8 +100,9 @@ struct Invite : game::InputGameState {
 
 // The plain world HUD; the invite-friends screens it was asked for are counted.
 struct Screens : game::IWorldScreens {
-    std::unique_ptr<game::ITownWindow> MakeWorldHud(game::Session& session) override {
-        return game::PlainWorldScreens().MakeWorldHud(session);
+    std::unique_ptr<game::ITownWindow> MakeWorldHud(game::Session& session,
+                                                    std::function<void()> openMenu) override {
+        return game::PlainWorldScreens().MakeWorldHud(session, std::move(openMenu));
     }
     game::GameState* MakeInviteFriends() override {
         ++invites;

@@ -138,6 +138,98 @@ TEST(SpriteArt, PictureFilesArePackedBesideDrawnFrames) {
                                       texture, error));
 }
 
+// Hit rectangles and markers go with every frame of an entry, or only with
+// the frames "marked" names; one marker module serves them all.
+TEST(SpriteArt, FramesKeepTheirHitRectanglesAndMarkers) {
+    const Json::Value spec = Spec(R"({
+      "frames": [{"label": "plain", "width": 16, "height": 16}],
+      "animations": [{"label": "hop", "count": 3, "time": 1, "width": 32, "height": 32,
+                      "rects": [{"x": -8, "y": -6, "width": 16, "height": 12}],
+                      "markers": [{"x": 3, "y": -4}, {"x": -3, "y": 5}], "marked": [0, 2]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    ASSERT_EQ(sprite.modules.size(), 5u);
+    EXPECT_EQ(sprite.modules[4].type, 0xFD);
+    const struct {
+        int modules;
+        int rects;
+    } expected[] = {{1, 0}, {3, 1}, {1, 0}, {3, 1}};
+    for (std::size_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(sprite.frames[f].moduleCount, expected[f].modules) << f;
+        EXPECT_EQ(sprite.frames[f].rectCount, expected[f].rects) << f;
+    }
+    const SpriteFile::FModule& marker = sprite.frameModules[sprite.frames[3].firstModule + 2];
+    EXPECT_EQ(marker.module, 4);
+    EXPECT_EQ(marker.x, -3);
+    EXPECT_EQ(marker.y, 5);
+    ASSERT_EQ(sprite.rects.size(), 2u);
+    EXPECT_EQ(sprite.rects[1].x, -8);
+    EXPECT_EQ(sprite.rects[1].height, 12);
+}
+
+TEST(SpriteArt, ZoneRectanglesGoWithTheirFramesInOrder) {
+    const Json::Value spec = Spec(R"({"frames": [
+        {"width": 8, "height": 8},
+        {"width": 40, "height": 20, "rects": [{"x": -18, "y": -8, "width": 24, "height": 16},
+                                              {"x": 8, "y": -6, "width": 10, "height": 12}]},
+        {"count": 2, "width": 8, "height": 8, "rects": [{"x": 1, "y": 2, "width": 3, "height": 4}]}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    EXPECT_TRUE(sprite.HasFrameRects());
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    const int counts[] = {0, 2, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sprite.frames[i].rectCount, counts[i]) << i;
+    ASSERT_EQ(sprite.rects.size(), 4u);
+    EXPECT_EQ(sprite.rects[0].x, -18);
+    EXPECT_EQ(sprite.rects[1].x, 8);
+    EXPECT_EQ(sprite.rects[1].height, 12);
+    EXPECT_EQ(sprite.rects[3].y, 2);
+    EXPECT_EQ(sprite.rects[3].width, 3);
+
+    // Without zones the file keeps no rectangle table.
+    ASSERT_TRUE(larktool::DrawSprite(Spec(R"({"frames": [{"width": 8, "height": 8}]})"), ".", sprite, texture,
+                                     error));
+    EXPECT_FALSE(sprite.HasFrameRects());
+}
+
+TEST(SpriteArt, OriginsAndAnimationsThatShowListedFrames) {
+    const Json::Value spec = Spec(R"({
+      "frames": [
+        {"label": "plain", "width": 8, "height": 8, "origin": [4, 30]},
+        {"label": "bubble", "width": 40, "height": 60, "origin": "bottom"}
+      ],
+      "animations": [{"frame": 0, "repeat": 2}, {"frame": 1, "time": 3},
+                     {"label": "walk", "count": 2, "width": 8, "height": 8}]})");
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, ".", sprite, texture, error)) << error;
+    EXPECT_EQ(sprite.Check(), nullptr);
+    // The shown frames draw nothing new: 2 listed, 2 of the walk.
+    ASSERT_EQ(sprite.frames.size(), 4u);
+    EXPECT_EQ(sprite.frameModules[0].x, -4);  // a point of the frame at the origin
+    EXPECT_EQ(sprite.frameModules[0].y, -30);
+    EXPECT_EQ(sprite.frameModules[1].x, -20);  // bottom: its bottom edge's middle at the origin
+    EXPECT_EQ(sprite.frameModules[1].y, -60);
+    // Animations 0 and 1 show frame 0, 2 shows frame 1, 3 the walk's frames.
+    ASSERT_EQ(sprite.animations.size(), 4u);
+    const std::vector<std::vector<int>> shown = {{0}, {0}, {1}, {2, 3}};
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        ASSERT_EQ(sprite.animations[a].frameCount, shown[a].size()) << a;
+        for (std::size_t k = 0; k < shown[a].size(); ++k)
+            EXPECT_EQ(sprite.aframes[sprite.animations[a].firstFrame + k].frame, shown[a][k]) << a;
+    }
+    EXPECT_EQ(sprite.aframes[sprite.animations[2].firstFrame].time, 3);
+}
+
 TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
     const struct {
         const char* spec;
@@ -148,6 +240,10 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"frames": [{"width": 8, "height": 8, "shape": "star"}]})", "frames[0].shape"},
         {R"({"frames": [{"width": 8, "height": 8, "colour": "red"}]})", "frames[0].colour"},
         {R"({"frames": [{"width": 8, "height": 8, "origin": "middle"}]})", "frames[0].origin"},
+        {R"({"frames": [{"width": 8, "height": 8, "origin": [1]}]})", "frames[0].origin"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 1}]})", "shows frame 1 of 1"},
+        {R"({"frames": [{"width": 8, "height": 8}], "animations": [{"frame": 0, "label": "x"}]})",
+         "animations[0]"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 0}]})", "frames[0].count"},
         {R"({"frames": [{"width": 8, "height": 8, "count": 200}, {"width": 8, "height": 8, "count": 100}]})",
          "at most 256"},
@@ -155,6 +251,14 @@ TEST(SpriteArt, RefusesDescriptionsItCannotDraw) {
         {R"({"format": "rgb9", "frames": [{"width": 8, "height": 8}]})", "format"},
         {R"({"face": "none/missing.ttf", "frames": [{"width": 8, "height": 8}]})", "cannot open"},
         {R"({"frames": [{"width": 4000, "height": 8}]})", "frames[0].width"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": {}}]})", "frames[0].rects"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 1, "y": 1, "width": 2}]}]})",
+         "frames[0].rects[0].height"},
+        {R"({"frames": [{"width": 8, "height": 8, "markers": [{"x": 1, "y": 1, "z": 0}]}]})", "markers[0]"},
+        {R"({"frames": [{"width": 8, "height": 8, "count": 2, "markers": [{"x": 1, "y": 1}], "marked": [2]}]})",
+         "frames[0].marked"},
+        {R"({"frames": [{"width": 8, "height": 8, "rects": [{"x": 0, "y": 0, "width": -1, "height": 4}]}]})",
+         "frames[0].rects[0].width"},
     };
     for (const auto& c : cases) {
         SpriteFile sprite;

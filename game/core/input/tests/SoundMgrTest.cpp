@@ -142,6 +142,9 @@ public:
     void PauseGroup(std::uint32_t mask, float fade) override {
         calls.push_back("PauseGroup " + std::to_string(mask) + " " + std::to_string(fade));
     }
+    void ResumeGroup(std::uint32_t mask, float fade) override {
+        calls.push_back("ResumeGroup " + std::to_string(mask) + " " + std::to_string(fade));
+    }
     void SetMasterGain(float gain, float fade) override {
         calls.push_back("MasterGain " + std::to_string(gain) + " " + std::to_string(fade));
     }

@@ -1,0 +1,74 @@
+#pragma once
+// GameOptionsServices: the game's answer to what the options window asks
+// (contracts/OptionsServices.h), over hooks the game object fills in. The
+// volumes go to the audio engine and into the settings; the languages to the
+// font manager; the customer-care and privacy pages to the shell's link
+// opener; the help entries come from the help table. The game options, the
+// social logouts, the community screen and the ad server have no part that
+// answers yet: they answer as the null form does.
+
+#include <functional>
+#include <string>
+
+#include "game/contracts/OptionsServices.h"
+
+namespace game {
+
+class IFontServices;
+class ISoundEngine;
+
+struct OptionsHost {
+    ISoundEngine* soundEngine = nullptr;
+    IFontServices* fonts = nullptr;
+    // The stored volumes at start, and what stores a new one.
+    float musicVolume = 1.0f;
+    float soundVolume = 1.0f;
+    std::function<void(float)> storeMusicVolume;
+    std::function<void(float)> storeSoundVolume;
+    std::function<bool()> isChineseDevice;
+    std::function<bool()> isNetworkAvailable;
+    std::function<void()> saveGame;
+    // The shell's pages; unset: nothing opens.
+    std::function<void()> openCustomerCare;
+    std::function<void()> openPrivacyPolicy;
+    // The world map state, when it is the current state.
+    std::function<void(int network)> requestOnlineLogin;
+    std::function<void()> reloadWorld;
+};
+
+class GameOptionsServices : public NoOptionsServices {
+public:
+    explicit GameOptionsServices(OptionsHost host);
+
+    float GetMusicGain() const override { return m_musicGain; }
+    float GetEffectsGain() const override { return m_effectsGain; }
+    void SetMusicGain(float gain) override;
+    void SetEffectsGain(float gain) override;
+    void PauseMusic(float fadeSeconds) override;
+    void ResumeMusic(float fadeSeconds) override;
+    void PauseEffects() override;
+    void ResumeEffects() override;
+    int GetLanguage() const override;
+    bool HasLanguage(int language) const override;
+    void SetLanguage(int language) override;
+    bool IsChinese() const override;
+    bool IsJapaneseOrKorean() const override;
+    bool IsNetworkAvailable() const override;
+    bool IsSociallyBanned() const override;
+    void SaveGame() override;
+    std::string GetGameVersion() const override;
+    void OpenCustomerCare() override;
+    void OpenPrivacyPolicy() override;
+    std::vector<HelpEntry> GetHelpEntries() const override;
+    bool HasTownMap() const override;
+    void RestartTownSound() override;
+    void RequestOnlineLogin(int network) override;
+    void ReloadWorld() override;
+
+private:
+    OptionsHost m_host;
+    float m_musicGain;
+    float m_effectsGain;
+};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#include "game/contracts/OptionsServices.h"
+
+namespace game {
+
+IOptionsServices& NullOptionsServices() {
+    static NoOptionsServices services;
+    return services;
+}
+
+}  // namespace game

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/contracts/OptionsServices.h"
+#include "game/contracts/Session.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIScrollArea.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/InGameMenuGui.h"
+#include "game/gui/NativePopupMgr.h"
+#include "game/gui/PortraitPopupGui.h"
+#include "game/gui/tests/WindowTestSupport.h"
+
+namespace {
+
+using game::CInGameMenuGui;
+using game::GUIStack;
+using Log = std::vector<std::string>;
+using Point = CInGameMenuGui::Point;
+
+const char* const kTexts =
+    "STR_ABOUT_START#$#Larkhollow\n#$#STR_ABOUT_001#$#one\\ntwo\\n\n#$#STR_ABOUT_002#$#a\\nb\n#$#"
+    "STR_HELP_A_BODY#$#Buy rubies#F32 in the shop\n#$#STR_HELP_011_BODY#$#Shop help\n#$#"
+    "STR_COPPA_REPLACE_HELP_011_BODY#$#Ask a parent\n#$#STR_POP_DOWNLOADING#$#Downloading\n#$#"
+    "STR_ERROR_NO_INTERNET#$#No connection\n#$#STR_BUT_OK#$#OK\n";
+
+// The null answers but for what the tests set and record.
+struct FakeOptions : game::NoOptionsServices {
+    float GetMusicGain() const override { return music; }
+    float GetEffectsGain() const override { return effects; }
+    void SetMusicGain(float gain) override { music = gain; }
+    void SetEffectsGain(float gain) override { effects = gain; }
+    void PauseMusic(float) override { log.push_back("pause music"); }
+    void ResumeMusic(float) override { log.push_back("resume music"); }
+    bool IsOptionEnabled(int option) const override { return options.count(option) && options.at(option); }
+    void SetOptionEnabled(int option, bool on) override { options[option] = on; }
+    int GetOptionTrackingId(int option) const override { return 13917 + option; }
+    int GetLanguage() const override { return language; }
+    bool HasLanguage(int l) const override {
+        return std::find(installed.begin(), installed.end(), l) != installed.end();
+    }
+    void SetLanguage(int l) override {
+        log.push_back("language " + std::to_string(l));
+        if (HasLanguage(l)) language = l;
+    }
+    void RequestLanguagePack(int l) override { log.push_back("pack " + std::to_string(l)); }
+    bool IsChinese() const override { return chinese; }
+    bool TakeNewLanguagePack() override { return std::exchange(newPack, false); }
+    bool IsNetworkAvailable() const override { return online; }
+    bool IsSociallyBanned() const override { return banned; }
+    void SaveGame() override { log.push_back("save"); }
+    std::string GetGameVersion() const override { return "1.2.3"; }
+    bool IsStoreAvailable() const override { return store; }
+    void OpenCustomerCare() override { log.push_back("customer care"); }
+    void OpenPrivacyPolicy() override { log.push_back("privacy"); }
+    void ShowChildProtectionMail() override { log.push_back("mail"); }
+    void Logout(int network) override { log.push_back("logout " + std::to_string(network)); }
+    void ShowBlockedWarning() override { log.push_back("blocked"); }
+    void StartCommunity() override { log.push_back("community"); }
+    std::vector<game::HelpEntry> GetHelpEntries() const override { return help; }
+    bool HasTownMap() const override { return townMap; }
+    void RequestOnlineLogin(int network) override { log.push_back("await login " + std::to_string(network)); }
+    void ReloadWorld() override { log.push_back("reload world"); }
+
+    float music = 0.5f, effects = 0.5f;
+    std::map<int, bool> options;
+    int language = 0;
+    std::vector<int> installed = {0, 1};
+    bool chinese = false, newPack = false, online = true, banned = false, store = false, townMap = true;
+    std::vector<game::HelpEntry> help;
+    Log log;
+};
+
+struct FakeSocial : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int network) const override { return loggedIn == network; }
+    bool Login(int network) override {
+        log->push_back("login " + std::to_string(network));
+        return true;
+    }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    int loggedIn = 0;
+    Log* log = nullptr;
+};
+
+struct FakeCoppa : game::ICoppaAccessor {
+    bool IsCoppaLimited() const override { return limited; }
+    bool limited = false;
+};
+
+struct RecordingTracking : game::IPopupServices {
+    bool OpenShop(int, int, int, int) override { return false; }
+    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
+        std::string line = std::to_string(id);
+        for (std::int64_t v : values) line += " " + std::to_string(v);
+        events.push_back(line);
+    }
+    bool Sent(const std::string& prefix) const {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    }
+    Log events;
+};
+
+class OptionsWindowTest : public guitest::WindowTest {
+protected:
+    OptionsWindowTest() { m_texts = kTexts; }
+    void SetUp() override {
+        WindowTest::SetUp();
+        AddLayoutsUpTo(CInGameMenuGui::kLayout, {17, CInGameMenuGui::kLayout});
+        m_social.log = &m_options.log;
+        m_options.help = {{1, 5, "STR_HELP_B", "STR_HELP_B_BODY", "", "", "x"},
+                          {2, 1, "STR_HELP_A", "STR_HELP_A_BODY", "", "", "2"},
+                          {3, 3, "STR_HELP_C", "STR_HELP_011_BODY", "", "", ""}};
+        m_game->UseSession(m_session);
+    }
+    void TearDown() override {
+        if (m_window != nullptr && GUIStack::GetInstance()->Contains(m_window.get()))
+            GUIStack::GetInstance()->RemoveGui(m_window.get());
+        m_window.reset();
+        WindowTest::TearDown();
+    }
+    CInGameMenuGui& Open() {
+        m_window = std::make_unique<CInGameMenuGui>();
+        GUIStack::GetInstance()->AddGui(m_window.get());
+        Steps(2);
+        return *m_window;
+    }
+    // The screen centre of a sized element, moved by (dx, dy).
+    Point Centre(int element, float dx = 0.0f, float dy = 0.0f) {
+        float r[4];
+        EXPECT_TRUE(Layout(CInGameMenuGui::kLayout).GetElementRect(element, r)) << element;
+        return Point(r[0] + r[2] / 2.0f + dx, r[1] + r[3] / 2.0f + dy);
+    }
+    Point TabCentre(int tab) {
+        game::GUILayout& l = Layout(CInGameMenuGui::kLayout);
+        const float pitch =
+            static_cast<float>(l.GetWord(38, game::kLayoutWordY) - l.GetWord(37, game::kLayoutWordY)) *
+            l.GetScale();
+        return Centre(CInGameMenuGui::kFirstTabRect, 0.0f, pitch * tab);
+    }
+    Point RowCentre(int row) {
+        const Point o = m_window->GetConnectList().GetItemOffset(row);
+        return Centre(row == 4 ? CInGameMenuGui::kShareRowHit : CInGameMenuGui::kRowHit, o.x, o.y);
+    }
+    bool NoInternetShown() {
+        for (game::CGui* w : GUIStack::GetInstance()->GetWindows())
+            if (auto* p = dynamic_cast<game::CPortraitPopupGui*>(w);
+                p != nullptr && p->GetText() == "No connection")
+                return true;
+        return false;
+    }
+
+    FakeOptions m_options;
+    FakeSocial m_social;
+    FakeCoppa m_coppa;
+    RecordingTracking m_tracking;
+    game::Session m_session{.coppaAccessor = m_coppa,
+                            .fontText = m_fonts,
+                            .optionsServices = m_options,
+                            .popupServices = m_tracking,
+                            .socialNetworks = m_social};
+    std::unique_ptr<CInGameMenuGui> m_window;
+};
+
+TEST_F(OptionsWindowTest, OpensOnConnectOrOnSoundsWithTheLanguageMarkerAndSwitchesByTabRelease) {
+    CInGameMenuGui& window = Open();
+    EXPECT_EQ(window.GetPage(), CInGameMenuGui::kConnect);
+    EXPECT_TRUE(m_tracking.Sent("13042 13447"));
+    EXPECT_EQ(m_options.log.front(), "pause music");
+
+    // A tab press slid off the tab does nothing; a release on it opens it.
+    m_game->TouchBegin(1, TabCentre(1).x, TabCentre(1).y);
+    Step();
+    EXPECT_EQ(window.GetPressedTab(), 1);
+    m_game->TouchMove(1, TabCentre(3).x, TabCentre(3).y);
+    m_game->TouchEnd(1, TabCentre(3).x, TabCentre(3).y);
+    Steps(2);
+    EXPECT_EQ(window.GetPage(), CInGameMenuGui::kConnect);
+    m_game->Tap(1, TabCentre(1).x, TabCentre(1).y);
+    Steps(2);
+    EXPECT_EQ(window.GetPage(), CInGameMenuGui::kNotifications);
+    EXPECT_TRUE(m_tracking.Sent("13042 13448"));
+    m_game->Tap(1, TabCentre(4).x, TabCentre(4).y);
+    Steps(2);
+    EXPECT_EQ(window.GetPage(), CInGameMenuGui::kHelp);
+
+    GUIStack::GetInstance()->RemoveGui(&window);
+    Step();
+    m_options.newPack = true;
+    GUIStack::GetInstance()->AddGui(&window);
+    Steps(2);
+    EXPECT_EQ(window.GetPage(), CInGameMenuGui::kSounds);
+    EXPECT_TRUE(window.HasLanguageMarker());
+}
+
+TEST_F(OptionsWindowTest, ConnectRowsFollowLanguageAndChildProtection) {
+    struct Case {
+        bool chinese, coppa;
+        int rows;
+        std::vector<std::string> clicks;  // what rows 0 to 3 do, in order
+    };
+    const Case cases[] = {
+        {false, false, 5, {"customer care", "login 4", "login 6", "privacy"}},
+        {true, false, 4, {"customer care", "login 10", "login 6", "privacy"}},
+        {false, true, 5, {"customer care", "privacy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chinese) + std::to_string(c.coppa));
+        m_options.chinese = c.chinese;
+        m_coppa.limited = c.coppa;
+        m_options.log.clear();
+        m_window.reset();
+        CInGameMenuGui& window = Open();
+        EXPECT_EQ(window.GetConnectRowCount(), c.rows);
+        m_options.log.clear();
+        for (int row = 0; row < 4; ++row) window.OnConnectRowClicked(row, RowCentre(row));
+        // A click ending outside its row's hit rectangle does nothing.
+        window.OnConnectRowClicked(0, Point(-100.0f, -100.0f));
+        EXPECT_EQ(m_options.log, c.clicks);
+        window.OnConnectRowClicked(4, RowCentre(4));
+        EXPECT_EQ(m_options.IsOptionEnabled(4), !c.coppa);
+        GUIStack::GetInstance()->RemoveGui(&window);
+        m_options.options.clear();
+    }
+}
+
+TEST_F(OptionsWindowTest, SocialAndLinkActionsOnlineOfflineAndBanned) {
+    struct Case {
+        int element;
+        bool online, banned;
+        int loggedIn;
+        std::string did;  // the services' log; "" none
+        bool popup;
+        const char* tracking;
+    };
+    const Case cases[] = {
+        {CInGameMenuGui::kCustomerCareAction, true, false, 0, "customer care", false, "13042 26439"},
+        {CInGameMenuGui::kCustomerCareAction, false, false, 0, "", true, "13042 26439"},
+        {CInGameMenuGui::kPrivacyAction, true, false, 0, "privacy", false, "13042 55904"},
+        {CInGameMenuGui::kPrivacyAction, false, false, 0, "", true, "13042 55904"},
+        {CInGameMenuGui::kFacebookAction, true, false, 0, "login 4", false, "13042 19579"},
+        {CInGameMenuGui::kFacebookAction, true, false, 4, "logout 4", false, "13042 19579"},
+        {CInGameMenuGui::kFacebookAction, true, true, 0, "blocked", false, "13042 19579"},
+        {CInGameMenuGui::kFacebookAction, false, false, 0, "", true, "13042 19579"},
+        {CInGameMenuGui::kWeiboAction, true, false, 0, "login 10", false, nullptr},
+        {CInGameMenuGui::kCommunityAction, true, false, 0, "login 6", false, "13042 19580"},
+        {CInGameMenuGui::kCommunityAction, true, false, 6, "logout 6", false, "13042 19580"},
+        {CInGameMenuGui::kCommunityAction, false, false, 0, "", true, "13042 19580"},
+        {CInGameMenuGui::kCoppaMailAction, false, false, 0, "mail", false, nullptr},
+    };
+    CInGameMenuGui& window = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.element) + " online " + std::to_string(c.online) + " logged in " +
+                     std::to_string(c.loggedIn));
+        m_options.online = c.online;
+        m_options.banned = c.banned;
+        m_social.loggedIn = c.loggedIn;
+        m_options.log.clear();
+        m_tracking.events.clear();
+        // The community row reads the login flag the window refreshes on page 0.
+        Step();
+        window.OnButtonClicked(c.element);
+        Step();
+        EXPECT_EQ(m_options.log, c.did.empty() ? Log{} : Log{c.did});
+        EXPECT_EQ(NoInternetShown(), c.popup);
+        if (c.tracking != nullptr) {
+            EXPECT_TRUE(m_tracking.Sent(c.tracking));
+        }
+        // The popups leave again.
+        const std::vector<game::CGui*> shown = GUIStack::GetInstance()->GetWindows();
+        for (game::CGui* w : shown)
+            if (w != &window) GUIStack::GetInstance()->RemoveGui(w);
+        Step();
+    }
+}
+
+TEST_F(OptionsWindowTest, SlidersStoreTheEndsPreviewTheMusicAndTogglesTrack) {
+    CInGameMenuGui& window = Open();
+    window.SetPage(CInGameMenuGui::kSounds, true);
+    const std::array<float, 4> music = window.GetSliderRect(0);
+    const float y = (music[1] + music[3]) / 2.0f;
+    m_game->TouchBegin(2, (music[0] + music[2]) / 2.0f, y);
+    m_game->TouchMove(2, music[0] - 50.0f, y);
+    Steps(2);
+    EXPECT_FLOAT_EQ(m_options.music, 0.0f);
+    m_game->TouchEnd(2, music[2] + 50.0f, y);
+    Step();
+    EXPECT_FLOAT_EQ(m_options.music, 1.0f);
+    m_options.log.clear();
+    m_game->RunFor(2900);
+    EXPECT_TRUE(m_options.log.empty());
+    m_game->RunFor(200);
+    EXPECT_EQ(m_options.log, Log{"pause music"});
+
+    const std::array<float, 4> effects = window.GetSliderRect(1);
+    const int soundsBefore = m_sound.started;
+    m_game->Tap(3, effects[0] + (effects[2] - effects[0]) * 0.25f, (effects[1] + effects[3]) / 2.0f);
+    Steps(2);
+    EXPECT_NEAR(m_options.effects, 0.25f, 0.01f);
+    EXPECT_GT(m_sound.started, soundsBefore);
+
+    window.SetPage(CInGameMenuGui::kNotifications, true);
+    m_tracking.events.clear();
+    window.OnButtonClicked(CInGameMenuGui::kOptionOffZone + 2);
+    window.OnButtonClicked(CInGameMenuGui::kOptionOnZone + 2);
+    const std::string level = std::to_string(game::GetTrackingLevelValue());
+    EXPECT_EQ(m_tracking.events, (Log{"13916 13921 13918 " + level, "13916 13922 13918 " + level}));
+    EXPECT_FALSE(m_options.IsOptionEnabled(1));
+}
+
+TEST_F(OptionsWindowTest, InstalledLanguageSwitchesAtOnceAMissingOneKeepsTheLanguage) {
+    CInGameMenuGui& window = Open();
+    window.SetPage(CInGameMenuGui::kSounds, true);
+    window.OnButtonClicked(CInGameMenuGui::kFirstLanguage);  // the current one
+    EXPECT_TRUE(m_options.log.size() == 1);                  // only the pause on opening
+    window.OnButtonClicked(CInGameMenuGui::kFirstLanguage + 1);
+    EXPECT_EQ(m_options.language, 1);
+    m_options.log.clear();
+    window.OnButtonClicked(CInGameMenuGui::kFirstLanguage + 7);
+    EXPECT_EQ(m_options.log, (Log{"pack 7", "language 1"}));
+    EXPECT_EQ(m_options.language, 1);
+    ASSERT_NE(game::NativePopupMgr::GetInstance(), nullptr);
+    ASSERT_FALSE(game::NativePopupMgr::GetInstance()->GetQueue().empty());
+    EXPECT_EQ(game::NativePopupMgr::GetInstance()->GetQueue().back().message, "Downloading");
+}
+
+TEST_F(OptionsWindowTest, AboutTextSplitsItsKeysAndScrollsByItself) {
+    CInGameMenuGui& window = Open();
+    const Log& lines = window.GetAboutLines();
+    EXPECT_GE(lines.size(), 156u);
+    // "one\ntwo\n" gives three lines, the last empty; the version is no key.
+    const auto one = std::find(lines.begin(), lines.end(), "one");
+    ASSERT_NE(one, lines.end());
+    EXPECT_EQ(*(one + 1), "two");
+    EXPECT_EQ(*(one + 2), "");
+    EXPECT_EQ(*(one + 3), "a");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "1.2.3"), 2);
+    EXPECT_EQ(lines.back(), "\n ");
+
+    window.SetPage(CInGameMenuGui::kAbout, true);
+    const float start = window.GetAboutList().GetItemOffset(0).y;
+    m_game->RunFor(900);
+    EXPECT_FLOAT_EQ(window.GetAboutList().GetItemOffset(0).y, start);
+    m_game->RunFor(600);
+    EXPECT_LT(window.GetAboutList().GetItemOffset(0).y, start);
+}
+
+TEST_F(OptionsWindowTest, HelpIsSortedAndItsBodiesFollowChildProtectionAndTheStore) {
+    CInGameMenuGui& window = Open();
+    const auto& items = window.GetHelpItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].entry.titleKey, "STR_HELP_A");
+    EXPECT_EQ(items[1].entry.titleKey, "STR_HELP_C");
+    EXPECT_EQ(items[2].entry.titleKey, "STR_HELP_B");
+    EXPECT_EQ(window.GetHelpBody(items[0].entry), "Buy rubies");
+    m_options.store = true;
+    EXPECT_EQ(window.GetHelpBody(items[0].entry), "Buy rubies#F32 in the shop");
+    EXPECT_EQ(window.GetHelpBody(items[1].entry), "Shop help");
+    m_coppa.limited = true;
+    EXPECT_EQ(window.GetHelpBody(items[1].entry), "Ask a parent");
+}
+
+TEST_F(OptionsWindowTest, KeyEightyTwoClosesAndTheWorldMapWaitsForAStartedLogin) {
+    m_options.townMap = false;
+    CInGameMenuGui& window = Open();
+    window.OnButtonClicked(CInGameMenuGui::kFacebookAction);
+    m_game->Key(82, 2);
+    Steps(2);
+    EXPECT_FALSE(GUIStack::GetInstance()->Contains(&window));
+    EXPECT_NE(std::find(m_options.log.begin(), m_options.log.end(), "await login 4"), m_options.log.end());
+}
+
+TEST_F(OptionsWindowTest, TheTutorialHighlightShowsOnTheConnectPageOnly) {
+    m_window = std::make_unique<CInGameMenuGui>();
+    m_window->SetTutorialHighlight(true);
+    GUIStack::GetInstance()->AddGui(m_window.get());
+    Steps(2);
+    EXPECT_TRUE(m_window->IsHighlightOn());
+    m_window->SetPage(CInGameMenuGui::kSounds, true);
+    EXPECT_FALSE(m_window->IsHighlightOn());
+    m_window->SetPage(CInGameMenuGui::kConnect, true);
+    EXPECT_TRUE(m_window->IsHighlightOn());
+}
+
+}  // namespace

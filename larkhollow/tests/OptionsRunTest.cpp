@@ -1,0 +1,100 @@
+// The options window in a headless run of the program: the demo town goes to
+// the world map, a scripted tap on the world HUD's menu button opens the
+// options window, and taps on its tabs show the sounds, about and help pages.
+// Screenshots of pages 0, 2, 3 and 4 are kept beside the test binary and read
+// back. Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHost.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/InGameMenuGui.h"
+#include "game/player/Player.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GS_World.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+// The own town shows by refresh 230 on a cold start, the world map about 55
+// refreshes after the call. On a 960 x 640 screen the menu button's middle
+// is at (880, 598) and tab i's at (104, 140 + 90 i).
+constexpr int kLeaveFrame = 400;
+constexpr int kFrames = 760;
+constexpr const char* kScript =
+    "520 down 1 880 598\n"
+    "522 up 1 880 598\n"
+    "560 shot options-connect\n"
+    "570 down 1 104 320\n"
+    "572 up 1 104 320\n"
+    "600 shot options-sounds\n"
+    "610 down 1 104 410\n"
+    "612 up 1 104 410\n"
+    "680 down 1 576 560\n"
+    "684 move 1 576 450\n"
+    "688 move 1 576 340\n"
+    "692 up 1 576 340\n"
+    "700 shot options-about\n"
+    "710 down 1 104 500\n"
+    "712 up 1 104 500\n"
+    "750 shot options-help\n";
+
+class OptionsGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        game::GameState* state = GetCurrentState();
+        if (frames == kLeaveFrame && dynamic_cast<game::GS_Shire*>(state) != nullptr) {
+            if (CPlayer* player = CPlayer::GetInstance())
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            session->townHost.RequestReturnToWorld();
+        }
+        auto* world = dynamic_cast<game::GS_World*>(state);
+        if (world == nullptr) return;
+        auto* options = dynamic_cast<game::CInGameMenuGui*>(world->GetOptionsWindow());
+        if (options == nullptr || !game::GUIStack::GetInstance()->Contains(options)) return;
+        if (pages.empty() || pages.back() != options->GetPage()) pages.push_back(options->GetPage());
+        aboutLines = static_cast<int>(options->GetAboutLines().size());
+    }
+    static inline int frames = 0;
+    static inline std::vector<int> pages;
+    static inline int aboutLines = 0;
+};
+
+TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/options-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16",
+                                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",
+                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                                        [] { return std::make_unique<OptionsGame>(); }));
+    EXPECT_EQ(OptionsGame::pages, (std::vector<int>{0, 2, 3, 4}));
+    EXPECT_GE(OptionsGame::aboutLines, 156);
+
+    // Every page: the window's light blue over the whole screen (the world
+    // map's sea does not show), its page panel, and dark text on the panel.
+    const larktest::Colour background{184, 249, 255}, panel{244, 251, 255}, sea{119, 153, 187};
+    for (const char* name : {"options-connect", "options-sounds", "options-about", "options-help"}) {
+        const larktest::Shot page(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
+        ASSERT_TRUE(page.Valid()) << name;
+        EXPECT_GT(page.Count(0, 0, 960, 640, background, 6), 20000) << name;
+        EXPECT_GT(page.Count(208, 96, 944, 608, panel, 6), 150000) << name;
+        EXPECT_LT(page.Count(0, 0, 960, 640, sea, 6), 1000) << name;
+        EXPECT_GT(page.Count(224, 108, 928, 596, {40, 30, 20}, 60), 200) << name << ": its texts";
+    }
+}
+
+}  // namespace
