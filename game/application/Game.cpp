@@ -81,7 +81,6 @@
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
-#include "game/gui/TownWindows.h"
 #include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
@@ -151,6 +150,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
+#include "game/states/TownTutorial.h"
 #include "game/world/WorldGrid.h"
 #include "iap/oi/ConfigEnvelope.h"
 #include "iap/oi/OfflineStore.h"
@@ -1431,6 +1431,7 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
+    m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
 }
 
@@ -1543,7 +1544,7 @@ game::Session Game::MakeSession() {
         .townSessionHooks = game::GetTownSessions(),
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
-        .townWindowFactory = game::PlainTownWindows(),
+        .townWindowFactory = *m_own.townWindows,
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),

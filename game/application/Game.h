@@ -81,6 +81,7 @@ class IPlayerHost;
 class IPlayerInfoServices;
 class IPlayerServices;
 class IPopupServices;
+class ITownWindowFactory;
 class IQuestHost;
 class IShopServices;
 class ISoundEngine;
@@ -693,6 +694,7 @@ private:
         std::unique_ptr<game::IItemExplanations> itemExplanations;
         std::unique_ptr<game::IPlayerInfoServices> playerInfo;
         std::unique_ptr<game::IPopupServices> popupServices;
+        std::unique_ptr<game::ITownWindowFactory> townWindows;
         std::unique_ptr<game::ITownHudServices> townHud;
     } m_own;
     // The states' services when the shell gives none (States()).

@@ -3,7 +3,8 @@
 // status, the HUD with its main menu, the friend-town bar, the options
 // window, the shortcut button and a minigame island's menu panel) and the
 // tutorial message. The session holds the windows' factory (the game's is
-// the one of gui/TownWindows.h); the null form makes windows that are no window (GetWindow is
+// states/TownTutorial.h: the windows of gui/TownWindows.h and the advisor's
+// window); the null form makes windows that are no window (GetWindow is
 // null, nothing is kept) and shows no tutorial message. The town state owns
 // what it is handed: a window it made never goes with its Close.
 
@@ -43,9 +44,12 @@ public:
     virtual void SetMinigameIsland(bool minigame, int islandId) = 0;
     // The island's exploration progressed.
     virtual void RefreshIsland(int /*islandId*/) {}
-    // The menu's guidance: kind 0 to 4 marks shop, my stuff, edit, friend
-    // world or options (and the closed menu's button); -1 none.
+    // The menu's guidance (quests and the advisor): kind 0 to 4 marks shop,
+    // my stuff, edit, friend world or options (and the closed menu's
+    // button); -1 none. GetHighlightedMenuItem answers the kind last
+    // highlighted, -1 once none is or the highlights were cleared.
     virtual void HighlightMenuItem(int /*kind*/) {}
+    virtual int GetHighlightedMenuItem() const { return -1; }
     virtual void ClearMenuHighlights() {}
 };
 
@@ -98,8 +102,8 @@ public:
     // The panel and its menu answer through `session`, which outlives them.
     virtual std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session& session, bool tablet,
                                                                     MinigamePanelCallbacks callbacks) = 0;
-    // The tutorial message of the step with its page count (none when the
-    // tutorial popup does not exist).
+    // The advisor's page of the tutorial step, with the count of further
+    // steps it walks through by itself.
     virtual void ShowTutorial(int step, int pages) = 0;
 };
 

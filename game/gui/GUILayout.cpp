@@ -155,6 +155,13 @@ void GUILayout::ResetElement(int element) {
     ApplyScreenStretch(element);
 }
 
+void GUILayout::ResetElementPosition(int element) {
+    if (!IsElement(element)) return;
+    const LayoutRecord& loaded = m_loaded[element];
+    for (int word : {kLayoutWordX, kLayoutWordY})
+        if (static_cast<std::size_t>(word) < loaded.size()) SetWord(element, word, loaded[word]);
+}
+
 void GUILayout::ApplyScreenStretch(int element) {
     const LayoutScreen& screen = LayoutScreen::Current();
     const int flagWord = StretchWordOf(GetType(element));

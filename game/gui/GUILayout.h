@@ -78,6 +78,8 @@ public:
     void ResetAndRebuildZones();
     // One element back to its loaded record, then stretched to the screen.
     void ResetElement(int element);
+    // Only its position back to the loaded one.
+    void ResetElementPosition(int element);
     // Widths, heights and positions of stretchable elements to the screen.
     void ApplyScreenStretch(int element);
 

@@ -113,11 +113,13 @@ void CShireHudGui::SetQuestListOpen(bool open) {
 }
 
 void CShireHudGui::HighlightMenuItem(int kind) {
+    m_highlightedKind = kind >= 0 && kind <= 5 ? kind : -1;
     m_menu->HighlightItem(kind);
     MarkMenuButton(kind >= 0 && kind <= 5 && !StackOfHud()->Contains(m_menu.get()));
 }
 
 void CShireHudGui::ClearMenuHighlights() {
+    m_highlightedKind = -1;
     m_menu->ClearHighlights();
 }
 

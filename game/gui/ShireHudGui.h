@@ -64,6 +64,9 @@ public:
     // button is marked.
     void HighlightMenuItem(int kind);
     void ClearMenuHighlights();
+    // The kind last highlighted; -1 for one that marks nothing, or once
+    // cleared.
+    int GetHighlightedMenuItem() const { return m_highlightedKind; }
     // A new random quest icon; the cycle starts again.
     void PickRandomQuestIcon();
     // The island's creature icons shown (an island of kind 1) or not; built
@@ -115,6 +118,7 @@ private:
     int m_questCycleTime = 0;
     int m_questIconIndex = 0;
     int m_questShows = 0;
+    int m_highlightedKind = -1;
     bool m_promotionShown = false;
 };
 

@@ -92,6 +92,7 @@ public:
             m_window->UpdateFairyAnimations(*tile);
     }
     void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
+    int GetHighlightedMenuItem() const override { return m_window->GetHighlightedMenuItem(); }
     void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
 
 private:

@@ -3,7 +3,8 @@
 // player info bar, the HUD with its main menu bar and the cross-promotion
 // button are the real windows; the friend-town bar, the options window and
 // the minigame panel are still plain windows that show their demo layout;
-// the tutorial message is shown nowhere.
+// the tutorial message is shown nowhere (the game's factory,
+// states/TownTutorial.h, adds the advisor).
 
 #include <cstdint>
 #include <memory>

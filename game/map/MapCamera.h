@@ -70,6 +70,9 @@ public:
 
     const kesto::core::Vector2f& GetPosition() const { return m_position; }
     float GetZoom() const { return m_zoom; }
+    // The soft zoom range.
+    float GetMinZoom() const { return m_softMin; }
+    float GetMaxZoom() const { return m_softMax; }
     kesto::core::Vector2f GetCentre() const { return kesto::core::Vector2f(m_halfWidth, m_halfHeight); }
     float GetViewportWidth() const { return m_width; }
     float GetViewportHeight() const { return m_height; }

@@ -6,6 +6,7 @@
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
@@ -26,6 +27,11 @@ State* PushOnCurrent(IGameHost& host, State* state, bool cancelCurrent, bool onT
     return state;
 }
 
+std::string Caption(const char* key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+}
+
 }  // namespace
 
 DialogueState::~DialogueState() {
@@ -37,12 +43,13 @@ CPopupGui* DialogueState::GetOpenPopup() const {
     return std::find(open.begin(), open.end(), m_popup) != open.end() ? m_popup : nullptr;
 }
 
-void DialogueState::ShowPopup(const std::string& text, bool textIsKey, Callback first, Callback second) {
+void DialogueState::ShowPopup(const std::string& text, bool textIsKey, Callback first, Callback second,
+                              const std::string& firstCaption, const std::string& secondCaption) {
     // A resume without a suspend before it keeps one popup.
     if (CPopupGui* old = GetOpenPopup()) old->Close();
     const int type = second ? CPopupGui::kQuestion : CPopupGui::kMessage;
     m_popup = CPopupGui::ShowPopup(type, text, &m_popups, std::move(first), std::move(second), false, false,
-                                   5, "", "", 0, CPopupGui::kNoReward, 0);
+                                   5, firstCaption, secondCaption, 0, CPopupGui::kNoReward, 0);
     if (m_popup != nullptr) m_popup->SetTextIsKey(textIsKey);
 }
 
@@ -93,8 +100,11 @@ GS_CommunityInauguration::GS_CommunityInauguration(std::string text, Callback on
 
 void GS_CommunityInauguration::ResumeState() {
     const bool noText = m_text.empty();
+    // The first button confirms: the question's default captions would put
+    // "No" on it.
     ShowPopup(
-        noText ? kDefaultTextKey : m_text, noText, [this] { OnFirst(); }, [this] { OnSecond(); });
+        noText ? kDefaultTextKey : m_text, noText, [this] { OnFirst(); }, [this] { OnSecond(); },
+        Caption("STR_BUT_YES"), Caption("STR_BUT_NO"));
 }
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/gui/EnterNameGui.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
@@ -86,9 +86,9 @@ void GS_EnterName::ResumeState() {
     // The map state this sits on; its sub-states go before it does.
     if (m_town == nullptr) m_town = dynamic_cast<CompositeGameState*>(CurrentStateOf(GetSession().gameHost));
     if (m_window == nullptr) {
-        m_window = std::make_unique<CEnterNameGui>(
-            GetSession().keyboard, m_initialName, [this](const std::string& text) { OnNameEntered(text); },
-            [] {});
+        m_window = std::make_unique<CEnterNamePopupGui>(
+            GetSession(), CEnterNamePopupGui::TownNameLook(), m_initialName,
+            [this](const std::string& text) { OnNameEntered(text); }, [] {});
     }
     GUIStack::GetInstance()->AddGui(m_window.get());
 }

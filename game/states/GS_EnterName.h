@@ -1,10 +1,11 @@
 #pragma once
-// GS_EnterName: the player names or renames the town. It shows the name
-// window, checks the entered name (1 to 24 bytes after trimming, valid
-// UTF-8, no word of the session's name filter) and tells each fault with a
-// one-button popup whose OK brings the window back; an accepted name goes
-// to the town map and the player profile, moves a tutorial waiting for it
-// (steps 8 to 10) on to 11, and ends the state. The state owns its window.
+// GS_EnterName: the player names or renames the town. It shows the town's
+// name popup (CEnterNamePopupGui), checks the entered name (1 to 24 bytes
+// after trimming, valid UTF-8, no word of the session's name filter) and
+// tells each fault with a one-button popup whose OK brings the popup back;
+// an accepted name goes to the town map and the player profile, moves a
+// tutorial waiting for it (steps 8 to 10) on to 11, and ends the state. The
+// state owns its popup.
 // Main thread only.
 
 #include <memory>
@@ -15,7 +16,7 @@
 
 namespace game {
 
-class CEnterNameGui;
+class CEnterNamePopupGui;
 class CompositeGameState;
 class CPopupGui;
 
@@ -41,7 +42,7 @@ public:
     // The error popups' OK.
     void ShowWindowAgain();
 
-    CEnterNameGui* GetWindow() const { return m_window.get(); }
+    CEnterNamePopupGui* GetWindow() const { return m_window.get(); }
     const CPopupManager<CPopupGui>& GetPopups() const { return m_popups; }
 
 private:
@@ -49,7 +50,7 @@ private:
 
     CPopupManager<CPopupGui> m_popups;
     std::string m_initialName;
-    std::unique_ptr<CEnterNameGui> m_window;
+    std::unique_ptr<CEnterNamePopupGui> m_window;
     CompositeGameState* m_town = nullptr;
 };
 

@@ -75,6 +75,20 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
 }
 
+// A scripted run on a 960 x 640 screen: `frames` frames drawing every
+// `drawEvery`th (and the ones read), the input script file `script`, the
+// last frame's screenshot at `shot` (named shots beside it), over the user
+// folder `user` and the data folder `data`. Returns the exit code.
+inline int RunScripted(int frames, int drawEvery, const std::string& shot, const std::string& user,
+                       const std::string& data, const std::string& script, app::ApplicationFactory factory) {
+    const std::string frameCount = std::to_string(frames);
+    const std::string every = std::to_string(drawEvery);
+    return RunInProcess({"--headless", "--frames", frameCount.c_str(), "--draw-every", every.c_str(),
+                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
+                         "--data", data.c_str(), "--input", script.c_str()},
+                        std::move(factory));
+}
+
 // A 470-frame headless run over the demo town of the data folder `data` at
 // 960 x 640, every eighth frame drawn, its last frame kept at `shotPath`,
 // with a fresh user folder and, when `script` is not empty, that input

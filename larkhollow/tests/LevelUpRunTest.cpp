@@ -86,12 +86,9 @@ TEST(LevelUpRun, AReachedLevelShowsItsWindowAfterTwoSecondsAndOkTakesItAway) {
     const std::string windowShot = std::string(LARK_SHOT_DIR) + "/level-up.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size",
-                                   "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
-                                   "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                  [] { return larktest::WithServices(std::make_unique<LevelUpGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<LevelUpGame>());
+              }));
     ASSERT_GT(LevelUpGame::levelBefore, 0) << "the own town did not show by frame " << kGainFrame;
     EXPECT_EQ(LevelUpGame::queuedLevel, LevelUpGame::levelBefore + 1);
     EXPECT_FALSE(LevelUpGame::queuedShown) << "shown before its delay";

@@ -1,21 +1,25 @@
-// The town name entry in a headless run of the program: from an empty user
+// The town name entry in headless runs of the program: from an empty user
 // folder the own town comes up; a scripted tap on the info bar's town name
-// opens the name window holding the current name, typed text (the script's
-// text line, through the device keyboard) goes after it, and OK on a name
-// over 24 bytes shows the too-long popup (the window hides itself under it). Both screenshots are kept beside
-// the test binary and read back. Its own binary: one program run per
-// process.
+// opens the name popup holding the current name, and typed text (the
+// script's text line, through the device keyboard) goes after it. OK on a
+// name that fits keeps it with the town (larktool dumps the saved town); OK
+// on one over 24 bytes shows the too-long popup (the name popup hides
+// itself under it). The screenshots are kept beside the test binary and
+// read back. Its own binary: one program run per case.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/Keyboard.h"
 #include "game/application/Game.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -24,47 +28,78 @@ namespace {
 using larktest::Colour;
 using larktest::Shot;
 
-// The layouts' text colour (data/gui/level10.json) and the popup's backdrop.
+// The layouts' text colour (data/gui/level10.json) and the popups' paper.
 const Colour kInk{0x40, 0x20, 0x10};
 const Colour kPaper{0xf0, 0xe0, 0xc0};
 
-TEST(NameEntryRun, TheInfoBarOpensTheNameWindowAndATooLongNameGetsItsPopup) {
+// The own town is up after about 400 frames. data/gui/level19.json: the
+// town name at (340, 2, 146 x 24); data/gui/level10.json: the OK zone at
+// (380, 370, 200 x 60).
+std::string Script(const std::string& typed, const std::string& shot) {
+    return "430 down 1 413 14\n432 up 1 413 14\n450 text " + typed + "\n466 shot " + shot +
+           "\n470 down 1 480 400\n472 up 1 480 400\n";
+}
+
+// Runs the program over `user` with the script; the device keyboard it made is kept.
+void RunProgram(const kesto_test::TempDir& dir, const std::string& user, const std::string& script,
+                std::unique_ptr<app::CDeviceKeyboard>& device) {
+    const std::string scriptPath = dir / "input.txt";
+    std::ofstream(scriptPath) << script;
+    // Named shots go beside the last frame's.
+    const std::string last = std::string(LARK_SHOT_DIR) + "/name-entry-last.png";
+    game::ShellKeyboard keyboard;
+    ASSERT_EQ(0, larktest::RunScripted(500, 8, last, user, LARK_DATA_DIR, scriptPath, [&device, &keyboard] {
+                  Game::Services services;
+                  services.createKeyboard = [&device] {
+                      device = std::make_unique<app::CDeviceKeyboard>(960, 640, 1);
+                  };
+                  services.keyboard = &keyboard;
+                  return larktest::WithServices(std::make_unique<Game>(), services);
+              }));
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(NameEntryRun, TheInfoBarOpensTheNamePopupAndTheTypedNameIsSavedWithTheTown) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/name-too-long.png";
-    const std::string windowPath = std::string(LARK_SHOT_DIR) + "/name-window.png";
-    std::remove(windowPath.c_str());
-    const std::string script = dir / "input.txt";
-    // The own town is up after about 400 frames. data/gui/level19.json: the
-    // town name at (340, 2, 146 x 24); data/gui/level10.json: the OK zone at
-    // (664, 322, 172 x 60). "My Town" and the typed text make 38 bytes.
-    std::ofstream(script) << "430 down 1 413 14\n432 up 1 413 14\n"
-                          << "450 text Oakby Hollow upon the Larkwater\n"
-                          << "466 shot name-window\n"
-                          << "470 down 1 750 352\n472 up 1 750 352\n";
+    const std::string popupPath = std::string(LARK_SHOT_DIR) + "/name-popup.png";
+    std::remove(popupPath.c_str());
     std::unique_ptr<app::CDeviceKeyboard> device;
-    game::ShellKeyboard keyboard;
-    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", "500", "--draw-every", "8", "--size",
-                                         "960x640", "--screenshot", shotPath.c_str(), "--user-dir",
-                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                        [&device, &keyboard] {
-                                            Game::Services services;
-                                            services.createKeyboard = [&device] {
-                                                device = std::make_unique<app::CDeviceKeyboard>(960, 640, 1);
-                                            };
-                                            services.keyboard = &keyboard;
-                                            return larktest::WithServices(std::make_unique<Game>(), services);
-                                        }));
+    RunProgram(dir, user, Script("shire", "name-popup"), device);
     ASSERT_NE(device, nullptr);
     EXPECT_FALSE(device->IsActive()) << "OK hid the keyboard";
 
-    const Shot window(windowPath);
-    ASSERT_TRUE(window.Valid());
-    // The typed name in the name text (304, 82, 172 x 60), the title and the
-    // description's right end, which the popup leaves uncovered.
-    EXPECT_GT(window.Count(304, 82, 476, 142, kInk, 40), 20) << "typed name";
-    EXPECT_GT(window.Count(484, 82, 656, 142, kInk, 40), 20) << "title";
-    EXPECT_GT(window.Count(780, 62, 836, 142, kInk, 40), 5) << "description";
+    const Shot popup(popupPath);
+    ASSERT_TRUE(popup.Valid());
+    // The name in its field (290, 270, 380 x 56), the title and the description.
+    EXPECT_GT(popup.Count(290, 270, 670, 326, kInk, 40), 40) << "typed name";
+    EXPECT_GT(popup.Count(250, 145, 710, 195, kInk, 40), 40) << "title";
+    EXPECT_GT(popup.Count(250, 200, 710, 260, kInk, 40), 40) << "description";
+    EXPECT_GT(popup.Count(230, 130, 730, 460, kPaper, 30), 50000) << "frame";
+
+    // The town saved with the name.
+    const std::string dump = dir / "town.json";
+    larktest::ProgramRun tool;
+    ASSERT_TRUE(larktest::Start({LARKTOOL_EXE, "town", "dump", user + "/documents/gamemap1"}, dump, tool));
+    ASSERT_EQ(larktest::Finish(tool), 0) << ReadText(dump);
+    EXPECT_NE(ReadText(dump).find("\"TownName\" : \"My Townshire\""), std::string::npos) << ReadText(dump);
+}
+
+TEST(NameEntryRun, ANameOverTwentyFourBytesGetsTheTooLongPopup) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/name-too-long.png";
+    std::remove(shotPath.c_str());
+    std::unique_ptr<app::CDeviceKeyboard> device;
+    // "My Town" and eighteen narrow letters: 25 bytes that fit the field.
+    RunProgram(dir, user, Script("iiiiiiiiiiiiiiiiii", "name-typed") + "490 shot name-too-long\n", device);
+    ASSERT_NE(device, nullptr);
 
     const Shot popup(shotPath);
     ASSERT_TRUE(popup.Valid());

@@ -1,7 +1,10 @@
 // The player's own demo town in a headless run of the program: a drag that
-// starts on the town, clear of the HUD's buttons, moves the town, and once the lemonade stand is built the
-// quest it completes is congratulated over the town; the congratulation's OK opens its follow-ons, as the run
-// goes on. Its own binary: one program run per process.
+// starts on the town, clear of the HUD's buttons, moves the town, and once
+// the lemonade stand is built the quest it completes is congratulated over
+// the town; the congratulation's OK opens its follow-ons, as the run goes on.
+// A community building waiting at its last step (the demo town hall, placed
+// when the town shows) opens its inauguration when tapped; the popup's
+// confirmation inaugurates it. Its own binary: one program run per case.
 
 #include <gtest/gtest.h>
 
@@ -10,18 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CCommunityBuildingEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/CommunityBuilding.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -123,12 +131,9 @@ TEST(OwnTownRun, ADragOverTheTownMovesItAndABuiltStandOpensTheNextQuests) {
     const std::string shot = std::string(LARK_SHOT_DIR) + "/own-town-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(
-        0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size",
-                                   "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
-                                   "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                  [] { return larktest::WithServices(std::make_unique<OwnTownGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<OwnTownGame>());
+              }));
     ASSERT_TRUE(OwnTownGame::opened) << "the own town did not show by frame " << kOpenFrame;
 
     // The drag started beside the HUD's buttons, and the town followed it.
@@ -147,6 +152,109 @@ TEST(OwnTownRun, ADragOverTheTownMovesItAndABuiltStandOpensTheNextQuests) {
     EXPECT_FALSE(Has(OwnTownGame::questsAfter, 1));
     EXPECT_TRUE(Has(OwnTownGame::questsAfter, 2));
     EXPECT_TRUE(Has(OwnTownGame::questsAfter, 4));
+}
+
+// The demo town hall (data/tables/timebasedbuildingtemplate.json): three
+// build steps, so it waits at step 2.
+constexpr int kTownHall = 3951;
+constexpr int kHallWaitingStep = 2;
+constexpr int kHallTile = 14;
+constexpr int kHallElementId = 900;
+constexpr int kHallTapFrame = 510;
+constexpr int kInaugurationFrame = 521;
+constexpr int kInauguratedFrame = 545;
+constexpr int kHallFrames = 550;
+// The hall stands at the camera's tile; its look covers the middle of the
+// screen. The popup's confirmation is the generic popup's right button
+// (data/gui/level68.json).
+constexpr const char* kHallScript =
+    "510 down 1 480 340\n"
+    "512 up 1 480 340\n"
+    "521 shot inauguration\n"
+    "530 down 1 630 460\n"
+    "532 up 1 630 460\n";
+
+game::CCommunityBuilding* Hall() {
+    game::CGameMap* map = game::CGameMap::GetInstance();
+    return map != nullptr ? dynamic_cast<game::CCommunityBuilding*>(map->GetElementById(kHallElementId))
+                          : nullptr;
+}
+
+class HallGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (frames == kOpenFrame) Open();
+        if (frames == kHallTapFrame - 1) waitingBeforeTap = Hall() != nullptr && Hall()->IsAtWaitingStep();
+        if (frames == kInaugurationFrame) {
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            auto* state = town != nullptr
+                              ? dynamic_cast<game::GS_CommunityInauguration*>(town->GetCurrentSubState())
+                              : nullptr;
+            const game::CPopupGui* popup = state != nullptr ? state->GetOpenPopup() : nullptr;
+            popupText = popup != nullptr ? popup->GetText() : "";
+            confirmCaption = popup != nullptr ? popup->GetFirstCaption() : "";
+        }
+        if (frames == kInauguratedFrame) {
+            const game::CCommunityBuilding* hall = Hall();
+            inaugurated = hall != nullptr && !hall->IsAtWaitingStep() && !hall->IsInConstruction();
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            stateGone = town != nullptr &&
+                        dynamic_cast<game::GS_CommunityInauguration*>(town->GetCurrentSubState()) == nullptr;
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool placed = false;
+    static inline bool waitingBeforeTap = false;
+    static inline std::string popupText;
+    static inline std::string confirmCaption;
+    static inline bool inaugurated = false;
+    static inline bool stateGone = false;
+
+private:
+    void Open() {
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        CPlayer* player = CPlayer::GetInstance();
+        if (town == nullptr || town->IsIntroMode() || map == nullptr || player == nullptr) return;
+        // A returning player: past the tutorial, so the town's elements take taps.
+        player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        CCommunityBuildingEntity record;
+        record.SetTemplateId(kTownHall);
+        record.SetTileX(kHallTile);
+        record.SetTileY(kHallTile);
+        record.SetElementId(kHallElementId);
+        record.SetConstructionStep(kHallWaitingStep);
+        map->AddElement(game::CMapElement::Create(record, map), false);
+        game::CMapCamera& view = *map->GetCamera();
+        view.SetZoom(1.0f);
+        view.SetPosition(map->GetIsoRenderer()->TileToIso(kHallTile, kHallTile));
+        view.UpdateDrawables();
+        placed = Hall() != nullptr;
+    }
+};
+
+TEST(OwnTownRun, ATapOnACommunityBuildingWaitingAtItsLastStepOpensItsInauguration) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/inauguration-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kHallScript;
+    ASSERT_EQ(0, larktest::RunScripted(kHallFrames, 16, shot, user, LARK_DATA_DIR, script,
+                                       [] { return larktest::WithServices(std::make_unique<HallGame>()); }));
+    ASSERT_TRUE(HallGame::placed) << "the own town did not show by frame " << kOpenFrame;
+    EXPECT_TRUE(HallGame::waitingBeforeTap);
+    EXPECT_EQ(HallGame::popupText, "STR_POP_COMMUNITY_INAUGURATION");
+    EXPECT_EQ(HallGame::confirmCaption, "Yes") << "the confirming button";
+    EXPECT_TRUE(HallGame::inaugurated) << "the confirmation did not inaugurate the hall";
+    EXPECT_TRUE(HallGame::stateGone);
+
+    const larktest::Shot popup(std::string(LARK_SHOT_DIR) + "/inauguration.png");
+    ASSERT_TRUE(popup.Valid());
+    // The generic popup's frame over the town.
+    EXPECT_GT(popup.Count(200, 140, 760, 500, larktest::Colour{0xf0, 0xe0, 0xc0}, 30), 100000) << "popup";
 }
 
 }  // namespace

@@ -259,7 +259,11 @@ TEST_F(TownHudTest, HighlightKindsMarkTheirEntriesWithAnArrowWhenOutOfView) {
             if ((item->flags & CShireMenuGui::kHighlightBit) != 0) marked.push_back(item->id);
         EXPECT_EQ(marked, c.id < 0 ? std::vector<int>{} : std::vector<int>{c.id});
         EXPECT_EQ(Visible(CShireHudGui::kMenuHighlight), c.kind >= 0 && c.kind <= 5);
+        EXPECT_EQ(hud.GetHighlightedMenuItem(), c.kind >= 0 && c.kind <= 5 ? c.kind : -1);
     }
+    hud.HighlightMenuItem(2);
+    hud.ClearMenuHighlights();
+    EXPECT_EQ(hud.GetHighlightedMenuItem(), -1) << "cleared";
     TapElement(CShireHudGui::kLayoutPhone, CShireHudGui::kMenuButton);
     const struct {
         int kind;

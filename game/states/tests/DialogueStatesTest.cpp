@@ -178,6 +178,11 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
         ASSERT_EQ(Top(), state);
         ASSERT_NE(state->GetOpenPopup(), nullptr);
         EXPECT_EQ(state->GetOpenPopup()->GetText(), c.text);
+        if (c.element != CPopupGui::kSingleZone) {
+            // The inauguration's first button confirms.
+            EXPECT_EQ(state->GetOpenPopup()->GetFirstCaption(), "STR_BUT_YES");
+            EXPECT_EQ(state->GetOpenPopup()->GetSecondCaption(), "STR_BUT_NO");
+        }
 
         // Covered by a tool pushed on top and resumed: a new popup.
         auto* cover = new Tool();

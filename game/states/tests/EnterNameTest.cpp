@@ -6,14 +6,12 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "game/contracts/Keyboard.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/gui/EnterNameGui.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -23,6 +21,7 @@
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/ScriptedKeyboard.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "game/states/tests/SubStateFixture.h"
 
@@ -58,22 +57,6 @@ TEST(TrimNameTest, BlanksAndControlCharactersGo) {
         EXPECT_EQ(text, c.out);
     }
 }
-
-struct Keys : game::IKeyboard {
-    void Show(float, float, float, float) override {
-        active = true;
-        ++shows;
-    }
-    bool IsActive() const override { return active; }
-    std::string GetText() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
-    void Hide() override { active = false; }
-    bool TakeReshowRequest() override { return std::exchange(reshow, false); }
-    bool active = false;
-    bool reshow = false;
-    int shows = 0;
-    std::string text;
-};
 
 // Stars out "bad".
 struct Filter : game::INameFilter {
@@ -114,7 +97,7 @@ protected:
         return windows.empty() ? nullptr : windows.back();
     }
 
-    Keys m_keys;
+    game::harness::ScriptedKeyboard m_keys;
     Filter m_filter;
     Player m_player;
     game::harness::LateGameHost m_gameHost{m_game};
@@ -148,7 +131,7 @@ TEST_F(EnterNameTest, EachFaultShowsItsPopupWhoseOkBringsTheWindowBack) {
         GS_EnterName* state = Enter("");
         ASSERT_EQ(TopWindow(), state->GetWindow());
         Type(c.typed);
-        state->GetWindow()->OnButtonClicked(game::CEnterNameGui::kOkZone);
+        state->GetWindow()->OnButtonClicked(game::CEnterNamePopupGui::kOkZone);
         m_game->Update();
         auto* popup = dynamic_cast<CPopupGui*>(TopWindow());
         ASSERT_NE(popup, nullptr);
@@ -203,7 +186,7 @@ TEST_F(EnterNameTest, TheInfoBarsEntryHoldsTheCurrentNameAndAPausedKeyboardComes
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->GetWindow()->GetText(), "Oakby");
     EXPECT_EQ(m_keys.text, "Oakby");
-    EXPECT_EQ(m_keys.shows, 1);
+    EXPECT_EQ(m_keys.Shows(), 1);
 
     // Typing goes into the field; OK with the keyboard up takes its text.
     Type("Oakby Hollow");
@@ -213,7 +196,7 @@ TEST_F(EnterNameTest, TheInfoBarsEntryHoldsTheCurrentNameAndAPausedKeyboardComes
     m_keys.reshow = true;
     m_game->Update();
     EXPECT_TRUE(m_keys.active);
-    EXPECT_EQ(m_keys.shows, 2);
+    EXPECT_EQ(m_keys.Shows(), 2);
     EXPECT_EQ(m_keys.text, "Oakby Hollow");
     EXPECT_EQ(m_player.townName, "");
     // The return key.

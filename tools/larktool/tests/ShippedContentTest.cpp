@@ -561,7 +561,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {6, "T1,11-12 Z6,13-14"},                                // limited restart notice
         {7, "S1-10,12-18 T23-48 Z56 B49-55"},                    // daily rewards
         {8, "S0-4 T5-10 Z12 B11,13"},                            // element information
-        {9, "T8-11 Z13-15 B12"},                                 // name popup
+        {9, "C0-4 T8-11 Z13-15 B12"},                            // name popup
         {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
         {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
         {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
@@ -637,7 +637,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {86, "S3-12 T14-23 Z25 B30,34-36"},                                         // jewel tower upgrade
         {87, "S1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
         {88, "T4-6 Z7 B8"},                                                         // item info bubble
-        {89, "S0-5 T6-7 Z8-10 B11-13"},                                             // tutorial popup
+        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},                                   // tutorial popup
         {90, "S1-30,32-41 T31 B42"},                                                // wonder progress banner
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
