@@ -31,6 +31,8 @@
 #include "game/application/BuildingServices.h"
 #include "game/application/GameOptionsServices.h"
 #include "game/application/QuestNotices.h"
+#include "game/application/QuestPopupGui.h"
+#include "game/application/QuestSideGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
@@ -630,6 +632,17 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // The strip, made with the first refresh once the layouts are loaded.
+    void RefreshQuestSideBar() override {
+        game::CQuestSideGui* strip = m_game.GetQuestStrip();
+        if (strip == nullptr) return;
+        strip->RefreshQuests();
+        // With no quest left the strip leaves the screen.
+        if (strip->GetQuestCount() == 0) m_game.CloseQuestStrip();
+    }
+    void ShowQuestWindow(int questId, int suppress) override {
+        game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, suppress != 0);
+    }
     // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
     void ClearMenuHighlights() override {
         if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
@@ -751,12 +764,22 @@ public:
     bool HasNewInventoryItem() const override { return false; }
     void ClearNewInventoryItem() override {}
     bool IsPondGameReady() const override { return false; }
+    // The quest strip is the quest list.
     int CountQuests() const override {
+        if (const game::CQuestSideGui* strip = m_game.GetQuestStrip()) return strip->GetQuestCount();
         const CQuestManager* quests = CQuestManager::GetInstance();
         return quests != nullptr ? static_cast<int>(quests->GetActiveQuests().size()) : 0;
     }
-    bool IsQuestListShown() const override { return false; }
-    void ShowQuestList(bool) override {}
+    bool IsQuestListShown() const override { return m_game.IsQuestStripOpen(); }
+    void ShowQuestList(bool shown) override {
+        if (shown) {
+            m_game.OpenQuestStrip();
+        } else {
+            m_game.CloseQuestStrip();
+        }
+    }
+    // The button keeps its caption: a quest icon there draws from the
+    // shared generator, which the town's scripted runs depend on.
     int GetQuestIconCount() const override { return 0; }
     void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
     void StartQueuedQuests() override {}
@@ -1007,7 +1030,10 @@ const std::vector<Game::Part>& Game::GetParts() {
         // the start: the session is made here.
         {"window layouts", P::kStartUp, P::kRun,
          [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
-         [](Game&) { game::GUIMgr::DestroyInstance(); }},
+         [](Game& g) {
+             g.m_questStrip.reset();  // on GUIMgr's layout
+             game::GUIMgr::DestroyInstance();
+         }},
         {"fonts", P::kStartUp, P::kRun,
          [](Game& g) {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
@@ -2322,4 +2348,39 @@ void Game::OnTerminate() {
     if (GetSession().playerQueries.HasPlayer()) Features().PlanPushNotifications();
     Tracking().OnApplicationPause();
     SaveOnBackground();
+}
+
+game::QuestScreenServices Game::QuestScreens() {
+    return {.session = session.get(), .tracking = &Tracking(), .portraits = nullptr};
+}
+
+game::CQuestSideGui* Game::GetQuestStrip() {
+    if (m_questStrip == nullptr && game::GUIMgr::HasInstance() && CQuestManager::GetInstance() != nullptr) {
+        game::CQuestSideGui::SetupForScreen(IsTablet() ? 1 : 0);
+        m_questStrip = std::make_unique<game::CQuestSideGui>(QuestScreens());
+        // Before the layouts are loaded there is nothing to show it on.
+        if (m_questStrip->GetLayout() == nullptr) m_questStrip.reset();
+    }
+    return m_questStrip.get();
+}
+
+bool Game::OpenQuestStrip() {
+    game::CQuestSideGui* strip = GetQuestStrip();
+    game::GUIStack* stack = game::GUIStack::HasInstance() ? game::GUIStack::GetInstance() : nullptr;
+    if (strip == nullptr || stack == nullptr || strip->GetQuestCount() == 0) return false;
+    if (!stack->Contains(strip) || strip->IsHideRequested()) {
+        if (stack->Contains(strip)) stack->RemoveGui(strip);
+        strip->ResetShowState();
+        stack->AddGui(strip);
+    }
+    return true;
+}
+
+void Game::CloseQuestStrip() {
+    if (IsQuestStripOpen()) m_questStrip->Hide();
+}
+
+bool Game::IsQuestStripOpen() const {
+    return m_questStrip != nullptr && game::GUIStack::HasInstance() &&
+           game::GUIStack::GetInstance()->Contains(m_questStrip.get()) && !m_questStrip->IsHideRequested();
 }

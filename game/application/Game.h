@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/application/QuestScreenServices.h"
 #include "game/contracts/FontHost.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
@@ -51,6 +52,7 @@ class IOnlineClient;
 class CPlayer;
 
 namespace game {
+class CQuestSideGui;
 class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
@@ -396,6 +398,17 @@ public:
 
     // Screen queries.
     bool IsTablet() const { return isTablet; }
+    // What the quest screens use of the game.
+    game::QuestScreenServices QuestScreens();
+    // The quest strip of the run (the HUD's quests button puts it on the
+    // window stack); null before the layouts are loaded or without quests.
+    game::CQuestSideGui* GetQuestStrip();
+    game::CQuestSideGui* GetQuestStrip() const { return m_questStrip.get(); }
+    // The strip on the window stack (false, nothing shown, without a strip
+    // or a quest to list), and off it again.
+    bool OpenQuestStrip();
+    void CloseQuestStrip();
+    bool IsQuestStripOpen() const;
     bool IsPhoneScreen() const { return isPhone32; }
     bool IsLowResolutionScreen() const { return screenWidth * (1.0f / 960.0f) == 0.5f; }
     bool IsDebugMode() const { return debugMode; }
@@ -658,6 +671,7 @@ private:
     // The profile's pointcuts, through the online client as the game's own go.
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
+    std::unique_ptr<game::CQuestSideGui> m_questStrip;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;

@@ -29,6 +29,7 @@ class CBusyOverlayGui;
 struct Session;
 class ISocialNetworks;
 class SNSRequestStatusEvent;
+struct Session;
 
 // What the bubble asks of the game besides the session.
 struct ShareBubbleHost {

@@ -42,8 +42,9 @@ public:
 
     // Quest screens.
     virtual void RefreshQuestSideBar() = 0;
-    // Opens the quest window on the quest; `show` 1 shows it at once.
-    virtual void ShowQuestWindow(int questId, int show) = 0;
+    // The quest window's open call: the quest's highlight time is cleared;
+    // `suppress` 1 (the activation's call) opens nothing, 0 opens the window.
+    virtual void ShowQuestWindow(int questId, int suppress) = 0;
     // Pushes the congratulation state with its text; `onClose` runs when
     // the player closes it.
     virtual void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) = 0;

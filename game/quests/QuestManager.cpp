@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
@@ -330,6 +331,21 @@ void CQuestManager::GrantRewards(const CQuestTemplateEntity& quest) {
     player->Apply({.reason = PurseReason::kReward,
                    .entry = PurseEntry::kExperience,
                    .amount = std::max(quest.GetRewardExperience(), 0)});
+    // The element reward, granted here, once, so that a completion without
+    // its popup gets it too; an element of neither table is skipped.
+    const std::shared_ptr<CElementRewardEntity> reward =
+        quest.GetInt1() > 0 ? FindElementReward(quest.GetInt1()) : nullptr;
+    if (reward == nullptr || reward->GetQuantity() < 1) return;
+    const int32_t id = reward->GetElementId();
+    const auto* items = CInventoryItemsTemplateManager::GetInstance();
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    const bool known = (items != nullptr && items->GetItemById(id) != nullptr) ||
+                       (templates != nullptr && templates->GetItemById(id) != nullptr);
+    if (!known) return;
+    player->Apply({.reason = PurseReason::kReward,
+                   .entry = PurseEntry::kInventoryItem,
+                   .amount = reward->GetQuantity(),
+                   .id = id});
 }
 
 void CQuestManager::TaskTrackingValues(const CQuestTemplateEntity& quest, int64_t out[3]) const {

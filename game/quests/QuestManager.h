@@ -84,6 +84,7 @@ public:
     int32_t GetTaskSkipPrice(const CQuestTemplateEntity& quest, int taskIndex) const;
     // The index-th entry of the reward list: (reward kind, amount).
     std::pair<int32_t, int32_t> GetRewardEntry(const CQuestTemplateEntity& quest, int index) const;
+    // Coins, rubies, mana, experience and the element reward, once per completion.
     void GrantRewards(const CQuestTemplateEntity& quest);
 
     // Availability and activation.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/application/SNSSelectionBubbleGui.h"
+#include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -70,7 +71,8 @@ protected:
     void SetUp() override {
         game::GUIMgr::CreateInstance();
         for (int index = 0; index <= Bubble::kLayoutIndex; ++index)
-            AddLayout(index == Bubble::kLayoutIndex ? DemoLayout(79) : std::string(R"({"elements": []})"));
+            apptest::AddLayout(index == Bubble::kLayoutIndex ? apptest::ShippedLayout(Bubble::kLayoutIndex)
+                                                             : std::string(apptest::kEmptyLayout));
         m_game = std::make_unique<game::harness::HeadlessGame>();
         game::GameEventManager::CreateInstance();
     }
@@ -79,22 +81,6 @@ protected:
         m_game.reset();
         game::GUIMgr::DestroyInstance();
         game::SpriteCache::ResetForTests();
-    }
-    static std::string DemoLayout(int number) {
-        std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level" + std::to_string(number) + ".json");
-        std::stringstream json;
-        json << in.rdbuf();
-        return json.str();
-    }
-    static void AddLayout(const std::string& json) {
-        Json::Value spec;
-        std::string error;
-        std::vector<game::LayoutRecord> records;
-        ASSERT_TRUE(larktool::ParseJson(json, spec, error)) << error;
-        ASSERT_TRUE(larktool::LayoutFromJson(spec, records, error)) << error;
-        auto layout = std::make_unique<game::GUILayout>();
-        layout->SetRecords(records);
-        game::GUIMgr::GetInstance()->AddLayout(std::move(layout));
     }
     std::unique_ptr<Bubble> Make(int mode, int shareId = 31) {
         game::ShareBubbleHost host;

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
@@ -279,6 +280,45 @@ TEST_F(QuestEventTest, RewardListNumbersThePositiveRewardsThenTheElement) {
     EXPECT_EQ(m_quests->GetRewardEntry(quest, 3), (std::pair<int32_t, int32_t>{8, 7}));
     quest.SetInt1(0);
     EXPECT_EQ(m_quests->GetRewardEntry(quest, 3), (std::pair<int32_t, int32_t>{8, 0}));
+}
+
+// The element reward is the manager's to grant: once per completion, with
+// or without a congratulation to show it, and never for an element no table
+// knows.
+TEST_F(QuestEventTest, TheElementRewardIsGrantedOnceWithOrWithoutTheCongratulation) {
+    CInventoryItemsTemplateManager* items = CInventoryItemsTemplateManager::CreateInstance();
+    auto item = std::make_shared<CInventoryItemsTemplateEntity>();
+    item->SetId(5001);
+    items->Insert(5001, item);
+    const struct {
+        bool state;
+        int element;
+        int32_t granted;
+    } cases[] = {{true, 5001, 3}, {false, 5001, 3}, {true, 5999, 0}};
+    AddTask(1, 2, 1, 100);
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.element));
+        ++id;
+        // Only this case's quest is in the table.
+        TQuestTemplateManager::GetInstance()->Clear();
+        RestartManager();
+        m_host.state = c.state;
+        auto reward = std::make_shared<CElementRewardEntity>();
+        reward->SetId(id);
+        reward->SetElementId(c.element);
+        reward->SetQuantity(3);
+        TElementRewardManager::GetInstance()->Insert(id, reward);
+        AddQuest(id, {1}).SetInt1(id);
+        MakeAvailable();
+        const int32_t before = m_player->GetInventoryItemCount(c.element);
+        m_quests->NotifyEvent(2, 100, 1);
+        m_quests->NotifyEvent(2, 100, 1);
+        EXPECT_FALSE(m_quests->CompleteQuestIfDone(id, true));
+        EXPECT_EQ(m_quests->GetCompletionCount(id), 1);
+        EXPECT_EQ(m_player->GetInventoryItemCount(c.element) - before, c.granted);
+    }
+    CInventoryItemsTemplateManager::DestroyInstance();
 }
 
 TEST(QuestTextTest, OnlyTheNameAndPercentSignsAreFilledIn) {

@@ -1,0 +1,356 @@
+// The quest strip and the quest details window on the headless game, with
+// the real quest manager over the shipped quest tables and the shipped
+// layouts 69 and 74: the strip's elements per quest count and highlight
+// countdown, a tap on a seen quest, the details rows, the skip for rubies
+// with its tracking, the help that opens the shop, and Finish.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/application/QuestPopupGui.h"
+#include "game/application/QuestSideGui.h"
+#include "game/application/tests/ShippedLayouts.h"
+#include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/MapQueries.h"
+#include "game/contracts/MarketEntries.h"
+#include "game/contracts/Session.h"
+#include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIScrollArea.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/GameMap.h"
+#include "game/map/GroundMap.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
+#include "game/quests/QuestManager.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/InputGameState.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
+
+namespace questscreens_test {
+
+using game::CQuestPopupGui;
+using game::CQuestSideGui;
+using game::GUIStack;
+
+template <class Manager, class Entity>
+void LoadShipped(const char* name) {
+    Json::Value json;
+    std::string error;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(std::string("tables/") + name), json, error))
+        << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(larktool::EntitiesFromJson(json, bytes, error)) << error;
+    CRecordBufferInput input(bytes);
+    Manager::CreateInstance()->LoadTable(input, [](const Entity& e) { return e.GetId(); });
+}
+
+struct Tracking : game::NullTrackingServices {
+    void SendEvent(int id, const std::vector<std::int64_t>& values) override {
+        events.push_back({id, values});
+    }
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+};
+
+// The shop sells everything and has three unlocked houses.
+struct Market : game::IMarketEntries {
+    void RemoveConditionalEntries() override {}
+    bool IsTemplateOnSale(int) const override { return true; }
+    void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override {
+        if (subcategory == 16) out = {3001, 3002, 3003};
+    }
+};
+
+struct Idle : game::InputGameState {
+    void ResumeState() override {}
+    void UpdateState() override {}
+    void RenderState() override {}
+};
+
+// The buy states made, as (item, location).
+struct Shops : game::IBuyStateMaker {
+    game::GameState* MakeBuyState(int item, int, std::uint8_t, int location, game::CGui*, int) override {
+        made.emplace_back(item, location);
+        return new Idle();
+    }
+    std::vector<std::pair<int, int>> made;
+};
+
+struct OwnTown : game::IMapQueries {
+    bool HasTownMap() const override { return true; }
+    bool HasWorldGrid() const override { return false; }
+    int GetVisitMode() const override { return 0; }
+};
+
+struct Town : game::CompositeGameState {
+    void UpdateState() override {
+        CompositeGameState::UpdateState();
+        GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
+    }
+};
+
+class QuestScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_shell = std::make_unique<kesto_test::UserFolderShell>(m_dir.Path() + "/");
+        kesto::System::SetShell(m_shell.get());
+        RegisterGameEntityReaders();
+        LoadShipped<TQuestTemplateManager, CQuestTemplateEntity>("questtemplate.json");
+        LoadShipped<TTaskTemplateManager, CTaskTemplateEntity>("tasktemplate.json");
+        LoadShipped<TConditionTemplateManager, CConditionTemplateEntity>("conditiontemplate.json");
+        LoadShipped<TElementRewardManager, CElementRewardEntity>("elementreward.json");
+        game::GUIMgr::CreateInstance();
+        for (int index = 0; index <= CQuestPopupGui::kLayout; ++index)
+            apptest::AddLayout(index == CQuestPopupGui::kLayout || index == 69 || index == 67
+                                   ? apptest::ShippedLayout(index)
+                                   : std::string(apptest::kEmptyLayout));
+        m_game = std::make_unique<game::harness::HeadlessGame>();
+        m_game->UseSession(m_session);
+        m_town = new Town();
+        m_game->Machine().PushState(m_town);
+        m_game->Update();
+        CPlayer::ResetForTests();
+        m_player = std::make_unique<CPlayer>();
+        m_player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        m_player->GetRecord().SetLevel(1);
+        m_quests = std::make_unique<CQuestManager>();
+        m_quests->SetServices({nullptr, &m_tracking, &m_session});
+        CQuestSideGui::SetupForScreen(0);
+        // Quests start only in a town.
+        m_map = std::make_unique<game::CGameMap>(m_session, 800.0f, 600.0f);
+        CMapStateEntity town;
+        town.SetMapWidth(20);
+        town.SetMapHeight(20);
+        m_map->CreateMapObjects(town, nullptr, true);
+        m_map->SetTownState(&m_visit);
+    }
+    void TearDown() override {
+        m_strip.reset();
+        // Closed windows are the stack's to delete.
+        for (game::CGui* window : std::vector<game::CGui*>(GUIStack::GetInstance()->GetWindows()))
+            window->Close();
+        GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
+        m_game.reset();
+        m_quests.reset();
+        m_map.reset();
+        m_player.reset();
+        game::GUIMgr::DestroyInstance();
+        game::SpriteCache::ResetForTests();
+        TQuestTemplateManager::DestroyInstance();
+        TTaskTemplateManager::DestroyInstance();
+        TConditionTemplateManager::DestroyInstance();
+        TElementRewardManager::DestroyInstance();
+        kesto::System::SetShell(nullptr);
+    }
+    game::QuestScreenServices Services() { return {.session = &m_session, .tracking = &m_tracking}; }
+    // A new manager whose available quests are exactly `ids` (the others
+    // wait for level 3).
+    void Activate(const std::vector<int>& ids) {
+        for (const auto& [id, quest] : TQuestTemplateManager::GetInstance()->GetItems()) {
+            const bool wanted = std::find(ids.begin(), ids.end(), id) != ids.end();
+            // Level 1 or level 3: quests with a level condition are not counted against a limit.
+            quest->m_conditionIds = {wanted ? 1 : 2};
+        }
+        m_quests.reset();
+        m_quests = std::make_unique<CQuestManager>();
+        m_quests->SetServices({nullptr, &m_tracking, &m_session});
+        m_quests->UpdateAvailableQuests(false);
+        ASSERT_EQ(m_quests->GetActiveQuests().size(), ids.size());
+    }
+    CQuestPopupGui* TopDetails() const {
+        const auto& windows = GUIStack::GetInstance()->GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<CQuestPopupGui*>(windows.back());
+    }
+    CQuestPopupGui* Open(int questId) {
+        CQuestPopupGui* window = CQuestPopupGui::Show(Services(), questId, nullptr, false);
+        m_game->Update();
+        return window;
+    }
+    CQuestStatusEntity& Status(int id) { return *m_quests->FindQuestStatus(id); }
+
+    kesto_test::TempDir m_dir;
+    std::unique_ptr<kesto_test::UserFolderShell> m_shell;
+    Tracking m_tracking;
+    Market m_market;
+    Shops m_shops;
+    game::harness::LateGameHost m_gameHost{m_game};
+    game::Session m_session{.buyStateMaker = m_shops, .gameHost = m_gameHost, .marketEntries = m_market};
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    Town* m_town = nullptr;
+    std::unique_ptr<CPlayer> m_player;
+    OwnTown m_visit;
+    std::unique_ptr<game::CGameMap> m_map;
+    std::unique_ptr<CQuestManager> m_quests;
+    std::unique_ptr<CQuestSideGui> m_strip;
+};
+
+TEST_F(QuestScreensTest, TheStripTakesItsElementsFromTheQuestCount) {
+    const struct {
+        std::vector<int> quests;
+        int frame;
+        int view;
+        int icons;
+    } cases[] = {{{}, 18, 9, 0}, {{1}, 18, 9, 1}, {{1, 4}, 19, 8, 2}, {{1, 4, 6}, 20, 7, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quests.size());
+        m_strip.reset();
+        Activate(c.quests);
+        m_strip = std::make_unique<CQuestSideGui>(Services());
+        m_strip->Update(17);
+        EXPECT_EQ(m_strip->GetQuestCount(), static_cast<int>(c.quests.size()));
+        EXPECT_EQ(m_strip->GetIconCount(), c.icons);
+        EXPECT_EQ(m_strip->GetLayout()->GetElementFrame(CQuestSideGui::kBackground), c.frame);
+        EXPECT_EQ(m_strip->GetListView(), c.view);
+        EXPECT_EQ(m_strip->GetScrollArea()->GetItemCount(), static_cast<int>(c.quests.size()));
+    }
+}
+
+TEST_F(QuestScreensTest, TheStripCountsHighlightsDownAndOpensASeenQuestsDetails) {
+    Activate({1, 4});
+    m_strip = std::make_unique<CQuestSideGui>(Services());
+    Status(1).SetNoticeTimeMs(8000);
+    m_strip->Update(5000);
+    EXPECT_EQ(Status(1).GetNoticeTimeMs(), 3000);
+    m_strip->Update(2999);
+    EXPECT_EQ(Status(1).GetNoticeTimeMs(), 1);
+    m_strip->Update(1);
+    EXPECT_EQ(Status(1).GetNoticeTimeMs(), 0);
+
+    Status(4).SetIntroSeen(1);
+    Status(4).SetNoticeTimeMs(8000);
+    m_strip->OnItemPressed(1);
+    m_strip->OnItemClicked(1);
+    EXPECT_EQ(m_strip->GetPressedItem(), -1);
+    ASSERT_NE(TopDetails(), nullptr);
+    EXPECT_EQ(TopDetails()->GetQuestId(), 4);
+    EXPECT_EQ(Status(4).GetNoticeTimeMs(), 0) << "the details clear the highlight";
+}
+
+TEST_F(QuestScreensTest, ProgressIsAFractionBelowATargetOfAHundredElseAPercentage) {
+    const struct {
+        int progress;
+        int target;
+        const char* text;
+    } cases[] = {{5, 5, "5/5"},     {0, 1, "0/1"},      {99, 99, "99/99"},
+                 {250, 500, "50%"}, {333, 1000, "33%"}, {0, 100, "0%"}};
+    for (const auto& c : cases) EXPECT_EQ(CQuestPopupGui::ProgressText(c.progress, c.target), c.text);
+}
+
+TEST_F(QuestScreensTest, TheDetailsRowsFollowTheLiveStatus) {
+    Activate({2, 3});  // collect the stand 3 times (kind 2); earn 500 coins
+    CQuestPopupGui* details = Open(2);
+    ASSERT_NE(details, nullptr);
+    game::GUILayout* layout = details->GetLayout();
+    EXPECT_EQ(details->GetProgressText(0), "0/3");
+    EXPECT_TRUE(layout->IsElementEnabled(CQuestPopupGui::kSkipZone[0])) << "a price above 0";
+    EXPECT_FALSE(layout->IsElementEnabled(CQuestPopupGui::kHelpZone[0])) << "kind 2 has no help";
+    EXPECT_FALSE(layout->IsElementEnabled(CQuestPopupGui::kSkipZone[1])) << "no second task";
+    EXPECT_EQ(layout->GetElementFrame(CQuestPopupGui::kBackground), 84);
+
+    Status(2).m_taskProgress[0] = 3;
+    m_game->Update();
+    EXPECT_EQ(details->GetProgressText(0), "3/3") << "a finished task keeps its progress";
+    EXPECT_FALSE(layout->IsElementEnabled(CQuestPopupGui::kSkipZone[0]));
+
+    details->Finish();
+    CQuestPopupGui* earn = Open(3);
+    ASSERT_NE(earn, nullptr);
+    Status(3).m_taskProgress[0] = 125;
+    m_game->Update();
+    EXPECT_EQ(earn->GetProgressText(0), "25%");
+    EXPECT_TRUE(earn->GetLayout()->IsElementEnabled(CQuestPopupGui::kHelpZone[0]));
+    // One ruby and 60 experience: two rewards, so the plural title.
+    EXPECT_EQ(earn->GetRewardCount(), 2);
+    EXPECT_TRUE(earn->HasMultipleRewards());
+}
+
+TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
+    Activate({1});
+    m_player->Apply({.reason = game::PurseReason::kReward,
+                     .entry = game::PurseEntry::kMoney,
+                     .amount = 10,
+                     .id = CPlayer::MONEY_RUBIES});
+    const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
+    const std::int64_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+    CQuestPopupGui* details = Open(1);
+    ASSERT_NE(details, nullptr);
+    const int price = m_quests->GetTaskSkipPrice(*TQuestTemplateManager::GetInstance()->GetItemById(1), 0);
+    ASSERT_GT(price, 0);
+
+    details->RequestSkip(0);
+    const auto& windows = GUIStack::GetInstance()->GetWindows();
+    ASSERT_NE(dynamic_cast<game::CPopupGui*>(windows.back()), nullptr) << "the confirmation";
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
+
+    details->SkipTask(0);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies - price);
+    ASSERT_FALSE(m_tracking.events.empty());
+    std::vector<std::int64_t> skip;
+    for (const auto& [id, values] : m_tracking.events)
+        if (id == CQuestPopupGui::kSkipEvent) skip = values;
+    // The last value is the shared tracking level, whatever the purse made it.
+    ASSERT_EQ(skip.size(), 9u);
+    skip.pop_back();
+    EXPECT_EQ(skip, (std::vector<std::int64_t>{rubies - price, coins, CPlayer::GetLastTownPopulation(), 1, 1,
+                                               rubies - price, price, 0}));
+    EXPECT_EQ(m_quests->GetCompletionCount(1), 1);
+    EXPECT_TRUE(details->IsCloseRequested()) << "the completed quest's window finishes";
+}
+
+TEST_F(QuestScreensTest, WithoutEnoughRubiesTheSkipTakesNothing) {
+    Activate({1});
+    CQuestPopupGui* details = Open(1);
+    ASSERT_NE(details, nullptr);
+    const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
+    details->RequestSkip(0);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies);
+    EXPECT_EQ(Status(1).m_taskProgress[0], 0);
+}
+
+TEST_F(QuestScreensTest, HelpOpensTheShopAndFinishTurnsTheGuideOnAndMarksTheQuestSeen) {
+    Activate({1, 440});  // build the stand (kind 10); grow the town (kind 8, task 440)
+    CQuestPopupGui* build = Open(1);
+    ASSERT_NE(build, nullptr);
+    build->Help(0);
+    EXPECT_EQ(m_shops.made, (std::vector<std::pair<int, int>>{{2001, CQuestPopupGui::kHelpOrigin}}));
+    EXPECT_TRUE(build->IsCloseRequested());
+    EXPECT_EQ(Status(1).GetIntroSeen(), 1);
+
+    m_shops.made.clear();
+    CQuestPopupGui* grow = Open(440);
+    ASSERT_NE(grow, nullptr);
+    ASSERT_EQ(Status(440).GetIntroSeen(), 0);
+    EXPECT_FALSE(m_quests->GetMenuHighlight(0));
+    grow->Help(0);
+    ASSERT_EQ(m_shops.made.size(), 1u);
+    EXPECT_EQ(m_shops.made[0].second, CQuestPopupGui::kShopOrigin);
+    EXPECT_TRUE(m_shops.made[0].first == 3001 || m_shops.made[0].first == 3002 ||
+                m_shops.made[0].first == 3003);
+    EXPECT_EQ(grow->GetGuidedTaskId(), 440);
+    EXPECT_TRUE(m_quests->GetMenuHighlight(0)) << "the guide of task 440";
+    EXPECT_EQ(Status(440).GetIntroSeen(), 1);
+}
+
+}  // namespace questscreens_test
