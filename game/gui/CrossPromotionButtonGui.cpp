@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::int16_t kTutorialOverOfPromotion = 12;
 
-std::string TextOfPromotion(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
 }  // namespace
 
 CCrossPromotionButtonGui::CCrossPromotionButtonGui(Session& session, bool tablet)
@@ -109,7 +104,7 @@ void CCrossPromotionButtonGui::OnButtonClicked(int element) {
         hud.ShowCrossPromotion();
         return;
     }
-    const std::string ok = TextOfPromotion("STR_BUT_OK");
-    AddNativePopup(TextOfPromotion(kOfflineKey), &ok, std::string(), true, nullptr, nullptr);
+    const std::string ok = GetTextOrKey("STR_BUT_OK");
+    AddNativePopup(GetTextOrKey(kOfflineKey), &ok, std::string(), true, nullptr, nullptr);
 }
 }  // namespace game

@@ -21,18 +21,13 @@ namespace w = layout_word;
 constexpr float kKeyboardFieldSize = 10.0f;
 constexpr int kPetOrder = 4;
 
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
 }  // namespace
 
 NameEntryLook CEnterNamePopupGui::TownNameLook() {
     NameEntryLook look;
     look.titleKey = "STR_TUTFPP_NEW_WORLD";
     look.labelKey = "STR_TUTFPP_DESC_WORLD";
-    look.defaultName = Text("STR_POPUP_DEFAULT_NAME");
+    look.defaultName = GetTextOrKey("STR_POPUP_DEFAULT_NAME");
     look.sparkle = true;
     return look;
 }
@@ -169,9 +164,9 @@ void CEnterNamePopupGui::RenderOverlay() {
     const auto draw = [layout](const std::string& text, int element) {
         layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     };
-    draw(Text("STR_BUT_OK"), kOkCaption);
-    draw(Text(m_look.titleKey), kTitle);
-    draw(Text(m_look.labelKey), kDescription);
+    draw(GetTextOrKey("STR_BUT_OK"), kOkCaption);
+    draw(GetTextOrKey(m_look.titleKey), kTitle);
+    draw(GetTextOrKey(m_look.labelKey), kDescription);
     draw(m_useDefaultName ? m_look.defaultName : m_name, kNameText);
     if (m_sparkle != nullptr)
         m_sparkle->Render(m_sparkle->GetCentreX(), m_sparkle->GetCentreY(), m_sparkle->GetRadiusX(),
