@@ -37,7 +37,11 @@ bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& ste
     }
     sqlite3_busy_timeout(m_db, 5000);
     if (!ExecScript(
-            "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"
+            // NORMAL: in WAL mode a commit no longer waits for the disk, only a
+            // checkpoint does; the data stays whole after a crash of the
+            // server, and a start (one commit per schema step) stays quick on
+            // a busy disk.
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
             "CREATE TABLE IF NOT EXISTS schema_steps(number INTEGER PRIMARY KEY, name TEXT NOT NULL);",
             error))
         return false;

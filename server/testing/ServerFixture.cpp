@@ -27,8 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPortsLineSeconds = 10;
-constexpr int kStopSeconds = 5;
+// A start takes about 0.1 s; the limit only guards against a hang, and a
+// busy machine (two cores under a whole test run) is far slower.
+constexpr int kPortsLineSeconds = 60;
+constexpr int kStopSeconds = 30;
 
 const std::string* Find(const Fields& fields, const std::string& name, bool anyCase) {
     for (const auto& [key, value] : fields)
@@ -224,7 +226,9 @@ bool ServerFixture::stop() {
     ::close(m_stdout);
     m_stdout = -1;
     const std::string errors = errorOutput();
-    if (!exited) return fail("larkserver did not stop within 5 s of SIGTERM; killed. " + errors);
+    if (!exited)
+        return fail("larkserver did not stop within " + std::to_string(kStopSeconds) +
+                    " s of SIGTERM; killed. " + errors);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("larkserver ended with status " + std::to_string(status) + ": " + errors);
     if (SanitizerReport(errors)) return fail("larkserver's sanitizers reported: " + errors);
