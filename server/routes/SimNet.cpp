@@ -239,6 +239,12 @@ bool Store::ResolveLiveToken(const std::string& token, int64_t nowMillis, std::s
     return true;
 }
 
+bool Store::RevokeToken(const std::string& token) {
+    std::string error;
+    return m_store.Run("DELETE FROM simnet_tokens WHERE token = ?1 AND network = ?2",
+                       {Sha256Hex(token), m_network}, nullptr, error);
+}
+
 bool Store::Picture(const std::string& id, bool& found, std::string& bytes, std::string& error) {
     std::vector<SqlRow> rows;
     if (!m_store.Run(

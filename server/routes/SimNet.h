@@ -98,6 +98,8 @@ public:
     // A known token that has not expired at `nowMillis`.
     bool ResolveLiveToken(const std::string& token, int64_t nowMillis, std::string& account,
                           std::string& app);
+    // Forgets a token; false when the store fails.
+    bool RevokeToken(const std::string& token);
 
     // The account's picture: false (with `error`) when the store fails; true,
     // with `found` false, when the account has none.

@@ -18,6 +18,8 @@ bool NullSocialLibrary::IsNetworkSupported(int) const {
 
 void NullSocialLibrary::CreateCommunityAdapter() {}
 
+void NullSocialLibrary::ApplicationBecameActive() {}
+
 bool NullSocialLibrary::GetMinimumVersion(std::string&) const {
     return false;
 }
@@ -105,6 +107,12 @@ bool ClientSocialLibrary::GetMinimumVersion(std::string& version) const {
 
 bool ClientSocialLibrary::GetLatestVersion(std::string& version) const {
     return VersionEntry("latest", version);
+}
+
+void ClientSocialLibrary::ApplicationBecameActive() {
+    const std::size_t told = m_client->onApplicationBecameActive();
+    ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the application became active (%zu adapters told)",
+                    told);
 }
 
 void ClientSocialLibrary::Pump() {
