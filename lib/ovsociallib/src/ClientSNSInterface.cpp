@@ -632,12 +632,12 @@ std::map<std::string, SNSUserData> ClientSNSInterface::retrieveUserData() {
     return active == nullptr ? std::map<std::string, SNSUserData>() : active->m_userData;
 }
 
-std::size_t ClientSNSInterface::onApplicationBecameActive() {
-    std::size_t told = 0;
+std::vector<int> ClientSNSInterface::onApplicationBecameActive() {
+    std::vector<int> told;
     for (const auto& [network, adapter] : m_adapters) {
         if (!isSNSSupported(network)) continue;
         adapter->onApplicationBecameActive();
-        ++told;
+        told.push_back(network);
     }
     return told;
 }

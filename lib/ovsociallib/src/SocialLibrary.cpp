@@ -1,5 +1,6 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 
+#include <string>
 #include <utility>
 
 #include "lib/ovsociallib/src/SocialFiles.h"
@@ -110,9 +111,10 @@ bool ClientSocialLibrary::GetLatestVersion(std::string& version) const {
 }
 
 void ClientSocialLibrary::ApplicationBecameActive() {
-    const std::size_t told = m_client->onApplicationBecameActive();
-    ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the application became active (%zu adapters told)",
-                    told);
+    std::string told;
+    for (const int network : m_client->onApplicationBecameActive()) told += " " + std::to_string(network);
+    ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the application became active (networks%s told)",
+                    told.c_str());
 }
 
 void ClientSocialLibrary::Pump() {

@@ -68,7 +68,7 @@ public:
     // complete saved one answers. False when the entry is absent or empty.
     bool GetMinimumVersion(std::string& version) const override;
     bool GetLatestVersion(std::string& version) const override;
-    // The client interface's hook, logged with the number of adapters told.
+    // The client interface's hook, logged with the networks told.
     void ApplicationBecameActive() override;
 
     // One step of the queue, once per frame: a finished request is logged

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/adapters/gameapi/GameAPISNSWrapper.h"
@@ -91,7 +92,7 @@ TEST(GameAPIAdapter, CheckLoginBypassFailsOnlyAnOpenFacebookLogin) {
         ClientSNSInterface social(settings);
         social.pushRequest(std::make_unique<SNSRequestState>(c.network, &SNSWrapperBase::noOperation, c.type,
                                                              SNS_RESPONSE_NONE, c.state));
-        EXPECT_EQ(social.onApplicationBecameActive(), 1u) << c.name;
+        EXPECT_EQ(social.onApplicationBecameActive(), std::vector<int>{CLIENT_SNS_FACEBOOK}) << c.name;
         const SNSRequestState& active = *social.getCurrentActiveRequestState();
         EXPECT_EQ(active.m_state, c.failed ? SNS_REQUEST_STATE_ERROR : c.state) << c.name;
         EXPECT_EQ(active.m_resultString,
