@@ -44,6 +44,15 @@ bool SecretMatches(Store& store, const std::string& app, const std::string& secr
            fields["client_secret"].asString() == secret;
 }
 
+// {"status":0,"id"} for a stored row, a store failure for none.
+void AnswerId(Answer& answer, int64_t id) {
+    if (id == 0) return Error(answer, 500, -1, "store failure");
+    Json::Value body(Json::objectValue);
+    body["status"] = 0;
+    body["id"] = static_cast<Json::Int64>(id);
+    answer.Json(200, body);
+}
+
 struct Caller {
     std::string account;
     std::string app;
@@ -175,11 +184,7 @@ void StoryPost(ServerContext& context, const RouteRequest& request, Answer& answ
     fields["image_bytes"] = static_cast<Json::UInt64>(image.size());
     const int64_t id =
         store.AddPost(caller.account, caller.app, "story", caller.account, fields, context.clock.NowMillis());
-    if (id == 0) return Error(answer, 500, -1, "store failure");
-    Json::Value body(Json::objectValue);
-    body["status"] = 0;
-    body["id"] = static_cast<Json::Int64>(id);
-    answer.Json(200, body);
+    AnswerId(answer, id);
 }
 
 void LinkMessage(ServerContext& context, const RouteRequest& request, Answer& answer) {
@@ -191,11 +196,7 @@ void LinkMessage(ServerContext& context, const RouteRequest& request, Answer& an
         return Error(answer, 400, -1, "receiver_id must be a friend");
     const int64_t id = store.AddRequest(caller.app, caller.account, RequestField(request, "message"),
                                         {receiver}, context.clock.NowMillis());
-    if (id == 0) return Error(answer, 500, -1, "store failure");
-    Json::Value body(Json::objectValue);
-    body["status"] = 0;
-    body["id"] = static_cast<Json::Int64>(id);
-    answer.Json(200, body);
+    AnswerId(answer, id);
 }
 
 }  // namespace
@@ -222,13 +223,7 @@ void AddSimKakaoRoutes(Router& router, ServerContext& context) {
                    });
     router.Add("GET", "/simnet/kakao/picture/{id}", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
-                   bool found = false;
-                   std::string bytes, error;
-                   if (!simnet::Store(ctx->store, simkakao::kNetwork)
-                            .Picture(request.params.at("id"), found, bytes, error))
-                       return answer.Text(500, error);
-                   if (!found) return answer.Text(404, "no picture");
-                   answer.Text(200, bytes, "image/png");
+                   simnet::AnswerPicture(*ctx, simkakao::kNetwork, request, answer);
                });
 }
 

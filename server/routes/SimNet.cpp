@@ -69,6 +69,16 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     return parts;
 }
 
+void AnswerPicture(ServerContext& context, const std::string& network, const RouteRequest& request,
+                   Answer& answer) {
+    bool found = false;
+    std::string bytes, error;
+    if (!Store(context.store, network).Picture(request.params.at("id"), found, bytes, error))
+        return answer.Text(500, error);
+    if (!found) return answer.Text(404, "no picture");
+    answer.Text(200, bytes, "image/png");
+}
+
 bool ValidNetworkName(const std::string& name) {
     if (name.empty() || name.size() > 32) return false;
     for (const char c : name)

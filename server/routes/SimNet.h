@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "server/core/DataStore.h"
+#include "server/core/Router.h"
 #include "server/core/ServerContext.h"
 
 namespace larkserver::simnet {
@@ -135,6 +136,10 @@ private:
     DataStore& m_store;
     std::string m_network;
 };
+
+// GET .../picture/{id} (and the sizes after it): the account's picture (image/png), 404 without one.
+void AnswerPicture(ServerContext& context, const std::string& network, const RouteRequest& request,
+                   Answer& answer);
 
 // A network name in a control path: lower-case letters and digits only.
 bool ValidNetworkName(const std::string& name);

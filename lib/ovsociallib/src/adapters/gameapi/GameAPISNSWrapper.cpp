@@ -1,6 +1,7 @@
 #include "lib/ovsociallib/src/adapters/gameapi/GameAPISNSWrapper.h"
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/adapters/AdapterParams.h"
 
 namespace sociallib {
 
@@ -23,18 +24,15 @@ void GameAPISNSWrapper::getAppId(SNSRequestState& request) {
 void GameAPISNSWrapper::gotAchievement(SNSRequestState& request) {
     if (!LoginChecked(request)) return;
     request.getParamCount();
-    request.getParamType();
-    request.getStringParam();
+    adapters::NextString(request);
     requestNotSupported(request);
 }
 
 void GameAPISNSWrapper::postLeaderboardScore(SNSRequestState& request) {
     if (!LoginChecked(request)) return;
     request.getParamCount();
-    request.getParamType();
-    request.getStringParam();
-    request.getParamType();
-    request.getIntParam();
+    adapters::NextString(request);
+    adapters::NextInt(request);
     requestNotSupported(request);
 }
 
@@ -45,10 +43,8 @@ void GameAPISNSWrapper::showAchievements(SNSRequestState& request) {
 void GameAPISNSWrapper::incrementAchievement(SNSRequestState& request) {
     if (!LoginChecked(request)) return;
     request.getParamCount();
-    request.getParamType();
-    request.getStringParam();
-    request.getParamType();
-    request.getIntParam();
+    adapters::NextString(request);
+    adapters::NextInt(request);
     requestNotSupported(request);
 }
 
@@ -59,8 +55,7 @@ void GameAPISNSWrapper::resetAchievements(SNSRequestState& request) {
 void GameAPISNSWrapper::showLeaderboardByID(SNSRequestState& request) {
     if (!LoginChecked(request)) return;
     request.getParamCount();
-    request.getParamType();
-    request.getStringParam();
+    adapters::NextString(request);
     requestNotSupported(request);
 }
 

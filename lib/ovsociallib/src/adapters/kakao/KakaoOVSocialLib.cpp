@@ -35,14 +35,7 @@ KakaoOVSocialLib::KakaoOVSocialLib(const std::string& clientId, const std::strin
     : m_settings(std::move(settings)),
       m_client(std::move(client)),
       m_redirectUri("kakao" + clientId + "://exec") {
-    m_download = m_settings.download;
-    if (!m_download) {
-        DownloadLimits limits = m_settings.downloadLimits;
-        if (limits.caFile.empty()) limits.caFile = m_settings.caFile;
-        m_download = [limits](CDynamicMemoryStream& stream, const std::string& url) {
-            downloadUrlToStream(stream, url, limits);
-        };
-    }
+    m_download = DownloaderOr(m_settings.download, m_settings.downloadLimits, m_settings.caFile);
     platform::KakaoPackageSettings package;
     package.serverUrl = m_settings.serverUrl;
     package.caFile = m_settings.caFile;

@@ -2,10 +2,10 @@
 // The Kakao platform class's reply reading: the local user's reply and the
 // friends reply, written into a request. Nothing here throws on any tree; a
 // value of another type than the one read counts as missing.
-#include <functional>
 #include <string>
 
 #include "lib/ovsociallib/src/SNSRequestState.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 
 namespace Json {
 class Value;
@@ -13,8 +13,7 @@ class Value;
 
 namespace sociallib::kakao {
 
-// Fills the stream with the bytes at the address (empty when they cannot be had).
-using Downloader = std::function<void(CDynamicMemoryStream& stream, const std::string& url)>;
+using sociallib::Downloader;
 
 enum class UserLoad { kId, kName, kAvatar, kData };
 enum class FriendsLoad { kByType, kWithIds, kData };

@@ -4,31 +4,12 @@
 #include <vector>
 
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/adapters/AdapterParams.h"
 
 namespace sociallib {
 
 std::string KakaoSNSWrapper::s_clientID;
 std::string KakaoSNSWrapper::s_clientSecret;
-
-namespace {
-
-// Each parameter's tag is read before its value and not checked.
-int NextInt(SNSRequestState& request) {
-    request.getParamType();
-    return request.getIntParam();
-}
-
-std::string NextString(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringParam();
-}
-
-std::vector<std::string> NextList(SNSRequestState& request) {
-    request.getParamType();
-    return request.getStringArrayParam();
-}
-
-}  // namespace
 
 void kakaoSetClientId(const std::string& id) {
     KakaoSNSWrapper::s_clientID = id;
@@ -64,25 +45,23 @@ void KakaoSNSWrapper::getUid(SNSRequestState& request) {
 
 void KakaoSNSWrapper::getFriends(SNSRequestState& request) {
     request.getParamCount();
-    const int friendsType = NextInt(request);
-    NextList(request);
+    const int friendsType = adapters::NextInt(request);
+    adapters::NextList(request);
     if (Ready(request)) m_platform->loadFriends(friendsType);
 }
 
 void KakaoSNSWrapper::getFriendsData(SNSRequestState& request) {
     request.getParamCount();
-    const int friendsType = NextInt(request);
-    NextInt(request);
-    NextInt(request);
+    const int friendsType = adapters::NextInt(request);
+    adapters::NextInt(request);
+    adapters::NextInt(request);
     request.m_resultInt = friendsType;
     if (Ready(request)) m_platform->loadFriendsData(friendsType);
 }
 
 void KakaoSNSWrapper::getUserData(SNSRequestState& request) {
     request.getParamCount();
-    std::string joined;
-    const std::vector<std::string> ids = NextList(request);
-    for (std::size_t i = 0; i < ids.size(); ++i) joined += ids[i] + (i + 1 < ids.size() ? "," : "");
+    const std::string joined = adapters::Joined(adapters::NextList(request));
     if (Ready(request)) m_platform->loadFriendsWithIds(joined);
 }
 
@@ -102,7 +81,7 @@ void KakaoSNSWrapper::postMessageToWall(SNSRequestState& request) {
     request.getParamCount();
     std::string picture;
     for (int i = 0; i < 7; ++i) {
-        std::string text = NextString(request);
+        std::string text = adapters::NextString(request);
         if (i == 3) picture = std::move(text);
     }
     if (Ready(request)) m_platform->doStoryPost(picture);
@@ -110,7 +89,7 @@ void KakaoSNSWrapper::postMessageToWall(SNSRequestState& request) {
 
 void KakaoSNSWrapper::postMessageToWallWithoutDialog(SNSRequestState& request) {
     request.getParamCount();
-    for (int i = 0; i < 7; ++i) NextString(request);
+    for (int i = 0; i < 7; ++i) adapters::NextString(request);
     requestNotSupported(request);
 }
 
@@ -120,9 +99,9 @@ void KakaoSNSWrapper::postMessageToFriendsWall(SNSRequestState& request) {
 
 void KakaoSNSWrapper::sendGameRequestToFriends(SNSRequestState& request) {
     request.getParamCount();
-    const std::vector<std::string> friends = NextList(request);
-    const std::string message = NextString(request);
-    NextString(request);
+    const std::vector<std::string> friends = adapters::NextList(request);
+    const std::string message = adapters::NextString(request);
+    adapters::NextString(request);
     if (Ready(request))
         m_platform->sendGameRequestToFriends(friends.empty() ? std::string() : friends[0], message);
 }
