@@ -62,11 +62,13 @@ protected:
         return settings;
     }
     std::unique_ptr<KakaoDevice> Make(KakaoSettings settings) {
-        return std::make_unique<KakaoDevice>(CLIENT_SNS_KAKAO, kConfig, std::move(settings),
-                                             [](PlatformSetters& setters) {
-                                                 setters.kakaoAppId = &kakaoSetClientId;
-                                                 setters.kakaoAppSecret = &kakaoSetClientSecret;
-                                             });
+        return std::make_unique<KakaoDevice>(
+            CLIENT_SNS_KAKAO, kConfig, std::move(settings),
+            [](PlatformSetters& setters) {
+                setters.kakaoAppId = &kakaoSetClientId;
+                setters.kakaoAppSecret = &kakaoSetClientSecret;
+            },
+            [this](ClientSNSInterface::Settings& client) { client.monotonicMs = [this] { return nowMs; }; });
     }
     std::unique_ptr<KakaoDevice> Make() { return Make(Settings()); }
     SNSRequestState Login() { return device->Run(SNS_REQUEST_TYPE_LOGIN, &SNSWrapperBase::login); }
@@ -110,6 +112,7 @@ protected:
     platform::KakaoLoginDecision decision{platform::KakaoLoginDecision::kSignIn, "ann", {}};
     std::set<std::thread::id> downloadThreads;
     std::vector<std::string> seen;
+    std::int64_t nowMs = 1000;  // the client interface's clock
     std::unique_ptr<KakaoDevice> device;
 };
 
@@ -424,6 +427,40 @@ TEST_F(Kakao, Invitations) {
     EXPECT_EQ(store["requests"][0]["message"].asString(), "Come and play");
     ASSERT_EQ(store["requests"][0]["recipients"].size(), 1u) << "one invitation, to the first friend only";
     EXPECT_EQ(store["requests"][0]["recipients"][0].asString(), "12");
+}
+
+// The client interface drops a request that timed out: an invitation's
+// answer that comes later finishes nothing, not the request then active.
+TEST_F(Kakao, ALateInvitationAnswerLeavesTheNextRequestAlone) {
+    LogIn();
+    Json::Value hold;
+    hold["path"] = "/simnet/kakao/v1/messages/link";
+    hold["times"] = 1;
+    hold["hold"] = true;
+    ASSERT_GT(server.addScript(hold), 0);
+    hold["path"] = "/simnet/kakao/v1/user/me";
+    ASSERT_GT(server.addScript(hold), 0);
+    device->Push(SNS_REQUEST_TYPE_GAME_REQUEST, &SNSWrapperBase::sendGameRequestToFriends,
+                 [](SNSRequestState& request) {
+                     request.writeParamCount(3);
+                     request.writeStringArrayParam({"12"});
+                     request.writeStringParam("Come and play");
+                     request.writeStringParam("");
+                 });
+    ASSERT_TRUE(device->UpdateUntil([&] { return server.held() == 1; }));
+    nowMs += 600000;
+    const SNSRequestState dropped = device->Finish();
+    EXPECT_EQ(dropped.m_resultString, ClientSNSInterface::kTimedOutText);
+    device->Push(SNS_REQUEST_TYPE_NAME, &SNSWrapperBase::getName);
+    ASSERT_TRUE(device->UpdateUntil([&] { return server.held() == 2; }));
+    ASSERT_EQ(server.release(1), 1);
+    ASSERT_TRUE(device->UpdateUntil([&] { return device->adapter->Platform()->Pending() == 1; }));
+    EXPECT_EQ(device->social->getCurrentActiveRequestState()->m_state, SNS_REQUEST_STATE_PROCESSING)
+        << "the invitation's answer finished the name request";
+    ASSERT_EQ(server.release(), 1);
+    const SNSRequestState name = device->Finish();
+    EXPECT_EQ(name.m_state, SNS_REQUEST_STATE_SUCCESS);
+    EXPECT_EQ(name.m_resultString, "Ann Lee");
 }
 
 TEST_F(Kakao, AnExpiredTokenIsRefreshedOnceAndTheLoadSentAgain) {
