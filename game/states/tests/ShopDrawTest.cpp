@@ -53,6 +53,8 @@ struct OneProductStore : game::IPurchaseProducts {
     bool HasStoreItems() const override { return true; }
     bool IsStoreAvailable() const override { return true; }
     bool IsPurchaseInProgress() const override { return false; }
+    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
+    bool StartPurchase(int, int) override { return false; }
     std::unique_ptr<CMarketElement> entry;
 };
 
