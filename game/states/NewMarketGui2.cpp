@@ -1036,6 +1036,7 @@ void CNewMarketGui2::DrawCells() {
         m_hidden = CountHiddenPacks(OfferedEntries(), 0, m_missing);
     const int hidden = m_shortage && !m_showAll ? m_hidden : 0;
     m_showAllRect[2] = m_showAllRect[3] = 0.0f;
+    m_guidedCellDrawn = false;
     layout.SetClipToElement(kListClip);
     for (int row = 0; row < m_rowCount; ++row) {
         const Point offset = m_items->GetItemOffset(row);
@@ -1055,6 +1056,10 @@ void CNewMarketGui2::DrawCells() {
     layout.ClearClipElement();
     if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
     m_cellsDrawn = true;
+    const float span = static_cast<float>(layout.GetWord(kListClip, layout_word::kBoxHeight));
+    if (m_guidedCellDrawn && m_guidedRow >= 0 && m_current == m_guidedCategory && m_guidedCell.y >= -200.0f &&
+        m_guidedCell.y <= span - 20.0f)
+        layout.RenderSpriteElement(kGuidePointer, m_guidedCell.x, m_guidedCell.y, kWhite);
 }
 
 void CNewMarketGui2::RenderCellElement(int element, float dx, float dy) {
@@ -1116,6 +1121,12 @@ void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
     for (const CellText& text : look.texts) {
         if (!text.text.empty()) layout.DrawText(text.text, text.element, dx + text.dx, dy, true, text.colour);
     }
+    if (entry.GetTemplateId() != m_guidedTemplate) return;
+    // The tutorial's item: its sparkle circles the icon; the pointer follows.
+    m_guidedCell = {dx, dy};
+    m_guidedCellDrawn = true;
+    if (m_cellSparkle != nullptr && ElementRect(ShopCellLook::kIconRect, dx, dy, icon))
+        m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f, icon[3] / 2.0f);
 }
 
 void CNewMarketGui2::DrawShortageBanner() {

@@ -230,6 +230,8 @@ private:
     bool m_showAll = false;
     bool m_showAllHeld = false;
     float m_showAllRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    kesto::core::TVector2D<float> m_guidedCell{0.0f, 0.0f};
+    bool m_guidedCellDrawn = false;
     // Callbacks of the popups this window opens hold it weakly.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_listRefreshWait = false;
