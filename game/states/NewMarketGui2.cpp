@@ -1126,7 +1126,8 @@ void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
     m_guidedCell = {dx, dy};
     m_guidedCellDrawn = true;
     if (m_cellSparkle != nullptr && ElementRect(ShopCellLook::kIconRect, dx, dy, icon))
-        m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f, icon[3] / 2.0f);
+        m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f,
+                              icon[3] / 2.0f);
 }
 
 void CNewMarketGui2::DrawShortageBanner() {

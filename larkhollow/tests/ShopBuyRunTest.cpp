@@ -7,13 +7,12 @@
 // Its own binary: one program run per process, each case its own process.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "game/application/Game.h"
@@ -97,15 +96,10 @@ private:
         view.SetPosition(map->GetIsoRenderer()->TileToIso(kCameraTile, kCameraTile));
         view.UpdateDrawables();
         const int required = shortBy > 0 ? player->GetMoney(CPlayer::MONEY_COINS) + shortBy : 0;
-        opened = game::OpenBuyState(*this, 0, category, 0, game::GS_BuyElementState::kShopOrigin, required,
-                                    false);
+        opened =
+            game::OpenBuyState(*this, 0, category, 0, game::GS_BuyElementState::kShopOrigin, required, false);
     }
-    game::GS_PutMapElement* Placement() {
-        auto* town = dynamic_cast<game::CompositeGameState*>(GetCurrentState());
-        auto* buy =
-            town != nullptr ? dynamic_cast<game::CompositeGameState*>(town->GetCurrentSubState()) : nullptr;
-        return buy != nullptr ? dynamic_cast<game::GS_PutMapElement*>(buy->GetCurrentSubState()) : nullptr;
-    }
+    game::GS_PutMapElement* Placement() { return larktest::FindPlacement(GetCurrentState()); }
 };
 
 TEST(ShopBuyRun, TheCoinsTabOpenedShortShowsTheShortageBanner) {
@@ -123,9 +117,9 @@ TEST(ShopBuyRun, TheCoinsTabOpenedShortShowsTheShortageBanner) {
     ASSERT_TRUE(shot.Valid());
     // data/gui/level36.json: the banner (shopui frame 68, #c08020) under the list.
     EXPECT_GT(shot.Count(160, 495, 940, 535, Colour{0xc0, 0x80, 0x20}, 24), 15000) << "no shortage banner";
-    // The coin pouch's cell (#2a4a6a) with its buy button (#3c8c3c).
+    // The coin pouch's cell (#2a4a6a) with its buy button (#d0e8b0).
     EXPECT_GT(shot.Count(165, 65, 415, 270, Colour{0x2a, 0x4a, 0x6a}, 8), 15000) << "no cell";
-    EXPECT_GT(shot.Count(165, 228, 415, 264, Colour{0x3c, 0x8c, 0x3c}, 24), 2000) << "no buy button";
+    EXPECT_GT(shot.Count(165, 228, 415, 264, Colour{0xd0, 0xe8, 0xb0}, 24), 2000) << "no buy button";
 }
 
 TEST(ShopBuyRun, ADecorationShortOfCoinsIsPaidPartlyInRubiesAndPlaced) {
@@ -149,10 +143,11 @@ TEST(ShopBuyRun, ADecorationShortOfCoinsIsPaidPartlyInRubiesAndPlaced) {
                              "550 shot shop-arch-placing\n"
                              "560 down 1 544 310\n"
                              "562 up 1 544 310\n";
-    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", "600", "--draw-every", "8", "--size",
-                                         "960x640", "--screenshot", shotPath.c_str(), "--user-dir",
-                                         user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                        [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
+    ASSERT_EQ(
+        0, larktest::RunInProcess({"--headless", "--frames", "600", "--draw-every", "8", "--size", "960x640",
+                                   "--screenshot", shotPath.c_str(), "--user-dir", user.c_str(), "--data",
+                                   LARK_DATA_DIR, "--input", script.c_str()},
+                                  [] { return larktest::WithServices(std::make_unique<BuyingGame>()); }));
     ASSERT_TRUE(BuyingGame::opened);
     EXPECT_NE(BuyingGame::question.find("150"), std::string::npos) << BuyingGame::question;
     EXPECT_NE(BuyingGame::question.find('2'), std::string::npos) << BuyingGame::question;
@@ -164,13 +159,20 @@ TEST(ShopBuyRun, ADecorationShortOfCoinsIsPaidPartlyInRubiesAndPlaced) {
 
     // The saved town holds the arch.
     const std::string dump = dir / "town.json";
-    const std::string command = std::string(LARKTOOL_EXE) + " town dump " + user + "/documents/gamemap1 > " + dump;
+    const std::string command =
+        std::string(LARKTOOL_EXE) + " town dump " + user + "/documents/gamemap1 > " + dump;
     ASSERT_EQ(0, std::system(command.c_str()));
-    std::stringstream read;
-    read << std::ifstream(dump).rdbuf();
-    std::string text = read.str();
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
-    EXPECT_NE(text.find("\"TemplateId\":1001"), std::string::npos) << "no rose arch in the saved town";
+    Json::Value town;
+    std::ifstream in(dump);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &town, nullptr)) << dump;
+    // The own town has a rose arch of its own at (11, 8): the bought one stands at (18, 14).
+    int placed = 0;
+    for (const Json::Value& element : town["elements"]) {
+        const Json::Value& f = element["fields"];
+        placed +=
+            f["TemplateId"].asInt() == kRoseArch && f["TileX"].asInt() == 18 && f["TileY"].asInt() == 14;
+    }
+    EXPECT_EQ(placed, 1) << "the bought rose arch in the saved town";
 }
 
 }  // namespace
