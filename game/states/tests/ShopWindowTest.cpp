@@ -16,6 +16,7 @@
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
@@ -540,6 +541,12 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
     AddTemplate<CTemplateEntity>(51000);
     AddPrice(51000, kSubcategoryDecorations, 0, 5, 3).SetRegularPrice(5);
     AddPack(kCoinPack, 1, 1000, kSubcategoryCoinPacks, 1, 8, 1200);
+    auto tent = AddTemplate<CTimeBasedBuildingTemplateEntity>(kShop + 5);
+    tent->SetRewardAmount(1500);
+    tent->SetProductionMinutes(90);
+    AddPrice(kShop + 5, kSubcategoryShire, 1, 12).SetRegularPrice(12);
+    AddTemplate<CResourceBuildingTemplateEntity>(kWell)->SetProductAmount(2500);
+    AddPrice(kWell, kSubcategoryResources, 0, 1500).SetRegularPrice(1500);
     CMarket& market = LoadMarket();
     struct Case {
         const char* name;
@@ -629,6 +636,24 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
           {ShopCellLook::kBonusTotal, "1200"},
           {ShopCellLook::kBadgeText, "+20%"}},
          20},
+        {"a time-based building",
+         kShop + 5,
+         kSubcategoryShire,
+         0,
+         0,
+         2,
+         {ShopCellLook::kEnergyIcon, ShopCellLook::kClock},
+         {{ShopCellLook::kAmount, "1,500"}, {ShopCellLook::kTime, "1:30:00"}},
+         -1000},
+        {"a resource building",
+         kWell,
+         kSubcategoryResources,
+         0,
+         0,
+         2,
+         {ShopCellLook::kResourceIcon},
+         {{ShopCellLook::kResourceAmount, "2,500"}},
+         -1000},
         {"no badge on the wonders tab",
          kDecoration + 1,
          kSubcategoryWonders,
