@@ -40,9 +40,23 @@ void PlayUiSound(const char* name) {
     }
 }
 
-// The text of a translated template with its "%d" placeholders replaced in
-// order by `values`; "%%" gives "%", anything else stays as written. The
-// texts come from the text tables, so they are never used as a format.
+// The factories' window: on the stack, the stack's.
+template <class TWindow>
+TWindow* AddOwned(TWindow* window) {
+    window->SetOwnership(WindowOwnership::kStack);
+    CPopupGui::RemoveOpenPopups();
+    GUIStack::GetInstance()->AddGui(window);
+    return window;
+}
+
+void OpenShopAndContinue(Session& session, const CPopupGui::Callback& callback, bool openShop, int category,
+                         int requiredAmount) {
+    if (openShop) session.popupServices.OpenShop(category, 0, CPopupGui::kOfferOrigin, requiredAmount);
+    if (callback) callback();
+}
+
+}  // namespace
+
 std::string FillNumbers(const std::string& text, std::initializer_list<int> values) {
     std::string out;
     auto value = values.begin();
@@ -64,23 +78,6 @@ std::string FillNumbers(const std::string& text, std::initializer_list<int> valu
     }
     return out;
 }
-
-// The factories' window: on the stack, the stack's.
-template <class TWindow>
-TWindow* AddOwned(TWindow* window) {
-    window->SetOwnership(WindowOwnership::kStack);
-    CPopupGui::RemoveOpenPopups();
-    GUIStack::GetInstance()->AddGui(window);
-    return window;
-}
-
-void OpenShopAndContinue(Session& session, const CPopupGui::Callback& callback, bool openShop, int category,
-                         int requiredAmount) {
-    if (openShop) session.popupServices.OpenShop(category, 0, CPopupGui::kOfferOrigin, requiredAmount);
-    if (callback) callback();
-}
-
-}  // namespace
 
 CPopupGui::CPopupGui(int type, std::string text, CPopupManager<CPopupGui>* manager, Callback first,
                      Callback second, bool opaque, bool backKeyTakesSecond, int order,

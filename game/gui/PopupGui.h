@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@
 #include "game/gui/PopupManager.h"
 
 namespace game {
+
+// A translated text with its "%d" placeholders replaced in order by
+// `values`; "%%" gives "%", anything else stays as written. Texts from the
+// text tables are never used as a printf format.
+std::string FillNumbers(const std::string& text, std::initializer_list<int> values);
 
 class IShareBubble;
 struct Session;
