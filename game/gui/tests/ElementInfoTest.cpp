@@ -12,7 +12,6 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
-#include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
@@ -24,7 +23,6 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/map/GroundMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/Player.h"
@@ -88,12 +86,7 @@ protected:
         cottage->SetTrackingItemId(kTrackingId);
         cottage->SetTrackingItemType(kTrackingType);
         CTemplateManager::CreateInstance()->Insert(kTemplate, cottage);
-        m_game->UseSession(m_session);
-        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
-        CMapStateEntity town;
-        town.SetMapWidth(40);
-        town.SetMapHeight(40);
-        m_map->CreateMapObjects(town, nullptr, true);
+        m_map = MakeTownMap(m_session);
         m_player = std::make_unique<CPlayer>();
         m_player->GetRecord().SetRubies(5);
     }
@@ -126,6 +119,20 @@ protected:
         float r[4];
         EXPECT_TRUE(Layout(CElementInfoGUI::kLayout).GetElementRect(CElementInfoGUI::kPanelArea, r));
         return {r[0] + 10.0f, r[1] + 10.0f};
+    }
+    // Opened on `element`, faded in, a finger on its panel (touch 3).
+    CElementInfoGUI* OpenHeld(BusyElement& element) {
+        CElementInfoGUI* window = Open(element);
+        Steps(10);
+        const Point panel = InPanel();
+        m_game->TouchBegin(3, panel.x, panel.y);
+        Step();
+        EXPECT_TRUE(window->IsHeld());
+        return window;
+    }
+    void Release() {
+        const Point panel = InPanel();
+        m_game->TouchEnd(3, panel.x, panel.y);
     }
     int InfoWindowsOnStack() const {
         int n = 0;
@@ -302,27 +309,18 @@ TEST_F(ElementInfoTest, CompletesForRubiesOnceAfterTheConfirmation) {
 
 TEST_F(ElementInfoTest, AnElementThatGoesWhileTheWindowIsHeldIsDropped) {
     BusyElement& element = Add(7, 300, 400);
-    CElementInfoGUI* window = Open(element);
-    Steps(10);
-    const Point panel = InPanel();
-    m_game->TouchBegin(3, panel.x, panel.y);
-    Step();
-    ASSERT_TRUE(window->IsHeld());
+    CElementInfoGUI* window = OpenHeld(element);
     m_map->RemoveElement(&element, true);
     Steps(3);
     EXPECT_FALSE(IsOpen(window));
-    m_game->TouchEnd(3, panel.x, panel.y);
+    Release();
     Steps(2);
 }
 
 TEST_F(ElementInfoTest, ASecondElementTakesTheHeldWindowOver) {
     BusyElement& first = Add(7, 300, 400);
     BusyElement& second = Add(8, 600, 500);
-    CElementInfoGUI* window = Open(first);
-    Steps(10);
-    const Point panel = InPanel();
-    m_game->TouchBegin(3, panel.x, panel.y);
-    Step();
+    CElementInfoGUI* window = OpenHeld(first);
     // Held, the outside press that reached the second element left it current.
     CElementInfoGUI::ShowFor(m_session, second);
     EXPECT_EQ(CElementInfoGUI::GetCurrent(), window);
@@ -333,7 +331,7 @@ TEST_F(ElementInfoTest, ASecondElementTakesTheHeldWindowOver) {
     // The element that shows it opens nothing more.
     CElementInfoGUI::ShowFor(m_session, second);
     EXPECT_EQ(InfoWindowsOnStack(), 1);
-    m_game->TouchEnd(3, panel.x, panel.y);
+    Release();
     window->Dismiss();
     Steps(2);
     EXPECT_EQ(InfoWindowsOnStack(), 0);

@@ -14,7 +14,6 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CPetBuildingUpgradeTemplateEntity.h"
-#include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/contracts/PetBuildingScreens.h"
@@ -28,7 +27,6 @@
 #include "game/gui/format/LayoutFile.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/map/GroundMap.h"
 #include "game/map/PetBuilding.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
@@ -83,12 +81,7 @@ protected:
             upgrade->SetInt3(prices[i][2]);
             templates.Insert(4201 + i, upgrade);
         }
-        m_game->UseSession(m_session);
-        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
-        CMapStateEntity town;
-        town.SetMapWidth(40);
-        town.SetMapHeight(40);
-        m_map->CreateMapObjects(town, nullptr, true);
+        m_map = MakeTownMap(m_session);
         CPetBuildingEntity record;
         record.SetElementId(kElementId);
         record.SetTemplateId(kKennel);

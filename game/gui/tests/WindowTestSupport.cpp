@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/map/GameMap.h"
+#include "game/map/GroundMap.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -146,6 +149,16 @@ std::vector<std::string> WindowTest::DrawnTexts() {
     std::vector<std::string> texts;
     for (const auto& draw : m_fonts.draws) texts.push_back(draw.text);
     return texts;
+}
+
+std::unique_ptr<game::CGameMap> WindowTest::MakeTownMap(game::Session& session) {
+    m_game->UseSession(session);
+    auto map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
+    CMapStateEntity town;
+    town.SetMapWidth(40);
+    town.SetMapHeight(40);
+    map->CreateMapObjects(town, nullptr, true);
+    return map;
 }
 
 void WindowTest::TapElement(int layout, int element) {

@@ -21,6 +21,9 @@
 namespace kestotest {
 class MemoryFiles;
 }
+namespace game {
+class CGameMap;
+}
 
 namespace guitest {
 
@@ -110,6 +113,9 @@ protected:
     static bool IsOpen(const game::CGui* window);
     // The texts one step draws, in order.
     std::vector<std::string> DrawnTexts();
+    // The town map (the instance) of a 960 x 640 screen over `session`,
+    // an own town of 40 x 40 tiles without terrain; the game uses `session`.
+    std::unique_ptr<game::CGameMap> MakeTownMap(game::Session& session);
 
     // The text table the game starts with ("KEY#$#text" lines); set before SetUp.
     std::string m_texts;
