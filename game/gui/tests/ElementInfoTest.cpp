@@ -73,11 +73,11 @@ struct Tracking : game::IPopupServices {
     std::vector<std::int64_t> last;
 };
 
-class ElementInfoTest : public guitest::WindowTest {
+class ElementInfoTest : public guitest::TownWindowTest {
 protected:
     ElementInfoTest() { m_texts = kTexts; }
     void SetUp() override {
-        WindowTest::SetUp();
+        TownWindowTest::SetUp();
         AddLayoutsUpTo(game::CPopupGui::kLayout, {CElementInfoGUI::kLayout, game::CPortraitPopupGui::kLayout,
                                                   game::CPopupGui::kLayout});
         auto cottage = std::make_shared<CTemplateEntity>();
@@ -89,13 +89,6 @@ protected:
         m_map = MakeTownMap(m_session);
         m_player = std::make_unique<CPlayer>();
         m_player->GetRecord().SetRubies(5);
-    }
-    void TearDown() override {
-        GUIStack::ResetForTests();
-        m_player.reset();
-        m_map.reset();
-        CTemplateManager::DestroyInstance();
-        WindowTest::TearDown();
     }
     // A busy element with `id` standing at screen point (x, y).
     BusyElement& Add(int id, float x, float y) {
@@ -143,8 +136,6 @@ protected:
 
     Tracking m_tracking;
     game::Session m_session{.fontText = m_fonts, .popupServices = m_tracking};
-    std::unique_ptr<game::CGameMap> m_map;
-    std::unique_ptr<CPlayer> m_player;
 };
 
 TEST_F(ElementInfoTest, PlacesItselfBesideItsElementWithTheFrameOfItsSide) {

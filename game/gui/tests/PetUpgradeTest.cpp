@@ -58,11 +58,11 @@ struct PetScreen : game::IPetScreen {
     std::vector<int> visits;
 };
 
-class PetUpgradeTest : public guitest::WindowTest {
+class PetUpgradeTest : public guitest::TownWindowTest {
 protected:
     PetUpgradeTest() { m_texts = kTexts; }
     void SetUp() override {
-        WindowTest::SetUp();
+        TownWindowTest::SetUp();
         AddLayoutsUpTo(Gui::kLayout, {Gui::kLayout, game::CPortraitPopupGui::kLayout});
         CTemplateManager& templates = *CTemplateManager::CreateInstance();
         auto kennel = std::make_shared<CPetBuildingTemplateEntity>();
@@ -93,13 +93,6 @@ protected:
         m_player->SetTutorialStep(12);
         m_player->GetRecord().SetRubies(30);
         m_player->GetRecord().SetCoins(5000);
-    }
-    void TearDown() override {
-        GUIStack::ResetForTests();
-        m_player.reset();
-        m_map.reset();
-        CTemplateManager::DestroyInstance();
-        WindowTest::TearDown();
     }
 
     CPetBuildingEntity& Record() { return m_pet->GetPetEntityForEdit(); }
@@ -132,9 +125,7 @@ protected:
                             .petScreen = m_petScreen,
                             .purse = game::ProfilePurse(),
                             .townPlayer = game::ProfileTownPlayer()};
-    std::unique_ptr<game::CGameMap> m_map;
     CPetBuilding* m_pet = nullptr;
-    std::unique_ptr<CPlayer> m_player;
 };
 
 TEST_F(PetUpgradeTest, CellsShowCompletedNextAndLockedLevels) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
@@ -11,6 +12,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
+#include "game/player/Player.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -182,6 +184,14 @@ int WindowTest::AddDemoLayout(int number) {
     std::stringstream json;
     json << in.rdbuf();
     return Add(json.str());
+}
+
+void TownWindowTest::TearDown() {
+    game::GUIStack::ResetForTests();
+    m_player.reset();
+    m_map.reset();
+    CTemplateManager::DestroyInstance();
+    WindowTest::TearDown();
 }
 
 }  // namespace guitest

@@ -21,6 +21,7 @@
 namespace kestotest {
 class MemoryFiles;
 }
+class CPlayer;
 namespace game {
 class CGameMap;
 }
@@ -123,6 +124,17 @@ protected:
     CountingSoundEngine m_sound;
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     std::vector<std::string> m_log;
+};
+
+// Windows over a town map: the test makes the map (MakeTownMap) and the
+// player; TearDown empties the window stack, then lets the player, the map
+// and the template table go.
+class TownWindowTest : public WindowTest {
+protected:
+    void TearDown() override;
+
+    std::unique_ptr<game::CGameMap> m_map;
+    std::unique_ptr<CPlayer> m_player;
 };
 
 }  // namespace guitest
