@@ -2319,6 +2319,8 @@ void Game::OnEnterBackground() {
 }
 
 void Game::OnEnterForeground() {
+    // A login some network left open while the game was away is settled first.
+    Social().ApplicationBecameActive();
     if (!(m_services.isInWelcomeScreen && m_services.isInWelcomeScreen())) Online().OnReturnToForeground();
     if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
     OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
