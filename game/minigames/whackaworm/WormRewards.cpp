@@ -11,16 +11,15 @@
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CWhackAWormEntity.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
-#include "datarecords/tamsa/RecordDB.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/minigames/whackaworm/WormPlayfield.h"
+#include "game/player/SaveBlocks.h"
 #include "game/minigames/whackaworm/WormScreen.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kProgressRecord = "whackawormdata";
 constexpr const char* kWhirlSprite = "icons/magic_whirl_icon.bsprite";
 constexpr int kResultConstant = 23469;
 constexpr int kMostWhirlsHeld = 98;
@@ -106,25 +105,18 @@ void CWormPlayfield::DrawCollectionItem(int rating) {
 }
 
 void CWormPlayfield::LoadProgress() {
-    tamsa::RecordDB db(m_setup.progressPath);
-    db.Clear();
-    db.Load();
-    const tamsa::Record& record = db.Get(kProgressRecord);
-    if (record.GetType() == tamsa::Record::TYPE_INT) {
-        m_roundsPlayed = record.GetInt();
-    } else if (db.Has(kProgressRecord)) {
-        m_roundsPlayed = 0;
-    }
+    // A missing or damaged file, or a record of another type, is no round played.
+    int32_t rounds = 0;
+    save::ReadWhackAWormFile(m_setup.progressPath, rounds);
+    m_roundsPlayed = rounds;
     m_maxMagicWhirlDrops = 1;
 }
 
 void CWormPlayfield::SaveProgress() {
     if (m_tileRecords.empty()) return;
-    tamsa::RecordDB db(m_setup.progressPath);
-    tamsa::Record record(tamsa::Record::TYPE_INT);
-    record.SetInt(m_roundsPlayed);
-    db.Set(kProgressRecord, record);
-    if (!db.Save()) std::fprintf(stderr, "whack-a-worm: could not save %s\n", m_setup.progressPath.c_str());
+    if (!save::WriteWhackAWormFile(m_setup.progressPath, m_roundsPlayed)) {
+        std::fprintf(stderr, "whack-a-worm: could not save %s\n", m_setup.progressPath.c_str());
+    }
 }
 
 void CWormPlayfield::UpdateMinigameEntity() {
