@@ -2,6 +2,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/ProgressBar.h"
 #include "game/minigames/whackaworm/Worm.h"
 #include "game/minigames/whackaworm/WormPlayfield.h"
 #include "game/minigames/whackaworm/WormScreen.h"
@@ -23,6 +25,10 @@
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Pellis/SpriteBatch.h"
+#include "platform/host/Screenshot.h"
+#include "renderer/GLES20Driver.h"
+#include "renderer/gl/GLCalls.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteArt.h"
 
@@ -653,6 +659,65 @@ TEST_F(WormRoundTest, TablesARoundCannotBeMadeFromAreRefused) {
         if (c.missingWave) TWormWaveTemplateManager::GetInstance()->Clear();
         EXPECT_EQ(Make(), nullptr) << c.what;
     }
+}
+
+// A frame of the field: worms standing in their open holes, each with its
+// health bar over it, read back from the framebuffer and kept.
+class WormFrameTest : public WormRoundTest {
+protected:
+    WormFrameTest() {
+        m_frameWidth = 640;
+        m_frameHeight = 480;
+        m_cells = game::WormCells{0.0f, 20.0f, 64.0f, 108.0f};
+    }
+    static bool Near(const gametest::Pixel& p, int r, int g, int b, int tolerance = 24) {
+        return std::abs(p[0] - r) < tolerance && std::abs(p[1] - g) < tolerance &&
+               std::abs(p[2] - b) < tolerance;
+    }
+};
+
+TEST_F(WormFrameTest, WormsStandInTheirHolesWithHealthBars) {
+    CWormEnemyEntityTemplateManager::GetInstance()->Clear();
+    AddEnemy(MakeEnemy(1, 0, 2, 0, "worm_earth"));  // they stay where they came up
+    SetBands({{5, {WaveSpec{.worms = 3, .holes = 3, .firstColumn = 6, .spawnMs = 50}}}});
+    ASSERT_NE(Make(), nullptr);
+    for (int t = 0; t < 1500; t += 33) m_field->Update(33);
+    ASSERT_GE(m_field->GetOpenHoles().size(), 2u);
+    for (const CWorm* worm : m_field->GetWorms()) ASSERT_EQ(worm->GetState(), CWorm::kCrawling);
+
+    ASSERT_TRUE(m_driver->BeginFrame());
+    namespace gl = kesto::video::gl;
+    gl::ClearColor(0, 0, 0, 0);
+    gl::Clear(gl::COLOR_BUFFER_BIT);
+    m_field->Render();
+    kesto::Pellis::SpriteBatch::Instance().Flush();
+    std::vector<unsigned char> frame(static_cast<std::size_t>(m_frameWidth) * m_frameHeight * 4);
+    gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, gl::RGBA, gl::UNSIGNED_BYTE, frame.data());
+    ASSERT_TRUE(m_driver->EndFrame());
+    const std::string shot = std::string(LARK_WORM_SHOT_DIR) + "/worm_field.png";
+    EXPECT_TRUE(app::WritePng(shot, frame, m_frameWidth, m_frameHeight)) << shot;
+    RecordProperty("screenshot", shot);
+
+    // data/sprites: the open hole's brown above the worm, the earthworm's
+    // body, the worm bar's red fill over it; untouched ground is not drawn.
+    for (const CWormTile* hole : m_field->GetOpenHoles()) {
+        const int x = static_cast<int>(hole->GetSprite().x) + 32;
+        const int y = static_cast<int>(hole->GetSprite().y);
+        EXPECT_TRUE(Near(At(x, y + 12), 0x3a, 0x24, 0x14)) << "hole at " << x << "," << y;
+    }
+    for (const CWorm* worm : m_field->GetWorms()) {
+        const int x = static_cast<int>(worm->GetSprite().x);
+        const int y = static_cast<int>(worm->GetSprite().y);
+        EXPECT_TRUE(Near(At(x, y + 52), 0xd0, 0x8a, 0x70)) << "worm at " << x << "," << y;
+        const game::CProgressBar& bar = worm->GetHealthBar();
+        if (bar.GetY() < 0.0f) continue;  // a worm of the top row has its bar above the frame
+        const gametest::Pixel fill = At(static_cast<int>(bar.GetX() + bar.GetWidth() / 2.0f),
+                                        static_cast<int>(bar.GetY() + bar.GetBarHeight() / 2.0f));
+        EXPECT_TRUE(Near(fill, 0xd0, 0x3a, 0x30, 36))  // the stretched middle blends a little
+            << "health bar at " << bar.GetX() << "," << bar.GetY() << ": " << fill[0] << " " << fill[1] << " "
+            << fill[2];
+    }
+    EXPECT_EQ(At(5, 400)[3], 0) << "untouched ground draws nothing";
 }
 
 }  // namespace
