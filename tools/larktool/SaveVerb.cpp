@@ -337,7 +337,8 @@ bool SaveBlockFromJson(const Json::Value& json, std::vector<uint8_t>& fileBytes,
         tamsa::RecordDB db;
         return db.ToFileBytes(fileBytes) || Fail(error, "", "the database cannot be written");
     }
-    if (json["block"].isString() && strcasecmp(json["block"].asCString(), game::save::kWhackAWormRecord) == 0) {
+    if (json["block"].isString() &&
+        strcasecmp(json["block"].asCString(), game::save::kWhackAWormRecord) == 0) {
         // {"block": "whackawormdata", "roundsPlayed": n}: an integer record, not a blob.
         if (!json["roundsPlayed"].isInt()) return Fail(error, "roundsPlayed", "expected a 32-bit integer");
         return game::save::EncodeWhackAWormData(json["roundsPlayed"].asInt(), fileBytes) ||

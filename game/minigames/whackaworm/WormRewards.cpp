@@ -13,8 +13,8 @@
 #include "datarecords/entities/gen/CWormLevelEntity.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/minigames/whackaworm/WormPlayfield.h"
-#include "game/player/SaveBlocks.h"
 #include "game/minigames/whackaworm/WormScreen.h"
+#include "game/player/SaveBlocks.h"
 
 namespace game {
 

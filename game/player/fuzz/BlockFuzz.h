@@ -24,9 +24,10 @@
 namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
-inline const char* const kBlocks[] = {
-    "gameplayer", "collectiondata",     "inventorydata", "petfooddata", "achievementdata",  "giftdata",
-    "friends",    "trackingEventsData", "unlockedToys",  "questdata",   "externalquestdata", "whackawormdata"};
+inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
+                                      "petfooddata", "achievementdata",    "giftdata",
+                                      "friends",     "trackingEventsData", "unlockedToys",
+                                      "questdata",   "externalquestdata",  "whackawormdata"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
