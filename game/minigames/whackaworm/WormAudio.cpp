@@ -1,16 +1,21 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/minigames/whackaworm/WormScreen.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 
 namespace {
 
-// Over the sound manager; "sounds" never start while it does not exist.
+// Over the sound manager; nothing starts while it does not exist. The
+// minigame's sound pack ships in the main data folder, so every file is
+// looked up there.
 class SoundMgrWormAudio : public IWormAudio {
+    static const kesto::String& Pack(const char*) { return kesto::stream::StreamManager::GetMainGroup(); }
+
 public:
     int PlaySound(const char* name, const char* pack, bool loop) override {
         if (!SoundMgr::HasInstance()) return -1;
-        return SoundMgr::GetInstance()->PlaySound(kesto::String(name), kesto::String(pack), loop);
+        return SoundMgr::GetInstance()->PlaySound(kesto::String(name), Pack(pack), loop);
     }
     bool IsPlaying(int id) const override {
         return id >= 0 && SoundMgr::HasInstance() &&
@@ -21,7 +26,7 @@ public:
     }
     void PlayMusic(const char* name, const char* pack, bool loop) override {
         if (SoundMgr::HasInstance())
-            SoundMgr::GetInstance()->PlayMusic(kesto::String(name), kesto::String(pack), loop ? 1 : 0, 0, 0);
+            SoundMgr::GetInstance()->PlayMusic(kesto::String(name), Pack(pack), loop ? 1 : 0, 0, 0);
     }
     void StopMusic(int fadeOutMs) override {
         if (SoundMgr::HasInstance())

@@ -425,6 +425,38 @@ TEST_F(WormRoundTest, AWormComesUpInItsCellAndBitesTheAppleAtTheRowsEnd) {
     EXPECT_EQ(kind3->GetSprite().GetAnim(), 2);
 }
 
+TEST_F(WormRoundTest, TheWhirlFreezesWormsAndFrozenWormsDieTogether) {
+    CWormEnemyEntityTemplateManager::GetInstance()->Clear();
+    AddEnemy(MakeEnemy(1, 0, 2, 0, "worm_earth"));
+    SetBands({{5, {WaveSpec{.worms = 3, .holes = 3, .spawnMs = 100}}}});
+    ASSERT_NE(Make(), nullptr);
+    m_field->Update(100);
+    m_field->Update(50);
+    CWorm* up = m_field->GetWorms()[0];
+    ASSERT_EQ(up->GetState(), CWorm::kEmerging);
+    const int frame = up->GetSprite().GetFrame();
+    m_field->FreezeWorms(7);  // no such worm: all of them
+    EXPECT_EQ(up->GetState(), CWorm::kFrozen);
+    EXPECT_EQ(m_field->GetWorms()[1]->GetState(), CWorm::kWaiting) << "a waiting worm does not freeze";
+    m_field->HandleTap(Vector2f(up->GetSprite().x, up->GetSprite().y + 50.0f), false);
+    EXPECT_EQ(up->GetHitPoints(), 2) << "a frozen worm misses";
+    m_field->Update(500);
+    m_field->Render();
+    // data/sprites/worm_earth.json: the emerging animation shows frames 8 to 15.
+    EXPECT_EQ(up->GetSprite().GetFrame(), 8 + frame) << "drawn in the frame it had";
+
+    m_log.clear();
+    const float before = m_field->GetProgress();
+    m_field->FinishFrozenWorms(-1);
+    EXPECT_EQ(up->GetState(), CWorm::kDying);
+    EXPECT_FLOAT_EQ(m_field->GetProgress(), before + 1.0f);
+    EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                            [](const std::string& line) { return line.rfind("sfx_worm_kill", 0) == 0; }),
+              1);
+    m_field->FinishFrozenWorms(2);  // that worm is finished and counted, without a death
+    EXPECT_FLOAT_EQ(m_field->GetProgress(), before + 2.0f);
+}
+
 TEST_F(WormRoundTest, ProgressBarThirdsAndWaveAndRoundRatings) {
     // Three waves of 4, 6 and 10 worms that all reach their apples.
     SetBands(
