@@ -20,6 +20,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/core/Random.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ public:
         if (town == nullptr) return;
         if (!pushed && frame >= kOpenFrame) {
             pushed = true;
+            // The program seeds the shared generator from the clock: the
+            // round's draws are made the same in every run.
+            kesto::core::RandomSeedWith(11);
             game::GameState* round = GetSession().wormRounds.MakeRound(GetSession(), 0);
             if (round != nullptr) town->PushSubState(round, true, 0, false);
             made = round != nullptr;
@@ -125,15 +129,18 @@ TEST(WormRoundRun, TappedWormsDropRewardsAndTheFinishedRoundIsSaved) {
     EXPECT_EQ(RoundGame::savedRounds, 1) << "the first round on this device, saved in the user folder";
     EXPECT_TRUE(RoundGame::roundGone) << "the popup's button ends the round";
 
-    // The field (data/sprites/whack_worms_ui.json) with open holes and worms on it.
+    // The field (data/sprites/whack_worms_ui.json) with open holes and worms
+    // on it (data/sprites/worm_*.json).
     const Shot shot(std::string(LARK_SHOT_DIR) + "/worm-round.png");
     ASSERT_TRUE(shot.Valid());
     EXPECT_GT(shot.Count(0, 150, 800, 590, Colour{0x6a, 0x9a, 0x48}, 16), 100000) << "no field";
     EXPECT_GT(shot.Count(0, 150, 800, 590, Colour{0x3a, 0x24, 0x14}, 16), 1500) << "no open hole";
-    EXPECT_GT(shot.Count(0, 100, 800, 640, Colour{0xd0, 0x8a, 0x70}, 16) +
-                  shot.Count(0, 100, 800, 640, Colour{0x3a, 0x5a, 0x8a}, 16),
-              800)
-        << "no worm";
+    int wormPixels = 0;
+    for (const Colour body : {Colour{0xd0, 0x8a, 0x70}, Colour{0xc0, 0x4a, 0x40}, Colour{0x3a, 0x5a, 0x8a},
+                              Colour{0x6a, 0xb0, 0x40}, Colour{0x8a, 0x6a, 0x9a}}) {
+        wormPixels += shot.Count(0, 100, 800, 640, body, 12);
+    }
+    EXPECT_GT(wormPixels, 800) << "no worm";
 }
 
 }  // namespace
