@@ -1,7 +1,6 @@
 #include "game/minigames/whackaworm/WormPlayfield.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "datarecords/entities/GameRandom.h"
@@ -12,6 +11,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/minigames/whackaworm/WormScreen.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {
@@ -36,7 +36,7 @@ int ShareOf(const CWormWaveEntity& wave, int kind) {
 }
 
 void Refuse(const char* why, int id) {
-    std::fprintf(stderr, "whack-a-worm: no round: %s (%d)\n", why, id);
+    kesto::LogFormat(kesto::LogLevel::kWarning, "whack-a-worm: no round: %s (%d)", why, id);
 }
 
 template <class T>

@@ -3,7 +3,6 @@
 // rounds played on this device and the minigame entity of a running round.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
@@ -15,6 +14,7 @@
 #include "game/minigames/whackaworm/WormPlayfield.h"
 #include "game/minigames/whackaworm/WormScreen.h"
 #include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/System.h"
 
 namespace game {
 
@@ -115,7 +115,8 @@ void CWormPlayfield::LoadProgress() {
 void CWormPlayfield::SaveProgress() {
     if (m_tileRecords.empty()) return;
     if (!save::WriteWhackAWormFile(m_setup.progressPath, m_roundsPlayed)) {
-        std::fprintf(stderr, "whack-a-worm: could not save %s\n", m_setup.progressPath.c_str());
+        kesto::LogFormat(kesto::LogLevel::kWarning, "whack-a-worm: could not save %s",
+                         m_setup.progressPath.c_str());
     }
 }
 

@@ -457,6 +457,24 @@ TEST_F(WormRoundTest, TheWhirlFreezesWormsAndFrozenWormsDieTogether) {
     EXPECT_FLOAT_EQ(m_field->GetProgress(), before + 2.0f);
 }
 
+TEST_F(WormRoundTest, AWormIsPastTheMiddleOnceItsFrontEdgeReachesIt) {
+    CWormEnemyEntityTemplateManager::GetInstance()->Clear();
+    AddEnemy(MakeEnemy(1, 0, 1, 200, "worm_earth"));
+    SetBands({{5, {WaveSpec{.worms = 1}}}});
+    ASSERT_NE(Make(), nullptr);
+    const CWorm* worm = m_field->GetWorms()[0];
+    bool wasPast = false;
+    while (worm->GetState() != CWorm::kFinished) {
+        // The front edge is the worm's x plus a cell; the screen is 960 wide.
+        const bool past = worm->GetState() == CWorm::kCrawling && worm->GetSprite().x + 64.0f >= 480.0f;
+        EXPECT_EQ(m_field->IsWormPastMiddle(), past) << worm->GetSprite().x;
+        wasPast = wasPast || past;
+        m_field->Update(33);
+    }
+    EXPECT_TRUE(wasPast);
+    EXPECT_FALSE(m_field->IsWormPastMiddle()) << "a worm that is done is not";
+}
+
 TEST_F(WormRoundTest, ProgressBarThirdsAndWaveAndRoundRatings) {
     // Three waves of 4, 6 and 10 worms that all reach their apples.
     SetBands(
