@@ -2,7 +2,9 @@
 // the world map, a scripted tap on the world HUD's menu button opens the
 // options window, and taps on its tabs show the sounds, about and help pages.
 // Screenshots of pages 0, 2, 3 and 4 are kept beside the test binary and read
-// back. Its own binary: one program run per process.
+// back. A second run closes the window on the world map after moving the
+// sliders to their ends, which the settings file then holds, and the
+// options' world reload loads the world map again.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
@@ -95,6 +98,87 @@ TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) 
         EXPECT_LT(page.Count(0, 0, 960, 640, sea, 6), 1000) << name;
         EXPECT_GT(page.Count(224, 108, 928, 596, {40, 30, 20}, 60), 200) << name << ": its texts";
     }
+}
+
+// Online, on the world map: the Facebook row starts a log-in (the null
+// online manager is never anonymous, so the world map does not wait), the
+// music slider goes past its left end and the effects slider past its right
+// one, and the close button shuts the window. Later the options' world
+// reload, which the window asks for after a log-out, runs once.
+constexpr int kCloseFrames = 760;
+constexpr int kReloadFrame = 640;
+constexpr const char* kCloseScript =
+    "520 down 1 880 598\n"
+    "522 up 1 880 598\n"
+    "550 down 1 620 258\n"
+    "552 up 1 620 258\n"
+    "560 down 1 104 320\n"
+    "562 up 1 104 320\n"
+    "580 down 1 850 170\n"
+    "584 move 1 600 170\n"
+    "588 move 1 300 170\n"
+    "590 up 1 300 170\n"
+    "594 down 1 850 260\n"
+    "598 move 1 600 260\n"
+    "602 move 1 940 260\n"
+    "604 up 1 940 260\n"
+    "610 shot options-close-sounds\n"
+    "620 down 1 906 50\n"
+    "622 up 1 906 50\n";
+
+class OptionsCloseGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        game::GameState* state = GetCurrentState();
+        if (frames == kLeaveFrame && dynamic_cast<game::GS_Shire*>(state) != nullptr) {
+            if (CPlayer* player = CPlayer::GetInstance())
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            session->townHost.RequestReturnToWorld();
+        }
+        auto* world = dynamic_cast<game::GS_World*>(state);
+        if (reloadAsked && world == nullptr) leftWorld = true;
+        if (leftWorld && world != nullptr) worldAgain = true;
+        if (world == nullptr) return;
+        const bool shown = game::GUIStack::GetInstance()->Contains(world->GetOptionsWindow());
+        if (shown) opened = true;
+        if (opened && !shown) closed = true;
+        if (frames == kReloadFrame && closed) {
+            reloadAsked = true;
+            session->optionsServices.ReloadWorld();
+        }
+    }
+    static inline int frames = 0;
+    static inline bool opened = false, closed = false;
+    static inline bool reloadAsked = false, leftWorld = false, worldAgain = false;
+};
+
+TEST(OptionsRun, TheSettingsFileHoldsTheSliderEndsAndTheOptionsReloadTheWorldMap) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kCloseScript;
+    Game::Services services;
+    services.isNetworkReachable = [] { return true; };
+    ASSERT_EQ(0, larktest::RunScripted(
+                     kCloseFrames, 16, std::string(LARK_SHOT_DIR) + "/options-close.png", user, LARK_DATA_DIR,
+                     script,
+                     [&] { return larktest::WithServices(std::make_unique<OptionsCloseGame>(), services); }));
+    ASSERT_TRUE(OptionsCloseGame::closed);
+    EXPECT_TRUE(OptionsCloseGame::leftWorld);
+    EXPECT_TRUE(OptionsCloseGame::worldAgain);
+
+    // What the program stored, read from its settings file after it ended.
+    ASSERT_TRUE(std::ifstream(user + "/documents/gamesettings").good());
+    tamsa::RecordDB saved(user + "/documents/gamesettings");
+    ASSERT_EQ(1, saved.Load());
+    const tamsa::Record& music = saved.Get("MusicVolume");
+    const tamsa::Record& sound = saved.Get("SoundVolume");
+    ASSERT_EQ(music.GetType(), tamsa::Record::TYPE_FLOAT);
+    ASSERT_EQ(sound.GetType(), tamsa::Record::TYPE_FLOAT);
+    EXPECT_EQ(music.GetFloat(), 0.0f);
+    EXPECT_EQ(sound.GetFloat(), 1.0f);
 }
 
 }  // namespace
