@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/actors/FxList.h"
 #include "game/application/TableManagers.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
@@ -116,6 +117,10 @@ std::vector<HelpEntry> GameOptionsServices::GetHelpEntries() const {
 
 bool GameOptionsServices::HasTownMap() const {
     return CGameMap::GetInstance() != nullptr;
+}
+
+void GameOptionsServices::HideMapEffects() {
+    if (CFxList* effects = CFxList::GetCurrent()) effects->HideAll();
 }
 
 void GameOptionsServices::RestartTownSound() {

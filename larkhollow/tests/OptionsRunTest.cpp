@@ -4,7 +4,8 @@
 // Screenshots of pages 0, 2, 3 and 4 are kept beside the test binary and read
 // back. A second run closes the window on the world map after moving the
 // sliders to their ends, which the settings file then holds, and the
-// options' world reload loads the world map again.
+// options' world reload loads the world map again. A third opens the window
+// over the demo town, whose map effects it hides.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/actors/FxList.h"
+#include "game/actors/FxObject.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
@@ -179,6 +182,51 @@ TEST(OptionsRun, TheSettingsFileHoldsTheSliderEndsAndTheOptionsReloadTheWorldMap
     ASSERT_EQ(sound.GetType(), tamsa::Record::TYPE_FLOAT);
     EXPECT_EQ(music.GetFloat(), 0.0f);
     EXPECT_EQ(sound.GetFloat(), 1.0f);
+}
+
+// Over the shown demo town a bird crosses the map; the town HUD's options
+// entry then opens the window, and no map effect shows any more.
+constexpr int kTownFrames = 300;
+constexpr int kBirdFrame = 280;
+
+class OptionsTownGame : public Game {
+public:
+    static int VisibleEffects() {
+        const game::CFxList* effects = game::CFxList::GetCurrent();
+        if (effects == nullptr) return -1;
+        int visible = 0;
+        for (const auto& effect : effects->GetEffects()) visible += effect->IsVisible() ? 1 : 0;
+        return visible;
+    }
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (larktest::ShownTown(GetCurrentState()) == nullptr) return;
+        if (frames == kBirdFrame) {
+            session->mapEffects.CreateFx(1, 10, 10, 0.0f, 0.0f);
+            visibleBefore = VisibleEffects();
+            session->townHudServices.ShowOptionsWindow();
+        } else if (frames == kBirdFrame + 2) {
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            opened = game::GUIStack::GetInstance()->Contains(town->GetOptionsWindow());
+            visibleAfter = VisibleEffects();
+        }
+    }
+    static inline int frames = 0, visibleBefore = -1, visibleAfter = -1;
+    static inline bool opened = false;
+};
+
+TEST(OptionsRun, OverTheTownTheWindowHidesTheMapEffects) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "";
+    ASSERT_EQ(0, larktest::RunScripted(kTownFrames, 16, dir / "last.png", user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<OptionsTownGame>());
+              }));
+    EXPECT_TRUE(OptionsTownGame::opened);
+    EXPECT_GE(OptionsTownGame::visibleBefore, 1);
+    EXPECT_EQ(OptionsTownGame::visibleAfter, 0);
 }
 
 }  // namespace
