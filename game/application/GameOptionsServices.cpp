@@ -115,6 +115,10 @@ std::vector<HelpEntry> GameOptionsServices::GetHelpEntries() const {
     return entries;
 }
 
+bool GameOptionsServices::IsOverlayScreenShown() const {
+    return m_host.isOverlayScreenShown && m_host.isOverlayScreenShown();
+}
+
 bool GameOptionsServices::HasTownMap() const {
     return CGameMap::GetInstance() != nullptr;
 }

@@ -29,6 +29,8 @@ struct OptionsHost {
     std::function<bool()> isChineseDevice;
     std::function<bool()> isNetworkAvailable;
     std::function<void()> saveGame;
+    // The shell's community screen or welcome screen is up.
+    std::function<bool()> isOverlayScreenShown;
     // The shell's pages; unset: nothing opens.
     std::function<void()> openCustomerCare;
     std::function<void()> openPrivacyPolicy;
@@ -61,6 +63,7 @@ public:
     void OpenCustomerCare() override;
     void OpenPrivacyPolicy() override;
     std::vector<HelpEntry> GetHelpEntries() const override;
+    bool IsOverlayScreenShown() const override;
     bool HasTownMap() const override;
     void HideMapEffects() override;
     void RestartTownSound() override;
