@@ -53,7 +53,9 @@ constexpr const char* kScript =
     "712 up 1 104 500\n"
     "750 shot options-help\n";
 
-class OptionsGame : public Game {
+// The demo town, its tutorial done, leaves for the world map at kLeaveFrame;
+// each frame then goes to OnFrame.
+class WorldMapGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
@@ -64,6 +66,19 @@ public:
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
             session->townHost.RequestReturnToWorld();
         }
+        OnFrame(frames, state);
+    }
+
+protected:
+    virtual void OnFrame(int frame, game::GameState* state) = 0;
+
+private:
+    int frames = 0;
+};
+
+class OptionsGame : public WorldMapGame {
+protected:
+    void OnFrame(int, game::GameState* state) override {
         auto* world = dynamic_cast<game::GS_World*>(state);
         if (world == nullptr) return;
         auto* options = dynamic_cast<game::CInGameMenuGui*>(world->GetOptionsWindow());
@@ -71,7 +86,8 @@ public:
         if (pages.empty() || pages.back() != options->GetPage()) pages.push_back(options->GetPage());
         aboutLines = static_cast<int>(options->GetAboutLines().size());
     }
-    static inline int frames = 0;
+
+public:
     static inline std::vector<int> pages;
     static inline int aboutLines = 0;
 };
@@ -129,17 +145,9 @@ constexpr const char* kCloseScript =
     "620 down 1 906 50\n"
     "622 up 1 906 50\n";
 
-class OptionsCloseGame : public Game {
-public:
-    void Frame() override {
-        Game::Frame();
-        ++frames;
-        game::GameState* state = GetCurrentState();
-        if (frames == kLeaveFrame && dynamic_cast<game::GS_Shire*>(state) != nullptr) {
-            if (CPlayer* player = CPlayer::GetInstance())
-                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
-            session->townHost.RequestReturnToWorld();
-        }
+class OptionsCloseGame : public WorldMapGame {
+protected:
+    void OnFrame(int frame, game::GameState* state) override {
         auto* world = dynamic_cast<game::GS_World*>(state);
         if (reloadAsked && world == nullptr) leftWorld = true;
         if (leftWorld && world != nullptr) worldAgain = true;
@@ -147,12 +155,13 @@ public:
         const bool shown = game::GUIStack::GetInstance()->Contains(world->GetOptionsWindow());
         if (shown) opened = true;
         if (opened && !shown) closed = true;
-        if (frames == kReloadFrame && closed) {
+        if (frame == kReloadFrame && closed) {
             reloadAsked = true;
             session->optionsServices.ReloadWorld();
         }
     }
-    static inline int frames = 0;
+
+public:
     static inline bool opened = false, closed = false;
     static inline bool reloadAsked = false, leftWorld = false, worldAgain = false;
 };
