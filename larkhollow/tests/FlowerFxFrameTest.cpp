@@ -25,23 +25,14 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WorldManager.h"
-#include "game/states/GS_Shire.h"
-#include "larkhollow/tests/HeadlessRun.h"
-#include "master_libs/Kesto/testing/TempDir.h"
-#include "renderer/gl/GLCalls.h"
+#include "larkhollow/tests/TownFrame.h"
 
 namespace {
 
-namespace gl = kesto::video::gl;
 using kesto::core::Vector2f;
 
-constexpr int kWidth = 512;
-constexpr int kHeight = 384;
-constexpr int kFrames = 900;
-constexpr int kSettleFrames = 30;
-constexpr int kShowFrames = 12;
-constexpr int kDrawEvery = 4;
-static_assert(kShowFrames % kDrawEvery == 0);
+constexpr int kWidth = larktest::kTownFrameWidth;
+constexpr int kHeight = larktest::kTownFrameHeight;
 
 // data/sprites/flower_fx.json: light blues, red well below green and blue.
 bool FxBlue(const unsigned char* p) {
@@ -49,21 +40,11 @@ bool FxBlue(const unsigned char* p) {
 }
 
 struct FlowerRun {
-    bool started = false;
+    larktest::TownFrames frames;
     bool effectsCreated = false;
     bool fxSpriteLoaded = false;
     Vector2f at;
-    std::vector<unsigned char> before;
-    std::vector<unsigned char> after;
 };
-
-void ReadScreen(std::vector<unsigned char>& out) {
-    std::vector<unsigned char> raw(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, raw.data());
-    out.resize(raw.size());
-    const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y) std::copy_n(&raw[(kHeight - 1 - y) * row], row, &out[y * row]);
-}
 
 int CountAround(const std::vector<unsigned char>& rgba, const Vector2f& at, int half) {
     int n = 0;
@@ -75,36 +56,15 @@ int CountAround(const std::vector<unsigned char>& rgba, const Vector2f& at, int 
     return n;
 }
 
-class FlowerGame : public Game {
+class FlowerGame : public larktest::TownFrameGame {
 public:
-    explicit FlowerGame(FlowerRun& run) : m_run(run) {}
-
-    void Frame() override {
-        Game::Frame();
-        const int frame = m_frame++;
-        if (m_run.started) {
-            if (++m_shown != kShowFrames) return;
-            ReadScreen(m_run.after);
-            RequestExit();
-            return;
-        }
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        game::CGameMap* map = game::CGameMap::GetInstance();
-        // The intro town comes first, then the player's own.
-        if (map != nullptr && map != m_lastMap) {
-            m_lastMap = map;
-            ++m_towns;
-        }
-        const bool own = town != nullptr && map != nullptr && map->IsLoaded() && m_towns >= 2 &&
-                         map->GetIslandTile() != nullptr;
-        m_settled = own ? m_settled + 1 : 0;
-        if (m_settled < kSettleFrames || frame % kDrawEvery != 0) return;
-        ReadScreen(m_run.before);
-        PlaceAndTapFlower(*map);
-        m_run.started = true;
-    }
+    explicit FlowerGame(FlowerRun& run) : TownFrameGame(run.frames), m_run(run) {}
 
 private:
+    bool CanStart(game::CGameMap& map) override { return map.GetIslandTile() != nullptr; }
+    void Start(game::CGameMap& map) override { PlaceAndTapFlower(map); }
+    void Shown() override { RequestExit(); }
+
     void PlaceAndTapFlower(game::CGameMap& map) {
         CTemplateManager* templates = CTemplateManager::GetInstance();
         if (templates->GetItemById(game::CDecoration::kFlowerTemplate) == nullptr) {
@@ -138,30 +98,18 @@ private:
     }
 
     FlowerRun& m_run;
-    int m_settled = 0;
-    int m_towns = 0;
-    const game::CGameMap* m_lastMap = nullptr;
-    int m_shown = 0;
-    int m_frame = 0;
 };
 
 TEST(FlowerFxFrame, ATappedFlowerOnAClearedIslandShowsItsEffects) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
     const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/flower-fx-frame.png";
-    const std::string frames = std::to_string(kFrames);
     FlowerRun run;
-    ASSERT_EQ(0, larktest::RunInProcess(
-                     {"--headless", "--frames", frames.c_str(), "--draw-every",
-                      std::to_string(kDrawEvery).c_str(), "--size", "512x384", "--screenshot", shot.c_str(),
-                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                     [&run] { return larktest::WithServices(std::make_unique<FlowerGame>(run)); }));
-    ASSERT_TRUE(run.started) << "the player's own town did not show";
+    ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&run] { return std::make_unique<FlowerGame>(run); }));
+    ASSERT_TRUE(run.frames.started) << "the player's own town did not show";
     EXPECT_TRUE(run.effectsCreated);
     EXPECT_TRUE(run.fxSpriteLoaded) << "flower_fx.bsprite is not shipped";
-    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, run.after.size());
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, run.frames.after.size());
     EXPECT_TRUE(std::ifstream(shot).good());
-    EXPECT_GT(CountAround(run.after, run.at, 40) - CountAround(run.before, run.at, 40), 60)
+    EXPECT_GT(CountAround(run.frames.after, run.at, 40) - CountAround(run.frames.before, run.at, 40), 60)
         << "no flower effects around (" << run.at.x << ", " << run.at.y << ")";
 }
 
