@@ -52,11 +52,12 @@ constexpr int kShotFrame = 1000;
 constexpr int kTapFrame = 2150;
 constexpr int kFrames = 2170;
 constexpr int kCameraTile = 9;
-// data/sprites: the dwarf, the fairies, and the marker of a giver in its
-// giver template's look (the interface sprite's animation 2).
+// data/sprites: the dwarf, the fairies, and the bubble a giver in its giver
+// template's look carries over its head (the interface sprite's animation 2,
+// the quest marker frame: 96 x 120, its bottom 56 pixels over the feet).
 const Colour kDwarf{0x8b, 0x5a, 0x2b};
 const Colour kFairy{0x7f, 0xd3, 0xe8};
-const Colour kGiverMarker{0xff, 0x30, 0x30};
+const Colour kGiverMarker{0xff, 0xf4, 0xd8};
 const Colour kMineColour{0x4b, 0xac, 0xc6};
 
 constexpr const char* kTown = R"({
@@ -258,8 +259,9 @@ TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
     }
     const int x = static_cast<int>(WorkersGame::giverAtShot.x);
     const int y = static_cast<int>(WorkersGame::giverAtShot.y);
-    EXPECT_GT(picture.Count(x - 30, y - 30, x + 30, y + 30, kGiverMarker, 30), 150)
-        << "no marker at the giver";
+    ASSERT_TRUE(x >= 48 && x <= 912 && y >= 176 && y <= 640) << "the giver is out of the shot";
+    EXPECT_GT(picture.Count(x - 48, y - 176, x + 48, y - 56, kGiverMarker, 12), 3000)
+        << "no marker over the giver at " << x << ", " << y;
     // The mine (data/sprites/mine_crystal.json) at its level's animation.
     const int mineX = static_cast<int>(WorkersGame::mineAtShot.x);
     const int mineY = static_cast<int>(WorkersGame::mineAtShot.y);
