@@ -108,6 +108,7 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/minigames/whackaworm/WormRoundState.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
@@ -1566,6 +1567,7 @@ game::Session Game::MakeSession() {
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
         .worldScreens = game::PlainWorldScreens(),
+        .wormRounds = game::WhackAWormRounds(),
     };
 }
 
