@@ -38,13 +38,13 @@ constexpr std::uint32_t kBackdrop[4] = {0x10000464u, 0x10000464u, 0x59000464u, 0
 
 }  // namespace
 
-std::unique_ptr<CQuestAcceptPopupGui> CQuestAcceptPopupGui::Show(const QuestScreenServices& services, int questId,
-                                                                 std::string textKey, Callback onDone,
-                                                                 bool opaque) {
+std::unique_ptr<CQuestAcceptPopupGui> CQuestAcceptPopupGui::Show(const QuestScreenServices& services,
+                                                                 int questId, std::string textKey,
+                                                                 Callback onDone, bool opaque) {
     std::shared_ptr<CQuestTemplateEntity> quest = quests::FindQuest(questId);
     if (quest == nullptr) return nullptr;
-    auto popup =
-        std::make_unique<CQuestAcceptPopupGui>(services, std::move(quest), std::move(textKey), std::move(onDone), opaque);
+    auto popup = std::make_unique<CQuestAcceptPopupGui>(services, std::move(quest), std::move(textKey),
+                                                        std::move(onDone), opaque);
     popup->SetOwnership(WindowOwnership::kOwner);
     GUIStack::GetInstance()->AddGui(popup.get());
     return popup;

@@ -64,10 +64,12 @@ float Between(float a, float b) {
 }  // namespace
 
 std::unique_ptr<CQuestCompletePopupGui> CQuestCompletePopupGui::Show(const QuestScreenServices& services,
-                                                                     int questId, Callback onDone, bool opaque) {
+                                                                     int questId, Callback onDone,
+                                                                     bool opaque) {
     std::shared_ptr<CQuestTemplateEntity> quest = quests::FindQuest(questId);
     if (quest == nullptr) return nullptr;
-    auto popup = std::make_unique<CQuestCompletePopupGui>(services, std::move(quest), std::move(onDone), opaque);
+    auto popup =
+        std::make_unique<CQuestCompletePopupGui>(services, std::move(quest), std::move(onDone), opaque);
     popup->SetOwnership(WindowOwnership::kOwner);
     GUIStack::GetInstance()->AddGui(popup.get());
     return popup;
@@ -114,7 +116,8 @@ int CQuestCompletePopupGui::GetQuestId() const {
 }
 
 const SpritePlayer* CQuestCompletePopupGui::GetButterfly(int index) const {
-    return index >= 0 && index < kButterflies ? m_butterflies[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < kButterflies ? m_butterflies[static_cast<std::size_t>(index)].get()
+                                              : nullptr;
 }
 
 std::string CQuestCompletePopupGui::MissionJson(int trackingId) {
@@ -132,12 +135,14 @@ void CQuestCompletePopupGui::PlaceButterfly(int index) {
 void CQuestCompletePopupGui::ResumeMusic() {
     if (!m_musicPaused) return;
     m_musicPaused = false;
-    if (SoundMgr* sound = SoundMgr::GetInstance()) sound->ResumeGroups(SoundMgr::kMusicMask, kResumeFadeSeconds);
+    if (SoundMgr* sound = SoundMgr::GetInstance())
+        sound->ResumeGroups(SoundMgr::kMusicMask, kResumeFadeSeconds);
 }
 
 void CQuestCompletePopupGui::Continue() {
     if (m_onDone) m_onDone();
-    m_services.GetSession().purchaseServices.TriggerPointcut(kPointcut, MissionJson(m_quest->GetTrackingValue()));
+    m_services.GetSession().purchaseServices.TriggerPointcut(kPointcut,
+                                                             MissionJson(m_quest->GetTrackingValue()));
     Close();
 }
 
@@ -193,7 +198,8 @@ void CQuestCompletePopupGui::Update(int elapsedMs) {
             m_butterflyAlpha[b] = 0;
         }
         m_butterflies[b]->Update(elapsedMs);
-        m_butterflyAlpha[b] = static_cast<std::uint8_t>(std::min(255, m_butterflyAlpha[b] + std::max(elapsedMs, 0)));
+        m_butterflyAlpha[b] =
+            static_cast<std::uint8_t>(std::min(255, m_butterflyAlpha[b] + std::max(elapsedMs, 0)));
     }
     const SoundMgr* sound = SoundMgr::GetInstance();
     if (m_musicPaused && (sound == nullptr || !sound->IsSoundPlaying(m_accomplishSound))) ResumeMusic();
@@ -227,7 +233,8 @@ void CQuestCompletePopupGui::RenderOverlay() {
     }
     const StringMgr* texts = StringMgr::GetInstance();
     const bool highRes = LayoutScreen::Current().width / 480.0f > 1.3f;
-    const float lift = texts != nullptr && texts->GetLanguage() == kRussian && !highRes ? -kRussianLift : 0.0f;
+    const float lift =
+        texts != nullptr && texts->GetLanguage() == kRussian && !highRes ? -kRussianLift : 0.0f;
     layout->DrawText(Text("STR_UI_QUEST_COMPLETE"), kTitle, 0.0f, lift, false, white);
     layout->DrawText(Text(m_quest->GetTitleKey()), kQuestName, 0.0f, lift, false, white);
     // The plural title, whatever the count.

@@ -67,7 +67,9 @@ public:
     bool HasPortrait() const { return m_giver.portrait != nullptr; }
     const QuestRewardRow& GetRewards() const { return m_rewards; }
     const SpritePlayer* GetButterfly(int index) const;
-    std::uint8_t GetButterflyAlpha(int index) const { return m_butterflyAlpha[static_cast<std::size_t>(index)]; }
+    std::uint8_t GetButterflyAlpha(int index) const {
+        return m_butterflyAlpha[static_cast<std::size_t>(index)];
+    }
     IShareBubble* GetShareBubble() const { return m_shareBubble.get(); }
 
     void Show() override;

@@ -26,8 +26,9 @@ const char* JumpingIcons() {
 QuestGiverLook LoadQuestGiverLook(const CQuestTemplateEntity& quest) {
     QuestGiverLook look;
     const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
-    const auto giver =
-        quest.GetQuestGiverId() != 0 && givers != nullptr ? givers->GetItemById(quest.GetQuestGiverId()) : nullptr;
+    const auto giver = quest.GetQuestGiverId() != 0 && givers != nullptr
+                           ? givers->GetItemById(quest.GetQuestGiverId())
+                           : nullptr;
     if (giver == nullptr) return look;
     look.portrait = std::make_unique<SpritePlayer>(
         kesto::String(giver->GetPortraitSpriteFolder().c_str()),
@@ -48,8 +49,8 @@ void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element) 
 QuestRewardRow::QuestRewardRow() = default;
 QuestRewardRow::~QuestRewardRow() = default;
 
-void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& layout, const int (&slots)[kSlots],
-                           Format format) {
+void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& layout,
+                           const int (&slots)[kSlots], Format format) {
     m_icons.clear();
     const std::shared_ptr<CElementRewardEntity> reward =
         quest.GetInt1() > 0 ? quests::FindElementReward(quest.GetInt1()) : nullptr;

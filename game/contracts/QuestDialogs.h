@@ -25,7 +25,8 @@ public:
                                  std::unique_ptr<CGui>& window) = 0;
     // As OpenAcceptPopup for the complete popup of a quest just completed;
     // `onDone` runs on continue, before the popup closes.
-    virtual void OpenCompletePopup(int questId, std::function<void()> onDone, std::unique_ptr<CGui>& window) = 0;
+    virtual void OpenCompletePopup(int questId, std::function<void()> onDone,
+                                   std::unique_ptr<CGui>& window) = 0;
 };
 
 // The null form.
