@@ -23,11 +23,6 @@ namespace game {
 
 namespace {
 
-std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
-}
-
 void PlayPopupSound(const std::string& name) {
     if (SoundMgr* sound = SoundMgr::GetInstance(); sound != nullptr && !name.empty())
         sound->PlaySound(kesto::String(name.c_str()), kesto::stream::StreamManager::GetMainGroup());
@@ -133,10 +128,10 @@ void CQuestAcceptPopupGui::RenderOverlay() {
     if (layout == nullptr) return;
     const std::uint32_t white = 0xFFFFFFFFu;
     if (m_giver.portrait != nullptr) m_giver.portrait->Draw();
-    layout->DrawText(Text(m_textKey), kText, 0.0f, 0.0f, false, white);
-    layout->DrawText(Text("STR_UI_QUEST_ACCEPT"), kAcceptCaption, 0.0f, 0.0f, false, white);
-    layout->DrawText(Text("STR_UI_QUEST_NOT_NOW"), kNotNowCaption, 0.0f, 0.0f, false, white);
-    layout->DrawText(Text(m_quest->GetTitleKey()), kQuestName, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey(m_textKey.c_str()), kText, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey("STR_UI_QUEST_ACCEPT"), kAcceptCaption, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey("STR_UI_QUEST_NOT_NOW"), kNotNowCaption, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey(m_quest->GetTitleKey().c_str()), kQuestName, 0.0f, 0.0f, false, white);
 }
 
 void CQuestAcceptPopupGui::OnButtonClicked(int element) {

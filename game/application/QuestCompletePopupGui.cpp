@@ -35,11 +35,6 @@ constexpr int kRussian = 9;
 constexpr float kPauseFadeSeconds = 0.4f;
 constexpr float kResumeFadeSeconds = 0.6f;
 
-std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
-}
-
 int PlayPopupSound(const std::string& name) {
     SoundMgr* sound = SoundMgr::GetInstance();
     if (sound == nullptr || name.empty()) return -1;
@@ -224,21 +219,22 @@ void CQuestCompletePopupGui::RenderOverlay() {
     const std::uint32_t white = 0xFFFFFFFFu;
     if (m_giver.portrait != nullptr) m_giver.portrait->Draw();
     // The closing text is the template's String2.
-    layout->DrawText(Text(m_quest->GetString2()), kText, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey(m_quest->GetString2().c_str()), kText, 0.0f, 0.0f, false, white);
     if (m_sharingLimited) {
-        layout->DrawText(Text("STR_UI_QUEST_CONTINUE"), kLoneContinueCaption, 0.0f, 0.0f, false, white);
+        layout->DrawText(GetTextOrKey("STR_UI_QUEST_CONTINUE"), kLoneContinueCaption, 0.0f, 0.0f, false,
+                         white);
     } else {
-        layout->DrawText(Text("STR_BUT_SHARE"), kShareCaption, 0.0f, 0.0f, false, white);
-        layout->DrawText(Text("STR_UI_QUEST_CONTINUE"), kContinueCaption, 0.0f, 0.0f, false, white);
+        layout->DrawText(GetTextOrKey("STR_BUT_SHARE"), kShareCaption, 0.0f, 0.0f, false, white);
+        layout->DrawText(GetTextOrKey("STR_UI_QUEST_CONTINUE"), kContinueCaption, 0.0f, 0.0f, false, white);
     }
     const StringMgr* texts = StringMgr::GetInstance();
     const bool highRes = LayoutScreen::Current().width / 480.0f > 1.3f;
     const float lift =
         texts != nullptr && texts->GetLanguage() == kRussian && !highRes ? -kRussianLift : 0.0f;
-    layout->DrawText(Text("STR_UI_QUEST_COMPLETE"), kTitle, 0.0f, lift, false, white);
-    layout->DrawText(Text(m_quest->GetTitleKey()), kQuestName, 0.0f, lift, false, white);
+    layout->DrawText(GetTextOrKey("STR_UI_QUEST_COMPLETE"), kTitle, 0.0f, lift, false, white);
+    layout->DrawText(GetTextOrKey(m_quest->GetTitleKey().c_str()), kQuestName, 0.0f, lift, false, white);
     // The plural title, whatever the count.
-    layout->DrawText(Text("STR_UI_QUEST_REWARDS"), kRewardsTitle, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTextOrKey("STR_UI_QUEST_REWARDS"), kRewardsTitle, 0.0f, 0.0f, false, white);
     m_rewards.Draw(*layout, kRewardAmount, white);
 }
 
