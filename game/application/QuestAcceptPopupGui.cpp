@@ -16,7 +16,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/quests/QuestLookup.h"
 #include "game/quests/QuestManager.h"
-#include "game/states/GS_PopupState.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -88,12 +87,7 @@ void CQuestAcceptPopupGui::Accept() {
     quests->AcceptQuest(id);
     if (!quests->AreQuestItemsInMarket(*m_quest)) {
         // It stays open behind the question.
-        GS_PopupState::Push(
-            session.gameHost, kMissedTrainText, false,
-            [id] {
-                if (CQuestManager* manager = CQuestManager::GetInstance()) manager->RemoveActiveQuest(id);
-            },
-            0);
+        AskToDropMissedQuest(session.gameHost, id);
         return;
     }
     CQuestPopupGui::Show(m_services, id, nullptr, false);

@@ -49,11 +49,16 @@ std::string Number(int value) {
     return std::to_string(value);
 }
 
-void DropQuestLater(int questId) {
-    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RemoveActiveQuest(questId);
-}
-
 }  // namespace
+
+void AskToDropMissedQuest(IGameHost& host, int questId) {
+    GS_PopupState::Push(
+        host, kMissedTrainText, false,
+        [questId] {
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RemoveActiveQuest(questId);
+        },
+        0);
+}
 
 CQuestPopupGui* CQuestPopupGui::Show(const QuestScreenServices& services, int questId, Callback onClose,
                                      bool suppress) {
@@ -344,8 +349,7 @@ void CQuestPopupGui::Help(int row) {
     const int id = m_questId;
     if (!quests->AreQuestItemsInMarket(*m_quest)) {
         CloseByOk();
-        GS_PopupState::Push(
-            m_services.GetSession().gameHost, kMissedTrainText, false, [id] { DropQuestLater(id); }, 0);
+        AskToDropMissedQuest(m_services.GetSession().gameHost, id);
         return;
     }
     const std::shared_ptr<CTaskTemplateEntity> task = quests::FindTask(m_quest->m_taskIds[r]);

@@ -22,10 +22,13 @@ class CTaskTemplateEntity;
 
 namespace game {
 
+class IGameHost;
 class SpritePlayer;
 
 // The popup text of a quest whose shop items are no longer sold.
 inline constexpr const char* kMissedTrainText = "STR_MISSED_DA_TRAIN";
+// Pushes that popup over the current state; its OK drops the quest.
+void AskToDropMissedQuest(IGameHost& host, int questId);
 
 class CQuestPopupGui : public CGui {
 public:
