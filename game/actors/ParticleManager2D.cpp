@@ -10,6 +10,7 @@
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
+#include "game/petscene/ExtendedTamsaFile.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Scene3D/Camera.h"
@@ -20,15 +21,6 @@
 namespace game {
 
 namespace {
-
-// The game's own scene entities by template type come with the screens that
-// use them; until then every entity is a plain scene entity.
-class ExtendedTamsaFile : public tamsa::TamsaFile {
-public:
-    tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override {
-        return entityTemplate != nullptr ? new tamsa::Entity(entityTemplate) : nullptr;
-    }
-};
 
 // A quarter turn about x: a template's (x, y, z) shows as (x, z, -y), its z
 // axis screen up.
@@ -75,9 +67,10 @@ ParticleManager2D::ParticleManager2D(const std::string& fileName, float contentS
 ParticleManager2D::~ParticleManager2D() {
     if (m_scene != nullptr && kesto::scene::Scene::current == m_scene.get())
         kesto::scene::Scene::current = nullptr;
+    // The file's decos leave the scene's layer lists as they go.
+    m_file.reset();
     m_camera.reset();
     m_scene.reset();
-    m_file.reset();
 }
 
 void ParticleManager2D::LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) {
@@ -85,6 +78,12 @@ void ParticleManager2D::LoadFile(const kesto::String& fileName, const kesto::Str
     if (m_file->HasNameSpace(nameSpace) && m_file->IsNameSpaceLoaded(nameSpace)) return;
     m_file->CreateNameSpace(nameSpace);
     m_file->SetCurrentNameSpace(nameSpace);
+    // The file's decos list their models in this manager's scene.
+    struct CurrentScene {
+        kesto::scene::Scene* saved = kesto::scene::Scene::current;
+        ~CurrentScene() { kesto::scene::Scene::current = saved; }
+    } restore;
+    if (m_scene != nullptr) kesto::scene::Scene::current = m_scene.get();
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
     kesto::stream::IStream* stream = streams.Open(group, fileName);
