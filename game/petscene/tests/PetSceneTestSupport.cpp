@@ -54,8 +54,10 @@ void PetSceneTest::SetUp() {
     StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
-    const std::string technique = ReadText("techniques/petdeco.xml");
-    m_files->files[String("petdeco.xml")] = std::vector<std::uint8_t>(technique.begin(), technique.end());
+    for (const char* technique : {"petdeco.xml", "particles.xml"}) {
+        const std::string text = ReadText(std::string("techniques/") + technique);
+        m_files->files[String(technique)] = std::vector<std::uint8_t>(text.begin(), text.end());
+    }
     ps::ParticleTemplate::Install();
     ps::ParticleMgr::DestroyInstance();
     ps::ParticleMgr::CreateInstance();

@@ -19,8 +19,8 @@ namespace petscenetest {
 
 class PetSceneTest : public kesto::video::test::GLES20DriverFixture {
 protected:
-    static constexpr int kWidth = 160;
-    static constexpr int kHeight = 120;
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
 
     void SetUp() override;
     void TearDown() override;
