@@ -42,12 +42,7 @@ ParticleManager2D::ParticleManager2D(const std::string& fileName, float contentS
                                                       kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
     float width = 1.0f;
     float height = 1.0f;
-    if (const kesto::video::Driver* driver = kesto::System::GetDriver()) {
-        const kesto::core::Recti& viewport = driver->GetViewport();
-        width = static_cast<float>(viewport.max.x - viewport.min.x);
-        height = static_cast<float>(viewport.max.y - viewport.min.y);
-        if (width <= 0.0f || height <= 0.0f) width = height = 1.0f;
-    }
+    GetViewportSize(width, height);
     m_camera->SetAspectRatio(width / height);
     m_scene->SetActiveCamera(m_camera.get());
     m_distance = contentScale * 40.0f;
@@ -141,10 +136,24 @@ void ParticleManager2D::Update() {
     if (m_file != nullptr) m_file->Update();
 }
 
-void ParticleManager2D::RenderLayer(int layer) {
+void ParticleManager2D::GetViewportSize(float& width, float& height) {
+    width = height = 1.0f;
+    if (const kesto::video::Driver* driver = kesto::System::GetDriver()) {
+        const kesto::core::Recti& viewport = driver->GetViewport();
+        width = static_cast<float>(viewport.max.x - viewport.min.x);
+        height = static_cast<float>(viewport.max.y - viewport.min.y);
+        if (width <= 0.0f || height <= 0.0f) width = height = 1.0f;
+    }
+}
+
+void ParticleManager2D::FlushScreenDrawing() {
     kesto::video::Painter::FlushSpriteBatch();
     if (kesto::video::Painter* painter = kesto::video::Painter::GetLastPainterUsed()) painter->Flush();
     QuadBatch::Flush();
+}
+
+void ParticleManager2D::RenderLayer(int layer) {
+    FlushScreenDrawing();
     BeginRender();
     m_camera->UpdateView();
     m_scene->Render(layer);

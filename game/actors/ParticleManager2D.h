@@ -61,6 +61,11 @@ public:
     void BeginRender();
     void EndRender();
 
+    // The driver's viewport in pixels; 1 x 1 without a driver or for an empty one.
+    static void GetViewportSize(float& width, float& height);
+    // Hands the 2D drawing batched so far to the driver, before a 3D layer.
+    static void FlushScreenDrawing();
+
     void GetCameraPosition(float& x, float& y) const;
     float GetCameraDistance() const { return m_distance; }
     kesto::scene::Camera* GetCameraNode() const { return m_camera.get(); }

@@ -5,7 +5,6 @@
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ParticleManager2D.h"
-#include "game/core/graphics/QuadBatch.h"
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/petscene/ParticleSystemEntity.h"
@@ -14,7 +13,6 @@
 #include "master_libs/Scene3D/Camera.h"
 #include "master_libs/Scene3D/Scene.h"
 #include "renderer/Driver.h"
-#include "renderer/Painter.h"
 
 namespace game {
 
@@ -104,12 +102,7 @@ void PetSceneView::SetUpCamera() {
     }
     float width = 1.0f;
     float height = 1.0f;
-    if (const kesto::video::Driver* driver = kesto::System::GetDriver()) {
-        const kesto::core::Recti& viewport = driver->GetViewport();
-        width = static_cast<float>(viewport.max.x - viewport.min.x);
-        height = static_cast<float>(viewport.max.y - viewport.min.y);
-        if (width <= 0.0f || height <= 0.0f) width = height = 1.0f;
-    }
+    ParticleManager2D::GetViewportSize(width, height);
     m_camera->SetAspectRatio(width / height);
     m_camera->fov = kFieldOfView;
     m_camera->nearPlane = 0.5f;
@@ -122,9 +115,10 @@ void PetSceneView::Render() {
     if (!IsShown() || m_camera == nullptr) return;
     ParticleManager2D& manager = *ParticleManager2D::GetInstance();
     kesto::scene::Scene& scene = *manager.GetScene();
-    kesto::video::Painter::FlushSpriteBatch();
-    if (kesto::video::Painter* painter = kesto::video::Painter::GetLastPainterUsed()) painter->Flush();
-    QuadBatch::Flush();
+    // The screen's 2D drawing goes first, the scene's 3D drawing before what follows.
+    ParticleManager2D::FlushScreenDrawing();
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver != nullptr) driver->FlushRenderJobs();
     kesto::scene::Scene* savedScene = kesto::scene::Scene::current;
     kesto::scene::Camera* savedCamera = scene.GetActiveCamera();
     kesto::scene::Scene::current = &scene;
@@ -133,6 +127,7 @@ void PetSceneView::Render() {
     m_camera->UpdateView();
     scene.Render(m_layer);
     if (ps::ParticleMgr* particles = ps::ParticleMgr::GetInstance()) particles->RenderLayer(m_layer);
+    if (driver != nullptr) driver->FlushRenderJobs();
     scene.SetActiveCamera(savedCamera);
     kesto::scene::Scene::current = savedScene;
 }
