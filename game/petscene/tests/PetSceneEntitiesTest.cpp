@@ -265,6 +265,13 @@ TEST_F(EggSceneTest, AnimationStatesSaveAndLoad) {
     kesto::stream::MemoryStream cut(saved.GetData(), 4, String("cut"));
     EXPECT_FALSE(egg->LoadAnimationState(cut));
 
+    // Playing samples the nodes with the frame step; idle, the deco's idle mode.
+    egg->SetPlay(true);
+    EXPECT_EQ(0, egg->GetModel()->updateMode);
+    EXPECT_EQ(0u, egg->GetFlags() & tamsa::Entity::FLAG_PLAYING) << "no clip to play";
+    egg->SetPlay(false);
+    EXPECT_EQ(2, egg->GetModel()->updateMode);
+
     // The same texture animation again only restarts it.
     const kesto::anim::IAnimation* shine = egg->GetModel()->GetMaterialAnimation();
     egg->GetModel()->CTC()->time = 700;
@@ -503,6 +510,85 @@ TEST_F(MadeSceneTest, DecosAndMaterialsWithMissingParamsOrBadIdsAreRefusedAndThe
     ASSERT_NE(big.GetSystem(), nullptr);
     EXPECT_FLOAT_EQ(0.5f, big.GetSystem()->GetScale().x);
     EXPECT_FLOAT_EQ(0.5f, big.GetSystem()->GetScale().z);
+}
+
+TEST_F(MadeSceneTest, DefinitionsGoToTheModelsMaterialsOneForAllOrOneEach) {
+    // A model of three quads, each with its own material and texture.
+    Json::Value subMeshes(Json::arrayValue);
+    const char* textures[] = {"egg_shell.tga", "egg_bow.tga", "egg_shadow.tga"};
+    for (int i = 0; i < 3; ++i) {
+        Json::Value sub;
+        sub["vertexCount"] = 4;
+        sub["positions"] = List({List({i, 0, 0}), List({i + 1, 0, 0}), List({i + 1, 1, 0}), List({i, 1, 0})});
+        sub["texCoords0"] = List({List({0, 0}), List({1, 0}), List({1, 1}), List({0, 1})});
+        sub["indices"] = List({0, 1, 2, 0, 2, 3});
+        sub["material"] = std::string("Part") + std::to_string(i);
+        sub["textures"] = List({textures[i]});
+        subMeshes.append(sub);
+    }
+    Json::Value mesh;
+    mesh["format"] = List({"positions", "texCoords0"});
+    mesh["subMeshes"] = subMeshes;
+    Json::Value entry;
+    entry["slot"] = 0;
+    entry["mesh"] = mesh;
+    Json::Value group;
+    group["anchor"] = 0;
+    group["entries"] = List({entry});
+    Json::Value node;
+    node["name"] = "Root";
+    Json::Value model;
+    model["nodes"] = List({node});
+    model["groups"] = List({group});
+    PutModelSpec("three.model", model);
+
+    Json::Value children(Json::arrayValue);
+    children.append(Pass(10, "ShinyPass", "- None -"));
+    children.append(Pass(12, "GlowPass", "Additive"));
+    children.append(Material(11, "Shiny", "petdeco", List({10})));
+    children.append(Material(13, "Glow", "petdeco", List({12})));
+    const Json::Value three = Param("Model", "text", List({"three.model"}));
+    const Json::Value speed = Param("AnimSpeed", "int", List({100}));
+    children.append(EntityChild(1, 20, "Two",
+                                List({three, speed, Param("UseMultiMaterials", "int", List({1})),
+                                      Param("Materials", "int", List({11, 13}))})));
+    children.append(EntityChild(1, 21, "One", List({three, speed, Param("Materials", "int", List({13}))})));
+    children.append(EntityChild(1, 22, "None", List({three, speed})));
+    PutScene("three.btamsa", SceneSpec(children));
+    ASSERT_TRUE(Load("three.btamsa", "three"));
+
+    const auto blends = [](const Deco& deco, std::uint32_t k) {
+        return ModelMaterial(deco, k).material.GetRenderState(0)->GetFlag(RenderState::FLAG_BLENDING);
+    };
+    const auto technique = [](const Deco& deco, std::uint32_t k) {
+        return std::string(ModelMaterial(deco, k).material.GetTechnique()->GetName().c_str());
+    };
+    const auto texture = [](const Deco& deco, std::uint32_t k) {
+        const kesto::video::Texture* t = ModelMaterial(deco, k).material.GetTextureLayer(0, 0).GetTexture();
+        return std::string(t != nullptr ? t->GetResourceName().c_str() : "");
+    };
+    Deco& two = *Find<Deco>("Two");
+    Deco& one = *Find<Deco>("One");
+    Deco& none = *Find<Deco>("None");
+    ASSERT_EQ(3u, two.GetModel()->GetMaterialCount());
+    // One each: the third model material keeps its own.
+    EXPECT_EQ("petdeco", technique(two, 0));
+    EXPECT_FALSE(blends(two, 0));
+    EXPECT_TRUE(blends(two, 1));
+    EXPECT_EQ("default3d", technique(two, 2));
+    // One for all, each filled from its own model material's "<Diffuse>" texture.
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(blends(one, k));
+        EXPECT_EQ(textures[k], texture(one, k));
+    }
+    // SetAllMaterials keeps the list's length; without a list it changes nothing.
+    two.SetAllMaterials(Find<MaterialDef>("Shiny"));
+    EXPECT_FALSE(blends(two, 1));
+    EXPECT_EQ("default3d", technique(two, 2));
+    none.SetAllMaterials(Find<MaterialDef>("Glow"));
+    EXPECT_EQ("default3d", technique(none, 0));
+    EXPECT_TRUE(none.GetMaterialDefinitions().empty());
 }
 
 TEST(PetSceneChannelTest, ChannelKeywordsNameTheModelsTextureSlots) {

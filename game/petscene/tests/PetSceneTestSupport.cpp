@@ -79,9 +79,13 @@ void PetSceneTest::TearDown() {
 }
 
 void PetSceneTest::PutModel(const std::string& name, const std::string& source) {
+    PutModelSpec(name, ReadSource(source));
+}
+
+void PetSceneTest::PutModelSpec(const std::string& name, const Json::Value& spec) {
     kesto::scene::modelfile::ModelRecord record;
     std::string error;
-    ASSERT_TRUE(larktool::ModelFromJson(ReadSource(source), record, error)) << error;
+    ASSERT_TRUE(larktool::ModelFromJson(spec, record, error)) << error;
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(kesto::scene::modelfile::Write(record, bytes, &error)) << error;
     m_files->files[String(name)] = bytes;

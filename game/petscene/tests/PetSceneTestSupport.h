@@ -27,6 +27,7 @@ protected:
 
     // Served under `name`: a source under data/ written by its writer.
     void PutModel(const std::string& name, const std::string& source);
+    void PutModelSpec(const std::string& name, const Json::Value& spec);
     void PutAnimation(const std::string& name, const std::string& source);
     void PutTexture(const std::string& name, const std::string& source);
     void PutScene(const std::string& name, const Json::Value& spec);
