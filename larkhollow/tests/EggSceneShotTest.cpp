@@ -22,6 +22,7 @@
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Scene3D/AnimatedModel.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ public:
     static inline bool shownAtEnd = false;
     static inline int decos = 0;
     static inline int decosWithModels = 0;
+    static inline int decosAnimated = 0;
     static inline int effects = 0;
     static inline std::uint32_t quads = 0;
 
@@ -70,6 +72,9 @@ private:
             if (const auto* deco = dynamic_cast<const game::Deco*>(space->entities[i])) {
                 ++decos;
                 if (deco->GetModel() != nullptr) ++decosWithModels;
+                if (deco->GetModel() != nullptr && deco->GetModel()->GetAnimation() != nullptr &&
+                    deco->GetModel()->GetMaterialAnimation() != nullptr)
+                    ++decosAnimated;
             }
             if (const auto* effect = dynamic_cast<const game::ParticleSystemEntity*>(space->entities[i]))
                 effects += effect->GetSystem() != nullptr ? 1 : 0;
@@ -87,6 +92,7 @@ TEST(EggSceneShot, TheEggSceneDrawsOverTheTownInItsOwnLayer) {
     EXPECT_TRUE(EggSceneGame::shownAtEnd);
     EXPECT_EQ(3, EggSceneGame::decos);
     EXPECT_EQ(3, EggSceneGame::decosWithModels);
+    EXPECT_EQ(1, EggSceneGame::decosAnimated) << "the egg's idle and shine animations";
     EXPECT_EQ(1, EggSceneGame::effects);
     EXPECT_GT(EggSceneGame::quads, 0u) << "no sparkles on the scene's layer";
     const Shot shot(shotPath);
