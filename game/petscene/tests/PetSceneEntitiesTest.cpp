@@ -503,6 +503,19 @@ TEST_F(MadeSceneTest, DecosAndMaterialsWithMissingParamsOrBadIdsAreRefusedAndThe
     EXPECT_EQ(String("default3d"),
               ModelMaterial(*Find<Deco>("BadMaterialIds"), 0).material.GetTechnique()->GetName());
 
+    // A deco without a model reads a state with an animation whole, so the
+    // state after it is read from its own place.
+    kesto::stream::MemoryStream states;
+    ASSERT_TRUE(fine.SaveAnimationState(states));
+    const std::uint32_t first = states.Size();
+    ASSERT_TRUE(fine.SaveAnimationState(states));
+    kesto::stream::MemoryStream in(states.GetData(), states.Size(), String("states"));
+    Deco& bare = *Find<Deco>("NoAnimSpeed");
+    ASSERT_TRUE(bare.LoadAnimationState(in));
+    EXPECT_EQ(first, in.Tell());
+    ASSERT_TRUE(bare.LoadAnimationState(in));
+    EXPECT_EQ(nullptr, bare.GetModel());
+
     EXPECT_EQ(nullptr, Find<ParticleSystemEntity>("NoTemplate")->GetSystem());
     Find<ParticleSystemEntity>("NoTemplate")->AttachTo(*Find<Deco>("Fine"));
     EXPECT_TRUE(fine.GetAttachedParticleSystems().empty());
