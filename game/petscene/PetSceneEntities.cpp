@@ -55,11 +55,7 @@ const kesto::String& PetSceneNames::ParticleSystem() {
 // ------------------------------------------------------------------ GameEntity
 
 void GameEntity::SetEnabled(bool enabled) {
-    if (enabled) {
-        m_flags |= FLAG_ENABLED;
-    } else {
-        m_flags &= ~static_cast<std::uint32_t>(FLAG_ENABLED);
-    }
+    tamsa::Entity::SetEnabled(enabled);
 }
 
 void GameEntity::UpdateAttachedParticleSystems() {
