@@ -1495,6 +1495,10 @@ game::Session Game::MakeSession() {
         host.isChineseDevice = [this] { return chineseDevice; };
         host.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
         host.saveGame = [this] { SaveGame(); };
+        host.isOverlayScreenShown = [this] {
+            return (m_services.isOverlayUp && m_services.isOverlayUp()) ||
+                   (m_services.isInWelcomeScreen && m_services.isInWelcomeScreen());
+        };
         host.openCustomerCare = [this] {
             if (m_services.openSupportPage) m_services.openSupportPage();
         };
