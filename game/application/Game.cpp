@@ -1482,6 +1482,8 @@ game::Session Game::MakeSession() {
         bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
         m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
     }
+    if (m_questDialogs == nullptr)
+        m_questDialogs = std::make_unique<game::QuestDialogWindows>([this] { return QuestScreens(); });
     if (m_optionsServices == nullptr) {
         game::OptionsHost host;
         host.soundEngine = m_services.soundEngine;
@@ -1552,6 +1554,7 @@ game::Session Game::MakeSession() {
         .popupServices = *m_own.popupServices,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
+        .questDialogs = *m_questDialogs,
         .questEvents = game::BusQuestEvents(),
         .questGiverVoices = g_questGiverVoices,
         .screenParticleFactory = game::ActorScreenParticles(),
