@@ -10,6 +10,7 @@
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
+#include "game/petscene/ExtendedTamsaFile.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Scene3D/Camera.h"
@@ -20,15 +21,6 @@
 namespace game {
 
 namespace {
-
-// The game's own scene entities by template type come with the screens that
-// use them; until then every entity is a plain scene entity.
-class ExtendedTamsaFile : public tamsa::TamsaFile {
-public:
-    tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override {
-        return entityTemplate != nullptr ? new tamsa::Entity(entityTemplate) : nullptr;
-    }
-};
 
 // A quarter turn about x: a template's (x, y, z) shows as (x, z, -y), its z
 // axis screen up.
@@ -50,12 +42,7 @@ ParticleManager2D::ParticleManager2D(const std::string& fileName, float contentS
                                                       kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
     float width = 1.0f;
     float height = 1.0f;
-    if (const kesto::video::Driver* driver = kesto::System::GetDriver()) {
-        const kesto::core::Recti& viewport = driver->GetViewport();
-        width = static_cast<float>(viewport.max.x - viewport.min.x);
-        height = static_cast<float>(viewport.max.y - viewport.min.y);
-        if (width <= 0.0f || height <= 0.0f) width = height = 1.0f;
-    }
+    GetViewportSize(width, height);
     m_camera->SetAspectRatio(width / height);
     m_scene->SetActiveCamera(m_camera.get());
     m_distance = contentScale * 40.0f;
@@ -75,9 +62,10 @@ ParticleManager2D::ParticleManager2D(const std::string& fileName, float contentS
 ParticleManager2D::~ParticleManager2D() {
     if (m_scene != nullptr && kesto::scene::Scene::current == m_scene.get())
         kesto::scene::Scene::current = nullptr;
+    // The file's decos leave the scene's layer lists as they go.
+    m_file.reset();
     m_camera.reset();
     m_scene.reset();
-    m_file.reset();
 }
 
 void ParticleManager2D::LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) {
@@ -85,6 +73,12 @@ void ParticleManager2D::LoadFile(const kesto::String& fileName, const kesto::Str
     if (m_file->HasNameSpace(nameSpace) && m_file->IsNameSpaceLoaded(nameSpace)) return;
     m_file->CreateNameSpace(nameSpace);
     m_file->SetCurrentNameSpace(nameSpace);
+    // The file's decos list their models in this manager's scene.
+    struct CurrentScene {
+        kesto::scene::Scene* saved = kesto::scene::Scene::current;
+        ~CurrentScene() { kesto::scene::Scene::current = saved; }
+    } restore;
+    if (m_scene != nullptr) kesto::scene::Scene::current = m_scene.get();
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
     kesto::stream::IStream* stream = streams.Open(group, fileName);
@@ -142,10 +136,24 @@ void ParticleManager2D::Update() {
     if (m_file != nullptr) m_file->Update();
 }
 
-void ParticleManager2D::RenderLayer(int layer) {
+void ParticleManager2D::GetViewportSize(float& width, float& height) {
+    width = height = 1.0f;
+    if (const kesto::video::Driver* driver = kesto::System::GetDriver()) {
+        const kesto::core::Recti& viewport = driver->GetViewport();
+        width = static_cast<float>(viewport.max.x - viewport.min.x);
+        height = static_cast<float>(viewport.max.y - viewport.min.y);
+        if (width <= 0.0f || height <= 0.0f) width = height = 1.0f;
+    }
+}
+
+void ParticleManager2D::FlushScreenDrawing() {
     kesto::video::Painter::FlushSpriteBatch();
     if (kesto::video::Painter* painter = kesto::video::Painter::GetLastPainterUsed()) painter->Flush();
     QuadBatch::Flush();
+}
+
+void ParticleManager2D::RenderLayer(int layer) {
+    FlushScreenDrawing();
     BeginRender();
     m_camera->UpdateView();
     m_scene->Render(layer);

@@ -37,12 +37,13 @@ public:
     // the driver's viewport (1 x 1 without a driver). `contentScale` is the
     // main view's pixels per point.
     explicit ParticleManager2D(const std::string& fileName, float contentScale = 1.0f);
-    // Deletes the camera, the scene and the file; clears the instance.
+    // Deletes the file, the camera and the scene; clears the instance.
     ~ParticleManager2D() override;
 
     // Loads a file into a namespace (the empty name: the default one), which
-    // becomes current. Nothing when that namespace is loaded already; a file
-    // that does not open or read leaves the namespace empty and current.
+    // becomes current; its entities are the game's scene classes
+    // (ExtendedTamsaFile), their models listed in this manager's scene. Nothing when that namespace is loaded
+    // already; a file that does not open or read leaves the namespace empty and current.
     void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace);
     // The entity of that name in the current namespace, or null.
     tamsa::Entity* FindEntity(const std::string& name) const;
@@ -59,6 +60,11 @@ public:
     // The manager's scene current with its camera active / no active camera.
     void BeginRender();
     void EndRender();
+
+    // The driver's viewport in pixels; 1 x 1 without a driver or for an empty one.
+    static void GetViewportSize(float& width, float& height);
+    // Hands the 2D drawing batched so far to the driver, before a 3D layer.
+    static void FlushScreenDrawing();
 
     void GetCameraPosition(float& x, float& y) const;
     float GetCameraDistance() const { return m_distance; }

@@ -26,6 +26,7 @@
 #include "game/actors/ActorServices.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/actors/PetSceneView.h"
 #include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
@@ -289,6 +290,7 @@ game::MarketWindowFactory g_marketWindows(game::ProfileQueries());
 // banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CPetBuildingScreens g_petBuildingScreens;
+game::PetSceneView g_petScene;
 game::CWonderBanner g_wonderBanner;
 
 // The town's music and ambience: the sound groups, played through the sound
@@ -1545,6 +1547,7 @@ game::Session Game::MakeSession() {
         .optionsServices = *m_optionsServices,
         .petBuildingScreens = g_petBuildingScreens,
         .petReminders = game::CurrentPetReminders(),
+        .petScene = g_petScene,
         .placementWindowFactory = game::PlainPlacementWindows(),
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
@@ -1752,6 +1755,7 @@ void Game::LoadCommonParticles() {
 
 void Game::UnloadCommonParticles() {
     sparks.reset();
+    g_petScene.Hide();
     // The templates pool their instances; the particle manager outlives them.
     game::ParticleManager2D::DestroyInstance();
     ps::ParticleMgr::DestroyInstance();
@@ -2237,6 +2241,8 @@ void Game::Render() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    // The pet scene's own layer, over the screen and under the alerts.
+    g_petScene.Render();
     if (m_alert != nullptr) m_alert->Render();
     if (driver != nullptr) {
         kesto::Pellis::Sprite::FlushBatch();

@@ -101,6 +101,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
         {"petBuildingScreens", &ctx.petBuildingScreens != &NullPetBuildingScreens()},
         {"petReminders", &ctx.petReminders != &NullPetReminders()},
+        {"petScene", &ctx.petScene != &NullPetScene()},
         {"petScreen", &ctx.petScreen != &NullPetScreen()},
         {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
         {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},

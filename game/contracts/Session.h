@@ -44,6 +44,7 @@
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/PetReminders.h"
+#include "game/contracts/PetScene.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerInfoServices.h"
 #include "game/contracts/PlayerQueries.h"
@@ -166,6 +167,8 @@ struct Session {
     IPetScreen& petScreen = NullPetScreen();
     // The pets' wake-up reminders for the local notifications.
     IPetReminders& petReminders = NullPetReminders();
+    // The 3D pet scene over the screen.
+    IPetScene& petScene = NullPetScene();
     // The placement tool's map tool overlay and panel.
     IPlacementWindowFactory& placementWindowFactory = NullPlacementWindows();
     // The player info bar's shop, inventory and name entry.

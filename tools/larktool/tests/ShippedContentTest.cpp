@@ -53,7 +53,10 @@
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
+#include "master_libs/Kesto/anim/AnimationFile.h"
+#include "master_libs/Kesto/scene/ModelFile.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
@@ -457,6 +460,19 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             Json::Value scene;
             std::string error;
             EXPECT_TRUE(tamsa::DumpTamsa(*stream, scene, error)) << name << ": " << error;
+        } else if (folder == "models" && ext == ".model") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            kesto::scene::modelfile::ModelRecord model;
+            std::string error;
+            EXPECT_TRUE(kesto::scene::modelfile::Read(bytes.data(), bytes.size(), model, &error)) << error;
+        } else if (folder == "anims" && ext == ".anim") {
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            kesto::stream::MemLinkStream in(static_cast<const void*>(bytes.data()),
+                                            static_cast<std::uint32_t>(bytes.size()), String(name));
+            kesto::anim::AnimationFile animation;
+            EXPECT_TRUE(animation.Read(in));
+            EXPECT_EQ(in.Size(), in.Tell());
+            EXPECT_FALSE(animation.nodes.empty() && animation.materials.empty());
         } else if ((folder == "sounds" || folder == "music") && ext == ".mpc") {
             auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
             std::string error;
@@ -476,7 +492,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
-    EXPECT_EQ(checked["textures_ios/.tga"], 1) << "the placement shade's white texture";
+    EXPECT_EQ(checked["textures_ios/.tga"], 4)
+        << "the placement shade's white texture, the egg scene's three";
+    EXPECT_EQ(checked["models/.model"], 3) << "the egg, its shadow and its bow";
+    EXPECT_EQ(checked["anims/.anim"], 4) << "the egg's idle, wobble, crack and shine";
     EXPECT_GE(checked["sounds/.mpc"], 3);
     EXPECT_GE(checked["music/.mpc"], 3);
 }

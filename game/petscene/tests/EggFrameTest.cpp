@@ -1,0 +1,136 @@
+// One headless frame of the shipped egg scene in its own render layer
+// between two 2D passes: the backdrop, then the egg, its shadow, its bow and
+// its sparkles, then a band over the top. Pixels are read back and the frame
+// is kept as egg_scene.png beside the test binary.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/core/particles/ParticleMgr.h"
+#include "game/core/particles/ParticleSystem.h"
+#include "game/petscene/ParticleSystemEntity.h"
+#include "game/petscene/PetSceneEntities.h"
+#include "game/petscene/tests/PetSceneTestSupport.h"
+#include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/core/String.h"
+#include "master_libs/Scene3D/Camera.h"
+#include "platform/host/Screenshot.h"
+#include "renderer/RenderTarget.h"
+#include "renderer/gl/GLCalls.h"
+
+namespace petscenetest {
+namespace {
+
+namespace gl = kesto::video::gl;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class EggFrameTest : public PetSceneTest {
+protected:
+    Rgb At(const kesto::core::Vector3f& world) {
+        kesto::core::Vector3f screen;
+        EXPECT_TRUE(m_camera->ProjectToScreen(screen, world));
+        return PixelAt(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+    // (x, y) from the top left.
+    Rgb PixelAt(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+        return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+    }
+
+    std::unique_ptr<kesto::scene::Camera> m_camera;
+    std::vector<unsigned char> m_pixels;
+};
+
+TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
+    kesto::core::RandomSeedWith(12345);
+    PutEggContent();
+    ASSERT_TRUE(Load("egg.btamsa", "egg"));
+    game::Deco* egg = Find<game::Deco>("Egg");
+    game::Deco* bow = Find<game::Deco>("EggBow");
+    game::Deco* shadow = Find<game::Deco>("EggShadow");
+    game::ParticleSystemEntity* sparkles = Find<game::ParticleSystemEntity>("EggSparkles");
+    ASSERT_TRUE(egg != nullptr && bow != nullptr && shadow != nullptr && sparkles != nullptr);
+    bow->AttachTo(egg, kesto::String());
+    sparkles->AttachTo(*egg);
+    egg->SetRenderLayerByName(kesto::String("petscene"));
+    shadow->SetRenderLayerByName(kesto::String("petscene"));
+    const int layer = egg->GetRenderLayer();
+    ASSERT_EQ(layer, sparkles->GetSystem()->GetLayer());
+
+    m_camera = std::make_unique<kesto::scene::Camera>(nullptr, kesto::core::Vector3f(0.0f, 1.3f, 6.5f),
+                                                      kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+    m_camera->SetAspectRatio(static_cast<float>(kWidth) / kHeight);
+    m_camera->fov = 0.8f;
+    m_camera->nearPlane = 0.5f;
+    m_camera->farPlane = 50.0f;
+    m_camera->projectionDirty = true;
+    m_scene.SetActiveCamera(m_camera.get());
+
+    std::uint32_t quads = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        m_file->Update(33);
+        m_driver->BeginFrame();
+        // The frame's target is cleared once, when first bound; then the
+        // first 2D pass: the backdrop.
+        m_driver->GetDefaultRenderTarget()->Bind(false);
+        gl::ClearColor(0.2f, 0.35f, 0.6f, 1.0f);
+        gl::Clear(gl::COLOR_BUFFER_BIT | gl::DEPTH_BUFFER_BIT);
+        m_camera->UpdateAbsoluteTransform();
+        m_camera->UpdateView();
+        m_scene.Render(layer);
+        ps::ParticleMgr::GetInstance()->RenderLayer(layer);
+        m_driver->FlushRenderJobs();
+        quads = ps::ParticleMgr::GetInstance()->GetQuadsDrawn();
+        if (frame == 11) {
+            // The second 2D pass: a band over the top rows.
+            gl::Enable(gl::SCISSOR_TEST);
+            gl::Scissor(0, kHeight - 20, kWidth, 20);
+            gl::ClearColor(0.9f, 0.5f, 0.1f, 1.0f);
+            gl::Clear(gl::COLOR_BUFFER_BIT);
+            gl::Disable(gl::SCISSOR_TEST);
+        }
+        ASSERT_TRUE(m_driver->EndFrame());
+    }
+    m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+    gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_pixels.data());
+    const std::string shot = std::string(LARK_PETSCENE_SHOT_DIR) + "/egg_scene.png";
+    EXPECT_TRUE(app::WritePng(shot, m_pixels, kWidth, kHeight)) << shot;
+    RecordProperty("screenshot", shot);
+
+    const Rgb backdrop = PixelAt(5, kHeight - 5);
+    EXPECT_NEAR(51, backdrop.r, 2);
+    EXPECT_NEAR(153, backdrop.b, 2);
+    const Rgb band = PixelAt(kWidth / 2, 5);
+    EXPECT_NEAR(230, band.r, 2) << "the band covers the top";
+    // The shell: light and warm, lit from the front.
+    const Rgb shell = At(kesto::core::Vector3f(0.0f, 1.0f, 0.8f));
+    EXPECT_GT(shell.r, 170);
+    EXPECT_GT(shell.g, 150);
+    EXPECT_GT(shell.r, shell.b);
+    // The shadow darkens the backdrop beside the egg's foot.
+    const Rgb shade = At(kesto::core::Vector3f(1.1f, 0.0f, 0.4f));
+    EXPECT_LT(shade.b, backdrop.b - 20);
+    EXPECT_GT(shade.b, 20) << "blended, not opaque";
+    // The bow on top: pink.
+    const Rgb ribbon = At(kesto::core::Vector3f(0.2f, 2.3f, 0.0f));
+    EXPECT_GT(ribbon.r, ribbon.g + 60);
+    EXPECT_GT(quads, 0u) << "the sparkles draw on the scene's layer";
+    // Beside the egg, below the band, sparkles brighten the backdrop.
+    int bright = 0;
+    for (int y = 30; y < kHeight - 30; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = PixelAt(x, y);
+            if ((x < 110 || x > 210) && p.r > 150 && p.g > 150) ++bright;
+        }
+    }
+    EXPECT_GT(bright, 10);
+}
+
+}  // namespace
+}  // namespace petscenetest

@@ -1,0 +1,61 @@
+#pragma once
+// Test support of the pet-scene entities: a GLES 2.0 driver on a headless
+// context, the shipped egg content (technique, models, animations, textures,
+// scene) written from its sources under data/ by the content tool's writers
+// and served from memory, and scene files written from JSON made in tests.
+
+#include <json/value.h>
+
+#include <memory>
+#include <string>
+
+#include "datarecords/tamsa/NameSpace.h"
+#include "game/petscene/ExtendedTamsaFile.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
+#include "master_libs/Scene3D/Scene.h"
+#include "renderer/testing/GLES20DriverFixture.h"
+
+namespace petscenetest {
+
+class PetSceneTest : public kesto::video::test::GLES20DriverFixture {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Served under `name`: a source under data/ written by its writer.
+    void PutModel(const std::string& name, const std::string& source);
+    void PutModelSpec(const std::string& name, const Json::Value& spec);
+    void PutAnimation(const std::string& name, const std::string& source);
+    void PutTexture(const std::string& name, const std::string& source);
+    void PutScene(const std::string& name, const Json::Value& spec);
+    // Every shipped file the egg scene names, the scene "egg.btamsa" included.
+    void PutEggContent();
+    // Loads a served scene into namespace `space`, current, with Init and PostInit run.
+    bool Load(const std::string& name, const std::string& space);
+
+    // The entity of that name in the current namespace, as that class (or null).
+    template <class T>
+    T* Find(const char* name) const {
+        const tamsa::NameSpace* space = m_file->GetNameSpace();
+        return space != nullptr ? dynamic_cast<T*>(space->entities.FindByName(kesto::String(name))) : nullptr;
+    }
+
+    std::shared_ptr<kestotest::MemoryFiles> m_files;
+    std::unique_ptr<game::ExtendedTamsaFile> m_file;
+    kesto::scene::Scene m_scene;
+};
+
+// A scene description: the four templates of the pet scene (ids 1 deco,
+// 2 material, 3 renderpass, 4 ParticleSystem) and one folder of `children`.
+Json::Value SceneSpec(const Json::Value& children);
+// An entity child of that template; `params` are [name, kind, [values]] triples.
+Json::Value EntityChild(int templateId, int id, const std::string& name, const Json::Value& params);
+// A param: values are plain numbers or strings, or {"name", "value"} objects.
+Json::Value Param(const std::string& name, const std::string& kind, const Json::Value& values);
+// The shipped scene's particle template (id 101), for scenes made in tests.
+Json::Value EggSparkles();
+
+}  // namespace petscenetest
