@@ -8,16 +8,13 @@
 #include "datarecords/entities/ExpansionPriceManager.h"
 #include "datarecords/entities/HexaTemplateManager.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
+#include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/PetTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
 #include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
-#include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
-#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
-#include "datarecords/entities/gen/CMinigameWorkerEntity.h"
-#include "datarecords/entities/gen/CQuestGiverEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
@@ -50,32 +47,6 @@ class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager,
 class TSpellTemplateManager : public ContentManager<TSpellTemplateManager, CSpellEntity> {
     friend class Singleton<TSpellTemplateManager>;
     TSpellTemplateManager() = default;
-};
-
-// "minigameworker.data"
-class TMinigameWorkerManager : public ContentManager<TMinigameWorkerManager, CMinigameWorkerEntity> {
-    friend class Singleton<TMinigameWorkerManager>;
-    TMinigameWorkerManager() = default;
-};
-
-// "minigamerewardcategory.data"
-class TMinigameRewardCategoryManager
-    : public ContentManager<TMinigameRewardCategoryManager, CMinigameRewardCategoryEntity> {
-    friend class Singleton<TMinigameRewardCategoryManager>;
-    TMinigameRewardCategoryManager() = default;
-};
-
-// "minigamerewarditem.data"
-class TMinigameRewardItemManager
-    : public ContentManager<TMinigameRewardItemManager, CMinigameRewardItemEntity> {
-    friend class Singleton<TMinigameRewardItemManager>;
-    TMinigameRewardItemManager() = default;
-};
-
-// "questgiver.data"
-class TQuestGiverManager : public ContentManager<TQuestGiverManager, CQuestGiverEntity> {
-    friend class Singleton<TQuestGiverManager>;
-    TQuestGiverManager() = default;
 };
 
 // "terraincondition.data"
