@@ -12,6 +12,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownWindows.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -118,6 +119,22 @@ CWorkerMinigameGiver::~CWorkerMinigameGiver() = default;
 void CWorkerMinigameGiver::Setup() {
     if (SpritePlayer* marker = GetMarkerPlayer()) marker->SetAnim(kGiverMarker, true);
     LoadLastPlayTime();
+    // The entry finds the giver on the map when tapped: the HUD may outlive it.
+    const int id = GetMinigameWorkerId();
+    GetSession().mapHost.AddTownMenuEntry({.spriteFile = ToBinarySpritePath(m_template->GetSprite()),
+                                           .spriteFolder = m_template->GetSpriteFolder(),
+                                           .frame = 0,
+                                           .textKey = kMenuCaption,
+                                           .action =
+                                               [id] {
+                                                   CGameMap* map = CGameMap::GetInstance();
+                                                   auto* giver = map != nullptr
+                                                                     ? dynamic_cast<CWorkerMinigameGiver*>(
+                                                                           map->FindMinigameWorker(id))
+                                                                     : nullptr;
+                                                   if (giver != nullptr) giver->OnMenuItem(kMenuLocation);
+                                               },
+                                           .id = id});
 }
 
 std::string CWorkerMinigameGiver::RecordKey(int workerId) {

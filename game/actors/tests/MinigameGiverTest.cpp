@@ -111,6 +111,7 @@ protected:
         t->SetId(id);
         t->SetCooldown(cooldownMinutes);
         t->SetQuestGiverId(kLook);
+        t->SetSprite("sprites/minigames/frog_pond_icon.sprite");
         workers.Insert(id, t);
     }
     static void AddTask(int id, int worker) {
@@ -293,6 +294,17 @@ TEST_F(MinigameGiverTest, AMinigameQuestGoesToItsGiverOrBringsOne) {
 
 TEST_F(MinigameGiverTest, TheMenuEntryOpensThePondAndAQuestIsShownFirst) {
     CWorkerMinigameGiver& giver = Make(kFreeGiver);
+    // Made on the town map, it puts its entry into the HUD's menu.
+    ASSERT_EQ(1u, m_host.menuEntries.size());
+    const game::TownMenuEntry& entry = m_host.menuEntries[0];
+    EXPECT_EQ(kFreeGiver, entry.id);
+    EXPECT_EQ(CWorkerMinigameGiver::kMenuCaption, entry.textKey);
+    EXPECT_EQ(0, entry.frame);
+    EXPECT_EQ("minigames/frog_pond_icon.bsprite", entry.spriteFile) << "the template's picture";
+    entry.action();
+    EXPECT_EQ((std::vector<std::vector<int>>{{kFreeGiver, -1, CWorkerMinigameGiver::kMenuLocation, -1}}),
+              m_ponds.opened);
+    m_ponds.opened.clear();
     giver.OnPress();
     EXPECT_TRUE(m_ponds.opened.empty()) << "without a quest a tap opens nothing";
     m_ponds.free = false;
