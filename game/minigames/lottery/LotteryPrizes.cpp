@@ -95,7 +95,7 @@ std::string Replacement(const Prize& prize, const std::string& separator) {
         case kEnergy:
             return std::to_string(prize.amount) + separator + text("STR_ENERGY");
         default:
-            return prize.entity != nullptr ? text(prize.entity->GetName().c_str()) : std::string();
+            return prize.entity != nullptr ? text(prize.entity->GetTextId().c_str()) : std::string();
     }
 }
 

@@ -78,7 +78,7 @@ protected:
         for (int id : {kGnome, kBall, kRope}) {
             auto t = std::make_shared<CTemplateEntity>();
             t->SetId(id);
-            t->SetName("STR_ITEM_" + std::to_string(id));
+            t->SetTextId("STR_ITEM_" + std::to_string(id));
             t->SetTrackingItemType(3);
             t->SetTrackingItemId(id + 1);
             templates->Insert(id, t);
