@@ -55,7 +55,6 @@ public:
     virtual bool HasEnoughEnergy(int /*amount*/) { return false; }
     virtual bool HasEnoughMana(int /*amount*/) const { return false; }
     virtual int GetPetFoodCount(int /*foodId*/) const { return 0; }
-    virtual bool IsToyUnlocked(int /*toyId*/) const { return false; }
     virtual int GetLevel() const { return 0; }
     // Checks the change, then applies it; false, and nothing changed, when
     // it is refused.

@@ -95,7 +95,6 @@ public:
     bool HasEnoughEnergy(int amount) override { return m_player.HasEnoughEnergy(amount); }
     bool HasEnoughMana(int amount) const override { return m_player.HasEnoughMana(amount); }
     int GetPetFoodCount(int foodId) const override { return m_player.GetPetFoodCount(foodId); }
-    bool IsToyUnlocked(int toyId) const override { return m_player.IsToyUnlocked(toyId); }
     int GetLevel() const override { return m_player.GetLevel(); }
     bool Apply(const PurseChange& change) override { return m_player.Apply(change); }
 

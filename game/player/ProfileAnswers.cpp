@@ -39,7 +39,6 @@ public:
     bool HasEnoughEnergy(int amount) override { return CurrentPurse().HasEnoughEnergy(amount); }
     bool HasEnoughMana(int amount) const override { return CurrentPurse().HasEnoughMana(amount); }
     int GetPetFoodCount(int foodId) const override { return CurrentPurse().GetPetFoodCount(foodId); }
-    bool IsToyUnlocked(int toyId) const override { return CurrentPurse().IsToyUnlocked(toyId); }
     int GetLevel() const override { return CurrentPurse().GetLevel(); }
     bool Apply(const PurseChange& change) override { return CurrentPurse().Apply(change); }
 };

@@ -47,14 +47,12 @@ constexpr int kKennel = 700;    // the pet building's template
 class RecordingPurse : public game::IPurse {
 public:
     std::int32_t GetMoney(std::int32_t type) const override { return type == 1 ? rubies : 0; }
-    bool IsToyUnlocked(int toyId) const override { return toyId == unlockedToy; }
     bool Apply(const game::PurseChange& change) override {
         changes.push_back(change);
         if (change.entry == game::PurseEntry::kMoney && change.id == 1) rubies += change.amount;
         return true;
     }
     int rubies = 40;
-    int unlockedToy = -1;
     std::vector<game::PurseChange> changes;
 };
 
