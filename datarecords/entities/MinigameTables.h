@@ -1,6 +1,7 @@
 #pragma once
 // The minigames' template tables and the running minigames: the whack-a-worm
-// waves, enemies and performance ratings, and the minigame entities (one per
+// waves, enemies and performance ratings, the minigame givers and the
+// lottery's prizes (walked in id order), and the minigame entities (one per
 // running game, under its type code), read by the minigames themselves.
 
 #include <memory>
@@ -8,6 +9,9 @@
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
+#include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
+#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
+#include "datarecords/entities/gen/CMinigameWorkerEntity.h"
 #include "datarecords/entities/gen/CWhackAPerformanceEntity.h"
 #include "datarecords/entities/gen/CWormEnemyEntity.h"
 #include "datarecords/entities/gen/CWormWaveEntity.h"
@@ -61,4 +65,24 @@ class TWhackAPerformanceTemplateManager
     : public ContentManager<TWhackAPerformanceTemplateManager, CWhackAPerformanceEntity> {
     friend class Singleton<TWhackAPerformanceTemplateManager>;
     TWhackAPerformanceTemplateManager() = default;
+};
+
+// "minigameworker.data"
+class TMinigameWorkerManager : public ContentManager<TMinigameWorkerManager, CMinigameWorkerEntity> {
+    friend class Singleton<TMinigameWorkerManager>;
+    TMinigameWorkerManager() = default;
+};
+
+// "minigamerewardcategory.data"
+class TMinigameRewardCategoryManager
+    : public ContentManager<TMinigameRewardCategoryManager, CMinigameRewardCategoryEntity> {
+    friend class Singleton<TMinigameRewardCategoryManager>;
+    TMinigameRewardCategoryManager() = default;
+};
+
+// "minigamerewarditem.data"
+class TMinigameRewardItemManager
+    : public ContentManager<TMinigameRewardItemManager, CMinigameRewardItemEntity> {
+    friend class Singleton<TMinigameRewardItemManager>;
+    TMinigameRewardItemManager() = default;
 };

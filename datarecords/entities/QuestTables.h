@@ -1,9 +1,11 @@
 #pragma once
-// The quest tables: quests, their tasks, conditions and element rewards, one
-// singleton per table keyed by id, made and filled by the game's data load.
+// The quest tables: quests, their tasks, conditions, element rewards and the
+// quest givers' looks, one singleton per table keyed by id, made and filled
+// by the game's data load.
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
+#include "datarecords/entities/gen/CQuestGiverEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/types/CConditionTemplateEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
@@ -30,4 +32,10 @@ class TConditionTemplateManager : public ContentManager<TConditionTemplateManage
 class TElementRewardManager : public ContentManager<TElementRewardManager, CElementRewardEntity> {
     friend class Singleton<TElementRewardManager>;
     TElementRewardManager() = default;
+};
+
+// "questgiver.data"
+class TQuestGiverManager : public ContentManager<TQuestGiverManager, CQuestGiverEntity> {
+    friend class Singleton<TQuestGiverManager>;
+    TQuestGiverManager() = default;
 };

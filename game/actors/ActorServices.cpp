@@ -1,6 +1,7 @@
 #include "game/actors/ActorServices.h"
 
 #include "game/actors/FxList.h"
+#include "game/actors/MinigameGiver.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/actors/Residents.h"
@@ -30,6 +31,7 @@ public:
 
 class TownEffects : public NoTownActors {
 public:
+    void SpawnMinigameGivers(CGameMap& map) override { CWorkerMinigameGiver::SpawnOnMap(map); }
     void HideEffects() override;
     void UpdateScreenParticles(int elapsedMs) override;
     void RenderScreenParticles(int layer) override;

@@ -4,9 +4,9 @@
 // renderer), the
 // screen particle systems of the windows (by template name) and of the map
 // objects' emitter markers (by template index), and the town screen's
-// particle pass and hiding of the map's effects (it makes no postmen, givers
-// or island items). They answer through the screen particle manager while
-// it exists; the game's session holds them.
+// particle pass, its minigame givers and hiding of the map's effects (it
+// makes no postmen or island items). They answer through the screen
+// particle manager while it exists; the game's session holds them.
 
 namespace game {
 

@@ -11,6 +11,7 @@
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
+#include "game/actors/MinigameGiver.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -120,10 +121,7 @@ CWorkerQuestGiver* CWorkerQuestGiver::Spawn(CGameMap& map, int questId, const st
         std::fprintf(stderr, "quests: quest %d has no task: no quest giver\n", questId);
         return nullptr;
     }
-    if (task->GetKind() == kMinigameTaskKind) {
-        std::fprintf(stderr, "quests: quest %d is a minigame's: no minigame giver walks the town\n", questId);
-        return nullptr;
-    }
+    if (task->GetKind() == kMinigameTaskKind) return CWorkerMinigameGiver::SpawnForQuest(map, questId);
     std::unique_ptr<CWorkerQuestGiver> giver =
         giverSprite.empty() ? std::make_unique<CWorkerQuestGiver>(map, questId)
                             : std::make_unique<CWorkerQuestGiver>(map, questId, giverSprite, nullptr);

@@ -42,8 +42,9 @@ public:
     ~CWorkerQuestGiver() override;
 
     // Puts the quest's giver on the map: the look of its giver template
-    // (`giverSprite`, empty for a random look). None for a quest without
-    // tasks or whose first task is a minigame's (logged). The giver or null.
+    // (`giverSprite`, empty for a random look); a quest whose first task is a
+    // minigame's goes to that minigame's giver. None for a quest without
+    // tasks (logged). The giver or null.
     static CWorkerQuestGiver* Spawn(CGameMap& map, int questId, const std::string& giverSprite);
 
     bool CanBeClicked() const override;
@@ -74,6 +75,10 @@ public:
     const SpritePlayer* GetIcon() const { return m_icon.get(); }
 
 protected:
+    // The marker bubble and the picture in it, for the giver kinds.
+    SpritePlayer* GetMarkerPlayer() { return m_marker.get(); }
+    SpritePlayer* GetIconPlayer() { return m_icon.get(); }
+    const CQuestStatusEntity* Status() const;
     bool CanLeaveTarget() override { return true; }
     void UpdateActivity(int elapsedMs) override;
 
@@ -85,7 +90,6 @@ private:
     // draws the camera to it.
     void Appear();
     void RefreshMarkerRect();
-    const CQuestStatusEntity* Status() const;
     // The town state shows a sub-state (a popup) over the map.
     bool IsCovered() const;
     std::unique_ptr<SpritePlayer> QuestIcon() const;

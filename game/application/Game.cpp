@@ -889,6 +889,12 @@ public:
                                 : nullptr;
         return state != nullptr && state->GetPushFlag() != 0;
     }
+    // Into the menu of the town state's HUD.
+    bool AddTownMenuEntry(const game::TownMenuEntry& entry) override {
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        game::ITownHudWindow* hud = town != nullptr ? town->GetHud() : nullptr;
+        return hud != nullptr && hud->AddMenuEntry(entry);
+    }
 
 private:
     Game& m_game;

@@ -93,6 +93,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
+        {"minigameScreens", &ctx.minigameScreens != &NullMinigameScreens()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},

@@ -14,10 +14,6 @@
 #include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
-#include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
-#include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
-#include "datarecords/entities/gen/CMinigameWorkerEntity.h"
-#include "datarecords/entities/gen/CQuestGiverEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
@@ -41,32 +37,6 @@ class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager,
 class TSpellTemplateManager : public ContentManager<TSpellTemplateManager, CSpellEntity> {
     friend class Singleton<TSpellTemplateManager>;
     TSpellTemplateManager() = default;
-};
-
-// "minigameworker.data"
-class TMinigameWorkerManager : public ContentManager<TMinigameWorkerManager, CMinigameWorkerEntity> {
-    friend class Singleton<TMinigameWorkerManager>;
-    TMinigameWorkerManager() = default;
-};
-
-// "minigamerewardcategory.data"
-class TMinigameRewardCategoryManager
-    : public ContentManager<TMinigameRewardCategoryManager, CMinigameRewardCategoryEntity> {
-    friend class Singleton<TMinigameRewardCategoryManager>;
-    TMinigameRewardCategoryManager() = default;
-};
-
-// "minigamerewarditem.data"
-class TMinigameRewardItemManager
-    : public ContentManager<TMinigameRewardItemManager, CMinigameRewardItemEntity> {
-    friend class Singleton<TMinigameRewardItemManager>;
-    TMinigameRewardItemManager() = default;
-};
-
-// "questgiver.data"
-class TQuestGiverManager : public ContentManager<TQuestGiverManager, CQuestGiverEntity> {
-    friend class Singleton<TQuestGiverManager>;
-    TQuestGiverManager() = default;
 };
 
 // "terraincondition.data"

@@ -1,9 +1,8 @@
 #pragma once
 // The screens and windows the town's buildings open: the element
-// information window, the minigame launcher, the frog pond's selection, the
-// community inauguration screen, the bakery's pet-food window and the
-// fashion house's fairy style window, and the
-// spells a building is asked about. The session holds the game's answer;
+// information window, the minigame launcher, the community inauguration
+// screen, the bakery's pet-food window and the fashion house's fairy style
+// window, and the spells a building is asked about. The session holds the game's answer;
 // the null form opens nothing and knows no spell.
 
 #include <functional>
@@ -15,7 +14,6 @@ namespace game {
 
 class CBakery;
 class CMapElement;
-class CWorker;
 
 class IElementScreens {
 public:
@@ -32,11 +30,6 @@ public:
     virtual void PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text, int value,
                                   std::function<void()> confirm, std::function<void()> decline) = 0;
     virtual void OpenPetFoodWindow(CBakery& bakery, int mode) = 0;
-    // The frog pond's selection screen: false while one is open (and while
-    // there is no town state to open it).
-    virtual bool CanOpenPond() const { return false; }
-    // Opens it for the pond's minigame giver with the screen variant.
-    virtual void OpenPond(CWorker& /*giver*/, int /*variant*/) {}
     // The fairy style window.
     virtual void OpenFairyStyleWindow() {}
     // The kind (1 finishes a construction, 3 speeds a production) and target

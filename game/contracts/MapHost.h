@@ -1,13 +1,16 @@
 #pragma once
 // What the town map and its elements ask of the game object: saving the
 // game, the tutorial screen of the current step, the gameplay tracking
-// events and the device class. The session holds the game object's answer;
+// events, the device class and the map objects' entries in the town HUD's
+// menu. The session holds the game object's answer;
 // the null form saves nothing, shows nothing, records nothing and is a phone
 // with no popup state.
 
 #include <vector>
 
 namespace game {
+
+struct TownMenuEntry;
 
 class IMapHost {
 public:
@@ -30,6 +33,9 @@ public:
     // Whether the current game state is a popup (the map then draws no
     // status over its elements).
     virtual bool IsPopupStateCurrent() const { return false; }
+    // A map object's entry in the town HUD's menu list (see ITownHudWindow);
+    // false when there is no HUD to take it.
+    virtual bool AddTownMenuEntry(const TownMenuEntry& /*entry*/) { return false; }
 };
 
 // The null form.

@@ -15,14 +15,24 @@ namespace game {
 enum class PurseReason { kCollect, kBuy, kSpend, kReward, kRefund };
 
 // What changes: an amount of the player's, or items of a template.
-enum class PurseEntry { kMoney, kEnergy, kMana, kExperience, kInventoryItem, kPetFood, kCollectionItem };
+enum class PurseEntry {
+    kMoney,
+    kEnergy,
+    kMana,
+    kExperience,
+    kInventoryItem,
+    kPetFood,
+    kCollectionItem,
+    kPetToy
+};
 
 struct PurseChange {
     PurseReason reason = PurseReason::kReward;
     PurseEntry entry = PurseEntry::kMoney;
     // Positive gives, negative takes.
     std::int32_t amount = 0;
-    // The money type of kMoney (0 coins, 1 rubies), else the item's template id.
+    // The money type of kMoney (0 coins, 1 rubies), else the item's template id
+    // (a toy's id for kPetToy, whose amount 1 unlocks it).
     std::int32_t id = 0;
     // No sound.
     bool silent = false;

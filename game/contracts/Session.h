@@ -39,6 +39,7 @@
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/MarketPrices.h"
+#include "game/contracts/MinigameScreens.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/OptionsServices.h"
 #include "game/contracts/PendingTownPopups.h"
@@ -150,6 +151,8 @@ struct Session {
     const IMarketHost& marketHost = NullMarketHost();
     // The shop prices of elements and the refresh of the unlocked entries.
     IMarketPrices& marketPrices = NullMarketPrices();
+    // The pond selection the minigame givers and the pond house open.
+    IMinigameScreens& minigameScreens = NullMinigameScreens();
     // Player-made names (town and pet names) pass through it.
     const INameFilter& nameFilter = NullNameFilter();
     // The online store's catalogue the shop lays over its prices.

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace game {
 
@@ -33,6 +34,18 @@ public:
     virtual void SetInTown(bool inTown) = 0;
 };
 
+// An entry of the HUD's menu list that a town object adds: its picture (a
+// sprite file in a sprite folder, one frame), caption key and action, and
+// the id that tells it apart from the menu's own entries (0 to 5).
+struct TownMenuEntry {
+    std::string spriteFile;
+    std::string spriteFolder;
+    int frame = 0;
+    std::string textKey;
+    std::function<void()> action;
+    int id = -1;
+};
+
 // The town HUD with its main menu.
 class ITownHudWindow {
 public:
@@ -51,6 +64,9 @@ public:
     virtual void HighlightMenuItem(int /*kind*/) {}
     virtual int GetHighlightedMenuItem() const { return -1; }
     virtual void ClearMenuHighlights() {}
+    // Appends the entry to the menu list unless an entry of its id is there;
+    // false when none was added.
+    virtual bool AddMenuEntry(TownMenuEntry /*entry*/) { return false; }
 };
 
 // Shown instead of the player status while another town is visited.

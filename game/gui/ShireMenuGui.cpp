@@ -116,6 +116,26 @@ CShireMenuGui::CShireMenuGui(Session& session)
 
 CShireMenuGui::~CShireMenuGui() = default;
 
+void CShireMenuGui::AddItem(std::unique_ptr<SpritePlayer> picture, int frame, const std::string& textKey,
+                            std::function<void()> callback, int id) {
+    auto item = std::make_unique<MenuItem>();
+    item->sprite = std::move(picture);
+    item->normalFrame = frame;
+    item->pressedFrame = frame;
+    item->textKey = textKey;
+    item->callback = std::move(callback);
+    item->id = id;
+    if (item->sprite != nullptr) item->sprite->SetFrame(frame);
+    m_items.push_back(std::move(item));
+    SetupList();
+}
+
+bool CShireMenuGui::HasItem(int id) const {
+    for (const auto& item : m_items)
+        if (item->id == id) return true;
+    return false;
+}
+
 void CShireMenuGui::AddItem(int normalFrame, int pressedFrame, const std::string& textKey,
                             std::function<void()> callback, unsigned tutorialMask, int id, int position) {
     auto item = std::make_unique<MenuItem>();

@@ -68,6 +68,11 @@ public:
     // Inserted before `position` (-1: appended).
     void AddItem(int normalFrame, int pressedFrame, const std::string& textKey,
                  std::function<void()> callback, unsigned tutorialMask, int id, int position);
+    // Appends an entry drawn with its own picture, the same frame pressed or
+    // not, that does nothing while the tutorial runs.
+    void AddItem(std::unique_ptr<SpritePlayer> picture, int frame, const std::string& textKey,
+                 std::function<void()> callback, int id);
+    bool HasItem(int id) const;
     // The first entry with the id leaves the list and is held (one at most).
     void RemoveItem(int id);
     // The held entry goes back at list index `position` + 1.

@@ -94,6 +94,15 @@ public:
     void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
     int GetHighlightedMenuItem() const override { return m_window->GetHighlightedMenuItem(); }
     void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
+    bool AddMenuEntry(TownMenuEntry entry) override {
+        CShireMenuGui* menu = m_window->GetMenu();
+        if (menu == nullptr || menu->HasItem(entry.id)) return false;
+        auto picture = std::make_unique<SpritePlayer>(
+            kesto::String(entry.spriteFolder.empty() ? "main" : entry.spriteFolder.c_str()),
+            kesto::String(entry.spriteFile.c_str()), 0.0f, 0.0f);
+        menu->AddItem(std::move(picture), entry.frame, entry.textKey, std::move(entry.action), entry.id);
+        return true;
+    }
 
 private:
     std::unique_ptr<CShireHudGui> m_window;

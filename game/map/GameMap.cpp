@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
@@ -467,7 +468,7 @@ void CGameMap::CollectRandomForSpell(int spell, int count) {
         if (m_elements[i]->CanReceiveSpell(spell)) numbers.push_back(i);
     }
     const int n = static_cast<int>(numbers.size());
-    for (int i = 1; i < n; ++i) std::swap(numbers[i], numbers[std::rand() % (i + 1)]);
+    for (int i = 1; i < n; ++i) std::swap(numbers[i], numbers[RandomRange(0, i + 1)]);
     const int k = std::clamp(count, 0, n);
     std::vector<int> kept(numbers.end() - k, numbers.end());
     std::sort(kept.begin(), kept.end());

@@ -278,12 +278,14 @@ void CHouse::OnDefaultClick(EEventScheduling stage) {
 }
 
 void CHouse::OpenMinigameScreen() {
-    IElementScreens& screens = GetSession().elementScreens;
-    if (IsPond() && screens.CanOpenPond()) {
+    IMinigameScreens& minigames = GetSession().minigameScreens;
+    if (IsPond() && minigames.CanOpenPond()) {
         CWorker* giver = GetMap() != nullptr ? GetMap()->FindMinigameWorker(kPondGiver) : nullptr;
-        if (giver != nullptr) screens.OpenPond(*giver, IsMarked() ? kPondMarkedVariant : kPondVariant);
+        if (giver != nullptr)
+            minigames.OpenPond(*giver, -1, IsMarked() ? kPondMarkedVariant : kPondVariant, -1);
         return;
     }
+    IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kLauncherScrollMs);

@@ -24,7 +24,7 @@ public:
     static constexpr int kStatusMinigame = 39;
     static constexpr int kCollectQuestEvent = 2;
     // The frog pond: its minigame, the minigame giver whose cooldown makes
-    // the house ready, and the pond screen's variants.
+    // the house ready, and the tracking locations the pond screen is opened from.
     static constexpr int kPondMinigame = 50314;
     static constexpr int kPondGiver = 50315;
     static constexpr int kPondMarkedVariant = 52061;

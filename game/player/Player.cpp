@@ -224,7 +224,7 @@ void CPlayer::AddResource(int32_t amount, int32_t kind) {
 bool CPlayer::Apply(const game::PurseChange& change) {
     using game::PurseEntry;
     // The checks: the direction fits the reason; experience and collection
-    // items are only given; items are taken only while enough are held.
+    // items and toys are only given; items are taken only while enough are held.
     if (!game::FitsReason(change)) return false;
     const int32_t amount = change.amount;
     switch (change.entry) {
@@ -257,6 +257,10 @@ bool CPlayer::Apply(const game::PurseChange& change) {
             if (amount < 0) return false;
             for (int32_t i = 0; i < amount; ++i) AddCollectionItem(change.id, change.silent ? 0 : 1);
             return true;
+        case PurseEntry::kPetToy:
+            // A toy is only given, once.
+            if (amount != 1) return false;
+            return UnlockToy(change.id);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownWindows.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
@@ -66,9 +67,15 @@ public:
     void TrackEvent(int, int, int) override {}
     bool IsLargeScreen() const override { return large; }
     bool IsHighRes() const override { return highRes; }
+    bool AddTownMenuEntry(const game::TownMenuEntry& entry) override {
+        menuEntries.push_back(entry);
+        return true;
+    }
 
     bool large = false;
     bool highRes = false;
+    // The HUD menu entries the map objects added.
+    std::vector<game::TownMenuEntry> menuEntries;
 };
 
 // A headless game with the effects' sprites and a 40 x 40 iso renderer.

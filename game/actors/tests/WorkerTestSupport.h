@@ -2,8 +2,8 @@
 // Test support of the walking workers: a town map of 40 x 40 tiles over a
 // ground whose columns from 30 on are another island (no path leads there),
 // elements of any type code that record the workers' visits, a fairy
-// manager whose answers the test sets, the player's stand-in and a seeded
-// generator.
+// manager whose answers the test sets, the pond screens it records, the
+// player's stand-in and a seeded generator.
 
 #include <map>
 #include <memory>
@@ -11,9 +11,11 @@
 
 #include "game/actors/tests/ActorsTestSupport.h"
 #include "game/contracts/FairyManager.h"
+#include "game/contracts/MinigameScreens.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/MapElement.h"
+#include "game/map/Worker.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 
 namespace actorstest {
@@ -70,6 +72,17 @@ public:
     std::vector<std::string> calls;
 };
 
+// The pond selection's screens: whether one may open, and what opened.
+class PondScreens : public game::IMinigameScreens {
+public:
+    bool CanOpenPond() const override { return free; }
+    void OpenPond(game::CWorker& giver, int preferredPrize, int location, int highlighted) override {
+        opened.push_back({giver.GetMinigameWorkerTemplateId(), preferredPrize, location, highlighted});
+    }
+    bool free = true;
+    std::vector<std::vector<int>> opened;
+};
+
 class WorkersTest : public ActorsTest {
 protected:
     static constexpr int kTemplate = 1001;
@@ -81,8 +94,10 @@ protected:
     void Run(int frames, int ms);
 
     FakeFairies m_fairies;
+    PondScreens m_ponds;
     game::harness::TownPlayerStandIn m_player;
-    game::Session m_town{.fairyManager = m_fairies, .mapHost = m_host, .townPlayer = m_player};
+    game::Session m_town{
+        .fairyManager = m_fairies, .mapHost = m_host, .minigameScreens = m_ponds, .townPlayer = m_player};
     TwoIslands* m_ground = nullptr;
     std::unique_ptr<game::CGameMap> m_map;
 };

@@ -32,7 +32,7 @@ constexpr int kGameHouse = 104;
 constexpr int kGame = 901;
 constexpr int kMinutes = 20;
 
-class Screens : public game::IElementScreens {
+class Screens : public game::IElementScreens, public game::IMinigameScreens {
 public:
     void ShowInfoWindow(CMapElement& element) override {
         calls.push_back("info " + std::to_string(element.GetTemplateId()));
@@ -54,9 +54,10 @@ public:
         return true;
     }
     bool CanOpenPond() const override { return pondFree; }
-    void OpenPond(game::CWorker& giver, int variant) override {
+    void OpenPond(game::CWorker& giver, int preferredPrize, int location, int highlighted) override {
         calls.push_back("pond " + std::to_string(giver.GetMinigameWorkerTemplateId()) + " " +
-                        std::to_string(variant));
+                        std::to_string(location) + " " + std::to_string(preferredPrize) + " " +
+                        std::to_string(highlighted));
     }
     bool launcherFree = true;
     bool pondFree = true;
@@ -180,8 +181,11 @@ protected:
     Screens screens;
     Wonders wonders;
     Wallet wallet;
-    towntest::TownFixture town{game::Session{
-        .elementBarMaker = bars, .elementScreens = screens, .purse = wallet, .wonderManager = wonders}};
+    towntest::TownFixture town{game::Session{.elementBarMaker = bars,
+                                             .elementScreens = screens,
+                                             .minigameScreens = screens,
+                                             .purse = wallet,
+                                             .wonderManager = wonders}};
     maptest::RecordingBackend backend;
 };
 
@@ -227,8 +231,8 @@ TEST_F(HouseNeighbourTest, AMinigameHouseTapOpensThePondOrTheLauncher) {
     };
     const std::string launchPond = "launcher 103 20 " + std::to_string(CHouse::kPondMinigame) + " 0";
     const Case cases[] = {
-        {"pond", kPondHouse, true, true, true, false, {"pond 50315 49626"}},
-        {"marked pond", kPondHouse, true, true, true, true, {"pond 50315 52061"}},
+        {"pond", kPondHouse, true, true, true, false, {"pond 50315 49626 -1 -1"}},
+        {"marked pond", kPondHouse, true, true, true, true, {"pond 50315 52061 -1 -1"}},
         {"pond without its giver", kPondHouse, true, true, false, false, {}},
         {"pond screen already open", kPondHouse, false, true, true, false, {launchPond}},
         {"pond and launcher open", kPondHouse, false, false, true, false, {}},

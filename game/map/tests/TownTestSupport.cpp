@@ -170,6 +170,7 @@ game::Session Overlay(const game::Session& parts, const game::Session& base) {
         .marketEntries = Pick(parts.marketEntries, base.marketEntries, NullMarketEntries()),
         .marketHost = Pick(parts.marketHost, base.marketHost, NullMarketHost()),
         .marketPrices = Pick(parts.marketPrices, base.marketPrices, NullMarketPrices()),
+        .minigameScreens = Pick(parts.minigameScreens, base.minigameScreens, NullMinigameScreens()),
         .nameFilter = Pick(parts.nameFilter, base.nameFilter, NullNameFilter()),
         .offlineStore = Pick(parts.offlineStore, base.offlineStore, NullOfflineStore()),
         .packJobRunner = Pick(parts.packJobRunner, base.packJobRunner, DLC::NullPackJobRunner()),

@@ -1,0 +1,129 @@
+// The frog pond's minigame giver in a headless run of the program, over the
+// demo town of a player past the tutorial whose pond quest is done (a user
+// folder larktool writes from users/). The town's resume places the giver:
+// it hops between the demo town's doors until the camera sees it, then
+// shows itself and walks, and its entry is in the HUD's menu. The run takes a screenshot (kept beside the
+// test binary) with the giver in view and checks its figure there; the giver's menu action reaches the
+// session's pond screens, which open nothing yet. Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "game/actors/MinigameGiver.h"
+#include "game/application/Game.h"
+#include "game/gui/ShireHudGui.h"
+#include "game/gui/ShireMenuGui.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+using larktest::Colour;
+using larktest::Shot;
+
+constexpr int kPondGiver = 50315;
+constexpr int kShotFrame = 1400;
+constexpr int kFrames = 1420;
+// data/sprites/frog_keeper_walk.json
+const Colour kKeeper{0x7a, 0x2f, 0xa8};
+
+class GiverGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        if (town == nullptr || town->IsIntroMode() || map == nullptr || !map->IsLoaded()) return;
+        if (townFrame < 0) townFrame = frames;
+        auto* giver = dynamic_cast<game::CWorkerMinigameGiver*>(map->FindMinigameWorker(kPondGiver));
+        if (giver == nullptr) return;
+        ++giverFrames;
+        givers = 0;
+        for (const auto& worker : map->GetWorkers()) givers += worker->IsMinigameWorker() ? 1 : 0;
+        questId = giver->GetQuestId();
+        if (giver->IsVisible()) {
+            shown = true;
+            tiles.insert(giver->GetColumnAndRow());
+        }
+        if (frames == kShotFrame) {
+            const game::CIsoRenderer& iso = *map->GetIsoRenderer();
+            shownAtShot = giver->IsVisible() && giver->GetAlpha() == 255 &&
+                          giver->IsOnScreen(iso.GetOrigin(), iso.GetZoom());
+            atShot = giver->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+        }
+        if (frames == kShotFrame + 1) {
+            auto* hud = town->GetHud() != nullptr
+                            ? dynamic_cast<game::CShireHudGui*>(town->GetHud()->GetWindow())
+                            : nullptr;
+            const game::CShireMenuGui* menu = hud != nullptr ? hud->GetMenu() : nullptr;
+            if (menu != nullptr) {
+                for (const auto& item : menu->GetItems()) {
+                    if (item->id == kPondGiver) menuCaption = item->textKey;
+                }
+            }
+        }
+        if (frames == kShotFrame + 2) {
+            const std::size_t before = town->GetSubStates().GetStates().size();
+            giver->OnMenuItem(game::CWorkerMinigameGiver::kMenuLocation);
+            menuOpenedNothing = town->GetSubStates().GetStates().size() == before;
+        }
+    }
+
+    static inline int frames = 0;
+    static inline int townFrame = -1;
+    static inline int giverFrames = 0;
+    static inline int givers = 0;
+    static inline int questId = 0;
+    static inline bool shown = false;
+    static inline bool shownAtShot = false;
+    static inline bool menuOpenedNothing = false;
+    static inline std::string menuCaption;
+    static inline kesto::core::Vector2f atShot;
+    static inline std::set<std::pair<int, int>> tiles;
+};
+
+TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::filesystem::create_directories(user);
+    std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/minigame-giver-run.png";
+    const std::string picture = std::string(LARK_SHOT_DIR) + "/minigame-giver.png";
+    std::filesystem::remove(picture);
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kShotFrame << " shot minigame-giver\n";
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script,
+                                       [] { return larktest::WithServices(std::make_unique<GiverGame>()); }));
+    ASSERT_GE(GiverGame::townFrame, 0) << "the own town never showed";
+    ASSERT_GT(GiverGame::giverFrames, 0) << "no pond giver on the map";
+    EXPECT_EQ(1, GiverGame::givers) << "one giver per minigame-worker template";
+    EXPECT_EQ(-1, GiverGame::questId);
+    EXPECT_TRUE(GiverGame::shown) << "the giver never came into view";
+    EXPECT_GE(GiverGame::tiles.size(), 2u) << "the giver never walked";
+    EXPECT_EQ(game::CWorkerMinigameGiver::kMenuCaption, GiverGame::menuCaption)
+        << "no entry in the HUD's menu";
+    EXPECT_TRUE(GiverGame::menuOpenedNothing) << "the null pond screens opened something";
+
+    // The giver's figure in the kept shot, where the map drew it (the quest
+    // givers waiting at the same door may cover part of it with their markers).
+    ASSERT_TRUE(GiverGame::shownAtShot) << "the giver was not in view at the shot";
+    const Shot frame(picture);
+    ASSERT_TRUE(frame.Valid());
+    const int x = static_cast<int>(GiverGame::atShot.x);
+    const int y = static_cast<int>(GiverGame::atShot.y);
+    EXPECT_GT(frame.Count(x - 20, y - 45, x + 20, y + 5, kKeeper, 20), 60) << "no frog keeper at the giver";
+    EXPECT_LT(frame.Count(0, 0, 960, 640, kKeeper, 20), 3000) << "the keeper's colour elsewhere";
+}
+
+}  // namespace
