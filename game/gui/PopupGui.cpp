@@ -21,6 +21,29 @@
 
 namespace game {
 
+int PlayUiSound(const char* name) {
+    SoundMgr* sound = SoundMgr::GetInstance();
+    return sound != nullptr ? sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup())
+                            : -1;
+}
+
+void TakeShareBubbleOff(IShareBubble* bubble) {
+    if (bubble == nullptr || !GUIStack::HasInstance()) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(bubble->GetWindow())) stack.RemoveGui(bubble->GetWindow());
+}
+
+void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element) {
+    if (bubble == nullptr || !GUIStack::HasInstance()) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(bubble->GetWindow())) {
+        stack.RemoveGui(bubble->GetWindow());
+        return;
+    }
+    stack.AddGui(bubble->GetWindow());
+    bubble->PlaceAtElement(layoutIndex, element);
+}
+
 namespace {
 
 constexpr std::uint32_t kDimColour = 0x70000000u;
@@ -32,12 +55,6 @@ bool g_energyOfferOpen = false;
 std::string Text(const char* key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
-}
-
-void PlayUiSound(const char* name) {
-    if (SoundMgr* sound = SoundMgr::GetInstance()) {
-        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
-    }
 }
 
 // The factories' window: on the stack, the stack's.
@@ -330,20 +347,11 @@ void CPopupGui::RenderOverlay() {
 }
 
 void CPopupGui::TakeShareBubbleOff() {
-    if (m_shareBubble == nullptr || !GUIStack::HasInstance()) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(m_shareBubble->GetWindow())) stack.RemoveGui(m_shareBubble->GetWindow());
+    game::TakeShareBubbleOff(m_shareBubble.get());
 }
 
 void CPopupGui::ToggleShareBubble() {
-    if (m_shareBubble == nullptr) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(m_shareBubble->GetWindow())) {
-        stack.RemoveGui(m_shareBubble->GetWindow());
-        return;
-    }
-    stack.AddGui(m_shareBubble->GetWindow());
-    m_shareBubble->PlaceAtElement(kLayout, kSecondZone);
+    game::ToggleShareBubble(m_shareBubble.get(), kLayout, kSecondZone);
 }
 
 void CPopupGui::OnButtonClicked(int element) {

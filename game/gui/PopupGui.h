@@ -21,6 +21,13 @@ namespace game {
 class IShareBubble;
 struct Session;
 
+// A UI sound from the main group; its id, -1 when none plays.
+int PlayUiSound(const char* name);
+// The popups' share bubble: off the window stack when it is on it
+// (nothing for null); the toggle puts it on beside the element otherwise.
+void TakeShareBubbleOff(IShareBubble* bubble);
+void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element);
+
 class CPopupGui : public CGui {
 public:
     using Callback = std::function<void()>;

@@ -65,7 +65,7 @@ public:
             const game::GS_LevelUpState* state = LevelUpOver(GetCurrentState());
             shown = state != nullptr && state->IsShown() &&
                     game::GUIStack::GetInstance()->Contains(state->GetWindow());
-            items = state != nullptr ? state->GetWindow()->GetItemCount() : 0;
+            items = state != nullptr ? state->GetWindow()->GetUnlockedCount() : 0;
         }
         if (frames == kFrames) gone = LevelUpOver(GetCurrentState()) == nullptr;
     }
