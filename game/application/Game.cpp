@@ -69,6 +69,7 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
+#include "game/gui/TradePopupGui.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -1562,6 +1563,7 @@ game::Session Game::MakeSession() {
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
         .townWindowFactory = *m_own.townWindows,
+        .tradePopupMaker = game::TradePopupWindows(),
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),

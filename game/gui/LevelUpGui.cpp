@@ -122,9 +122,8 @@ CLevelUpGui::~CLevelUpGui() {
 void CLevelUpGui::AddReward(int animation, std::string text) {
     if (m_shownRewards >= kMaxRewards) return;
     const auto slot = static_cast<std::size_t>(m_shownRewards++);
-    const bool large = WindowSession().gameHost.GetScreenWidth() >= 2048.0f;
     m_rewardIcons[slot] = std::make_unique<SpritePlayer>(
-        kesto::String(large ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite"), 0.0f, 0.0f);
+        kesto::String(JumpingIconSprite(WindowSession().gameHost.GetScreenWidth())), 0.0f, 0.0f);
     m_rewardIcons[slot]->SetAnim(animation, true);
     if (const GUILayout* layout = GetLayout())
         FitIntoElement(*layout, kRewardIconElement[slot], *m_rewardIcons[slot], m_rewardOffset);
@@ -175,11 +174,7 @@ void CLevelUpGui::SetUnlockedCount(int count) {
 
 void CLevelUpGui::AddUnlockedItem(const CTemplateEntity& item, int slot, int baseElement) {
     if (slot < 0 || slot >= kMaxUnlocked) return;
-    const std::string& folder = item.GetSpriteFolder();
-    auto icon = std::make_unique<SpritePlayer>(
-        folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str()),
-        kesto::String(ToBinarySpritePath(item.GetSprite()).c_str()), 0.0f, 0.0f);
-    icon->SetAnim(ParseEntityIdString(item), true);
+    std::unique_ptr<SpritePlayer> icon = MakeItemIcon(item);
     if (const GUILayout* layout = GetLayout()) FitIntoElement(*layout, baseElement + slot, *icon, m_unlockedOffset);
     m_unlockedIcons[static_cast<std::size_t>(slot)] = std::move(icon);
 }

@@ -9,7 +9,10 @@
 #include "game/contracts/ShareBubble.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
@@ -42,6 +45,19 @@ void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element) {
     }
     stack.AddGui(bubble->GetWindow());
     bubble->PlaceAtElement(layoutIndex, element);
+}
+
+std::unique_ptr<SpritePlayer> MakeItemIcon(const CTemplateEntity& item) {
+    const std::string& folder = item.GetSpriteFolder();
+    auto icon = std::make_unique<SpritePlayer>(
+        folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str()),
+        kesto::String(ToBinarySpritePath(item.GetSprite()).c_str()), 0.0f, 0.0f);
+    icon->SetAnim(ParseEntityIdString(item), true);
+    return icon;
+}
+
+const char* JumpingIconSprite(float screenWidth) {
+    return screenWidth >= 2048.0f ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
 }
 
 namespace {
