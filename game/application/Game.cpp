@@ -1,4 +1,3 @@
-#include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 
 #include <json/reader.h>
@@ -23,6 +22,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
 #include "game/actors/ParticleManager2D.h"
@@ -70,7 +70,6 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
-#include "game/gui/TradePopupGui.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -83,6 +82,7 @@
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/TradePopupGui.h"
 #include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
@@ -803,7 +803,8 @@ class LevelUpPopups final : public game::IPendingPopups {
 public:
     void AddPopup(std::int32_t kind, std::int32_t value) override {
         if (kind != game::kLevelUpPopup) return;
-        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->AddLevelUpPopup(value);
+        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
+            popups->AddLevelUpPopup(value);
     }
 };
 
@@ -812,7 +813,8 @@ public:
 class GameTownFeatures final : public game::PlainTownFeatures {
 public:
     void SetPendingPopupsEnabled(bool enabled) override {
-        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->SetShowEnabled(enabled);
+        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
+            popups->SetShowEnabled(enabled);
     }
     bool ArePendingPopupsEnabled() const override {
         const CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
@@ -1473,7 +1475,9 @@ void Game::ConnectPendingPopups() {
         tamsa::Record record(tamsa::Record::TYPE_BLOB);
         record.SetBlob(blob.data(), blob.size());
         db.Set(kesto::String(CPendingPopupsManager::kRecordName), record);
-        if (!db.Save()) std::fprintf(stderr, "pending popups: \"%s\" could not be written\n", CPendingPopupsManager::kSaveName);
+        if (!db.Save())
+            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n",
+                         CPendingPopupsManager::kSaveName);
     });
     popups->SetLevelUpShower([this](int level) {
         game::GS_LevelUpState::Push(*this, level, [] {
@@ -1491,7 +1495,8 @@ void Game::LoadPendingPopups() {
     if (!game::save::LoadSaveDatabase(db, nullptr)) return;
     const tamsa::Record& record = db.Get(CPendingPopupsManager::kRecordName);
     if (record.GetType() == tamsa::Record::TYPE_NONE) return;
-    const tamsa::Record::Blob* blob = record.GetType() == tamsa::Record::TYPE_BLOB ? &record.GetBlob() : nullptr;
+    const tamsa::Record::Blob* blob =
+        record.GetType() == tamsa::Record::TYPE_BLOB ? &record.GetBlob() : nullptr;
     if (blob != nullptr) {
         popups->Load(blob->data(), blob->size());
     } else {

@@ -45,7 +45,8 @@ std::vector<std::uint8_t> CPendingPopupsManager::Save() const {
     CRecordBufferOutput out;
     const auto count = static_cast<std::uint32_t>(m_queue.size());
     const std::uint8_t head[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                                  static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+                                  static_cast<std::uint8_t>(count >> 16),
+                                  static_cast<std::uint8_t>(count >> 24)};
     out.Write(head, 4);
     const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
     for (const auto& entry : m_queue) registry.Write(out, *entry, kHeadIdSave);
@@ -55,7 +56,8 @@ std::vector<std::uint8_t> CPendingPopupsManager::Save() const {
 void CPendingPopupsManager::Load(const std::uint8_t* data, std::size_t size) {
     m_queue.clear();
     if (data == nullptr || size < 4) return;
-    const std::uint32_t count = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+    const std::uint32_t count =
+        data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
     CRecordBufferInput in(data + 4, static_cast<int>(size - 4));
     const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
     for (std::uint32_t i = 0; i < count && in.Tell() < in.Size(); ++i) {

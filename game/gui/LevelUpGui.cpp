@@ -26,10 +26,10 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/online/SessionTrackingMgr.h"
-#include "master_libs/Pellis/Sprite.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Pellis/Sprite.h"
 
 namespace game {
 
@@ -69,7 +69,8 @@ Session& WindowSession() {
 
 }  // namespace
 
-CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey, std::function<void()> onContinue)
+CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
+                         std::function<void()> onContinue)
     : CGui(kLayout, true, true, true, kOrder),
       m_level(level),
       m_titleKey(std::move(titleKey)),
@@ -109,7 +110,8 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey, s
     if (GUILayout* shown = GetLayout()) {
         for (int element : {kContinueArt, kShareArt, kContinueZone, kShareZone})
             shown->SetElementShown(element, !m_sharingLimited);
-        for (int element : {kLoneContinueArt, kLoneContinueZone}) shown->SetElementShown(element, m_sharingLimited);
+        for (int element : {kLoneContinueArt, kLoneContinueZone})
+            shown->SetElementShown(element, m_sharingLimited);
     }
 }
 
@@ -175,7 +177,8 @@ void CLevelUpGui::SetUnlockedCount(int count) {
 void CLevelUpGui::AddUnlockedItem(const CTemplateEntity& item, int slot, int baseElement) {
     if (slot < 0 || slot >= kMaxUnlocked) return;
     std::unique_ptr<SpritePlayer> icon = MakeItemIcon(item);
-    if (const GUILayout* layout = GetLayout()) FitIntoElement(*layout, baseElement + slot, *icon, m_unlockedOffset);
+    if (const GUILayout* layout = GetLayout())
+        FitIntoElement(*layout, baseElement + slot, *icon, m_unlockedOffset);
     m_unlockedIcons[static_cast<std::size_t>(slot)] = std::move(icon);
 }
 
@@ -231,8 +234,8 @@ void CLevelUpGui::RenderBackground() {
         {session.gameHost.GetScreenWidth(), session.gameHost.GetScreenHeight(), m_clockMs, {}});
     for (int i = 0; i < kButterflies; ++i) {
         SpritePlayer& butterfly = *m_butterflies[static_cast<std::size_t>(i)];
-        butterfly.color = (static_cast<std::uint32_t>(m_butterflyAlpha[static_cast<std::size_t>(i)]) << 24) |
-                          0xFFFFFFu;
+        butterfly.color =
+            (static_cast<std::uint32_t>(m_butterflyAlpha[static_cast<std::size_t>(i)]) << 24) | 0xFFFFFFu;
         butterfly.Draw();
     }
 }

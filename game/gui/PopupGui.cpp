@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
-#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -26,8 +26,9 @@ namespace game {
 
 int PlayUiSound(const char* name) {
     SoundMgr* sound = SoundMgr::GetInstance();
-    return sound != nullptr ? sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup())
-                            : -1;
+    return sound != nullptr
+               ? sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup())
+               : -1;
 }
 
 void TakeShareBubbleOff(IShareBubble* bubble) {

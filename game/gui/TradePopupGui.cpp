@@ -29,9 +29,9 @@ class TradePopupMaker final : public ITradePopupMaker {
 public:
     void Make(std::function<void()> first, std::function<void()> second, const TradePopupContent& content,
               std::unique_ptr<CGui>& window) override {
-        window = std::make_unique<CTradePopupGui>(std::move(first), std::move(second), content.title, content.text,
-                                                  content.firstCaption, content.secondCaption, content.iconSprite,
-                                                  content.iconNumber, content.icons);
+        window = std::make_unique<CTradePopupGui>(std::move(first), std::move(second), content.title,
+                                                  content.text, content.firstCaption, content.secondCaption,
+                                                  content.iconSprite, content.iconNumber, content.icons);
     }
 };
 
@@ -43,7 +43,8 @@ CTradePopupGui::CTradePopupGui(bool opaque, int order, Callback onOk, Callback o
     : CGui(kLayout, true, opaque, true, order),
       m_onOk(std::move(onOk)),
       m_onSecond(std::move(onSecond)),
-      m_picture(std::make_unique<GUIAnimatedSprite>(kLayout, kPicture, kPicture, pictureFile, pictureAnimation, 0)),
+      m_picture(
+          std::make_unique<GUIAnimatedSprite>(kLayout, kPicture, kPicture, pictureFile, pictureAnimation, 0)),
       m_title(std::move(title)),
       m_message(std::move(message)),
       m_okText(std::move(okText)),
@@ -63,12 +64,13 @@ CTradePopupGui::CTradePopupGui(Callback onOk, Callback onSecond, std::string tit
                      std::move(okText), std::move(shareText), pictureFile, pictureAnimation) {
     if (rewards != nullptr) {
         const CTemplateManager* templates = CTemplateManager::GetInstance();
-        const std::shared_ptr<CTemplateEntity> item =
-            rewards->itemQuantity >= 1 && templates != nullptr ? templates->GetItemById(rewards->itemId) : nullptr;
+        const std::shared_ptr<CTemplateEntity> item = rewards->itemQuantity >= 1 && templates != nullptr
+                                                          ? templates->GetItemById(rewards->itemId)
+                                                          : nullptr;
         if (item != nullptr) AddIcon(MakeItemIcon(*item));
         const char* sprite = JumpingIconSprite(WindowSession().gameHost.GetScreenWidth());
-        for (const auto& [amount, animation] : {std::pair{rewards->experience, kExperienceAnim},
-                                                std::pair{rewards->coins, kCoinAnim}}) {
+        for (const auto& [amount, animation] :
+             {std::pair{rewards->experience, kExperienceAnim}, std::pair{rewards->coins, kCoinAnim}}) {
             if (amount < 1) continue;
             auto icon = std::make_unique<SpritePlayer>(kesto::String(sprite), 0.0f, 0.0f);
             icon->SetAnim(animation, true);

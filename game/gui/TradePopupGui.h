@@ -38,21 +38,21 @@ public:
     static constexpr int kLayout = 87;
     static constexpr int kMaxIcons = 3;
     // Layout elements.
-    static constexpr int kShareArt = 1, kOkArt = 3, kLoneOkArt = 5, kTitle = 7, kMessage = 8, kShareCaption = 9,
-                         kOkCaption = 10, kLoneOkCaption = 11, kShareZone = 12, kOkZone = 13, kLoneOkZone = 14,
-                         kPicture = 15, kFirstIcon = 16;
+    static constexpr int kShareArt = 1, kOkArt = 3, kLoneOkArt = 5, kTitle = 7, kMessage = 8,
+                         kShareCaption = 9, kOkCaption = 10, kLoneOkCaption = 11, kShareZone = 12,
+                         kOkZone = 13, kLoneOkZone = 14, kPicture = 15, kFirstIcon = 16;
     // Animations of the reward icons' sprite.
     static constexpr int kExperienceAnim = 5, kCoinAnim = 2;
     static constexpr int kRewardsShareMessage = 811, kIconsShareMessage = 795;
 
     // The rewards form (modal, see-through, order 5); null rewards: no icons.
-    CTradePopupGui(Callback onOk, Callback onSecond, std::string title, std::string message, std::string okText,
-                   std::string shareText, const TradeRewards* rewards, const std::string& pictureFile,
-                   int pictureAnimation);
+    CTradePopupGui(Callback onOk, Callback onSecond, std::string title, std::string message,
+                   std::string okText, std::string shareText, const TradeRewards* rewards,
+                   const std::string& pictureFile, int pictureAnimation);
     // The icons form (modal, opaque, order 4); icon i stands on element 16 + i.
-    CTradePopupGui(Callback onOk, Callback onSecond, std::string title, std::string message, std::string okText,
-                   std::string shareText, const std::string& pictureFile, int pictureAnimation,
-                   std::vector<SpritePlayer*> icons);
+    CTradePopupGui(Callback onOk, Callback onSecond, std::string title, std::string message,
+                   std::string okText, std::string shareText, const std::string& pictureFile,
+                   int pictureAnimation, std::vector<SpritePlayer*> icons);
     ~CTradePopupGui() override;
 
     int GetIconCount() const { return static_cast<int>(m_icons.size()); }
@@ -71,8 +71,8 @@ public:
 
 private:
     CTradePopupGui(bool opaque, int order, Callback onOk, Callback onSecond, std::string title,
-                   std::string message, std::string okText, std::string shareText, const std::string& pictureFile,
-                   int pictureAnimation);
+                   std::string message, std::string okText, std::string shareText,
+                   const std::string& pictureFile, int pictureAnimation);
     void AddIcon(std::unique_ptr<SpritePlayer> icon);
     void Finish(int shareMessage);
 

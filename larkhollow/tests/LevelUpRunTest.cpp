@@ -56,7 +56,8 @@ public:
         if (frames == kGainFrame && player != nullptr && dynamic_cast<game::GS_Shire*>(GetCurrentState())) {
             levelBefore = player->GetLevel();
             coinsBefore = player->GetMoney(0);
-            if (const CLevelUpInfoEntity* next = CLevelUpEntityManager::GetInstance()->GetLevelEntry(levelBefore + 1))
+            if (const CLevelUpInfoEntity* next =
+                    CLevelUpEntityManager::GetInstance()->GetLevelEntry(levelBefore + 1))
                 levelCoins = next->GetInt1();
             player->AddXp(player->GetNextLevelXp() - player->GetXp(), true);
         }

@@ -125,8 +125,14 @@ TEST_F(LevelUpPopupTest, AtMostTwoRewardsShowAndALoneOneStandsInTheMiddle) {
     const std::string thousand = "+" + game::FormatNumber(1500);
     const std::vector<Case> cases = {
         {1500, 0, 0, 1, {CLevelUpGui::kCoinAnim, -1}, {thousand, ""}, true, 2500},
-        {100, 2, 20, 3, {CLevelUpGui::kCoinAnim, CLevelUpGui::kRubyAnim}, {"+" + game::FormatNumber(100), "+2"},
-         false, 1100},
+        {100,
+         2,
+         20,
+         3,
+         {CLevelUpGui::kCoinAnim, CLevelUpGui::kRubyAnim},
+         {"+" + game::FormatNumber(100), "+2"},
+         false,
+         1100},
         {0, 2, 20, 2, {CLevelUpGui::kRubyAnim, CLevelUpGui::kEnergyAnim}, {"+2", "+20"}, false, 1000},
         {-50, 0, 0, 1, {CLevelUpGui::kCoinAnim, -1}, {"+" + game::FormatNumber(-50), ""}, true, 1000},
     };
@@ -141,8 +147,9 @@ TEST_F(LevelUpPopupTest, AtMostTwoRewardsShowAndALoneOneStandsInTheMiddle) {
             EXPECT_EQ(window.GetRewardAnimation(slot), c.animations[static_cast<std::size_t>(slot)]);
             EXPECT_EQ(window.GetRewardText(slot), c.texts[static_cast<std::size_t>(slot)]);
         }
-        EXPECT_FLOAT_EQ(window.GetRewardOffset(),
-                        c.centred ? (X(CLevelUpGui::kRewardIcon1) - X(CLevelUpGui::kRewardIcon0)) / 2.0f : 0.0f);
+        EXPECT_FLOAT_EQ(
+            window.GetRewardOffset(),
+            c.centred ? (X(CLevelUpGui::kRewardIcon1) - X(CLevelUpGui::kRewardIcon0)) / 2.0f : 0.0f);
         EXPECT_EQ(m_player->GetMoney(0), c.coinsAfter);
     }
 }
@@ -156,9 +163,9 @@ TEST_F(LevelUpPopupTest, TwoUnlockedItemsShiftByHalfTheirDistance) {
         window.SetUnlockedCount(count);
         for (int slot = 0; slot < std::min(count, CLevelUpGui::kMaxUnlocked + 1); ++slot)
             window.AddUnlockedItem(item, slot, CLevelUpGui::kUnlockedIcon0);
-        EXPECT_FLOAT_EQ(window.GetUnlockedOffset(),
-                        count == 2 ? (X(CLevelUpGui::kUnlockedIcon0) - X(CLevelUpGui::kUnlockedIcon0 + 1)) / 2.0f
-                                   : 0.0f);
+        EXPECT_FLOAT_EQ(
+            window.GetUnlockedOffset(),
+            count == 2 ? (X(CLevelUpGui::kUnlockedIcon0) - X(CLevelUpGui::kUnlockedIcon0 + 1)) / 2.0f : 0.0f);
         for (int slot = 0; slot < CLevelUpGui::kMaxUnlocked; ++slot)
             EXPECT_EQ(window.GetUnlockedIcon(slot) != nullptr, slot < count);
     }
@@ -187,7 +194,8 @@ TEST_F(LevelUpPopupTest, ChildProtectionLeavesOnlyTheLoneContinueAndShareToggles
             EXPECT_FALSE(IsOpen(window.GetShareBubble()->GetWindow()));
         }
         const int before = m_continued;
-        TapElement(CLevelUpGui::kLayout, limited ? CLevelUpGui::kLoneContinueZone : CLevelUpGui::kContinueZone);
+        TapElement(CLevelUpGui::kLayout,
+                   limited ? CLevelUpGui::kLoneContinueZone : CLevelUpGui::kContinueZone);
         EXPECT_EQ(m_continued, before + 1);
         GUIStack::GetInstance()->RemoveGui(&window);
     }

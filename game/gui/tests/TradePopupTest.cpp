@@ -49,8 +49,8 @@ protected:
         WindowTest::TearDown();
     }
     std::unique_ptr<CTradePopupGui> Rewards(const TradeRewards& rewards) {
-        auto window = std::make_unique<CTradePopupGui>([this] { ++m_oks; }, nullptr, "Trade", "Well done", "OK",
-                                                       "Share", &rewards, "", -1);
+        auto window = std::make_unique<CTradePopupGui>([this] { ++m_oks; }, nullptr, "Trade", "Well done",
+                                                       "OK", "Share", &rewards, "", -1);
         window->SetOwnership(game::WindowOwnership::kOwner);
         return window;
     }

@@ -42,7 +42,9 @@ struct CountingSoundEngine : game::NullSoundEngine {
     bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
     bool IsDone(game::SoundEmitterHandle) override { return !playing; }
     void PauseGroup(std::uint32_t mask, float) override { groups.push_back("pause " + std::to_string(mask)); }
-    void ResumeGroup(std::uint32_t mask, float) override { groups.push_back("resume " + std::to_string(mask)); }
+    void ResumeGroup(std::uint32_t mask, float) override {
+        groups.push_back("resume " + std::to_string(mask));
+    }
     int started = 0;
     bool playing = false;
     std::vector<std::string> groups;
