@@ -55,6 +55,8 @@ public:
                    int pictureAnimation, std::vector<SpritePlayer*> icons);
     ~CTradePopupGui() override;
 
+    const std::string& GetTitle() const { return m_title; }
+    const std::string& GetMessage() const { return m_message; }
     int GetIconCount() const { return static_cast<int>(m_icons.size()); }
     const SpritePlayer& GetIcon(int i) const { return *m_icons[static_cast<std::size_t>(i)]; }
     const GUIAnimatedSprite& GetPicture() const { return *m_picture; }
