@@ -53,6 +53,8 @@ public:
     void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
                           float mapY) override;
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override;
+    // HideAll or ShowAll.
+    void SetHidden(bool hidden) override;
 
 private:
     CIsoRenderer* m_renderer;

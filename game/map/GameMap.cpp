@@ -59,6 +59,7 @@ public:
         Effects().CreateFx(kind, column, row, offsetX, offsetY);
     }
     void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
+    void SetHidden(bool hidden) override { Effects().SetHidden(hidden); }
 
 private:
     static IMapEffects& Effects() {

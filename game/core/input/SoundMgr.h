@@ -69,9 +69,10 @@ public:
     void StopSound(int id, float fadeOutSeconds);
     // Pauses the playing emitters of the groups in the mask (the music: 1).
     void PauseGroups(std::uint32_t groupMask, float fadeSeconds);
+    // Resumes the paused emitters of the groups in the mask.
     void ResumeGroups(std::uint32_t groupMask, float fadeSeconds);
-    // Whether the sound effect `id` (a PlaySound result) is known and the
-    // engine still plays it.
+    // Whether the sound effect `id` (a PlaySound result) still plays; false
+    // for -1, an unknown or a finished id.
     bool IsSoundPlaying(int id) const;
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].
     void SetSoundVolume(float gain, std::uint32_t fadeMs);
