@@ -75,6 +75,7 @@ std::unique_ptr<CHexDrawableTile> CHexDrawableTile::MakeSpecialIsland(const HexT
                                                                       int templateId, int islandId,
                                                                       float screenWidth) {
     std::unique_ptr<CHexDrawableTile> tile(new CHexDrawableTile(islandId, kIslandClass, geometry));
+    if (const char* key = GetNameKey(islandId)) tile->m_nameKey = key;
     tile->LoadIsland(templateId, screenWidth);
     return tile;
 }
@@ -151,8 +152,12 @@ void CHexDrawableTile::Update(int ms) {
     m_bobOffset = BobOffsetAt(m_bobClock);
     ApplyLabelStyle(false);
     if (m_picture != nullptr) m_picture->Update(ms);
-    if (const char* key = GetNameKey(m_islandId)) {
-        if (const StringMgr* texts = StringMgr::GetInstance()) m_name = texts->GetString(kesto::String(key));
+    if (!m_nameKey.IsNull()) {
+        // The text follows the language; it is copied only when it changed.
+        if (const StringMgr* texts = StringMgr::GetInstance()) {
+            const std::string& text = texts->GetString(m_nameKey);
+            if (text != m_name) m_name = text;
+        }
     }
 }
 
@@ -170,7 +175,17 @@ void CHexDrawableTile::ApplyLabelStyle(bool show) {
             Argb(layout->GetWord(element, w::kText2Alpha), layout->GetWord(element, w::kText2Red),
                  layout->GetWord(element, w::kText2Green), layout->GetWord(element, w::kText2Blue));
         style.scale = static_cast<float>(layout->GetWord(element, w::kTextSize)) / 1000.0f;
-        style.font = GUILayout::GetFontName(layout->GetWord(element, w::kTextFont));
+        const int slot = layout->GetWord(element, w::kTextFont);
+        const StringMgr* texts = StringMgr::GetInstance();
+        const int language = texts != nullptr ? texts->GetLanguage() : 0;
+        const void* fonts = &GUILayout::GetFonts();
+        if (style.font.empty() || slot != style.fontSlot || language != style.fontLanguage ||
+            fonts != style.fonts) {
+            style.font = GUILayout::GetFontName(slot);
+            style.fontSlot = slot;
+            style.fontLanguage = language;
+            style.fonts = fonts;
+        }
     };
     read(kNameElement, m_nameStyle);
     read(kLevelElement, m_levelStyle);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/core/input/TouchReceiver.h"
+#include "master_libs/Kesto/core/String.h"
 
 class CFriendCacheDataEntity;
 class CHexaTemplateEntity;
@@ -150,6 +151,12 @@ private:
         std::uint32_t colour = 0xFFFFFFFFu;
         std::uint32_t outline = 0;
         float scale = 1.0f;
+        // What `font` was looked up for: the layout's font slot, the
+        // language and the fonts; it is looked up again when one changes, or
+        // while the fonts named none.
+        int fontSlot = -1;
+        int fontLanguage = -1;
+        const void* fonts = nullptr;
     };
 
     CHexDrawableTile(int islandId, int tileClass, const HexTileGeometry& geometry);
@@ -169,6 +176,8 @@ private:
     kesto::Pellis::Sprite* m_labelSprite = nullptr;  // one use held
     std::shared_ptr<CFriendCacheDataEntity> m_friend;
     std::string m_name;
+    // A special island's name key (empty for other islands), made once.
+    kesto::String m_nameKey;
     int m_level = 0;
     int m_bobClock = 0;
     int m_plateClock = kPlateClockLimit;

@@ -24,8 +24,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/states/GS_Shire.h"
-#include "larkhollow/tests/HeadlessRun.h"
-#include "master_libs/Kesto/testing/TempDir.h"
+#include "larkhollow/tests/TownFrame.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace {
@@ -33,16 +32,8 @@ namespace {
 namespace gl = kesto::video::gl;
 using kesto::core::Vector2f;
 
-constexpr int kWidth = 512;
-constexpr int kHeight = 384;
-constexpr int kFrames = 900;
-// Frames of the own town before the effects start, and after them.
-constexpr int kSettleFrames = 30;
-constexpr int kShowFrames = 12;
-// The run draws every 4th frame only (--draw-every); the screen is read in
-// drawn frames alone, so the effects start in one and show 12 frames.
-constexpr int kDrawEvery = 4;
-static_assert(kShowFrames % kDrawEvery == 0);
+constexpr int kWidth = larktest::kTownFrameWidth;
+constexpr int kHeight = larktest::kTownFrameHeight;
 
 struct Box {
     int x0, y0, x1, y1;
@@ -73,54 +64,22 @@ bool RingGreen(const unsigned char* p) {
 
 // Where each effect was put, in screen pixels.
 struct Placed {
-    bool started = false;
+    larktest::TownFrames frames;
     Vector2f bird, label, burst, ring;
-    Pixels before;
-    Pixels after;
 };
 
 // The game, starting the effects at one frame and reading the screen first.
-class EffectsGame : public Game {
+class EffectsGame : public larktest::TownFrameGame {
 public:
-    explicit EffectsGame(Placed& placed) : m_placed(placed) {}
-
-    // The loadings run at their own pace: the effects start once the own
-    // town has shown for a while, and the screen is read 12 frames later.
-    void Frame() override {
-        Game::Frame();
-        const int frame = m_frame++;
-        if (m_placed.started) {
-            if (++m_shown != kShowFrames) return;
-            ReadScreen(m_placed.after);
-            // The effects live on to the teardown; the ring's end, which
-            // would leave for the home town, stays quiet.
-            if (game::CGameMap* map = game::CGameMap::GetInstance()) map->SetTownInput(nullptr);
-            return;
-        }
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        game::CGameMap* map = game::CGameMap::GetInstance();
-        game::CFxList* list = game::CFxList::GetCurrent();
-        // The intro town comes first, then the player's own.
-        if (map != nullptr && map != m_lastMap) {
-            m_lastMap = map;
-            ++m_towns;
-        }
-        const bool own =
-            town != nullptr && map != nullptr && map->IsLoaded() && list != nullptr && m_towns >= 2;
-        m_settled = own ? m_settled + 1 : 0;
-        if (m_settled < kSettleFrames || frame % kDrawEvery != 0) return;
-        ReadScreen(m_placed.before);
-        Start(*map->GetIsoRenderer(), *list);
-        m_placed.started = true;
-    }
+    explicit EffectsGame(Placed& placed) : TownFrameGame(placed.frames), m_placed(placed) {}
 
 private:
-    static void ReadScreen(Pixels& out) {
-        std::vector<unsigned char> raw(static_cast<std::size_t>(kWidth) * kHeight * 4);
-        gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, raw.data());
-        out.rgba.resize(raw.size());
-        const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y) std::copy_n(&raw[(kHeight - 1 - y) * row], row, &out.rgba[y * row]);
+    bool CanStart(game::CGameMap& /*map*/) override { return game::CFxList::GetCurrent() != nullptr; }
+    void Start(game::CGameMap& map) override { Start(*map.GetIsoRenderer(), *game::CFxList::GetCurrent()); }
+    // The effects live on to the teardown; the ring's end, which would leave
+    // for the home town, stays quiet.
+    void Shown() override {
+        if (game::CGameMap* map = game::CGameMap::GetInstance()) map->SetTownInput(nullptr);
     }
 
     void Start(game::CIsoRenderer& iso, game::CFxList& list) {
@@ -158,32 +117,21 @@ private:
     }
 
     Placed& m_placed;
-    int m_settled = 0;
-    int m_towns = 0;
-    const game::CGameMap* m_lastMap = nullptr;
-    int m_shown = 0;
-    int m_frame = 0;  // the host's refresh, counted from 0
 };
 
 TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
     const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/effects-frame.png";
-    const std::string frames = std::to_string(kFrames);
     Placed placed;
-    ASSERT_EQ(0, larktest::RunInProcess(
-                     {"--headless", "--frames", frames.c_str(), "--draw-every",
-                      std::to_string(kDrawEvery).c_str(), "--size", "512x384", "--screenshot", shot.c_str(),
-                      "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
-                     [&placed] { return larktest::WithServices(std::make_unique<EffectsGame>(placed)); }));
-    ASSERT_TRUE(placed.started) << "the player's own town did not show";
+    ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&placed] { return std::make_unique<EffectsGame>(placed); }));
+    ASSERT_TRUE(placed.frames.started) << "the player's own town did not show";
 
-    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, placed.after.rgba.size());
-    const Pixels& after = placed.after;
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, placed.frames.after.size());
+    const Pixels after{placed.frames.after};
+    const Pixels before{placed.frames.before};
     // The run's last frame is kept as the screenshot.
     EXPECT_TRUE(std::ifstream(shot).good());
     const auto grown = [&](const Box& box, bool (*match)(const unsigned char*)) {
-        return after.Count(box, match) - placed.before.Count(box, match);
+        return after.Count(box, match) - before.Count(box, match);
     };
     const auto around = [](const Vector2f& p, int left, int top, int right, int bottom) {
         return Box{static_cast<int>(p.x) - left, static_cast<int>(p.y) - top, static_cast<int>(p.x) + right,

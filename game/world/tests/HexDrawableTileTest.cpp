@@ -13,12 +13,15 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/player/GameConfig.h"
 #include "game/world/HexDrawableTile.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
 
 namespace {
 
@@ -163,11 +166,21 @@ public:
 
 class TextLog : public game::NoFontText {
 public:
-    void DrawString(const std::string&, const std::string& text, const game::TextDraw& draw) override {
+    void DrawString(const std::string& font, const std::string& text, const game::TextDraw& draw) override {
+        fontsUsed.push_back(font);
         texts.push_back(text);
         at.push_back({draw.x, draw.y});
         colours.push_back(draw.colour);
     }
+    // The font of a slot in a language: "<family><slot>/<language>"; none
+    // while the fonts are not ready.
+    std::string GetFontName(int slot, int language) override {
+        if (!ready) return std::string();
+        return family + std::to_string(slot) + "/" + std::to_string(language);
+    }
+    std::string family = "f";
+    bool ready = true;
+    std::vector<std::string> fontsUsed;
     std::vector<std::string> texts;
     std::vector<kesto::core::Vector2f> at;
     std::vector<std::uint32_t> colours;
@@ -226,6 +239,80 @@ TEST(HexDrawableTile, DebugModeMarksEachVisibleCell) {
         tile->Draw(view);
         EXPECT_TRUE(canvas.quads.empty());
     }
+    kesto::stream::StreamManager::ResetForTests();
+}
+
+// The plate's name style comes from the label layout's element 6: its font
+// is that slot's in the current language, on the layout manager's fonts; it
+// follows a change of any of the three, and fonts that named none yet are
+// asked again (the debug mode's cell marks write with it).
+TEST(HexDrawableTile, TheNameFontFollowsTheSlotTheLanguageAndTheFonts) {
+    kesto::stream::StreamManager::ResetForTests();
+    auto files = std::make_shared<kestotest::MemoryFiles>();
+    kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
+                                                           files);
+    const std::string config = "<?xml version=\"1.0\"?>\n<config debugmode=\"1\"/>\n";
+    files->files[kesto::String("gameconfig.xml")] = std::vector<uint8_t>(config.begin(), config.end());
+    CGameConfig debug;
+    ASSERT_TRUE(debug.IsDebugMode());
+
+    // The tile draws its cell marks with `fonts`; the layout manager's
+    // fonts are these or `others`.
+    TextLog fonts;
+    TextLog others;
+    others.family = "g";
+    game::Session session{.fontText = fonts};
+    game::Session otherSession{.fontText = others};
+    game::GUIMgr layouts;
+    QuadCanvas canvas;
+    layouts.SetCanvas(&canvas);
+    const auto labelLayout = [](int nameFont) {
+        std::string json = "{\"elements\": [";
+        for (int i = 0; i <= CHexDrawableTile::kLevelElement; ++i) {
+            if (i > 0) json += ",";
+            const bool text = i == CHexDrawableTile::kNameElement || i == CHexDrawableTile::kLevelElement;
+            json += text ? "{\"name\": \"t" + std::to_string(i) + "\", \"type\": \"text\", \"font\": " +
+                               std::to_string(i == CHexDrawableTile::kNameElement ? nameFont : 0) + "}"
+                         : "{\"name\": \"b" + std::to_string(i) + "\", \"type\": \"box\"}";
+        }
+        Json::Value spec;
+        std::string error;
+        std::vector<game::LayoutRecord> records;
+        EXPECT_TRUE(larktool::ParseJson(json + "]}", spec, error)) << error;
+        EXPECT_TRUE(larktool::LayoutFromJson(spec, records, error)) << error;
+        return records;
+    };
+    for (int i = 0; i < CHexDrawableTile::kLabelLayout; ++i)
+        layouts.AddLayout(std::make_unique<game::GUILayout>());
+    auto label = std::make_unique<game::GUILayout>();
+    game::GUILayout* labelRaw = label.get();
+    labelRaw->SetRecords(labelLayout(1));
+    layouts.AddLayout(std::move(label));
+    StringMgr* texts = StringMgr::CreateInstance();
+
+    auto tile = Special(5);
+    tile->SetCell(3, 2, 0);
+    const game::HexDrawView view = {10.0f, 20.0f, 0.5f, 960.0f, 640.0f, &session};
+    const struct {
+        int nameFont, language;
+        bool others, ready;
+        const char* font;
+    } steps[] = {{1, 0, false, false, ""},    {1, 0, false, true, "f1/0"}, {1, 3, false, true, "f1/3"},
+                 {2, 3, false, true, "f2/3"}, {2, 3, true, true, "g2/3"},  {2, 3, true, true, "g2/3"},
+                 {0, 0, false, true, "f0/0"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.font);
+        labelRaw->SetRecords(labelLayout(step.nameFont));
+        texts->SetLanguage(step.language);
+        layouts.UseSession(step.others ? otherSession : session);
+        fonts.ready = step.ready;
+        fonts.fontsUsed.clear();
+        tile->Update(16);
+        tile->Draw(view);
+        ASSERT_EQ(fonts.fontsUsed.size(), 1u);
+        EXPECT_EQ(fonts.fontsUsed[0], step.font);
+    }
+    StringMgr::DestroyInstance();
     kesto::stream::StreamManager::ResetForTests();
 }
 

@@ -1,0 +1,116 @@
+// The island flower's effects in a headless frame of the whole game: once
+// the player's own town shows, its island is marked cleared and a flower
+// (a decoration of the flower's template, drawn here with the petal sprite,
+// whose pinks, creams and oranges are no light blue) is placed low in the
+// middle of the screen and tapped. Twelve frames later the screen is read back against the same
+// place read just before: the effects' shipped sprite draws its light blue
+// there. The run then ends; its last frame is kept as a screenshot.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/application/Game.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/map/Decoration.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/WorldManager.h"
+#include "larkhollow/tests/TownFrame.h"
+
+namespace {
+
+using kesto::core::Vector2f;
+
+constexpr int kWidth = larktest::kTownFrameWidth;
+constexpr int kHeight = larktest::kTownFrameHeight;
+
+// data/sprites/flower_fx.json: light blues, red well below green and blue.
+bool FxBlue(const unsigned char* p) {
+    return p[0] < 200 && p[1] > 200 && p[2] > 220;
+}
+
+struct FlowerRun {
+    larktest::TownFrames frames;
+    bool effectsCreated = false;
+    bool fxSpriteLoaded = false;
+    Vector2f at;
+};
+
+int CountAround(const std::vector<unsigned char>& rgba, const Vector2f& at, int half) {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(at.y) - half);
+         y < std::min(kHeight, static_cast<int>(at.y) + half); ++y)
+        for (int x = std::max(0, static_cast<int>(at.x) - half);
+             x < std::min(kWidth, static_cast<int>(at.x) + half); ++x)
+            n += FxBlue(&rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4]) ? 1 : 0;
+    return n;
+}
+
+class FlowerGame : public larktest::TownFrameGame {
+public:
+    explicit FlowerGame(FlowerRun& run) : TownFrameGame(run.frames), m_run(run) {}
+
+private:
+    bool CanStart(game::CGameMap& map) override { return map.GetIslandTile() != nullptr; }
+    void Start(game::CGameMap& map) override { PlaceAndTapFlower(map); }
+    void Shown() override { RequestExit(); }
+
+    void PlaceAndTapFlower(game::CGameMap& map) {
+        CTemplateManager* templates = CTemplateManager::GetInstance();
+        if (templates->GetItemById(game::CDecoration::kFlowerTemplate) == nullptr) {
+            auto flower = std::make_shared<CDecorationTemplateEntity>();
+            flower->SetId(game::CDecoration::kFlowerTemplate);
+            flower->SetSizeX(1);
+            flower->SetSizeY(1);
+            flower->SetMapSprite("sprites/iso_map/flowers.sprite");
+            templates->Insert(game::CDecoration::kFlowerTemplate, flower);
+        }
+        map.GetIslandTile()->SetKind(game::CWorldManager::kClearedIsland);
+
+        game::CIsoRenderer& iso = *map.GetIsoRenderer();
+        const float zoom = iso.GetZoom();
+        const kesto::core::Vector2i cell = iso.PixelToTile(
+            Vector2f((kWidth / 2.0f - iso.GetOriginX()) / zoom, (330.0f - iso.GetOriginY()) / zoom));
+        std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag("DECO"));
+        auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
+        if (record == nullptr) return;
+        record->SetTemplateId(game::CDecoration::kFlowerTemplate);
+        record->SetTileX(cell.x);
+        record->SetTileY(cell.y);
+        auto* flower =
+            dynamic_cast<game::CDecoration*>(map.AddElement(game::CMapElement::Create(*record, &map), true));
+        if (flower == nullptr) return;
+        m_run.effectsCreated = flower->AreEffectsCreated();
+        m_run.fxSpriteLoaded =
+            flower->GetFlowerFx() != nullptr && flower->GetFlowerFx()->GetSprite() != nullptr;
+        m_run.at = flower->GetScreenPositionAt(iso.GetOriginX(), iso.GetOriginY(), zoom);
+        flower->OnDefaultClick(game::CMapElement::kClickEnd);
+    }
+
+    FlowerRun& m_run;
+};
+
+TEST(FlowerFxFrame, ATappedFlowerOnAClearedIslandShowsItsEffects) {
+    const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/flower-fx-frame.png";
+    FlowerRun run;
+    ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&run] { return std::make_unique<FlowerGame>(run); }));
+    ASSERT_TRUE(run.frames.started) << "the player's own town did not show";
+    EXPECT_TRUE(run.effectsCreated);
+    EXPECT_TRUE(run.fxSpriteLoaded) << "flower_fx.bsprite is not shipped";
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, run.frames.after.size());
+    EXPECT_TRUE(std::ifstream(shot).good());
+    EXPECT_GT(CountAround(run.frames.after, run.at, 40) - CountAround(run.frames.before, run.at, 40), 60)
+        << "no flower effects around (" << run.at.x << ", " << run.at.y << ")";
+}
+
+}  // namespace
