@@ -22,6 +22,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
+#include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
 #include "game/actors/ParticleManager2D.h"
@@ -82,6 +83,7 @@
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/TradePopupGui.h"
 #include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
@@ -797,21 +799,32 @@ private:
     Game& m_game;
 };
 
-// The profile's pending popups until their queue exists: a level-up goes
-// straight to the level-up state over the current map state, whose OK
-// refreshes the available quests; other kinds are not shown.
+// The profile's pending popups: each level reached waits in the queue until
+// the town shows it; other kinds are not queued.
 class LevelUpPopups final : public game::IPendingPopups {
 public:
-    explicit LevelUpPopups(Game& game) : m_game(game) {}
     void AddPopup(std::int32_t kind, std::int32_t value) override {
         if (kind != game::kLevelUpPopup) return;
-        game::GS_LevelUpState::Push(m_game, value, [] {
-            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->UpdateAvailableQuests(false);
-        });
+        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
+            popups->AddLevelUpPopup(value);
     }
+};
 
-private:
-    Game& m_game;
+// The town screen's features: the story half stays the plain one until the
+// story scripts exist; the pending popups are the queue's.
+class GameTownFeatures final : public game::PlainTownFeatures {
+public:
+    void SetPendingPopupsEnabled(bool enabled) override {
+        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
+            popups->SetShowEnabled(enabled);
+    }
+    bool ArePendingPopupsEnabled() const override {
+        const CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
+        return popups != nullptr && popups->IsShowEnabled();
+    }
+    void ShowNextPendingPopup() override {
+        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->ShowNextPopup();
+    }
 };
 
 // What the player profile asks of the game object: its save, flags and
@@ -1458,6 +1471,45 @@ void Game::MakeOwnAnswers() {
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
+    m_own.townFeatures = std::make_unique<GameTownFeatures>();
+}
+
+void Game::ConnectPendingPopups() {
+    CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
+    if (popups == nullptr) return;
+    popups->SetStore([](const std::vector<std::uint8_t>& blob) {
+        // A new database each time: the file holds the queue only.
+        tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
+        tamsa::Record record(tamsa::Record::TYPE_BLOB);
+        record.SetBlob(blob.data(), blob.size());
+        db.Set(kesto::String(CPendingPopupsManager::kRecordName), record);
+        if (!db.Save())
+            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n",
+                         CPendingPopupsManager::kSaveName);
+    });
+    popups->SetLevelUpShower([this](int level) {
+        game::GS_LevelUpState::Push(*this, level, [] {
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->UpdateAvailableQuests(false);
+        });
+    });
+}
+
+void Game::LoadPendingPopups() {
+    CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
+    if (popups == nullptr) return;
+    ConnectPendingPopups();
+    tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
+    // A missing or unreadable file leaves the queue as it is.
+    if (!game::save::LoadSaveDatabase(db, nullptr)) return;
+    const tamsa::Record& record = db.Get(CPendingPopupsManager::kRecordName);
+    if (record.GetType() == tamsa::Record::TYPE_NONE) return;
+    const tamsa::Record::Blob* blob =
+        record.GetType() == tamsa::Record::TYPE_BLOB ? &record.GetBlob() : nullptr;
+    if (blob != nullptr) {
+        popups->Load(blob->data(), blob->size());
+    } else {
+        popups->Load(nullptr, 0);
+    }
 }
 
 void Game::TriggerSectionPointcut(const char* section) {
@@ -1571,6 +1623,7 @@ game::Session Game::MakeSession() {
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,
+        .townFeatures = *m_own.townFeatures,
         .townGroundMaker = game::TownGroundMaps(),
         .townHost = *this,
         .townHudServices = *m_own.townHud,
@@ -1579,6 +1632,7 @@ game::Session Game::MakeSession() {
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
         .townWindowFactory = *m_own.townWindows,
+        .tradePopupMaker = game::TradePopupWindows(),
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
@@ -1963,7 +2017,8 @@ CPlayer* Game::LoadPlayer() {
     services.host = m_playerHost.get();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
     services.crm = m_playerCrm.get();
-    if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>(*this);
+    if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>();
+    ConnectPendingPopups();
     services.pendingPopups = m_pendingPopups.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();

@@ -88,6 +88,7 @@ class ISoundEngine;
 class ISoundServices;
 class IStateServices;
 class ITownHudServices;
+class ITownFeatures;
 class ITrackingServices;
 namespace common {
 class TrackingSession;
@@ -579,10 +580,10 @@ private:
     void HideAdBanner() override;
     // The quest block, read again at every loading's end (CQuestManager::Load).
     void LoadQuests(std::int32_t mode) override;
-    // No rate prompt, pending-popup queue, online manager or limitation
-    // screens yet.
+    // No rate prompt, online manager or limitation screens yet.
     void InitRatePrompt() override {}
-    void LoadPendingPopups() override {}
+    // The pending popups saved in the user folder, in place of the queue.
+    void LoadPendingPopups() override;
     void ReportSampleTownVisit() override;
     void UpdateTownSnapshot() override {}
     void ShowLimitationScreens() override {}
@@ -673,6 +674,8 @@ private:
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
+    // Gives the pending popups' queue its save file and its level-up state.
+    void ConnectPendingPopups();
     // What the town map asks of the game (the session's mapHost).
     std::unique_ptr<game::IMapHost> m_mapHost;
     // The shop's offline catalogue, first from the shipped default
@@ -697,6 +700,7 @@ private:
         std::unique_ptr<game::IPopupServices> popupServices;
         std::unique_ptr<game::ITownWindowFactory> townWindows;
         std::unique_ptr<game::ITownHudServices> townHud;
+        std::unique_ptr<game::ITownFeatures> townFeatures;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;

@@ -1,9 +1,16 @@
 #pragma once
-// CPendingPopupsManager: the popups waiting to be shown, in order; made and
-// deleted with the content managers. It owns the queue's storage only, not the
-// queued entries.
+// CPendingPopupsManager: the popups that wait to be shown while the town is
+// on screen, one at a time, first in first out; made and deleted with the
+// content managers. Only level-up popups (kind 0, value the level) are shown.
+// Every change is saved through the store the game gives (the record
+// database "pendingpopupsdata" in the user folder), so what is still pending
+// when the game ends shows after the next start. Main thread only.
 
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -11,11 +18,48 @@ class CPendingPopupInfoEntity;
 
 class CPendingPopupsManager : public Singleton<CPendingPopupsManager> {
 public:
-    std::deque<CPendingPopupInfoEntity*>& GetQueue() { return m_queue; }
-    bool IsShowing() const { return m_showing; }
-    void SetShowing(bool showing) { m_showing = showing; }
+    // The record of the save file, and the save file.
+    static constexpr const char* kSaveName = "pendingpopupsdata";
+    static constexpr const char* kRecordName = "pendingpopupinfo";
+
+    // Writes the blob of the queue (none: nothing is saved).
+    using Store = std::function<void(const std::vector<std::uint8_t>& blob)>;
+    // Shows the level-up popup of the level (none: nothing is shown).
+    using LevelUpShower = std::function<void(int level)>;
+
+    CPendingPopupsManager();
+    ~CPendingPopupsManager() override;
+
+    void SetStore(Store store) { m_store = std::move(store); }
+    void SetLevelUpShower(LevelUpShower shower) { m_showLevelUp = std::move(shower); }
+
+    // Appends the entry and saves.
+    void AddPopup(std::unique_ptr<CPendingPopupInfoEntity> entry);
+    // A level-up popup entry (kind 0, the level) appended and saved.
+    void AddLevelUpPopup(int level);
+    // The front entry, taken off and saved; null when none is queued.
+    std::unique_ptr<CPendingPopupInfoEntity> PopFront();
+    // Takes the front entry; a level-up is shown, any other kind dropped.
+    void ShowNextPopup();
+
+    void SetShowEnabled(bool enabled) { m_showEnabled = enabled; }
+    bool IsShowEnabled() const { return m_showEnabled; }
+
+    // The count (four bytes, little-endian), then each entry's record.
+    std::vector<std::uint8_t> Save() const;
+    // The queue of a saved blob in place of the one held (a second load
+    // does not double it); entries that do not read are skipped, and the
+    // reading ends with the blob whatever count it claims.
+    void Load(const std::uint8_t* data, std::size_t size);
+
+    std::size_t GetCount() const { return m_queue.size(); }
+    const std::deque<std::unique_ptr<CPendingPopupInfoEntity>>& GetQueue() const { return m_queue; }
 
 private:
-    std::deque<CPendingPopupInfoEntity*> m_queue;
-    bool m_showing = false;
+    void Saved() const;
+
+    std::deque<std::unique_ptr<CPendingPopupInfoEntity>> m_queue;
+    bool m_showEnabled = false;
+    Store m_store;
+    LevelUpShower m_showLevelUp;
 };

@@ -43,11 +43,6 @@ std::string Text(const std::string& key) {
     return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : std::string();
 }
 
-void PlayUiSound(const char* name) {
-    if (SoundMgr* sound = SoundMgr::GetInstance())
-        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
-}
-
 // A box's width and height are words 5 and 6 of the types that have a size.
 float BoxWord(const GUILayout& layout, int element, int word) {
     const int type = layout.GetType(element);

@@ -41,12 +41,6 @@ std::string Text(const char* key) {
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
 }
 
-void PlayUiSound(const char* name) {
-    if (SoundMgr* sound = SoundMgr::GetInstance()) {
-        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
-    }
-}
-
 int ExpansionCount() {
     const CPlayer* player = CPlayer::GetInstance();
     return player != nullptr ? player->GetRecord().GetExpansionCount() : 0;

@@ -7,6 +7,7 @@
 
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
@@ -723,6 +724,18 @@ bool GUILayout::AreLayoutsVisible() {
 
 void GUILayout::ResetForTests() {
     g_layoutsVisible = true;
+}
+
+void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx) {
+    const int type = layout.GetType(element);
+    const bool sized = type == 1 || type == 2 || type == 3 || type == 5;
+    const float x = layout.GetOffsetX() + static_cast<float>(layout.GetWord(element, kLayoutWordX)) + dx;
+    const float y = layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY));
+    const float w = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxWidth)) : 0.0f;
+    const float h = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxHeight)) : 0.0f;
+    float r[4];
+    layout.ScaleRectToScreen(x, y, x + w, y + h, layout.GetElementAnchor(element), r);
+    player.FitToRect(kesto::core::Rectf(r[0], r[1], r[2], r[3]), layout.GetScale());
 }
 
 }  // namespace game

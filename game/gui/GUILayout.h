@@ -24,6 +24,7 @@ class IStream;
 namespace game {
 
 class IFontText;
+class SpritePlayer;
 struct TextLines;
 
 // Parameter words of the element types.
@@ -203,5 +204,9 @@ private:
     float m_alpha = 1.0f;
     int m_clipElement = 0;
 };
+
+// Fits `player` into the rectangle of the layout element shifted right by
+// `dx` layout units, at most the layout's scale.
+void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx = 0.0f);
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/features/MinigameMenuLayout.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -32,12 +33,6 @@ std::string Text(const std::string& key) {
 int Language() {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetLanguage() : 0;
-}
-
-void PlayUiSound(const char* name) {
-    if (SoundMgr* sound = SoundMgr::GetInstance()) {
-        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
-    }
 }
 
 GUIStack* Stack() {

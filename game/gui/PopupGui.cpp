@@ -3,13 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
@@ -20,6 +23,43 @@
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
+
+int PlayUiSound(const char* name) {
+    SoundMgr* sound = SoundMgr::GetInstance();
+    return sound != nullptr
+               ? sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup())
+               : -1;
+}
+
+void TakeShareBubbleOff(IShareBubble* bubble) {
+    if (bubble == nullptr || !GUIStack::HasInstance()) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(bubble->GetWindow())) stack.RemoveGui(bubble->GetWindow());
+}
+
+void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element) {
+    if (bubble == nullptr || !GUIStack::HasInstance()) return;
+    GUIStack& stack = *GUIStack::GetInstance();
+    if (stack.Contains(bubble->GetWindow())) {
+        stack.RemoveGui(bubble->GetWindow());
+        return;
+    }
+    stack.AddGui(bubble->GetWindow());
+    bubble->PlaceAtElement(layoutIndex, element);
+}
+
+std::unique_ptr<SpritePlayer> MakeItemIcon(const CTemplateEntity& item) {
+    const std::string& folder = item.GetSpriteFolder();
+    auto icon = std::make_unique<SpritePlayer>(
+        folder.empty() ? kesto::stream::StreamManager::GetMainGroup() : kesto::String(folder.c_str()),
+        kesto::String(ToBinarySpritePath(item.GetSprite()).c_str()), 0.0f, 0.0f);
+    icon->SetAnim(ParseEntityIdString(item), true);
+    return icon;
+}
+
+const char* JumpingIconSprite(float screenWidth) {
+    return screenWidth >= 2048.0f ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite";
+}
 
 namespace {
 
@@ -32,12 +72,6 @@ bool g_energyOfferOpen = false;
 std::string Text(const char* key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string();
-}
-
-void PlayUiSound(const char* name) {
-    if (SoundMgr* sound = SoundMgr::GetInstance()) {
-        sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
-    }
 }
 
 // The factories' window: on the stack, the stack's.
@@ -330,20 +364,11 @@ void CPopupGui::RenderOverlay() {
 }
 
 void CPopupGui::TakeShareBubbleOff() {
-    if (m_shareBubble == nullptr || !GUIStack::HasInstance()) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(m_shareBubble->GetWindow())) stack.RemoveGui(m_shareBubble->GetWindow());
+    game::TakeShareBubbleOff(m_shareBubble.get());
 }
 
 void CPopupGui::ToggleShareBubble() {
-    if (m_shareBubble == nullptr) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(m_shareBubble->GetWindow())) {
-        stack.RemoveGui(m_shareBubble->GetWindow());
-        return;
-    }
-    stack.AddGui(m_shareBubble->GetWindow());
-    m_shareBubble->PlaceAtElement(kLayout, kSecondZone);
+    game::ToggleShareBubble(m_shareBubble.get(), kLayout, kSecondZone);
 }
 
 void CPopupGui::OnButtonClicked(int element) {

@@ -17,10 +17,26 @@
 #include "game/gui/Gui.h"
 #include "game/gui/PopupManager.h"
 
+class CTemplateEntity;
+
 namespace game {
 
 class IShareBubble;
+class SpritePlayer;
 struct Session;
+
+// A UI sound from the main group; its id, -1 when none plays.
+int PlayUiSound(const char* name);
+// The popups' share bubble: off the window stack when it is on it
+// (nothing for null); the toggle puts it on beside the element otherwise.
+void TakeShareBubbleOff(IShareBubble* bubble);
+void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element);
+// The popups' icon of an item: its sprite from its folder, playing its icon
+// animation in a loop.
+std::unique_ptr<SpritePlayer> MakeItemIcon(const CTemplateEntity& item);
+// The reward icons' sprite (coins, rubies, energy, experience) of a screen
+// that wide.
+const char* JumpingIconSprite(float screenWidth);
 
 class CPopupGui : public CGui {
 public:

@@ -68,18 +68,6 @@ std::unique_ptr<SpritePlayer> MakeShopSpritePlayer(const CTemplateEntity& t) {
     return player;
 }
 
-void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player) {
-    const int type = layout.GetType(element);
-    const bool sized = type == 1 || type == 2 || type == 3 || type == 5;
-    const float x = layout.GetOffsetX() + static_cast<float>(layout.GetWord(element, kLayoutWordX));
-    const float y = layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY));
-    const float w = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxWidth)) : 0.0f;
-    const float h = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxHeight)) : 0.0f;
-    float r[4];
-    layout.ScaleRectToScreen(x, y, x + w, y + h, layout.GetElementAnchor(element), r);
-    player.FitToRect(kesto::core::Rectf(r[0], r[1], r[2], r[3]), layout.GetScale());
-}
-
 CWonderRequirementsGui::CWonderRequirementsGui(IWonderShop& owner, CMarketElement& entry)
     : CGui(PickLayout(), true, false, true, kOrder), m_owner(owner), m_entry(entry) {
     m_price = entry.GetPriceEntity();

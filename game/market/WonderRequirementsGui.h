@@ -89,8 +89,5 @@ private:
 // A player of the template's shop picture (its sprite, folder and
 // animation); null when the template names none.
 std::unique_ptr<SpritePlayer> MakeShopSpritePlayer(const CTemplateEntity& t);
-// Fits `player` into the rectangle of the layout element, at most the
-// layout's scale.
-void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player);
 
 }  // namespace game

@@ -66,6 +66,10 @@ public:
     static std::uint32_t GetLaunchCount() { return s_launchCount; }
     static void IncrementResumeCount() { ++s_resumeCount; }
     static std::uint32_t GetResumeCount() { return s_resumeCount; }
+    // The game sessions counted since the last level-up (the level-up
+    // popup reports it and sets it back to 0).
+    static void SetLevelUpSessionCount(std::uint32_t count) { s_levelUpSessionCount = count; }
+    static std::uint32_t GetLevelUpSessionCount() { return s_levelUpSessionCount; }
     static void SetSessionStartTime(std::uint32_t gameSeconds) { s_sessionStartTime = gameSeconds; }
     static std::uint32_t GetSessionStartTime() { return s_sessionStartTime; }
     // Minutes of game time since the session start, rounded up (0 seconds
@@ -82,6 +86,7 @@ private:
     static inline std::uint32_t s_sessionStartTime = 0;
     static inline std::uint32_t s_lastPlaytimeMark = 0;
     static inline std::uint32_t s_resumeCount = 0;
+    static inline std::uint32_t s_levelUpSessionCount = 0;
 };
 
 }  // namespace common

@@ -106,9 +106,9 @@ void GS_LevelUpState::ResumeState() {
     if (m_window == nullptr) {
         m_window = std::make_unique<CLevelUpGui>(m_level, "STR_POP_LEVEL_UP_HEADER", "STR_POP_LEVEL_UP_BODY",
                                                  [this] { OnOk(); });
-        m_window->SetItemCount(static_cast<int>(m_unlocked.size()));
-        for (std::size_t i = 0; i < m_unlocked.size(); ++i)
-            m_window->SetItem(m_unlocked[i], static_cast<int>(i), kItemValue);
+        m_window->SetUnlockedCount(static_cast<int>(m_unlocked.size()));
+        for (std::size_t i = 0; i < m_unlocked.size() && i < CLevelUpGui::kMaxUnlocked; ++i)
+            m_window->AddUnlockedItem(*m_unlocked[i], static_cast<int>(i), kItemValue);
     }
     if (m_shown) GUIStack::GetInstance()->AddGui(m_window.get());
 }

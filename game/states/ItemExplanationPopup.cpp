@@ -53,7 +53,7 @@ public:
             return;
         }
         if (auto* composite = dynamic_cast<CompositeGameState*>(current)) {
-            composite->PushSubState(state, false, 0, true);
+            composite->PushSubState(state, false, 0, false);
         } else if (GameStateMachine* machine = current->GetMachine()) {
             machine->PushState(state);
         } else {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "datarecords/entities/LevelUpEntityManager.h"
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
@@ -32,11 +33,11 @@ constexpr int kQueuedFrame = 502;
 // 2000 ms of 60 refreshes a second, and a few more.
 constexpr int kShownFrame = 630;
 constexpr int kFrames = 650;
-// The OK of the generic popup's layout (data/gui/level68.json).
+// The continue button beside the share button (data/gui/level35.json).
 constexpr const char* kScript =
     "630 shot level-up\n"
-    "636 down 1 480 460\n"
-    "638 up 1 480 460\n";
+    "636 down 1 610 508\n"
+    "638 up 1 610 508\n";
 
 game::GS_LevelUpState* LevelUpOver(game::GameState* state) {
     auto* town = dynamic_cast<game::GS_Shire*>(state);
@@ -54,6 +55,10 @@ public:
         CPlayer* player = CPlayer::GetInstance();
         if (frames == kGainFrame && player != nullptr && dynamic_cast<game::GS_Shire*>(GetCurrentState())) {
             levelBefore = player->GetLevel();
+            coinsBefore = player->GetMoney(0);
+            if (const CLevelUpInfoEntity* next =
+                    CLevelUpEntityManager::GetInstance()->GetLevelEntry(levelBefore + 1))
+                levelCoins = next->GetInt1();
             player->AddXp(player->GetNextLevelXp() - player->GetXp(), true);
         }
         if (frames == kQueuedFrame) {
@@ -65,7 +70,8 @@ public:
             const game::GS_LevelUpState* state = LevelUpOver(GetCurrentState());
             shown = state != nullptr && state->IsShown() &&
                     game::GUIStack::GetInstance()->Contains(state->GetWindow());
-            items = state != nullptr ? state->GetWindow()->GetItemCount() : 0;
+            items = state != nullptr ? state->GetWindow()->GetUnlockedCount() : 0;
+            if (player != nullptr) coinsShown = player->GetMoney(0);
         }
         if (frames == kFrames) gone = LevelUpOver(GetCurrentState()) == nullptr;
     }
@@ -76,6 +82,9 @@ public:
     static inline bool queuedShown = true;
     static inline bool shown = false;
     static inline int items = 0;
+    static inline int coinsBefore = 0;
+    static inline int levelCoins = -1;
+    static inline int coinsShown = 0;
     static inline bool gone = false;
 };
 
@@ -95,12 +104,17 @@ TEST(LevelUpRun, AReachedLevelShowsItsWindowAfterTwoSecondsAndOkTakesItAway) {
     EXPECT_TRUE(LevelUpGame::shown);
     EXPECT_GT(LevelUpGame::items, 0) << "the demo shop unlocks items at the next level";
     EXPECT_TRUE(LevelUpGame::gone) << "OK did not end the state";
+    ASSERT_GT(LevelUpGame::levelCoins, 0) << "the level table pays coins at the next level";
+    EXPECT_EQ(LevelUpGame::coinsShown, LevelUpGame::coinsBefore + LevelUpGame::levelCoins) << "paid once";
 
     const Shot window(windowShot);
     ASSERT_TRUE(window.Valid());
-    // The generic popup's backdrop, its text and its OK button.
-    EXPECT_GT(window.Count(200, 140, 760, 500, Colour{0xf0, 0xe0, 0xc0}, 30), 100000) << "window";
-    EXPECT_GT(window.Count(240, 180, 720, 400, Colour{0x40, 0x20, 0x10}, 40), 100) << "text";
+    // The level-up popup's title band with its title, and its share and
+    // continue buttons.
+    EXPECT_GT(window.Count(150, 80, 810, 150, Colour{0xc0, 0x80, 0x30}, 20), 30000) << "title band";
+    EXPECT_GT(window.Count(300, 90, 660, 140, Colour{0xff, 0xff, 0xff}, 40), 300) << "title";
+    EXPECT_GT(window.Count(240, 480, 460, 536, Colour{0x40, 0x70, 0xc0}, 20), 8000) << "share";
+    EXPECT_GT(window.Count(500, 480, 720, 536, Colour{0x60, 0xa0, 0x40}, 20), 8000) << "continue";
 }
 
 }  // namespace

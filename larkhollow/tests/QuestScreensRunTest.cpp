@@ -42,8 +42,8 @@ constexpr int kFrames = 704;
 // HUD's quests button (data/gui/level31.json, element 10), the strip's
 // second and first cells with two quests (data/gui/level70.json, elements
 // 4 and 3), the details' OK (data/gui/level75.json, element 49), the OK of
-// the level-up the quest's experience brought (data/gui/level68.json; the
-// offer waits under it) and the accept popup's accept
+// the continue of the level-up popup the quest's experience brought
+// (data/gui/level35.json; the offer waits under it) and the accept popup's accept
 // (data/gui/level74.json, element 10).
 constexpr const char* kScript =
     "518 shot quest-complete\n"
@@ -59,8 +59,8 @@ constexpr const char* kScript =
     "572 up 1 670 488\n"
     "580 down 1 60 298\n"
     "582 up 1 60 298\n"
-    "660 down 1 480 460\n"
-    "662 up 1 480 460\n"
+    "660 down 1 610 508\n"
+    "662 up 1 610 508\n"
     "680 shot quest-accept\n"
     "684 down 1 595 450\n"
     "686 up 1 595 450\n";

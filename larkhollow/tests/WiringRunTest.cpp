@@ -6,7 +6,7 @@
 // back key closes it, and the buildings find their spells; the town has its
 // terrain, its effect list and element bars from the session's makers. The
 // run goes on through more of the program's paths: the first gemstone is
-// explained in the plain popup (no trade window is made yet), a fashion
+// explained in the trade popup over its state (the back key is its OK), a fashion
 // house's fairy style window opens and the back key closes it; a shell link that fails shows
 // the shell's alert in the game's alert box; a reload gives the home town a
 // fresh fairy manager; a creature reaching the town's middle loses the
@@ -43,6 +43,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/TradePopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
@@ -89,9 +90,9 @@ constexpr const char* kLostText = "STR_POP_EXPLORATION_LOSE";
 // data/tables/spellinventoryitemtemplate.json: a gemstone (category 691),
 // and its texts in data/texts/texts_en.json.
 constexpr int kGemstone = 4511;
+constexpr const char* kGemstoneTitle = "Gemstones!";
 constexpr const char* kGemstoneText =
-    "Gemstones!\nYou found your first gemstone. Gemstones upgrade the jewel towers: keep them in your "
-    "inventory.";
+    "You found your first gemstone. Gemstones upgrade the jewel towers: keep them in your inventory.";
 constexpr const char* kScript =
     "430 down 1 70 12\n"
     "432 up 1 70 12\n"
@@ -114,6 +115,16 @@ const game::CPopupGui* PopupWithText(const std::string& text) {
     for (const game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
         const auto* popup = dynamic_cast<const game::CPopupGui*>(window);
         if (popup != nullptr && popup->GetText() == text) return popup;
+    }
+    return nullptr;
+}
+
+// The trade popup with that title and message on the window stack, or null.
+const game::CTradePopupGui* TradeWithText(const std::string& title, const std::string& message) {
+    if (!game::GUIStack::HasInstance()) return nullptr;
+    for (const game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+        const auto* trade = dynamic_cast<const game::CTradePopupGui*>(window);
+        if (trade != nullptr && trade->GetTitle() == title && trade->GetMessage() == message) return trade;
     }
     return nullptr;
 }
@@ -262,16 +273,16 @@ public:
                 step = kWaitForExplanation;
                 break;
             case kWaitForExplanation:
-                if (PopupWithText(kGemstoneText) != nullptr) {
+                if (TradeWithText(kGemstoneTitle, kGemstoneText) != nullptr) {
                     explained = true;
-                    tradeStateLeft = HasTradeState();
+                    tradeStateShown = HasTradeState();
                     OnKeyPressed(kBackKey);
                     OnKeyReleased(kBackKey);
                     step = kWaitForExplanationGone;
                 }
                 break;
             case kWaitForExplanationGone:
-                if (PopupWithText(kGemstoneText) == nullptr) {
+                if (TradeWithText(kGemstoneTitle, kGemstoneText) == nullptr && !HasTradeState()) {
                     explanationClosed = true;
                     session->elementScreens.OpenFairyStyleWindow();
                     step = kWaitForFairyStyle;
@@ -431,7 +442,7 @@ public:
     static inline bool terrainMade = false;
     static inline float barWidth = 0.0f;
     static inline bool explained = false;
-    static inline bool tradeStateLeft = true;
+    static inline bool tradeStateShown = false;
     static inline bool explanationClosed = false;
     static inline bool fairyStyleShown = false;
     static inline bool fairyStyleClosed = false;
@@ -519,8 +530,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
     }
     {
         SCOPED_TRACE("the first gemstone's explanation, and the fairy style window");
-        EXPECT_TRUE(WiredGame::explained) << "no plain popup explained the gemstone";
-        EXPECT_FALSE(WiredGame::tradeStateLeft) << "a trade popup state without a window";
+        EXPECT_TRUE(WiredGame::explained) << "no trade popup explained the gemstone";
+        EXPECT_TRUE(WiredGame::tradeStateShown) << "the trade popup without its state";
         EXPECT_TRUE(WiredGame::explanationClosed);
         EXPECT_TRUE(WiredGame::fairyStyleShown) << "the element screens opened no fairy style window";
         EXPECT_TRUE(WiredGame::fairyStyleClosed) << "the back key left it open";

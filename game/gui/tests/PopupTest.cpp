@@ -64,30 +64,8 @@ struct Services : game::IPopupServices {
     Log log;
 };
 
-// A share bubble: an empty window of its own.
-struct Bubble : game::IShareBubble {
-    explicit Bubble(int layout) : window("bubble", layout, LoggingWindow::Options{}, &ignored) {}
-    game::CGui* GetWindow() override { return &window; }
-    void PlaceAtElement(int layout, int element) override {
-        placed = std::to_string(layout) + "/" + std::to_string(element);
-    }
-    Log ignored;
-    LoggingWindow window;
-    std::string placed;
-};
-
-// The session's bubble maker: once a test turns it on, each bubble it makes
-// is kept in `made`.
-struct Bubbles : game::IShareBubbleMaker {
-    std::unique_ptr<game::IShareBubble> Make(std::function<void()>, int, int) override {
-        if (!on) return nullptr;
-        auto bubble = std::make_unique<Bubble>(0);
-        made.push_back(bubble.get());
-        return bubble;
-    }
-    bool on = false;
-    std::vector<Bubble*> made;
-};
+using guitest::Bubble;
+using guitest::Bubbles;
 
 class PopupTest : public guitest::WindowTest {
 protected:

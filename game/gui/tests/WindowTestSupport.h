@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/contracts/ShareBubble.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/TouchReceiver.h"
 #include "game/gui/Gui.h"
@@ -28,7 +30,8 @@ class CGameMap;
 
 namespace guitest {
 
-// Counts the sounds started.
+// Counts the sounds started; they play on while `playing` is set; logs the
+// group pauses and resumes ("pause <mask>", "resume <mask>").
 struct CountingSoundEngine : game::NullSoundEngine {
     game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
         return {0};
@@ -37,7 +40,14 @@ struct CountingSoundEngine : game::NullSoundEngine {
         return {started++};
     }
     bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle) override { return !playing; }
+    void PauseGroup(std::uint32_t mask, float) override { groups.push_back("pause " + std::to_string(mask)); }
+    void ResumeGroup(std::uint32_t mask, float) override {
+        groups.push_back("resume " + std::to_string(mask));
+    }
     int started = 0;
+    bool playing = false;
+    std::vector<std::string> groups;
 };
 
 // Logs "<name> <what>" for presses offered, keys offered, renders, clicks,
@@ -89,6 +99,31 @@ public:
 
 private:
     std::vector<std::string>* m_log;
+};
+
+// A share bubble: an empty window of its own.
+struct Bubble : game::IShareBubble {
+    explicit Bubble(int layout) : window("bubble", layout, LoggingWindow::Options{}, &ignored) {}
+    game::CGui* GetWindow() override { return &window; }
+    void PlaceAtElement(int layout, int element) override {
+        placed = std::to_string(layout) + "/" + std::to_string(element);
+    }
+    std::vector<std::string> ignored;
+    LoggingWindow window;
+    std::string placed;
+};
+
+// The session's bubble maker: once a test turns it on, each bubble it makes
+// is kept in `made`.
+struct Bubbles : game::IShareBubbleMaker {
+    std::unique_ptr<game::IShareBubble> Make(std::function<void()>, int, int) override {
+        if (!on) return nullptr;
+        auto bubble = std::make_unique<Bubble>(0);
+        made.push_back(bubble.get());
+        return bubble;
+    }
+    bool on = false;
+    std::vector<Bubble*> made;
 };
 
 class WindowTest : public LayoutTest {

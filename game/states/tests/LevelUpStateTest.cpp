@@ -89,7 +89,7 @@ TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBa
     game::CLevelUpGui* window = state->GetWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetLevel(), 7);
-    EXPECT_EQ(window->GetItemCount(), 0);  // no shop: nothing unlocked
+    EXPECT_EQ(window->GetUnlockedCount(), 0);  // no shop: nothing unlocked
 
     // Covered halfway: the time under the cover does not count.
     int frames = 1;
@@ -123,7 +123,7 @@ TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBa
     m_map->GetSubStates().PopState(false);
     EXPECT_TRUE(OnStack(window));
 
-    window->OnButtonClicked(game::CPopupGui::kSingleZone);
+    window->OnButtonClicked(game::CLevelUpGui::kContinueZone);
     EXPECT_EQ(refreshes, 1);
     m_game->Update();
     EXPECT_EQ(Top(), tool);

@@ -605,7 +605,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {30, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (phone)
         {31, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (tablet)
         {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},  // pet building upgrade
-        {34, "S2,4,6 T8-16 Z17-19 B20-24"},                         // level-up popup
+        {34, "C2,4,6 T8-16 Z17-19 B20-24"},                         // level-up popup
         {35,
          "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
          "B117,124-126,129-131,134"},  // shop (3:2 phone)
@@ -654,7 +654,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {83, "T4 Z5 B3"},                                                           // map tool (tablet)
         {84, "T4 Z5 B3"},                                                           // map tool (phone)
         {86, "S3-12 T14-23 Z25 B30,34-36"},                                         // jewel tower upgrade
-        {87, "S1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
+        {87, "C1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
         {88, "T4-6 Z7 B8"},                                                         // item info bubble
         {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},                                   // tutorial popup
         {90, "S1-30,32-41 T31 B42"},                                                // wonder progress banner
