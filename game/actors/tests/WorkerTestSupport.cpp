@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/map/MapPathFinder.h"
 #include "game/map/Worker.h"
 #include "master_libs/Kesto/core/Random.h"
 
@@ -28,6 +31,9 @@ void WorkersTest::SetUp() {
     auto ground = std::make_unique<TwoIslands>();
     m_ground = ground.get();
     m_map->CreateMapObjects(town, std::move(ground), true);
+    // A search's time budget reads the real clock, which a loaded machine
+    // stretches past it mid-search: here no search runs out of time.
+    m_map->GetPathFinder()->SetMillisecondClock([] { return std::uint64_t{0}; });
 }
 
 void WorkersTest::TearDown() {
