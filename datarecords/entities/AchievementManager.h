@@ -12,12 +12,14 @@ public:
     // Reads an achievement table, keyed by template id.
     int Load(IRecordInput& input);
     // The first achievement in id order whose Target and Kind match; -1 as
-    // either wanted value matches any. Null when none matches.
+    // the target matches any, -1 as the kind gives the first achievement of
+    // the table whatever its target. Null when none matches.
     std::shared_ptr<CAchievementEntity> FindByTargetAndKind(int target, int kind) const;
     // As FindByTargetAndKind, matching ItemId instead of Target.
     std::shared_ptr<CAchievementEntity> FindByItemAndKind(int itemId, int kind) const;
 
 private:
+    std::shared_ptr<CAchievementEntity> First() const;
     friend class Singleton<CAchievementEntityManager>;
     CAchievementEntityManager() = default;
 };

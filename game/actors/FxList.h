@@ -39,7 +39,7 @@ public:
     // One pass in list order: update, then finished ones leave and go.
     void Update(int elapsedMs) override;
     void ShowAll();
-    void HideAll();
+    void HideAll() override;
 
     const std::vector<std::unique_ptr<CFxObject>>& GetEffects() const { return m_effects; }
     CIsoRenderer* GetRenderer() const { return m_renderer; }

@@ -59,6 +59,7 @@ public:
         Effects().CreateFx(kind, column, row, offsetX, offsetY);
     }
     void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
+    void HideAll() override { Effects().HideAll(); }
 
 private:
     static IMapEffects& Effects() {

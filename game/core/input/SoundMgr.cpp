@@ -103,6 +103,15 @@ void SoundMgr::PauseGroups(std::uint32_t groupMask, float fadeSeconds) {
     m_engine->PauseGroup(groupMask, fadeSeconds);
 }
 
+void SoundMgr::ResumeGroups(std::uint32_t groupMask, float fadeSeconds) {
+    m_engine->ResumeGroup(groupMask, fadeSeconds);
+}
+
+bool SoundMgr::IsSoundPlaying(int id) {
+    const auto it = m_playingSounds.find(id);
+    return it != m_playingSounds.end() && !m_engine->IsDone(it->second);
+}
+
 void SoundMgr::SetSoundVolume(float gain, std::uint32_t fadeMs) {
     m_engine->SetGroupGain(kSoundEffectMask, std::clamp(gain, 0.0f, 2.0f),
                            static_cast<float>(fadeMs) * 0.001f);

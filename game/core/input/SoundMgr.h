@@ -69,6 +69,10 @@ public:
     void StopSound(int id, float fadeOutSeconds);
     // Pauses the playing emitters of the groups in the mask (the music: 1).
     void PauseGroups(std::uint32_t groupMask, float fadeSeconds);
+    // Resumes the paused emitters of the groups in the mask.
+    void ResumeGroups(std::uint32_t groupMask, float fadeSeconds);
+    // Whether the sound effect `id` (a PlaySound result) is known and still plays.
+    bool IsSoundPlaying(int id);
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].
     void SetSoundVolume(float gain, std::uint32_t fadeMs);
     // Once per update step: drives the engine and, every 200 ms of step time,
