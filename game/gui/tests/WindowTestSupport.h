@@ -2,7 +2,7 @@
 // Test support of the windows: a headless game whose one state drives the
 // window stack, the layouts of GUIMgr with a recording canvas and fonts, a
 // window and a background receiver that log what reaches them, and a sound
-// engine that counts the sounds started.
+// engine that counts the sounds started and the groups paused and resumed.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,14 @@ struct CountingSoundEngine : game::NullSoundEngine {
         return {started++};
     }
     bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    // Every emitter plays on while `playing` is set.
+    bool IsDone(game::SoundEmitterHandle) override { return !playing; }
+    void PauseGroup(std::uint32_t mask, float) override { paused.push_back(mask); }
+    void ResumeGroup(std::uint32_t mask, float) override { resumed.push_back(mask); }
     int started = 0;
+    bool playing = false;
+    std::vector<std::uint32_t> paused;
+    std::vector<std::uint32_t> resumed;
 };
 
 // Logs "<name> <what>" for presses offered, keys offered, renders, clicks,
