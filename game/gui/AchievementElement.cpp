@@ -27,9 +27,12 @@ std::string Text(const std::string& key) {
     return texts != nullptr && !key.empty() ? texts->GetString(kesto::String(key.c_str())) : std::string();
 }
 
+// From `folder`'s group; no folder: the main group.
 std::unique_ptr<SpritePlayer> MakeSprite(const std::string& file, const std::string& folder, int animation) {
-    auto sprite = std::make_unique<SpritePlayer>(kesto::String(folder.c_str()),
-                                                 kesto::String(ToBinarySpritePath(file).c_str()), 0.0f, 0.0f);
+    const kesto::String name(ToBinarySpritePath(file).c_str());
+    auto sprite = folder.empty()
+                      ? std::make_unique<SpritePlayer>(name, 0.0f, 0.0f)
+                      : std::make_unique<SpritePlayer>(kesto::String(folder.c_str()), name, 0.0f, 0.0f);
     sprite->SetAnim(animation, true);
     return sprite;
 }

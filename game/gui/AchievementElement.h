@@ -58,6 +58,7 @@ public:
     const CTemplateEntity* GetRewardItem() const { return m_rewardItem.get(); }
     const std::string& GetRewardSpriteFile() const { return m_rewardFile; }
     int GetRewardAnimation() const { return m_rewardAnimation; }
+    const SpritePlayer* GetRewardSprite() const { return m_reward.get(); }
 
 private:
     void Init();
