@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "game/application/Game.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -27,6 +28,7 @@
 #include "game/map/MapElement.h"
 #include "game/market/Market.h"
 #include "game/player/Player.h"
+#include "game/player/SaveBlocks.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
@@ -98,6 +100,13 @@ public:
             overlayFrames += 1;
         }
         if (frames == kFrames) {
+            // What the placement's save wrote, read back from the block file.
+            std::vector<std::uint8_t> blob;
+            if (game::save::ReadBlockFile(player->GetBlockPath("achievementsdata"), "achievementdata",
+                                          blob) == game::save::BlockRead::kLoaded) {
+                for (const auto& entry : game::save::ReadEntitySequence<CAchievementSaveEntity>(blob))
+                    saved.emplace_back(entry->GetAchievementId(), entry->GetProgress());
+            }
             decorator = player->GetAchievementProgress(kDecorator);
             gardener = player->GetAchievementProgress(kRoseGardener);
             coinsAfter = player->GetMoney(CPlayer::MONEY_COINS);
@@ -117,6 +126,7 @@ public:
     static inline int overlayFrames = 0;
     static inline int decorator = -1;
     static inline int gardener = -1;
+    static inline std::vector<std::pair<int, int>> saved;  // id, progress
 
 private:
     void Open(CPlayer& player) {
@@ -141,6 +151,7 @@ TEST(AchievementsRun, APlacedDecorationUnlocksItsAchievementAndStepsTheRoseArche
     EXPECT_EQ(PlacingGame::placedCell, (std::pair{18, 14}));
     EXPECT_EQ(PlacingGame::decorator, 1);
     EXPECT_EQ(PlacingGame::gardener, 1);
+    EXPECT_EQ(PlacingGame::saved, (std::vector<std::pair<int, int>>{{kDecorator, 1}, {kRoseGardener, 1}}));
     EXPECT_EQ(PlacingGame::popupReached, 1);
     EXPECT_GT(PlacingGame::popupFrames, 0);
     EXPECT_FALSE(PlacingGame::popupOpenAtEnd) << "the back key closed it";
