@@ -185,16 +185,21 @@ TEST_F(AchievementWindowsTest, TheBannerSlidesOnlyOnceTheTrophyNoticeHasFinished
 }
 
 TEST_F(AchievementWindowsTest, TheMusicWaitsForTheJingleAndTheBackKeyClosesSilently) {
-    m_sound.playing = true;
+    const auto groupCalls = [this] {
+        std::vector<std::string> calls;
+        for (const std::string& call : m_sound.calls)
+            if (call.rfind("PauseGroup", 0) == 0 || call.rfind("ResumeGroup", 0) == 0) calls.push_back(call);
+        return calls;
+    };
     CAchievementUnlockedGui* popup = OpenUnlocked(10);
-    EXPECT_EQ(m_sound.paused, std::vector<std::uint32_t>{1});
+    ASSERT_FALSE(m_sound.emitters.empty()) << "no jingle";
+    EXPECT_EQ(groupCalls(), std::vector<std::string>{"PauseGroup 1 0.400000"});
     Steps(30);
     EXPECT_TRUE(popup->IsJinglePlaying());
-    EXPECT_TRUE(m_sound.resumed.empty());
-    m_sound.playing = false;
+    m_sound.emitters.back().done = true;
     Step();
     EXPECT_FALSE(popup->IsJinglePlaying());
-    EXPECT_EQ(m_sound.resumed, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(groupCalls(), (std::vector<std::string>{"PauseGroup 1 0.400000", "ResumeGroup 1 0.600000"}));
     const int sounds = m_sound.started;
     m_notice.done = true;
     m_game->Key(4, 2);

@@ -2,7 +2,7 @@
 // Test support of the windows: a headless game whose one state drives the
 // window stack, the layouts of GUIMgr with a recording canvas and fonts, a
 // window and a background receiver that log what reaches them, and a sound
-// engine that counts the sounds started and the groups paused and resumed.
+// engine that counts the sounds started.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/TouchReceiver.h"
+#include "game/core/input/testing/RecordingSoundEngine.h"
 #include "game/gui/Gui.h"
 #include "game/gui/tests/LayoutTestSupport.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -24,23 +25,14 @@ class MemoryFiles;
 
 namespace guitest {
 
-// Counts the sounds started.
-struct CountingSoundEngine : game::NullSoundEngine {
-    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
-        return {0};
+// Counts the sounds started, over the recording engine (its emitters play
+// until a test marks them done).
+struct CountingSoundEngine : game_test::RecordingEngine {
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle data, std::uint32_t voice) override {
+        ++started;
+        return RecordingEngine::CreateEmitter(data, voice);
     }
-    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
-        return {started++};
-    }
-    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
-    // Every emitter plays on while `playing` is set.
-    bool IsDone(game::SoundEmitterHandle) override { return !playing; }
-    void PauseGroup(std::uint32_t mask, float) override { paused.push_back(mask); }
-    void ResumeGroup(std::uint32_t mask, float) override { resumed.push_back(mask); }
     int started = 0;
-    bool playing = false;
-    std::vector<std::uint32_t> paused;
-    std::vector<std::uint32_t> resumed;
 };
 
 // Logs "<name> <what>" for presses offered, keys offered, renders, clicks,
