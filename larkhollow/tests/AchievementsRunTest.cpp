@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "game/application/Game.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/AchievementElement.h"
@@ -50,6 +52,9 @@ constexpr int kRoseArch = 1001;
 constexpr int kRoseArchPrice = 250;
 constexpr int kDecorator = 1006;     // placed decorations: 1, 10, 30; 100 coins at the first
 constexpr int kRoseGardener = 1007;  // placed rose arches: 4, 8, 20, step 25
+constexpr int kPioneer = 1002;       // expansions bought: 1, 5, 15; trophy 2; an item at the last
+constexpr int kPioneerTrophy = 2;
+constexpr int kTrophyFrame = 620;
 constexpr int kCameraTile = 14;
 // A tap on free land at (18, 14) moves the arch there; the run confirms
 // the placement at kConfirmFrame as the panel's confirm button does.
@@ -89,16 +94,22 @@ public:
             }
         }
         const game::GUIStack* windows = game::GUIStack::GetInstance();
-        if (auto* popup = dynamic_cast<game::CAchievementUnlockedGui*>(
-                windows->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout))) {
-            popupReached = popup->GetReached();
-            popupFrames += 1;
+        // The placement's windows, before the pioneer's below open theirs.
+        if (frames < kTrophyFrame) {
+            popupOpenAtEnd = windows->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout) != nullptr;
+            if (auto* popup = dynamic_cast<game::CAchievementUnlockedGui*>(
+                    windows->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout))) {
+                popupReached = popup->GetReached();
+                popupFrames += 1;
+            }
+            if (auto* overlay = dynamic_cast<game::CAchievementProgressGui*>(
+                    windows->FindGuiByLayout(game::CAchievementProgressGui::kLayout))) {
+                overlayCount = overlay->GetCountText();
+                overlayFrames += 1;
+            }
         }
-        if (auto* overlay = dynamic_cast<game::CAchievementProgressGui*>(
-                windows->FindGuiByLayout(game::CAchievementProgressGui::kLayout))) {
-            overlayCount = overlay->GetCountText();
-            overlayFrames += 1;
-        }
+        // The last level of an achievement with a trophy: the trophy goes to the shell.
+        if (frames == kTrophyFrame) GetSession().townPlayer.AddAchievementProgress(kPioneer, 15);
         if (frames == kFrames) {
             // What the placement's save wrote, read back from the block file.
             std::vector<std::uint8_t> blob;
@@ -110,7 +121,6 @@ public:
             decorator = player->GetAchievementProgress(kDecorator);
             gardener = player->GetAchievementProgress(kRoseGardener);
             coinsAfter = player->GetMoney(CPlayer::MONEY_COINS);
-            popupOpenAtEnd = windows->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout) != nullptr;
         }
     }
 
@@ -127,6 +137,7 @@ public:
     static inline int decorator = -1;
     static inline int gardener = -1;
     static inline std::vector<std::pair<int, int>> saved;  // id, progress
+    static inline std::vector<int> trophies;               // as the shell's hook got them
 
 private:
     void Open(CPlayer& player) {
@@ -144,14 +155,26 @@ private:
 
 TEST(AchievementsRun, APlacedDecorationUnlocksItsAchievementAndStepsTheRoseArches) {
     const std::string last = std::string(LARK_SHOT_DIR) + "/achievement-last.png";
-    ASSERT_EQ(
-        0, larktest::RunShotOverTown(
-               last, kPlaceScript, LARK_DATA_DIR, [] { return std::make_unique<PlacingGame>(); }, kFrames));
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string input = dir / "input.txt";
+    std::ofstream(input) << kPlaceScript;
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--draw-every", "8", "--size", "960x640",
+                      "--screenshot", last.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR,
+                      "--input", input.c_str()},
+                     [] {
+                         Game::Services services;
+                         services.reportTrophy = [](int trophy) { PlacingGame::trophies.push_back(trophy); };
+                         return larktest::WithServices(std::make_unique<PlacingGame>(), services);
+                     }));
     ASSERT_TRUE(PlacingGame::opened) << "the town never showed";
     EXPECT_EQ(PlacingGame::placedCell, (std::pair{18, 14}));
     EXPECT_EQ(PlacingGame::decorator, 1);
     EXPECT_EQ(PlacingGame::gardener, 1);
     EXPECT_EQ(PlacingGame::saved, (std::vector<std::pair<int, int>>{{kDecorator, 1}, {kRoseGardener, 1}}));
+    EXPECT_EQ(PlacingGame::trophies, std::vector<int>{kPioneerTrophy});
     EXPECT_EQ(PlacingGame::popupReached, 1);
     EXPECT_GT(PlacingGame::popupFrames, 0);
     EXPECT_FALSE(PlacingGame::popupOpenAtEnd) << "the back key closed it";
