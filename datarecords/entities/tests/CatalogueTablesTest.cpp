@@ -63,7 +63,7 @@ TEST_F(CatalogueTablesTest, RecordsKeepTheDefaultsOfTheFieldsTheyLeaveOut) {
     EXPECT_EQ(achievement->GetTier1RewardAmount(), 1);
     EXPECT_EQ(achievement->GetTier2RewardAmount(), 1);
     EXPECT_EQ(achievement->GetTier3RewardAmount(), 1);
-    EXPECT_EQ(achievement->GetInt1(), 10);
+    EXPECT_EQ(achievement->GetNotificationStep(), 10);
     EXPECT_TRUE(achievement->m_tierThresholds.empty() && achievement->m_rewardItems.empty());
 
     auto season = ReadAs<CSeasonTemplateEntity>(Record(4, "SEAS", Concat({Key(2, 0), U32(5)})));
