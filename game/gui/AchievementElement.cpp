@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CAchievementEntity.h"
@@ -73,13 +74,12 @@ void CAchievementElement::Refresh() {
     const CPlayer* player = CPlayer::GetInstance();
     m_progress = player != nullptr ? player->GetAchievementProgress(a.GetId()) : 0;
     const auto& thresholds = a.m_tierThresholds;
-    int reached = 0;
+    const int reached = CountReachedTiers(a, m_progress);
     int firstOpen = 0;
     for (int t : thresholds) {
-        if (t <= m_progress) {
-            ++reached;
-        } else if (firstOpen == 0) {
+        if (t > m_progress) {
             firstOpen = t;
+            break;
         }
     }
     const int last = thresholds.empty() ? 0 : thresholds.back();
@@ -99,26 +99,16 @@ void CAchievementElement::Refresh() {
     m_sprites[5] = kSprites[5];
     m_sprites[6] = kSprites[6];
     m_completed = false;
-    int kind = -1;
-    int amount = 0;
+    int32_t kind = -1;
+    int32_t amount = 0;
     if (reached >= 3) {
         m_completed = true;
         m_rewardFile = kRibbon;
         m_rewardAnimation = 0;
-    } else if (reached == 2) {
-        m_sprites[6] = -1;
-        if (!itemReward) {
-            kind = a.GetTier3RewardKind();
-            amount = a.GetTier3RewardAmount();
-        }
-    } else if (reached == 1) {
-        m_sprites[5] = m_sprites[6] = -1;
-        kind = a.GetTier2RewardKind();
-        amount = a.GetTier2RewardAmount();
     } else {
-        m_sprites[4] = m_sprites[5] = m_sprites[6] = -1;
-        kind = a.GetTier1RewardKind();
-        amount = a.GetTier1RewardAmount();
+        // The medals of the tiers not reached are not drawn; the next tier's reward shows.
+        for (int tier = reached; tier < 3; ++tier) m_sprites[static_cast<std::size_t>(4 + tier)] = -1;
+        if (!itemReward) GetAchievementTierReward(a, reached, kind, amount);
     }
     if (itemReward) {
         m_sprites[3] = kItemFrame;

@@ -79,14 +79,6 @@ void Fit(SpritePlayer& sprite, const GUILayout& layout, int element, float dx = 
     sprite.FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), layout.GetScale());
 }
 
-// The 1-based position of the last threshold not above `progress`; 0: none.
-int ReachedLevel(const CAchievementEntity& achievement, int progress) {
-    int reached = 0;
-    for (std::size_t k = 0; k < achievement.m_tierThresholds.size(); ++k)
-        if (achievement.m_tierThresholds[k] <= progress) reached = static_cast<int>(k) + 1;
-    return reached;
-}
-
 // The ease of a half cosine from 0 to 1 as `t` goes from 0 to 1: no speed at either end.
 float Ease(float t) {
     return 0.5f - 0.5f * std::cos(kPi * t);
@@ -137,9 +129,7 @@ CAchievementUnlockedGui::CAchievementUnlockedGui(Session& session, CAchievementS
 }
 
 CAchievementUnlockedGui::~CAchievementUnlockedGui() {
-    if (m_shareBubble != nullptr && GUIStack::HasInstance() &&
-        GUIStack::GetInstance()->Contains(m_shareBubble->GetWindow()))
-        GUIStack::GetInstance()->RemoveGui(m_shareBubble->GetWindow());
+    TakeShareBubbleOff(m_shareBubble.get());
 }
 
 const SpritePlayer* CAchievementUnlockedGui::GetRewardSprite(int index) const {
@@ -160,22 +150,14 @@ void CAchievementUnlockedGui::SetUp() {
     m_icon = MakeIcon(a);
     Fit(*m_icon, *layout, kIconRect);
 
-    m_reached = ReachedLevel(a, m_entry.GetProgress());
+    m_reached = CountReachedTiers(a, m_entry.GetProgress());
     const bool itemReward = m_reached == 3 && !a.m_rewardItems.empty();
     if (itemReward)
         m_rewardOffsetX =
             (ElementPosition(*layout, kMoneyIconRect).x - ElementPosition(*layout, kItemIconRect).x) / 2.0f;
-    int amount = 0;
-    if (m_reached == 1) {
-        m_rewardKind = a.GetTier1RewardKind();
-        amount = a.GetTier1RewardAmount();
-    } else if (m_reached == 2) {
-        m_rewardKind = a.GetTier2RewardKind();
-        amount = a.GetTier2RewardAmount();
-    } else if (m_reached == 3) {
-        m_rewardKind = a.GetTier3RewardKind();
-        amount = a.GetTier3RewardAmount();
-    }
+    int32_t amount = 0;
+    // No level reached: a coin icon and nothing credited.
+    if (!GetAchievementTierReward(a, m_reached - 1, m_rewardKind, amount)) m_rewardKind = 0;
     const bool large = LayoutScreen::Current().width >= 2048.0f;
     auto money = std::make_unique<SpritePlayer>(
         kesto::String(large ? "ui/jumping_icons_2048.bsprite" : "ui/jumping_icons.bsprite"), 0.0f, 0.0f);
@@ -245,8 +227,7 @@ void CAchievementUnlockedGui::Show() {
 void CAchievementUnlockedGui::OnClose() {
     m_session.trophyNotice.ClearDone();
     CGui::OnClose();
-    if (m_shareBubble != nullptr && GUIStack::GetInstance()->Contains(m_shareBubble->GetWindow()))
-        GUIStack::GetInstance()->RemoveGui(m_shareBubble->GetWindow());
+    TakeShareBubbleOff(m_shareBubble.get());
 }
 
 void CAchievementUnlockedGui::Update(int elapsedMs) {
@@ -311,14 +292,8 @@ void CAchievementUnlockedGui::OnButtonClicked(int element) {
     if (element == kContinueZone) {
         PlaySound("sfx_ui_close_window.mpc");
         CloseAndContinue();
-    } else if (element == kShareZone && m_shareBubble != nullptr) {
-        GUIStack& stack = *GUIStack::GetInstance();
-        if (stack.Contains(m_shareBubble->GetWindow())) {
-            stack.RemoveGui(m_shareBubble->GetWindow());
-        } else {
-            m_shareBubble->PlaceAtElement(kLayout, kShareZone);
-            stack.AddGui(m_shareBubble->GetWindow());
-        }
+    } else if (element == kShareZone) {
+        ToggleShareBubble(m_shareBubble.get(), kLayout, kShareZone);
     }
 }
 

@@ -52,22 +52,6 @@ bool IsTrophyCompletion(const CAchievementEntity& achievement, int level) {
     return achievement.GetTrophyIndex() >= 0 && count > 0 && level == count - 1;
 }
 
-// The reward kind and amount of level `level` (0 to 2); none for others.
-void LevelReward(const CAchievementEntity& a, int level, int32_t& kind, int32_t& amount) {
-    kind = -1;
-    amount = 0;
-    if (level == 0) {
-        kind = a.GetTier1RewardKind();
-        amount = a.GetTier1RewardAmount();
-    } else if (level == 1) {
-        kind = a.GetTier2RewardKind();
-        amount = a.GetTier2RewardAmount();
-    } else if (level == 2) {
-        kind = a.GetTier3RewardKind();
-        amount = a.GetTier3RewardAmount();
-    }
-}
-
 }  // namespace
 
 CAchievementSaveEntity& CPlayer::AchievementEntry(int32_t achievementId) {
@@ -164,7 +148,7 @@ void CPlayer::RewardAchievementLevel(CAchievementSaveEntity& entry, const CAchie
     const int levelValue = levels != nullptr ? levels->GetLevelTrackingValue(GetLevel()) : 0;
     int32_t kind = -1;
     int32_t amount = 0;
-    LevelReward(achievement, level, kind, amount);
+    GetAchievementTierReward(achievement, level, kind, amount);
     const int32_t coins = kind == RES_COINS ? amount : 0;
     const int32_t rubies = kind == RES_RUBIES ? amount : 0;
     int itemTrackingId = 0;
