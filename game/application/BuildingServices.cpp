@@ -8,6 +8,7 @@
 #include "game/application/TableManagers.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/ElementInfoGui.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/MapElement.h"
@@ -45,6 +46,10 @@ void GameBuildingActions::ShowPopup(const char* textKey) {
     if (popup != nullptr) popup->SetTextIsKey(true);
 }
 
+void GameBuildingActions::OpenElementInfo(CMapElement& element) {
+    element.ShowInfoWindow();
+}
+
 void GameBuildingActions::PlaySound(const char* name) {
     if (SoundMgr* sounds = SoundMgr::GetInstance())
         sounds->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
@@ -53,6 +58,10 @@ void GameBuildingActions::PlaySound(const char* name) {
 void GameBuildingActions::RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) {
     element.TryDropCollectible(collectibleForced);
     element.TryDropInventoryItem(itemForced);
+}
+
+void GameElementScreens::ShowInfoWindow(CMapElement& element) {
+    CElementInfoGUI::ShowFor(element.GetSession(), element);
 }
 
 void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,

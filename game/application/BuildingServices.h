@@ -1,9 +1,9 @@
 #pragma once
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
-// element's random collectible and item drops; the fairy style window.
-// Windows that do not exist yet
-// (element information, mine upgrade, plant shop, minigame launcher, the
+// element's random collectible and item drops; the element information
+// window and the fairy style window. Windows that do not exist yet
+// (mine upgrade, plant shop, minigame launcher, the
 // pet-food and pond screens, the spell effect) open nothing,
 // as in the null forms.
 
@@ -22,7 +22,8 @@ public:
     bool FindSpell(int spellId, SSpellInfo& out) const override;
     const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
     void OpenMineUpgrade(CMapElement&) override {}
-    void OpenElementInfo(CMapElement&) override {}
+    // The element's information window (CMapElement::ShowInfoWindow).
+    void OpenElementInfo(CMapElement& element) override;
     // A one-button message popup of that text key, over the town.
     void ShowPopup(const char* textKey) override;
     void OpenPlantMarket(CMapElement&) override {}
@@ -40,7 +41,8 @@ class IGameHost;
 class GameElementScreens : public IElementScreens {
 public:
     explicit GameElementScreens(IGameHost& host) : m_host(host) {}
-    void ShowInfoWindow(CMapElement&) override {}
+    // CElementInfoGUI beside the element, over the element's session.
+    void ShowInfoWindow(CMapElement& element) override;
     bool CanOpenMinigameLauncher() const override { return false; }
     void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
     // The inauguration state over the current map state.

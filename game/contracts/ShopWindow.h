@@ -29,16 +29,16 @@ struct ShopWindowLayouts {
     // Elements of the plain window.
     static constexpr int kClose = 116;
     static constexpr int kBackdrop = 5;
-    static constexpr int kTabCell = 20;
+    static constexpr int kTabCell = 142;
     static constexpr int kTabSelected = 21;
     static constexpr int kTabCaption = 106;
-    static constexpr int kEntryCell = 22;
-    static constexpr int kEntryIcon = 23;
-    static constexpr int kEntryName = 24;
-    static constexpr int kEntryPrice = 25;
-    static constexpr int kCoinMark = 26;
-    static constexpr int kRubyMark = 27;
-    static constexpr int kLockedCell = 28;
+    static constexpr int kEntryCell = 143;
+    static constexpr int kEntryIcon = 144;
+    static constexpr int kEntryName = 145;
+    static constexpr int kEntryPrice = 146;
+    static constexpr int kCoinMark = 147;
+    static constexpr int kRubyMark = 148;
+    static constexpr int kLockedCell = 149;
     // Tab and entry grid of the plain window, in reference pixels.
     static constexpr float kTabStep = 72.0f;
     static constexpr float kEntryStepX = 310.0f;

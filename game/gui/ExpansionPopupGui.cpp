@@ -201,18 +201,7 @@ void CExpansionPopupGui::ReportPurchase(int coinsPaid, int rubiesPaid) {
 
 void CExpansionPopupGui::OpenMoneyOffer(const std::function<CGui*(Callback, Callback)>& open,
                                         Callback onAccept) {
-    // The offer leaves the manager as it answers, so the manager never holds
-    // a window the stack already deleted.
-    auto offer = std::make_shared<CGui*>(nullptr);
-    Callback forget = [this, offer] { m_popupManager.RemovePopup(*offer); };
-    CGui* window = open(
-        [forget, accept = std::move(onAccept)] {
-            forget();
-            if (accept) accept();
-        },
-        forget);
-    *offer = window;
-    if (window != nullptr) m_popupManager.AddPopup(window);
+    OpenListedPopup(m_popupManager, open, std::move(onAccept));
 }
 
 }  // namespace game

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
+#include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
@@ -38,31 +38,6 @@ void PlayUiSound(const char* name) {
     if (SoundMgr* sound = SoundMgr::GetInstance()) {
         sound->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
     }
-}
-
-// The text of a translated template with its "%d" placeholders replaced in
-// order by `values`; "%%" gives "%", anything else stays as written. The
-// texts come from the text tables, so they are never used as a format.
-std::string FillNumbers(const std::string& text, std::initializer_list<int> values) {
-    std::string out;
-    auto value = values.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if (next == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if ((next == 'd' || next == 'i') && value != values.end()) {
-                out += std::to_string(*value++);
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 // The factories' window: on the stack, the stack's.
@@ -187,19 +162,18 @@ CGui* CPopupGui::ShowNoMoneyPopup(Session& session, int moneyKind, Callback yes,
                                           Text("STR_BUT_NO")));
 }
 
+std::string CPopupGui::InsufficientCoinsText(int missing, int rubies) {
+    if (missing < 2) return Text("STR_UI_INSUFFICIENT_COIN");
+    if (rubies < 2) return FillNumbers(Text("STR_UI_INSUFFICIENT_COINS2"), {missing});
+    return FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubies});
+}
+
 CGui* CPopupGui::ShowInsufficientCoinsPopup(Session& session, Callback yes, Callback no, bool openShop,
                                             int price, bool viaShop, AmountCallback paid) {
     const int missing = price - session.purse.GetMoney(kMoneyCoins);
     const int rubyPrice = static_cast<int>(
         std::ceil(static_cast<float>(missing) / GetCurrencyRatio(kMoneyCoins, kMoneyRubies)));
-    std::string text;
-    if (missing < 2) {
-        text = Text("STR_UI_INSUFFICIENT_COIN");
-    } else if (rubyPrice < 2) {
-        text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS2"), {missing});
-    } else {
-        text = FillNumbers(Text("STR_UI_INSUFFICIENT_COINS"), {missing, rubyPrice});
-    }
+    const std::string text = InsufficientCoinsText(missing, rubyPrice);
     Callback accepted = [&session, yes, no, openShop, missing, rubyPrice, viaShop, paid] {
         IPurse& wallet = session.purse;
         if (wallet.GetMoney(kMoneyRubies) < rubyPrice) {

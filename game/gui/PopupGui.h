@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,9 @@ public:
     // The coins missing for `price`, offered for rubies.
     static CGui* ShowInsufficientCoinsPopup(Session& session, Callback yes, Callback no, bool openShop,
                                             int price, bool viaShop, AmountCallback paid);
+    // The question for `missing` coins that cost `rubies`: one coin, coins
+    // for less than two rubies, or coins and rubies.
+    static std::string InsufficientCoinsText(int missing, int rubies);
     // Energy 2 (running out) or 0 (none left); null for other values or
     // while an energy offer is open.
     static CGui* ShowEnergyPopup(Session& session, int energy);

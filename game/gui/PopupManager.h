@@ -6,6 +6,8 @@
 // windows). Main thread only.
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "game/gui/GUIStack.h"
@@ -45,5 +47,24 @@ private:
     std::vector<TPopup*> m_popups;
     bool m_locked = false;
 };
+
+// Opens a popup through `open` (given its accepting and declining callbacks)
+// and lists it in `manager` until it answers: it leaves the list as it
+// answers, so the manager never holds a window the stack already deleted;
+// `onAccept` runs after. `manager` must outlive the popup's answer.
+inline void OpenListedPopup(CPopupManager<CGui>& manager,
+                            const std::function<CGui*(std::function<void()>, std::function<void()>)>& open,
+                            std::function<void()> onAccept) {
+    auto popup = std::make_shared<CGui*>(nullptr);
+    std::function<void()> forget = [&manager, popup] { manager.RemovePopup(*popup); };
+    CGui* window = open(
+        [forget, accept = std::move(onAccept)] {
+            forget();
+            if (accept) accept();
+        },
+        forget);
+    *popup = window;
+    if (window != nullptr) manager.AddPopup(window);
+}
 
 }  // namespace game

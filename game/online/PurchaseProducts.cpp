@@ -13,6 +13,8 @@ public:
     bool HasStoreItems() const override { return false; }
     bool IsStoreAvailable() const override { return false; }
     bool IsPurchaseInProgress() const override { return false; }
+    bool FindStoreProduct(int, StoreProduct&) const override { return false; }
+    bool StartPurchase(int, int) override { return false; }
 };
 
 }  // namespace

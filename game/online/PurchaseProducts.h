@@ -1,16 +1,32 @@
 #pragma once
 // What the shop asks of the purchase manager: a refresh of its store
 // products and the shop entries it made for them (real-money packs, each
-// with a price record of its own; the manager owns them), and the state of
-// its store as the shop's rubies tab watches it. The manager puts game
-// event 211 on the bus when its product list changes. The null form is no
-// manager: no store, no products, nothing refreshed.
+// with a price record of its own; the manager owns them), the state of its
+// store as the shop's rubies tab watches it, what the store says of one
+// product, and the start of a purchase (the manager alone applies the age
+// gate and the purchase limits, and credits what was bought). The manager
+// puts game event 211 on the bus when its product list changes. The null
+// form is no manager: no store, no products, nothing refreshed or bought.
 
+#include <string>
 #include <vector>
 
 class CMarketElement;
 
 namespace game {
+
+// What the store tells of one product.
+struct StoreProduct {
+    std::string contentId;
+    std::string title;
+    std::string priceText;
+    std::string oldPriceText;
+    // The store's discount in percent (a product on sale) and bonus percent.
+    int discount = 0;
+    int bonusPercent = 0;
+    bool onSale = false;
+    bool hasBonus = false;
+};
 
 class IPurchaseProducts {
 public:
@@ -31,6 +47,12 @@ public:
     virtual bool IsStoreAvailable() const = 0;
     // A purchase started in the shop has not ended yet.
     virtual bool IsPurchaseInProgress() const = 0;
+    // The store's record of the product the entry of `templateId` sells;
+    // false when the store does not know it.
+    virtual bool FindStoreProduct(int templateId, StoreProduct& out) const = 0;
+    // Starts buying the product of `templateId`, recorded for the shop's
+    // tracking `location`; false when no purchase started.
+    virtual bool StartPurchase(int templateId, int location) = 0;
 };
 
 // The game event the manager sends when its product list changed.

@@ -1,6 +1,5 @@
 #include "game/states/GS_BuyElementState.h"
 
-#include <cstdio>
 #include <string>
 
 #include "datarecords/entities/EntityFactory.h"
@@ -22,6 +21,7 @@
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/PlacementTemplates.h"
+#include "game/states/PurchaseRecords.h"
 
 namespace game {
 
@@ -29,25 +29,6 @@ namespace {
 
 constexpr int kCoins = 0;
 constexpr int kRubies = 1;
-
-// A JSON string literal of `text`.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -145,16 +126,11 @@ void GS_BuyElementState::OnElementPlaced() {
             currency = price->GetRegularCurrency();
             amount = price->GetRegularPrice();
         }
-        const std::int64_t coins = currency == kCoins ? amount : 0;
-        const std::int64_t rubies = currency == kRubies ? amount : 0;
-        GetSession().popupServices.SendTrackingEvent(
-            kPurchaseEvent,
-            {wallet.GetMoney(kRubies), 0, static_cast<std::uint32_t>(coins),
-             t != nullptr ? t->GetTrackingItemId() : 0, t != nullptr ? t->GetTrackingItemType() : 0, m_origin,
-             static_cast<std::uint32_t>(rubies), GetTrackingLevelValue()});
-        GetSession().purchaseServices.TriggerPointcut(
-            "purchase",
-            "{\"item\":" + JsonString(price->GetNameKey()) + ",\"quantity\":\"1\",\"store\":\"offline\"}");
+        TrackPurchase(GetSession(), t,
+                      {.coinsSpent = currency == kCoins ? amount : 0,
+                       .rubiesSpent = currency == kRubies ? amount : 0,
+                       .location = m_origin});
+        ReportPurchase(GetSession(), price->GetNameKey(), "\"1\"");
     }
     if (templateId == m_guidedItem && m_markGuided) m_element->SetMarked(true);
     // The placement tool hands the element to the town map when it ends.

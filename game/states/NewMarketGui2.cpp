@@ -1,11 +1,15 @@
 #include "game/states/NewMarketGui2.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
+#include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
@@ -17,6 +21,8 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/ShopHost.h"
 #include "game/contracts/ShopOpeners.h"
+#include "game/contracts/TownHost.h"
+#include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundMgr.h"
@@ -39,9 +45,11 @@
 #include "game/market/ShopLockPopupGui.h"
 #include "game/market/ShopWindow.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/market/prices/MarketPricing.h"
 #include "game/online/PurchaseProducts.h"
 #include "game/player/MarketCategories.h"
 #include "game/states/GameEventManager.h"
+#include "game/states/PurchaseRecords.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -59,6 +67,15 @@ constexpr float kRowDragUnit = 215.0f;
 constexpr float kSecondBarLength = 100.0f;
 constexpr int kWondersIconSlot = 30;
 constexpr int kIconSlot = 1;
+constexpr int kPopupOrder = 5;
+constexpr int kLotteryTicket = 51000;
+// Money kinds of a money item.
+constexpr int kMoneyKindEnergy = 0;
+constexpr int kMoneyKindCoins = 1;
+constexpr int kMoneyKindRubies = 2;
+constexpr int kMoneyKindResource = 3;
+constexpr int kMoneyKindMana = 4;
+constexpr int kMoneyKindRealMoney = 5;
 
 void PlaySound(const char* name) {
     if (SoundMgr* sound = SoundMgr::GetInstance())
@@ -114,13 +131,6 @@ int TabCode(int filterValue) {
 
 bool Inside(const float r[4], Point p) {
     return p.x >= r[0] && p.x <= r[0] + r[2] && p.y >= r[1] && p.y <= r[1] + r[3];
-}
-
-std::string EntryName(const CMarketElement& entry) {
-    const CTemplateEntity* t = entry.GetTemplate();
-    if (t == nullptr) return std::string();
-    if (!t->GetTextId().empty()) return GetTextOrKey(t->GetTextId().c_str());
-    return t->GetName();
 }
 
 }  // namespace
@@ -291,14 +301,25 @@ void CNewMarketGui2::ShowCategory(int index) {
     if (rubies && !network) predicate = &IsSubcategoryEntry;
     market->SetFilter(predicate, category->GetFilterValue());
     market->SortFiltered(SortModeOf(value));
-    const int cells = static_cast<int>(market->GetFilteredCount());
+    m_hidden = 0;
+    m_showAll = false;
+    const int cells = GetEntryCount();
     m_rowCount = (cells + m_cellsPerRow - 1) / m_cellsPerRow;
     m_items->Setup(true, 0, m_rowCount, GetLayoutIndex(), kListClip, kFirstRow, kSecondRow, false);
     m_items->SetScrollRange(0, kVisibleRows);
-    m_items->SetOnItemPressed([this](int, Point pos) { m_pressedCell = CellAt(pos); });
-    m_items->SetOnRelease([this](int, Point) { m_pressedCell = -1; });
-    m_items->SetOnScrollStart([this] { m_pressedCell = -1; });
-    m_items->SetOnItemClicked([this](int, Point pos) { ClickCell(CellAt(pos)); });
+    m_items->SetOnItemPressed([this](int, Point pos) {
+        m_pressedCell = CellAt(pos);
+        m_showAllHeld = m_hidden > 0 && Inside(m_showAllRect, pos);
+    });
+    m_items->SetOnRelease([this](int, Point) {
+        m_pressedCell = -1;
+        m_showAllHeld = false;
+    });
+    m_items->SetOnScrollStart([this] {
+        m_pressedCell = -1;
+        m_showAllHeld = false;
+    });
+    m_items->SetOnItemClicked([this](int, Point pos) { OnItemClicked(pos); });
     m_items->SetOnScrollStopped([this](int) { UpdateScrollBars(); });
     m_items->ScrollToItem(GetLastShopRow());
     m_pages = rubies && !network ? 0 : (m_rowCount + kVisibleRows - 1) / kVisibleRows;
@@ -332,6 +353,8 @@ void CNewMarketGui2::OnTabStopped(int position) {
     if (IsRubiesTab()) EnterOnlineStore();
     m_shortage = false;
     m_cellsDrawn = false;
+    m_hidden = 0;
+    m_showAll = false;
     ShowCategory(m_current);
     FindGuidedRow();
 }
@@ -397,9 +420,44 @@ void CNewMarketGui2::FindGuidedRow() {
     }
 }
 
-CMarketElement* CNewMarketGui2::GetCellEntry(int cell) const {
+namespace {
+
+// Resource packs are not offered (nothing could be bought with them).
+bool IsOffered(const CMarketElement& entry) {
+    const CTemplateEntity* t = entry.GetTemplate();
+    const auto* item = t != nullptr && t->IsMoneyItem() ? dynamic_cast<const CMoneyItemEntity*>(t) : nullptr;
+    return item == nullptr || item->GetMoneyType() != kMoneyKindResource;
+}
+
+}  // namespace
+
+CMarketElement* CNewMarketGui2::GetCellEntry(int index) const {
     const CMarket* market = CMarket::GetInstance();
-    return market != nullptr && cell >= 0 ? market->GetFilteredElement(static_cast<unsigned>(cell)) : nullptr;
+    if (market == nullptr || index < 0) return nullptr;
+    int seen = 0;
+    for (CMarketElement* entry : market->GetFilteredElements()) {
+        if (!IsOffered(*entry)) continue;
+        if (seen++ == index) return entry;
+    }
+    return nullptr;
+}
+
+int CNewMarketGui2::GetEntryCount() const {
+    const CMarket* market = CMarket::GetInstance();
+    if (market == nullptr) return 0;
+    const std::vector<CMarketElement*>& entries = market->GetFilteredElements();
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [](const CMarketElement* e) { return IsOffered(*e); }));
+}
+
+std::vector<CMarketElement*> CNewMarketGui2::OfferedEntries() const {
+    std::vector<CMarketElement*> out;
+    if (const CMarket* market = CMarket::GetInstance()) {
+        for (CMarketElement* entry : market->GetFilteredElements()) {
+            if (IsOffered(*entry)) out.push_back(entry);
+        }
+    }
+    return out;
 }
 
 bool CNewMarketGui2::ElementRect(int element, float dx, float dy, float out[4]) const {
@@ -422,11 +480,12 @@ int CNewMarketGui2::CellAt(Point pos) {
         const Point offset = m_items->GetItemOffset(row);
         for (int column = 0; column < m_cellsPerRow; ++column) {
             float r[4];
-            const int cell = row * m_cellsPerRow + column;
-            if (GetCellEntry(cell) != nullptr &&
-                ElementRect(kCellTouch, offset.x + pitch * static_cast<float>(column), offset.y, r) &&
-                Inside(r, pos))
-                return cell;
+            if (!ElementRect(kCellTouch, offset.x + pitch * static_cast<float>(column), offset.y, r) ||
+                !Inside(r, pos))
+                continue;
+            int index = column + row * m_cellsPerRow;
+            if (m_shortage && !m_showAll) index += m_hidden;
+            return index < GetEntryCount() ? index : -1;
         }
     }
     return -1;
@@ -450,24 +509,38 @@ Point CNewMarketGui2::GetTabCentre(int slot) const {
     return {r[0] + r[2] / 2.0f, r[1] + r[3] * (static_cast<float>(slot) + 0.5f)};
 }
 
-void CNewMarketGui2::ClickCell(int cell) {
-    CMarketElement* entry = GetCellEntry(cell);
-    if (entry == nullptr) return;
+void CNewMarketGui2::OnItemClicked(Point pos) {
+    if (m_hidden > 0 && !m_showAll && Inside(m_showAllRect, pos)) {
+        m_showAll = true;
+        m_hidden = 0;
+    }
+    const int index = m_pressedCell;
+    CMarketElement* entry = index >= 0 ? GetCellEntry(CellAt(pos)) : nullptr;
+    m_pressedCell = -1;
+    if (entry == nullptr || entry != GetCellEntry(index)) return;
     CMarketPriceEntity* price = entry->GetPriceEntity();
     if (price == nullptr) return;
+    if (m_session.playerQueries.GetTutorialStep() == 1 &&
+        entry->GetTemplateId() != GetGuidedItemId(m_session.playerQueries))
+        return;
     int status = CMarketElement::kAvailable;
     int value = 0;
     entry->GetAvailability(status, value);
-    if (status == CMarketElement::kPopulationTooLow) {
-        ShowLockNotice(CShopLockPopupGui::kPopulationMode);
+    const bool locked = status != CMarketElement::kAvailable;
+    if (locked && entry->GetTemplateId() == kLotteryTicket &&
+        m_session.purse.GetLevel() >= CMarketPricing::GetRequiredLevel(*price) &&
+        m_session.shopOpeners.IsLotteryGiverOnMap())
+        m_session.shopOpeners.OpenPond(GetFilterValue());
+    if (locked) {
+        if (status == CMarketElement::kLevelTooLow) ShowLockNotice(CShopLockPopupGui::kLevelMode);
+        if (status == CMarketElement::kPopulationTooLow) ShowLockNotice(CShopLockPopupGui::kPopulationMode);
         return;
     }
-    if (status == CMarketElement::kLevelTooLow) {
-        ShowLockNotice(CShopLockPopupGui::kLevelMode);
+    if (price->GetPrice() == kLotteryPrice || entry->IsLottery()) {
+        if (m_session.shopOpeners.IsLotteryGiverOnMap()) m_session.shopOpeners.OpenPond(GetFilterValue());
         return;
     }
-    if (status != CMarketElement::kAvailable) return;
-    if (price->GetSubcategory() == kSubcategoryWonders) {
+    if (price->GetSubcategory() == kSubcategoryWonders || entry->GetTemplate()->IsWonder()) {
         OpenOwnWindow(m_wonder, std::make_unique<CWonderRequirementsGui>(*this, *entry));
         return;
     }
@@ -475,7 +548,207 @@ void CNewMarketGui2::ClickCell(int cell) {
         OpenOwnWindow(m_fashionHouse, std::make_unique<CFashionHouseShopGui>(this, *entry));
         return;
     }
-    BuyEntry(*entry, *price);
+    BuyItem(entry, nullptr);
+}
+
+void CNewMarketGui2::BuyItem(CMarketElement* entry, CMarketPriceEntity* given) {
+    if (!m_callbacks.itemChosen || entry == nullptr) return;
+    CMarketPriceEntity* price = given != nullptr ? given : entry->GetPriceEntity();
+    const CTemplateEntity* t = entry->GetTemplate();
+    if (price == nullptr || t == nullptr) return;
+    const int cost = price->GetPrice();
+    const int currency = price->GetCurrency();
+    if (currency != CMarketPricing::kRealMoney && m_session.purse.GetMoney(currency) < cost) {
+        HandleShortage(cost, currency, entry, given);
+        return;
+    }
+    const auto* item = t->IsMoneyItem() ? dynamic_cast<const CMoneyItemEntity*>(t) : nullptr;
+    if (item != nullptr) {
+        BuyMoneyItem(*entry, *price, item->GetMoneyType());
+        return;
+    }
+    if (!t->IsMapTemplate() && (t->IsInventoryItem() || t->GetType() == CPetFoodTemplateEntity::kTag)) {
+        BuyOwnItem(*entry, *price);
+        return;
+    }
+    // A map element: the owner places it, and pays once it stands. The
+    // entry's own price record is the price the cell showed.
+    RememberForNextOpening();
+    m_callbacks.itemChosen(static_cast<std::uint32_t>(entry->GetTemplateId()), GetFilterValue(), price);
+}
+
+void CNewMarketGui2::Pay(const CMarketPriceEntity& price) {
+    m_session.purse.Apply({.reason = PurseReason::kBuy,
+                           .entry = PurseEntry::kMoney,
+                           .amount = -price.GetPrice(),
+                           .id = price.GetCurrency()});
+}
+
+int CNewMarketGui2::ShopLocation() const {
+    return m_trackingLocation != -1 ? m_trackingLocation : kDefaultLocation;
+}
+
+void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& price, int kind) {
+    int amount = 0;
+    int bonus = 0;
+    GetPackAmounts(entry, amount, bonus);
+    const std::int64_t coinsSpent = price.GetCurrency() == CMarketPricing::kCoins ? price.GetPrice() : 0;
+    const std::int64_t rubiesSpent = price.GetCurrency() == CMarketPricing::kRubies ? price.GetPrice() : 0;
+    IPurse& purse = m_session.purse;
+    switch (kind) {
+        case kMoneyKindEnergy:
+            purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kEnergy, .amount = amount});
+            Pay(price);
+            TrackPurchase(
+                m_session, entry.GetTemplate(),
+                {.coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = m_trackingLocation});
+            ReportPurchase(m_session, price.GetNameKey(), "\"1\"");
+            if (m_callbacks.closed) m_callbacks.closed();
+            break;
+        case kMoneyKindCoins: {
+            const int credited = std::max(amount, bonus);
+            purse.Apply({.reason = PurseReason::kBuy,
+                         .entry = PurseEntry::kMoney,
+                         .amount = credited,
+                         .id = CMarketPricing::kCoins});
+            Pay(price);
+            const int location = m_shortage && amount < m_missing ? kShortPackLocation : ShopLocation();
+            TrackPurchase(
+                m_session, entry.GetTemplate(),
+                {.bonus = bonus, .coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = location});
+            ReportPurchase(m_session, price.GetNameKey(), std::to_string(bonus));
+            AfterCoinsBought(credited);
+            break;
+        }
+        case kMoneyKindRubies:
+            purse.Apply({.reason = PurseReason::kBuy,
+                         .entry = PurseEntry::kMoney,
+                         .amount = amount,
+                         .id = CMarketPricing::kRubies});
+            Pay(price);
+            break;
+        case kMoneyKindMana:
+            purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMana, .amount = amount});
+            Pay(price);
+            if (m_callbacks.closed) m_callbacks.closed();
+            break;
+        case kMoneyKindRealMoney:
+            BuyStoreProduct(entry, price);
+            break;
+        default:
+            // Resource packs are not offered.
+            break;
+    }
+}
+
+void CNewMarketGui2::AfterCoinsBought(int amount) {
+    if (!m_shortage) return;
+    if (amount < m_missing) {
+        m_missing -= amount;
+        return;
+    }
+    if (m_current == m_initial && m_openedShort) {
+        if (m_callbacks.closed) m_callbacks.closed();
+        return;
+    }
+    SelectCategory(m_returnCategory);
+    m_shortage = false;
+}
+
+void CNewMarketGui2::BuyStoreProduct(CMarketElement& entry, const CMarketPriceEntity& price) {
+    IPurchaseProducts& store = m_session.purchaseProducts;
+    StoreProduct product;
+    const bool known = store.HasStoreItems() && store.FindStoreProduct(entry.GetTemplateId(), product);
+    char priceText[32];
+    std::snprintf(priceText, sizeof priceText, "%.2f", static_cast<double>(price.GetPriceFloat()));
+    const CTemplateEntity* t = entry.GetTemplate();
+    m_session.townHost.TrackTownEvent(
+        kStorePurchaseEvent, {t != nullptr ? t->GetName() : std::string(), std::string(priceText),
+                              known ? product.contentId : std::string("0"), GetTrackingLevelValue()});
+    if (!m_session.shopHost.IsNetworkReachable() || !store.HasStoreItems()) {
+        ShowNoInternet();
+        return;
+    }
+    int location = m_trackingLocation;
+    if (m_shortage && entry.GetAmount() < m_missing) location = kShortPackLocation;
+    if (location == -1) location = kShopLocation;
+    if (!store.StartPurchase(entry.GetTemplateId(), location)) return;
+    m_purchaseRunning = true;
+    if (m_callbacks.waiting) m_callbacks.waiting(true);
+}
+
+void CNewMarketGui2::BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price) {
+    const CTemplateEntity* t = entry.GetTemplate();
+    const PurseEntry kind =
+        t->GetType() == CPetFoodTemplateEntity::kTag ? PurseEntry::kPetFood : PurseEntry::kInventoryItem;
+    Pay(price);
+    m_session.purse.Apply(
+        {.reason = PurseReason::kBuy, .entry = kind, .amount = 1, .id = entry.GetTemplateId()});
+    TrackPurchase(m_session, t,
+                  {.coinsSpent = price.GetCurrency() == CMarketPricing::kCoins ? price.GetPrice() : 0,
+                   .rubiesSpent = price.GetCurrency() == CMarketPricing::kRubies ? price.GetPrice() : 0,
+                   .location = ShopLocation()});
+    ReportPurchase(m_session, price.GetNameKey(), "\"1\"");
+}
+
+void CNewMarketGui2::HandleShortage(int price, int currency, CMarketElement* entry,
+                                    CMarketPriceEntity* record) {
+    if (currency == CMarketPricing::kCoins) {
+        ShowInsufficientCoinsPopup(price, entry, record);
+        return;
+    }
+    EnterShortage(currency == CMarketPricing::kRubies ? CMarketPricing::kRubies : CMarketPricing::kCoins,
+                  price - m_session.purse.GetMoney(currency));
+}
+
+void CNewMarketGui2::EnterShortage(int currency, int missing) {
+    m_returnCategory = m_current;
+    SelectCategoryByFilter(
+        currency == CMarketPricing::kRubies ? kSubcategoryRubyPacks : kSubcategoryCoinPacks,
+        kShortageLocation);
+    m_shortage = true;
+    m_missing = missing;
+    m_shortageCurrency = currency;
+    m_hidden = 0;
+    m_showAll = false;
+}
+
+void CNewMarketGui2::ShowInsufficientCoinsPopup(int price, CMarketElement* entry,
+                                                CMarketPriceEntity* record) {
+    const int missing = price - m_session.purse.GetMoney(CMarketPricing::kCoins);
+    const int rubies = static_cast<int>(std::ceil(
+        static_cast<float>(missing) / GetCurrencyRatio(CMarketPricing::kCoins, CMarketPricing::kRubies)));
+    const std::weak_ptr<bool> alive = m_alive;
+    const int templateId = entry != nullptr ? entry->GetTemplateId() : -1;
+    CPopupGui::Callback yes = [this, alive, missing, rubies, templateId, record] {
+        if (alive.expired()) return;
+        CMarket* market = CMarket::GetInstance();
+        ConvertRubiesAndBuy(missing, rubies,
+                            market != nullptr ? market->FindElementByTemplateId(templateId) : nullptr,
+                            record);
+    };
+    CPopupGui::ShowPopup(CPopupGui::kQuestion, CPopupGui::InsufficientCoinsText(missing, rubies), nullptr, {},
+                         std::move(yes), false, false, kPopupOrder, GetTextOrKey("STR_BUT_NO"),
+                         GetTextOrKey("STR_BUT_YES"), 0, CPopupGui::kNoReward, 0);
+}
+
+void CNewMarketGui2::ConvertRubiesAndBuy(int missing, int rubies, CMarketElement* entry,
+                                         CMarketPriceEntity* record) {
+    IPurse& purse = m_session.purse;
+    const int held = purse.GetMoney(CMarketPricing::kRubies);
+    if (held < rubies) {
+        EnterShortage(CMarketPricing::kRubies, rubies - held);
+        return;
+    }
+    purse.Apply({.reason = PurseReason::kBuy,
+                 .entry = PurseEntry::kMoney,
+                 .amount = missing,
+                 .id = CMarketPricing::kCoins});
+    purse.Apply({.reason = PurseReason::kBuy,
+                 .entry = PurseEntry::kMoney,
+                 .amount = -rubies,
+                 .id = CMarketPricing::kRubies});
+    BuyItem(entry, record);
 }
 
 template <class T>
@@ -492,11 +765,15 @@ void CNewMarketGui2::BuyEntry(CMarketElement& entry, const CMarketPriceEntity& p
     const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
     const std::shared_ptr<CMarketPriceEntity> record =
         prices != nullptr ? prices->GetItemById(price.GetId()) : nullptr;
-    if (record != nullptr) BuyEntry(entry, *record);
+    if (record != nullptr) BuyItem(&entry, record.get());
 }
 
-void CNewMarketGui2::OnNotEnoughMoney(int amount, int moneyKind, CMarketElement&, const CMarketPriceEntity&) {
-    CPopupGui::ShowNoMoneyPopup(m_session, moneyKind, {}, {}, false, amount, false);
+void CNewMarketGui2::OnNotEnoughMoney(int amount, int moneyKind, CMarketElement& entry,
+                                      const CMarketPriceEntity& price) {
+    const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
+    const std::shared_ptr<CMarketPriceEntity> record =
+        prices != nullptr ? prices->GetItemById(price.GetId()) : nullptr;
+    HandleShortage(amount, moneyKind, &entry, record.get());
 }
 
 void CNewMarketGui2::OnShopButton(int element) {
@@ -504,24 +781,17 @@ void CNewMarketGui2::OnShopButton(int element) {
 }
 
 void CNewMarketGui2::BuyEntry(CMarketElement& entry, CMarketPriceEntity& price) {
-    if (m_session.purse.GetMoney(price.GetCurrency()) < price.GetPrice()) {
-        OnMissingMoney(price.GetCurrency(), price.GetPrice(), entry, price);
-        return;
-    }
-    RememberForNextOpening();
-    if (m_callbacks.itemChosen)
-        m_callbacks.itemChosen(static_cast<std::uint32_t>(entry.GetTemplateId()), GetFilterValue(), &price);
+    BuyItem(&entry, &price);
 }
 
-void CNewMarketGui2::OnMissingMoney(int moneyType, int amount, CMarketElement&, CMarketPriceEntity&) {
-    CPopupGui::ShowNoMoneyPopup(m_session, moneyType, {}, {}, false, amount, false);
+void CNewMarketGui2::OnMissingMoney(int moneyType, int amount, CMarketElement& entry,
+                                    CMarketPriceEntity& price) {
+    HandleShortage(amount, moneyType, &entry, &price);
 }
 
 void CNewMarketGui2::BuyAndPlace(int templateId) {
     CMarket* market = CMarket::GetInstance();
-    CMarketElement* entry = market != nullptr ? market->FindElementByTemplateId(templateId) : nullptr;
-    CMarketPriceEntity* price = entry != nullptr ? entry->GetPriceEntity() : nullptr;
-    if (price != nullptr) BuyEntry(*entry, *price);
+    BuyItem(market != nullptr ? market->FindElementByTemplateId(templateId) : nullptr, nullptr);
 }
 
 void CNewMarketGui2::ShowLockNotice(int mode) {
@@ -685,6 +955,7 @@ void CNewMarketGui2::RenderOverlay() {
         layout->RenderSpriteElement(kListFrame, 0.0f, 0.0f, kWhite);
     }
     if (!waiting) DrawCells();
+    if (m_shortage) DrawShortageBanner();
     if (m_session.shopOpeners.IsFreeCashButtonVisible())
         layout->DrawText(GetTextOrKey("STR_UI_SHOP_FREE_RUBIES"), kFreeRubiesText, 0.0f, 0.0f, false, kWhite);
     if (m_guidedRow >= 0 && m_current == m_guidedCategory) {
@@ -755,11 +1026,17 @@ void CNewMarketGui2::DrawTab(int index, Point offset) {
 
 void CNewMarketGui2::DrawCells() {
     GUILayout& layout = *GetLayout();
-    const CMarket* market = CMarket::GetInstance();
-    if (market == nullptr) return;
+    const int count = GetEntryCount();
     const float pitch = static_cast<float>(layout.GetWord(kFirstRow, layout_word::kBoxWidth)) /
                         static_cast<float>(m_cellsPerRow);
     const float rowPitch = m_items->GetPitch();
+    // Shortage mode: the packs too small to cover the missing amount wait
+    // behind a show-all cell until it is pressed.
+    if (m_shortage && !m_showAll && m_hidden == 0)
+        m_hidden = CountHiddenPacks(OfferedEntries(), 0, m_missing);
+    const int hidden = m_shortage && !m_showAll ? m_hidden : 0;
+    m_showAllRect[2] = m_showAllRect[3] = 0.0f;
+    m_guidedCellDrawn = false;
     layout.SetClipToElement(kListClip);
     for (int row = 0; row < m_rowCount; ++row) {
         const Point offset = m_items->GetItemOffset(row);
@@ -767,37 +1044,105 @@ void CNewMarketGui2::DrawCells() {
         if (offset.y < -rowPitch || offset.y > rowPitch * static_cast<float>(kVisibleRows)) continue;
         for (int column = 0; column < m_cellsPerRow; ++column) {
             const int cell = row * m_cellsPerRow + column;
-            if (GetCellEntry(cell) == nullptr) break;
-            DrawCell(cell, offset.x + pitch * static_cast<float>(column), offset.y);
+            const float dx = offset.x + pitch * static_cast<float>(column);
+            if (hidden > 0 && cell == count - hidden) {
+                DrawShowAll(cell, dx, offset.y);
+                continue;
+            }
+            if (cell + hidden >= count) break;
+            DrawCell(cell + hidden, dx, offset.y);
         }
     }
     layout.ClearClipElement();
     if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
     m_cellsDrawn = true;
+    const float span = static_cast<float>(layout.GetWord(kListClip, layout_word::kBoxHeight));
+    if (m_guidedCellDrawn && m_guidedRow >= 0 && m_current == m_guidedCategory && m_guidedCell.y >= -200.0f &&
+        m_guidedCell.y <= span - 20.0f)
+        layout.RenderSpriteElement(kGuidePointer, m_guidedCell.x, m_guidedCell.y, kWhite);
 }
 
-void CNewMarketGui2::DrawCell(int cell, float dx, float dy) {
+void CNewMarketGui2::RenderCellElement(int element, float dx, float dy) {
     GUILayout& layout = *GetLayout();
-    CMarketElement& entry = *GetCellEntry(cell);
-    const int box = entry.IsLocked() ? kLockedBox : kCellBox;
-    layout.OffsetElement(box, dx, dy);
-    layout.RenderColourBox(box);
-    layout.OffsetElement(box, -dx, -dy);
-    float icon[4];
-    if (ElementRect(kCellIcon, dx, dy, icon))
-        entry.Draw(icon[0], icon[1], icon[0] + icon[2], icon[1] + icon[3], false, kWhite);
-    layout.DrawText(EntryName(entry), kCellName, dx, dy, true, kWhite);
-    if (const CMarketPriceEntity* price = entry.GetPriceEntity()) {
-        // Coins and rubies have their mark; a real-money price none.
-        const int currency = price->GetCurrency();
-        if (currency == 0 || currency == 1) {
-            const int mark = currency == 1 ? kRubyMark : kCoinMark;
-            layout.OffsetElement(mark, dx, dy);
-            layout.RenderColourBox(mark);
-            layout.OffsetElement(mark, -dx, -dy);
-        }
-        layout.DrawText(FormatNumber(price->GetPrice()), kCellPrice, dx, dy, true, kWhite);
+    if (layout.GetType(element) != kLayoutColourBox) {
+        layout.RenderSpriteElement(element, dx, dy, kWhite);
+        return;
     }
+    layout.OffsetElement(element, dx, dy);
+    layout.RenderColourBox(element);
+    layout.OffsetElement(element, -dx, -dy);
+}
+
+void CNewMarketGui2::DrawShowAll(int, float dx, float dy) {
+    GUILayout& layout = *GetLayout();
+    RenderCellElement(m_showAllHeld ? ShopCellLook::kShowAllPressed : ShopCellLook::kShowAll, dx, dy);
+    layout.DrawText(GetTextOrKey("STR_UI_SHOP_SHOW_ALL"), ShopCellLook::kShowAllText, dx, dy, false, kWhite);
+    ElementRect(kCellTouch, dx, dy, m_showAllRect);
+    layout.SetElementEnabled(kShowAllButton, 1);
+}
+
+ShopCellLook CNewMarketGui2::LookOf(const CMarketElement& entry, bool pressed) const {
+    ShopCellContext context;
+    context.filterValue = GetFilterValue();
+    context.playerLevel = m_session.purse.GetLevel();
+    entry.GetAvailability(context.status, context.statusValue);
+    const CMarket* market = CMarket::GetInstance();
+    context.promotion = market != nullptr && market->HasDiscount();
+    context.network = m_session.shopHost.IsNetworkReachable();
+    context.pressed = pressed;
+    context.tablet = m_session.gameHost.GetScreenType() == kScreenTablet;
+    const IPurchaseProducts& store = m_session.purchaseProducts;
+    context.storeAvailable = store.HasManager() && store.IsStoreAvailable();
+    context.storeHasItems = store.HasStoreItems();
+    context.storeIdle = !store.IsStoreBusy();
+    context.hasProduct = store.FindStoreProduct(entry.GetTemplateId(), context.product);
+    if (market != nullptr) {
+        context.coinsReference = market->GetFirstFilteredCoinPack();
+        context.rubiesReference = market->GetFirstFilteredPremiumPack();
+    }
+    return ComputeShopCell(entry, context);
+}
+
+ShopCellLook CNewMarketGui2::GetCellLook(int cell) const {
+    const CMarketElement* entry = GetCellEntry(cell);
+    return entry != nullptr ? LookOf(*entry, false) : ShopCellLook{};
+}
+
+void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
+    GUILayout& layout = *GetLayout();
+    CMarketElement& entry = *GetCellEntry(index);
+    const ShopCellLook look = LookOf(entry, index == m_pressedCell);
+    RenderCellElement(look.background, dx, dy);
+    for (const int element : look.underIcon) RenderCellElement(element, dx, dy);
+    float icon[4];
+    if (ElementRect(ShopCellLook::kIconRect, dx, dy + look.iconDy, icon))
+        entry.Draw(icon[0], icon[1], icon[0] + icon[2], icon[1] + icon[3], false, look.iconTint);
+    for (const int element : look.sprites) RenderCellElement(element, dx, dy);
+    for (const CellText& text : look.texts) {
+        if (!text.text.empty()) layout.DrawText(text.text, text.element, dx + text.dx, dy, true, text.colour);
+    }
+    if (entry.GetTemplateId() != m_guidedTemplate) return;
+    // The tutorial's item: its sparkle circles the icon; the pointer follows.
+    m_guidedCell = {dx, dy};
+    m_guidedCellDrawn = true;
+    if (m_cellSparkle != nullptr && ElementRect(ShopCellLook::kIconRect, dx, dy, icon))
+        m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f,
+                              icon[3] / 2.0f);
+}
+
+void CNewMarketGui2::DrawShortageBanner() {
+    GUILayout& layout = *GetLayout();
+    const bool coins = m_shortageCurrency != CMarketPricing::kRubies;
+    std::string text;
+    if (m_missing == 1) {
+        text = GetTextOrKey(coins ? "STR_UI_SHOP_COINS_SHORTAGE_1" : "STR_UI_SHOP_CASH_SHORTAGE_1");
+    } else {
+        text =
+            FillPlaceholders(GetTextOrKey(coins ? "STR_UI_SHOP_COINS_SHORTAGE" : "STR_UI_SHOP_CASH_SHORTAGE"),
+                             {FormatNumber(m_missing)});
+    }
+    layout.RenderSpriteElement(kShortageBanner, 0.0f, 0.0f, kWhite);
+    layout.DrawText(text, kShortageText, 0.0f, 0.0f, true, kWhite);
 }
 
 std::unique_ptr<IShopWindow> MarketWindowFactory::MakeShopWindow(

@@ -10,8 +10,16 @@
 // without network only the market's own ruby entries whose season runs. A
 // tap on a locked cell shows the lock notice (CShopLockPopupGui) for its
 // reason; a wonder opens its requirements window, the fashion house its
-// purchase window (both buy through the shop); any other cell is chosen
-// when the player has its price, else the not-enough-money popup shows.
+// purchase window (both buy through the shop). Cells are drawn as
+// ShopCell.h works them out. A tap on any other cell buys it (BuyItem): a
+// map element goes to the owner's buy callback, which places and pays it;
+// packs of energy, coins, rubies and mana, and items for the inventory, are
+// paid and credited here; a real-money product goes to the purchase
+// manager (session.purchaseProducts), which alone starts a purchase;
+// resource packs are never offered. Short of rubies the shop shows the
+// rubies tab in shortage mode (a banner, the packs too small to cover the
+// missing amount hidden behind a show-all cell); short of coins it asks
+// whether to pay the missing coins in rubies.
 // The tab shown and the list's resting row at the last close are kept for
 // the next opening (GetLastShopCategory, GetLastShopRow).
 // Main thread only.
@@ -25,6 +33,7 @@
 #include "game/market/FashionHouseShopGui.h"
 #include "game/market/Market.h"
 #include "game/market/WonderRequirementsGui.h"
+#include "game/states/ShopCell.h"
 
 class CMarketCategory;
 class CMarketElement;
@@ -55,9 +64,7 @@ public:
                          kShowAllButton = 121, kLotteryButton = 122, kLotteryCoolingButton = 123,
                          kFirstRow = 124, kSecondRow = 125, kListClip = 126, kTabClip = 129, kFirstTab = 130,
                          kSecondTab = 131, kBarLength = 134;
-    // Cells of the plain look (the entry's box, icon, name, price and marks).
-    static constexpr int kCellBox = 22, kCellIcon = 23, kCellName = 24, kCellPrice = 25, kCoinMark = 26,
-                         kRubyMark = 27, kLockedBox = 28;
+    static constexpr int kShortageBanner = 60, kShortageText = 61;
     // Tracking: a button or tab (13042), the rubies tab's products shown (51903).
     static constexpr int kButtonEvent = 13042;
     static constexpr int kStoreShownEvent = 51903;
@@ -65,6 +72,9 @@ public:
     static constexpr int kCoinsCode = 13450, kRubiesCode = 13451, kFreeRubiesCode = 31426;
     static constexpr int kShopLocation = 30506;
     static constexpr int kFreeRubiesQuestEvent = 25;
+    static constexpr int kStorePurchaseEvent = 19578;
+    static constexpr int kShortageLocation = 30507, kShortPackLocation = 36208, kDefaultLocation = 25084;
+    static constexpr int kLotteryPrice = -2;
 
     CNewMarketGui2(Session& session, const std::vector<const CMarketCategory*>& categories,
                    ShopWindowCallbacks callbacks, const ShopWindowArgs& args);
@@ -106,6 +116,14 @@ public:
                           const CMarketPriceEntity& price) override;
     void OnShopButton(int element) override;
 
+    // The purchase of `entry` at `price` (null: the entry's own).
+    void BuyItem(CMarketElement* entry, CMarketPriceEntity* price);
+    // The player cannot pay `price` in `currency`: coins are offered for
+    // rubies, any other currency opens its tab in shortage mode.
+    void HandleShortage(int price, int currency, CMarketElement* entry, CMarketPriceEntity* record);
+    void ShowInsufficientCoinsPopup(int price, CMarketElement* entry, CMarketPriceEntity* record);
+    void ConvertRubiesAndBuy(int missing, int rubies, CMarketElement* entry, CMarketPriceEntity* record);
+
     // What tests look at.
     int GetCurrentCategory() const { return m_current; }
     int GetCategoryCount() const { return static_cast<int>(m_categories.size()); }
@@ -119,12 +137,25 @@ public:
     CShopLockPopupGui& GetLockPopup() { return *m_lockPopup; }
     bool IsShortage() const { return m_shortage; }
     int GetMissingAmount() const { return m_missing; }
+    int GetShortageCurrency() const { return m_shortageCurrency; }
+    // Shortage mode: the packs hidden behind the show-all cell; 0 once it
+    // was pressed.
+    int GetHiddenCells() const { return m_hidden; }
+    bool IsShowAllPressed() const { return m_showAll; }
+    bool IsPurchaseRunning() const { return m_purchaseRunning; }
     int GetGuidedCategory() const { return m_guidedCategory; }
     int GetGuidedRow() const { return m_guidedRow; }
     CWonderRequirementsGui* GetWonderWindow() const { return m_wonder.get(); }
     CFashionHouseShopGui* GetFashionHouseWindow() const { return m_fashionHouse.get(); }
-    // The entry shown in cell `cell` of the filtered list; null past its end.
-    CMarketElement* GetCellEntry(int cell) const;
+    // The entry at `index` of the tab's list (resource packs left out);
+    // null past its end. Cell k shows entry k plus the hidden cells.
+    CMarketElement* GetCellEntry(int index) const;
+    int GetEntryCount() const;
+    std::vector<CMarketElement*> OfferedEntries() const;
+    // The look cell `cell` has now.
+    ShopCellLook GetCellLook(int cell) const;
+    // The index of the entry under the screen point; -1 for none.
+    int CellAt(kesto::core::TVector2D<float> pos);
     // The screen centre of the cell at its current place.
     kesto::core::TVector2D<float> GetCellCentre(int cell);
     // The screen centre of the tab slot that shows the current category.
@@ -138,7 +169,18 @@ private:
     void UpdateScrollBars();
     void UpdateStore();
     void FindGuidedRow();
-    void ClickCell(int cell);
+    void OnItemClicked(kesto::core::TVector2D<float> pos);
+    ShopCellLook LookOf(const CMarketElement& entry, bool pressed) const;
+    void BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& price, int kind);
+    void BuyStoreProduct(CMarketElement& entry, const CMarketPriceEntity& price);
+    void BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price);
+    void EnterShortage(int currency, int missing);
+    void AfterCoinsBought(int amount);
+    void Pay(const CMarketPriceEntity& price);
+    int ShopLocation() const;
+    void DrawShowAll(int cell, float dx, float dy);
+    // A cell's sprite, or colour box, at the cell's offset.
+    void RenderCellElement(int element, float dx, float dy);
     void ShowLockNotice(int mode);
     // Puts the window (owned by the shop) on the stack in place of `held`.
     template <class T>
@@ -146,12 +188,12 @@ private:
     void ShowNoInternet() const;
     void Track(int code) const;
     void RememberForNextOpening() const;
-    int CellAt(kesto::core::TVector2D<float> pos);
     bool ElementRect(int element, float dx, float dy, float out[4]) const;
     void DrawTabs();
     void DrawTab(int index, kesto::core::TVector2D<float> offset);
     void DrawCells();
     void DrawCell(int cell, float dx, float dy);
+    void DrawShortageBanner();
 
     Session& m_session;
     std::vector<const CMarketCategory*> m_categories;
@@ -183,6 +225,15 @@ private:
     int m_missing = 0;
     int m_shortageCurrency = 0;
     bool m_openedShort = false;
+    int m_returnCategory = 0;
+    int m_hidden = 0;
+    bool m_showAll = false;
+    bool m_showAllHeld = false;
+    float m_showAllRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    kesto::core::TVector2D<float> m_guidedCell{0.0f, 0.0f};
+    bool m_guidedCellDrawn = false;
+    // Callbacks of the popups this window opens hold it weakly.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_listRefreshWait = false;
     bool m_storeListRequested = false;
     bool m_storeWaitShown = false;

@@ -203,12 +203,7 @@ private:
                 false);
         }
     }
-    game::GS_PutMapElement* Placement() {
-        auto* town = dynamic_cast<game::CompositeGameState*>(GetCurrentState());
-        auto* buy =
-            town != nullptr ? dynamic_cast<game::CompositeGameState*>(town->GetCurrentSubState()) : nullptr;
-        return buy != nullptr ? dynamic_cast<game::GS_PutMapElement*>(buy->GetCurrentSubState()) : nullptr;
-    }
+    game::GS_PutMapElement* Placement() { return larktest::FindPlacement(GetCurrentState()); }
 };
 
 TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) {

@@ -18,6 +18,7 @@
 #include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
+#include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
@@ -127,6 +128,14 @@ inline game::GS_MarketWindowState* FindShop(game::GameState* state) {
         state = composite != nullptr ? composite->GetCurrentSubState() : nullptr;
     }
     return nullptr;
+}
+
+// The placement tool of a buy state on the town's state; null when none.
+inline game::GS_PutMapElement* FindPlacement(game::GameState* current) {
+    auto* town = dynamic_cast<game::CompositeGameState*>(current);
+    auto* buy =
+        town != nullptr ? dynamic_cast<game::CompositeGameState*>(town->GetCurrentSubState()) : nullptr;
+    return buy != nullptr ? dynamic_cast<game::GS_PutMapElement*>(buy->GetCurrentSubState()) : nullptr;
 }
 
 }  // namespace larktest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "datarecords/entities/SeasonCalendar.h"
 #include "game/core/framework/GameClock.h"
@@ -65,4 +66,40 @@ bool IsDateInRange(int startYear, int startMonth, int startDay, int endYear, int
     const SCalendarDate today{local.tm_year + 1900, local.tm_mon, local.tm_mday};
     return IsDateWithin(today, SCalendarDate{startYear, startMonth, startDay},
                         SCalendarDate{endYear, endMonth, endDay});
+}
+
+namespace {
+
+std::string Fill(const std::string& text, const std::vector<std::string>& values) {
+    std::string out;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if ((next == 'd' || next == 'i' || next == 's') && value != values.end()) {
+                out += *value++;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FillPlaceholders(const std::string& text, std::initializer_list<std::string> values) {
+    return Fill(text, std::vector<std::string>(values));
+}
+
+std::string FillNumbers(const std::string& text, std::initializer_list<int> values) {
+    std::vector<std::string> texts;
+    for (const int value : values) texts.push_back(std::to_string(value));
+    return Fill(text, texts);
 }

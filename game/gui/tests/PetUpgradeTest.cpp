@@ -14,7 +14,6 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CPetBuildingUpgradeTemplateEntity.h"
-#include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/contracts/PetBuildingScreens.h"
@@ -28,7 +27,6 @@
 #include "game/gui/format/LayoutFile.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/map/GroundMap.h"
 #include "game/map/PetBuilding.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
@@ -60,11 +58,11 @@ struct PetScreen : game::IPetScreen {
     std::vector<int> visits;
 };
 
-class PetUpgradeTest : public guitest::WindowTest {
+class PetUpgradeTest : public guitest::TownWindowTest {
 protected:
     PetUpgradeTest() { m_texts = kTexts; }
     void SetUp() override {
-        WindowTest::SetUp();
+        TownWindowTest::SetUp();
         AddLayoutsUpTo(Gui::kLayout, {Gui::kLayout, game::CPortraitPopupGui::kLayout});
         CTemplateManager& templates = *CTemplateManager::CreateInstance();
         auto kennel = std::make_shared<CPetBuildingTemplateEntity>();
@@ -83,12 +81,7 @@ protected:
             upgrade->SetInt3(prices[i][2]);
             templates.Insert(4201 + i, upgrade);
         }
-        m_game->UseSession(m_session);
-        m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
-        CMapStateEntity town;
-        town.SetMapWidth(40);
-        town.SetMapHeight(40);
-        m_map->CreateMapObjects(town, nullptr, true);
+        m_map = MakeTownMap(m_session);
         CPetBuildingEntity record;
         record.SetElementId(kElementId);
         record.SetTemplateId(kKennel);
@@ -100,13 +93,6 @@ protected:
         m_player->SetTutorialStep(12);
         m_player->GetRecord().SetRubies(30);
         m_player->GetRecord().SetCoins(5000);
-    }
-    void TearDown() override {
-        GUIStack::ResetForTests();
-        m_player.reset();
-        m_map.reset();
-        CTemplateManager::DestroyInstance();
-        WindowTest::TearDown();
     }
 
     CPetBuildingEntity& Record() { return m_pet->GetPetEntityForEdit(); }
@@ -139,9 +125,7 @@ protected:
                             .petScreen = m_petScreen,
                             .purse = game::ProfilePurse(),
                             .townPlayer = game::ProfileTownPlayer()};
-    std::unique_ptr<game::CGameMap> m_map;
     CPetBuilding* m_pet = nullptr;
-    std::unique_ptr<CPlayer> m_player;
 };
 
 TEST_F(PetUpgradeTest, CellsShowCompletedNextAndLockedLevels) {

@@ -65,6 +65,8 @@ struct Store : game::IPurchaseProducts {
     bool HasStoreItems() const override { return false; }
     bool IsStoreAvailable() const override { return available; }
     bool IsPurchaseInProgress() const override { return false; }
+    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
+    bool StartPurchase(int, int) override { return false; }
     bool available = false;
 };
 

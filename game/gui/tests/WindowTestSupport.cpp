@@ -4,10 +4,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/map/GameMap.h"
+#include "game/map/GroundMap.h"
+#include "game/player/Player.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -148,6 +153,16 @@ std::vector<std::string> WindowTest::DrawnTexts() {
     return texts;
 }
 
+std::unique_ptr<game::CGameMap> WindowTest::MakeTownMap(game::Session& session) {
+    m_game->UseSession(session);
+    auto map = std::make_unique<game::CGameMap>(session, 960.0f, 640.0f);
+    CMapStateEntity town;
+    town.SetMapWidth(40);
+    town.SetMapHeight(40);
+    map->CreateMapObjects(town, nullptr, true);
+    return map;
+}
+
 void WindowTest::TapElement(int layout, int element) {
     game::GUILayout& l = Layout(layout);
     for (int zone = 0; zone < l.GetZoneCount(); ++zone) {
@@ -169,6 +184,14 @@ int WindowTest::AddDemoLayout(int number) {
     std::stringstream json;
     json << in.rdbuf();
     return Add(json.str());
+}
+
+void TownWindowTest::TearDown() {
+    game::GUIStack::ResetForTests();
+    m_player.reset();
+    m_map.reset();
+    CTemplateManager::DestroyInstance();
+    WindowTest::TearDown();
 }
 
 }  // namespace guitest

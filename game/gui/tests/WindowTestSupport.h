@@ -22,6 +22,10 @@
 namespace kestotest {
 class MemoryFiles;
 }
+class CPlayer;
+namespace game {
+class CGameMap;
+}
 
 namespace guitest {
 
@@ -109,6 +113,9 @@ protected:
     static bool IsOpen(const game::CGui* window);
     // The texts one step draws, in order.
     std::vector<std::string> DrawnTexts();
+    // The town map (the instance) of a 960 x 640 screen over `session`,
+    // an own town of 40 x 40 tiles without terrain; the game uses `session`.
+    std::unique_ptr<game::CGameMap> MakeTownMap(game::Session& session);
 
     // The text table the game starts with ("KEY#$#text" lines); set before SetUp.
     std::string m_texts;
@@ -116,6 +123,17 @@ protected:
     CountingSoundEngine m_sound;
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     std::vector<std::string> m_log;
+};
+
+// Windows over a town map: the test makes the map (MakeTownMap) and the
+// player; TearDown empties the window stack, then lets the player, the map
+// and the template table go.
+class TownWindowTest : public WindowTest {
+protected:
+    void TearDown() override;
+
+    std::unique_ptr<game::CGameMap> m_map;
+    std::unique_ptr<CPlayer> m_player;
 };
 
 }  // namespace guitest

@@ -43,6 +43,8 @@ public:
     bool HasStoreItems() const override { return !entries.empty(); }
     bool IsStoreAvailable() const override { return true; }
     bool IsPurchaseInProgress() const override { return false; }
+    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
+    bool StartPurchase(int, int) override { return false; }
     // A product entry selling template `templateId` (which must exist).
     CMarketElement* Add(int templateId, const std::string& key);
     std::vector<std::unique_ptr<CMarketElement>> entries;

@@ -12,6 +12,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/FontText.h"
 #include "game/contracts/Session.h"
@@ -53,6 +54,8 @@ struct OneProductStore : game::IPurchaseProducts {
     bool HasStoreItems() const override { return true; }
     bool IsStoreAvailable() const override { return true; }
     bool IsPurchaseInProgress() const override { return false; }
+    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
+    bool StartPurchase(int, int) override { return false; }
     std::unique_ptr<CMarketElement> entry;
 };
 
@@ -78,7 +81,9 @@ protected:
         TMarketPriceManager::CreateInstance();
         CMarketNewCategory::CreateInstance();
         CMarketTop10Category::CreateInstance();
-        auto pack = std::make_shared<CTemplateEntity>();
+        // A real-money product: a money item of kind 5.
+        auto pack = std::make_shared<CMoneyItemEntity>();
+        pack->SetMoneyType(5);
         pack->SetId(kPack);
         pack->SetSprite("sprites/pack.sprite");
         pack->SetSpriteFolder(kesto::stream::StreamManager::GetMainGroup().c_str());

@@ -12,11 +12,15 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWonderTemplateEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
@@ -24,12 +28,16 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShopHost.h"
+#include "game/contracts/TownHost.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/NativePopupMgr.h"
+#include "game/gui/PopupGui.h"
 #include "game/gui/ScrollBar.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
@@ -46,6 +54,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/NewMarketGui2.h"
+#include "game/states/ShopCell.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {
@@ -66,13 +75,6 @@ constexpr int kRubyHandful = 170;  // the shop's own ruby entry
 constexpr int kStorePack = 171;    // the store's product
 constexpr int kFashionHouse = 180;
 
-struct Wallet : game::IPurse {
-    bool Apply(const game::PurseChange&) override { return false; }
-    std::int32_t GetMoney(std::int32_t type) const override { return type == 0 ? coins : rubies; }
-    int coins = 1000;
-    int rubies = 10;
-};
-
 // The purchase manager's store, as the test sets it.
 struct SimulatedStore : game::IPurchaseProducts {
     void RefreshProducts() override {}
@@ -85,12 +87,29 @@ struct SimulatedStore : game::IPurchaseProducts {
     bool IsStoreBusy() const override { return busy; }
     bool HasStoreItems() const override { return !entries.empty(); }
     bool IsStoreAvailable() const override { return true; }
-    bool IsPurchaseInProgress() const override { return false; }
+    bool IsPurchaseInProgress() const override { return purchasing; }
+    bool FindStoreProduct(int templateId, game::StoreProduct& out) const override {
+        if (templateId != product) return false;
+        out.contentId = "content-" + std::to_string(templateId);
+        return true;
+    }
+    bool StartPurchase(int templateId, int location) override {
+        purchases.emplace_back(templateId, location);
+        purchasing = true;
+        return true;
+    }
     std::vector<std::unique_ptr<CMarketElement>> entries;
     bool busy = false;
+    bool purchasing = false;
+    int product = -1;
+    std::vector<std::pair<int, int>> purchases;  // (template, location)
 };
 
-struct Recorder : game::IPopupServices, game::IPurchaseServices, game::IShopHost, game::IPlayerQueries {
+struct Recorder : game::IPopupServices,
+                  game::IPurchaseServices,
+                  game::IShopHost,
+                  game::IPlayerQueries,
+                  game::NoTownHost {
     bool OpenShop(int, int, int, int) override { return false; }
     void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
         events.emplace_back(id, values);
@@ -100,6 +119,9 @@ struct Recorder : game::IPopupServices, game::IPurchaseServices, game::IShopHost
     }
     bool IsNetworkReachable() const override { return network; }
     void SaveGame() override {}
+    void TrackTownEvent(int id, const std::vector<game::TrackingValue>& values) override {
+        townEvents.emplace_back(id, values);
+    }
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return tutorialStep; }
     // The first values of the events `id`, in order.
@@ -111,6 +133,7 @@ struct Recorder : game::IPopupServices, game::IPurchaseServices, game::IShopHost
     }
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
     std::vector<std::string> pointcuts;
+    std::vector<std::pair<int, std::vector<game::TrackingValue>>> townEvents;
     bool network = true;
     std::int16_t tutorialStep = 13;
 };
@@ -147,6 +170,8 @@ protected:
         m_game->Machine().PushState(new StackState());
         m_game->Update();
         m_player.GetRecord().SetLevel(2);
+        m_player.GetRecord().SetCoins(1000);
+        m_player.GetRecord().SetRubies(10);
         m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
         CMapStateEntity town;
         town.SetMapWidth(40);
@@ -156,7 +181,9 @@ protected:
         BuildMarketCategories();
     }
     void TearDown() override {
+        game::GUIStack::GetInstance()->Clear();
         m_shop.reset();
+        if (StringMgr::GetInstance() != nullptr) StringMgr::DestroyInstance();
         m_game.reset();
         m_map.reset();
         CMarket::DestroyInstance();
@@ -213,13 +240,38 @@ protected:
         AddPrice(kRubyHandful, kSubcategoryRubyPacks, 5, 1);
         AddTemplate<CTemplateEntity>(kStorePack);
     }
+    // A decoration the shop lists.
+    std::shared_ptr<CDecorationTemplateEntity> AddDecoration(int id) {
+        auto t = AddTemplate<CDecorationTemplateEntity>(id);
+        t->SetDecorationInt1(1);
+        return t;
+    }
+    void LoadTexts() {
+        StringMgr::CreateInstance()->LoadFromText(
+            "STR_UI_INSUFFICIENT_COIN#$#one coin\n#$#STR_UI_INSUFFICIENT_COINS2#$#%d coins\n#$#"
+            "STR_UI_INSUFFICIENT_COINS#$#%d coins for %d rubies\n#$#STR_UI_LEVEL#$#level %d\n#$#"
+            "STR_UI_LOCK_POPULATION#$#%d "
+            "people\n#$#STR_UI_SHOP_BONUS#$#Bonus\n#$#STR_UI_SHOP_FREE#$#free\n#$#"
+            "STR_UI_SHOP_WIN#$#Win\n#$#STR_UI_SHOP_REQUIRES#$#Requires\n#$#");
+    }
+    // A money item of `kind` crediting `amount` (`bonus` with a catalogue's
+    // bonus), priced `price` in `currency`.
+    void AddPack(int id, int kind, int amount, int subcategory, int currency, int price, int bonus = 0) {
+        auto t = AddTemplate<CMoneyItemEntity>(id);
+        t->SetMoneyType(static_cast<std::int8_t>(kind));
+        t->SetAmount(amount);
+        t->SetAlternativeAmount(bonus);
+        t->SetTrackingItemId(id + 10000);
+        AddPrice(id, subcategory, currency, price).SetRegularPrice(price);
+        TMarketPriceManager::GetInstance()->GetItemById(id)->SetRegularCurrency(currency);
+    }
     CMarket& LoadMarket() {
         auto* market = new CMarket(m_session);
         market->LoadTemplate();
         return *market;
     }
     // The shop on the tab of `category`, on the window stack.
-    CNewMarketGui2& Open(int category, int guided = 0) {
+    CNewMarketGui2& Open(int category, int guided = 0, int required = 0) {
         game::ShopWindowCallbacks callbacks;
         callbacks.itemChosen = [this](std::uint32_t id, int, CMarketPriceEntity*) {
             chosen.push_back(static_cast<int>(id));
@@ -230,6 +282,7 @@ protected:
         args.layout = game::ShopWindowLayouts::kPhone;
         args.category = category;
         args.guidedItem = guided;
+        args.requiredAmount = required;
         m_shop =
             std::make_unique<CNewMarketGui2>(m_session, GetMarketCategories(), std::move(callbacks), args);
         game::GUIStack::GetInstance()->AddGui(m_shop.get());
@@ -253,17 +306,23 @@ protected:
         return values;
     }
     bool OnStack(game::CGui* window) const { return game::GUIStack::GetInstance()->Contains(window); }
+    // The question popup on the stack; null when none.
+    game::CPopupGui* Question() const {
+        return dynamic_cast<game::CPopupGui*>(
+            game::GUIStack::GetInstance()->FindGuiByLayout(game::CPopupGui::kLayout));
+    }
+    std::int32_t Money(int type) const { return m_player.GetMoney(type); }
 
-    Wallet m_wallet;
+    CPlayer m_player;
     SimulatedStore m_store;
     Recorder m_recorder;
     game::Session m_session{.playerQueries = m_recorder,
                             .popupServices = m_recorder,
                             .purchaseProducts = m_store,
                             .purchaseServices = m_recorder,
-                            .purse = m_wallet,
-                            .shopHost = m_recorder};
-    CPlayer m_player;
+                            .purse = m_player.GetPurse(),
+                            .shopHost = m_recorder,
+                            .townHost = m_recorder};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CNewMarketGui2> m_shop;
@@ -462,6 +521,349 @@ TEST_F(ShopWindowTest, TheTutorialGuidesToItsItem) {
     EXPECT_EQ(shop.GetFilterValue(), kSubcategoryHouses) << "the guided item's tab";
     EXPECT_EQ(shop.GetGuidedCategory(), shop.GetCurrentCategory());
     EXPECT_EQ(shop.GetGuidedRow(), 0);
+}
+
+using game::ShopCellLook;
+
+TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
+    LoadTexts();
+    auto deco = AddDecoration(kDecoration);
+    deco->SetBonusPercent(5);
+    AddPrice(kDecoration, kSubcategoryDecorations, 0, 250).SetRegularPrice(250);
+    AddDecoration(kDecoration + 1);
+    CMarketPriceEntity& sale = AddPrice(kDecoration + 1, kSubcategoryDecorations, 1, 8);
+    sale.SetRegularPrice(10);
+    sale.SetRegularCurrency(1);
+    AddDecoration(kDecoration + 2);
+    AddPrice(kDecoration + 2, kSubcategoryDecorations, 1, 8).SetRegularPrice(1000);  // reference in coins
+    AddDecoration(kDecoration + 3);
+    AddPrice(kDecoration + 3, kSubcategoryDecorations, 0, 0).SetRegularPrice(0);
+    AddTemplate<CTemplateEntity>(51000);
+    AddPrice(51000, kSubcategoryDecorations, 0, 5, 3).SetRegularPrice(5);
+    AddPack(kCoinPack, 1, 1000, kSubcategoryCoinPacks, 1, 8, 1200);
+    auto tent = AddTemplate<CTimeBasedBuildingTemplateEntity>(kShop + 5);
+    tent->SetRewardAmount(1500);
+    tent->SetProductionMinutes(90);
+    AddPrice(kShop + 5, kSubcategoryShire, 1, 12).SetRegularPrice(12);
+    AddTemplate<CResourceBuildingTemplateEntity>(kWell)->SetProductAmount(2500);
+    AddPrice(kWell, kSubcategoryResources, 0, 1500).SetRegularPrice(1500);
+    CMarket& market = LoadMarket();
+    struct Case {
+        const char* name;
+        int templateId;
+        int tab;
+        int status;
+        int value;
+        int level;
+        std::vector<int> sprites;  // each drawn
+        std::vector<std::pair<int, std::string>> texts;
+        int badge;  // -1000: none
+    };
+    const Case cases[] = {
+        {"a decoration at its price",
+         kDecoration,
+         kSubcategoryDecorations,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBuy, ShopCellLook::kCoinIcon},
+         {{ShopCellLook::kDecorationBonus, "Bonus 5%"}, {ShopCellLook::kPrice, "250"}},
+         -1000},
+        {"a reduced price",
+         kDecoration + 1,
+         kSubcategoryDecorations,
+         0,
+         0,
+         2,
+         {ShopCellLook::kPercentBadge, ShopCellLook::kStrike, ShopCellLook::kRubyIcon},
+         {{ShopCellLook::kOldPrice, "10"},
+          {ShopCellLook::kNewPrice, "8"},
+          {ShopCellLook::kBadgeText, "-20%"}},
+         -20},
+        {"a reference in another currency",
+         kDecoration + 2,
+         kSubcategoryDecorations,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBuy},
+         {{ShopCellLook::kPrice, "8"}},
+         -1000},
+        {"a free entry",
+         kDecoration + 3,
+         kSubcategoryDecorations,
+         0,
+         0,
+         2,
+         {ShopCellLook::kAction},
+         {{ShopCellLook::kActionText, "free"}},
+         -1000},
+        {"the lottery ticket within reach",
+         51000,
+         kSubcategoryDecorations,
+         2,
+         3,
+         3,
+         {ShopCellLook::kAction},
+         {{ShopCellLook::kActionText, "Win"}},
+         -1000},
+        {"a level lock",
+         kDecoration,
+         kSubcategoryDecorations,
+         2,
+         5,
+         2,
+         {ShopCellLook::kCover, ShopCellLook::kLockPlate, ShopCellLook::kReasonPlate},
+         {{ShopCellLook::kLockHeadline, "Requires"}, {ShopCellLook::kLockDetail, "level 5"}},
+         -1000},
+        {"a population lock",
+         kDecoration,
+         kSubcategoryDecorations,
+         3,
+         20,
+         2,
+         {ShopCellLook::kCover, ShopCellLook::kPopulationIcon},
+         {{ShopCellLook::kLockDetail, "20 people"}},
+         -1000},
+        {"a coin pack with a bonus",
+         kCoinPack,
+         kSubcategoryCoinPacks,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBonusArrow, ShopCellLook::kPercentBadge},
+         {{ShopCellLook::kPackAmount, "1000"},
+          {ShopCellLook::kBonusTotal, "1200"},
+          {ShopCellLook::kBadgeText, "+20%"}},
+         20},
+        {"a time-based building",
+         kShop + 5,
+         kSubcategoryShire,
+         0,
+         0,
+         2,
+         {ShopCellLook::kEnergyIcon, ShopCellLook::kClock},
+         {{ShopCellLook::kAmount, "1,500"}, {ShopCellLook::kTime, "1:30:00"}},
+         -1000},
+        {"a resource building",
+         kWell,
+         kSubcategoryResources,
+         0,
+         0,
+         2,
+         {ShopCellLook::kResourceIcon},
+         {{ShopCellLook::kResourceAmount, "2,500"}},
+         -1000},
+        {"no badge on the wonders tab",
+         kDecoration + 1,
+         kSubcategoryWonders,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBuy},
+         {{ShopCellLook::kPrice, "8"}},
+         -1000},
+    };
+    for (const Case& c : cases) {
+        game::ShopCellContext context;
+        context.filterValue = c.tab;
+        context.status = c.status;
+        context.statusValue = c.value;
+        context.playerLevel = c.level;
+        const ShopCellLook look =
+            game::ComputeShopCell(*market.FindElementByTemplateId(c.templateId), context);
+        for (const int sprite : c.sprites)
+            EXPECT_TRUE(look.HasSprite(sprite)) << c.name << ": sprite " << sprite;
+        for (const auto& [element, text] : c.texts) {
+            const game::CellText* drawn = look.FindText(element);
+            ASSERT_NE(drawn, nullptr) << c.name << ": text " << element;
+            EXPECT_EQ(drawn->text, text) << c.name;
+        }
+        EXPECT_EQ(look.hasBadge ? look.badge : -1000, c.badge) << c.name;
+        EXPECT_EQ(look.active, c.status == 0 || c.templateId == 51000) << c.name;
+        EXPECT_EQ(look.iconTint == ShopCellLook::kLockedTint, !look.active) << c.name;
+    }
+}
+
+TEST_F(ShopWindowTest, ShortOfCoinsTheSmallPacksWaitBehindShowAll) {
+    AddCatalogue();
+    AddPack(kCoinPack + 1, 1, 100, kSubcategoryCoinPacks, 1, 1);
+    AddPack(kCoinPack + 2, 1, 250, kSubcategoryCoinPacks, 1, 2);
+    AddPack(kCoinPack + 3, 1, 500, kSubcategoryCoinPacks, 1, 4);
+    AddPack(kCoinPack + 4, 1, 1000, kSubcategoryCoinPacks, 1, 7);
+    AddPack(kCoinPack + 5, 3, 10, kSubcategoryCoinPacks, 1, 9);  // a resource pack: never offered
+    LoadMarket();
+    CNewMarketGui2& shop = Open(kSubcategoryCoinPacks, 0, 1300);
+    ASSERT_TRUE(shop.IsShortage());
+    EXPECT_EQ(shop.GetMissingAmount(), 300);
+    EXPECT_EQ(shop.GetEntryCount(), 5) << "the four packs and the catalogue's pack; no resource pack";
+    // Sorted by price: 100, 250, 500 (4 rubies), the catalogue's (5), 1000.
+    EXPECT_EQ(shop.GetHiddenCells(), 2);
+    const struct {
+        int cell;
+        int entry;
+    } shortMap[] = {{0, 2}, {1, 3}, {2, 4}, {3, -1}};
+    for (const auto& m : shortMap) EXPECT_EQ(shop.CellAt(shop.GetCellCentre(m.cell)), m.entry) << m.cell;
+    EXPECT_EQ(shop.GetCellEntry(2)->GetAmount(), 500);
+    // The show-all cell takes the place after the last shown pack.
+    Tap(shop.GetCellCentre(3));
+    EXPECT_TRUE(shop.IsShowAllPressed());
+    game::GUIStack::GetInstance()->Render();
+    EXPECT_EQ(shop.CellAt(shop.GetCellCentre(0)), 0);
+    EXPECT_EQ(shop.CellAt(shop.GetCellCentre(1)), 1);
+
+    // 250 coins leave 50 missing and the shop stays; 1000 more close it.
+    const int rubies = Money(1);
+    Tap(shop.GetCellCentre(1));
+    EXPECT_EQ(Money(0), 1250);
+    EXPECT_EQ(Money(1), rubies - 2);
+    EXPECT_EQ(shop.GetMissingAmount(), 50);
+    EXPECT_EQ(closed, 0);
+    const std::vector<std::int64_t> tracked = m_recorder.events.back().second;
+    ASSERT_EQ(m_recorder.events.back().first, 13040);
+    EXPECT_EQ(tracked, (std::vector<std::int64_t>{rubies - 2, 250, 0, kCoinPack + 2 + 10000, 0,
+                                                  CNewMarketGui2::kShortPackLocation, 2, tracked.back()}))
+        << "the rubies held, the bonus, no coins, tracking id, location 36208 (too small), 2 rubies";
+    EXPECT_EQ(m_recorder.pointcuts.back(), R"(purchase {"item":"item162","quantity":250,"store":"offline"})");
+    Tap(shop.GetCellCentre(4));
+    EXPECT_EQ(Money(0), 2250);
+    EXPECT_EQ(closed, 1) << "opened short on this tab: the shop closes";
+}
+
+TEST_F(ShopWindowTest, EachMoneyKindIsPaidAndCreditedOnce) {
+    AddCatalogue();
+    AddPack(200, 0, 20, kSubcategorySpells, 1, 2);        // energy
+    AddPack(201, 2, 5, kSubcategorySpells, 0, 400);       // rubies for coins
+    AddPack(202, 4, 30, kSubcategorySpells, 1, 3);        // mana
+    AddTemplate<CSpellInventoryItemTemplateEntity>(203);  // a growth spell
+    AddPrice(203, kSubcategorySpells, 1, 3);
+    LoadMarket();
+    CNewMarketGui2& shop = Open(kSubcategorySpells);
+    const struct {
+        int templateId;
+        int coins, rubies, energy, mana, items;  // changes
+        bool closes;
+        const char* pointcut;
+    } cases[] = {
+        {200, 0, -2, 20, 0, 0, true, R"(purchase {"item":"item200","quantity":"1","store":"offline"})"},
+        {201, -400, 5, 0, 0, 0, false, nullptr},
+        {202, 0, -3, 0, 30, 0, true, nullptr},
+        {203, 0, -3, 0, 0, 1, false, R"(purchase {"item":"item203","quantity":"1","store":"offline"})"},
+    };
+    for (const auto& c : cases) {
+        const int coins = Money(0), rubies = Money(1);
+        const int energy = m_player.GetRecord().GetCurrency2(), mana = m_player.GetRecord().GetCurrency4();
+        const int items = m_player.GetInventoryItemCount(c.templateId);
+        const int wasClosed = closed;
+        const std::size_t points = m_recorder.pointcuts.size();
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(c.templateId), nullptr);
+        EXPECT_EQ(Money(0) - coins, c.coins) << c.templateId;
+        EXPECT_EQ(Money(1) - rubies, c.rubies) << c.templateId;
+        EXPECT_EQ(m_player.GetRecord().GetCurrency2() - energy, c.energy) << c.templateId;
+        EXPECT_EQ(m_player.GetRecord().GetCurrency4() - mana, c.mana) << c.templateId;
+        EXPECT_EQ(m_player.GetInventoryItemCount(c.templateId) - items, c.items) << c.templateId;
+        EXPECT_EQ(closed - wasClosed, c.closes ? 1 : 0) << c.templateId;
+        if (c.pointcut != nullptr) {
+            ASSERT_EQ(m_recorder.pointcuts.size(), points + 1) << c.templateId;
+            EXPECT_EQ(m_recorder.pointcuts.back(), c.pointcut);
+        }
+    }
+    EXPECT_TRUE(chosen.empty()) << "none of them goes to the placement";
+}
+
+TEST_F(ShopWindowTest, MissingCoinsArePaidInRubiesOrTheRubiesTabOpensShort) {
+    LoadTexts();
+    AddCatalogue();
+    AddDecoration(kDecoration + 1);
+    AddPrice(kDecoration + 1, kSubcategoryDecorations, 0, 430);
+    LoadMarket();
+    const struct {
+        int coins, rubies, price;
+        std::string text;
+        bool bought;
+        int missingRubies;
+    } cases[] = {
+        {250, 2, 430, "180 coins for 2 rubies", true, 0},
+        {250, 1, 430, "180 coins for 2 rubies", false, 1},
+        {429, 0, 430, "one coin", false, 1},
+        {350, 1, 430, "80 coins", true, 0},
+    };
+    for (const auto& c : cases) {
+        m_player.GetRecord().SetCoins(c.coins);
+        m_player.GetRecord().SetRubies(c.rubies);
+        chosen.clear();
+        CNewMarketGui2& shop = Open(kSubcategoryDecorations);
+        ASSERT_EQ(shop.GetCellEntry(1)->GetTemplateId(), kDecoration + 1);
+        Tap(shop.GetCellCentre(1));
+        game::CPopupGui* question = Question();
+        ASSERT_NE(question, nullptr) << c.text;
+        EXPECT_EQ(question->GetText(), c.text);
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
+        question->OnButtonClicked(game::CPopupGui::kSecondZone);
+        Run(100);
+        if (c.bought) {
+            EXPECT_EQ(Money(0), c.price) << "the missing coins credited";
+            EXPECT_EQ(Money(1), 0);
+            EXPECT_EQ(chosen, (std::vector<int>{kDecoration + 1})) << "and the decoration bought";
+        } else {
+            EXPECT_TRUE(chosen.empty());
+            EXPECT_EQ(Money(0), c.coins);
+            EXPECT_EQ(shop.GetFilterValue(), kSubcategoryRubyPacks);
+            EXPECT_TRUE(shop.IsShortage());
+            EXPECT_EQ(shop.GetShortageCurrency(), 1);
+            EXPECT_EQ(shop.GetMissingAmount(), c.missingRubies);
+        }
+        game::GUIStack::GetInstance()->Clear();
+        m_shop.reset();
+    }
+}
+
+TEST_F(ShopWindowTest, ARealMoneyProductGoesToThePurchaseManagerOnlyOnline) {
+    AddCatalogue();
+    CMarket& market = LoadMarket();
+    constexpr int kProduct = 175;
+    AddTemplate<CMoneyItemEntity>(kProduct)->SetMoneyType(5);
+    auto pack = std::make_unique<CMarketElement>(
+        m_session, CTemplateManager::GetInstance()->GetItemById(kProduct).get());
+    auto record = std::make_shared<CMarketPriceEntity>();
+    record->SetTemplateId(kProduct);
+    record->SetSubcategory(kSubcategoryRubyPacks);
+    record->SetCurrency(5);
+    record->SetPriceFloat(1.99f);
+    pack->SetPriceEntity(record);
+    CMarketElement& product = *pack;
+    m_store.entries.push_back(std::move(pack));
+    m_store.product = kProduct;
+    market.SetPurchaseEntries(m_store.GetProductEntries());
+    for (const bool online : {false, true}) {
+        m_recorder.network = online;
+        // Offline on another tab: the rubies tab would show the alert itself.
+        CNewMarketGui2& shop = Open(online ? kSubcategoryRubyPacks : kSubcategorySpells);
+        waits.clear();
+        const int rubies = Money(1);
+        const std::size_t alerts = game::NativePopupMgr::GetInstance()->GetQueue().size();
+        shop.BuyItem(&product, nullptr);
+        EXPECT_EQ(Money(1), rubies) << "the store credits, never the shop";
+        ASSERT_FALSE(m_recorder.townEvents.empty());
+        EXPECT_EQ(m_recorder.townEvents.back().first, CNewMarketGui2::kStorePurchaseEvent);
+        if (!online) {
+            EXPECT_TRUE(m_store.purchases.empty());
+            const auto& queue = game::NativePopupMgr::GetInstance()->GetQueue();
+            ASSERT_EQ(queue.size(), alerts + 1);
+            EXPECT_EQ(queue.back().message, "STR_ERROR_NO_INTERNET");
+            EXPECT_TRUE(waits.empty()) << "no waiting screen";
+        } else {
+            EXPECT_EQ(m_store.purchases, (std::vector<std::pair<int, int>>{{kProduct, 0}}));
+            EXPECT_EQ(m_recorder.townEvents.back().second[2],
+                      game::TrackingValue(std::string("content-175")));
+            EXPECT_EQ(waits, (std::vector<bool>{true}));
+            m_store.purchasing = false;
+            Run(50);
+            EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+        }
+        game::GUIStack::GetInstance()->Clear();
+        m_shop.reset();
+    }
 }
 
 }  // namespace
