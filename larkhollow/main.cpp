@@ -40,6 +40,7 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/kakao/KakaoSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/phonebook/PhonebookiOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/renren/RenreniOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboiOSOVSocialLib.h"
@@ -230,10 +231,10 @@ void SetProgramPhonebooks() {
     sociallib::SetPhonebookSettings(std::move(phonebooks));
 }
 
-// Sina Weibo and Renren over --server: their logins sign in as
+// Sina Weibo, Renren and Kakao over --server: their logins sign in as
 // --social-account, Renren's share dialog shares at once; the Sina Weibo
-// login is kept in the user folder's key store.
-void SetProgramWeiboRenren(const app::HostOptions& options) {
+// login and the Kakao tokens are kept in the user folder's key store.
+void SetProgramWeiboRenrenKakao(const app::HostOptions& options) {
     const std::string account = SocialAccount(options);
     sociallib::SinaWeiboSettings weibo;
     weibo.serverUrl = options.serverUrl;
@@ -256,6 +257,14 @@ void SetProgramWeiboRenren(const app::HostOptions& options) {
     };
     renren.presenter.share = [](const platform::RenrenParams&) { return true; };
     sociallib::SetRenrenSettings(std::move(renren));
+    // Nothing in the game initialises Kakao (network 15).
+    sociallib::KakaoSettings kakao;
+    kakao.serverUrl = options.serverUrl;
+    if (!folder.empty()) kakao.keyStorePath = folder + "secure-items";
+    kakao.presenter = [account] {
+        return platform::KakaoLoginDecision{platform::KakaoLoginDecision::kSignIn, account, {}};
+    };
+    sociallib::SetKakaoSettings(std::move(kakao));
 }
 
 // The tracking client starts with the user folder and the device's identity;
@@ -384,7 +393,7 @@ int main(int argc, char** argv) {
                                                        account};
             };
             sociallib::SetTwitterSettings(std::move(twitter));
-            SetProgramWeiboRenren(options);
+            SetProgramWeiboRenrenKakao(options);
             sociallib::ClientSNSInterface::Settings settings;
             settings.readFile = &ReadShippedText;
             settings.setters.vkAppId = &sociallib::SetVKAppId;
@@ -396,6 +405,8 @@ int main(int argc, char** argv) {
             settings.setters.renrenApiKey = &sociallib::renrenSetApiKey;
             settings.setters.renrenSecretKey = &sociallib::renrenSetSecretKey;
             settings.setters.renrenAppId = &sociallib::renrenSetAppId;
+            settings.setters.kakaoAppId = &sociallib::kakaoSetClientId;
+            settings.setters.kakaoAppSecret = &sociallib::kakaoSetClientSecret;
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             settings.device.canSendMail = &sociallib::emailPhonebookCanSendMail;
             settings.device.canSendText = &sociallib::numberPhonebookCanSendText;
@@ -458,6 +469,7 @@ int main(int argc, char** argv) {
     sociallib::SetPhonebookSettings({});
     sociallib::SetSinaWeiboSettings({});
     sociallib::SetRenrenSettings({});
+    sociallib::SetKakaoSettings({});
     if (!output.Finish() && code == 0) return 1;
     return code;
 }

@@ -109,6 +109,7 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/minigames/whackaworm/WormRoundState.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
@@ -1574,6 +1575,7 @@ game::Session Game::MakeSession() {
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
         .worldScreens = game::PlainWorldScreens(),
+        .wormRounds = game::WhackAWormRounds(),
     };
 }
 
@@ -2327,6 +2329,8 @@ void Game::OnEnterBackground() {
 }
 
 void Game::OnEnterForeground() {
+    // A login some network left open while the game was away is settled first.
+    Social().ApplicationBecameActive();
     if (!(m_services.isInWelcomeScreen && m_services.isInWelcomeScreen())) Online().OnReturnToForeground();
     if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
     OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");

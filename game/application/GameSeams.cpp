@@ -144,6 +144,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         // The plain world HUD makes no invite-friends screen.
         {"worldScreens",
          &ctx.worldScreens != &NullWorldScreens() && &ctx.worldScreens != &PlainWorldScreens()},
+        {"wormRounds", &ctx.wormRounds != &NullWormRounds()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
     return seams;

@@ -75,6 +75,7 @@
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
 #include "game/contracts/WorldScreens.h"
+#include "game/contracts/WormRounds.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/FriendCache.h"
 #include "game/online/FriendIslandPopup.h"
@@ -240,6 +241,8 @@ struct Session {
     IWonderManager& wonderManager = NullWonderManager();
     // The world map's HUD and invite-friends screen.
     IWorldScreens& worldScreens = NullWorldScreens();
+    // The whack-a-worm rounds the minigame launcher starts.
+    IWormRounds& wormRounds = NullWormRounds();
 };
 
 // A session of null forms only: what a map, machine or window stack made

@@ -10,6 +10,8 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
@@ -364,6 +366,43 @@ bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::ve
 bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob) {
     std::vector<uint8_t> file;
     return MakeBlockFile(record, &blob, file) &&
+           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+}
+
+bool EncodeWhackAWormData(int32_t roundsPlayed, std::vector<uint8_t>& fileBytes) {
+    tamsa::RecordDB db;
+    tamsa::Record value(tamsa::Record::TYPE_INT);
+    value.SetInt(roundsPlayed);
+    db.Set(kesto::String(kWhackAWormRecord), value);
+    return db.ToFileBytes(fileBytes);
+}
+
+BlockRead DecodeWhackAWormData(const std::vector<uint8_t>& fileBytes, int32_t& roundsPlayed) {
+    roundsPlayed = 0;
+    std::vector<uint8_t> plain = fileBytes;
+    for (uint8_t& b : plain) b ^= kesto::stream::FileStream::GetSystemMask();
+    kesto::stream::MemoryStream stream(plain.data(), static_cast<uint32_t>(plain.size()),
+                                       kesto::String(kWhackAWormRecord));
+    tamsa::RecordDB db;
+    if (db.Load(stream) != 1) return BlockRead::kDamaged;
+    if (!db.Has(kWhackAWormRecord)) return db.GetCount() == 0 ? BlockRead::kMissing : BlockRead::kDamaged;
+    const tamsa::Record& stored = db.Get(kWhackAWormRecord);
+    if (stored.GetType() != tamsa::Record::TYPE_INT) return BlockRead::kDamaged;
+    roundsPlayed = stored.GetInt();
+    return BlockRead::kLoaded;
+}
+
+BlockRead ReadWhackAWormFile(const std::string& path, int32_t& roundsPlayed) {
+    roundsPlayed = 0;
+    std::string bytes;
+    if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
+    if (!kesto::stream::ReadWholeFile(path, bytes)) return BlockRead::kDamaged;
+    return DecodeWhackAWormData(std::vector<uint8_t>(bytes.begin(), bytes.end()), roundsPlayed);
+}
+
+bool WriteWhackAWormFile(const std::string& path, int32_t roundsPlayed) {
+    std::vector<uint8_t> file;
+    return EncodeWhackAWormData(roundsPlayed, file) &&
            kesto::stream::WriteFileAtomically(path, file.data(), file.size());
 }
 

@@ -162,5 +162,20 @@ bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::ve
 // the previous file kept, when it could not be made or written.
 bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob);
 
+// The "whackawormdata" block: one integer record of the same name, the
+// whack-a-worm rounds finished on this device.
+constexpr const char* kWhackAWormRecord = "whackawormdata";
+// The block file's bytes (scrambled with the file mask, as stored).
+bool EncodeWhackAWormData(int32_t roundsPlayed, std::vector<uint8_t>& fileBytes);
+// The rounds played in a block file's bytes: kLoaded with the integer
+// record's value; otherwise 0, kMissing for an empty database, kDamaged for
+// bytes that are no record database, a record of another type or other
+// records in its place.
+BlockRead DecodeWhackAWormData(const std::vector<uint8_t>& fileBytes, int32_t& roundsPlayed);
+// The same over the file at `path` (kMissing, 0, when there is none).
+BlockRead ReadWhackAWormFile(const std::string& path, int32_t& roundsPlayed);
+// Replaces the file at `path` atomically; false, the previous file kept, on failure.
+bool WriteWhackAWormFile(const std::string& path, int32_t roundsPlayed);
+
 }  // namespace save
 }  // namespace game

@@ -53,6 +53,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddVkRoutes(router, context);
     AddSimTwitterRoutes(router, context);
     AddSimWeiboRenrenRoutes(router, context);
+    AddSimKakaoRoutes(router, context);
 }
 
 }  // namespace larkserver

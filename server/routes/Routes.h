@@ -460,6 +460,28 @@ void AddSimTwitterRoutes(Router& router, ServerContext& context);
 //     a post "share_dialog"
 void AddSimWeiboRenrenRoutes(Router& router, ServerContext& context);
 
+// The simulated Kakao (SimKakao.cpp) over that store, network "kakao", HTTPS only, "Authorization:
+// Bearer TOKEN" on the v1 paths; answers carry "status" (0 good), errors {"status" (-1 refused, -401
+// token), "error_msg"} (401 for a token unknown or expired on the server's clock, 400 for a request
+// the route refuses). An application seeded with the field "client_secret" checks the secret.
+//   POST /simnet/kakao/oauth/authorize  form client_id, redirect_uri, account -> {"redirect":
+//     redirect_uri + "?code=CODE"} (the code lives 10 minutes, once); the account made on first
+//     sign-in, a user of the application
+//   POST /simnet/kakao/oauth/token  form grant_type "authorization_code" (code) or "refresh_token"
+//     (refresh_token), client_id, client_secret -> {"access_token" (12 hours),"refresh_token"
+//     (30 days, replaced by each refresh),"expires_in"}
+//   GET  /simnet/kakao/v1/user/me  -> {"status":0,"user_id","nickname","profile_image_url"
+//     (.../picture/ID, "" without a picture)}
+//   POST /simnet/kakao/v1/user/logout  -> {"status":0}; the token is forgotten
+//   GET  /simnet/kakao/v1/friends  -> {"status":0,"friends_info":[friend..] (friends not using the
+//     application),"app_friends_info":[friend..]}, a friend as the user above without "status"
+//   POST /simnet/kakao/v1/story/post  form image (the picture's bytes), meta (a JSON array of
+//     {"os","executeurl"}) -> {"status":0,"id"}, kept as a post "story" {"meta","image_bytes"}
+//   POST /simnet/kakao/v1/messages/link  form receiver_id (a friend), message, execute_url ->
+//     {"status":0,"id"}, kept as an application request with its one recipient
+//   GET  /simnet/kakao/picture/{id}  the account's picture
+void AddSimKakaoRoutes(Router& router, ServerContext& context);
+
 // The device store's receipts (StoreReceipts.cpp). No schema steps.
 // Control:
 //   POST /store/receipt  the body is a receipt's bytes -> {"check":"valid"|"forged"|"unreadable"}, with

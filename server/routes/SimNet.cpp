@@ -69,6 +69,16 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     return parts;
 }
 
+void AnswerPicture(ServerContext& context, const std::string& network, const RouteRequest& request,
+                   Answer& answer) {
+    bool found = false;
+    std::string bytes, error;
+    if (!Store(context.store, network).Picture(request.params.at("id"), found, bytes, error))
+        return answer.Text(500, error);
+    if (!found) return answer.Text(404, "no picture");
+    answer.Text(200, bytes, "image/png");
+}
+
 bool ValidNetworkName(const std::string& name) {
     if (name.empty() || name.size() > 32) return false;
     for (const char c : name)
@@ -237,6 +247,12 @@ bool Store::ResolveLiveToken(const std::string& token, int64_t nowMillis, std::s
     account = SqlText(rows[0][0]);
     app = SqlText(rows[0][1]);
     return true;
+}
+
+bool Store::RevokeToken(const std::string& token) {
+    std::string error;
+    return m_store.Run("DELETE FROM simnet_tokens WHERE token = ?1 AND network = ?2",
+                       {Sha256Hex(token), m_network}, nullptr, error);
 }
 
 bool Store::Picture(const std::string& id, bool& found, std::string& bytes, std::string& error) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "server/core/DataStore.h"
+#include "server/core/Router.h"
 #include "server/core/ServerContext.h"
 
 namespace larkserver::simnet {
@@ -98,6 +99,8 @@ public:
     // A known token that has not expired at `nowMillis`.
     bool ResolveLiveToken(const std::string& token, int64_t nowMillis, std::string& account,
                           std::string& app);
+    // Forgets a token; false when the store fails.
+    bool RevokeToken(const std::string& token);
 
     // The account's picture: false (with `error`) when the store fails; true,
     // with `found` false, when the account has none.
@@ -133,6 +136,10 @@ private:
     DataStore& m_store;
     std::string m_network;
 };
+
+// GET .../picture/{id} (and the sizes after it): the account's picture (image/png), 404 without one.
+void AnswerPicture(ServerContext& context, const std::string& network, const RouteRequest& request,
+                   Answer& answer);
 
 // A network name in a control path: lower-case letters and digits only.
 bool ValidNetworkName(const std::string& name);

@@ -72,15 +72,6 @@ std::string PictureBase(ServerContext& context, const RouteRequest& request, con
            "/picture/";
 }
 
-void AnswerPicture(ServerContext& context, const char* network, const RouteRequest& request, Answer& answer) {
-    bool found = false;
-    std::string bytes, error;
-    if (!Store(context.store, network).Picture(request.params.at("id"), found, bytes, error))
-        return answer.Text(500, error);
-    if (!found) return answer.Text(404, "no picture");
-    answer.Text(200, bytes, "image/png");
-}
-
 // ---- Sina Weibo -------------------------------------------------------------
 
 Json::Value WeiboUser(ServerContext& context, const RouteRequest& request, const Account& account) {
@@ -336,7 +327,7 @@ void AddSimWeiboRenrenRoutes(Router& router, ServerContext& context) {
     for (const char* network : {kWeibo, kRenren})
         router.Add("GET", std::string("/simnet/") + network + "/picture/{id}/{size}", kHttpsListener,
                    [ctx, network](const RouteRequest& request, Answer& answer) {
-                       AnswerPicture(*ctx, network, request, answer);
+                       simnet::AnswerPicture(*ctx, network, request, answer);
                    });
 }
 

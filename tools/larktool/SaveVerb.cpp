@@ -337,6 +337,13 @@ bool SaveBlockFromJson(const Json::Value& json, std::vector<uint8_t>& fileBytes,
         tamsa::RecordDB db;
         return db.ToFileBytes(fileBytes) || Fail(error, "", "the database cannot be written");
     }
+    if (json["block"].isString() &&
+        strcasecmp(json["block"].asCString(), game::save::kWhackAWormRecord) == 0) {
+        // {"block": "whackawormdata", "roundsPlayed": n}: an integer record, not a blob.
+        if (!json["roundsPlayed"].isInt()) return Fail(error, "roundsPlayed", "expected a 32-bit integer");
+        return game::save::EncodeWhackAWormData(json["roundsPlayed"].asInt(), fileBytes) ||
+               Fail(error, "", "the database cannot be written");
+    }
     const BlockKind* kind = json["block"].isString() ? FindKind(json["block"].asString()) : nullptr;
     if (kind == nullptr) return Fail(error, "block", "expected the record name of a known block");
     Bytes blob;
@@ -363,6 +370,14 @@ bool SaveBlockToJson(const std::vector<uint8_t>& fileBytes, Json::Value& json, s
     if (db.GetCount() != 1) return Fail(error, "", "a block holds one record");
     const auto& [key, record] = *db.GetRecords().begin();
     const std::string name = key.c_str();
+    if (strcasecmp(name.c_str(), game::save::kWhackAWormRecord) == 0) {
+        int32_t rounds = 0;
+        if (game::save::DecodeWhackAWormData(fileBytes, rounds) != game::save::BlockRead::kLoaded)
+            return Fail(error, name, "expected an integer record");
+        json["block"] = game::save::kWhackAWormRecord;
+        json["roundsPlayed"] = rounds;
+        return true;
+    }
     const BlockKind* kind = FindKind(name);
     if (kind == nullptr) return Fail(error, name, "not a block the tool knows");
     if (record.GetType() != tamsa::Record::TYPE_BLOB) return Fail(error, name, "expected a blob record");

@@ -242,7 +242,8 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
     EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(), 13u);
     EXPECT_NE(CInventoryItemsTemplateManager::GetInstance()->GetItemById(4601), nullptr);
     EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5}));
-    EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(), "great");
+    EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(),
+              "STR_WHACK_GREAT");
 
     // The price table is linked to the popups noted for the base data.
     EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("main"), 1);

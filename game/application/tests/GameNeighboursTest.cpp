@@ -210,6 +210,7 @@ struct Others : Recorder,
     void InitNetwork(int network) override { Note("social: init " + std::to_string(network)); }
     bool IsNetworkSupported(int network) const override { return network == supported; }
     void CreateCommunityAdapter() override { Note("social: community adapter"); }
+    void ApplicationBecameActive() override { Note("social: became active"); }
     bool GetMinimumVersion(std::string& out) const override {
         out = minimum;
         return !minimum.empty();
@@ -579,6 +580,7 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
         m_game->OnEnterForeground();
         Log expected = {"client: pointcut launch {\"resumed\":true,\"first_time\":false}", "ads: foreground"};
         if (!welcomeUp) expected.insert(expected.begin(), "online: foreground");
+        expected.insert(expected.begin(), "social: became active");
         EXPECT_EQ(expected, m_log) << welcomeUp;
     }
 

@@ -24,9 +24,10 @@
 namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
-inline const char* const kBlocks[] = {
-    "gameplayer", "collectiondata",     "inventorydata", "petfooddata", "achievementdata",  "giftdata",
-    "friends",    "trackingEventsData", "unlockedToys",  "questdata",   "externalquestdata"};
+inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
+                                      "petfooddata", "achievementdata",    "giftdata",
+                                      "friends",     "trackingEventsData", "unlockedToys",
+                                      "questdata",   "externalquestdata",  "whackawormdata"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -58,9 +59,26 @@ void CheckMap(const std::vector<uint8_t>& blob) {
     if (!game::save::ReadMap(back, again) || again != map) Fault();
 }
 
+// "whackawormdata" is one integer record, so its "blob" is the whole block
+// file: what decodes encodes and decodes again to the same value.
+inline void CheckWhackAWormFile(const std::vector<uint8_t>& file) {
+    int32_t rounds = -1;
+    if (game::save::DecodeWhackAWormData(file, rounds) != game::save::BlockRead::kLoaded) {
+        if (rounds != 0) Fault();
+        return;
+    }
+    std::vector<uint8_t> written;
+    int32_t again = -1;
+    if (!game::save::EncodeWhackAWormData(rounds, written) ||
+        game::save::DecodeWhackAWormData(written, again) != game::save::BlockRead::kLoaded || again != rounds)
+        Fault();
+}
+
 inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
     namespace save = game::save;
-    if (std::strcmp(record, "gameplayer") == 0) {
+    if (std::strcmp(record, save::kWhackAWormRecord) == 0) {
+        CheckWhackAWormFile(blob);
+    } else if (std::strcmp(record, "gameplayer") == 0) {
         save::GamePlayerBlock block;
         if (!save::DecodeGamePlayer(blob, block)) return;
         std::vector<uint8_t> written;
@@ -123,6 +141,10 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
 
 // One input: a block file as the game stores it (scrambled with the mask).
 inline void CheckBlockFile(const char* record, const uint8_t* data, std::size_t size) {
+    if (std::strcmp(record, game::save::kWhackAWormRecord) == 0) {
+        CheckWhackAWormFile(std::vector<uint8_t>(data, data + size));
+        return;
+    }
     std::vector<uint8_t> plain(data, data + size);
     for (uint8_t& b : plain) b ^= kesto::stream::FileStream::GetSystemMask();
     kesto::stream::MemoryStream stream(plain.data(), static_cast<uint32_t>(plain.size()),

@@ -70,11 +70,14 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         block.doneIds = {"[CROSS-PROMO] C"};
         block.paidIds = {"[CROSS-PROMO] A"};
         EXPECT_TRUE(save::EncodeExternalQuests(block, blob));
+    } else if (record == save::kWhackAWormRecord) {
+        EXPECT_TRUE(save::EncodeWhackAWormData(12, blob));  // the whole block file
     }
     return blob;
 }
 
 std::vector<uint8_t> BlockFile(const char* record, const std::vector<uint8_t>& blob) {
+    if (std::string(record) == game::save::kWhackAWormRecord) return blob;
     std::vector<uint8_t> file;
     EXPECT_TRUE(game::save::MakeBlockFile(record, &blob, file));
     return file;
@@ -140,6 +143,33 @@ TEST_F(BlockMutationTest, DownloadedQuestsKeepTheirPaidMarks) {
             << cut;
         EXPECT_TRUE(cutBlock.quests.empty() && cutBlock.doneIds.empty()) << cut;
     }
+}
+
+// The rounds played round-trip; a cut or a flipped byte either reads back a
+// whole integer record or gives 0 rounds; a record of another type is damage.
+TEST_F(BlockMutationTest, WhackAWormRoundsPlayed) {
+    namespace save = game::save;
+    const std::vector<uint8_t> file = ValidBlob(save::kWhackAWormRecord);
+    int32_t rounds = -1;
+    ASSERT_EQ(save::DecodeWhackAWormData(file, rounds), save::BlockRead::kLoaded);
+    EXPECT_EQ(rounds, 12);
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        EXPECT_NE(save::DecodeWhackAWormData(std::vector<uint8_t>(file.begin(), file.begin() + cut), rounds),
+                  save::BlockRead::kLoaded)
+            << cut;
+        EXPECT_EQ(rounds, 0) << cut;
+    }
+    std::vector<uint8_t> text;
+    tamsa::RecordDB db;
+    tamsa::Record record(tamsa::Record::TYPE_STRING);
+    record.SetText("12");
+    db.Set(save::kWhackAWormRecord, record);
+    ASSERT_TRUE(db.ToFileBytes(text));
+    EXPECT_EQ(save::DecodeWhackAWormData(text, rounds), save::BlockRead::kDamaged);
+    EXPECT_EQ(rounds, 0);
+    std::vector<uint8_t> empty;
+    ASSERT_TRUE(save::MakeBlockFile(save::kWhackAWormRecord, nullptr, empty));
+    EXPECT_EQ(save::DecodeWhackAWormData(empty, rounds), save::BlockRead::kMissing);
 }
 
 TEST_F(BlockMutationTest, ATruncatedPlayerBlockIsRefusedWhole) {

@@ -9,7 +9,9 @@
 #include "lib/ovsociallib/src/SocialFiles.h"
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/gameapi/GameAPISNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/gamecenter/GameCenterSNSWrapper.h"
+#include "lib/ovsociallib/src/adapters/kakao/KakaoSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/phonebook/PhonebookSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/renren/RenrenSNSWrapper.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboSNSWrapper.h"
@@ -52,9 +54,9 @@ const AdapterMaker kAdapterTable[kNetworkCount] = {
     &Make<SinaWeiboSNSWrapper>,        // CLIENT_SNS_SINA_WEIBO
     &Make<RenrenSNSWrapper>,           // CLIENT_SNS_RENREN
     &Make<VkSNSWrapper>,               // CLIENT_SNS_VK
-    nullptr,                           // GameAPI
+    &Make<GameAPISNSWrapper>,          // CLIENT_SNS_GAME_API
     nullptr,                           // XboxLIVE: supported, never an adapter
-    nullptr,                           // Kakao
+    &Make<KakaoSNSWrapper>,            // CLIENT_SNS_KAKAO
 };
 
 // When a section's entry adds its network.
@@ -628,6 +630,16 @@ std::map<std::string, std::string> ClientSNSInterface::retrieveUserNames() {
 std::map<std::string, SNSUserData> ClientSNSInterface::retrieveUserData() {
     const SNSRequestState* active = getCurrentActiveRequestState();
     return active == nullptr ? std::map<std::string, SNSUserData>() : active->m_userData;
+}
+
+std::vector<int> ClientSNSInterface::onApplicationBecameActive() {
+    std::vector<int> told;
+    for (const auto& [network, adapter] : m_adapters) {
+        if (!isSNSSupported(network)) continue;
+        adapter->onApplicationBecameActive();
+        told.push_back(network);
+    }
+    return told;
 }
 
 bool ClientSNSInterface::isLoggedIn(int network) {

@@ -136,6 +136,9 @@ public:
     std::map<std::string, std::string> retrieveUserNames();
     std::map<std::string, SNSUserData> retrieveUserData();
     bool isLoggedIn(int network);
+    // Runs the becoming-active hook of every supported network's adapter;
+    // the networks whose hook ran, in order.
+    std::vector<int> onApplicationBecameActive();
     std::size_t queueSize() const { return m_snsRequestQueue.size(); }
     // The queued requests, front first (what tests and diagnostics read).
     std::vector<const SNSRequestState*> queuedRequests() const;

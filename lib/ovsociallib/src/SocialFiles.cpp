@@ -108,6 +108,14 @@ bool Transfer(const std::string& host, int method, const std::string& url, const
 
 }  // namespace
 
+Downloader DownloaderOr(Downloader given, DownloadLimits limits, const std::string& caFile) {
+    if (given) return given;
+    if (limits.caFile.empty()) limits.caFile = caFile;
+    return [limits](CDynamicMemoryStream& stream, const std::string& url) {
+        downloadUrlToStream(stream, url, limits);
+    };
+}
+
 void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits) {
     stream = CDynamicMemoryStream();
     const std::string host = HostOf(url);

@@ -4,6 +4,7 @@
 // stream.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,12 @@ struct DownloadLimits {
 // the stream empty. Logs name the host only: picture addresses carry tokens.
 void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url,
                          const DownloadLimits& limits = DownloadLimits());
+
+// Fills the stream with the bytes at the address (empty when they cannot be had).
+using Downloader = std::function<void(CDynamicMemoryStream& stream, const std::string& url)>;
+// `given` when set, else downloadUrlToStream within `limits`, trusting
+// `caFile` when the limits name no certificate.
+Downloader DownloaderOr(Downloader given, DownloadLimits limits, const std::string& caFile);
 
 // POSTs `body` with `headers` to `url` the same way (http and https only,
 // within the limits): true, with the status and the answer's body, when an

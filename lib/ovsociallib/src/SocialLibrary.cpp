@@ -1,5 +1,6 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 
+#include <string>
 #include <utility>
 
 #include "lib/ovsociallib/src/SocialFiles.h"
@@ -17,6 +18,8 @@ bool NullSocialLibrary::IsNetworkSupported(int) const {
 }
 
 void NullSocialLibrary::CreateCommunityAdapter() {}
+
+void NullSocialLibrary::ApplicationBecameActive() {}
 
 bool NullSocialLibrary::GetMinimumVersion(std::string&) const {
     return false;
@@ -105,6 +108,13 @@ bool ClientSocialLibrary::GetMinimumVersion(std::string& version) const {
 
 bool ClientSocialLibrary::GetLatestVersion(std::string& version) const {
     return VersionEntry("latest", version);
+}
+
+void ClientSocialLibrary::ApplicationBecameActive() {
+    std::string told;
+    for (const int network : m_client->onApplicationBecameActive()) told += " " + std::to_string(network);
+    ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the application became active (networks%s told)",
+                    told.c_str());
 }
 
 void ClientSocialLibrary::Pump() {

@@ -32,6 +32,9 @@ public:
     // (and `version` untouched) when the entry is absent.
     virtual bool GetMinimumVersion(std::string& version) const = 0;
     virtual bool GetLatestVersion(std::string& version) const = 0;
+    // The application is active again (back in the foreground): every
+    // adapter's becoming-active hook runs.
+    virtual void ApplicationBecameActive() = 0;
 };
 
 class NullSocialLibrary : public ISocialLibrary {
@@ -41,6 +44,7 @@ public:
     void CreateCommunityAdapter() override;
     bool GetMinimumVersion(std::string& version) const override;
     bool GetLatestVersion(std::string& version) const override;
+    void ApplicationBecameActive() override;
 };
 
 // The program's answer, over a client interface made with the given settings
@@ -64,6 +68,8 @@ public:
     // complete saved one answers. False when the entry is absent or empty.
     bool GetMinimumVersion(std::string& version) const override;
     bool GetLatestVersion(std::string& version) const override;
+    // The client interface's hook, logged with the networks told.
+    void ApplicationBecameActive() override;
 
     // One step of the queue, once per frame: a finished request is logged
     // (with the number still queued) and removed.

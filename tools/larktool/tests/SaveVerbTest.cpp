@@ -35,6 +35,7 @@ const char* const kBlocks[] = {
                                        "QuestName": ["Meadow", "Prairie"], "PromotedGameCodes": ["MEAD", "MEAH"]}},
                    "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
         "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
+    R"({"block": "whackawormdata", "roundsPlayed": 7})",
     R"({"empty": true})",
 };
 

@@ -92,7 +92,7 @@ TEST(SnsConfig, SectionsEntriesAndKeys) {
          R"({"snsConfig":{"iPhone":{"SinaWeibo":{"appID":"s","appSecret":""},"Kakao":{"appSecret":"ks"},
              "Renren":{"apiKey":"r1","secretKey":"r2","appID":"r3"}}}})",
          {10, 11, 15},
-         {10, 11},
+         {10, 11, 15},
          {"kakaoAppSecret=ks", "renrenApiKey=r1", "renrenSecretKey=r2", "renrenAppId=r3",
           "sinaWeiboAppKey=s"}},
         {"names compare exactly",

@@ -30,12 +30,15 @@ constexpr const char* kPicture = "PNG of ann";
 template <typename Adapter, typename Settings>
 class NetDevice {
 public:
+    // `tweak` changes the client interface's settings last (its clock, its time-out).
     NetDevice(int network, const std::string& config, Settings adapterSettings,
-              const std::function<void(sociallib::PlatformSetters&)>& setters)
+              const std::function<void(sociallib::PlatformSetters&)>& setters,
+              const std::function<void(sociallib::ClientSNSInterface::Settings&)>& tweak = {})
         : settings(std::move(adapterSettings)) {
         sociallib::ClientSNSInterface::Settings client;
         client.readFile = [config](const char*) { return config; };
         setters(client.setters);
+        if (tweak) tweak(client);
         client.makeAdapter = [this, network](int id) -> std::unique_ptr<sociallib::SNSWrapperBase> {
             if (id != network) return nullptr;
             auto made = std::make_unique<Adapter>(settings);

@@ -46,14 +46,7 @@ RenreniOSOVSocialLib::RenreniOSOVSocialLib(RenrenSettings settings,
       m_apiKey(ProcessKeys().apiKey),
       m_secretKey(ProcessKeys().secretKey),
       m_appId(ProcessKeys().appId) {
-    m_download = m_settings.download;
-    if (!m_download) {
-        DownloadLimits limits = m_settings.downloadLimits;
-        if (limits.caFile.empty()) limits.caFile = m_settings.caFile;
-        m_download = [limits](CDynamicMemoryStream& stream, const std::string& url) {
-            downloadUrlToStream(stream, url, limits);
-        };
-    }
+    m_download = DownloaderOr(m_settings.download, m_settings.downloadLimits, m_settings.caFile);
     platform::RenrenSettings package;
     package.serverUrl = m_settings.serverUrl;
     package.caFile = m_settings.caFile;

@@ -52,14 +52,7 @@ SinaWeiboiOSOVSocialLib::SinaWeiboiOSOVSocialLib(SinaWeiboSettings settings,
       m_client(std::move(client)),
       m_appKey(AppKey()),
       m_appSecret(AppSecret()) {
-    m_download = m_settings.download;
-    if (!m_download) {
-        DownloadLimits limits = m_settings.downloadLimits;
-        if (limits.caFile.empty()) limits.caFile = m_settings.caFile;
-        m_download = [limits](CDynamicMemoryStream& stream, const std::string& url) {
-            downloadUrlToStream(stream, url, limits);
-        };
-    }
+    m_download = DownloaderOr(m_settings.download, m_settings.downloadLimits, m_settings.caFile);
     platform::SinaWeiboSettings package;
     package.serverUrl = m_settings.serverUrl;
     package.caFile = m_settings.caFile;

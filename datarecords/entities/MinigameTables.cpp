@@ -1,8 +1,4 @@
-#include "game/application/TableManagers.h"
-
-#include <vector>
-
-#include "master_libs/Kesto/core/Random.h"
+#include "datarecords/entities/MinigameTables.h"
 
 std::shared_ptr<CMiniGameEntity> CMinigameEntityManager::FindByTemplateId(int templateId) const {
     for (const auto& entry : GetItems()) {
@@ -22,5 +18,11 @@ void CMinigameEntityManager::RemoveEntity(const CMiniGameEntity* entity) {
             table.erase(it);
             return;
         }
+    }
+}
+
+void CWormEnemyEntityTemplateManager::GetEnemiesOfKind(std::vector<Enemy>& out, int kind) const {
+    for (const auto& entry : GetItems()) {  // ascending id order
+        if (entry.second->GetKind() == kind) out.push_back(entry.second);
     }
 }
