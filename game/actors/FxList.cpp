@@ -73,6 +73,13 @@ void CFxList::HideAll() {
     for (std::size_t i = 0; i < m_effects.size(); ++i) m_effects[i]->SetVisible(false);
 }
 
+void CFxList::SetHidden(bool hidden) {
+    if (hidden)
+        HideAll();
+    else
+        ShowAll();
+}
+
 void CFxList::SpawnParticleFx(const char* name, int column, int row) {
     if (name == nullptr) return;
     Add(std::make_unique<CParticleFx>(m_renderer, column, row, std::string(name)));

@@ -39,7 +39,7 @@ public:
     // One pass in list order: update, then finished ones leave and go.
     void Update(int elapsedMs) override;
     void ShowAll();
-    void HideAll() override;
+    void HideAll();
 
     const std::vector<std::unique_ptr<CFxObject>>& GetEffects() const { return m_effects; }
     CIsoRenderer* GetRenderer() const { return m_renderer; }
@@ -53,6 +53,8 @@ public:
     void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
                           float mapY) override;
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override;
+    // HideAll or ShowAll.
+    void SetHidden(bool hidden) override;
 
 private:
     CIsoRenderer* m_renderer;

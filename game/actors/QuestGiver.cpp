@@ -27,7 +27,6 @@
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestLookup.h"
 #include "game/quests/QuestManager.h"
-#include "game/quests/QuestText.h"
 #include "master_libs/Pellis/ASprite.h"
 
 namespace game {
@@ -346,7 +345,7 @@ void CWorkerQuestGiver::Talk() {
         if (status != nullptr && status->GetIntroSeen() != 0) {
             host.ShowQuestWindow(questId, 1);
         } else {
-            host.PushQuestPretext(questId, quests::LocalizedText(m_quest->GetPretextKey()));
+            host.PushQuestPretext(questId, m_quest->GetPretextKey());
             m_sparkle = false;
         }
         return;

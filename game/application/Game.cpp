@@ -1487,6 +1487,8 @@ game::Session Game::MakeSession() {
         bubbleHost.stopFrameCountdown = [this] { windowCountdown = -1; };
         m_shareBubbles = std::make_unique<game::SNSSelectionBubbles>(std::move(bubbleHost));
     }
+    if (m_questDialogs == nullptr)
+        m_questDialogs = std::make_unique<game::QuestDialogWindows>([this] { return QuestScreens(); });
     if (m_optionsServices == nullptr) {
         game::OptionsHost host;
         host.soundEngine = m_services.soundEngine;
@@ -1500,6 +1502,10 @@ game::Session Game::MakeSession() {
         host.isChineseDevice = [this] { return chineseDevice; };
         host.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
         host.saveGame = [this] { SaveGame(); };
+        host.isOverlayScreenShown = [this] {
+            return (m_services.isOverlayUp && m_services.isOverlayUp()) ||
+                   (m_services.isInWelcomeScreen && m_services.isInWelcomeScreen());
+        };
         host.openCustomerCare = [this] {
             if (m_services.openSupportPage) m_services.openSupportPage();
         };
@@ -1553,6 +1559,7 @@ game::Session Game::MakeSession() {
         .popupServices = *m_own.popupServices,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
+        .questDialogs = *m_questDialogs,
         .questEvents = game::BusQuestEvents(),
         .questGiverVoices = g_questGiverVoices,
         .screenParticleFactory = game::ActorScreenParticles(),

@@ -684,6 +684,7 @@ private:
     std::unique_ptr<oi::OfflineStore> m_offlineStore;
     std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
     std::unique_ptr<game::SNSSelectionBubbles> m_shareBubbles;
+    std::unique_ptr<game::QuestDialogWindows> m_questDialogs;
     std::unique_ptr<game::GameOptionsServices> m_optionsServices;
     // The shipped default configuration: its sealed bytes and its text.
     std::string m_defaultConfigSealed;

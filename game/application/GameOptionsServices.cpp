@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/actors/FxList.h"
 #include "game/application/TableManagers.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
@@ -114,8 +115,16 @@ std::vector<HelpEntry> GameOptionsServices::GetHelpEntries() const {
     return entries;
 }
 
+bool GameOptionsServices::IsOverlayScreenShown() const {
+    return m_host.isOverlayScreenShown && m_host.isOverlayScreenShown();
+}
+
 bool GameOptionsServices::HasTownMap() const {
     return CGameMap::GetInstance() != nullptr;
+}
+
+void GameOptionsServices::HideMapEffects() {
+    if (CFxList* effects = CFxList::GetCurrent()) effects->HideAll();
 }
 
 void GameOptionsServices::RestartTownSound() {

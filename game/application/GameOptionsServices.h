@@ -3,9 +3,10 @@
 // (contracts/OptionsServices.h), over hooks the game object fills in. The
 // volumes go to the audio engine and into the settings; the languages to the
 // font manager; the customer-care and privacy pages to the shell's link
-// opener; the help entries come from the help table. The game options, the
-// social logouts, the community screen and the ad server have no part that
-// answers yet: they answer as the null form does.
+// opener; the help entries come from the help table; the town map's effects
+// hide through its effect list. The game options, the social logouts, the
+// community screen, the ad server, the store and the town's minigame have no
+// part that answers yet: they answer as the null form does.
 
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@ struct OptionsHost {
     std::function<bool()> isChineseDevice;
     std::function<bool()> isNetworkAvailable;
     std::function<void()> saveGame;
+    // The shell's community screen or welcome screen is up.
+    std::function<bool()> isOverlayScreenShown;
     // The shell's pages; unset: nothing opens.
     std::function<void()> openCustomerCare;
     std::function<void()> openPrivacyPolicy;
@@ -60,7 +63,9 @@ public:
     void OpenCustomerCare() override;
     void OpenPrivacyPolicy() override;
     std::vector<HelpEntry> GetHelpEntries() const override;
+    bool IsOverlayScreenShown() const override;
     bool HasTownMap() const override;
+    void HideMapEffects() override;
     void RestartTownSound() override;
     void RequestOnlineLogin(int network) override;
     void ReloadWorld() override;

@@ -111,6 +111,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
         {"purchaseServices", &ctx.purchaseServices != &NullPurchaseServices()},
         {"purse", &ctx.purse != &NullPurse()},
+        {"questDialogs", &ctx.questDialogs != &NullQuestDialogs()},
         {"questEvents", &ctx.questEvents != &NullQuestEvents()},
         {"questGiverVoices", &ctx.questGiverVoices != &NullQuestGiverVoices()},
         {"screenParticleFactory", &ctx.screenParticleFactory != &NullScreenParticleFactory()},

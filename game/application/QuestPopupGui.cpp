@@ -5,7 +5,6 @@
 
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/QuestTables.h"
-#include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
@@ -20,7 +19,6 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/LayoutScreen.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/online/TrackingServices.h"
@@ -51,17 +49,16 @@ std::string Number(int value) {
     return std::to_string(value);
 }
 
-// The reward icon sprite; "_2048" on the widest screens.
-const char* JumpingIcons() {
-    return LayoutScreen::Current().width >= 2048.0f ? "ui/jumping_icons_2048.bsprite"
-                                                    : "ui/jumping_icons.bsprite";
-}
-
-void DropQuestLater(int questId) {
-    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RemoveActiveQuest(questId);
-}
-
 }  // namespace
+
+void AskToDropMissedQuest(IGameHost& host, int questId) {
+    GS_PopupState::Push(
+        host, kMissedTrainText, false,
+        [questId] {
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RemoveActiveQuest(questId);
+        },
+        0);
+}
 
 CQuestPopupGui* CQuestPopupGui::Show(const QuestScreenServices& services, int questId, Callback onClose,
                                      bool suppress) {
@@ -88,6 +85,9 @@ CQuestPopupGui::CQuestPopupGui(const QuestScreenServices& services, int questId,
       m_quest(quests::FindQuest(questId)),
       m_isNew(isNew) {
     if (m_quest != nullptr) m_taskCount = std::min<int>(static_cast<int>(m_quest->m_taskIds.size()), kRows);
+    if (m_quest != nullptr) m_giver = LoadQuestGiverLook(*m_quest);
+    if (m_giver.portrait != nullptr && GetLayout() != nullptr)
+        FitIntoElement(*m_giver.portrait, *GetLayout(), kPortraitArea);
     Update(1);
 }
 
@@ -121,52 +121,13 @@ void CQuestPopupGui::Show() {
 void CQuestPopupGui::SetupRewards() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr || m_quest == nullptr) return;
-    const CQuestTemplateEntity& quest = *m_quest;
-    const std::shared_ptr<CElementRewardEntity> reward =
-        quest.GetInt1() > 0 ? quests::FindElementReward(quest.GetInt1()) : nullptr;
-    const CTemplateManager* templates = CTemplateManager::GetInstance();
-    const auto element =
-        reward != nullptr && templates != nullptr ? templates->GetItemById(reward->GetElementId()) : nullptr;
-    int count = reward != nullptr ? 1 : 0;
-    for (int value : {quest.GetRewardRubies(), quest.GetRewardCoins(), quest.GetRewardExperience()})
-        count += value != 0 ? 1 : 0;
-    float first[4] = {};
-    float second[4] = {};
-    layout->GetElementRect(kRewardSlot[0], first);
-    layout->GetElementRect(kRewardSlot[1], second);
-    m_rewardRowOffset = count == 1 ? (second[0] - first[0]) / 2.0f : 0.0f;
-
-    auto add = [&](std::unique_ptr<SpritePlayer> icon, int amount) {
-        const std::size_t slot = m_rewardIcons.size();
-        float rect[4] = {};
-        layout->GetElementRect(kRewardSlot[slot], rect);
-        icon->FitToRect(kesto::core::Rectf(rect[0] + m_rewardRowOffset, rect[1],
-                                           rect[0] + m_rewardRowOffset + rect[2], rect[1] + rect[3]),
-                        layout->GetScale());
-        m_rewardAmountText[slot] = Number(amount);
-        m_rewardIcons.push_back(std::move(icon));
-    };
-    // An element without a map template has no icon to show.
-    if (element != nullptr) {
-        auto icon = std::make_unique<SpritePlayer>(
-            kesto::String(element->GetSpriteFolder().c_str()),
-            kesto::String(ToBinarySpritePath(element->GetSprite()).c_str()), 0.0f, 0.0f);
-        icon->SetAnim(StringToInt(element->GetAnimation().c_str()), true);
-        add(std::move(icon), reward->GetQuantity());
-    }
-    const std::pair<int, int> money[] = {
-        {26, quest.GetRewardRubies()}, {2, quest.GetRewardCoins()}, {5, quest.GetRewardExperience()}};
-    for (const auto& [animation, amount] : money) {
-        if (amount == 0 || m_rewardIcons.size() >= kRows) continue;
-        auto icon = std::make_unique<SpritePlayer>(kesto::String(JumpingIcons()), 0.0f, 0.0f);
-        icon->SetAnim(animation, true);
-        add(std::move(icon), amount);
-    }
+    m_rewards.Build(*m_quest, *layout, kRewardSlot, Number);
 }
 
 void CQuestPopupGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
-    for (auto& icon : m_rewardIcons) icon->Update(elapsedMs);
+    m_rewards.Update(elapsedMs);
+    if (m_giver.portrait != nullptr) m_giver.portrait->Update(elapsedMs);
     int row = 0;
     if (m_quest != nullptr) {
         for (int32_t id : m_quest->m_taskIds) {
@@ -255,6 +216,7 @@ void CQuestPopupGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr || m_quest == nullptr) return;
     const std::uint32_t white = 0xFFFFFFFFu;
+    if (m_giver.portrait != nullptr) m_giver.portrait->Draw();
     layout->DrawText(Text(m_quest->GetDescriptionKey()), kDescription, 0.0f, 0.0f, false, white);
     layout->DrawText(Text(m_quest->GetTitleKey()), kQuestName, 0.0f, 0.0f, false, white);
     layout->RenderSpriteElement(20, 0.0f, 0.0f, white);
@@ -276,11 +238,7 @@ void CQuestPopupGui::RenderOverlay() {
             layout->DrawText(Text("STR_BUT_QUEST_TASK_UNLOCK"), kUnlock[row], 0.0f, 0.0f, false, white);
         }
     }
-    for (std::size_t slot = 0; slot < m_rewardIcons.size(); ++slot) {
-        m_rewardIcons[slot]->Draw();
-        layout->DrawText(m_rewardAmountText[slot], kRewardAmount[slot],
-                         m_rewardRowOffset / layout->GetScale(), 0.0f, false, white);
-    }
+    m_rewards.Draw(*layout, kRewardAmount, white);
     layout->DrawText(Text(m_multipleRewards ? "STR_UI_QUEST_REWARDS" : "STR_UI_QUEST_REWARD"), kRewardsTitle,
                      0.0f, 0.0f, false, white);
     layout->DrawText(Text("STR_BUT_OK"), kOkCaption, 0.0f, 0.0f, false, white);
@@ -391,8 +349,7 @@ void CQuestPopupGui::Help(int row) {
     const int id = m_questId;
     if (!quests->AreQuestItemsInMarket(*m_quest)) {
         CloseByOk();
-        GS_PopupState::Push(
-            m_services.GetSession().gameHost, kMissedTrainText, false, [id] { DropQuestLater(id); }, 0);
+        AskToDropMissedQuest(m_services.GetSession().gameHost, id);
         return;
     }
     const std::shared_ptr<CTaskTemplateEntity> task = quests::FindTask(m_quest->m_taskIds[r]);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/application/QuestScreenParts.h"
 #include "game/application/QuestScreenServices.h"
 #include "game/gui/Gui.h"
 
@@ -21,10 +22,13 @@ class CTaskTemplateEntity;
 
 namespace game {
 
+class IGameHost;
 class SpritePlayer;
 
 // The popup text of a quest whose shop items are no longer sold.
 inline constexpr const char* kMissedTrainText = "STR_MISSED_DA_TRAIN";
+// Pushes that popup over the current state; its OK drops the quest.
+void AskToDropMissedQuest(IGameHost& host, int questId);
 
 class CQuestPopupGui : public CGui {
 public:
@@ -73,10 +77,9 @@ public:
     const std::string& GetProgressText(int row) const {
         return m_progressText[static_cast<std::size_t>(row)];
     }
-    const std::string& GetRewardAmountText(int slot) const {
-        return m_rewardAmountText[static_cast<std::size_t>(slot)];
-    }
-    int GetRewardCount() const { return static_cast<int>(m_rewardIcons.size()); }
+    const std::string& GetRewardAmountText(int slot) const { return m_rewards.GetAmountText(slot); }
+    int GetRewardCount() const { return m_rewards.GetCount(); }
+    bool HasPortrait() const { return m_giver.portrait != nullptr; }
     bool HasMultipleRewards() const { return m_multipleRewards; }
     int GetGuidedTaskId() const { return m_guidedTaskId; }
 
@@ -100,17 +103,15 @@ private:
     Callback m_onClose;
     std::shared_ptr<CQuestTemplateEntity> m_quest;
     std::array<std::string, kRows> m_progressText;
-    std::array<std::string, kRows> m_rewardAmountText;
-    std::vector<std::unique_ptr<SpritePlayer>> m_rewardIcons;
+    QuestRewardRow m_rewards;
     bool m_rewardsTitleDirty = false;
     bool m_multipleRewards = false;
     bool m_isNew;
     bool m_firstUpdateDone = false;
     std::array<bool, kRows> m_rowHasTask = {};
     std::array<std::unique_ptr<SpritePlayer>, kRows> m_taskIcons;
-    std::unique_ptr<SpritePlayer> m_portrait;
+    QuestGiverLook m_giver;
     int m_guidedTaskId = 0;
-    float m_rewardRowOffset = 0.0f;
     int m_showCount = 0;
     bool m_finished = false;
 };

@@ -1,5 +1,9 @@
 #include "game/application/QuestScreenServices.h"
 
+#include <utility>
+
+#include "game/application/QuestAcceptPopupGui.h"
+#include "game/application/QuestCompletePopupGui.h"
 #include "game/contracts/Session.h"
 #include "game/features/PortraitSprites.h"
 #include "game/online/TrackingServices.h"
@@ -18,6 +22,21 @@ ITrackingServices& QuestScreenServices::GetTracking() const {
 IPortraitSprites& QuestScreenServices::GetPortraits() const {
     static NullPortraitSprites none;
     return portraits != nullptr ? *portraits : none;
+}
+
+QuestDialogWindows::QuestDialogWindows(std::function<QuestScreenServices()> services)
+    : m_services(std::move(services)) {}
+
+void QuestDialogWindows::OpenAcceptPopup(int questId, const std::string& textKey,
+                                         std::function<void()> onDone, std::unique_ptr<CGui>& window) {
+    if (auto popup = CQuestAcceptPopupGui::Show(m_services(), questId, textKey, std::move(onDone), true))
+        window = std::move(popup);
+}
+
+void QuestDialogWindows::OpenCompletePopup(int questId, std::function<void()> onDone,
+                                           std::unique_ptr<CGui>& window) {
+    if (auto popup = CQuestCompletePopupGui::Show(m_services(), questId, std::move(onDone), false))
+        window = std::move(popup);
 }
 
 }  // namespace game

@@ -2,7 +2,14 @@
 // What the quest screens use of the running game beyond the quest managers:
 // the session (states pushed on its game host, the shop's buy state, the
 // town's save), the tracking events and the maker of downloaded pictures.
-// A null member takes its null form.
+// A null member takes its null form. QuestDialogWindows answers the
+// session's quest dialogs with the accept and complete popups.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/contracts/QuestDialogs.h"
 
 namespace game {
 
@@ -18,6 +25,19 @@ struct QuestScreenServices {
     Session& GetSession() const;
     ITrackingServices& GetTracking() const;
     IPortraitSprites& GetPortraits() const;
+};
+
+// The quest dialogue states' windows: the accept popup (opaque) and the
+// complete popup (not opaque), made with the services of the moment.
+class QuestDialogWindows final : public IQuestDialogs {
+public:
+    explicit QuestDialogWindows(std::function<QuestScreenServices()> services);
+    void OpenAcceptPopup(int questId, const std::string& textKey, std::function<void()> onDone,
+                         std::unique_ptr<CGui>& window) override;
+    void OpenCompletePopup(int questId, std::function<void()> onDone, std::unique_ptr<CGui>& window) override;
+
+private:
+    std::function<QuestScreenServices()> m_services;
 };
 
 }  // namespace game

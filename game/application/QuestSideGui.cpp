@@ -17,7 +17,6 @@
 #include "game/quests/QuestLookup.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/DialogueStates.h"
-#include "game/states/GS_PopupState.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -140,12 +139,7 @@ void CQuestSideGui::OnItemClicked(int item) {
         // A place without template or status has nothing to open.
         if (quest == nullptr || status == nullptr) return;
         if (!quests->AreQuestItemsInMarket(*quest)) {
-            GS_PopupState::Push(
-                session.gameHost, kMissedTrainText, false,
-                [id] {
-                    if (CQuestManager* manager = CQuestManager::GetInstance()) manager->RemoveActiveQuest(id);
-                },
-                0);
+            AskToDropMissedQuest(session.gameHost, id);
         } else if (status->GetIntroSeen() != 0) {
             CQuestPopupGui::Show(m_services, id, nullptr, false);
         } else {

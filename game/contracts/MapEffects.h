@@ -29,8 +29,8 @@ public:
     virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
     // Moves the effects on; once per town frame.
     virtual void Update(int /*elapsedMs*/) {}
-    // Hides every effect of the list (a popup over the town).
-    virtual void HideAll() {}
+    // Windows covering the map hide its effects while they are open.
+    virtual void SetHidden(bool /*hidden*/) {}
 };
 
 // Makes a town map's effect list over its iso renderer (not owned; it

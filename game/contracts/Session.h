@@ -51,6 +51,7 @@
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/QuestDialogs.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/QuestGiverVoices.h"
 #include "game/contracts/ScreenParticles.h"
@@ -184,6 +185,8 @@ struct Session {
     // The player's money, energy, mana and items, and the one command that
     // changes them.
     IPurse& purse = NullPurse();
+    // The accept and complete popups of the quest dialogue states.
+    IQuestDialogs& questDialogs = NullQuestDialogs();
     // The quests' event hook and what the map asks of the active quests.
     IQuestEvents& questEvents = NullQuestEvents();
     // The character popup's voice lines.

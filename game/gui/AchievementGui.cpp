@@ -139,7 +139,8 @@ const SpritePlayer* CAchievementUnlockedGui::GetRewardSprite(int index) const {
 }
 
 void CAchievementUnlockedGui::SetUp() {
-    m_session.mapEffects.HideAll();
+    // The town's effects stay hidden while the popup is open.
+    m_session.mapEffects.SetHidden(true);
     if (SpriteMgr* sprites = SpriteMgr::GetInstance()) {
         sprites->LoadSprite(kKissSlot, kesto::String("minigames/kiss.bsprite"), kesto::String());
         sprites->LoadSprite(kProductionIconsSlot, kesto::String("productionicons.bsprite"), kesto::String());
@@ -226,6 +227,7 @@ void CAchievementUnlockedGui::Show() {
 
 void CAchievementUnlockedGui::OnClose() {
     m_session.trophyNotice.ClearDone();
+    m_session.mapEffects.SetHidden(false);
     CGui::OnClose();
     TakeShareBubbleOff(m_shareBubble.get());
 }

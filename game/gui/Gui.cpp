@@ -159,6 +159,17 @@ void CGui::DimScreen(std::uint32_t argb) const {
     mgr->GetCanvas().DrawColourQuad(corners, ApplyFade(argb));
 }
 
+void CGui::ShadeScreen(const std::uint32_t (&argb)[4]) const {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr) return;
+    const LayoutScreen& screen = LayoutScreen::Current();
+    const kesto::core::Vector2f corners[4] = {
+        {0.0f, 0.0f}, {screen.width, 0.0f}, {screen.width, screen.height}, {0.0f, screen.height}};
+    const std::uint32_t faded[4] = {ApplyFade(argb[0]), ApplyFade(argb[1]), ApplyFade(argb[2]),
+                                    ApplyFade(argb[3])};
+    mgr->GetCanvas().DrawShadedQuad(corners, faded);
+}
+
 std::uint32_t CGui::ApplyFade(std::uint32_t argb) const {
     const auto alpha = static_cast<std::uint32_t>(static_cast<float>(argb >> 24) * m_fadeAlpha);
     return (argb & 0x00FFFFFFu) | (alpha << 24);

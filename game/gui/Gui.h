@@ -102,6 +102,8 @@ public:
     std::uint32_t ApplyFade(std::uint32_t argb) const;
     // Covers the whole layout screen with `argb`, faded with the window.
     void DimScreen(std::uint32_t argb) const;
+    // The same with a colour per corner: top left, top right, bottom right, bottom left.
+    void ShadeScreen(const std::uint32_t (&argb)[4]) const;
     void ClearTutorialHighlight() { m_highlightOn = false; }
     WindowOwnership GetOwnership() const { return m_ownership; }
     void SetOwnership(WindowOwnership ownership) { m_ownership = ownership; }

@@ -435,7 +435,12 @@ void CInGameMenuGui::UpdateAboutScroll(int elapsedMs) {
         m_aboutList->ScrollBy(0.0f, -0.0005f * static_cast<float>(elapsedMs) * kListPixelsPerItem);
     }
     m_aboutList->Update(elapsedMs);
-    if (m_aboutPauseMs == 0 && std::fabs(m_aboutList->GetItemOffset(0).y - before) <= 0.0005f) {
+    // On its last row the drag only meets the wheel's spring, which keeps the
+    // text trembling by a little more than the still threshold: that is the end too.
+    CScrollWheel& wheel = m_aboutList->GetWheel();
+    const bool atLastRow = wheel.GetPosition() <= wheel.GetMinimum();
+    if (m_aboutPauseMs == 0 &&
+        (atLastRow || std::fabs(m_aboutList->GetItemOffset(0).y - before) <= 0.0005f)) {
         m_aboutEndDelayMs = std::max(m_aboutEndDelayMs - elapsedMs, 0);
         if (m_aboutEndDelayMs == 0) {
             m_aboutList->ScrollToItem(0);

@@ -86,4 +86,9 @@ void SpriteLayoutCanvas::DrawColourQuad(const kesto::core::Vector2f corners[4], 
     if (m_painter != nullptr) DrawSolidQuad(*m_painter, corners, colour);
 }
 
+void SpriteLayoutCanvas::DrawShadedQuad(const kesto::core::Vector2f corners[4],
+                                        const std::uint32_t colours[4]) {
+    if (m_painter != nullptr) DrawGradientQuad(*m_painter, corners, colours);
+}
+
 }  // namespace game

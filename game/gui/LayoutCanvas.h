@@ -56,6 +56,9 @@ public:
     virtual void ResetClip() = 0;
     // One quad of the corners in order, depth 0.5, untextured.
     virtual void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) = 0;
+    // The same with a colour per corner; a canvas without shading draws none.
+    virtual void DrawShadedQuad(const kesto::core::Vector2f /*corners*/[4],
+                                const std::uint32_t /*colours*/[4]) {}
 };
 
 // Paints the SpriteMgr's sprites through the sprite painter and colour quads
@@ -76,6 +79,7 @@ public:
     void SetClip(float x, float y, float width, float height, int anchor) override;
     void ResetClip() override;
     void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) override;
+    void DrawShadedQuad(const kesto::core::Vector2f corners[4], const std::uint32_t colours[4]) override;
 
 private:
     kesto::video::Painter* m_painter = nullptr;  // not owned

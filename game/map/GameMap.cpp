@@ -59,7 +59,7 @@ public:
         Effects().CreateFx(kind, column, row, offsetX, offsetY);
     }
     void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
-    void HideAll() override { Effects().HideAll(); }
+    void SetHidden(bool hidden) override { Effects().SetHidden(hidden); }
 
 private:
     static IMapEffects& Effects() {

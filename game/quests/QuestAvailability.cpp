@@ -159,6 +159,14 @@ bool CQuestManager::TryActivate(const CQuestTemplateEntity& quest) {
     return true;
 }
 
+void CQuestManager::AcceptQuest(int questId) {
+    if (!IsQuestActive(questId)) {
+        m_active.push_back(questId);
+        m_activeClass[questId] = ActiveClass::kUnlimited;
+    }
+    RefreshSideGui();
+}
+
 void CQuestManager::RemoveActiveQuest(int questId) {
     auto active = std::find(m_active.begin(), m_active.end(), questId);
     if (active != m_active.end()) {

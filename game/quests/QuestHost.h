@@ -50,8 +50,9 @@ public:
     virtual void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) = 0;
     virtual void SpawnQuestGiver(int questId) = 0;
     // What a quest giver's tap opens: the quest's introduction over the
-    // town, and a message popup of a text key whose OK runs `onOk`.
-    virtual void PushQuestPretext(int questId, const std::string& text) = 0;
+    // town (`textKey`: its text's key), and a message popup of a text key
+    // whose OK runs `onOk`.
+    virtual void PushQuestPretext(int questId, const std::string& textKey) = 0;
     virtual void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) = 0;
     // Posts the "complete" action on a "quest" object with the extra query.
     virtual void PostQuestStory(const std::string& extraQuery) = 0;

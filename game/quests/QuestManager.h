@@ -92,6 +92,9 @@ public:
     void StartQuest(int questId, bool restoring);
     bool TryActivate(const CQuestTemplateEntity& quest);
     void RemoveActiveQuest(int questId);
+    // The accepted quest joins the active list unless it is there (outside
+    // the per-class limits: it was offered already); the side bar refreshes.
+    void AcceptQuest(int questId);
     void RetryWaitingQuests();
     bool CheckConditions(const CQuestTemplateEntity& quest);
     bool CheckCondition(const CConditionTemplateEntity& condition);

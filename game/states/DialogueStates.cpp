@@ -7,6 +7,8 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
@@ -61,9 +63,34 @@ void DialogueState::Finish(const Callback& callback) {
 QuestDialogueState::QuestDialogueState(int questId, std::string text, Callback onClosed)
     : m_questId(questId), m_text(std::move(text)), m_onClosed(std::move(onClosed)) {}
 
+QuestDialogueState::~QuestDialogueState() {
+    DropWindow();
+}
+
+void QuestDialogueState::DropWindow() {
+    if (m_window == nullptr) return;
+    if (GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_window.get());
+    m_window.reset();
+}
+
 void QuestDialogueState::ResumeState() {
+    // A resume without a suspend before it keeps one window.
+    DropWindow();
+    OpenWindow(
+        GetSession().questDialogs, [this] { OnClosed(); }, m_window);
+    if (m_window != nullptr) return;
     ShowPopup(
-        m_text, false, [this] { OnClosed(); }, nullptr);
+        m_text, IsTextKey(), [this] { OnClosed(); }, nullptr);
+}
+
+void GS_QuestPretextState::OpenWindow(IQuestDialogs& dialogs, Callback onDone,
+                                      std::unique_ptr<CGui>& window) {
+    dialogs.OpenAcceptPopup(GetQuestId(), GetText(), std::move(onDone), window);
+}
+
+void GS_QuestCongratsState::OpenWindow(IQuestDialogs& dialogs, Callback onDone,
+                                       std::unique_ptr<CGui>& window) {
+    dialogs.OpenCompletePopup(GetQuestId(), std::move(onDone), window);
 }
 
 GS_QuestPretextState* GS_QuestPretextState::Push(Session& session, int questId, const std::string& text,

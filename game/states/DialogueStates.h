@@ -5,12 +5,15 @@
 // quest's congratulation (GS_QuestCongratsState, type 1: the town does not
 // leave while it is shown) and a community building's inauguration offer
 // (GS_CommunityInauguration). Each shows its popup anew on every resume,
-// runs the caller's callback for a button and then pops itself. The quest
-// and community windows are the generic popup (layout 67) with the text;
-// the popups are the window stack's, closed when the state goes.
-// Main thread only.
+// runs the caller's callback for a button and then pops itself. A quest
+// state shows the quest's own window that the session's quest dialogs make
+// (the accept and complete popups), which it owns and takes off the window
+// stack when it goes; without one, and for the community building, the
+// generic popup (layout 67) with the text, the window stack's, closed when
+// the state goes. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/gui/PopupManager.h"
@@ -18,8 +21,10 @@
 
 namespace game {
 
+class CGui;
 class CPopupGui;
 class IGameHost;
+class IQuestDialogs;
 struct Session;
 
 // A dialogue state: its popup and the popup's list.
@@ -48,22 +53,36 @@ private:
     CPopupGui* m_popup = nullptr;  // the stack's; checked against the list
 };
 
-// A quest's dialogue: its one-button popup of the text, shown on every
-// resume; its close runs the caller's callback and pops. Map tools wait
-// under it.
+// A quest's dialogue: the quest's window, or the one-button popup of the
+// text, shown on every resume; its close runs the caller's callback and
+// pops. Map tools wait under it.
 class QuestDialogueState : public DialogueState {
 public:
     QuestDialogueState(int questId, std::string text, Callback onClosed);
+    // Takes its window off the window stack (its close step runs) and deletes it.
+    ~QuestDialogueState() override;
     void ResumeState() override;
     bool CanBeCancelled(bool) override { return false; }
     int GetQuestId() const { return m_questId; }
+    const std::string& GetText() const { return m_text; }
+    // The quest's window the state holds; null when it shows the plain popup.
+    CGui* GetWindow() const { return m_window.get(); }
     // The popup's close: the caller's callback, then a deferred pop.
     void OnClosed() { Finish(m_onClosed); }
 
+protected:
+    // The quest's own window through the session's makers; none leaves `window` empty.
+    virtual void OpenWindow(IQuestDialogs& dialogs, Callback onDone, std::unique_ptr<CGui>& window) = 0;
+    // Whether the plain popup looks the text up as a key.
+    virtual bool IsTextKey() const = 0;
+
 private:
+    void DropWindow();
+
     int m_questId;
     std::string m_text;
     Callback m_onClosed;
+    std::unique_ptr<CGui> m_window;
 };
 
 class GS_QuestPretextState : public QuestDialogueState {
@@ -71,9 +90,14 @@ public:
     // Pushes a new state for the quest on the current state of the session's
     // game host (PushSubState with (state, cancelCurrent, 0, false));
     // nothing without a current composite state. The new state, or null.
+    // `text` is the key of the quest's introduction.
     static GS_QuestPretextState* Push(Session& session, int questId, const std::string& text,
                                       bool cancelCurrent, Callback onClosed);
     using QuestDialogueState::QuestDialogueState;
+
+protected:
+    void OpenWindow(IQuestDialogs& dialogs, Callback onDone, std::unique_ptr<CGui>& window) override;
+    bool IsTextKey() const override { return true; }
 };
 
 class GS_QuestCongratsState : public QuestDialogueState {
@@ -87,6 +111,10 @@ public:
                                        bool cancelCurrent, Callback onClosed);
     using QuestDialogueState::QuestDialogueState;
     std::int32_t GetType() const override;
+
+protected:
+    void OpenWindow(IQuestDialogs& dialogs, Callback onDone, std::unique_ptr<CGui>& window) override;
+    bool IsTextKey() const override { return false; }
 };
 
 class GS_CommunityInauguration : public DialogueState {

@@ -2,7 +2,10 @@
 // the world map, a scripted tap on the world HUD's menu button opens the
 // options window, and taps on its tabs show the sounds, about and help pages.
 // Screenshots of pages 0, 2, 3 and 4 are kept beside the test binary and read
-// back. Its own binary: one program run per process.
+// back. A second run closes the window on the world map after moving the
+// sliders to their ends, which the settings file then holds, and the
+// options' world reload loads the world map again. A third opens the window
+// over the demo town, whose map effects it hides.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/actors/FxList.h"
+#include "game/actors/FxObject.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
@@ -47,7 +53,9 @@ constexpr const char* kScript =
     "712 up 1 104 500\n"
     "750 shot options-help\n";
 
-class OptionsGame : public Game {
+// The demo town, its tutorial done, leaves for the world map at kLeaveFrame;
+// each frame then goes to OnFrame.
+class WorldMapGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
@@ -58,6 +66,19 @@ public:
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
             session->townHost.RequestReturnToWorld();
         }
+        OnFrame(frames, state);
+    }
+
+protected:
+    virtual void OnFrame(int frame, game::GameState* state) = 0;
+
+private:
+    int frames = 0;
+};
+
+class OptionsGame : public WorldMapGame {
+protected:
+    void OnFrame(int, game::GameState* state) override {
         auto* world = dynamic_cast<game::GS_World*>(state);
         if (world == nullptr) return;
         auto* options = dynamic_cast<game::CInGameMenuGui*>(world->GetOptionsWindow());
@@ -65,7 +86,8 @@ public:
         if (pages.empty() || pages.back() != options->GetPage()) pages.push_back(options->GetPage());
         aboutLines = static_cast<int>(options->GetAboutLines().size());
     }
-    static inline int frames = 0;
+
+public:
     static inline std::vector<int> pages;
     static inline int aboutLines = 0;
 };
@@ -95,6 +117,125 @@ TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) 
         EXPECT_LT(page.Count(0, 0, 960, 640, sea, 6), 1000) << name;
         EXPECT_GT(page.Count(224, 108, 928, 596, {40, 30, 20}, 60), 200) << name << ": its texts";
     }
+}
+
+// Online, on the world map: the Facebook row starts a log-in (the null
+// online manager is never anonymous, so the world map does not wait), the
+// music slider goes past its left end and the effects slider past its right
+// one, and the close button shuts the window. Later the options' world
+// reload, which the window asks for after a log-out, runs once.
+constexpr int kCloseFrames = 760;
+constexpr int kReloadFrame = 640;
+constexpr const char* kCloseScript =
+    "520 down 1 880 598\n"
+    "522 up 1 880 598\n"
+    "550 down 1 620 258\n"
+    "552 up 1 620 258\n"
+    "560 down 1 104 320\n"
+    "562 up 1 104 320\n"
+    "580 down 1 850 170\n"
+    "584 move 1 600 170\n"
+    "588 move 1 300 170\n"
+    "590 up 1 300 170\n"
+    "594 down 1 850 260\n"
+    "598 move 1 600 260\n"
+    "602 move 1 940 260\n"
+    "604 up 1 940 260\n"
+    "610 shot options-close-sounds\n"
+    "620 down 1 906 50\n"
+    "622 up 1 906 50\n";
+
+class OptionsCloseGame : public WorldMapGame {
+protected:
+    void OnFrame(int frame, game::GameState* state) override {
+        auto* world = dynamic_cast<game::GS_World*>(state);
+        if (reloadAsked && world == nullptr) leftWorld = true;
+        if (leftWorld && world != nullptr) worldAgain = true;
+        if (world == nullptr) return;
+        const bool shown = game::GUIStack::GetInstance()->Contains(world->GetOptionsWindow());
+        if (shown) opened = true;
+        if (opened && !shown) closed = true;
+        if (frame == kReloadFrame && closed) {
+            reloadAsked = true;
+            session->optionsServices.ReloadWorld();
+        }
+    }
+
+public:
+    static inline bool opened = false, closed = false;
+    static inline bool reloadAsked = false, leftWorld = false, worldAgain = false;
+};
+
+TEST(OptionsRun, TheSettingsFileHoldsTheSliderEndsAndTheOptionsReloadTheWorldMap) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kCloseScript;
+    Game::Services services;
+    services.isNetworkReachable = [] { return true; };
+    ASSERT_EQ(0, larktest::RunScripted(
+                     kCloseFrames, 16, std::string(LARK_SHOT_DIR) + "/options-close.png", user, LARK_DATA_DIR,
+                     script,
+                     [&] { return larktest::WithServices(std::make_unique<OptionsCloseGame>(), services); }));
+    ASSERT_TRUE(OptionsCloseGame::closed);
+    EXPECT_TRUE(OptionsCloseGame::leftWorld);
+    EXPECT_TRUE(OptionsCloseGame::worldAgain);
+
+    // What the program stored, read from its settings file after it ended.
+    ASSERT_TRUE(std::ifstream(user + "/documents/gamesettings").good());
+    tamsa::RecordDB saved(user + "/documents/gamesettings");
+    ASSERT_EQ(1, saved.Load());
+    const tamsa::Record& music = saved.Get("MusicVolume");
+    const tamsa::Record& sound = saved.Get("SoundVolume");
+    ASSERT_EQ(music.GetType(), tamsa::Record::TYPE_FLOAT);
+    ASSERT_EQ(sound.GetType(), tamsa::Record::TYPE_FLOAT);
+    EXPECT_EQ(music.GetFloat(), 0.0f);
+    EXPECT_EQ(sound.GetFloat(), 1.0f);
+}
+
+// Over the shown demo town a bird crosses the map; the town HUD's options
+// entry then opens the window, and no map effect shows any more.
+constexpr int kTownFrames = 300;
+constexpr int kBirdFrame = 280;
+
+class OptionsTownGame : public Game {
+public:
+    static int VisibleEffects() {
+        const game::CFxList* effects = game::CFxList::GetCurrent();
+        if (effects == nullptr) return -1;
+        int visible = 0;
+        for (const auto& effect : effects->GetEffects()) visible += effect->IsVisible() ? 1 : 0;
+        return visible;
+    }
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (larktest::ShownTown(GetCurrentState()) == nullptr) return;
+        if (frames == kBirdFrame) {
+            session->mapEffects.CreateFx(1, 10, 10, 0.0f, 0.0f);
+            visibleBefore = VisibleEffects();
+            session->townHudServices.ShowOptionsWindow();
+        } else if (frames == kBirdFrame + 2) {
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            opened = game::GUIStack::GetInstance()->Contains(town->GetOptionsWindow());
+            visibleAfter = VisibleEffects();
+        }
+    }
+    static inline int frames = 0, visibleBefore = -1, visibleAfter = -1;
+    static inline bool opened = false;
+};
+
+TEST(OptionsRun, OverTheTownTheWindowHidesTheMapEffects) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "";
+    ASSERT_EQ(0, larktest::RunScripted(kTownFrames, 16, dir / "last.png", user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<OptionsTownGame>());
+              }));
+    EXPECT_TRUE(OptionsTownGame::opened);
+    EXPECT_GE(OptionsTownGame::visibleBefore, 1);
+    EXPECT_EQ(OptionsTownGame::visibleAfter, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The player's own demo town in a headless run of the program: a drag that
 // starts on the town, clear of the HUD's buttons, moves the town, and once
-// the lemonade stand is built the quest it completes is congratulated over
-// the town; the congratulation's OK opens its follow-ons, as the run goes on.
+// the lemonade stand is built the quest it completes is celebrated over the
+// town; the complete popup's continue opens its follow-ons, as the run goes
+// on.
 // A community building waiting at its last step (the demo town hall, placed
 // when the town shows) opens its inauguration when tapped; the popup's
 // confirmation inaugurates it. Its own binary: one program run per case.
@@ -50,10 +51,10 @@ constexpr const char* kScript =
     "518 move 1 720 220\n"
     "522 move 1 660 300\n"
     "530 up 1 660 300\n"
-    "# the congratulation's OK (the generic popup, data/gui/level68.json)\n"
+    "# the complete popup's continue (data/gui/level72.json, element 19)\n"
     "556 shot quest-congratulation\n"
-    "560 down 1 480 460\n"
-    "562 up 1 480 460\n";
+    "560 down 1 610 490\n"
+    "562 up 1 610 490\n";
 // The lemonade stand, and the build task of quest 1 (data/tables/tasktemplate.json).
 constexpr int kStand = 2001;
 constexpr int kBuildEvent = 10;

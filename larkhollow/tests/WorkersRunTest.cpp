@@ -6,7 +6,7 @@
 // citizens' door. The run watches the residents walk and arrive, the mine's
 // load rise from the dwarf's trips and the fairies start the plots, takes a
 // screenshot (kept beside the test binary) with the walkers and a giver's
-// marker, then taps the marker: the quest's introduction opens over the
+// marker and the crystal mine, then taps the marker: the quest's introduction opens over the
 // town. The saved town, read back with larktool town dump, holds the mine's
 // load. The town keeps clear of the jewel towers' spots (4, 14) and (15, 3).
 // Its own binary: one program run per process.
@@ -52,11 +52,13 @@ constexpr int kShotFrame = 1000;
 constexpr int kTapFrame = 2150;
 constexpr int kFrames = 2170;
 constexpr int kCameraTile = 9;
-// data/sprites: the dwarf, the fairies, and the marker of a giver in its
-// giver template's look (the interface sprite's animation 2).
+// data/sprites: the dwarf, the fairies, and the bubble a giver in its giver
+// template's look carries over its head (the interface sprite's animation 2,
+// the quest marker frame: 96 x 120, its bottom 56 pixels over the feet).
 const Colour kDwarf{0x8b, 0x5a, 0x2b};
 const Colour kFairy{0x7f, 0xd3, 0xe8};
-const Colour kGiverMarker{0xff, 0x30, 0x30};
+const Colour kGiverMarker{0xff, 0xf4, 0xd8};
+const Colour kMineColour{0x4b, 0xac, 0xc6};
 
 constexpr const char* kTown = R"({
  "town": {"TownName": "Walkers", "MapWidth": 40, "MapHeight": 40},
@@ -129,6 +131,7 @@ public:
     static inline int givers = 0;
     static inline bool giverShown = false;
     static inline kesto::core::Vector2f giverAtShot;
+    static inline kesto::core::Vector2f mineAtShot{-1000.0f, -1000.0f};
     // The residents in sight in the shot: how many, and of which kinds.
     static inline int shownResidents = 0;
     static inline std::set<int> shownKinds;
@@ -187,6 +190,8 @@ private:
         const game::CIsoRenderer& iso = *map.GetIsoRenderer();
         if (const game::CWorkerQuestGiver* giver = ShownGiver(map))
             giverAtShot = giver->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+        if (const game::CMapElement* mine = map.FindElementByTemplateId(kMine))
+            mineAtShot = mine->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
         for (const auto& worker : map.GetWorkers()) {
             const auto* walker = dynamic_cast<const game::CWalkingWorker*>(worker.get());
             if (walker == nullptr || dynamic_cast<const game::CWorkerQuestGiver*>(walker) != nullptr)
@@ -254,8 +259,15 @@ TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
     }
     const int x = static_cast<int>(WorkersGame::giverAtShot.x);
     const int y = static_cast<int>(WorkersGame::giverAtShot.y);
-    EXPECT_GT(picture.Count(x - 30, y - 30, x + 30, y + 30, kGiverMarker, 30), 150)
-        << "no marker at the giver";
+    ASSERT_TRUE(x >= 48 && x <= 912 && y >= 176 && y <= 640) << "the giver is out of the shot";
+    EXPECT_GT(picture.Count(x - 48, y - 176, x + 48, y - 56, kGiverMarker, 12), 3000)
+        << "no marker over the giver at " << x << ", " << y;
+    // The mine (data/sprites/mine_crystal.json) at its level's animation.
+    const int mineX = static_cast<int>(WorkersGame::mineAtShot.x);
+    const int mineY = static_cast<int>(WorkersGame::mineAtShot.y);
+    ASSERT_TRUE(mineX >= 30 && mineX <= 930 && mineY >= 30 && mineY <= 610) << "the mine is out of the shot";
+    EXPECT_GT(picture.Count(mineX - 30, mineY - 30, mineX + 30, mineY + 30, kMineColour, 10), 1500)
+        << "no mine drawn at " << mineX << ", " << mineY;
 
     // The saved town keeps the mine's load.
     Json::Value town;

@@ -249,6 +249,25 @@ TEST_F(GameObjectTest, TheOptionsPagesGoToTheShellsLinkHooks) {
     EXPECT_EQ(std::string(Game::kPrivacyPolicyLink).rfind("https://", 0), 0u);
 }
 
+// The options window keeps the ad banner away while the shell's community
+// screen or welcome screen is up.
+TEST_F(GameObjectTest, TheOptionsSeeTheShellsCommunityAndWelcomeScreens) {
+    struct Case {
+        bool overlay, welcome, shown;
+    };
+    bool overlay = false, welcome = false;
+    Game::Services services;
+    services.isOverlayUp = [&overlay] { return overlay; };
+    services.isInWelcomeScreen = [&welcome] { return welcome; };
+    m_game->SetServices(services);
+    const game::IOptionsServices& options = m_game->GetSession().optionsServices;
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+        overlay = c.overlay;
+        welcome = c.welcome;
+        EXPECT_EQ(options.IsOverlayScreenShown(), c.shown) << c.overlay << c.welcome;
+    }
+}
+
 TEST_F(GameObjectTest, AStateChangeInAStepRunsOneMoreStepAndEndlessChangesStopAtTheCap) {
     CountingState* first = PushCounter();
     FrameAfter(0);

@@ -2,7 +2,8 @@
 // the real quest manager over the shipped quest tables and the shipped
 // layouts 69 and 74: the strip's elements per quest count and highlight
 // countdown, a tap on a seen quest, the details rows, the skip for rubies
-// with its tracking, the help that opens the shop, and Finish.
+// with its tracking, the help that opens the shop, and Finish; the accept
+// and complete popups of the quest dialogue states.
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,24 @@
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/application/QuestAcceptPopupGui.h"
+#include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
+#include "game/application/TableManagers.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
+#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/input/SoundEngine.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
@@ -38,10 +48,14 @@
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/DialogueStates.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
@@ -74,10 +88,60 @@ struct Tracking : game::NullTrackingServices {
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
-// The shop sells everything and has three unlocked houses.
+// The pointcuts reported, as (name, data).
+struct Pointcuts : game::IPurchaseServices {
+    void TriggerPointcut(const std::string& name, const std::string& json) override {
+        sent.emplace_back(name, json);
+        if (onSend) onSend();
+    }
+    std::vector<std::pair<std::string, std::string>> sent;
+    std::function<void()> onSend;
+};
+
+struct Saves : game::NoTownHost {
+    void SaveGame() override { ++saves; }
+    int saves = 0;
+};
+
+struct Coppa : game::ICoppaAccessor {
+    bool IsCoppaLimited() const override { return limited; }
+    bool limited = false;
+};
+
+struct Icons : game::IFlyingIconManager {
+    void AddIcons(int, int, const kesto::core::Vector2f&, bool, bool) override {}
+    void SetHidden(bool on) override { hidden = on; }
+    bool hidden = false;
+};
+
+// Sounds that play until told done; the group pauses and resumes.
+struct Engine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        return {emitters++};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle) override { return done; }
+    void PauseGroup(std::uint32_t mask, float fade) override { calls.push_back({"pause", mask, fade}); }
+    void ResumeGroup(std::uint32_t mask, float fade) override { calls.push_back({"resume", mask, fade}); }
+    struct Call {
+        std::string what;
+        std::uint32_t mask;
+        float fade;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    std::int64_t emitters = 0;
+    bool done = false;
+};
+
+// The shop sells everything but `missing` and has three unlocked houses.
 struct Market : game::IMarketEntries {
     void RemoveConditionalEntries() override {}
-    bool IsTemplateOnSale(int) const override { return true; }
+    bool IsTemplateOnSale(int id) const override { return id != missing; }
+    int missing = -1;
     void CollectUnlockedTemplatesOfSubcategory(int subcategory, std::vector<int>& out) const override {
         if (subcategory == 16) out = {3001, 3002, 3003};
     }
@@ -121,9 +185,12 @@ protected:
         LoadShipped<TTaskTemplateManager, CTaskTemplateEntity>("tasktemplate.json");
         LoadShipped<TConditionTemplateManager, CConditionTemplateEntity>("conditiontemplate.json");
         LoadShipped<TElementRewardManager, CElementRewardEntity>("elementreward.json");
+        LoadShipped<TQuestGiverManager, CQuestGiverEntity>("questgiver.json");
         game::GUIMgr::CreateInstance();
         for (int index = 0; index <= CQuestPopupGui::kLayout; ++index)
-            apptest::AddLayout(index == CQuestPopupGui::kLayout || index == 69 || index == 67
+            apptest::AddLayout(index == CQuestPopupGui::kLayout || index == 69 || index == 67 ||
+                                       index == game::CQuestAcceptPopupGui::kLayout ||
+                                       index == game::CQuestCompletePopupGui::kLayout
                                    ? apptest::ShippedLayout(index)
                                    : std::string(apptest::kEmptyLayout));
         m_game = std::make_unique<game::harness::HeadlessGame>();
@@ -162,6 +229,7 @@ protected:
         TTaskTemplateManager::DestroyInstance();
         TConditionTemplateManager::DestroyInstance();
         TElementRewardManager::DestroyInstance();
+        TQuestGiverManager::DestroyInstance();
         kesto::System::SetShell(nullptr);
     }
     game::QuestScreenServices Services() { return {.session = &m_session, .tracking = &m_tracking}; }
@@ -196,7 +264,19 @@ protected:
     Market m_market;
     Shops m_shops;
     game::harness::LateGameHost m_gameHost{m_game};
-    game::Session m_session{.buyStateMaker = m_shops, .gameHost = m_gameHost, .marketEntries = m_market};
+    Pointcuts m_pointcuts;
+    game::QuestDialogWindows m_dialogs{[this] { return Services(); }};
+    Saves m_saves;
+    Coppa m_coppa;
+    Icons m_icons;
+    game::Session m_session{.buyStateMaker = m_shops,
+                            .coppaAccessor = m_coppa,
+                            .flyingIcons = m_icons,
+                            .gameHost = m_gameHost,
+                            .marketEntries = m_market,
+                            .purchaseServices = m_pointcuts,
+                            .questDialogs = m_dialogs,
+                            .townHost = m_saves};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     Town* m_town = nullptr;
     std::unique_ptr<CPlayer> m_player;
@@ -351,6 +431,190 @@ TEST_F(QuestScreensTest, HelpOpensTheShopAndFinishTurnsTheGuideOnAndMarksTheQues
     EXPECT_EQ(grow->GetGuidedTaskId(), 440);
     EXPECT_TRUE(m_quests->GetMenuHighlight(0)) << "the guide of task 440";
     EXPECT_EQ(Status(440).GetIntroSeen(), 1);
+}
+
+// The quest dialogue states with the game's quest dialogs over this fixture.
+class QuestPopupsTest : public QuestScreensTest {
+protected:
+    template <class Window>
+    Window* Top() const {
+        const auto& windows = GUIStack::GetInstance()->GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<Window*>(windows.back());
+    }
+    std::unique_ptr<game::CQuestCompletePopupGui> Complete(int questId, std::function<void()> onDone = {}) {
+        auto popup = game::CQuestCompletePopupGui::Show(Services(), questId, std::move(onDone), false);
+        m_game->Update();
+        return popup;
+    }
+};
+
+TEST_F(QuestPopupsTest, AcceptReportsTheMissionOpensTheDetailsAndSavesAndTheQuestIsSeenOnceThePopupIsGone) {
+    const struct {
+        const char* name;
+        bool byBackKey;
+    } cases[] = {{"accept", false}, {"the back key", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activate({2});
+        m_pointcuts.sent.clear();
+        m_saves.saves = 0;
+        auto* state =
+            game::GS_QuestPretextState::Push(m_session, 2, "STR_QUEST_COLLECT_STAND_PRETEXT", true, {});
+        ASSERT_NE(state, nullptr);
+        m_game->Update();
+        auto* popup = dynamic_cast<game::CQuestAcceptPopupGui*>(state->GetWindow());
+        ASSERT_NE(popup, nullptr) << "the state shows the quest's own window";
+        EXPECT_EQ(Top<game::CQuestAcceptPopupGui>(), popup);
+        EXPECT_EQ(state->GetOpenPopup(), nullptr) << "no plain popup beside it";
+        EXPECT_TRUE(popup->HasPortrait()) << "the mayor gives the quest";
+        if (c.byBackKey)
+            popup->OnKeyRelease(game::KeyEventManager::kKeyBack);
+        else
+            popup->OnButtonClicked(game::CQuestAcceptPopupGui::kAcceptZone);
+        EXPECT_EQ(
+            m_pointcuts.sent,
+            (std::vector<std::pair<std::string, std::string>>{{"start_mission", R"({"mission":"2"})"}}));
+        EXPECT_EQ(m_saves.saves, 1);
+        EXPECT_EQ(m_quests->GetActiveQuests(), (std::vector<int32_t>{2})) << "accepted once";
+        ASSERT_NE(TopDetails(), nullptr);
+        EXPECT_EQ(TopDetails()->GetQuestId(), 2);
+        EXPECT_EQ(Status(2).GetIntroSeen(), 0) << "seen only once the popup is gone";
+        m_game->Update();
+        m_game->Update();
+        EXPECT_EQ(Status(2).GetIntroSeen(), 1);
+        EXPECT_EQ(Top<game::CQuestAcceptPopupGui>(), nullptr);
+        TopDetails()->Finish();
+        m_game->Update();
+    }
+}
+
+TEST_F(QuestPopupsTest, NotNowKeepsTheQuestAndMarksItSeen) {
+    Activate({2});
+    std::vector<std::string> calls;
+    auto* state = game::GS_QuestPretextState::Push(m_session, 2, "STR_QUEST_COLLECT_STAND_PRETEXT", true,
+                                                   [&calls] { calls.push_back("done"); });
+    m_game->Update();
+    auto* popup = dynamic_cast<game::CQuestAcceptPopupGui*>(state->GetWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->OnButtonClicked(game::CQuestAcceptPopupGui::kNotNowZone);
+    EXPECT_EQ(calls, std::vector<std::string>{"done"});
+    EXPECT_TRUE(m_pointcuts.sent.empty());
+    m_game->Update();
+    m_game->Update();
+    EXPECT_EQ(Status(2).GetIntroSeen(), 1);
+    EXPECT_EQ(m_quests->GetActiveQuests(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(TopDetails(), nullptr) << "not now opens nothing";
+    EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+}
+
+TEST_F(QuestPopupsTest, AQuestWhoseItemsAreGoneAsksToDropItAndTheOfferStaysOpen) {
+    Activate({1});  // build the lemonade stand, 2001
+    m_market.missing = 2001;
+    std::vector<std::string> calls;
+    auto* state = game::GS_QuestPretextState::Push(m_session, 1, "STR_QUEST_BUILD_STAND_PRETEXT", true,
+                                                   [&calls] { calls.push_back("done"); });
+    m_game->Update();
+    auto* popup = dynamic_cast<game::CQuestAcceptPopupGui*>(state->GetWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->Accept();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(popup->IsCloseRequested());
+    EXPECT_EQ(m_saves.saves, 0);
+    EXPECT_EQ(TopDetails(), nullptr);
+    m_game->Update();
+    bool asked = false;
+    for (const auto& queued : m_town->GetSubStates().GetStates())
+        asked = asked || dynamic_cast<game::GS_PopupState*>(queued.get()) != nullptr;
+    EXPECT_TRUE(asked) << "the missed-train popup";
+    EXPECT_TRUE(GUIStack::GetInstance()->Contains(popup));
+}
+
+TEST_F(QuestPopupsTest, TheCompletePopupPausesTheMusicUntilItsSoundEndsThenContinueReportsAndCloses) {
+    struct Streams {
+        ~Streams() { kesto::stream::StreamManager::ResetForTests(); }
+    } streams;
+    Engine engine;
+    auto files = std::make_shared<kestotest::MemoryFiles>();
+    const std::string fanfare = "fanfare";
+    files->files[kesto::String("sounds/sfx_cmn_accomplish_quest.mpc")] = {fanfare.begin(), fanfare.end()};
+    kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
+                                                           files);
+    auto sound = std::make_unique<game::SoundMgr>(&engine);
+    Activate({1});
+    m_quests->FindQuestStatus(1)->m_taskProgress[0] = 1;
+    ASSERT_TRUE(m_quests->CompleteQuestIfDone(1, true));
+    const std::vector<int32_t> active = m_quests->GetActiveQuests();
+    const std::vector<int32_t> waiting = m_quests->GetWaitingQuests();
+
+    std::vector<std::string> order;
+    m_pointcuts.onSend = [&order] { order.push_back("pointcut"); };
+    std::unique_ptr<game::CQuestCompletePopupGui> popup;
+    popup = Complete(1, [&order, &popup] {
+        order.push_back(popup->IsCloseRequested() ? "done after the close" : "done");
+    });
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->CoversScreen());
+    EXPECT_TRUE(m_icons.hidden);
+    EXPECT_TRUE(popup->IsMusicPaused());
+    EXPECT_EQ(engine.calls, (std::vector<Engine::Call>{{"pause", game::SoundMgr::kMusicMask, 0.4f}}));
+    m_game->Update();
+    EXPECT_TRUE(popup->IsMusicPaused()) << "the sound still plays";
+    engine.done = true;
+    m_game->Update();
+    EXPECT_FALSE(popup->IsMusicPaused());
+    EXPECT_EQ(engine.calls.back(), (Engine::Call{"resume", game::SoundMgr::kMusicMask, 0.6f}));
+    EXPECT_EQ(popup->GetRewards().GetCount(), 2) << "300 coins and 50 experience";
+    EXPECT_EQ(popup->GetRewards().GetAmountText(0), "300");
+
+    popup->OnKeyRelease(game::KeyEventManager::kKeyBack);
+    EXPECT_EQ(order, (std::vector<std::string>{"done", "pointcut"}));
+    EXPECT_EQ(m_pointcuts.sent.back(),
+              (std::pair<std::string, std::string>{"finish_mission", R"({"mission":"1","success":true})"}));
+    EXPECT_TRUE(popup->IsCloseRequested());
+    m_game->Update();
+    EXPECT_FALSE(GUIStack::GetInstance()->Contains(popup.get()));
+    EXPECT_FALSE(m_icons.hidden);
+    EXPECT_EQ(m_quests->GetActiveQuests(), active) << "the manager had removed the quest already";
+    EXPECT_EQ(m_quests->GetWaitingQuests(), waiting);
+    EXPECT_EQ(engine.calls.size(), 2u) << "the music resumed once";
+    popup.reset();
+    sound.reset();
+}
+
+TEST_F(QuestPopupsTest, UnderChildProtectionOnlyTheLoneContinueShows) {
+    Activate({1});
+    const struct { bool limited; } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limited);
+        m_coppa.limited = c.limited;
+        auto popup = Complete(1);
+        ASSERT_NE(popup, nullptr);
+        game::GUILayout* layout = popup->GetLayout();
+        using Popup = game::CQuestCompletePopupGui;
+        EXPECT_EQ(popup->IsSharingLimited(), c.limited);
+        EXPECT_EQ(layout->IsElementEnabled(Popup::kShareZone), !c.limited);
+        EXPECT_EQ(layout->IsElementEnabled(Popup::kContinueZone), !c.limited);
+        EXPECT_EQ(layout->IsElementEnabled(Popup::kLoneContinueZone), c.limited);
+        popup->OnButtonClicked(c.limited ? Popup::kLoneContinueZone : Popup::kContinueZone);
+        EXPECT_TRUE(popup->IsCloseRequested());
+        m_game->Update();
+    }
+}
+
+TEST_F(QuestPopupsTest, ACongratulationShowsTheCompletePopupAndClosingItDropsAQuestStillActive) {
+    Activate({1, 4});
+    auto* state = game::GS_QuestCongratsState::Push(m_session, 4, "Well done", true, {});
+    ASSERT_NE(state, nullptr);
+    m_game->Update();
+    auto* popup = dynamic_cast<game::CQuestCompletePopupGui*>(state->GetWindow());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetQuestId(), 4);
+    popup->Continue();
+    m_game->Update();
+    m_game->Update();
+    EXPECT_EQ(m_quests->GetActiveQuests(), (std::vector<int32_t>{1})) << "quest 4 was still active";
+    EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+    EXPECT_EQ(m_town->GetCurrentSubState(), nullptr) << "the state popped";
 }
 
 }  // namespace questscreens_test

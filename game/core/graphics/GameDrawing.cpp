@@ -64,6 +64,11 @@ void DrawSolidQuad(Painter& painter, const Vector2f points[4], std::uint32_t col
     Quad(painter, points, colors);
 }
 
+void DrawGradientQuad(Painter& painter, const Vector2f points[4], const std::uint32_t colors[4]) {
+    UseSolidMaterial(painter);
+    Quad(painter, points, colors);
+}
+
 void DrawGradientRect(Painter& painter, const Vector2f& p0, const Vector2f& p1,
                       const std::uint32_t colors[4]) {
     UseSolidMaterial(painter);

@@ -30,6 +30,9 @@ void DrawSolidRect(kesto::video::Painter& painter, const kesto::core::Vector2f& 
 // The four points in the given order.
 void DrawSolidQuad(kesto::video::Painter& painter, const kesto::core::Vector2f points[4],
                    std::uint32_t color);
+// As DrawSolidQuad; the points take colours 0 to 3 in the same order.
+void DrawGradientQuad(kesto::video::Painter& painter, const kesto::core::Vector2f points[4],
+                      const std::uint32_t colors[4]);
 // As DrawSolidRect; its corners take colours 0 to 3 in the same order.
 void DrawGradientRect(kesto::video::Painter& painter, const kesto::core::Vector2f& p0,
                       const kesto::core::Vector2f& p1, const std::uint32_t colors[4]);

@@ -107,7 +107,7 @@ void SoundMgr::ResumeGroups(std::uint32_t groupMask, float fadeSeconds) {
     m_engine->ResumeGroup(groupMask, fadeSeconds);
 }
 
-bool SoundMgr::IsSoundPlaying(int id) {
+bool SoundMgr::IsSoundPlaying(int id) const {
     const auto it = m_playingSounds.find(id);
     return it != m_playingSounds.end() && !m_engine->IsDone(it->second);
 }

@@ -71,8 +71,9 @@ public:
     void PauseGroups(std::uint32_t groupMask, float fadeSeconds);
     // Resumes the paused emitters of the groups in the mask.
     void ResumeGroups(std::uint32_t groupMask, float fadeSeconds);
-    // Whether the sound effect `id` (a PlaySound result) is known and still plays.
-    bool IsSoundPlaying(int id);
+    // Whether the sound effect `id` (a PlaySound result) still plays; false
+    // for -1, an unknown or a finished id.
+    bool IsSoundPlaying(int id) const;
     // Sets the effect groups (1 to 27) to the gain clamped to [0, 2].
     void SetSoundVolume(float gain, std::uint32_t fadeMs);
     // Once per update step: drives the engine and, every 200 ms of step time,

@@ -352,6 +352,44 @@ TEST_F(OptionsWindowTest, AboutTextSplitsItsKeysAndScrollsByItself) {
     EXPECT_LT(window.GetAboutList().GetItemOffset(0).y, start);
 }
 
+// The about text stopped at its end starts again from row 0: first after
+// 100 ms, then after 2000 ms once Korean is chosen, 100 ms in any other.
+TEST_F(OptionsWindowTest, TheAboutTextRestartsLaterInKorean) {
+    struct Case {
+        int language;
+        int restartMs;
+    };
+    for (const Case c : {Case{7, 2000}, Case{1, 100}}) {
+        SCOPED_TRACE(c.language);
+        m_options.language = 0;
+        m_options.installed = {0, 1, 7};
+        m_window.reset();
+        CInGameMenuGui& window = Open();
+        window.SetPage(CInGameMenuGui::kSounds, true);
+        window.OnButtonClicked(CInGameMenuGui::kFirstLanguage + c.language);
+        ASSERT_EQ(m_options.language, c.language);
+        window.SetPage(CInGameMenuGui::kAbout, true);
+        game::GUIScrollArea& list = window.GetAboutList();
+        const float start = list.GetItemOffset(0).y;
+        const int last = static_cast<int>(window.GetAboutLines().size()) - 1;
+        // On its last row, where only the spring still moves it, past the 1000 ms
+        // pause: the first restart comes 100 ms later.
+        auto atEnd = [&] { return list.GetItemOffset(0).y < start - 100.0f; };
+        list.ScrollToItem(-last);
+        m_game->RunFor(1000);
+        ASSERT_TRUE(atEnd());
+        m_game->RunFor(150);
+        EXPECT_FALSE(atEnd());
+        // Each later stop at the end waits the language's delay.
+        list.ScrollToItem(-last);
+        m_game->RunFor(c.restartMs - 60);
+        EXPECT_TRUE(atEnd());
+        m_game->RunFor(120);
+        EXPECT_FALSE(atEnd());
+        GUIStack::GetInstance()->RemoveGui(&window);
+    }
+}
+
 TEST_F(OptionsWindowTest, HelpIsSortedAndItsBodiesFollowChildProtectionAndTheStore) {
     CInGameMenuGui& window = Open();
     const auto& items = window.GetHelpItems();

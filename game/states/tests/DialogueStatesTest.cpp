@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "game/contracts/MapQueries.h"
+#include "game/contracts/QuestDialogs.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/DialogueStates.h"
@@ -42,6 +44,41 @@ struct Saves : game::NoTownHost {
 };
 
 using Tool = game::harness::IdleTool;
+
+// A quest window that notes its close step and its end.
+struct NotedWindow : game::CGui {
+    NotedWindow(Log& noted, std::string label)
+        : CGui(67, true, false, true, 4), log(noted), name(std::move(label)) {}
+    ~NotedWindow() override { log.push_back(name + " deleted"); }
+    void OnClose() override {
+        CGui::OnClose();
+        log.push_back(name + " closed");
+    }
+    Log& log;
+    std::string name;
+};
+
+// The quest dialogs as windows that note what they were made for.
+struct NotedDialogs : game::IQuestDialogs {
+    void OpenAcceptPopup(int questId, const std::string& textKey, std::function<void()> onDone,
+                         std::unique_ptr<game::CGui>& window) override {
+        Make("accept " + std::to_string(questId) + " " + textKey, std::move(onDone), window);
+    }
+    void OpenCompletePopup(int questId, std::function<void()> onDone,
+                           std::unique_ptr<game::CGui>& window) override {
+        Make("complete " + std::to_string(questId), std::move(onDone), window);
+    }
+    void Make(const std::string& name, std::function<void()> onDone, std::unique_ptr<game::CGui>& window) {
+        log.push_back(name);
+        done = std::move(onDone);
+        auto made = std::make_unique<NotedWindow>(log, name);
+        made->SetOwnership(game::WindowOwnership::kOwner);
+        GUIStack::GetInstance()->AddGui(made.get());
+        window = std::move(made);
+    }
+    Log log;
+    std::function<void()> done;
+};
 
 class DialogueStatesTest : public game::harness::SubStateTest {
 protected:
@@ -237,6 +274,55 @@ TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
     m_game->Update();
     ASSERT_EQ(WindowCount(), 1u);
     EXPECT_EQ(GUIStack::GetInstance()->GetWindows().back(), other);
+}
+
+TEST_F(DialogueStatesTest, AQuestStateOwnsTheQuestsWindowAnewOnEachResumeAndTakesItOffWhenItGoes) {
+    NotedDialogs dialogs;
+    game::Session session{.gameHost = m_gameHost, .questDialogs = dialogs};
+    m_game->UseSession(session);
+    struct Case {
+        const char* name;
+        std::function<game::QuestDialogueState*()> push;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"pretext", [&] { return game::GS_QuestPretextState::Push(session, 5, "STR_HI", true, {}); },
+         "accept 5 STR_HI"},
+        {"congratulation", [&] { return game::GS_QuestCongratsState::Push(session, 6, "Yay", true, {}); },
+         "complete 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.log.clear();
+        game::QuestDialogueState* state = c.push();
+        ASSERT_NE(state, nullptr);
+        m_game->Update();
+        ASSERT_EQ(Top(), state);
+        ASSERT_NE(state->GetWindow(), nullptr);
+        EXPECT_TRUE(GUIStack::GetInstance()->Contains(state->GetWindow()));
+        EXPECT_EQ(state->GetOpenPopup(), nullptr) << "no plain popup";
+
+        // Covered and resumed: the old window closes and goes, a new one shows.
+        auto* cover = new Tool();
+        m_map->PushSubState(cover, false, 0, true);
+        m_game->Update();
+        cover->PopState(true);
+        m_game->Update();
+        const std::string name = c.window;
+        EXPECT_EQ(dialogs.log, (Log{name, name + " closed", name + " deleted", name}));
+        ASSERT_EQ(WindowCount(), 1u);
+
+        // Its done step pops the state, which takes the window off first.
+        dialogs.log.clear();
+        dialogs.done();
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr);
+        EXPECT_EQ(dialogs.log, (Log{name + " closed", name + " deleted"}));
+        EXPECT_EQ(WindowCount(), 0u);
+        m_tool = new Tool();
+        m_map->PushSubState(m_tool, false, 0, true);
+        m_game->Update();
+    }
 }
 
 }  // namespace dialogue_test

@@ -1,0 +1,108 @@
+#include "game/application/QuestScreenParts.h"
+
+#include <utility>
+
+#include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "game/application/TableManagers.h"
+#include "game/core/graphics/GameFiles.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/LayoutScreen.h"
+#include "game/quests/QuestLookup.h"
+
+namespace game {
+
+namespace {
+
+// The reward icon sprite; "_2048" on the widest screens.
+const char* JumpingIcons() {
+    return LayoutScreen::Current().width >= 2048.0f ? "ui/jumping_icons_2048.bsprite"
+                                                    : "ui/jumping_icons.bsprite";
+}
+
+}  // namespace
+
+QuestGiverLook LoadQuestGiverLook(const CQuestTemplateEntity& quest) {
+    QuestGiverLook look;
+    const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
+    const auto giver = quest.GetQuestGiverId() != 0 && givers != nullptr
+                           ? givers->GetItemById(quest.GetQuestGiverId())
+                           : nullptr;
+    if (giver == nullptr) return look;
+    look.portrait = std::make_unique<SpritePlayer>(
+        kesto::String(giver->GetPortraitSpriteFolder().c_str()),
+        kesto::String(ToBinarySpritePath(giver->GetPortraitSprite()).c_str()), 0.0f, 0.0f);
+    look.portrait->SetAnim(StringToInt(giver->GetPortraitAnimation().c_str()), true);
+    look.proposalSound = giver->GetProposalSound();
+    look.completionSound = giver->GetCompletionSound();
+    return look;
+}
+
+void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element) {
+    float rect[4] = {};
+    if (!layout.GetElementRect(element, rect)) return;
+    sprite.FitToRect(kesto::core::Rectf(rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]),
+                     layout.GetScale());
+}
+
+QuestRewardRow::QuestRewardRow() = default;
+QuestRewardRow::~QuestRewardRow() = default;
+
+void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& layout,
+                           const int (&slots)[kSlots], Format format) {
+    m_icons.clear();
+    const std::shared_ptr<CElementRewardEntity> reward =
+        quest.GetInt1() > 0 ? quests::FindElementReward(quest.GetInt1()) : nullptr;
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    const auto element =
+        reward != nullptr && templates != nullptr ? templates->GetItemById(reward->GetElementId()) : nullptr;
+    int count = reward != nullptr ? 1 : 0;
+    for (int value : {quest.GetRewardRubies(), quest.GetRewardCoins(), quest.GetRewardExperience()})
+        count += value != 0 ? 1 : 0;
+    float first[4] = {};
+    float second[4] = {};
+    layout.GetElementRect(slots[0], first);
+    layout.GetElementRect(slots[1], second);
+    m_offset = count == 1 ? (second[0] - first[0]) / 2.0f : 0.0f;
+
+    auto add = [&](std::unique_ptr<SpritePlayer> icon, int amount) {
+        const std::size_t slot = m_icons.size();
+        float rect[4] = {};
+        layout.GetElementRect(slots[slot], rect);
+        icon->FitToRect(
+            kesto::core::Rectf(rect[0] + m_offset, rect[1], rect[0] + m_offset + rect[2], rect[1] + rect[3]),
+            layout.GetScale());
+        m_amounts[slot] = format(amount);
+        m_icons.push_back(std::move(icon));
+    };
+    // An element without a map template has no icon to show.
+    if (element != nullptr) {
+        auto icon = std::make_unique<SpritePlayer>(
+            kesto::String(element->GetSpriteFolder().c_str()),
+            kesto::String(ToBinarySpritePath(element->GetSprite()).c_str()), 0.0f, 0.0f);
+        icon->SetAnim(StringToInt(element->GetAnimation().c_str()), true);
+        add(std::move(icon), reward->GetQuantity());
+    }
+    const std::pair<int, int> money[] = {
+        {26, quest.GetRewardRubies()}, {2, quest.GetRewardCoins()}, {5, quest.GetRewardExperience()}};
+    for (const auto& [animation, amount] : money) {
+        if (amount == 0 || m_icons.size() >= kSlots) continue;
+        auto icon = std::make_unique<SpritePlayer>(kesto::String(JumpingIcons()), 0.0f, 0.0f);
+        icon->SetAnim(animation, true);
+        add(std::move(icon), amount);
+    }
+}
+
+void QuestRewardRow::Update(int elapsedMs) {
+    for (auto& icon : m_icons) icon->Update(elapsedMs);
+}
+
+void QuestRewardRow::Draw(GUILayout& layout, const int (&amounts)[kSlots], std::uint32_t colour) const {
+    for (std::size_t slot = 0; slot < m_icons.size(); ++slot) {
+        m_icons[slot]->Draw();
+        layout.DrawText(m_amounts[slot], amounts[slot], m_offset / layout.GetScale(), 0.0f, false, colour);
+    }
+}
+
+}  // namespace game

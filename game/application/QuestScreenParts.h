@@ -1,0 +1,61 @@
+#pragma once
+// What the quest windows share: the look of the quest's giver (its portrait
+// and voices) and the reward row (up to three reward icons with their
+// amounts: the element reward, rubies, coins, experience). Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQuestTemplateEntity;
+
+namespace game {
+
+class GUILayout;
+class SpritePlayer;
+
+struct QuestGiverLook {
+    std::unique_ptr<SpritePlayer> portrait;  // null without a giver
+    std::string proposalSound;
+    std::string completionSound;
+};
+
+// The quest's giver (none for giver id 0 or an unknown one): its portrait
+// playing its animation in a loop, and its sound names.
+QuestGiverLook LoadQuestGiverLook(const CQuestTemplateEntity& quest);
+// Fits the sprite (at most the layout's scale) into the element's screen rectangle.
+void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element);
+
+class QuestRewardRow {
+public:
+    static constexpr int kSlots = 3;
+    using Format = std::string (*)(int amount);
+
+    QuestRewardRow();
+    ~QuestRewardRow();
+    QuestRewardRow(const QuestRewardRow&) = delete;
+    QuestRewardRow& operator=(const QuestRewardRow&) = delete;
+
+    // Fills the slot elements in turn; an element reward without a map
+    // template has no icon and takes no slot. With one reward the row moves
+    // right by half the step from the first slot to the second.
+    void Build(const CQuestTemplateEntity& quest, const GUILayout& layout, const int (&slots)[kSlots],
+               Format format);
+    void Update(int elapsedMs);
+    // The icons, then their amounts in the amount elements, moved with the row.
+    void Draw(GUILayout& layout, const int (&amounts)[kSlots], std::uint32_t colour) const;
+
+    int GetCount() const { return static_cast<int>(m_icons.size()); }
+    const std::string& GetAmountText(int slot) const { return m_amounts[static_cast<std::size_t>(slot)]; }
+    // The row's move right, in screen pixels.
+    float GetOffset() const { return m_offset; }
+
+private:
+    std::vector<std::unique_ptr<SpritePlayer>> m_icons;
+    std::array<std::string, kSlots> m_amounts;
+    float m_offset = 0.0f;
+};
+
+}  // namespace game
