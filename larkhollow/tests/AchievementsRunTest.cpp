@@ -192,7 +192,8 @@ TEST(AchievementsRun, APlacedDecorationUnlocksItsAchievementAndStepsTheRoseArche
     const Shot progress(std::string(LARK_SHOT_DIR) + "/achievement-progress.png");
     ASSERT_TRUE(progress.Valid());
     EXPECT_GT(progress.Count(300, 0, 660, 90, Colour{0x30, 0x20, 0x18}, 24), 10000) << "no progress banner";
-    EXPECT_LT(progress.Count(230, 120, 730, 540, Colour{0xf4, 0xec, 0xd4}, 16), 1000) << "the popup stayed";
+    // The panel's lower part, where the town shows only grass once the popup is gone.
+    EXPECT_LT(progress.Count(230, 460, 730, 545, Colour{0xf4, 0xec, 0xd4}, 16), 500) << "the popup stayed";
 }
 
 // A window of achievement rows on the inventory's layout, as the inventory's
