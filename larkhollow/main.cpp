@@ -89,6 +89,9 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
         if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
             bridge->InitTrophyList(text.c_str());
     };
+    services.reportTrophy = [](int trophy) {
+        if (app::CommunityBridge* bridge = app::CommunityBridge::Instance()) bridge->ReportTrophy(trophy);
+    };
     services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
     services.showCrossPromotion = [] { app::ShowCrossPromotion(); };
     services.isInWelcomeScreen = [] {

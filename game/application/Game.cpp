@@ -71,6 +71,7 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
+#include "game/gui/AchievementGui.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -867,6 +868,8 @@ public:
         return true;
     }
     int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
+    // The shell's store needs no screen class.
+    void ReportTrophy(int trophy, bool /*tablet*/) override { m_game.ReportTrophy(trophy); }
     void SpawnMinigameGivers() override {
         if (game::CGameMap::HasInstance()) m_game.SpawnMinigameGivers();
     }
@@ -1520,6 +1523,10 @@ void Game::ShowCrossPromotion() {
     if (m_services.showCrossPromotion) m_services.showCrossPromotion();
 }
 
+void Game::ReportTrophy(int trophy) {
+    if (m_services.reportTrophy) m_services.reportTrophy(trophy);
+}
+
 game::Session Game::MakeSession() {
     // Nothing answers the ad banner, the child protection, the town
     // features or the online manager yet: their members keep the null
@@ -1575,6 +1582,7 @@ game::Session Game::MakeSession() {
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
     return game::Session{
+        .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .clock = m_clock,

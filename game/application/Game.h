@@ -161,6 +161,8 @@ public:
         game::IKeyboard* keyboard = nullptr;
         std::function<void()> hideKeyboardForPause;
         std::function<void(const std::string& text)> setTrophyText;
+        // Adds a trophy to the shell's trophy store and shows its notice; unset: none.
+        std::function<void(int trophy)> reportTrophy;
         std::function<void()> initWelcomeScreen;
         std::function<bool()> isInWelcomeScreen;
         // True while the shell's community overlay is up: one update step a frame.
@@ -658,6 +660,8 @@ public:
     void TriggerSectionPointcut(const char* section);
     // The shell's cross-promotion screen, when the shell has one.
     void ShowCrossPromotion();
+    // Hands a completed achievement's trophy to the shell's community screens.
+    void ReportTrophy(int trophy);
 
 private:
     // The window stack, once it exists, answers through the session; the

@@ -47,6 +47,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.createKeyboard", static_cast<bool>(s.createKeyboard)},
         {"hooks.hideKeyboardForPause", static_cast<bool>(s.hideKeyboardForPause)},
         {"hooks.setTrophyText", static_cast<bool>(s.setTrophyText)},
+        {"hooks.reportTrophy", static_cast<bool>(s.reportTrophy)},
         {"hooks.initWelcomeScreen", static_cast<bool>(s.initWelcomeScreen)},
         {"hooks.isInWelcomeScreen", static_cast<bool>(s.isInWelcomeScreen)},
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
@@ -63,6 +64,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
     // A session member answers for real when it is not its null form.
     const Session& ctx = session != nullptr ? *session : NullSession();
     const std::pair<const char*, bool> members[] = {
+        {"achievementWindows", &ctx.achievementWindows != &NullAchievementWindows()},
         {"adBanner", &ctx.adBanner != &NullAdBanner()},
         {"buildingActions", &ctx.buildingActions != &NullBuildingActions()},
         {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
@@ -138,6 +140,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townProgress", &ctx.townProgress != &NullTownProgress()},
         {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},
         {"tradePopupMaker", &ctx.tradePopupMaker != &NullTradePopupMaker()},
+        {"trophyNotice", &ctx.trophyNotice != &NullTrophyNotice()},
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
         {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
         {"wonderManager", &ctx.wonderManager != &NullWonderManager()},

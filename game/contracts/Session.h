@@ -13,6 +13,7 @@
 // Members are named after their contract and listed in the order of their
 // headers' names; designated initializers follow that order.
 
+#include "game/contracts/AchievementWindows.h"
 #include "game/contracts/AdBanner.h"
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/BuyStateMaker.h"
@@ -73,6 +74,7 @@
 #include "game/contracts/TownProgress.h"
 #include "game/contracts/TownWindows.h"
 #include "game/contracts/TradePopup.h"
+#include "game/contracts/TrophyNotice.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/contracts/WonderManager.h"
 #include "game/contracts/WorldScreens.h"
@@ -91,6 +93,8 @@
 namespace game {
 
 struct Session {
+    // The achievements' unlocked popup and progress overlay.
+    IAchievementWindows& achievementWindows = NullAchievementWindows();
     // The ad banner the town screen hides and drives.
     IAdBanner& adBanner = NullAdBanner();
     // What the worker-driven buildings ask: clock, spells, windows, sounds, drops.
@@ -237,6 +241,8 @@ struct Session {
     ITownWindowFactory& townWindowFactory = NullTownWindows();
     // The trade popup window (the item explanation's).
     ITradePopupMaker& tradePopupMaker = NullTradePopupMaker();
+    // Whether the shell's community trophy notice has finished.
+    ITrophyNotice& trophyNotice = NullTrophyNotice();
     // The window and element the tutorial points at.
     const ITutorialTarget& tutorialTarget = NullTutorialTarget();
     // The wonder progress banner, and the wonders of the town.

@@ -53,9 +53,7 @@ void CPortraitPopupGui::Show() {
 }
 
 void CPortraitPopupGui::TakeShareBubbleOff() {
-    if (m_shareBubble == nullptr || !GUIStack::HasInstance()) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(m_shareBubble->GetWindow())) stack.RemoveGui(m_shareBubble->GetWindow());
+    game::TakeShareBubbleOff(m_shareBubble.get());
 }
 
 void CPortraitPopupGui::OnClose() {
@@ -110,17 +108,9 @@ void CPortraitPopupGui::OnButtonClicked(int element) {
             Close();
             if (m_ok) m_ok();
             break;
-        case kShareZone: {
-            if (m_shareBubble == nullptr) break;
-            GUIStack& stack = *GUIStack::GetInstance();
-            if (stack.Contains(m_shareBubble->GetWindow())) {
-                stack.RemoveGui(m_shareBubble->GetWindow());
-            } else {
-                m_shareBubble->PlaceAtElement(kLayout, kShareZone);
-                stack.AddGui(m_shareBubble->GetWindow());
-            }
+        case kShareZone:
+            ToggleShareBubble(m_shareBubble.get(), kLayout, kShareZone);
             break;
-        }
         case kCancelZone:
             PlayUiSound("sfx_ui_close_window.mpc");
             Close();

@@ -26,6 +26,10 @@ public:
     virtual bool Login(int network) = 0;
     virtual void ShareTemplate(int network, int shareMessageId) = 0;
     virtual void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) = 0;
+    // Posts the story of an action on an object (their indices in the story
+    // tables: 0 "win", 0 "trophy") with `query` added to the object's link;
+    // the stories are not built yet: nothing is posted.
+    virtual void PostStory(int /*action*/, int /*object*/, const std::string& /*query*/) {}
 };
 
 ISocialNetworks& NullSocialNetworks();

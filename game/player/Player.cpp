@@ -60,9 +60,9 @@ public:
     int GetTutorialStep() const override { return m_player.GetRecord().GetTutorialStep(); }
     void SetTutorialStep(int step) override { m_player.SetTutorialStep(static_cast<int16_t>(step)); }
     bool IsIdRecorded(int id) const override { return m_player.IsIdRecorded(id); }
-    int GetAchievementProgress(int) const override { return 0; }
-    void AddAchievementProgress(int, int) override {}
-    void SetAchievementProgress(int, int) override {}
+    int GetAchievementProgress(int id) const override { return m_player.GetAchievementProgress(id); }
+    void AddAchievementProgress(int id, int amount) override { m_player.AddAchievementProgress(id, amount); }
+    void SetAchievementProgress(int id, int value) override { m_player.SetAchievementProgress(id, value); }
     void SetPopulationValue(int population) override { CPlayer::SetLastTownPopulation(population); }
     void SetPopulationText(const std::string& text) override { m_player.SetPopulationText(text); }
     void SetTownName(const std::string& name) override { m_player.SetTownName(name); }

@@ -22,6 +22,7 @@
 #include "game/features/RateGameRule.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
+class CAchievementEntity;
 class CAchievementSaveEntity;
 class CCollectionCategoryTemplateEntity;
 class CCollectionItemEntity;
@@ -245,6 +246,24 @@ public:
     const std::map<std::string, GiftedValue>& GetGiftedValues() const { return m_giftedValues; }
     bool IsGiftedValueShown() const { return m_giftedValueShown; }
 
+    // Achievements. The id of the meta achievement: its progress counts the
+    // completed achievements that carry a trophy.
+    static constexpr int32_t kMetaAchievement = 1030;
+    // Adds progress to the achievement, capped at its last threshold. A
+    // level reached (the last threshold crossed, when several are) reports
+    // the trophy of the last level, counts the meta achievement, opens the
+    // unlocked popup (which pays the level) and tells the marketing engine
+    // and tracking; the third level also posts the story. Progress between
+    // levels shows the progress overlay at each multiple of the
+    // achievement's step. An id without template records nothing (logged).
+    void AddAchievementProgress(int32_t achievementId, int32_t amount);
+    // Sets the progress (capped; lower values lower it) without popups or
+    // reports; crossing the last threshold of an achievement with a trophy
+    // still counts the meta achievement, silently.
+    void SetAchievementProgress(int32_t achievementId, int32_t value);
+    // 0 for an achievement never reported.
+    int32_t GetAchievementProgress(int32_t achievementId) const;
+
     // Experience, levels and tutorial.
     void AddXp(int32_t amount, bool silent);
     void CheckLevelUp();
@@ -333,6 +352,13 @@ private:
     void UpdateGiftedValues();
     void ApplyGiftedValue(const std::string& key, const GiftedValue& value);
     void RewriteLoadedTutorialStep();
+    CAchievementSaveEntity& AchievementEntry(int32_t achievementId);
+    // One more completed achievement in the meta achievement; `silent`
+    // raises nothing but the count.
+    void CountCompletedAchievement(bool silent);
+    // The popup, story and tracking of level `level` of the achievement.
+    void RewardAchievementLevel(CAchievementSaveEntity& entry, const CAchievementEntity& achievement,
+                                int level);
     bool WriteBlocks(const SaveAlongside& alongside);
 
     std::map<int32_t, uint8_t> m_ownedExpansions;
@@ -364,8 +390,7 @@ private:
     bool m_bannedFromGame = false;
 
     Services m_services;
-    // What the town map asks; achievements answer as the null form does
-    // until they exist.
+    // What the town map asks.
     std::unique_ptr<game::ITownPlayer> m_townView;
     std::unique_ptr<game::IPurse> m_purse;
     bool m_madeNameFilter = false;

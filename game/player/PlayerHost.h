@@ -44,6 +44,9 @@ public:
     // The template id of the shop item the tutorial guides the player to at
     // the profile's current tutorial step; -1 for none.
     virtual int GetGuidedItemId() const = 0;
+    // Reports a completed achievement's trophy to the community screens
+    // (`tablet`: the screen class).
+    virtual void ReportTrophy(int trophy, bool tablet) = 0;
 };
 
 class NullPlayerHost : public IPlayerHost {
@@ -62,6 +65,7 @@ public:
     bool GetPlaySeconds(int64_t&) const override { return false; }
     void SpawnMinigameGivers() override {}
     int GetGuidedItemId() const override { return -1; }
+    void ReportTrophy(int, bool) override {}
 };
 
 }  // namespace game

@@ -153,7 +153,9 @@ TEST(ShopBuyRun, ADecorationShortOfCoinsIsPaidPartlyInRubiesAndPlaced) {
     EXPECT_NE(BuyingGame::question.find('2'), std::string::npos) << BuyingGame::question;
     EXPECT_EQ(BuyingGame::placing, kRoseArch) << "the placement of the arch started";
     EXPECT_EQ(BuyingGame::rubiesNow, 8) << "2 rubies for the missing coins";
-    EXPECT_EQ(BuyingGame::coinsNow, 100 + 150 - kRoseArchPrice) << "the arch paid once, when placed";
+    // The arch paid once, when placed; the first placed decoration reaches the
+    // decorations achievement's first level, whose popup pays 100 coins.
+    EXPECT_EQ(BuyingGame::coinsNow, 100 + 150 - kRoseArchPrice + 100) << "the arch paid once, when placed";
     const Shot question(std::string(LARK_SHOT_DIR) + "/shop-insufficient-coins.png");
     ASSERT_TRUE(question.Valid());
 

@@ -10,8 +10,9 @@
 // house's fairy style window opens and the back key closes it; a shell link that fails shows
 // the shell's alert in the game's alert box; a reload gives the home town a
 // fresh fairy manager; a creature reaching the town's middle loses the
-// exploration, whose popup the town state shows and whose way home it
-// takes. A lost exploration leaves its island plain, here the home island:
+// exploration (the lost explorations' achievement reaches its first level:
+// the back key closes its popup first), whose popup the town state shows
+// and whose way home it takes. A lost exploration leaves its island plain, here the home island:
 // that path comes last. Its own binary: one program run per process.
 
 #include <arpa/inet.h>
@@ -39,6 +40,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/graphics/BatchQuad.h"
+#include "game/gui/AchievementGui.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
@@ -110,6 +112,14 @@ game::InGameAlert* AlertBox() {
 }
 
 // The popup with that text on the window stack, or null.
+// The achievement popup on the window stack, unless its close was asked; null when none.
+game::CAchievementUnlockedGui* OpenAchievementPopup() {
+    if (!game::GUIStack::HasInstance()) return nullptr;
+    auto* popup = dynamic_cast<game::CAchievementUnlockedGui*>(
+        game::GUIStack::GetInstance()->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout));
+    return popup != nullptr && !popup->IsCloseRequested() ? popup : nullptr;
+}
+
 const game::CPopupGui* PopupWithText(const std::string& text) {
     if (!game::GUIStack::HasInstance()) return nullptr;
     for (const game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
@@ -340,7 +350,14 @@ public:
                 step = kWaitForLostPopup;
                 break;
             case kWaitForLostPopup:
-                if (PopupWithText(kLostText) != nullptr) {
+                if (game::CAchievementUnlockedGui* unlocked = OpenAchievementPopup()) {
+                    // The loss reached a level of its achievement: that popup,
+                    // above, takes the back key first.
+                    OnKeyPressed(kBackKey);
+                    OnKeyReleased(kBackKey);
+                    achievementPopups += unlocked != lastAchievementPopup ? 1 : 0;
+                    lastAchievementPopup = unlocked;
+                } else if (PopupWithText(kLostText) != nullptr) {
                     lostPopupShown = true;
                     showsBeforeHome = townShows;
                     // The popup's back key takes its one button: the way home.
@@ -454,6 +471,8 @@ public:
     static inline bool alertDismissed = false;
     static inline bool creaturePlaced = false;
     static inline bool lostPopupShown = false;
+    static inline int achievementPopups = 0;
+    static inline const game::CAchievementUnlockedGui* lastAchievementPopup = nullptr;
     static inline int showsBeforeHome = 0;
     static inline bool homeLoading = false;
     static inline bool homeShown = false;
@@ -548,6 +567,8 @@ TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
         SCOPED_TRACE("the exploration host");
         EXPECT_TRUE(WiredGame::creaturePlaced);
         EXPECT_TRUE(WiredGame::lostPopupShown) << "no lost popup over the town";
+        // The first loss reaches the first level of the lost explorations' achievement.
+        EXPECT_EQ(WiredGame::achievementPopups, 1);
         EXPECT_TRUE(WiredGame::homeLoading) << "the way home pushed no loading";
         EXPECT_TRUE(WiredGame::homeShown);
         EXPECT_TRUE(WiredGame::lostPopupGone);

@@ -63,7 +63,7 @@ TEST_F(CatalogueTablesTest, RecordsKeepTheDefaultsOfTheFieldsTheyLeaveOut) {
     EXPECT_EQ(achievement->GetTier1RewardAmount(), 1);
     EXPECT_EQ(achievement->GetTier2RewardAmount(), 1);
     EXPECT_EQ(achievement->GetTier3RewardAmount(), 1);
-    EXPECT_EQ(achievement->GetInt1(), 10);
+    EXPECT_EQ(achievement->GetNotificationStep(), 10);
     EXPECT_TRUE(achievement->m_tierThresholds.empty() && achievement->m_rewardItems.empty());
 
     auto season = ReadAs<CSeasonTemplateEntity>(Record(4, "SEAS", Concat({Key(2, 0), U32(5)})));
@@ -216,8 +216,19 @@ TEST_F(CatalogueTablesTest, AchievementSearchesTakeTheFirstMatchInIdOrder) {
         int kind;
         int id;  // 0: none
     } cases[] = {
-        {false, 9, 1, 10},   {false, 9, 2, 30}, {false, 9, -1, 10}, {false, -1, 1, 10}, {false, 8, 2, 0},
-        {false, -1, -1, 10}, {true, 5, 1, 20},  {true, 5, -1, 20},  {true, -1, 2, 30},  {true, 6, 2, 0},
+        {false, 9, 1, 10},
+        {false, 9, 2, 30},
+        {false, 9, -1, 10},
+        {false, -1, 1, 10},
+        {false, 8, 2, 0},
+        {false, -1, -1, 10},
+        {true, 5, 1, 20},
+        {true, -1, 2, 30},
+        {true, 6, 2, 0},
+        // Kind -1: the table's first achievement, whatever the target or item asked.
+        {false, 8, -1, 10},
+        {true, 5, -1, 10},
+        {true, 7, -1, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.wanted) + "/" + std::to_string(c.kind));

@@ -16,6 +16,7 @@
 #include "game/contracts/ShareBubble.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/TouchReceiver.h"
+#include "game/core/input/testing/RecordingSoundEngine.h"
 #include "game/gui/Gui.h"
 #include "game/gui/tests/LayoutTestSupport.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -30,20 +31,23 @@ class CGameMap;
 
 namespace guitest {
 
-// Counts the sounds started; they play on while `playing` is set; logs the
-// group pauses and resumes ("pause <mask>", "resume <mask>").
-struct CountingSoundEngine : game::NullSoundEngine {
-    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
-        return {0};
+// Counts the sounds started, over the recording engine. A sound ends at once
+// unless `playing` is set; while set it plays until it is marked done or
+// `playing` is cleared. Group pauses and resumes are logged in `groups`
+// ("pause <mask>", "resume <mask>") besides the engine's calls.
+struct CountingSoundEngine : game_test::RecordingEngine {
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle data, std::uint32_t voice) override {
+        ++started;
+        return RecordingEngine::CreateEmitter(data, voice);
     }
-    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
-        return {started++};
+    bool IsDone(game::SoundEmitterHandle e) override { return !playing || RecordingEngine::IsDone(e); }
+    void PauseGroup(std::uint32_t mask, float fade) override {
+        groups.push_back("pause " + std::to_string(mask));
+        RecordingEngine::PauseGroup(mask, fade);
     }
-    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
-    bool IsDone(game::SoundEmitterHandle) override { return !playing; }
-    void PauseGroup(std::uint32_t mask, float) override { groups.push_back("pause " + std::to_string(mask)); }
-    void ResumeGroup(std::uint32_t mask, float) override {
+    void ResumeGroup(std::uint32_t mask, float fade) override {
         groups.push_back("resume " + std::to_string(mask));
+        RecordingEngine::ResumeGroup(mask, fade);
     }
     int started = 0;
     bool playing = false;

@@ -67,6 +67,7 @@ struct FakeHost : game::NullPlayerHost {
         popups.push_back({key, amount, rubies, std::move(confirm)});
     }
     void SetNewPlayerFlag() override { newPlayer = true; }
+    void ReportTrophy(int trophy, bool tablet) override { trophies.emplace_back(trophy, tablet); }
     // As the shop guides: its house while the tutorial step is 1 to 3.
     int GetGuidedItemId() const override {
         const CPlayer* player = CPlayer::GetInstance();
@@ -83,6 +84,7 @@ struct FakeHost : game::NullPlayerHost {
     int guidedItem = 644;
     std::vector<int32_t> energyPopups;
     std::vector<Popup> popups;
+    std::vector<std::pair<int, bool>> trophies;
 };
 
 struct FakeTracking : game::NullTrackingServices {

@@ -58,23 +58,6 @@ struct TownHost : game::CompositeGameState, game::IMapQueries {
     int visitMode = 0;
 };
 
-// The achievement progress the profile would record; the rest as the null form.
-struct Achievements : game::ITownPlayer {
-    int GetNextInstanceId() const override { return 0; }
-    void SetNextInstanceId(int) override {}
-    int GetTutorialStep() const override { return kTutorialOver; }
-    void SetTutorialStep(int) override {}
-    bool IsIdRecorded(int) const override { return false; }
-    int GetAchievementProgress(int id) const override { return id == kAchievement ? progress : 0; }
-    void AddAchievementProgress(int id, int amount) override {
-        if (id == kAchievement) progress += amount;
-    }
-    void SetAchievementProgress(int, int) override {}
-    void SetPopulationValue(int) override {}
-    void SetPopulationText(const std::string&) override {}
-    int progress = 0;
-};
-
 struct PendingCount : game::IPendingTownPopups {
     void ShowPendingTownPopups() override { ++runs; }
     int runs = 0;
@@ -94,6 +77,7 @@ protected:
         entry->SetId(kAchievement);
         entry->SetItemId(5);
         entry->SetKind(GS_DefaultToolState::kExpansionAchievementKind);
+        entry->m_tierThresholds = {3, 6, 9};
         achievements->Insert(kAchievement, entry);
 
         m_map = std::make_unique<game::CGameMap>(m_session, 960.0f, 640.0f);
@@ -141,7 +125,6 @@ protected:
     game::CGroundMap* m_ground = nullptr;
     TownHost* m_town = nullptr;
     GS_DefaultToolState* m_tool = nullptr;
-    Achievements m_achievements;
     PendingCount m_pending;
     game::Session m_session{.buyStateMaker = game::OwnBuyStateMaker(),
                             .gameHost = m_gameHost,
@@ -150,7 +133,7 @@ protected:
                             .purse = game::ProfilePurse(),
                             .townStateMakers = game::TownOwnStateMakers(),
                             .townSessionHooks = game::GetTownSessions(),
-                            .townPlayer = m_achievements};
+                            .townPlayer = game::ProfileTownPlayer()};
 };
 
 TEST_F(DefaultToolTest, ATapOffersOnlyUnownedBlocksBesideTheTown) {
@@ -219,7 +202,8 @@ TEST_F(DefaultToolTest, TheSecondTapOpensTheWindowAndBuyingGrowsTheLand) {
     EXPECT_EQ(m_player->GetRecord().GetExpansionCount(), 1);
     EXPECT_EQ(m_player->GetMoney(1), 990);
     EXPECT_EQ(m_map->GetTownRecord().GetInt1(), block) << "the map reveals the block at its next update";
-    EXPECT_EQ(m_achievements.progress, 1);
+    // Counted by the profile (the session's town view of it).
+    EXPECT_EQ(m_player->GetAchievementProgress(kAchievement), 1);
 
     const int runs = m_pending.runs;
     m_game->Frame();
