@@ -19,6 +19,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/PopupGui.h"
 #include "game/gui/ProgressBar.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

@@ -278,21 +278,4 @@ void GUIStack::Render() {
     GetSession().flyingIcons.DrawOverlayParticles();
 }
 
-void TakeShareBubbleOff(IShareBubble* bubble) {
-    if (bubble == nullptr || !GUIStack::HasInstance()) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(bubble->GetWindow())) stack.RemoveGui(bubble->GetWindow());
-}
-
-void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element) {
-    if (bubble == nullptr) return;
-    GUIStack& stack = *GUIStack::GetInstance();
-    if (stack.Contains(bubble->GetWindow())) {
-        stack.RemoveGui(bubble->GetWindow());
-    } else {
-        bubble->PlaceAtElement(layoutIndex, element);
-        stack.AddGui(bubble->GetWindow());
-    }
-}
-
 }  // namespace game

@@ -118,11 +118,4 @@ private:
     bool m_backgroundAllowed = true;
 };
 
-class IShareBubble;
-// The popups' share bubble: taken off the stack when it is there; shown
-// beside `element` of layout `layoutIndex`, or taken off when it shows, by
-// the toggle. Nothing for a null bubble or without a stack.
-void TakeShareBubbleOff(IShareBubble* bubble);
-void ToggleShareBubble(IShareBubble* bubble, int layoutIndex, int element);
-
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
+#include "game/gui/PopupGui.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
