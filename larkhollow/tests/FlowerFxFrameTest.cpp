@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
@@ -76,6 +77,10 @@ private:
             templates->Insert(game::CDecoration::kFlowerTemplate, flower);
         }
         map.GetIslandTile()->SetKind(game::CWorldManager::kClearedIsland);
+        // The tap wins the island, which counts an achievement whose popup
+        // hides the map's effects: this frame is about the flower's own.
+        if (CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance())
+            achievements->Clear();
 
         game::CIsoRenderer& iso = *map.GetIsoRenderer();
         const float zoom = iso.GetZoom();
