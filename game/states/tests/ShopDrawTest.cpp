@@ -17,7 +17,6 @@
 #include "game/contracts/FontText.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShopHost.h"
-#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -31,6 +30,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/NewMarketGui2.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/WindowFrameTest.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -64,7 +64,7 @@ struct Online : game::IShopHost {
     void SaveGame() override {}
 };
 
-class ShopDrawTest : public gametest::GraphicsTest {
+class ShopDrawTest : public statestest::WindowFrameTest {
 protected:
     void SetUp() override {
         m_frameWidth = 960;
@@ -136,20 +136,8 @@ TEST_F(ShopDrawTest, TheRubiesTabShowsTheStoresProduct) {
     for (int i = 0; i < 12; ++i) game::GUIStack::GetInstance()->Update(HeadlessGame::kStepMillis);
     ASSERT_EQ(shop.GetRowCount(), 1);
 
-    kesto::video::Painter painter;
-    game::GUIMgr::GetInstance()->SetPainter(&painter);
-    ClearFramebuffer();
-    ASSERT_TRUE(m_driver->BeginFrame());
-    game::GUIStack::GetInstance()->Render();
-    painter.Flush();
-    kesto::Pellis::SpriteBatch::Instance().Flush();
-    ASSERT_TRUE(m_driver->EndFrame());
-    game::GUIMgr::GetInstance()->SetPainter(nullptr);
-    std::vector<unsigned char> frame(static_cast<std::size_t>(m_frameWidth) * m_frameHeight * 4);
-    kesto::video::gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, kesto::video::gl::RGBA,
-                                 kesto::video::gl::UNSIGNED_BYTE, frame.data());
-    const std::string shot = std::string(LARK_STATES_SHOT_DIR) + "/shop_rubies_store.png";
-    EXPECT_TRUE(app::WritePng(shot, frame, m_frameWidth, m_frameHeight)) << shot;
+    DrawWindowStack("shop_rubies_store.png");
+    ASSERT_FALSE(HasFatalFailure());
     game::GUIStack::GetInstance()->RemoveGui(&shop);
     // The market unloads the store's entries: it goes before the store.
     CMarket::DestroyInstance();

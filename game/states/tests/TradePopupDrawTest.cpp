@@ -12,7 +12,6 @@
 #include "game/contracts/FontText.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/Session.h"
-#include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -22,6 +21,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/WindowFrameTest.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -41,7 +41,7 @@ struct MapState : game::CompositeGameState {
     }
 };
 
-class TradePopupDrawTest : public gametest::GraphicsTest {
+class TradePopupDrawTest : public statestest::WindowFrameTest {
 protected:
     void SetUp() override {
         m_frameWidth = 960;
@@ -89,20 +89,8 @@ TEST_F(TradePopupDrawTest, TheFirstItemOfAKindShowsTheTradeWindow) {
     ASSERT_TRUE(game::GUIStack::GetInstance()->Contains(window));
     EXPECT_EQ(window->GetIconCount(), 1);
 
-    kesto::video::Painter painter;
-    game::GUIMgr::GetInstance()->SetPainter(&painter);
-    ClearFramebuffer();
-    ASSERT_TRUE(m_driver->BeginFrame());
-    game::GUIStack::GetInstance()->Render();
-    painter.Flush();
-    kesto::Pellis::SpriteBatch::Instance().Flush();
-    ASSERT_TRUE(m_driver->EndFrame());
-    game::GUIMgr::GetInstance()->SetPainter(nullptr);
-    std::vector<unsigned char> frame(static_cast<std::size_t>(m_frameWidth) * m_frameHeight * 4);
-    kesto::video::gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, kesto::video::gl::RGBA,
-                                 kesto::video::gl::UNSIGNED_BYTE, frame.data());
-    const std::string shot = std::string(LARK_STATES_SHOT_DIR) + "/trade_popup.png";
-    EXPECT_TRUE(app::WritePng(shot, frame, m_frameWidth, m_frameHeight)) << shot;
+    DrawWindowStack("trade_popup.png");
+    ASSERT_FALSE(HasFatalFailure());
 
     // data/gui/level88.json: the bubble (#f0e0c0) at (200, 110), the share
     // button (#4070c0) at (250, 450), OK (#60a040) at (510, 450), the first
