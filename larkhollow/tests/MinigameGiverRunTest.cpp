@@ -13,8 +13,10 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/actors/MinigameGiver.h"
+#include "game/actors/QuestGiver.h"
 #include "game/application/Game.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/gui/ShireMenuGui.h"
@@ -55,6 +57,17 @@ public:
         if (giver->IsVisible()) {
             shown = true;
             tiles.insert(giver->GetColumnAndRow());
+        }
+        if (frames == kShotFrame - 2) {
+            // The quest givers waiting at the same door hide the keeper under
+            // their markers: they go before the shot, which is the keeper's.
+            std::vector<int> quests;
+            for (const auto& worker : map->GetWorkers()) {
+                const auto* other = dynamic_cast<const game::CWorkerQuestGiver*>(worker.get());
+                if (other != nullptr && !worker->IsMinigameWorker() && other->GetQuestId() >= 0)
+                    quests.push_back(other->GetQuestId());
+            }
+            for (int id : quests) map->DismissQuestWorkers(id);
         }
         if (frames == kShotFrame) {
             const game::CIsoRenderer& iso = *map->GetIsoRenderer();
@@ -115,8 +128,7 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
         << "no entry in the HUD's menu";
     EXPECT_TRUE(GiverGame::menuOpenedNothing) << "the null pond screens opened something";
 
-    // The giver's figure in the kept shot, where the map drew it (the quest
-    // givers waiting at the same door may cover part of it with their markers).
+    // The giver's figure in the kept shot, where the map drew it.
     ASSERT_TRUE(GiverGame::shownAtShot) << "the giver was not in view at the shot";
     const Shot frame(picture);
     ASSERT_TRUE(frame.Valid());
