@@ -67,16 +67,9 @@ struct Online : game::IShopHost {
 class ShopDrawTest : public statestest::WindowFrameTest {
 protected:
     void SetUp() override {
-        m_frameWidth = 960;
-        m_frameHeight = 640;
-        GraphicsTest::SetUp();
-        // The colour boxes' technique.
-        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::stream::StreamManager::GetMainGroup(), kesto_test::DataPath("techniques"), "xml"));
-        PutSprite("pack.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 8, "height": 8}],
-          "frameModules": [{"module": 0}], "frames": [{"count": 1}],
-          "animationFrames": [{"frame": 0, "time": 1}], "animations": [{"count": 1}]})");
-        PutSolidTexture("pack.tga", 8, kIcon);
+        WindowFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        PutIcon("pack", kIcon);
         CTemplateManager::CreateInstance();
         TMarketPriceManager::CreateInstance();
         CMarketNewCategory::CreateInstance();

@@ -44,15 +44,9 @@ struct MapState : game::CompositeGameState {
 class TradePopupDrawTest : public statestest::WindowFrameTest {
 protected:
     void SetUp() override {
-        m_frameWidth = 960;
-        m_frameHeight = 640;
-        GraphicsTest::SetUp();
-        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::stream::StreamManager::GetMainGroup(), kesto_test::DataPath("techniques"), "xml"));
-        PutSprite("gem.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 8, "height": 8}],
-          "frameModules": [{"module": 0}], "frames": [{"count": 1}],
-          "animationFrames": [{"frame": 0, "time": 1}], "animations": [{"count": 1}]})");
-        PutSolidTexture("gem.tga", 8, kIcon);
+        WindowFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        PutIcon("gem", kIcon);
         game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
         for (int i = 0; i <= game::CTradePopupGui::kLayout; ++i) {
             auto layout = std::make_unique<game::GUILayout>();
