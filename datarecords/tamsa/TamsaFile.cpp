@@ -67,10 +67,17 @@ TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
 TamsaFile::~TamsaFile() {
     // The namespaces own their objects, so dropping the file without unloading
     // them first leaks nothing; scripts are never resumed after this point.
-    m_nameSpaces.clear();
-    m_default = nullptr;
+    DeleteNameSpaces();
     m_scriptHost.reset();
     if (s_current == this) s_current = nullptr;
+}
+
+void TamsaFile::DeleteNameSpaces() {
+    // Out of the map first: a destructor that unloads a namespace meanwhile finds none.
+    auto spaces = std::move(m_nameSpaces);
+    m_nameSpaces.clear();
+    m_default = nullptr;
+    spaces.clear();
 }
 
 Folder* TamsaFile::CreateFolder() {

@@ -125,6 +125,19 @@ void PetSceneTest::PutEggContent() {
     PutScene("egg.btamsa", ReadSource("levels/egg.json"));
 }
 
+void PetSceneTest::PutPetContent() {
+    for (const char* model : {"pet", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
+        PutModel(std::string(model) + ".model", std::string("models/") + model + ".json");
+    for (const char* anim : {"pet_idle", "pet_idle2", "pet_idle_normal", "pet_idle_amp", "pet_feed",
+                             "pet_feed_end", "pet_pet", "pet_enough", "pet_sleep", "pet_sleep_idle",
+                             "pet_sleep_boder", "pet_wake", "pet_play_ball", "pet_play_crown"})
+        PutAnimation(std::string(anim) + ".anim", std::string("anims/") + anim + ".json");
+    for (const char* texture : {"pet_fur", "pet_eyes", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
+        PutTexture(std::string(texture) + ".tga", std::string("textures/") + texture + ".json");
+    for (const char* scene : {"pet", "toy_ball", "toy_crown"})
+        PutScene(std::string(scene) + ".btamsa", ReadSource(std::string("levels/") + scene + ".json"));
+}
+
 bool PetSceneTest::Load(const std::string& name, const std::string& space) {
     const String nameSpace(space);
     m_file->CreateNameSpace(nameSpace);
@@ -156,6 +169,19 @@ Json::Value SceneSpec(const Json::Value& children) {
     folder["name"] = "test";
     folder["children"] = children;
     spec["folders"].append(folder);
+    return spec;
+}
+
+Json::Value PetSceneSpec(const Json::Value& children) {
+    Json::Value spec = SceneSpec(children);
+    const char* names[] = {"PetActor", "toy", "ShadowDef", "AnimGroup", "AnimEntry", "SubModelRef", "thing"};
+    for (int i = 0; i < 7; ++i) {
+        Json::Value t;
+        t["id"] = i + 5;
+        t["name"] = names[i];
+        t["flag"] = false;
+        spec["templates"].append(t);
+    }
     return spec;
 }
 

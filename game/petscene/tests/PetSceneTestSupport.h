@@ -33,6 +33,8 @@ protected:
     void PutScene(const std::string& name, const Json::Value& spec);
     // Every shipped file the egg scene names, the scene "egg.btamsa" included.
     void PutEggContent();
+    // The same for the grown pet ("pet.btamsa") and its two toy files.
+    void PutPetContent();
     // Loads a served scene into namespace `space`, current, with Init and PostInit run.
     bool Load(const std::string& name, const std::string& space);
 
@@ -48,6 +50,9 @@ protected:
     kesto::scene::Scene m_scene;
 };
 
+// The templates of the pet and toy files: 5 PetActor, 6 toy, 7 ShadowDef,
+// 8 AnimGroup, 9 AnimEntry, 10 SubModelRef, 11 thing, after the four below.
+Json::Value PetSceneSpec(const Json::Value& children);
 // A scene description: the four templates of the pet scene (ids 1 deco,
 // 2 material, 3 renderpass, 4 ParticleSystem) and one folder of `children`.
 Json::Value SceneSpec(const Json::Value& children);
