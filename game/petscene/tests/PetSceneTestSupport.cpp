@@ -172,6 +172,10 @@ Json::Value SceneSpec(const Json::Value& children) {
     return spec;
 }
 
+void PetSceneTest::UseLoadingHost() {
+    m_file->SetHost(&m_loadingHost);
+}
+
 Json::Value PetSceneSpec(const Json::Value& children) {
     Json::Value spec = SceneSpec(children);
     const char* names[] = {"PetActor", "toy", "ShadowDef", "AnimGroup", "AnimEntry", "SubModelRef", "thing"};

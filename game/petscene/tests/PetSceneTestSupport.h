@@ -37,6 +37,8 @@ protected:
     void PutPetContent();
     // Loads a served scene into namespace `space`, current, with Init and PostInit run.
     bool Load(const std::string& name, const std::string& space);
+    // The file's host loads served files as Load does; nothing else.
+    void UseLoadingHost();
 
     // The entity of that name in the current namespace, as that class (or null).
     template <class T>
@@ -45,7 +47,22 @@ protected:
         return space != nullptr ? dynamic_cast<T*>(space->entities.FindByName(kesto::String(name))) : nullptr;
     }
 
+    class LoadingHost : public game::PetSceneHost {
+    public:
+        explicit LoadingHost(PetSceneTest& test) : m_test(test) {}
+        void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) override {
+            m_test.Load(fileName.c_str(), nameSpace.c_str());
+        }
+        bool IsWindowOpen(int) const override { return false; }
+        void PlaySound(const kesto::String&, const kesto::String&) override {}
+        void SetGUIVisible(bool) override {}
+
+    private:
+        PetSceneTest& m_test;
+    };
+
     std::shared_ptr<kestotest::MemoryFiles> m_files;
+    LoadingHost m_loadingHost{*this};
     std::unique_ptr<game::ExtendedTamsaFile> m_file;
     kesto::scene::Scene m_scene;
 };
