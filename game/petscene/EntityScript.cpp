@@ -21,7 +21,8 @@ constexpr EventInfo kEvents[EntityScript::kEventCount] = {
 
 }  // namespace
 
-EntityScript::EntityScript(ExtendedTamsaFile& file, tamsa::Entity& owner) : m_file(file), m_owner(owner) {
+EntityScript::EntityScript(ExtendedTamsaFile& file, tamsa::Entity& owner, const kesto::String& nameSpace)
+    : m_file(file), m_owner(owner), m_nameSpace(nameSpace) {
     m_file.AddScriptOwner(&m_owner);
 }
 
@@ -64,7 +65,12 @@ bool EntityScript::Run(Event event, tamsa::Entity* other) {
     tamsa::ScriptHost& host = m_file.GetScriptHost();
     host.SetThis(&m_owner);
     host.SetOther(other);
-    return host.Run(found->second) == tamsa::ScriptHost::RUN_STARTED;
+    // The script takes the namespace current at its start as its own.
+    const kesto::String before = m_file.GetCurrentNameSpace();
+    m_file.SetCurrentNameSpace(m_nameSpace);
+    const bool started = host.Run(found->second) == tamsa::ScriptHost::RUN_STARTED;
+    m_file.SetCurrentNameSpace(m_file.HasNameSpace(before) ? before : kesto::String());
+    return started;
 }
 
 }  // namespace game

@@ -3,12 +3,14 @@
 // and "OnAttachToPet": each text is compiled, never run, into the global
 // function "X<id>_AF", "X<id>_AP" or "X<id>_ATP" of the file's script host,
 // and started as a coroutine when its event happens, with the owner in
-// __this__. A text that does not compile defines nothing and its event runs
-// nothing. The scripts acting on the owner stop when the binding goes.
+// __this__, in the owner's namespace (where its commands find names). A text that does not compile defines
+// nothing and its event runs nothing. The scripts acting on the owner stop when the binding goes.
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "master_libs/Kesto/core/String.h"
 
 namespace tamsa {
 class Entity;
@@ -23,7 +25,8 @@ public:
     enum Event : std::uint8_t { kOnAnimFeed = 0, kOnAnimPet = 1, kOnAttachToPet = 2 };
     static constexpr int kEventCount = 3;
 
-    EntityScript(ExtendedTamsaFile& file, tamsa::Entity& owner);
+    // `nameSpace`: the owner's namespace of the file.
+    EntityScript(ExtendedTamsaFile& file, tamsa::Entity& owner, const kesto::String& nameSpace);
     ~EntityScript();
     EntityScript(const EntityScript&) = delete;
     EntityScript& operator=(const EntityScript&) = delete;
@@ -41,6 +44,7 @@ public:
 private:
     ExtendedTamsaFile& m_file;
     tamsa::Entity& m_owner;
+    kesto::String m_nameSpace;
     std::map<std::uint8_t, int> m_functions;
 };
 

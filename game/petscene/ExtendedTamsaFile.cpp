@@ -27,15 +27,11 @@ PetSceneHost& NullPetSceneHost() {
 }
 
 ExtendedTamsaFile::ExtendedTamsaFile() : m_host(&NullPetSceneHost()) {
-    RegisterPetSceneScriptCommands(GetScriptHost());
+    RegisterPetSceneScriptCommands(GetScriptHost(), *this);
 }
 
 ExtendedTamsaFile::~ExtendedTamsaFile() {
     DeleteNameSpaces();
-}
-
-ExtendedTamsaFile* ExtendedTamsaFile::GetCurrentExtended() {
-    return dynamic_cast<ExtendedTamsaFile*>(tamsa::TamsaFile::GetCurrent());
 }
 
 tamsa::Entity* ExtendedTamsaFile::CreateEntity(const tamsa::Template* entityTemplate) {

@@ -40,9 +40,6 @@ public:
 
     tamsa::Entity* CreateEntity(const tamsa::Template* entityTemplate) override;
 
-    // The current file when it is one of this class, else null.
-    static ExtendedTamsaFile* GetCurrentExtended();
-
     // The game around the scene (not owned); null gives the null form.
     void SetHost(PetSceneHost* host) { m_host = host != nullptr ? host : &NullPetSceneHost(); }
     PetSceneHost& GetHost() const { return *m_host; }

@@ -85,7 +85,7 @@ void PetActor::Init() {
         ReadShadow();
         ReadGroups();
     }
-    m_script = std::make_unique<EntityScript>(m_file, *this);
+    m_script = std::make_unique<EntityScript>(m_file, *this, GetNameSpaceName());
     m_script->Bind();
 }
 
@@ -252,7 +252,7 @@ void ToyDef::Init() {
         m_animType = GetParamValue(typeParam, type) ? static_cast<std::uint32_t>(type) : 0;
         GetParamString(typeParam, m_animName);
     }
-    m_script = std::make_unique<EntityScript>(m_file, *this);
+    m_script = std::make_unique<EntityScript>(m_file, *this, m_nameSpace);
     m_script->Bind();
 }
 

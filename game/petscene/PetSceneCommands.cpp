@@ -18,14 +18,25 @@ namespace game {
 
 namespace {
 
-tamsa::NameSpace* CurrentNameSpace() {
-    tamsa::TamsaFile* file = tamsa::TamsaFile::GetCurrent();
+// The registry key of the file whose host runs the commands.
+const char kFileKey = 0;
+
+ExtendedTamsaFile* FileOf(lua_State* state) {
+    lua_pushlightuserdata(state, const_cast<char*>(&kFileKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    void* file = lua_touserdata(state, -1);
+    lua_pop(state, 1);
+    return static_cast<ExtendedTamsaFile*>(file);
+}
+
+tamsa::NameSpace* CurrentNameSpace(lua_State* state) {
+    ExtendedTamsaFile* file = FileOf(state);
     return file != nullptr ? file->GetNameSpace() : nullptr;
 }
 
-// A pointer global, only when it names an entity with scripts of the current file.
+// A pointer global, only when it names an entity with scripts of the file.
 tamsa::Entity* PointerGlobal(lua_State* state, const char* name) {
-    const ExtendedTamsaFile* file = ExtendedTamsaFile::GetCurrentExtended();
+    const ExtendedTamsaFile* file = FileOf(state);
     lua_getglobal(state, name);
     void* object = lua_islightuserdata(state, -1) ? lua_touserdata(state, -1) : nullptr;
     lua_pop(state, 1);
@@ -40,7 +51,7 @@ std::string StringArg(lua_State* state, int index) {
 }
 
 tamsa::Entity* EntityArg(lua_State* state, int index) {
-    tamsa::TamsaFile* file = tamsa::TamsaFile::GetCurrent();
+    const ExtendedTamsaFile* file = FileOf(state);
     if (file == nullptr) return nullptr;
     if (lua_type(state, index) == LUA_TSTRING)
         return file->FindEntity(tamsa::Path(kesto::ci_string(StringArg(state, index).c_str())));
@@ -48,7 +59,7 @@ tamsa::Entity* EntityArg(lua_State* state, int index) {
     const lua_Integer id = lua_tointeger(state, index);
     if (id == -1) return PointerGlobal(state, "__this__");
     if (id == -3) return PointerGlobal(state, "__other__");
-    const tamsa::NameSpace* space = CurrentNameSpace();
+    const tamsa::NameSpace* space = CurrentNameSpace(state);
     if (space == nullptr || id < 0 || id > static_cast<lua_Integer>(UINT32_MAX)) return nullptr;
     return space->entities.FindById(static_cast<std::uint32_t>(id));
 }
@@ -72,7 +83,7 @@ struct Target {
 Target TargetArg(lua_State* state, int index) {
     Target target;
     target.entity = EntityArg(state, index);
-    const tamsa::NameSpace* space = CurrentNameSpace();
+    const tamsa::NameSpace* space = CurrentNameSpace(state);
     if (target.entity != nullptr || space == nullptr) return target;
     target.group = ByNameOrId(state, index, space->groups);
     if (target.group == nullptr) target.folder = ByNameOrId(state, index, space->folders);
@@ -87,7 +98,7 @@ void SetGroupEnabled(const tamsa::Group& group, const tamsa::NameSpace& space, b
 
 void SetEnabled(lua_State* state, bool enabled) {
     const Target target = TargetArg(state, 1);
-    const tamsa::NameSpace* space = CurrentNameSpace();
+    const tamsa::NameSpace* space = CurrentNameSpace(state);
     if (target.entity != nullptr) {
         target.entity->SetEnabled(enabled);
     } else if (target.group != nullptr && space != nullptr) {
@@ -184,8 +195,7 @@ int SetGUIVisible(lua_State* state) {
     } else {
         return 0;
     }
-    if (ExtendedTamsaFile* file = ExtendedTamsaFile::GetCurrentExtended())
-        file->GetHost().SetGUIVisible(visible);
+    if (ExtendedTamsaFile* file = FileOf(state)) file->GetHost().SetGUIVisible(visible);
     return 0;
 }
 
@@ -227,7 +237,12 @@ std::int64_t PetSceneWaitTime(std::int64_t t, std::uint32_t frameMs) {
     return t - (t % frame) + frame;
 }
 
-void RegisterPetSceneScriptCommands(tamsa::ScriptHost& host) {
+void RegisterPetSceneScriptCommands(tamsa::ScriptHost& host, ExtendedTamsaFile& file) {
+    if (lua_State* state = host.GetState()) {
+        lua_pushlightuserdata(state, const_cast<char*>(&kFileKey));
+        lua_pushlightuserdata(state, &file);
+        lua_rawset(state, LUA_REGISTRYINDEX);
+    }
     const struct {
         const char* name;
         tamsa::ScriptHost::CFunction function;
