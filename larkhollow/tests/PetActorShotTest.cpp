@@ -16,6 +16,8 @@
 #include "game/actors/ParticleManager2D.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUILayout.h"
+#include "game/petscene/ExtendedTamsaFile.h"
 #include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneMaterials.h"
 #include "larkhollow/tests/HeadlessRun.h"
@@ -49,6 +51,19 @@ public:
         if (renderCount < kShowFrame) return;
         asked = true;
         shown = scene.Show("pet.btamsa");
+        // The scene file's host is the game's: no options window open; the
+        // scripts' window switch is the layouts' visible flag.
+        game::ParticleManager2D* manager = game::ParticleManager2D::GetInstance();
+        auto* file =
+            manager != nullptr ? dynamic_cast<game::ExtendedTamsaFile*>(manager->GetFile()) : nullptr;
+        if (file != nullptr && &file->GetHost() != &game::NullPetSceneHost()) {
+            game::PetSceneHost& host = file->GetHost();
+            host.SetGUIVisible(false);
+            const bool hidden = !game::GUILayout::AreLayoutsVisible();
+            host.SetGUIVisible(true);
+            hostIsTheGame = hidden && game::GUILayout::AreLayoutsVisible() &&
+                            !host.IsWindowOpen(game::PetActor::kSilencingLayout);
+        }
         unknownGroupRefused = !scene.PlayPetAnimation("AnimDance", 0, false);
         stroked = scene.PlayPetAnimation("AnimPet", 0, false);
         const auto* pet = Named<game::PetActor>("pet.btamsa", "Pet");
@@ -69,6 +84,7 @@ public:
 
     static inline bool asked = false;
     static inline bool shown = false;
+    static inline bool hostIsTheGame = false;
     static inline bool unknownGroupRefused = false;
     static inline bool stroked = false;
     static inline std::size_t heartsOnPet = 0;
@@ -85,6 +101,7 @@ TEST(PetActorShot, TheGrownPetIsStrokedAndHoldsItsBallOverTheTown) {
                                            [] { return std::make_unique<PetActorGame>(); }));
     ASSERT_TRUE(PetActorGame::asked) << "the town never showed";
     EXPECT_TRUE(PetActorGame::shown);
+    EXPECT_TRUE(PetActorGame::hostIsTheGame);
     EXPECT_TRUE(PetActorGame::unknownGroupRefused);
     EXPECT_TRUE(PetActorGame::stroked);
     EXPECT_EQ(1u, PetActorGame::heartsOnPet) << "the stroke script's AddPetParticleEffect";
