@@ -143,34 +143,39 @@ int Resolve(lua_State* state) {
     return 0;
 }
 
+// The two entity arguments as their classes, when their base template
+// names are `first` and `second`; false otherwise.
+template <class A, class B>
+bool TwoOf(lua_State* state, const kesto::String& first, const kesto::String& second, A*& a, B*& b) {
+    tamsa::Entity* one = EntityArg(state, 1);
+    tamsa::Entity* two = EntityArg(state, 2);
+    if (!IsClass(one, first) || !IsClass(two, second)) return false;
+    a = dynamic_cast<A*>(one);
+    b = dynamic_cast<B*>(two);
+    return a != nullptr && b != nullptr;
+}
+
 int SetAllMaterials(lua_State* state) {
-    tamsa::Entity* deco = EntityArg(state, 1);
-    tamsa::Entity* material = EntityArg(state, 2);
-    if (!IsClass(deco, PetSceneNames::Deco()) || !IsClass(material, PetSceneNames::Material())) return 0;
-    auto* target = dynamic_cast<Deco*>(deco);
-    auto* definition = dynamic_cast<MaterialDef*>(material);
-    if (target != nullptr && definition != nullptr) target->SetAllMaterials(definition);
+    Deco* deco = nullptr;
+    MaterialDef* material = nullptr;
+    if (TwoOf(state, PetSceneNames::Deco(), PetSceneNames::Material(), deco, material))
+        deco->SetAllMaterials(material);
     return 0;
 }
 
 int AddToyParticleEffect(lua_State* state) {
-    tamsa::Entity* toy = EntityArg(state, 1);
-    tamsa::Entity* effect = EntityArg(state, 2);
-    if (!IsClass(toy, PetSceneNames::Toy()) || !IsClass(effect, PetSceneNames::ParticleSystem())) return 0;
-    auto* toyDef = dynamic_cast<ToyDef*>(toy);
-    auto* system = dynamic_cast<ParticleSystemEntity*>(effect);
-    if (toyDef != nullptr && system != nullptr) toyDef->AttachParticleSystem(*system, 0);
+    ToyDef* toy = nullptr;
+    ParticleSystemEntity* effect = nullptr;
+    if (TwoOf(state, PetSceneNames::Toy(), PetSceneNames::ParticleSystem(), toy, effect))
+        toy->AttachParticleSystem(*effect, 0);
     return 0;
 }
 
 int AddPetParticleEffect(lua_State* state) {
-    tamsa::Entity* pet = EntityArg(state, 1);
-    tamsa::Entity* effect = EntityArg(state, 2);
-    if (!IsClass(pet, PetSceneNames::PetActor()) || !IsClass(effect, PetSceneNames::ParticleSystem()))
-        return 0;
-    auto* actor = dynamic_cast<PetActor*>(pet);
-    auto* system = dynamic_cast<ParticleSystemEntity*>(effect);
-    if (actor != nullptr && system != nullptr) system->AttachTo(*actor);
+    PetActor* pet = nullptr;
+    ParticleSystemEntity* effect = nullptr;
+    if (TwoOf(state, PetSceneNames::PetActor(), PetSceneNames::ParticleSystem(), pet, effect))
+        effect->AttachTo(*pet);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,15 @@ protected:
         m_camera->projectionDirty = true;
         m_scene.SetActiveCamera(m_camera.get());
     }
-    // Frames of the layer over a blue backdrop; the last one read back and kept as `shot`.
-    void RenderFrames(int layer, int frames, const std::string& shot) {
+    // Frames of the layer over a blue backdrop (the first 2D pass), `last`
+    // run after the 3D drawing of the last one; that frame is read back and
+    // kept as `shot`.
+    void RenderFrames(int layer, int frames, const std::string& shot,
+                      const std::function<void()>& last = {}) {
         for (int frame = 0; frame < frames; ++frame) {
             m_file->Update(33);
             m_driver->BeginFrame();
+            // The frame's target is cleared once, when first bound.
             m_driver->GetDefaultRenderTarget()->Bind(false);
             gl::ClearColor(0.2f, 0.35f, 0.6f, 1.0f);
             gl::Clear(gl::COLOR_BUFFER_BIT | gl::DEPTH_BUFFER_BIT);
@@ -68,6 +73,7 @@ protected:
             m_scene.Render(layer);
             ps::ParticleMgr::GetInstance()->RenderLayer(layer);
             m_driver->FlushRenderJobs();
+            if (frame == frames - 1 && last) last();
             ASSERT_TRUE(m_driver->EndFrame());
         }
         m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
@@ -97,45 +103,17 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
     const int layer = egg->GetRenderLayer();
     ASSERT_EQ(layer, sparkles->GetSystem()->GetLayer());
 
-    m_camera = std::make_unique<kesto::scene::Camera>(nullptr, kesto::core::Vector3f(0.0f, 1.3f, 6.5f),
-                                                      kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-    m_camera->SetAspectRatio(static_cast<float>(kWidth) / kHeight);
-    m_camera->fov = 0.8f;
-    m_camera->nearPlane = 0.5f;
-    m_camera->farPlane = 50.0f;
-    m_camera->projectionDirty = true;
-    m_scene.SetActiveCamera(m_camera.get());
-
+    SetUpCamera();
     std::uint32_t quads = 0;
-    for (int frame = 0; frame < 12; ++frame) {
-        m_file->Update(33);
-        m_driver->BeginFrame();
-        // The frame's target is cleared once, when first bound; then the
-        // first 2D pass: the backdrop.
-        m_driver->GetDefaultRenderTarget()->Bind(false);
-        gl::ClearColor(0.2f, 0.35f, 0.6f, 1.0f);
-        gl::Clear(gl::COLOR_BUFFER_BIT | gl::DEPTH_BUFFER_BIT);
-        m_camera->UpdateAbsoluteTransform();
-        m_camera->UpdateView();
-        m_scene.Render(layer);
-        ps::ParticleMgr::GetInstance()->RenderLayer(layer);
-        m_driver->FlushRenderJobs();
+    RenderFrames(layer, 12, "egg_scene.png", [&] {
         quads = ps::ParticleMgr::GetInstance()->GetQuadsDrawn();
-        if (frame == 11) {
-            // The second 2D pass: a band over the top rows.
-            gl::Enable(gl::SCISSOR_TEST);
-            gl::Scissor(0, kHeight - 20, kWidth, 20);
-            gl::ClearColor(0.9f, 0.5f, 0.1f, 1.0f);
-            gl::Clear(gl::COLOR_BUFFER_BIT);
-            gl::Disable(gl::SCISSOR_TEST);
-        }
-        ASSERT_TRUE(m_driver->EndFrame());
-    }
-    m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
-    gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_pixels.data());
-    const std::string shot = std::string(LARK_PETSCENE_SHOT_DIR) + "/egg_scene.png";
-    EXPECT_TRUE(app::WritePng(shot, m_pixels, kWidth, kHeight)) << shot;
-    RecordProperty("screenshot", shot);
+        // The second 2D pass of the last frame: a band over the top rows.
+        gl::Enable(gl::SCISSOR_TEST);
+        gl::Scissor(0, kHeight - 20, kWidth, 20);
+        gl::ClearColor(0.9f, 0.5f, 0.1f, 1.0f);
+        gl::Clear(gl::COLOR_BUFFER_BIT);
+        gl::Disable(gl::SCISSOR_TEST);
+    });
 
     const Rgb backdrop = PixelAt(5, kHeight - 5);
     EXPECT_NEAR(51, backdrop.r, 2);

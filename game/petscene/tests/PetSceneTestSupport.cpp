@@ -1,6 +1,7 @@
 #include "game/petscene/tests/PetSceneTestSupport.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "datarecords/tamsa/NameSpace.h"
@@ -45,6 +46,17 @@ std::string ReadText(const std::string& sub) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Templates numbered on from the spec's last.
+void AddTemplates(Json::Value& spec, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        Json::Value t;
+        t["id"] = spec["templates"].size() + 1;
+        t["name"] = name;
+        t["flag"] = false;
+        spec["templates"].append(t);
+    }
 }
 
 }  // namespace
@@ -156,14 +168,7 @@ Json::Value SceneSpec(const Json::Value& children) {
     Json::Value spec;
     spec["header"] = 0;
     spec["types"] = Json::Value(Json::arrayValue);
-    const char* names[] = {"deco", "material", "renderpass", "ParticleSystem"};
-    for (int i = 0; i < 4; ++i) {
-        Json::Value t;
-        t["id"] = i + 1;
-        t["name"] = names[i];
-        t["flag"] = false;
-        spec["templates"].append(t);
-    }
+    AddTemplates(spec, {"deco", "material", "renderpass", "ParticleSystem"});
     Json::Value folder;
     folder["id"] = 1;
     folder["name"] = "test";
@@ -178,14 +183,7 @@ void PetSceneTest::UseLoadingHost() {
 
 Json::Value PetSceneSpec(const Json::Value& children) {
     Json::Value spec = SceneSpec(children);
-    const char* names[] = {"PetActor", "toy", "ShadowDef", "AnimGroup", "AnimEntry", "SubModelRef", "thing"};
-    for (int i = 0; i < 7; ++i) {
-        Json::Value t;
-        t["id"] = i + 5;
-        t["name"] = names[i];
-        t["flag"] = false;
-        spec["templates"].append(t);
-    }
+    AddTemplates(spec, {"PetActor", "toy", "ShadowDef", "AnimGroup", "AnimEntry", "SubModelRef", "thing"});
     return spec;
 }
 
