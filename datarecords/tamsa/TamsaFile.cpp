@@ -233,8 +233,11 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
         }
     }
     // The objects go with the namespace's last reference; during Update that
-    // is the end of the pass that is visiting them.
+    // is the end of the pass that is visiting them. They go after the map
+    // lets go of it: their destructors may unload other namespaces.
+    std::shared_ptr<NameSpace> doomed = std::move(found->second);
     m_nameSpaces.erase(found);
+    doomed.reset();
 }
 
 TamsaFile::NameSpace* TamsaFile::GetNameSpace(const kesto::String& name) const {

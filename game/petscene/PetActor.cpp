@@ -89,6 +89,11 @@ void PetActor::Init() {
     m_script->Bind();
 }
 
+void PetActor::PostInit() {
+    Deco::PostInit();
+    if (m_shadow != nullptr && !m_shadow->HangsOnNode()) m_shadow->AttachTo(this, m_shadowAttachmentPoint);
+}
+
 void PetActor::ReadShadow() {
     const kesto::String shadowParam("Shadow");
     if (!HasParam(shadowParam)) return;

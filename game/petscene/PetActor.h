@@ -43,6 +43,8 @@ public:
     // of the same type or name replaces the earlier), the scripts. A shadow
     // or group reference that names no entity is logged and skipped.
     void Init() override;
+    // A shadow read before its own model was loaded is hung on its node now.
+    void PostInit() override;
     kesto::String GetTemplateName() const override { return PetSceneNames::PetActor(); }
 
     using Deco::PlayAnimation;

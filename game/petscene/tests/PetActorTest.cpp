@@ -163,6 +163,29 @@ TEST_F(PetActorTest, ALaterGroupOfTheSameTypeOrNameReplacesTheEarlier) {
     EXPECT_EQ(nullptr, pet->GetShadow());
 }
 
+// The shadow named before its deco is read still hangs on its node.
+TEST_F(PetActorTest, AShadowLaterInTheFileHangsOnItsNodeToo) {
+    Json::Value shadowDef;
+    shadowDef["value"] =
+        EntityChild(7, 0, "",
+                    Array({Param("SubModel", "int", Array({61})),
+                           Param("AttachmentPoint", "text", Array({"ShadowPoint"}))}))["entity"];
+    const Json::Value pet = EntityChild(
+        5, 60, "LatePet",
+        Array({Param("Model", "text", Array({"pet.model"})), Param("AnimSpeed", "int", Array({100})),
+               Param("Shadow", "entity", Array({shadowDef}))}));
+    const Json::Value shadow = EntityChild(1, 61, "LateShadow",
+                                           Array({Param("Model", "text", Array({"egg_shadow.model"})),
+                                                  Param("AnimSpeed", "int", Array({100}))}));
+    PutScene("late.btamsa", PetSceneSpec(Array({pet, shadow})));
+    ASSERT_TRUE(Load("late.btamsa", "late"));
+    const game::PetActor* actor = Find<game::PetActor>("LatePet");
+    ASSERT_NE(nullptr, actor);
+    ASSERT_EQ(Find<game::Deco>("LateShadow"), actor->GetShadow());
+    EXPECT_TRUE(actor->GetShadow()->HangsOnNode());
+    EXPECT_EQ(actor, actor->GetShadow()->GetParentDeco());
+}
+
 TEST_F(PetActorTest, AnimationsPlayWithTheirSoundAndTheirGroupsScript) {
     struct Case {
         const char* group;
