@@ -17,16 +17,7 @@
 #include "game/minigames/scene/SpriteScene.h"
 #include "master_libs/Kesto/core/Vector.h"
 
-namespace kesto {
-namespace Pellis {
-class Sprite;
-}
-}  // namespace kesto
-
 namespace game {
-
-class MultiSpriteAnimatedObject;
-
 namespace Lottery {
 
 class Frog;
