@@ -8,15 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "datarecords/tamsa/TamsaFile.h"
+#include "datarecords/tamsa/testing/SceneFixture.h"
+#include "game/actors/ParticleManager2D.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/core/particles/ParticleMgr.h"
+#include "game/core/particles/ParticleTemplate.h"
 #include "game/minigames/lottery/Frog.h"
 #include "game/minigames/lottery/FrogScene.h"
 #include "game/minigames/lottery/Insect.h"
@@ -404,6 +411,23 @@ TEST_F(PondScenesTest, ThePrizeLevelZoomsWithTheStageMarkerCentredAndFitsThePriz
         float zoom;
         bool zooming;
     };
+    // The screen particles over the shipped templates: only the golden pond has stars.
+    ps::ParticleTemplate::Install();
+    std::ifstream in(LARK_COMMON_SCENE);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string common = tamsa::testing::Build(text.str());
+    m_files->files[kesto::String("common.btamsa")] = std::vector<std::uint8_t>(common.begin(), common.end());
+    new game::ParticleManager2D("common.btamsa");
+    struct Stopped {
+        ~Stopped() {
+            game::ParticleManager2D::DestroyInstance();
+            ps::ParticleMgr::DestroyInstance();
+            tamsa::TamsaFile::SetPSTemplateFactory(nullptr);
+        }
+    } stopped;
+    EXPECT_NE(PrizeLevelScene(200.0f, 160.0f, 2, false, m_sounds).GetStars(), nullptr) << "PS026 stars";
+
     PrizeLevelScene scene(200.0f, 160.0f, 0, false, m_sounds);
     const float s = scene.GetUIScale();
     EXPECT_EQ(scene.GetStars(), nullptr);
