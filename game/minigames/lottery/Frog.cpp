@@ -203,6 +203,10 @@ void JumpTo::Abort() {
     GetOwner()->SetPosition(m_target);
 }
 
+RetrieveTongueWithObject::~RetrieveTongueWithObject() {
+    if (!m_dropped && !m_eaten) m_insect.SetState(Insect::kEaten);
+}
+
 void RetrieveTongueWithObject::Start() {
     GetOwner()->PlayAnimation(Frog::kTongueBack, false);
     m_insect.RemoveAction(0, 0);
@@ -212,7 +216,7 @@ void RetrieveTongueWithObject::Update(int) {
     SceneObject& frog = *GetOwner();
     if (frog.IsAnimationFinished()) {
         m_insect.SetState(Insect::kEaten);
-        m_finished = true;
+        m_eaten = m_finished = true;
     }
     // The insect rides on the tongue's tip.
     if (frog.GetMarkerCount() == 1)

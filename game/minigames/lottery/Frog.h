@@ -124,17 +124,23 @@ private:
 };
 
 // The tongue back with the insect on its tip, then the insect is eaten.
+// Thrown away before (the frog picked while it eats), it still eats it:
+// the insect would otherwise hang in the air and no other would come.
 class RetrieveTongueWithObject : public ISceneObjectAction {
 public:
     explicit RetrieveTongueWithObject(Insect& insect) : m_insect(insect) {}
+    ~RetrieveTongueWithObject() override;
     void Start() override;
     void Update(int ms) override;
     bool IsFinished() const override { return m_finished; }
     void Stop() override { m_finished = true; }
     void Abort() override { m_finished = true; }
+    void OnDropped() override { m_dropped = true; }
 
 private:
     bool m_finished = false;
+    bool m_eaten = false;
+    bool m_dropped = false;
     Insect& m_insect;
 };
 

@@ -296,6 +296,25 @@ TEST_F(PondScenesTest, TheFirstFrogThatCanCatchTheInsectEatsItOffItsTongue) {
     }
 }
 
+TEST_F(PondScenesTest, AFrogPickedWhileItEatsStillEatsItsInsectAndOthersCome) {
+    FrogScene scene(0, false, m_sounds);
+    scene.Update(17);
+    Insect* insect = scene.GetInsect();
+    ASSERT_NE(insect, nullptr);
+    Frog& frog = *scene.GetFrog(0);
+    insect->FlyToFrog(frog);
+    ASSERT_EQ(insect->GetState(), Insect::kFlyingToFrog);
+    scene.ChooseFrog(&frog);
+    scene.Update(17);
+    EXPECT_EQ(scene.GetInsect(), nullptr) << "the caught insect is gone, not left in the air";
+    int waited = 0;
+    EXPECT_TRUE(RunUntil(scene, 4000, [&] {
+        waited += 17;
+        return scene.GetInsect() != nullptr;
+    }));
+    EXPECT_LE(waited, 3000 + 17);
+}
+
 TEST_F(PondScenesTest, AJumpLastsItsDistanceTimesOnePointZeroSixSevenAndAtMost200Ms) {
     struct Case {
         float dx;  // from the frog to the target, past the art's 300 x s
