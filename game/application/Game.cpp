@@ -185,7 +185,19 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-game::GameFeatureServices g_gameFeatures;
+// The game options live in the user folder; a damaged file reads as none and
+// is written over with the first-start options.
+game::GameFeatureServices g_gameFeatures(game::GameOptions::Store{
+    [](std::vector<std::uint8_t>& blob) {
+        return game::save::ReadBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
+                                         game::GameOptions::kRecordName,
+                                         blob) == game::save::BlockRead::kLoaded;
+    },
+    [](const std::vector<std::uint8_t>& blob) {
+        if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
+                                        game::GameOptions::kRecordName, blob))
+            std::fprintf(stderr, "game options: \"%s\" could not be written\n", game::GameOptions::kSaveName);
+    }});
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
@@ -1562,6 +1574,10 @@ game::Session Game::MakeSession() {
         host.isChineseDevice = [this] { return chineseDevice; };
         host.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };
         host.saveGame = [this] { SaveGame(); };
+        host.isOptionEnabled = [this](int option) { return Features().IsOptionEnabled(option); };
+        host.setOptionEnabled = [this](int option, bool on) {
+            Features().SetOptionEnabled(option, on ? 1 : 0);
+        };
         host.isOverlayScreenShown = [this] {
             return (m_services.isOverlayUp && m_services.isOverlayUp()) ||
                    (m_services.isInWelcomeScreen && m_services.isInWelcomeScreen());

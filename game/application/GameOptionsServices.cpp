@@ -10,6 +10,7 @@
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/features/GameOptions.h"
 #include "game/map/GameMap.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
@@ -45,6 +46,18 @@ void GameOptionsServices::PauseEffects() {
 
 void GameOptionsServices::ResumeEffects() {
     if (m_host.soundEngine != nullptr) m_host.soundEngine->ResumeGroup(SoundMgr::kSoundEffectMask, 0.0f);
+}
+
+bool GameOptionsServices::IsOptionEnabled(int option) const {
+    return m_host.isOptionEnabled && m_host.isOptionEnabled(option);
+}
+
+void GameOptionsServices::SetOptionEnabled(int option, bool enabled) {
+    if (m_host.setOptionEnabled) m_host.setOptionEnabled(option, enabled);
+}
+
+int GameOptionsServices::GetOptionTrackingId(int option) const {
+    return GetOptionTrackingValue(option);
 }
 
 int GameOptionsServices::GetLanguage() const {

@@ -4,9 +4,10 @@
 // volumes go to the audio engine and into the settings; the languages to the
 // font manager; the customer-care and privacy pages to the shell's link
 // opener; the help entries come from the help table; the town map's effects
-// hide through its effect list. The game options, the social logouts, the
-// community screen, the ad server, the store and the town's minigame have no
-// part that answers yet: they answer as the null form does.
+// hide through its effect list; the game options are the game features'
+// (IFeatureServices). The social logouts, the community screen, the ad
+// server, the store and the town's minigame have no part that answers yet:
+// they answer as the null form does.
 
 #include <functional>
 #include <string>
@@ -29,6 +30,9 @@ struct OptionsHost {
     std::function<bool()> isChineseDevice;
     std::function<bool()> isNetworkAvailable;
     std::function<void()> saveGame;
+    // The game options 0-4; unset: every option off, nothing stored.
+    std::function<bool(int option)> isOptionEnabled;
+    std::function<void(int option, bool on)> setOptionEnabled;
     // The shell's community screen or welcome screen is up.
     std::function<bool()> isOverlayScreenShown;
     // The shell's pages; unset: nothing opens.
@@ -51,6 +55,9 @@ public:
     void ResumeMusic(float fadeSeconds) override;
     void PauseEffects() override;
     void ResumeEffects() override;
+    bool IsOptionEnabled(int option) const override;
+    void SetOptionEnabled(int option, bool enabled) override;
+    int GetOptionTrackingId(int option) const override;
     int GetLanguage() const override;
     bool HasLanguage(int language) const override;
     void SetLanguage(int language) override;

@@ -6,6 +6,10 @@
 namespace game {
 
 void NullFeatureServices::LoadNotificationOptions() {}
+bool NullFeatureServices::IsOptionEnabled(int) const {
+    return false;
+}
+void NullFeatureServices::SetOptionEnabled(int, int) {}
 void NullFeatureServices::CreatePembThreadManager() {}
 void NullFeatureServices::DestroyPembThreadManager() {}
 void NullFeatureServices::CountPeriodicStep(std::uint32_t) {}

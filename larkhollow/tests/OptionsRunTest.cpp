@@ -5,12 +5,16 @@
 // back. A second run closes the window on the world map after moving the
 // sliders to their ends, which the settings file then holds, and the
 // options' world reload loads the world map again. A third opens the window
-// over the demo town, whose map effects it hides.
+// over the demo town, whose map effects it hides. A fourth switches two game
+// options on the notifications page, which the options file then holds; a
+// fifth shows what an options file holds.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
@@ -19,9 +23,11 @@
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
+#include "game/features/GameOptions.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameMenuGui.h"
 #include "game/player/Player.h"
+#include "game/player/SaveBlocks.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_World.h"
 #include "larkhollow/tests/HeadlessRun.h"
@@ -236,6 +242,88 @@ TEST(OptionsRun, OverTheTownTheWindowHidesTheMapEffects) {
     EXPECT_TRUE(OptionsTownGame::opened);
     EXPECT_GE(OptionsTownGame::visibleBefore, 1);
     EXPECT_EQ(OptionsTownGame::visibleAfter, 0);
+}
+
+// On the world map: the menu button, the notifications tab, a shot, a tap on
+// the crops switch and one on the come-back switch, a shot, the close button.
+// The switches' middles are at (800, 130 + 100 i).
+constexpr int kSwitchFrames = 700;
+constexpr const char* kSwitchScript =
+    "520 down 1 880 598\n"
+    "522 up 1 880 598\n"
+    "560 down 1 104 230\n"
+    "562 up 1 104 230\n"
+    "580 shot options-notifications\n"
+    "600 down 1 800 150\n"
+    "602 up 1 800 150\n"
+    "610 down 1 800 350\n"
+    "612 up 1 800 350\n"
+    "630 shot options-switched\n"
+    "660 down 1 906 50\n"
+    "662 up 1 906 50\n";
+
+class OptionsSwitchGame : public WorldMapGame {
+protected:
+    void OnFrame(int, game::GameState* state) override {
+        auto* world = dynamic_cast<game::GS_World*>(state);
+        if (world == nullptr || !game::GUIStack::GetInstance()->Contains(world->GetOptionsWindow())) return;
+        // What the window shows, as first opened.
+        if (shown.empty())
+            for (int i = 0; i < game::GameOptions::kCount; ++i)
+                shown.push_back(session->optionsServices.IsOptionEnabled(i));
+    }
+
+public:
+    static inline std::vector<bool> shown;
+};
+
+std::vector<std::uint8_t> StoredOptions(const std::string& user) {
+    std::vector<std::uint8_t> blob;
+    EXPECT_EQ(
+        game::save::ReadBlockFile(user + "/documents/gameoptions", game::GameOptions::kRecordName, blob),
+        game::save::BlockRead::kLoaded);
+    return blob;
+}
+
+TEST(OptionsRun, TheNotificationSwitchesAreShownAndStored) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kSwitchScript;
+    ASSERT_EQ(0,
+              larktest::RunScripted(
+                  kSwitchFrames, 16, std::string(LARK_SHOT_DIR) + "/options-switch.png", user, LARK_DATA_DIR,
+                  script, [] { return larktest::WithServices(std::make_unique<OptionsSwitchGame>()); }));
+    // A first start: come-back reminders and sharing on.
+    EXPECT_EQ(OptionsSwitchGame::shown, (std::vector<bool>{false, false, true, false, true}));
+    EXPECT_EQ(StoredOptions(user), (std::vector<std::uint8_t>{5, 0, 0, 0, 1, 0, 0, 0, 1}));
+
+    // The switches' words: green "yes", red "no" (crops row at y 130, come-back at 330).
+    const larktest::Colour yes{32, 112, 32}, no{160, 32, 32};
+    const larktest::Shot before(std::string(LARK_SHOT_DIR) + "/options-notifications.png");
+    const larktest::Shot after(std::string(LARK_SHOT_DIR) + "/options-switched.png");
+    ASSERT_TRUE(before.Valid());
+    ASSERT_TRUE(after.Valid());
+    for (const auto& [shot, crops, comeBack] : {std::tuple{&before, no, yes}, std::tuple{&after, yes, no}}) {
+        EXPECT_GT(shot->Count(660, 92, 900, 206, crops, 40), 50);
+        EXPECT_GT(shot->Count(660, 292, 900, 406, comeBack, 40), 50);
+    }
+}
+
+// A player folder holding only an options file (crops on, come-back reminders
+// off): the window shows the stored options, not the first-start ones.
+TEST(OptionsRun, TheWindowShowsTheStoredOptions) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::filesystem::create_directories(user + "/documents");
+    ASSERT_TRUE(game::save::WriteBlockFile(user + "/documents/gameoptions", game::GameOptions::kRecordName,
+                                           game::GameOptions::Encode({true, false, false, false, true})));
+    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n";
+    ASSERT_EQ(0, larktest::RunScripted(kSwitchFrames, 16, dir / "last.png", user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<OptionsSwitchGame>());
+              }));
+    EXPECT_EQ(OptionsSwitchGame::shown, (std::vector<bool>{true, false, false, false, true}));
 }
 
 }  // namespace

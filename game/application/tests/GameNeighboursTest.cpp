@@ -91,7 +91,7 @@ struct Recorder {
     Log& calls;
 };
 
-struct Features : Recorder, game::IFeatureServices {
+struct Features : Recorder, game::NullFeatureServices {
     using Recorder::Recorder;
     void LoadNotificationOptions() override { Note("features: notification options"); }
     void CreatePembThreadManager() override { Note("features: make pemb"); }
