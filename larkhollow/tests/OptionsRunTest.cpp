@@ -33,6 +33,8 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SaveVerb.h"
 
 namespace {
 
@@ -297,6 +299,14 @@ TEST(OptionsRun, TheNotificationSwitchesAreShownAndStored) {
     // A first start: come-back reminders and sharing on.
     EXPECT_EQ(OptionsSwitchGame::shown, (std::vector<bool>{false, false, true, false, true}));
     EXPECT_EQ(StoredOptions(user), (std::vector<std::uint8_t>{5, 0, 0, 0, 1, 0, 0, 0, 1}));
+    std::string file, error;
+    Json::Value dumped, expected;
+    ASSERT_TRUE(larktool::ReadFileBytes(user + "/documents/gameoptions", file));
+    ASSERT_TRUE(
+        larktool::SaveBlockToJson(std::vector<std::uint8_t>(file.begin(), file.end()), dumped, error));
+    ASSERT_TRUE(larktool::ParseJson(
+        R"({"block": "notificationOptions", "count": 5, "flags": [1, 0, 0, 0, 1]})", expected, error));
+    EXPECT_EQ(dumped, expected);
 
     // The switches' words: green "yes", red "no" (crops row at y 130, come-back at 330).
     const larktest::Colour yes{32, 112, 32}, no{160, 32, 32};

@@ -300,6 +300,34 @@ bool ExternalQuestsDump(const Bytes& blob, Json::Value& json, std::string& error
     return true;
 }
 
+// "notificationOptions": {"count": n, "flags": [byte, ...]}: the count as
+// stored (the number of flags when absent), then the flag bytes as they are,
+// so a blob whose count and bytes disagree can be written and shown too.
+bool OptionsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    const Json::Value& flags = json["flags"];
+    if (!flags.isArray()) return Fail(error, "flags", "expected an array");
+    const Json::Value& count = json["count"];
+    if (!count.isNull() && !IntIn(count, 0, UINT32_MAX))
+        return Fail(error, "count", "expected a 32-bit count");
+    kesto::stream::ByteWriter writer(blob);
+    writer.U32(count.isNull() ? flags.size() : count.asUInt());
+    for (const Json::Value& flag : flags) {
+        if (!IntIn(flag, 0, 255)) return Fail(error, "flags", "expected bytes");
+        writer.U8(static_cast<uint8_t>(flag.asUInt()));
+    }
+    return true;
+}
+
+bool OptionsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    uint32_t count = 0;
+    if (!reader.U32(count)) return Fail(error, "count", "the block does not decode");
+    json["count"] = static_cast<Json::Int64>(count);
+    json["flags"] = Json::Value(Json::arrayValue);
+    while (reader.Remaining() != 0) json["flags"].append(static_cast<int>(reader.U8()));
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -316,6 +344,7 @@ const std::vector<BlockKind>& Kinds() {
         {"unlockedToys", IdSetBuild, IdSetDump},
         {"questdata", QuestDataBuild, QuestDataDump},
         {"externalquestdata", ExternalQuestsBuild, ExternalQuestsDump},
+        {"notificationOptions", OptionsBuild, OptionsDump},
     };
     return kinds;
 }

@@ -35,6 +35,7 @@ const char* const kBlocks[] = {
                                        "QuestName": ["Meadow", "Prairie"], "PromotedGameCodes": ["MEAD", "MEAH"]}},
                    "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
         "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
+    R"({"block": "notificationOptions", "count": 200, "flags": [1, 0, 1, 1, 0, 7]})",
     R"({"block": "whackawormdata", "roundsPlayed": 7})",
     R"({"empty": true})",
 };
@@ -85,6 +86,8 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "petfooddata", "map": {"x": 1}})",
         R"({"block": "gameplayer"})",
         R"({"block": "unlockedToys", "ids": ["a"]})",
+        R"({"block": "notificationOptions", "flags": [256]})",
+        R"({"block": "notificationOptions", "count": -1, "flags": []})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromSocial": "yes"})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromGame": 2})",
     };
