@@ -52,6 +52,7 @@
 #include "platform/device/PhysicalMemory.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/social/FacebookPackage.h"
 #include "platform/social/GameKit.h"
@@ -351,13 +352,16 @@ int main(int argc, char** argv) {
     // queue served once a main-loop pass (until the game's social layer
     // serves it in its own update).
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
+    // The device's notification scheduler: the planned list in the user folder.
+    std::unique_ptr<platform::FileNotificationScheduler> notifications;
     std::function<void()> pumpSocial = [&social, &pumpSocial] {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &fileDownloads, &neighbours, &social, &pumpSocial, &options, listSeams, launched,
-                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
+                           listSeams, launched, sessionTime, &pumpAudio,
+                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -418,6 +422,9 @@ int main(int argc, char** argv) {
             app::MainQueue().Post(pumpSocial);
         }
         services.social = social.get();
+        notifications = std::make_unique<platform::FileNotificationScheduler>(
+            kesto::System::GetUserFolder(platform::kPlannedNotificationsFile));
+        services.notifications = notifications.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
         services.map = townMap.get();

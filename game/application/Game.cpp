@@ -31,6 +31,7 @@
 #include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
@@ -442,6 +443,8 @@ const std::vector<Game::TableLoad>& Game::GetTableCatalogue() {
 
 Game::~Game() {
     TearDown();
+    // The host reads this game's clock.
+    g_gameFeatures.SetNotificationHost({});
     // The painter is the game's own, made on first use.
     delete m_painter;
 }
@@ -560,6 +563,7 @@ zephra::IOnlineClient& Game::OnlineClient() {
 
 void Game::SetServices(const Services& services) {
     m_services = services;
+    g_gameFeatures.SetNotificationHost(game::MakeGameNotificationHost(m_services.notifications, m_clock));
     if (PackManager* packs = PackManager::GetInstance()) packs->SetTextTable(GetTextTable());
 }
 
@@ -997,24 +1001,10 @@ constexpr int kRetriedNetwork = 6;
 constexpr int kTrackingEventSampleTownVisit = 13051;
 constexpr std::int64_t kSampleTownVisitValue = 55635;
 
-// The tracking value of a notification kind; 0 for a kind tracking does not report.
+// The launch value of a notification kind; 0 for a kind tracking does not
+// report (1, 3 and every kind outside 0-7).
 std::int64_t NotificationTrackingValue(int kind) {
-    switch (kind) {
-        case 0:
-            return 13167;
-        case 2:
-            return 33086;
-        case 4:
-            return 108456;
-        case 5:
-            return 20894;
-        case 6:
-            return 21249;
-        case 7:
-            return 41728;
-        default:
-            return 0;
-    }
+    return kind >= 0 && kind <= 7 ? game::GetLaunchTrackingValue(kind) : 0;
 }
 
 }  // namespace
@@ -1223,7 +1213,7 @@ const std::vector<Game::Part>& Game::GetParts() {
         DataSingleton<TMinigameRewardItemManager>("minigame reward items"),
         {"notification options", P::kDataLoad, P::kData, [](Game& g) { g.Features().LoadNotificationOptions(); },
          nullptr},
-        DataSingleton<PushNotificationsMgr>("push notifications"),
+        DataSingleton<game::PushNotificationsMgr>("push notifications"),
         DataSingleton<CPendingPopupsManager>("pending popups"),
         DataSingleton<CAchievementEntityManager>("achievements"),
         DataSingleton<MineralSourceUpgradeDataTemplateManager>("mineral source upgrades"),

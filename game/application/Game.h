@@ -40,6 +40,10 @@ namespace oi {
 class OfflineStore;
 }
 
+namespace platform {
+class ILocalNotificationScheduler;
+}
+
 namespace sociallib {
 class ISocialLibrary;
 }
@@ -179,6 +183,8 @@ public:
             checkCrossPromo;
         // The downloaded quests' file downloads; null: every download fails.
         game::IFileDownloads* fileDownloads = nullptr;
+        // The device's local-notification scheduler; null: none can be scheduled.
+        platform::ILocalNotificationScheduler* notifications = nullptr;
         // The device's ids a news-feed entry may name; unset: none.
         std::function<void(std::string& mac, std::string& advertising, std::string& vendor)> deviceIds;
         // The shell's cross-promotion screen of the HUD's button; unset: none.

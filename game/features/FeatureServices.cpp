@@ -16,6 +16,11 @@ void NullFeatureServices::CountPeriodicStep(std::uint32_t) {}
 void NullFeatureServices::PlanPushNotifications() {}
 void NullFeatureServices::SetScreenLayouts(bool) {}
 
+void GameFeatureServices::PlanPushNotifications() {
+    if (const PushNotificationsMgr* planner = PushNotificationsMgr::GetInstance())
+        planner->PlanNotifications(m_host, m_options);
+}
+
 void GameFeatureServices::CreatePembThreadManager() {
     CPembThreadManager::CreateInstance();
 }

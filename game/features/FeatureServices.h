@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/features/GameOptions.h"
+#include "game/features/PushNotificationsMgr.h"
 
 namespace game {
 
@@ -45,7 +46,8 @@ public:
     void SetScreenLayouts(bool tablet) override;
 };
 
-// The game options over the store the game gives; the periodic-thread
+// The game options over the store the game gives; the notification plan of
+// PushNotificationsMgr over the host the game gives; the periodic-thread
 // manager (CPembThreadManager) made, stepped and deleted; the minigame menus'
 // layout (SetMinigameMenuLayout).
 class GameFeatureServices : public NullFeatureServices {
@@ -54,6 +56,9 @@ public:
     void LoadNotificationOptions() override { m_options.Load(); }
     bool IsOptionEnabled(int index) const override { return m_options.IsEnabled(index); }
     void SetOptionEnabled(int index, int value) override { m_options.SetEnabled(index, value); }
+    // While PushNotificationsMgr exists.
+    void PlanPushNotifications() override;
+    void SetNotificationHost(NotificationHost host) { m_host = std::move(host); }
     void CreatePembThreadManager() override;
     void DestroyPembThreadManager() override;
     void CountPeriodicStep(std::uint32_t elapsedMs) override;
@@ -61,6 +66,7 @@ public:
 
 private:
     GameOptions m_options;
+    NotificationHost m_host;
 };
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/features/PushNotificationsMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
@@ -100,11 +101,6 @@ DeviceLocale ParseLocale(const char* lang) {
     if (!language.empty()) locale.language = language;
     if (cut != std::string::npos && cut + 1 < text.size()) locale.country = text.substr(cut + 1);
     return locale;
-}
-
-std::int64_t GetNotificationTrackingCode(int type) {
-    static constexpr std::int64_t kCodes[] = {13167, 0, 33086, 0, 108456, 20894, 21249, 41728};
-    return type >= 0 && type < 8 ? kCodes[type] : type;
 }
 
 void TownSessions::CheckContentPacks(GS_Shire& town) {
@@ -229,8 +225,8 @@ void TownSessions::ReportLaunch(GS_Shire& town) {
     int type = 0;
     if (host.GetLaunchNotification(type)) {
         host.TrackTownEvent(kEventLaunchFromNotification,
-                            {coins, GetNotificationTrackingCode(type), population, locale.language,
-                             locale.country, rubies, resumes, playSeconds, minutes, level});
+                            {coins, GetLaunchTrackingValue(type), population, locale.language, locale.country,
+                             rubies, resumes, playSeconds, minutes, level});
         host.ClearLaunchNotification();
     } else {
         host.TrackTownEvent(kEventLaunch, {coins, population, locale.language, locale.country, rubies,

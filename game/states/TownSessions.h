@@ -29,10 +29,6 @@ struct DeviceLocale {
 // null) keeps its default, "en" and "US".
 DeviceLocale ParseLocale(const char* lang);
 
-// The tracking value of a notification type code: 13167, 0, 33086, 0,
-// 108456, 20894, 21249 and 41728 for 0 to 7; other codes unchanged.
-std::int64_t GetNotificationTrackingCode(int type);
-
 class TownSessions : public ITownSessionHooks {
 public:
     // Worker message kinds.

@@ -18,6 +18,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/ElementFactory.h"
@@ -348,8 +349,8 @@ TEST_F(TownSessionsTest, TheLocaleAndNotificationCodes) {
         EXPECT_EQ(l.country, locale.country) << (l.lang != nullptr ? l.lang : "null");
     }
     const std::int64_t codes[] = {13167, 0, 33086, 0, 108456, 20894, 21249, 41728};
-    for (int type = 0; type < 8; ++type) EXPECT_EQ(codes[type], game::GetNotificationTrackingCode(type));
-    EXPECT_EQ(9, game::GetNotificationTrackingCode(9));
+    for (int type = 0; type < 8; ++type) EXPECT_EQ(codes[type], game::GetLaunchTrackingValue(type));
+    EXPECT_EQ(9, game::GetLaunchTrackingValue(9));
 }
 
 // The first own-town update reports the launch (13032, or 13037 when a
