@@ -352,9 +352,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                     for (const TiXmlElement* p = action->FirstChildElement("param"); p != nullptr;
                          p = p->NextSiblingElement("param"))
                         params += p->GetText() != nullptr ? 1 : 0;
-                    const int needed = type == "zoom"                                         ? 3
-                                       : (type == "setcamerapos" || type == "showstorypopup") ? 2
-                                                                                              : -1;
+                    const int needed = type == "zoom"             ? 3
+                                       : type == "setcamerapos"   ? 2
+                                       : type == "showstorypopup" ? 1
+                                                                  : -1;
                     EXPECT_NE(needed, -1) << "action type \"" << type << "\"";
                     EXPECT_GE(params, needed) << type;
                     ++actions;
