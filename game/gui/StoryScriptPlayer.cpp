@@ -124,7 +124,8 @@ ScriptFrames ReadScriptFrames(const TiXmlElement* root, IStoryStage& stage, cons
                 if (const char* text = p->GetText()) action->AddParam(text);
             }
             if (position != nullptr && !position->HasPosition()) {
-                std::fprintf(stderr, "story script %s: \"setcamerapos\" without x and y left out\n", file.c_str());
+                std::fprintf(stderr, "story script %s: \"setcamerapos\" without x and y left out\n",
+                             file.c_str());
                 continue;
             }
             frame->actions.push_back(std::move(action));

@@ -61,7 +61,8 @@ int CScriptStoryGui::GetCoverAlpha() const {
 }
 
 void CScriptStoryGui::SetCoverAlpha(int alpha) {
-    if (GUILayout* layout = GetLayout()) layout->SetWord(m_cover, w::kColourAlpha, std::clamp(alpha, 0, kFullAlpha));
+    if (GUILayout* layout = GetLayout())
+        layout->SetWord(m_cover, w::kColourAlpha, std::clamp(alpha, 0, kFullAlpha));
 }
 
 void CScriptStoryGui::Update(int elapsedMs) {

@@ -34,7 +34,8 @@ public:
     static constexpr const char* kCloseSound = "sfx_ui_close_window.mpc";
 
     // `session` outlives the window: its screen class picks the cover.
-    CScriptStoryGui(Session& session, std::string firstKey, std::string secondKey, std::function<void()> onClosed);
+    CScriptStoryGui(Session& session, std::string firstKey, std::string secondKey,
+                    std::function<void()> onClosed);
 
     void Update(int elapsedMs) override;
     void RenderOverlay() override;

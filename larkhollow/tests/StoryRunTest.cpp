@@ -24,9 +24,9 @@
 #include "game/gui/TutorialPopupGui.h"
 #include "game/player/Player.h"
 #include "game/states/GS_LangSelection.h"
-#include "game/states/LangSelectionGui.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
+#include "game/states/LangSelectionGui.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -89,14 +89,13 @@ TEST(StoryRun, AStoryPagePlayerReadsThePagesOverTheTownAndTheAdvisorTakesOver) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
-    std::filesystem::copy(std::string(LARK_TUTORIAL_USERS_DIR) + "/story-pages/documents", user + "/documents",
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(LARK_TUTORIAL_USERS_DIR) + "/story-pages/documents",
+                          user + "/documents", std::filesystem::copy_options::recursive);
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kPageTaps;
     const std::string shot = std::string(LARK_SHOT_DIR) + "/story-run.png";
-    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
-                  return larktest::WithServices(std::make_unique<PagesGame>());
-              }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script,
+                                       [] { return larktest::WithServices(std::make_unique<PagesGame>()); }));
     EXPECT_EQ(PagesGame::pages, (std::vector<int>{-5, -4, -3, -2, -1}));
     EXPECT_EQ(PagesGame::pageStep, -5);
     EXPECT_EQ(PagesGame::advisorStep, 1);
@@ -139,7 +138,8 @@ public:
         }
         if (auto* splash = dynamic_cast<game::GS_Splash*>(GetCurrentState())) splashMode = splash->GetMode();
         if (const StringMgr* texts = StringMgr::GetInstance()) language = texts->GetLanguage();
-        if (game::GS_Shire* town = larktest::ShownTown(GetCurrentState()); town != nullptr && !town->IsIntroMode())
+        if (game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+            town != nullptr && !town->IsIntroMode())
             townInFrench = language == 1;
     }
     static constexpr int kScreenFrame = 60;

@@ -66,7 +66,8 @@ protected:
         m_map = MakeTownMap(m_session);
         CMapElementEntity record;
         record.SetElementId(1);
-        m_stamped = static_cast<Stamped*>(m_map->AddElement(std::make_unique<Stamped>(record, m_map.get()), false));
+        m_stamped =
+            static_cast<Stamped*>(m_map->AddElement(std::make_unique<Stamped>(record, m_map.get()), false));
     }
     template <typename W>
     static W* Open() {

@@ -120,7 +120,8 @@ TEST_F(LangSelectionTest, OnlyMissingLanguagesSixToNineShowTheDownload) {
     m_fonts.missing = {1, 2, 5, 6, 9};
     Start();
     for (int language = 0; language < game::CLangSelectionGui::kLanguageCount; ++language)
-        EXPECT_EQ(m_selection->GetWindow().ShowsDownload(language), language == 6 || language == 9) << language;
+        EXPECT_EQ(m_selection->GetWindow().ShowsDownload(language), language == 6 || language == 9)
+            << language;
 }
 
 TEST_F(LangSelectionTest, OnAWidePhoneTheTitlePictureTouchesTheBottomEdge) {
