@@ -49,6 +49,7 @@
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
 #include "game/core/fonts/FontMgrText.h"
+#include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -1433,6 +1434,9 @@ void Game::ClassifyScreen(float w, float h) {
     UpdateScreenLayoutTables();
     screenWidth = w;
     screenHeight = h;
+    // The full-screen backdrops centre themselves on this size.
+    GetFrameInfo().screenWidth = w;
+    GetFrameInfo().screenHeight = h;
     isLargeScreen = w >= 2048.0f;
     isIntegerScale = scale == std::floor(scale);
     for (kesto::core::Vector2f& offset : anchorOffsets) offset = kesto::core::Vector2f(0.0f, 0.0f);
