@@ -32,6 +32,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/GameOptionsServices.h"
+#include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
@@ -193,7 +194,8 @@ game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 
 // The windows' services the shell gave (or the null form), with the
-// downloaded quests' calls answered by their manager.
+// downloaded quests' calls answered by their manager and the quest-complete
+// popup's layout chosen here.
 class DownloadedQuestGui final : public game::IGuiServices {
 public:
     DownloadedQuestGui(std::function<game::IGuiServices&()> inner, std::function<bool()> inTownOrWorld)
@@ -201,7 +203,10 @@ public:
     void DestroyFlyingIconManager() override { m_inner().DestroyFlyingIconManager(); }
     void ClearFlyingIcons() override { m_inner().ClearFlyingIcons(); }
     void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
-    void SetScreenLayouts(bool tablet) override { m_inner().SetScreenLayouts(tablet); }
+    void SetScreenLayouts(bool tablet) override {
+        game::CQuestCompletePopupGui::SetScreenLayout(tablet);
+        m_inner().SetScreenLayouts(tablet);
+    }
     void StartExternalQuestDownloads(int quest) override {
         if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
             quests->RequestPendingDownloads();
