@@ -1486,18 +1486,23 @@ void Game::MakeOwnAnswers() {
     m_own.townFeatures = std::make_unique<GameTownFeatures>();
 }
 
+namespace {
+
+std::string PendingPopupsPath() {
+    return kesto::System::GetUserFolder(game::save::kPendingPopupsFile).c_str();
+}
+
+}  // namespace
+
 void Game::ConnectPendingPopups() {
     CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
     if (popups == nullptr) return;
-    popups->SetStore([](const std::vector<std::uint8_t>& blob) {
-        // A new database each time: the file holds the queue only.
-        tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
-        tamsa::Record record(tamsa::Record::TYPE_BLOB);
-        record.SetBlob(blob.data(), blob.size());
-        db.Set(kesto::String(CPendingPopupsManager::kRecordName), record);
-        if (!db.Save())
-            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n",
-                         CPendingPopupsManager::kSaveName);
+    popups->SetStore([](const CPendingPopupsManager::Queue& queue) {
+        namespace save = game::save;
+        std::vector<std::uint8_t> blob;
+        if (!save::EncodePendingPopups(queue, blob) ||
+            !save::WriteBlockFile(PendingPopupsPath(), save::kPendingPopupsRecord, blob))
+            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n", save::kPendingPopupsFile);
     });
     popups->SetLevelUpShower([this](int level) {
         game::GS_LevelUpState::Push(*this, level, [] {
@@ -1507,20 +1512,22 @@ void Game::ConnectPendingPopups() {
 }
 
 void Game::LoadPendingPopups() {
+    namespace save = game::save;
     CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
     if (popups == nullptr) return;
     ConnectPendingPopups();
-    tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
+    const std::string path = PendingPopupsPath();
+    std::vector<std::uint8_t> blob;
     // A missing or unreadable file leaves the queue as it is.
-    if (!game::save::LoadSaveDatabase(db, nullptr)) return;
-    const tamsa::Record& record = db.Get(CPendingPopupsManager::kRecordName);
-    if (record.GetType() == tamsa::Record::TYPE_NONE) return;
-    const tamsa::Record::Blob* blob =
-        record.GetType() == tamsa::Record::TYPE_BLOB ? &record.GetBlob() : nullptr;
-    if (blob != nullptr) {
-        popups->Load(blob->data(), blob->size());
-    } else {
-        popups->Load(nullptr, 0);
+    switch (save::ReadBlockFile(path, save::kPendingPopupsRecord, blob)) {
+        case save::BlockRead::kLoaded:
+            popups->Replace(save::DecodePendingPopups(blob));
+            break;
+        case save::BlockRead::kDamaged:
+            save::KeepDamagedSave(path, "is damaged: the pending popups start afresh");
+            break;
+        case save::BlockRead::kMissing:
+            break;
     }
 }
 
