@@ -156,12 +156,12 @@ void CLevelUpGui::PayRewards() {
     player->AddMoney(std::max(rubies, 0), 1, false);
     player->SetMaxEnergy(m_levelEntry->GetMaxEnergy());
     player->RefillEnergy();
-    const std::uint32_t sessions = common::SessionTrackingMgr::GetLevelUpSessionCount();
+    const std::uint32_t sessions = common::SessionTrackingMgr::GetLaunchCount();
     WindowSession().popupServices.SendTrackingEvent(
         kLevelUpEvent, {player->GetMoney(1), player->GetMoney(0), coins, m_levelEntry->GetMaxEnergy(),
                         static_cast<std::int64_t>(player->GetOwnedExpansions().size()), rubies,
                         static_cast<std::int64_t>(sessions), m_levelEntry->GetXpRequired()});
-    common::SessionTrackingMgr::SetLevelUpSessionCount(0);
+    common::SessionTrackingMgr::SetLaunchCount(0);
 }
 
 void CLevelUpGui::SetUnlockedCount(int count) {

@@ -60,7 +60,7 @@ protected:
         m_player->GetRecord().SetCoins(1000);
         m_player->GetRecord().SetRubies(5);
         m_player->AddOwnedExpansion(3);
-        game::common::SessionTrackingMgr::SetLevelUpSessionCount(4);
+        game::common::SessionTrackingMgr::SetLaunchCount(4);
     }
     void TearDown() override {
         m_window.reset();
@@ -110,7 +110,7 @@ TEST_F(LevelUpPopupTest, MakingItPaysTheLevelAndReportsIt) {
     ASSERT_EQ(m_tracking.events.size(), 1u);
     EXPECT_EQ(m_tracking.events[0].id, CLevelUpGui::kLevelUpEvent);
     EXPECT_EQ(m_tracking.events[0].values, (std::vector<std::int64_t>{8, 1250, 250, 16, 1, 3, 4, 400}));
-    EXPECT_EQ(game::common::SessionTrackingMgr::GetLevelUpSessionCount(), 0u);
+    EXPECT_EQ(game::common::SessionTrackingMgr::GetLaunchCount(), 0u);
 }
 
 TEST_F(LevelUpPopupTest, AtMostTwoRewardsShowAndALoneOneStandsInTheMiddle) {
