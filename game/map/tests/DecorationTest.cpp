@@ -231,7 +231,8 @@ TEST_F(FlowerTest, TapOnACleanedIslandMakesItATownOnce) {
         features.SetPendingPopupsEnabled(true);
         flower->OnDefaultClick(game::CVisualMapObject::kClickEnd);
         EXPECT_EQ(flower->IsUsed(), c.converts) << c.kind;
-        EXPECT_EQ(features.ArePendingPopupsEnabled(), !c.converts) << "no waiting popup over the purification";
+        EXPECT_EQ(features.ArePendingPopupsEnabled(), !c.converts)
+            << "no waiting popup over the purification";
         EXPECT_EQ(world.GetOrCreateTileEntity(kIsland)->GetKind(),
                   c.converts ? game::CWorldManager::kTownIsland : c.kind)
             << c.kind;
