@@ -11,6 +11,7 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Keyboard.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
@@ -185,6 +186,9 @@ void CLevelUpGui::AddUnlockedItem(const CTemplateEntity& item, int slot, int bas
 void CLevelUpGui::Show() {
     Session& session = WindowSession();
     session.keyboard.Hide();
+    // The town map is not drawn under the popup, nor its effects.
+    SetCoversScreen(true);
+    session.mapEffects.SetHidden(true);
     session.flyingIcons.SetHidden(true);
     m_levelUpSound = PlayUiSound(kLevelUpSound);
     if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PauseGroups(kMusicMask, kMusicPauseFade);
@@ -198,6 +202,7 @@ void CLevelUpGui::Show() {
 void CLevelUpGui::OnClose() {
     CGui::OnClose();
     WindowSession().flyingIcons.SetHidden(false);
+    WindowSession().mapEffects.SetHidden(false);
     TakeShareBubbleOff(m_shareBubble.get());
 }
 
