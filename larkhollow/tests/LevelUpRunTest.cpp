@@ -183,17 +183,6 @@ public:
     static inline std::uint32_t sessionsAfter = 99;
 };
 
-std::string FirstDayOpening(const std::string& tail) {
-    std::ifstream file(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
-    std::string script;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("wait", 0) == 0) break;
-        script += line + "\n";
-    }
-    return script + tail;
-}
-
 // A copy of the prepared user folder `name` in `dir`.
 std::string UserFolder(const kesto_test::TempDir& dir, const std::string& name) {
     const std::string user = dir / "user";
@@ -207,7 +196,8 @@ TEST(LevelUpRun, TheFirstDaysConstructionLiftsAPlayerTenShortToLevelTwo) {
     const kesto_test::TempDir dir;
     const std::string user = UserFolder(dir, "short");
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << FirstDayOpening(std::to_string(kFirstDayShotFrame) + " shot level-up-day\n");
+    std::ofstream(script) << larktest::ScriptOpening(std::string(LARK_SCRIPT_DIR) + "/town-day.txt")
+                          << kFirstDayShotFrame << " shot level-up-day\n";
     ASSERT_EQ(0,
               larktest::RunScripted(kFirstDayFrames, 16, std::string(LARK_SHOT_DIR) + "/level-up-day-run.png",
                                     user, LARK_DATA_DIR, script,
