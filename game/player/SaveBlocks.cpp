@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
@@ -287,6 +288,37 @@ bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
         out.bannedFromGame = reader.U8() != 0;
     }
     return true;
+}
+
+bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter writer(bytes);
+    writer.U32(static_cast<uint32_t>(queue.size()));
+    for (const auto& entry : queue) {
+        if (entry == nullptr || !AppendEntity(bytes, *entry)) return false;
+    }
+    out.swap(bytes);
+    return true;
+}
+
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob) {
+    PendingPopupQueue queue;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    uint32_t count = 0;
+    if (!reader.U32(count)) return queue;
+    CRecordBufferInput in(blob.data() + 4, static_cast<int>(blob.size() - 4));
+    const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+    for (uint32_t i = 0; i < count && in.Tell() < in.Size(); ++i) {
+        const int before = in.Tell();
+        std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
+        if (auto* entry = dynamic_cast<CPendingPopupInfoEntity*>(entity.get())) {
+            entity.release();
+            queue.emplace_back(entry);
+        }
+        // A record that takes nothing cannot be skipped past.
+        if (in.Tell() == before) break;
+    }
+    return queue;
 }
 
 BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob) {

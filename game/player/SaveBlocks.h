@@ -8,11 +8,13 @@
 // counted block that ends early is refused whole.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "datarecords/entities/types/CGamePlayerEntity.h"
@@ -137,6 +139,19 @@ bool EncodeExternalQuests(ExternalQuestBlock& block, std::vector<uint8_t>& out);
 // damaged. A repeated id keeps its first quest; a block without the paid ids
 // reads as none paid.
 bool DecodeExternalQuests(const std::vector<uint8_t>& blob, ExternalQuestBlock& out);
+
+// The "pendingpopupsdata" block: the popups waiting to be shown, front
+// first. A u32 count, then that many entity records (any kind of pending
+// popup record).
+constexpr const char* kPendingPopupsFile = "pendingpopupsdata";
+constexpr const char* kPendingPopupsRecord = "pendingpopupinfo";
+using PendingPopupQueue = std::deque<std::unique_ptr<CPendingPopupInfoEntity>>;
+// False when an entry cannot be written.
+bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out);
+// The entries of a blob, front first. A record that does not read, or is no
+// pending popup, counts against the count and is skipped; the reading ends
+// with the blob whatever count it claims.
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:

@@ -300,6 +300,31 @@ bool ExternalQuestsDump(const Bytes& blob, Json::Value& json, std::string& error
     return true;
 }
 
+// "pendingpopupinfo": {"popups": [{"tag": "LPOP", "fields": {"PopupType": 0, "Level": 5}}, ...]}, front
+// first.
+bool PendingPopupsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    Json::Value records(Json::objectValue);
+    records["records"] = json.isMember("popups") ? json["popups"] : Json::Value(Json::arrayValue);
+    Bytes entries;
+    if (!EntitiesFromJson(records, entries, error)) return false;
+    kesto::stream::ByteWriter writer(blob);
+    writer.U32(records["records"].size());
+    blob.insert(blob.end(), entries.begin(), entries.end());
+    if (game::save::DecodePendingPopups(blob).size() != records["records"].size())
+        return Fail(error, "popups", "expected pending popup records (PPOP, LPOP)");
+    return true;
+}
+
+bool PendingPopupsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    Bytes written;
+    if (!game::save::EncodePendingPopups(game::save::DecodePendingPopups(blob), written) || written != blob)
+        return Fail(error, game::save::kPendingPopupsRecord, "the block does not decode whole");
+    Json::Value records;
+    if (!EntitiesToJson(blob.data() + 4, blob.size() - 4, records, error, true)) return false;
+    json["popups"] = records["records"];
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -316,6 +341,7 @@ const std::vector<BlockKind>& Kinds() {
         {"unlockedToys", IdSetBuild, IdSetDump},
         {"questdata", QuestDataBuild, QuestDataDump},
         {"externalquestdata", ExternalQuestsBuild, ExternalQuestsDump},
+        {game::save::kPendingPopupsRecord, PendingPopupsBuild, PendingPopupsDump},
     };
     return kinds;
 }

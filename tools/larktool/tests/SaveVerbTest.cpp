@@ -35,6 +35,9 @@ const char* const kBlocks[] = {
                                        "QuestName": ["Meadow", "Prairie"], "PromotedGameCodes": ["MEAD", "MEAH"]}},
                    "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
         "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
+    R"({"block": "pendingpopupinfo", "popups": [{"tag": "LPOP", "fields": {"PopupType": 0, "Level": 5}},
+                                                {"tag": "PPOP", "fields": {"PopupType": 3}},
+                                                {"tag": "LPOP", "fields": {"PopupType": 0, "Level": 6}}]})",
     R"({"block": "whackawormdata", "roundsPlayed": 7})",
     R"({"empty": true})",
 };
