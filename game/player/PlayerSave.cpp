@@ -11,6 +11,7 @@
 #include "game/ads/AgeGateServices.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/DailyRewards.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
@@ -156,6 +157,8 @@ void CPlayer::Load() {
     LoadGifts();
     LoadUnlockedToys();
     if (IsNetworkAvailable()) RedeemOfferWallBalance();
+    // Again now that the game clock is the session's.
+    m_dailyRewards->Load();
     m_loaded = true;
 }
 

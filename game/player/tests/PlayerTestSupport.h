@@ -60,6 +60,7 @@ struct FakeHost : game::NullPlayerHost {
     bool HasTownMap() const override { return townMap; }
     bool IsLoadingTown() const override { return loadingTown; }
     int GetVisitMode() const override { return visitMode; }
+    std::string GetTownMapName() const override { return townName; }
     bool IsNetworkReachable() const override { return network; }
     void OpenEnergyPopup(int32_t energy) override { energyPopups.push_back(energy); }
     void ShowGiftedValuePopup(const std::string& key, int32_t amount, bool rubies,
@@ -79,6 +80,7 @@ struct FakeHost : game::NullPlayerHost {
     bool townMap = false;
     bool loadingTown = false;
     int visitMode = 0;
+    std::string townName;
     bool network = false;
     bool newPlayer = false;
     int guidedItem = 644;
