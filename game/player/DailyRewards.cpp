@@ -16,8 +16,6 @@
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/ByteReader.h"
-#include "master_libs/Kesto/stream/ByteWriter.h"
 
 namespace {
 
@@ -69,31 +67,6 @@ void CDailyRewardsManager::StampCompleteSeries() {
     m_state.collected = true;
 }
 
-std::vector<std::uint8_t> CDailyRewardsManager::Encode(const State& state) {
-    std::vector<std::uint8_t> bytes;
-    kesto::stream::ByteWriter out(bytes);
-    out.U32(state.seriesLevel);
-    out.U32(state.currentDay);
-    for (std::uint8_t choice : state.choices) out.U8(choice);
-    out.U8(state.collected ? 1 : 0);
-    out.U32(state.lastCollection);
-    return bytes;
-}
-
-bool CDailyRewardsManager::Decode(const std::vector<std::uint8_t>& bytes, State& state) {
-    if (bytes.size() < kRecordSize) return false;
-    kesto::stream::ByteReader in(bytes.data(), bytes.size());
-    State read;
-    read.seriesLevel = in.U32();
-    read.currentDay = in.U32();
-    for (std::uint8_t& choice : read.choices) choice = in.U8();
-    read.collected = in.U8() != 0;
-    read.lastCollection = in.U32();
-    if (in.Failed()) return false;
-    state = read;
-    return true;
-}
-
 void CDailyRewardsManager::Load() {
     Reset();
     const std::string path = kesto::System::GetUserFolder(kFile);
@@ -104,7 +77,7 @@ void CDailyRewardsManager::Load() {
         return;
     }
     if (read != game::save::BlockRead::kLoaded) return;
-    if (!Decode(blob, m_state)) {
+    if (!game::save::DecodeDailyRewards(blob, m_state)) {
         game::save::KeepDamagedSave(path, "is shorter than its 18 bytes");
         return;
     }
@@ -113,7 +86,8 @@ void CDailyRewardsManager::Load() {
 
 bool CDailyRewardsManager::Save() const {
     const bool written =
-        game::save::WriteBlockFile(kesto::System::GetUserFolder(kFile), kRecord, Encode(m_state));
+        game::save::WriteBlockFile(kesto::System::GetUserFolder(kFile), kRecord,
+                                                      game::save::EncodeDailyRewards(m_state));
     if (!written) std::fprintf(stderr, "daily rewards: the save failed; the previous file stays\n");
     return written;
 }

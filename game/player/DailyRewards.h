@@ -8,11 +8,11 @@
 // reaches the clock, tracking and the window through the profile's services.
 // Game time is compared as 32-bit seconds, modulo 2^32. Main thread only.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CDailyRewardsDaysTemplateEntity;
@@ -24,21 +24,12 @@ public:
     static constexpr std::uint32_t kDaySeconds = 86400;
     // Two days less a minute: beyond it a day was missed.
     static constexpr std::uint32_t kMissedDaySeconds = 172740;
-    static constexpr std::size_t kRecordSize = 18;
     static constexpr int kCollectEvent = 112830;
     static constexpr int kRubiesCode = 122660, kEnergyCode = 120434, kItemCode = 120435;
     static constexpr const char* kFile = "dailyrewardsdata";
     static constexpr const char* kRecord = "dailyrewards";
 
-    struct State {
-        std::uint32_t seriesLevel = 0;
-        std::uint32_t currentDay = 0;
-        // Per day 1 to 5: 1-3 stat reward n, 4-6 item reward n - 3, 0 none.
-        std::array<std::uint8_t, kDays> choices{};
-        bool collected = false;
-        std::uint32_t lastCollection = 0;
-        bool operator==(const State&) const = default;
-    };
+    using State = game::save::DailyRewardsBlock;
 
     // Registers the instance and loads the save file.
     explicit CDailyRewardsManager(CPlayer& player);
@@ -72,11 +63,6 @@ public:
     std::uint8_t GetChoice(int day) const;
     const State& GetState() const { return m_state; }
     void SetState(const State& state) { m_state = state; }
-
-    // The 18 little-endian bytes of the save record.
-    static std::vector<std::uint8_t> Encode(const State& state);
-    // False, `state` untouched, for fewer than 18 bytes.
-    static bool Decode(const std::vector<std::uint8_t>& bytes, State& state);
 
 private:
     void Reset();

@@ -201,12 +201,12 @@ TEST_F(DailyRewardsTest, AClockSetBackOrTheTutorialStampsACompleteSeries) {
     At(kT + 90000);
     Rewards().OnTownEntered();
     EXPECT_EQ(Choiceless(), (State{1, 5, {}, true, kT + 90000}));
-    EXPECT_EQ(StoredRecord(), CDailyRewardsManager::Encode(Rewards().GetState()));
+    EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState()));
     m_player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
     At(kT + 90000 + 86400);
     Rewards().OnTownEntered();
     EXPECT_EQ(Rewards().GetState().currentDay, 1u) << "the first reward a day after the tutorial";
-    EXPECT_EQ(StoredRecord(), CDailyRewardsManager::Encode(Rewards().GetState()));
+    EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState()));
 }
 
 TEST_F(DailyRewardsTest, RandomDaysPickEachOfTheirRewardsAndValidateRepairsEmptyPicks) {
