@@ -85,9 +85,8 @@ void CDailyRewardsManager::Load() {
 }
 
 bool CDailyRewardsManager::Save() const {
-    const bool written =
-        game::save::WriteBlockFile(kesto::System::GetUserFolder(kFile), kRecord,
-                                                      game::save::EncodeDailyRewards(m_state));
+    const bool written = game::save::WriteBlockFile(kesto::System::GetUserFolder(kFile), kRecord,
+                                                    game::save::EncodeDailyRewards(m_state));
     if (!written) std::fprintf(stderr, "daily rewards: the save failed; the previous file stays\n");
     return written;
 }
@@ -163,6 +162,12 @@ void CDailyRewardsManager::OnTownEntered() {
     }
     Validate();
     if (CheckNewDay()) Save();
+}
+
+void CDailyRewardsManager::StartAfterTutorial() {
+    if (m_state.currentDay != 0) return;
+    StampCompleteSeries();
+    Save();
 }
 
 void CDailyRewardsManager::Report(int rubiesBefore, int rubies, int day, int energy, int itemTrackingId,

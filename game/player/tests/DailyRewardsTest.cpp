@@ -209,6 +209,23 @@ TEST_F(DailyRewardsTest, AClockSetBackOrTheTutorialStampsACompleteSeries) {
     EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState()));
 }
 
+TEST_F(DailyRewardsTest, ANewPlayerWithoutTheTutorialGetsTheFirstRewardADayLater) {
+    // The fixture's player started without a configuration: no tutorial.
+    EXPECT_EQ(Choiceless(), (State{1, 5, {}, true, kT}));
+    State stored;
+    ASSERT_TRUE(game::save::DecodeDailyRewards(StoredRecord(), stored));
+    EXPECT_EQ(stored, (State{1, 5, {}, true, kT}));
+    EXPECT_FALSE(Rewards().CheckNewDay());
+
+    // A series under way is kept.
+    const State underWay{1, 2, {}, true, kT - 90000};
+    ASSERT_TRUE(game::save::WriteBlockFile(Path(CDailyRewardsManager::kFile), CDailyRewardsManager::kRecord,
+                                           game::save::EncodeDailyRewards(underWay)));
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(Choiceless(), underWay);
+}
+
 TEST_F(DailyRewardsTest, RandomDaysPickEachOfTheirRewardsAndValidateRepairsEmptyPicks) {
     std::set<int> day3, day4;
     for (int i = 0; i < 200; ++i) {
