@@ -5,6 +5,7 @@
 // decodes must write back and decode again to the same content. Shared by
 // the libFuzzer targets and the mutation test of the g++ build.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,8 @@ namespace playerfuzz {
 inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
                                       "petfooddata", "achievementdata",    "giftdata",
                                       "friends",     "trackingEventsData", "unlockedToys",
-                                      "questdata",   "externalquestdata",  "whackawormdata"};
+                                      "questdata",   "externalquestdata",  "whackawormdata",
+                                      "dailyrewards"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -132,6 +134,14 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
             const CExternalQuestEntity& back = again.quests.at(id);
             if (back.GetQuestKey() != quest.GetQuestKey() || back.m_questName != quest.m_questName) Fault();
         }
+    } else if (std::strcmp(record, "dailyrewards") == 0) {
+        save::DailyRewardsBlock block;
+        if (!save::DecodeDailyRewards(blob, block)) {
+            if (blob.size() >= save::kDailyRewardsSize) Fault();
+            return;
+        }
+        const std::vector<uint8_t> written = save::EncodeDailyRewards(block);
+        if (!std::equal(written.begin(), written.end(), blob.begin())) Fault();
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());
