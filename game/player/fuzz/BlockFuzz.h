@@ -5,7 +5,6 @@
 // decodes must write back and decode again to the same content. Shared by
 // the libFuzzer targets and the mutation test of the g++ build.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +24,10 @@
 namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
-inline const char* const kBlocks[] = {"gameplayer",  "collectiondata",     "inventorydata",
-                                      "petfooddata", "achievementdata",    "giftdata",
-                                      "friends",     "trackingEventsData", "unlockedToys",
-                                      "questdata",   "externalquestdata",  "whackawormdata",
-                                      "dailyrewards"};
+inline const char* const kBlocks[] = {
+    "gameplayer",        "collectiondata", "inventorydata",      "petfooddata",  "achievementdata",
+    "giftdata",          "friends",        "trackingEventsData", "unlockedToys", "questdata",
+    "externalquestdata", "whackawormdata", "dailyrewards"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -140,8 +138,8 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
             if (blob.size() >= save::kDailyRewardsSize) Fault();
             return;
         }
-        const std::vector<uint8_t> written = save::EncodeDailyRewards(block);
-        if (!std::equal(written.begin(), written.end(), blob.begin())) Fault();
+        save::DailyRewardsBlock again;
+        if (!save::DecodeDailyRewards(save::EncodeDailyRewards(block), again) || !(again == block)) Fault();
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

@@ -13,7 +13,6 @@
 #include "datarecords/entities/types/CDailyRewardsDaysTemplateEntity.h"
 #include "game/contracts/DailyRewardWindow.h"
 #include "game/contracts/FlyingIcons.h"
-#include "game/online/SocialNetworks.h"
 #include "game/player/DailyRewards.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/tests/PlayerTestSupport.h"
@@ -39,18 +38,6 @@ struct RecordingIcons : game::IFlyingIconManager {
         bursts.emplace_back(amount, kind);
     }
     std::vector<std::pair<int, int>> bursts;
-};
-
-struct RecordingStories : game::ISocialNetworks {
-    bool IsSupported(int) const override { return false; }
-    bool IsLoggedIn(int) const override { return false; }
-    bool Login(int) override { return false; }
-    void ShareTemplate(int, int) override {}
-    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
-    void PostStory(int action, int object, const std::string& query) override {
-        stories.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
-    }
-    std::vector<std::string> stories;
 };
 
 class DailyRewardsTest : public PlayerTest {
@@ -134,7 +121,7 @@ protected:
 
     CountingWindow m_window;
     RecordingIcons m_icons;
-    RecordingStories m_stories;
+    playertest::RecordingStories m_stories;
     game::Session m_rewardSession{.clock = m_clock,
                                   .dailyRewardWindow = m_window,
                                   .flyingIcons = m_icons,
@@ -413,7 +400,7 @@ TEST_F(DailyRewardsTest, ReceivedGiftsAreKeptInOrderAndSaved) {
     m_player->AddGift("Ann", kItemA, "vk:5");
     m_player->AddGift("Care team", kItemB, CPlayer::kCustomerCareSender);
     m_player->AddGift("Bob", 555, "vk:6");
-    EXPECT_EQ(m_stories.stories, (std::vector<std::string>{"2 2 &name=STR_ITEM_901"}))
+    EXPECT_EQ(m_stories.posted, (std::vector<std::string>{"2/2&name=STR_ITEM_901"}))
         << "none for customer care";
     ASSERT_EQ(m_player->GetGifts().size(), 2u) << "an unknown template is dropped";
     EXPECT_EQ(m_player->GetGifts()[0]->GetSender(), "vk:5");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/features/PendingPopupServices.h"
 #include "game/features/RateGameRule.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
@@ -136,6 +138,19 @@ struct FakeAgeGate : game::NullAgeGate {
     bool IsGameFreshInstall() const override { return fresh; }
     void SetGameFreshInstall(bool value) override { fresh = value; }
     bool fresh = false;
+};
+
+// The social stories the profile posts: "action/object" and the query.
+struct RecordingStories : game::ISocialNetworks {
+    bool IsSupported(int) const override { return false; }
+    bool IsLoggedIn(int) const override { return false; }
+    bool Login(int) override { return false; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        posted.push_back(std::to_string(action) + "/" + std::to_string(object) + query);
+    }
+    std::vector<std::string> posted;
 };
 
 // A fresh user folder, clock at `kStart` game seconds, the record readers,
