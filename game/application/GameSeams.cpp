@@ -55,6 +55,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
+        {"hooks.notifications", s.notifications != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
         {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
