@@ -122,6 +122,18 @@ Json::Value PlayerWithoutEnergy(Json::Value save) {
     return save;
 }
 
+// The fields of the cottage the player placed in a dumped town: of the
+// cottages, the one placed last (the highest element id); null when none.
+const Json::Value* PlacedCottage(const Json::Value& town) {
+    const Json::Value* placed = nullptr;
+    for (const Json::Value& element : town["elements"]) {
+        const Json::Value& f = element["fields"];
+        if (f["TemplateId"].asInt() != kCottage) continue;
+        if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
+    }
+    return placed;
+}
+
 bool SameBytes(const std::string& a, const std::string& b) {
     const std::string x = ReadText(a);
     return !x.empty() && x == ReadText(b);
@@ -240,18 +252,16 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         EXPECT_EQ(fields["Level"].asInt(), 1);
-        bool cottage = false;
-        for (const Json::Value& element : town["elements"]) {
-            const Json::Value& f = element["fields"];
-            if (f["TemplateId"].asInt() != kCottage) continue;
-            cottage = true;
+        if (const Json::Value* cottage = PlacedCottage(town)) {
+            const Json::Value& f = *cottage;
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
             // Stamped by the game's clock (the run's virtual time, scaled), not the wall clock.
             EXPECT_GE(f["CreationTime"].asDouble(), static_cast<double>(kFirstDay / 1000 * kTimeRatio));
             EXPECT_LE(f["CreationTime"].asDouble(), f["ProductionStart"].asDouble());
+        } else {
+            ADD_FAILURE() << "no cottage placed: " << town.toStyledString();
         }
-        EXPECT_TRUE(cottage) << town.toStyledString();
 
         EXPECT_EQ(PlayerWithoutEnergy(Dump(dir, "save", user + "/documents/gameplayer")),
                   PlayerWithoutEnergy(player));
@@ -297,18 +307,13 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         EXPECT_EQ(fields["Coins"].asInt(),
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
-        bool cottage = false;
-        for (const Json::Value& element : town["elements"]) {
-            const Json::Value& f = element["fields"];
-            if (f["TemplateId"].asInt() != kCottage) continue;
-            cottage = true;
-            EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
-            // Its production first started when the construction ended, about
-            // 17 s into the day; the collect tap, 23 s in, started it again.
-            EXPECT_GE(f["ProductionStart"].asDouble(),
-                      static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
-                << "the cottage was saved ready: its collection was lost";
-        }
-        EXPECT_TRUE(cottage) << town.toStyledString();
+        const Json::Value* cottage = PlacedCottage(town);
+        ASSERT_NE(cottage, nullptr) << town.toStyledString();
+        EXPECT_EQ((*cottage)["ConstructionStep"].asInt(), kBuildTaps);
+        // Its production first started when the construction ended, about
+        // 17 s into the day; the collect tap, 23 s in, started it again.
+        EXPECT_GE((*cottage)["ProductionStart"].asDouble(),
+                  static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
+            << "the cottage was saved ready: its collection was lost";
     }
 }
