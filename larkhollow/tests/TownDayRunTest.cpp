@@ -1,7 +1,8 @@
 // A player's first day in the demo town, played by the program itself from
 // the scripts beside this test (scripts/town-day.txt, town-return.txt):
 // from an empty user folder the player buys a cottage through the info bar's
-// coin button, places it, builds it with two taps, waits out its production,
+// coin button, places it, builds it with two taps, closes the population
+// achievement's popup its inhabitants bring, waits out its production,
 // collects it, taps the coins and lets the experience expire, then leaves;
 // the program is started again on the same folder with its clock going on.
 // The screenshots are read back, the saved files dumped with larktool, and
@@ -54,7 +55,9 @@ constexpr const char* kDrawAll = "1";
 // (data/tables/marketprice.json), the constructable's finishing reward of
 // three 25-coin icons and 5 + 4 + 4 experience, one experience per build
 // tap, and a collection of 40 coins and 2 experience
-// (data/tables/productionbuildingtemplate.json).
+// (data/tables/productionbuildingtemplate.json); the cottage's 6
+// inhabitants lift the demo town's 20 past the population achievement's
+// first step, which pays 200 coins (data/tables/achievement.json).
 constexpr int kStartCoins = 1450;
 constexpr int kCottagePrice = 300;
 constexpr int kConstructionCoins = 3 * 25;
@@ -62,6 +65,7 @@ constexpr int kConstructionXp = 5 + 4 + 4;
 constexpr int kBuildTaps = 2;
 constexpr int kCollectionCoins = 40;
 constexpr int kCollectionXp = 2;
+constexpr int kPopulationCoins = 200;
 constexpr int kCottage = 2003;
 
 // Colours: the cottage (data/sprites/prod_cottage.json), the status icons
@@ -132,6 +136,20 @@ const Json::Value* PlacedCottage(const Json::Value& town) {
         if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
     }
     return placed;
+}
+
+// A dumped town without what the dwarfs' trips add to its mines (their load
+// and upgrade progress), and the load in `load` (summed over the mines).
+Json::Value WithoutMineLoad(Json::Value town, int& load) {
+    load = 0;
+    for (Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() != "MINE") continue;
+        Json::Value& fields = element["fields"];
+        load += fields["MiningSteps"].asInt();
+        fields.removeMember("MiningSteps");
+        fields.removeMember("UpgradeProgress");
+    }
+    return town;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -220,12 +238,12 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
         const Shot shot(day + "/collected.png");
         ASSERT_TRUE(shot.Valid());
-        // Between where the coins rested (465, 576) and the counter at the top left.
-        EXPECT_GT(shot.Count(40, 80, 470, 570, kCoinTrail, 10), 40) << "no trail towards the counter";
+        // Between where the coins rested (342, 407) and the counter at the top left.
+        EXPECT_GT(shot.Count(40, 80, 350, 410, kCoinTrail, 10), 40) << "no trail towards the counter";
         EXPECT_EQ(shot.Count(0, 80, 960, 640, kCoinIcon, 10), 0) << "the coins still wait";
-        // The label beside the coins, over a ground label's white.
-        EXPECT_GT(shot.Count(525, 560, 590, 598, kWhite, 30), 400) << "no +40 label";
-        EXPECT_GT(shot.Count(385, 305, 450, 355, kXpIcon), 150) << "no experience icon";
+        // The label right of the coins, over the cottage.
+        EXPECT_GT(shot.Count(400, 395, 470, 425, kWhite, 30), 300) << "no +40 label";
+        EXPECT_GT(shot.Count(315, 480, 365, 525, kXpIcon), 150) << "no experience icon";
     }
     {
         SCOPED_TRACE("returned: the same house and balances");
@@ -235,7 +253,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kReady, 40), 300) << "the cottage is not ready";
-        EXPECT_EQ(shot.Count(385, 305, 450, 355, kXpIcon), 0) << "the experience never expired";
+        EXPECT_EQ(shot.Count(315, 480, 365, 525, kXpIcon), 0) << "the experience never expired";
         // The info bar's coins, rubies and experience bar as the player left them.
         EXPECT_TRUE(SameArea(left, returned, 0, 0, 265, 24)) << "other balances";
         EXPECT_TRUE(SameArea(left, returned, 562, 4, 686, 24)) << "other experience";
@@ -249,7 +267,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         // No quest was completed, so none paid.
         EXPECT_TRUE(quests["completions"].empty()) << quests.toStyledString();
         EXPECT_EQ(fields["Coins"].asInt(),
-                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         EXPECT_EQ(fields["Level"].asInt(), 1);
         if (const Json::Value* cottage = PlacedCottage(town)) {
@@ -266,7 +284,12 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         EXPECT_EQ(PlayerWithoutEnergy(Dump(dir, "save", user + "/documents/gameplayer")),
                   PlayerWithoutEnergy(player));
         EXPECT_EQ(Dump(dir, "save", user + "/documents/questdata"), quests);
-        EXPECT_EQ(Dump(dir, "town", user + "/documents/gamemap1"), town);
+        // The dwarfs go on delivering to the mine while the player is back.
+        int dayLoad = 0;
+        int returnLoad = 0;
+        const Json::Value dayTown = WithoutMineLoad(town, dayLoad);
+        EXPECT_EQ(WithoutMineLoad(Dump(dir, "town", user + "/documents/gamemap1"), returnLoad), dayTown);
+        EXPECT_GE(returnLoad, dayLoad);
     }
 }
 
@@ -305,7 +328,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
         const Json::Value& fields = player["player"]["fields"];
         EXPECT_EQ(fields["Coins"].asInt(),
-                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         const Json::Value* cottage = PlacedCottage(town);
         ASSERT_NE(cottage, nullptr) << town.toStyledString();
