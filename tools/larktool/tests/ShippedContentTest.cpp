@@ -492,10 +492,11 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
-    EXPECT_EQ(checked["textures_ios/.tga"], 4)
-        << "the placement shade's white texture, the egg scene's three";
-    EXPECT_EQ(checked["models/.model"], 3) << "the egg, its shadow and its bow";
-    EXPECT_EQ(checked["anims/.anim"], 4) << "the egg's idle, wobble, crack and shine";
+    EXPECT_EQ(checked["textures_ios/.tga"], 9)
+        << "the placement shade's white texture, the egg scene's three, the pet's two, the toys' three";
+    EXPECT_EQ(checked["models/.model"], 7)
+        << "the egg, its shadow and its bow; the pet, the ball, crown and wand";
+    EXPECT_EQ(checked["anims/.anim"], 18) << "the egg's idle, wobble, crack and shine; the pet's fourteen";
     EXPECT_GE(checked["sounds/.mpc"], 3);
     EXPECT_GE(checked["music/.mpc"], 3);
 }
