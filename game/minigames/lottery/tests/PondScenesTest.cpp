@@ -59,6 +59,13 @@ public:
         log.push_back("stop all " + std::to_string(static_cast<int>(fade * 10)));
     }
     void StopMusic(int ms) override { log.push_back("music off " + std::to_string(ms)); }
+    void PlayMusic(const char* file) override { log.push_back(std::string("music ") + file); }
+    void PauseGroups(unsigned mask, float fade) override {
+        log.push_back("pause " + std::to_string(mask) + " " + std::to_string(static_cast<int>(fade * 10)));
+    }
+    void ResumeGroups(unsigned mask, float fade) override {
+        log.push_back("resume " + std::to_string(mask) + " " + std::to_string(static_cast<int>(fade * 10)));
+    }
     float GetLength(const char*) override { return length; }
     bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
