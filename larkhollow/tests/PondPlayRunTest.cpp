@@ -4,7 +4,8 @@
 // the session's minigame screens, the selection's free pond is tapped where
 // the layout puts it, the play state shows the real pond, a tap on the
 // middle frog pays and credits the prize drawn at the start, and the play
-// runs to its prize level and win text. Two screenshots are kept: the
+// runs to its prize level and win text; a silver play pays its price and
+// holds at an app pause. Screenshots are kept: the
 // selection with its previews, and the prize at the end (the last frame).
 // Its own binary: one program run per process.
 
@@ -20,6 +21,8 @@
 #include "game/application/Game.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/minigames/lottery/Frog.h"
 #include "game/minigames/lottery/FrogScene.h"
@@ -50,7 +53,7 @@ constexpr int kFrames = kFrogTap + 500;
 const Colour kMeadow{0x9f, 0xcf, 0x7f};
 const Colour kFreePond{0x2f, 0x6f, 0x8f};
 const Colour kGoldenPond{0x7f, 0x6f, 0x2f};
-constexpr int kFreePondX = 150, kFreePondY = 380;
+constexpr int kFreePondX = 150, kSilverPondX = 480, kPondY = 380;
 // The middle frog on its pad (FrogScene: x 480, feet at y 530).
 constexpr int kFrogX = 480, kFrogY = 480;
 
@@ -97,6 +100,10 @@ public:
                 rubiesAfter = CPlayer::GetInstance()->GetMoney(CPlayer::MONEY_RUBIES);
                 if (giver != nullptr) cooldownAfter = giver->GetRemainingCooldown();
             }
+            const game::GUIStack* windows = game::GUIStack::GetInstance();
+            questionSeen = questionSeen || windows->FindGuiByLayout(game::CPopupGui::kLayout) != nullptr;
+            if (play->GetWindow().IsPaused()) ++pausedFrames;
+            pausedAtEnd = play->GetWindow().IsPaused();
             if (controller.GetStateIndex() == 1 && finalFrame < 0) finalFrame = frames;
             if (controller.GetFinal().IsTextVisible() && textFrame < 0) textFrame = frames;
             textAtEnd = controller.GetStateIndex() == 1 && controller.GetFinal().IsTextVisible();
@@ -111,6 +118,9 @@ public:
     static inline int freeWait = -1;
     static inline int silverPrice = 0;
     static inline int goldenPrice = 0;
+    static inline bool questionSeen = false;
+    static inline bool pausedAtEnd = false;
+    static inline int pausedFrames = 0;
     static inline int waitAfterPlay = 0;
     static inline int backFrame = -1;
     static inline int finalFrame = -1;
@@ -129,22 +139,32 @@ public:
     static inline std::string prizeText;
 };
 
-TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
+// The run over a copy of the giver's user folder: the selection's shot, a
+// tap on the pond at `pondX`, one on the middle frog, then `more` script.
+int RunPond(const std::string& last, int pondX, const std::string& more) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
     std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kSelectionShot << " shot pond-selection\n"
+                          << kPondTap << " down 1 " << pondX << " " << kPondY << "\n+2 up 1 " << pondX << " "
+                          << kPondY << "\n"
+                          << kFrogTap << " down 1 " << kFrogX << " " << kFrogY << "\n+2 up 1 " << kFrogX
+                          << " " << kFrogY << "\n"
+                          << more;
+    // The town's map services as the program gives them: the app's pause reaches the play.
+    larktest::TownServices town;
+    return larktest::RunScripted(kFrames, 16, last, user, LARK_DATA_DIR, script, [&town] {
+        return larktest::WithTownServices(std::make_unique<PondGame>(), town);
+    });
+}
+
+TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
     const std::string last = std::string(LARK_SHOT_DIR) + "/pond-prize.png";
     const std::string selection = std::string(LARK_SHOT_DIR) + "/pond-selection.png";
     std::filesystem::remove(selection);
-    const std::string script = dir / "input.txt";
-    std::ofstream(script) << kSelectionShot << " shot pond-selection\n"
-                          << kPondTap << " down 1 " << kFreePondX << " " << kFreePondY << "\n+2 up 1 "
-                          << kFreePondX << " " << kFreePondY << "\n"
-                          << kFrogTap << " down 1 " << kFrogX << " " << kFrogY << "\n+2 up 1 " << kFrogX
-                          << " " << kFrogY << "\n";
-    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, last, user, LARK_DATA_DIR, script,
-                                       [] { return larktest::WithServices(std::make_unique<PondGame>()); }));
+    ASSERT_EQ(0, RunPond(last, kFreePondX, ""));
     EXPECT_TRUE(PondGame::canOpenBefore);
     ASSERT_TRUE(PondGame::pondSeen) << "the giver's menu action opened no pond selection";
     EXPECT_FALSE(PondGame::canOpenWhileOpen) << "a second selection could open";
@@ -166,6 +186,8 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
                 PondGame::textFrame, PondGame::backFrame);
     EXPECT_GT(PondGame::finalFrame, kFrogTap);
     EXPECT_TRUE(PondGame::textAtEnd) << "no win text at the end";
+    EXPECT_EQ(0, PondGame::pausedFrames);
+    EXPECT_FALSE(PondGame::questionSeen);
     EXPECT_FALSE(PondGame::prizeText.empty());
 
     const Shot pondShot(selection);
@@ -187,6 +209,28 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
     EXPECT_GT(changed, 240 * 160 / 2) << "the prize level does not cover the screen";
     EXPECT_GT(prizeShot.Count(130, 540, 830, 590, Colour{0xff, 0xff, 0xff}, 30), 400) << "no win text";
     EXPECT_LT(prizeShot.Count(0, 0, 960, 640, kMeadow, 12), 20000) << "the selection still shows";
+}
+
+// The player's rubies are exactly the silver price: the play starts, the
+// frog tap takes them, the free pond's cooldown does not start. The app
+// leaving the game during the prize level reaches the play through the game
+// object's pause: the resume question shows and the play holds until it is
+// answered.
+TEST(PondPlayRun, ASilverPlayPaysItsExactPriceAndAnAppPauseAsksToResume) {
+    const std::string last = std::string(LARK_SHOT_DIR) + "/pond-paused.png";
+    const int pause = kFrogTap + 200;
+    ASSERT_EQ(0, RunPond(last, kSilverPondX,
+                         std::to_string(pause) + " resign\n" + std::to_string(pause + 30) + " active\n"));
+    ASSERT_TRUE(PondGame::playSeen) << "the exact balance did not start the silver pond";
+    EXPECT_EQ(PondGame::silverPrice, PondGame::rubiesBefore);
+    ASSERT_TRUE(PondGame::chosen);
+    EXPECT_TRUE(PondGame::credited);
+    EXPECT_EQ(0, PondGame::rubiesAfter);
+    EXPECT_EQ(0, PondGame::cooldownAfter) << "a paid pond keeps the free pond's time";
+    EXPECT_TRUE(PondGame::questionSeen) << "no resume question";
+    EXPECT_TRUE(PondGame::pausedAtEnd) << "the play went on before the question's answer";
+    EXPECT_GT(PondGame::pausedFrames, 200);
+    EXPECT_FALSE(PondGame::textAtEnd && PondGame::textFrame < pause) << "the play went on while paused";
 }
 
 }  // namespace
