@@ -624,8 +624,8 @@ TEST_F(PondScenesTest, EachPrizePreviewLoopsThroughItsFivePhasesWithItsBursts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pond);
         m_sounds.log.clear();
-        PrizePresentation preview(kesto::core::Rectf(100.0f, 100.0f, 220.0f, 200.0f), 1.0f, c.pond, c.particles,
-                                  7, m_sounds);
+        PrizePresentation preview(kesto::core::Rectf(100.0f, 100.0f, 220.0f, 200.0f), 1.0f, c.pond,
+                                  c.particles, 7, m_sounds);
         // When each phase began, by frames of 10 ms.
         int began[5] = {0, -1, -1, -1, -1};
         int t = 0;
@@ -640,7 +640,8 @@ TEST_F(PondScenesTest, EachPrizePreviewLoopsThroughItsFivePhasesWithItsBursts) {
                 int& first = began[preview.GetPhase()];
                 first = first < 0 || preview.GetPhase() == PrizePresentation::kWaiting ? t : first;
                 if (preview.GetPhase() == PrizePresentation::kHolding) {
-                    EXPECT_EQ(7, preview.GetPreferredPrizeId()) << "the preferred prize until the first shrink";
+                    EXPECT_EQ(7, preview.GetPreferredPrizeId())
+                        << "the preferred prize until the first shrink";
                 }
             }
             if (preview.GetPhase() == PrizePresentation::kGrowing && t - began[2] == 200)
@@ -662,7 +663,8 @@ TEST_F(PondScenesTest, EachPrizePreviewLoopsThroughItsFivePhasesWithItsBursts) {
         EXPECT_EQ(1500, t - began[0]) << "the pause before the next splash";
         // A burst after the splash and after the shrink, each one replacing the last.
         EXPECT_EQ(*c.particles != '\0' ? 2 : 0, burstsSeen);
-        EXPECT_EQ(game::Lottery::kEnergy, preview.GetPrize().type) << "nothing else fits without reward tables";
+        EXPECT_EQ(game::Lottery::kEnergy, preview.GetPrize().type)
+            << "nothing else fits without reward tables";
     }
 }
 
