@@ -146,6 +146,7 @@ int RunPond(const std::string& last, int pondX, const std::string& more) {
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
     std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kSelectionShot << " shot pond-selection\n"
                           << kPondTap << " down 1 " << pondX << " " << kPondY << "\n+2 up 1 " << pondX << " "
