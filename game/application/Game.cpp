@@ -75,6 +75,7 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
 #include "game/gui/AchievementGui.h"
+#include "game/gui/DailyRewardsWindow.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -866,6 +867,10 @@ public:
         const game::CGameMap* map = game::CGameMap::GetInstance();
         return map != nullptr ? map->GetVisitMode() : 2;
     }
+    std::string GetTownMapName() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetTownFile() : std::string();
+    }
     bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
     void OpenEnergyPopup(std::int32_t energy) override {
         game::CPopupGui::ShowEnergyPopup(m_game.session != nullptr ? *m_game.session : game::NullSession(),
@@ -1081,6 +1086,7 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
          [](Game& g) {
              g.m_questStrip.reset();  // on GUIMgr's layout
+             if (g.m_dailyRewardWindow != nullptr) g.m_dailyRewardWindow->Release();
              game::GUIMgr::DestroyInstance();
          }},
         {"fonts", P::kStartUp, P::kRun,
@@ -1615,11 +1621,14 @@ game::Session Game::MakeSession() {
         };
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
+    if (m_dailyRewardWindow == nullptr)
+        m_dailyRewardWindow = std::make_unique<game::PlainDailyRewardWindow>();
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .clock = m_clock,
+        .dailyRewardWindow = *m_dailyRewardWindow,
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,

@@ -438,5 +438,30 @@ bool WriteWhackAWormFile(const std::string& path, int32_t roundsPlayed) {
            kesto::stream::WriteFileAtomically(path, file.data(), file.size());
 }
 
+std::vector<uint8_t> EncodeDailyRewards(const DailyRewardsBlock& block) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter out(bytes);
+    out.U32(block.seriesLevel);
+    out.U32(block.currentDay);
+    for (uint8_t choice : block.choices) out.U8(choice);
+    out.U8(block.collected ? 1 : 0);
+    out.U32(block.lastCollection);
+    return bytes;
+}
+
+bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out) {
+    if (blob.size() < kDailyRewardsSize) return false;
+    kesto::stream::ByteReader in(blob.data(), blob.size());
+    DailyRewardsBlock read;
+    read.seriesLevel = in.U32();
+    read.currentDay = in.U32();
+    for (uint8_t& choice : read.choices) choice = in.U8();
+    read.collected = in.U8() != 0;
+    read.lastCollection = in.U32();
+    if (in.Failed()) return false;
+    out = read;
+    return true;
+}
+
 }  // namespace save
 }  // namespace game

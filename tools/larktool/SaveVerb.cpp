@@ -325,6 +325,42 @@ bool PendingPopupsDump(const Bytes& blob, Json::Value& json, std::string& error)
     return true;
 }
 
+// "dailyrewards": {"seriesLevel": n, "currentDay": n, "choices": [5 bytes], "collected": bool,
+// "lastCollection": n}.
+bool DailyRewardsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::DailyRewardsBlock block;
+    if (!IntIn(json["seriesLevel"], 0, UINT32_MAX)) return Fail(error, "seriesLevel", "expected a u32");
+    if (!IntIn(json["currentDay"], 0, UINT32_MAX)) return Fail(error, "currentDay", "expected a u32");
+    if (!IntIn(json["lastCollection"], 0, UINT32_MAX)) return Fail(error, "lastCollection", "expected a u32");
+    if (!json["collected"].isBool()) return Fail(error, "collected", "expected true or false");
+    const Json::Value& choices = json["choices"];
+    if (!choices.isArray() || choices.size() != block.choices.size())
+        return Fail(error, "choices", "expected five picks");
+    for (Json::ArrayIndex i = 0; i < choices.size(); ++i) {
+        if (!IntIn(choices[i], 0, 255)) return Fail(error, "choices", "expected bytes");
+        block.choices[i] = static_cast<uint8_t>(choices[i].asUInt());
+    }
+    block.seriesLevel = static_cast<uint32_t>(json["seriesLevel"].asUInt64());
+    block.currentDay = static_cast<uint32_t>(json["currentDay"].asUInt64());
+    block.collected = json["collected"].asBool();
+    block.lastCollection = static_cast<uint32_t>(json["lastCollection"].asUInt64());
+    blob = game::save::EncodeDailyRewards(block);
+    return true;
+}
+
+bool DailyRewardsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::DailyRewardsBlock block;
+    if (blob.size() != game::save::kDailyRewardsSize || !game::save::DecodeDailyRewards(blob, block))
+        return Fail(error, "dailyrewards", "expected 18 bytes");
+    json["seriesLevel"] = static_cast<Json::Int64>(block.seriesLevel);
+    json["currentDay"] = static_cast<Json::Int64>(block.currentDay);
+    json["choices"] = Json::Value(Json::arrayValue);
+    for (uint8_t choice : block.choices) json["choices"].append(static_cast<Json::Int64>(choice));
+    json["collected"] = block.collected;
+    json["lastCollection"] = static_cast<Json::Int64>(block.lastCollection);
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -342,6 +378,7 @@ const std::vector<BlockKind>& Kinds() {
         {"questdata", QuestDataBuild, QuestDataDump},
         {"externalquestdata", ExternalQuestsBuild, ExternalQuestsDump},
         {game::save::kPendingPopupsRecord, PendingPopupsBuild, PendingPopupsDump},
+        {"dailyrewards", DailyRewardsBuild, DailyRewardsDump},
     };
     return kinds;
 }

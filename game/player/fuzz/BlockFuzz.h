@@ -30,7 +30,7 @@ namespace playerfuzz {
 inline const char* const kBlocks[] = {
     "gameplayer",        "collectiondata", "inventorydata",      "petfooddata",  "achievementdata",
     "giftdata",          "friends",        "trackingEventsData", "unlockedToys", "questdata",
-    "externalquestdata", "whackawormdata", "pendingpopupinfo"};
+    "externalquestdata", "whackawormdata", "pendingpopupinfo",   "dailyrewards"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -151,6 +151,14 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
         std::vector<uint8_t> written;
         if (!save::EncodePendingPopups(queue, written)) Fault();
         if (PendingPopupValues(save::DecodePendingPopups(written)) != PendingPopupValues(queue)) Fault();
+    } else if (std::strcmp(record, "dailyrewards") == 0) {
+        save::DailyRewardsBlock block;
+        if (!save::DecodeDailyRewards(blob, block)) {
+            if (blob.size() >= save::kDailyRewardsSize) Fault();
+            return;
+        }
+        save::DailyRewardsBlock again;
+        if (!save::DecodeDailyRewards(save::EncodeDailyRewards(block), again) || !(again == block)) Fault();
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

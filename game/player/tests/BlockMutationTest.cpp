@@ -86,6 +86,8 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         EXPECT_TRUE(save::EncodePendingPopups(queue, blob));
     } else if (record == save::kWhackAWormRecord) {
         EXPECT_TRUE(save::EncodeWhackAWormData(12, blob));  // the whole block file
+    } else if (record == "dailyrewards") {
+        blob = save::EncodeDailyRewards({7, 2, {0, 0, 2, 4, 0}, true, 1000000});
     }
     return blob;
 }
