@@ -3,7 +3,8 @@
 // (the shipped flower template, whose pinks and pale yellow are no light
 // blue) is placed low in the middle of the screen and tapped. Twelve frames
 // later the screen is read back against the same place read just before: the
-// effects' shipped sprite draws its light blue there. The run then ends; its last frame is kept as a screenshot.
+// effects' shipped sprite draws its light blue there. The run then ends; its
+// last frame is kept as a screenshot.
 
 #include <gtest/gtest.h>
 
