@@ -7,11 +7,13 @@
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/GameHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/ElementInfoGui.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
+#include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/map/Plant.h"
 #include "game/states/DialogueStates.h"
@@ -61,6 +63,26 @@ void GameBuildingActions::OpenPlantMarket(CMapElement& plot) {
     if (town == nullptr) return;
     town->PushSubState(new GS_PlantMarketState(town->GetSession(), dynamic_cast<CPlant*>(&plot)), true, 0,
                        false);
+}
+
+bool GameBuildingActions::CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) {
+    const TSpellTemplateManager* spells = TSpellTemplateManager::GetInstance();
+    const std::shared_ptr<CSpellEntity> spell = spells != nullptr ? spells->GetItemById(spellId) : nullptr;
+    if (spell == nullptr) return false;
+    const auto [column, row] = plot.GetColumnAndRow();
+    CMapElement* target = &plot;
+    // The plot may leave the map while the effect flies: it lands on nothing then.
+    auto landed = [target, spellId, done = std::move(done)] {
+        const CGameMap* map = CGameMap::GetInstance();
+        if (map == nullptr || !done) return;
+        for (const auto& element : map->GetElements()) {
+            // The spell stands for the item: the actions are not told which item cast it.
+            if (element.get() != target) continue;
+            done(true, spellId);
+            return;
+        }
+    };
+    return plot.GetSession().mapEffects.CastSpellFx(*spell, column, row, std::move(landed));
 }
 
 void GameBuildingActions::PlaySound(const char* name) {

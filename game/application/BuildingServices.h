@@ -2,10 +2,9 @@
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
 // element's random collectible and item drops; the element information
-// window, the fairy style window and the plant shop. Windows that do not
-// exist yet (mine upgrade, minigame launcher, the
-// pet-food and pond screens, the spell effect) open nothing,
-// as in the null forms.
+// window, the fairy style window, the plant shop and the spell effect over
+// a plot. Windows that do not exist yet (mine upgrade, minigame launcher,
+// the pet-food and pond screens) open nothing, as in the null forms.
 
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
@@ -33,7 +32,9 @@ public:
     bool OpenMinigame(CMapElement&) override { return false; }
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
-    bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+    // The spell's effect over the plot through the map's effects; `done`
+    // runs when it lands, while the plot is still on the map.
+    bool CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) override;
 
 private:
     const GameClock& m_clock;

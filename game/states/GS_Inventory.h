@@ -47,6 +47,8 @@ public:
     void OnUseSpell(int spellId, int itemId);
 
     IInventoryWindow* GetWindow() const { return m_window.get(); }
+    // The tab asked for; -1 for the window's own.
+    int GetTab() const { return m_tab; }
 
 private:
     void Leave();

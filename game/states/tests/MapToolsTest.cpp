@@ -21,6 +21,7 @@
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/MapTools.h"
+#include "game/states/PlayerInfoActions.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
 namespace {
@@ -332,10 +333,12 @@ TEST_F(MapToolsTest, SpellKindsAreConsumedAndTrackedAsWritten) {
     EXPECT_TRUE(town.map->IsWorkerBoostActive());
 }
 
-TEST_F(MapToolsTest, TheShopOpensOverTheInventoryAndItComesBack) {
-    auto* inventory = new game::GS_Inventory(0);
-    town.town->PushSubState(inventory, true, 0, false);
+TEST_F(MapToolsTest, TheAvatarButtonOpensTheInventoryAndTheShopOpensOverIt) {
+    game::PlayerInfoActions(town.gameHost).OpenAvatarInventory();
     Steps();
+    auto* inventory = TopAs<game::GS_Inventory>();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->GetTab(), 0);
     inventory->OnShopRequested(3);
     Steps();
     EXPECT_NE(TopAs<game::GS_BuyElementState>(), nullptr);
