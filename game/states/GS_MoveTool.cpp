@@ -26,11 +26,6 @@ namespace {
 constexpr std::uint32_t kWildCode = MakeEntityTag("WILD");
 constexpr int kPopupOrder = 5;
 
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
 bool IsDrawn(CMapElement& element) {
     const CGameMap* map = element.GetMap();
     const CIsoRenderer* renderer = map != nullptr ? map->GetIsoRenderer() : nullptr;
@@ -99,7 +94,7 @@ void GS_MoveToolSelectState::SuspendState() {
 void GS_MoveToolSelectState::OnElementClick(CMapElement* element) {
     if (element == nullptr) return;
     if (element->GetTypeCode() == kWildCode || !element->MustSave()) {
-        CPopupGui::ShowPopup(CPopupGui::kMessage, Text(kCannotMove), nullptr, {}, {}, false, false,
+        CPopupGui::ShowPopup(CPopupGui::kMessage, GetTextOrKey(kCannotMove), nullptr, {}, {}, false, false,
                              kPopupOrder, "", "", 0, CPopupGui::kNoReward, 0);
         return;
     }

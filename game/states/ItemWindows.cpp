@@ -34,8 +34,7 @@ using P = PlainItemLayout;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr && !key.empty() ? texts->GetString(kesto::String(key.c_str())) : key;
+    return key.empty() ? key : GetTextOrKey(key.c_str());
 }
 
 std::string NameOf(const CTemplateEntity& t) {

@@ -30,11 +30,6 @@ namespace {
 constexpr std::uint32_t kPlotCode = MakeEntityTag("PLAN");
 constexpr int kPopupOrder = 5;
 
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
 void Play(const char* sound) {
     if (SoundMgr* sounds = SoundMgr::GetInstance())
         sounds->PlaySound(kesto::String(sound), kesto::String(), false, 1.0f, 0, 0, -1);
@@ -141,8 +136,8 @@ void GS_SeedState::RenderState() {
 }
 
 void GS_SeedState::ShowPopup(const char* key) {
-    CPopupGui::ShowPopup(CPopupGui::kMessage, Text(key), m_popups.get(), {}, {}, false, false, kPopupOrder,
-                         "", "", 0, CPopupGui::kNoReward, 0);
+    CPopupGui::ShowPopup(CPopupGui::kMessage, GetTextOrKey(key), m_popups.get(), {}, {}, false, false,
+                         kPopupOrder, "", "", 0, CPopupGui::kNoReward, 0);
 }
 
 void GS_SeedState::OnElementClick(CMapElement* element) {

@@ -1,8 +1,9 @@
 // The map tools in a headless run of the program over the demo town: the
 // menu bar's edit entry opens the move tool, which lifts the demo house; its
 // cancel ends the tool with the house back; the my-stuff entry opens the
-// inventory, whose seed item starts the seed tool's overlay; a scripted
-// `link` line opens the shop on the coins tab. The screenshots are kept
+// inventory, whose seed item starts the seed tool over the demo plots, which
+// plants it in one; a tap on the other, empty plot opens the plant shop; a
+// scripted `link` line opens the shop on the coins tab. The screenshots are kept
 // beside the test binary and read back.
 
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
+#include "game/map/Plant.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Inventory.h"
 #include "game/states/GS_MoveTool.h"
+#include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/MapTools.h"
@@ -41,8 +44,13 @@ constexpr int kEndedFrame = 560;
 constexpr int kInventoryFrame = 620;
 constexpr int kSeedFrame = 640;
 constexpr int kSeedShownFrame = 670;
-constexpr int kShopFrame = 720;
-constexpr int kFrames = 730;
+constexpr int kPlantTapFrame = 700;
+constexpr int kPlantShopFrame = 730;
+constexpr int kShopFrame = 770;
+constexpr int kPlantedFrame = 800;
+constexpr int kFrames = 805;
+// The demo town's two empty plots (data/towns/defaultisomap.json).
+constexpr std::pair<int, int> kPlots[2] = {{13, 13}, {15, 13}};
 constexpr int kDemoHouse = 2001;
 constexpr int kCarrots = 3101;
 // data/gui/level31.json (the menu button at the bottom right) and
@@ -60,11 +68,21 @@ constexpr const char* kScript =
     "602 up 1 896 364\n"
     "618 shot inventory\n"
     "668 shot seed-tool\n"
-    "690 link coins\n"
-    "718 shot link-shop\n";
+    "728 shot plant-shop\n"
+    "740 link coins\n"
+    "768 shot link-shop\n";
 
 game::GS_Shire* Town(game::GameState* state) {
     return dynamic_cast<game::GS_Shire*>(state);
+}
+
+game::CPlant* DemoPlot(int n) {
+    const game::CGameMap* map = game::CGameMap::GetInstance();
+    if (map == nullptr) return nullptr;
+    for (const auto& element : map->GetElements()) {
+        if (element->GetColumnAndRow() == kPlots[n]) return dynamic_cast<game::CPlant*>(element.get());
+    }
+    return nullptr;
 }
 
 game::CMapElement* DemoHouse() {
@@ -124,6 +142,20 @@ public:
         if (frames == kSeedShownFrame) {
             auto* seed = dynamic_cast<game::GS_SeedState*>(top);
             seedHint = seed != nullptr ? seed->GetToolWindow()->GetHintText() : "";
+            // The player's tap on the first plot, as the town map hands it on.
+            if (seed != nullptr && DemoPlot(0) != nullptr) town->OnElementClick(DemoPlot(0));
+        }
+        if (frames == kPlantTapFrame && town != nullptr && DemoPlot(1) != nullptr)
+            town->OnElementClick(DemoPlot(1));
+        if (frames == kPlantShopFrame) {
+            auto* shop = dynamic_cast<game::GS_PlantMarketState*>(top);
+            plantShop =
+                shop != nullptr && shop->GetPlot() == DemoPlot(1) && DemoPlot(1)->GetHighlightMode() == 1;
+        }
+        if (frames == kPlantedFrame) {
+            planted = DemoPlot(0) != nullptr && DemoPlot(0)->GetTemplateId() == kCarrots;
+            if (CPlayer* player = CPlayer::GetInstance())
+                carrotsLeft = player->GetInventoryItemCount(kCarrots);
         }
         if (frames == kShopFrame) {
             auto* shop = dynamic_cast<game::GS_BuyElementState*>(top);
@@ -140,6 +172,9 @@ public:
     static inline bool inventoryOpen = false;
     static inline std::string seedHint;
     static inline int shopCategory = -1;
+    static inline bool plantShop = false;
+    static inline bool planted = false;
+    static inline int carrotsLeft = -1;
 };
 
 TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALinkOpensTheShop) {
@@ -163,9 +198,12 @@ TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALink
     EXPECT_TRUE(ToolsGame::ended) << "the cancelled move";
     EXPECT_TRUE(ToolsGame::inventoryOpen) << "the my-stuff entry";
     EXPECT_EQ(ToolsGame::seedHint, "STR_UI_CLICK_PLOTS_TO_SEED");
+    EXPECT_TRUE(ToolsGame::plantShop) << "the tap on the empty plot";
+    EXPECT_TRUE(ToolsGame::planted) << "the seed tool's planting";
+    EXPECT_EQ(ToolsGame::carrotsLeft, 0) << "the seed item used";
     EXPECT_EQ(ToolsGame::shopCategory, 1024) << "the link";
 
-    for (const char* name : {"move-tool", "seed-tool", "link-shop"}) {
+    for (const char* name : {"move-tool", "seed-tool", "plant-shop", "link-shop"}) {
         const Shot picture(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
         EXPECT_TRUE(picture.Valid()) << name;
     }

@@ -8,12 +8,14 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CWildThingTemplateEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/Constructable.h"
 #include "game/map/Plant.h"
+#include "game/map/WildElement.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/states/GS_Inventory.h"
 #include "game/states/GS_MoveTool.h"
@@ -42,6 +44,7 @@ constexpr int kBuild = 904;      // kind 1
 constexpr int kBoost = 902;      // kind 2
 constexpr int kHarvest = 903;    // kind 3
 constexpr int kRain = 905;       // kind 4
+constexpr int kWild = 3501;
 
 // The spell table; the other calls answer nothing.
 struct Spells : game::IBuildingActions {
@@ -173,12 +176,30 @@ TEST_F(MapToolsTest, TheMoveToolMovesSellsAndEndsOnCancelWithTheFlagOnlyWhileItR
     EXPECT_EQ(town.fakes.GetAchievementProgress(kMoves), 4);
 }
 
-TEST_F(MapToolsTest, TheSelectionsCancelEndsTheTool) {
+TEST_F(MapToolsTest, AWildObstacleIsRefusedAndTheSelectionsCancelEndsTheTool) {
+    game::CWildElement::Register();
+    auto wild = std::make_shared<CWildThingTemplateEntity>();
+    wild->SetId(kWild);
+    wild->SetSizeX(1);
+    wild->SetSizeY(1);
+    CTemplateManager::GetInstance()->Insert(kWild, wild);
+    CMapElement* stump = town.Place(kWild, 5, 5);
+    ASSERT_NE(stump, nullptr);
     auto* tool = new game::GS_MoveToolState();
     town.town->PushSubState(tool, true, 1, false);
     Steps();
     auto* select = dynamic_cast<game::GS_MoveToolSelectState*>(MoveStep(*tool));
     ASSERT_NE(select, nullptr);
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    const std::size_t before = stack.GetWindows().size();
+    tool->OnElementClick(stump);
+    Steps();
+    ASSERT_EQ(stack.GetWindows().size(), before + 1);
+    auto* popup = dynamic_cast<game::CPopupGui*>(stack.GetWindows().back());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetText(), "STR_POP_CANNOT_BE_MOVED");
+    EXPECT_EQ(MoveStep(*tool), select) << "the selection stays";
+    EXPECT_EQ(stump->GetColumnAndRow(), (std::pair{5, 5}));
     select->OnCancel();
     Steps(3);
     EXPECT_NE(Top(), tool);
