@@ -50,7 +50,7 @@ constexpr int kShopFrame = 770;
 constexpr int kPlantedFrame = 800;
 constexpr int kFrames = 805;
 // The demo town's two empty plots (data/towns/defaultisomap.json).
-constexpr std::pair<int, int> kPlots[2] = {{13, 13}, {15, 13}};
+constexpr std::pair<int, int> kPlots[2] = {{16, 1}, {18, 1}};
 constexpr int kDemoHouse = 2001;
 constexpr int kCarrots = 3101;
 // data/gui/level31.json (the menu button at the bottom right) and
