@@ -84,6 +84,7 @@
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/StoryWindows.h"
 #include "game/gui/TradePopupGui.h"
 #include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
@@ -819,10 +820,22 @@ public:
     }
 };
 
-// The town screen's features: the story half stays the plain one until the
-// story scripts exist; the pending popups are the queue's.
+// The town screen's features: the story scripts play on the town map's
+// camera and the window stack, the story pages open in the story window;
+// the pending popups are the queue's.
 class GameTownFeatures final : public game::PlainTownFeatures {
 public:
+    explicit GameTownFeatures(Game& game) : m_game(game) {}
+    std::shared_ptr<game::IStoryScript> LoadStoryScript(const std::string& file) override {
+        auto stage = std::make_shared<game::TownStoryStage>(Session());
+        const game::CScriptFile script(file, *stage);
+        auto played = std::make_shared<game::CScript>(script, stage);
+        kesto::DebugPrint("story script %s: %zu frames\n", file.c_str(), played->GetFrameCount());
+        return played;
+    }
+    void ShowStoryWindow(int step) override {
+        game::ShowStoryPopup(*game::GUIStack::GetInstance(), Session(), step);
+    }
     void SetPendingPopupsEnabled(bool enabled) override {
         if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
             popups->SetShowEnabled(enabled);
@@ -834,6 +847,10 @@ public:
     void ShowNextPendingPopup() override {
         if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->ShowNextPopup();
     }
+
+private:
+    game::Session& Session() { return m_game.session != nullptr ? *m_game.session : game::NullSession(); }
+    Game& m_game;
 };
 
 // What the player profile asks of the game object: its save, flags and
@@ -1482,7 +1499,7 @@ void Game::MakeOwnAnswers() {
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
-    m_own.townFeatures = std::make_unique<GameTownFeatures>();
+    m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
 }
 
 void Game::ConnectPendingPopups() {
