@@ -100,6 +100,19 @@ inline int RunScripted(int frames, int drawEvery, const std::string& shot, const
                         std::move(factory));
 }
 
+// The opening of the input script at `path`: its lines before the first
+// "wait" (for a test to play on from there its own way).
+inline std::string ScriptOpening(const std::string& path) {
+    std::ifstream file(path);
+    std::string script;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("wait", 0) == 0) break;
+        script += line + "\n";
+    }
+    return script;
+}
+
 // A headless run of `frames` frames (470 unless given) over the demo town
 // of the data folder `data` at 960 x 640, every eighth frame drawn, its last
 // frame kept at `shotPath`, with a fresh user folder and, when `script` is

@@ -39,6 +39,7 @@
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/features/ProfanityFilter.h"
+#include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
@@ -767,6 +768,23 @@ std::vector<DrawnGlyph> DrawLine(game::FontMgr& fonts, const game::FontMgr::Font
     std::uint32_t white = 0xFFFFFFFFu;
     fonts.DrawString(text.c_str(), x, y, 0, name, 0, &white, 0, 1.0f, 0);
     return drawn;
+}
+
+// The animations the windows play of the shared sprites: a random citizen
+// portrait (animations 0 to 7), the butterflies' two flights.
+TEST_F(ShippedContent, TheSpritesHoldTheAnimationsTheWindowsPlay) {
+    const struct {
+        const char* file;
+        int animations;
+    } cases[] = {{"portraits.bsprite", game::GUIAnimatedSprite::kPortraitAnimationCount},
+                 {"butterfly.bsprite", 2}};
+    for (const auto& c : cases) {
+        const Sprite* sprite = OpenSprite(c.file);
+        ASSERT_NE(sprite, nullptr) << c.file;
+        EXPECT_GE(sprite->GetAnimCount(), c.animations) << c.file;
+        for (int a = 0; a < std::min(sprite->GetAnimCount(), c.animations); ++a)
+            EXPECT_GT(sprite->GetAFrameCount(a), 0) << c.file << " " << a;
+    }
 }
 
 TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames) {
