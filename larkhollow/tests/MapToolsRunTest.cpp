@@ -1,8 +1,8 @@
 // The map tools in a headless run of the program over the demo town: the
 // menu bar's edit entry opens the move tool, which lifts the demo house; its
 // cancel ends the tool with the house back; the my-stuff entry opens the
-// inventory, whose seed item starts the seed tool over the demo plots, which
-// plants it in one; a tap on the other, empty plot opens the plant shop; a
+// inventory, whose seed item starts the seed tool over two plots laid out
+// in the town's corner, which plants it in one; a tap on the other, empty plot opens the plant shop; a
 // scripted `link` line opens the shop on the coins tab. The screenshots are kept
 // beside the test binary and read back.
 
@@ -12,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
 #include "game/application/Game.h"
+#include "game/contracts/Session.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
@@ -49,7 +53,8 @@ constexpr int kPlantShopFrame = 730;
 constexpr int kShopFrame = 770;
 constexpr int kPlantedFrame = 800;
 constexpr int kFrames = 805;
-// The demo town's two empty plots (data/towns/defaultisomap.json).
+// The two empty plots (template 336) the run lays out in the demo town's corner.
+constexpr int kPlotTemplate = 336;
 constexpr std::pair<int, int> kPlots[2] = {{16, 1}, {18, 1}};
 constexpr int kDemoHouse = 2001;
 constexpr int kCarrots = 3101;
@@ -74,6 +79,22 @@ constexpr const char* kScript =
 
 game::GS_Shire* Town(game::GameState* state) {
     return dynamic_cast<game::GS_Shire*>(state);
+}
+
+void LayOutPlots(const game::Session& session) {
+    game::CGameMap* map = game::CGameMap::GetInstance();
+    const std::shared_ptr<CTemplateEntity> plot = CTemplateManager::GetInstance()->GetItemById(kPlotTemplate);
+    if (map == nullptr || plot == nullptr) return;
+    for (const auto& [column, row] : kPlots) {
+        const std::unique_ptr<CMapElementEntity> record =
+            CreateMapElementEntity(*plot, session.clock.GetGameTime());
+        record->SetTileX(column);
+        record->SetTileY(row);
+        if (auto element = game::CMapElement::Create(*record, map)) {
+            element->LoadSprite();
+            map->AddElement(std::move(element), true);
+        }
+    }
 }
 
 game::CPlant* DemoPlot(int n) {
@@ -107,6 +128,7 @@ public:
             }
             townUp = true;
             if (game::CMapElement* house = DemoHouse()) start = house->GetColumnAndRow();
+            LayOutPlots(GetSession());
         }
         if (frames == kToolFrame) {
             auto* tool = dynamic_cast<game::GS_MoveToolState*>(top);
