@@ -2,10 +2,9 @@
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
 // element's random collectible and item drops; the element information
-// window and the fairy style window. Windows that do not exist yet
-// (mine upgrade, plant shop, minigame launcher, the
-// pet-food and pond screens, the spell effect) open nothing,
-// as in the null forms.
+// window, the fairy style window, the plant shop and the spell effect over
+// a plot. Windows that do not exist yet (mine upgrade, minigame launcher,
+// the pet-food and pond screens) open nothing, as in the null forms.
 
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
@@ -13,11 +12,13 @@
 namespace game {
 
 class GameClock;
+class IGameHost;
 
 class GameBuildingActions : public IBuildingActions {
 public:
-    // Now is `clock`'s game time (the clock outlives the actions).
-    explicit GameBuildingActions(const GameClock& clock) : m_clock(clock) {}
+    // Now is `clock`'s game time; the plant shop goes over `host`'s town
+    // (both outlive the actions).
+    GameBuildingActions(const GameClock& clock, IGameHost& host) : m_clock(clock), m_host(host) {}
     std::int64_t Now() const override;
     bool FindSpell(int spellId, SSpellInfo& out) const override;
     const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
@@ -26,17 +27,19 @@ public:
     void OpenElementInfo(CMapElement& element) override;
     // A one-button message popup of that text key, over the town.
     void ShowPopup(const char* textKey) override;
-    void OpenPlantMarket(CMapElement&) override {}
+    // The plant shop over the town, for the tapped plot.
+    void OpenPlantMarket(CMapElement& plot) override;
     bool OpenMinigame(CMapElement&) override { return false; }
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
-    bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+    // The spell's effect over the plot through the map's effects; `done`
+    // runs when it lands, while the plot is still on the map.
+    bool CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) override;
 
 private:
     const GameClock& m_clock;
+    IGameHost& m_host;
 };
-
-class IGameHost;
 
 class GameElementScreens : public IElementScreens {
 public:

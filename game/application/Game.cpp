@@ -149,6 +149,7 @@
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
+#include "game/states/GS_MoveTool.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
@@ -156,6 +157,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
+#include "game/states/ItemWindows.h"
 #include "game/states/NewMarketGui2.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
@@ -759,7 +761,13 @@ public:
         }
         town->PushSubState(inventory, true, 0, false);
     }
-    void OpenEditTool() override { std::fprintf(stderr, "hud: no edit tool to open\n"); }
+    // The move tool over the town, in place of its current tool.
+    void OpenEditTool() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
+        town->PushSubState(new game::GS_MoveToolState(), true, 1, false);
+    }
     void OpenCommunity() override {
         if (!m_game.IsNetworkReachable()) {
             const std::string ok = Text("STR_BUT_OK");
@@ -1498,7 +1506,7 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
-    m_own.buildingActions = std::make_unique<game::GameBuildingActions>(m_clock);
+    m_own.buildingActions = std::make_unique<game::GameBuildingActions>(m_clock, *this);
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
     m_own.exploration = std::make_unique<GameExplorationHost>(
         *this, [this]() -> game::ITrackingServices& { return Tracking(); });
@@ -1641,6 +1649,7 @@ game::Session Game::MakeSession() {
         .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
+        .itemWindows = game::PlainItemWindows(),
         .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
