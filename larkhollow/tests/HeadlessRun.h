@@ -59,10 +59,15 @@ inline std::unique_ptr<kesto::Application> WithTownServices(std::unique_ptr<Game
 }
 
 // A run on a user folder without the game's settings starts with the intro
-// story told (StoryTold.h); a run through the story passes `storyTold` false.
+// story told and the day's reward collected (StoryTold.h); a run through the
+// story passes `storyTold` false.
 inline void TellStory(const std::vector<const char*>& args) {
+    long long startMs = -1;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (std::string(args[i]) == "--user-dir") TellStory(std::string(args[i + 1]));
+        if (std::string(args[i]) == "--start-time") startMs = std::stoll(args[i + 1]);
+    }
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (std::string(args[i]) == "--user-dir") TellStory(std::string(args[i + 1]), startMs);
     }
 }
 
