@@ -51,12 +51,6 @@ class TSNSShareMsgManager : public ContentManager<TSNSShareMsgManager, CSNSShare
     TSNSShareMsgManager() = default;
 };
 
-// "minigametemplate.data"
-class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTemplateEntity> {
-    friend class Singleton<CMinigameManager>;
-    CMinigameManager() = default;
-};
-
 // "freegift.data"
 class CFreeGiftManager : public ContentManager<CFreeGiftManager, CFreeGiftEntity> {
     friend class Singleton<CFreeGiftManager>;

@@ -135,7 +135,7 @@ TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
     const std::string shotPath = std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png";
     const std::string user = dir / "user";
     // The story is played; the day's reward, collected, leaves the town in view.
-    larktest::CollectTodaysReward(user, std::stoll(kStoryStartTime));
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents", std::stoll(kStoryStartTime)));
     testing::internal::CaptureStderr();
     const int result = larktest::RunInProcess(
         {"--headless", "--frames", "1000", "--draw-every", "16", "--size", "1024x768", "--screenshot",

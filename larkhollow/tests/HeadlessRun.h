@@ -5,6 +5,7 @@
 // 2.0 driver, whose tracking records are checked when it ends, and the shop
 // state such a run looks for.
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <initializer_list>

@@ -189,9 +189,7 @@ std::string UserFolder(const kesto_test::TempDir& dir, const std::string& name) 
     std::filesystem::create_directories(user);
     std::filesystem::copy(std::string(LARK_LEVEL_USERS_DIR) + "/" + name + "/documents", user + "/documents",
                           std::filesystem::copy_options::recursive);
-    // Today's daily reward already collected (these runs start on the wall
-    // clock), so no reward window covers the town.
-    larktest::CollectTodaysReward(user);
+    EXPECT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
     return user;
 }
 

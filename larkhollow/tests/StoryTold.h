@@ -21,26 +21,23 @@ namespace larktest {
 // data/config/gameconfig.xml: game seconds per second.
 constexpr long long kGameTimeRatio = 12;
 
-// Writes `user`'s daily-reward block, unless it has one: a complete series
-// collected at `startMs`, the run's clock at its start (--start-time; below
-// 0, the clock's reading now), so the next reward is a day away.
-inline void CollectTodaysReward(const std::string& user, long long startMs = -1) {
-    const std::filesystem::path documents = std::filesystem::path(user) / "documents";
-    const std::filesystem::path rewards = documents / CDailyRewardsManager::kFile;
-    if (std::filesystem::exists(rewards)) return;
-    std::filesystem::create_directories(documents);
+// Today's daily reward already collected in the user's `documents` folder
+// at `startMs`, the run's clock at its start (--start-time; below 0, the
+// clock's reading now), so no reward window covers the town; false when it
+// cannot be written.
+inline bool CollectTodaysDailyReward(const std::string& documents, long long startMs = -1) {
     const long long start = startMs >= 0 ? startMs : kesto::SystemImpl::CurrentTimeMillis();
-    game::save::DailyRewardsBlock collected;
-    collected.seriesLevel = 1;
-    collected.currentDay = CDailyRewardsManager::kDays;
-    collected.collected = true;
-    collected.lastCollection = static_cast<std::uint32_t>(start / 1000 * kGameTimeRatio);
-    game::save::WriteBlockFile(rewards.string(), CDailyRewardsManager::kRecord,
-                               game::save::EncodeDailyRewards(collected));
+    const game::save::DailyRewardsBlock collected{
+        1, 1, {}, true, static_cast<std::uint32_t>(start / 1000 * kGameTimeRatio)};
+    std::filesystem::create_directories(documents);
+    return game::save::WriteBlockFile(documents + "/" + CDailyRewardsManager::kFile,
+                                      CDailyRewardsManager::kRecord,
+                                      game::save::EncodeDailyRewards(collected));
 }
 
 // Nothing when `user` already has the game's settings; else the settings
-// and the day's reward collected at `startMs` (CollectTodaysReward).
+// and, unless it has a daily-reward block, the day's reward collected at
+// `startMs`.
 inline void TellStory(const std::string& user, long long startMs = -1) {
     const std::filesystem::path documents = std::filesystem::path(user) / "documents";
     if (std::filesystem::exists(documents / "gamesettings")) return;
@@ -50,7 +47,8 @@ inline void TellStory(const std::string& user, long long startMs = -1) {
     told.SetInt(1);
     settings.Set(kesto::String("WasIntroStoryFinished"), told);
     settings.Save();
-    CollectTodaysReward(user, startMs);
+    if (!std::filesystem::exists(documents / CDailyRewardsManager::kFile))
+        CollectTodaysDailyReward(documents.string(), startMs);
 }
 
 }  // namespace larktest
