@@ -9,6 +9,7 @@
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/gen/CMiniGameEntity.h"
+#include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardCategoryEntity.h"
 #include "datarecords/entities/gen/CMinigameRewardItemEntity.h"
 #include "datarecords/entities/gen/CMinigameWorkerEntity.h"
@@ -20,6 +21,12 @@
 template <>
 struct TableIdOf<CWhackAPerformanceEntity> {
     static int Get(const CWhackAPerformanceEntity& entity) { return entity.GetInt1(); }
+};
+
+// "minigametemplate.data": the minigames the town's buildings offer.
+class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTemplateEntity> {
+    friend class Singleton<CMinigameManager>;
+    CMinigameManager() = default;
 };
 
 // "minigameentity.data"

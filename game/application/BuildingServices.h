@@ -2,13 +2,18 @@
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
 // element's random collectible and item drops; the element information
-// window and the fairy style window. Windows that do not exist yet
-// (mine upgrade, plant shop, minigame launcher, the
+// window, the minigame launcher and the fairy style window. Windows that do
+// not exist yet (mine upgrade, plant shop, the
 // pet-food and pond screens, the spell effect) open nothing,
 // as in the null forms.
 
+#include <map>
+#include <memory>
+
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
+
+class CTemplateEntity;
 
 namespace game {
 
@@ -20,7 +25,9 @@ public:
     explicit GameBuildingActions(const GameClock& clock) : m_clock(clock) {}
     std::int64_t Now() const override;
     bool FindSpell(int spellId, SSpellInfo& out) const override;
-    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
+    // The minigame of that id in the minigames' table, as the map's template
+    // of it: its id, name key, sprite, animation and folder.
+    const CTemplateEntity* FindMinigame(int minigameId) const override;
     void OpenMineUpgrade(CMapElement&) override {}
     // The element's information window (CMapElement::ShowInfoWindow).
     void OpenElementInfo(CMapElement& element) override;
@@ -34,6 +41,7 @@ public:
 
 private:
     const GameClock& m_clock;
+    mutable std::map<int, std::unique_ptr<CTemplateEntity>> m_minigames;
 };
 
 class IGameHost;
@@ -43,8 +51,11 @@ public:
     explicit GameElementScreens(IGameHost& host) : m_host(host) {}
     // CElementInfoGUI beside the element, over the element's session.
     void ShowInfoWindow(CMapElement& element) override;
-    bool CanOpenMinigameLauncher() const override { return false; }
-    void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
+    // The minigame launcher GS_StartMinigame over the current town state.
+    bool CanOpenMinigameLauncher() const override;
+    void OpenMinigameLauncher(const CTemplateEntity* buildingTemplate, CMapElement& element,
+                              double productionStart, int productionMinutes, int minigameId,
+                              int mode) override;
     // The inauguration state over the current map state.
     void PushInauguration(const CTemplateEntity*, const std::string& text, int, std::function<void()> confirm,
                           std::function<void()> decline) override;

@@ -13,7 +13,6 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
-#include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
@@ -49,12 +48,6 @@ class TTerrainConditionManager : public ContentManager<TTerrainConditionManager,
 class TSNSShareMsgManager : public ContentManager<TSNSShareMsgManager, CSNSShareMsgEntity> {
     friend class Singleton<TSNSShareMsgManager>;
     TSNSShareMsgManager() = default;
-};
-
-// "minigametemplate.data"
-class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTemplateEntity> {
-    friend class Singleton<CMinigameManager>;
-    CMinigameManager() = default;
 };
 
 // "freegift.data"
