@@ -1,5 +1,5 @@
 // The minigame launcher in a headless run of the program: the demo town's
-// worm garden (data/towns/defaultisomap.json, template 2004 hosting
+// worm garden (data/towns/defaultisomap.json, template 3902 hosting
 // minigame 809) is tapped through the game's touch input and its launcher
 // opens with the free play available; while it is open the town's element
 // screens open no second one; the whirl shop's button asks, and its confirmation sells
@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/Purse.h"
@@ -20,9 +19,9 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
-#include "game/map/House.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
+#include "game/map/TimedBuilding.h"
 #include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/states/GS_Shire.h"
@@ -38,7 +37,7 @@ using game::CWhackAWormGui;
 using larktest::Colour;
 using larktest::Shot;
 
-constexpr int kGardenTemplate = 2004;
+constexpr int kGardenTemplate = 3902;
 constexpr int kTapFrame = 400;
 constexpr int kSecondTapFrame = kTapFrame + 40;
 constexpr int kShotFrame = kTapFrame + 80;
@@ -123,8 +122,8 @@ public:
             launcherGone = launcher == nullptr;
             roundCharges = round->GetMagicWhirls();
             launcherClosed = game::GS_StartMinigame::CanOpen();
-            if (auto* garden = dynamic_cast<game::CHouse*>(Garden()))
-                productionStart = garden->GetHouseRecord().GetProductionStart();
+            if (auto* garden = dynamic_cast<game::CTimedBuilding*>(Garden()))
+                productionStart = garden->GetProductionStart();
         }
     }
     static int Count(const game::GUIStack& windows) {
