@@ -70,14 +70,14 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         block.doneIds = {"[CROSS-PROMO] C"};
         block.paidIds = {"[CROSS-PROMO] A"};
         EXPECT_TRUE(save::EncodeExternalQuests(block, blob));
-    } else if (record == save::kWhackAWormRecord) {
-        EXPECT_TRUE(save::EncodeWhackAWormData(12, blob));  // the whole block file
+    } else if (record == save::kWhackAWormRecord || record == save::kWhirlChargesRecord) {
+        EXPECT_TRUE(save::EncodeIntBlock(record.c_str(), 12, blob));  // the whole block file
     }
     return blob;
 }
 
 std::vector<uint8_t> BlockFile(const char* record, const std::vector<uint8_t>& blob) {
-    if (std::string(record) == game::save::kWhackAWormRecord) return blob;
+    if (playerfuzz::IsIntBlock(record)) return blob;
     std::vector<uint8_t> file;
     EXPECT_TRUE(game::save::MakeBlockFile(record, &blob, file));
     return file;

@@ -36,6 +36,7 @@ const char* const kBlocks[] = {
                    "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
         "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
     R"({"block": "whackawormdata", "roundsPlayed": 7})",
+    R"({"block": "whackawormpowerupdata", "charges": 99})",
     R"({"empty": true})",
 };
 
