@@ -2,9 +2,11 @@
 // the town shows, the session's round maker makes a round and it is pushed
 // on the town's sub-states. Every worm that is up is tapped through the
 // game's touch input; once, the use button spends the one magic whirl charge
-// a new player holds on the worms that are up. When the round is over its
-// result popup is answered, the completion popup comes up, the state is
-// suspended and resumed under it, and its button ends the round. Named
+// a new player holds on the worms that are up; the pause menu is opened and
+// closed with its button, and the game's pause asks to resume. When the
+// round is over its result popup is answered, the completion popup comes
+// up, the state is suspended and resumed under it, and its button ends the
+// round. Named
 // shots keep the field in play and the completion popup; the coins credited
 // and the rounds played and charges kept in the user folder are read back.
 
@@ -18,6 +20,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/minigames/whackaworm/WormCompletePopup.h"
@@ -39,6 +42,10 @@ using larktest::Shot;
 constexpr int kOpenFrame = 400;
 constexpr int kShotFrame = kOpenFrame + 300;
 constexpr int kWhirlFrame = kShotFrame + 40;
+// The pause menu opened and closed with its button, then the game's pause
+// with its resume question.
+constexpr int kMenuFrame = kWhirlFrame + 160;
+constexpr int kAskFrame = kMenuFrame + 40;
 // The result popup is answered from here on, so the completion popup's shot
 // and button come at known frames.
 constexpr int kResultFrame = 2500;
@@ -94,9 +101,37 @@ public:
         bundleCoins = field.GetBundle().coins;
         if (window->IsChargeUsed() && whirlWorms > 0 && chargesAfterWhirl < 0) {
             chargesAfterWhirl = window->GetMagicWhirls();
+            whirlsPickedUp = field.GetMagicWhirlsDropped() - whirlsDroppedBefore;
             for (const CWorm* worm : field.GetWorms())
                 frozenLeft += worm->GetState() == CWorm::kFrozen ? 1 : 0;
         }
+        if (frame == kMenuFrame || frame == kMenuFrame + 20) {
+            stateBeforeMenu = frame == kMenuFrame ? field.GetState() : stateBeforeMenu;
+            Tap(885, 609);  // the menu button (data/gui/level46.json, element 21)
+            return;
+        }
+        if (frame == kMenuFrame + 10) {
+            menuOpened = window->IsMenuShown() && windows->Contains(&window->GetMenu());
+            pausedByMenu = field.GetState() == CWormPlayfield::kPaused;
+        }
+        if (frame == kMenuFrame + 30) {
+            menuClosed = !window->IsMenuShown() && !windows->Contains(&window->GetMenu());
+            stateAfterMenu = field.GetState();
+        }
+        if (frame == kAskFrame) {
+            round->SetPaused(true, true);
+            asked = window->IsBlocked();
+            for (game::CGui* open : windows->GetWindows())
+                if (auto* question = dynamic_cast<game::CPopupGui*>(open)) resumeQuestion = question;
+            return;
+        }
+        if (frame == kAskFrame + 10 && resumeQuestion != nullptr) {
+            pausedByAsk = field.GetState() == CWormPlayfield::kPaused;
+            resumeQuestion->OnButtonClicked(game::CPopupGui::kSingleZone);
+            resumeQuestion = nullptr;
+        }
+        if (frame == kAskFrame + 20)
+            resumed = !window->IsBlocked() && field.GetState() != CWormPlayfield::kPaused;
         if (field.GetState() == CWormPlayfield::kShowingResult) {
             if (!resultSeen) {
                 resultSeen = true;
@@ -117,6 +152,7 @@ public:
             if (up > 0) {
                 whirlWorms = up;
                 chargesBeforeWhirl = window->GetMagicWhirls();
+                whirlsDroppedBefore = field.GetMagicWhirlsDropped();
                 Tap(885, 45);  // the use button (data/gui/level46.json, element 5)
                 return;
             }
@@ -176,6 +212,8 @@ public:
     static inline int applesBitten = -1;
     static inline int whirlWorms = -1;
     static inline int firstCharges = -1;
+    static inline int whirlsDroppedBefore = 0;
+    static inline int whirlsPickedUp = 0;
     static inline int chargesBeforeWhirl = -1;
     static inline int chargesAfterWhirl = -1;
     static inline int frozenLeft = 0;
@@ -185,6 +223,15 @@ public:
     static inline int coinsBefore = -1;
     static inline int coinsAfterSuspend = -1;
     static inline int coinsAfterOk = -1;
+    static inline int stateBeforeMenu = -1;
+    static inline bool menuOpened = false;
+    static inline bool pausedByMenu = false;
+    static inline bool menuClosed = false;
+    static inline int stateAfterMenu = -1;
+    static inline bool asked = false;
+    static inline game::CPopupGui* resumeQuestion = nullptr;
+    static inline bool pausedByAsk = false;
+    static inline bool resumed = false;
     static inline int savedRounds = -2;
     static inline int savedCharges = -2;
 };
@@ -203,9 +250,17 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     ASSERT_GT(RoundGame::whirlWorms, 0) << "no worm was up for the whirl";
     EXPECT_EQ(RoundGame::firstCharges, 1) << "a new player holds one charge";
     EXPECT_GE(RoundGame::chargesBeforeWhirl, 1);
-    EXPECT_EQ(RoundGame::chargesAfterWhirl, RoundGame::chargesBeforeWhirl - 1)
+    // A worm the whirl finished may drop a charge, collected where it drops.
+    EXPECT_EQ(RoundGame::chargesAfterWhirl, RoundGame::chargesBeforeWhirl - 1 + RoundGame::whirlsPickedUp)
         << "the whirl costs exactly one charge";
     EXPECT_EQ(RoundGame::frozenLeft, 0) << "the whirl finishes every worm it froze";
+    EXPECT_TRUE(RoundGame::menuOpened) << "the menu button opens the pause menu";
+    EXPECT_TRUE(RoundGame::pausedByMenu) << "the pause menu holds the round";
+    EXPECT_TRUE(RoundGame::menuClosed) << "the menu button closes it again";
+    EXPECT_EQ(RoundGame::stateAfterMenu, RoundGame::stateBeforeMenu) << "the round goes on where it was";
+    EXPECT_TRUE(RoundGame::asked) << "the game's pause asks to resume, the window blocked";
+    EXPECT_TRUE(RoundGame::pausedByAsk);
+    EXPECT_TRUE(RoundGame::resumed) << "the answer resumes the round";
     ASSERT_TRUE(RoundGame::resultSeen) << "the round did not end";
     EXPECT_LT(RoundGame::applesBitten, 4) << "tapped worms do not reach the apples";
     EXPECT_EQ(RoundGame::roundsPlayed, 1);
