@@ -82,6 +82,11 @@ std::uint32_t SoundMgr::PlayMusic(const kesto::String& name, const kesto::String
     return static_cast<std::uint32_t>(m_engine->GetDuration(data) * 1000.0f);
 }
 
+float SoundMgr::GetSoundLength(const kesto::String& name, const kesto::String& fileGroup) {
+    const SoundDataHandle data = FindDataHandleBySoundName(name, fileGroup);
+    return data.IsValid() ? m_engine->GetDuration(data) : 0.0f;
+}
+
 void SoundMgr::StopMusic(std::uint32_t fadeOutMs) {
     for (const MusicInfo& music : m_musicList)
         m_engine->Stop(music.emitter, static_cast<float>(fadeOutMs) * 0.001f);

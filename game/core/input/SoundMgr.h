@@ -85,6 +85,9 @@ public:
     // group of files. Invalid (and not cached) when neither loads.
     SoundDataHandle FindDataHandleBySoundName(const kesto::String& name, const kesto::String& fileGroup);
     SoundDataHandle FindDataHandleByMusicName(const kesto::String& name, const kesto::String& fileGroup);
+    // The sound effect's length in seconds (its data loaded as by
+    // PlaySound); 0 when the file does not load.
+    float GetSoundLength(const kesto::String& name, const kesto::String& fileGroup);
     // Engine data from a file held in memory, decoded by the path's
     // extension (wav, ogg, mpc, arn); invalid for any other.
     SoundDataHandle CreateDataHandle(const std::string& path, const void* block, std::uint32_t size,

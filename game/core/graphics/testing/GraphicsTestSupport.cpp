@@ -19,6 +19,7 @@
 #include "renderer/gl/GLCalls.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
+#include "tools/larktool/SpriteArt.h"
 #include "tools/larktool/SpriteVerb.h"
 
 namespace gametest {
@@ -58,6 +59,21 @@ void GraphicsTest::PutSprite(const std::string& name, const std::string& json) {
     kesto::stream::MemoryStream out;
     ASSERT_TRUE(file.Write(out));
     m_files->files[String(name)] = std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
+}
+
+void PutDrawnSprite(kestotest::MemoryFiles& files, const std::string& descriptionFile,
+                    const std::string& stem) {
+    Json::Value spec;
+    std::string error;
+    ASSERT_TRUE(larktool::ReadJsonFile(descriptionFile, spec, error)) << error;
+    kesto::Pellis::SpriteFile file;
+    std::vector<std::uint8_t> texture;
+    ASSERT_TRUE(larktool::DrawSprite(spec, "", file, texture, error)) << error;
+    kesto::stream::MemoryStream out;
+    ASSERT_TRUE(file.Write(out));
+    files.files[String((stem + ".bsprite").c_str())] =
+        std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
+    files.files[String((stem + ".tga").c_str())] = texture;
 }
 
 void GraphicsTest::PutTexture(const std::string& name, std::uint32_t w, std::uint32_t h,

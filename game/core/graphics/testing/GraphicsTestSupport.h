@@ -50,6 +50,11 @@ private:
     static inline int s_frameHeight = kSize;
 };
 
+// The sprite and texture "larktool sprite draw" makes of a description file
+// (data/sprites/<name>.json), served as "<stem>.bsprite" and "<stem>.tga".
+void PutDrawnSprite(kestotest::MemoryFiles& files, const std::string& descriptionFile,
+                    const std::string& stem);
+
 // The records of window layout `index` as its shipped description
 // (data/gui/level<index + 1>.json) gives them; a failure to read it fails the test.
 std::vector<game::LayoutRecord> ShippedLayout(int index);

@@ -179,7 +179,7 @@ TEST_F(TemplateFileTest, TheShippedCommonFileHoldsTheTemplatesTheGameNames) {
     const tamsa::NameSpace& space = *file.GetDefaultNameSpace();
     for (const char* name :
          {"PS003 Sparks", "PS005 Petals", "PS006 CashComplete", "PS007 Fireworks", "PS008 SparksTutorial",
-          "PS009 Potion01", "PS010 SparksBkg", "PS015 GrowPlants03", "PS027 stars_small"}) {
+          "PS009 Potion01", "PS010 SparksBkg", "PS015 GrowPlants03", "PS026 stars", "PS027 stars_small"}) {
         auto* found =
             dynamic_cast<ParticleTemplate*>(space.particleTemplates.FindByName(kesto::String(name)));
         ASSERT_NE(nullptr, found) << name;

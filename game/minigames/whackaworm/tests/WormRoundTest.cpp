@@ -208,18 +208,7 @@ protected:
     }
 
     void PutShippedSprite(const std::string& name) {
-        Json::Value spec;
-        std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(std::string(LARK_SPRITE_DIR) + "/" + name + ".json", spec, error))
-            << error;
-        kesto::Pellis::SpriteFile file;
-        std::vector<std::uint8_t> texture;
-        ASSERT_TRUE(larktool::DrawSprite(spec, "", file, texture, error)) << error;
-        kesto::stream::MemoryStream out;
-        ASSERT_TRUE(file.Write(out));
-        m_files->files[kesto::String((name + ".bsprite").c_str())] =
-            std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
-        m_files->files[kesto::String((name + ".tga").c_str())] = texture;
+        gametest::PutDrawnSprite(*m_files, std::string(LARK_SPRITE_DIR) + "/" + name + ".json", name);
     }
 
     static void AddEnemy(std::shared_ptr<CWormEnemyEntity> enemy) {

@@ -1,0 +1,43 @@
+#include "game/minigames/lottery/PondSounds.h"
+
+#include "game/core/input/SoundMgr.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+namespace Lottery {
+
+namespace {
+
+class SoundMgrPondSounds : public IPondSounds {
+public:
+    int Play(const char* file, bool loop) override {
+        if (!SoundMgr::HasInstance()) return -1;
+        return SoundMgr::GetInstance()->PlaySound(kesto::String(file),
+                                                  kesto::stream::StreamManager::GetMainGroup(), loop);
+    }
+    void Stop(int id) override {
+        if (id >= 0 && SoundMgr::HasInstance()) SoundMgr::GetInstance()->StopSound(id, 0.0f);
+    }
+    void StopAll(float fadeSeconds) override {
+        if (SoundMgr::HasInstance()) SoundMgr::GetInstance()->StopSounds(fadeSeconds);
+    }
+    void StopMusic(int fadeOutMs) override {
+        if (SoundMgr::HasInstance())
+            SoundMgr::GetInstance()->StopMusic(static_cast<std::uint32_t>(fadeOutMs));
+    }
+    float GetLength(const char* file) override {
+        if (!SoundMgr::HasInstance()) return 0.0f;
+        return SoundMgr::GetInstance()->GetSoundLength(kesto::String(file),
+                                                       kesto::stream::StreamManager::GetMainGroup());
+    }
+};
+
+}  // namespace
+
+IPondSounds& GamePondSounds() {
+    static SoundMgrPondSounds sounds;
+    return sounds;
+}
+
+}  // namespace Lottery
+}  // namespace game

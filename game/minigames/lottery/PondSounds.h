@@ -1,0 +1,28 @@
+#pragma once
+// What the pond scenes ask of the sound: effects started by file name
+// through the sound manager (the default pack, gain 1, no fade, the default
+// group), stopped by id or all at once, the music stopped, and an effect's
+// length. Tests hand the scenes a recorder instead.
+
+namespace game {
+namespace Lottery {
+
+class IPondSounds {
+public:
+    virtual ~IPondSounds() = default;
+    // The effect's id, or -1 when it does not start.
+    virtual int Play(const char* file, bool loop) = 0;
+    // At once; an id that no longer plays is ignored.
+    virtual void Stop(int id) = 0;
+    // Every effect still playing, over the fade.
+    virtual void StopAll(float fadeSeconds) = 0;
+    virtual void StopMusic(int fadeOutMs) = 0;
+    // Seconds; 0 when the file's data does not load.
+    virtual float GetLength(const char* file) = 0;
+};
+
+// Over the game's sound manager; nothing plays while it does not exist.
+IPondSounds& GamePondSounds();
+
+}  // namespace Lottery
+}  // namespace game
