@@ -44,8 +44,9 @@ constexpr int kShotFrame = kOpenFrame + 300;
 constexpr int kWhirlFrame = kShotFrame + 40;
 // The pause menu opened and closed with its button, then the game's pause
 // with its resume question.
-constexpr int kMenuFrame = kWhirlFrame + 160;
-constexpr int kAskFrame = kMenuFrame + 40;
+// Each step waits for the one before: the first once the whirl is over and
+// the round plays, the others 10 frames apart.
+constexpr int kStepFrames = 10;
 // The result popup is answered from here on, so the completion popup's shot
 // and button come at known frames.
 constexpr int kResultFrame = 2500;
@@ -105,33 +106,7 @@ public:
             for (const CWorm* worm : field.GetWorms())
                 frozenLeft += worm->GetState() == CWorm::kFrozen ? 1 : 0;
         }
-        if (frame == kMenuFrame || frame == kMenuFrame + 20) {
-            stateBeforeMenu = frame == kMenuFrame ? field.GetState() : stateBeforeMenu;
-            Tap(885, 609);  // the menu button (data/gui/level46.json, element 21)
-            return;
-        }
-        if (frame == kMenuFrame + 10) {
-            menuOpened = window->IsMenuShown() && windows->Contains(&window->GetMenu());
-            pausedByMenu = field.GetState() == CWormPlayfield::kPaused;
-        }
-        if (frame == kMenuFrame + 30) {
-            menuClosed = !window->IsMenuShown() && !windows->Contains(&window->GetMenu());
-            stateAfterMenu = field.GetState();
-        }
-        if (frame == kAskFrame) {
-            round->SetPaused(true, true);
-            asked = window->IsBlocked();
-            for (game::CGui* open : windows->GetWindows())
-                if (auto* question = dynamic_cast<game::CPopupGui*>(open)) resumeQuestion = question;
-            return;
-        }
-        if (frame == kAskFrame + 10 && resumeQuestion != nullptr) {
-            pausedByAsk = field.GetState() == CWormPlayfield::kPaused;
-            resumeQuestion->OnButtonClicked(game::CPopupGui::kSingleZone);
-            resumeQuestion = nullptr;
-        }
-        if (frame == kAskFrame + 20)
-            resumed = !window->IsBlocked() && field.GetState() != CWormPlayfield::kPaused;
+        if (PauseSteps(*window, field)) return;
         if (field.GetState() == CWormPlayfield::kShowingResult) {
             if (!resultSeen) {
                 resultSeen = true;
@@ -165,6 +140,56 @@ public:
             ++taps;
             break;
         }
+    }
+    // True when the step tapped (its release comes next frame).
+    bool PauseSteps(CWhackAWormGui& window, const CWormPlayfield& field) {
+        const game::GUIStack& windows = *game::GUIStack::GetInstance();
+        const bool menuUp = window.IsMenuShown() && windows.Contains(&window.GetMenu());
+        const bool due = frame >= stepFrame + kStepFrames;
+        switch (step) {
+            case 0:
+                if (chargesAfterWhirl < 0 || field.GetState() != CWormPlayfield::kPlaying) return false;
+                stateBeforeMenu = field.GetState();
+                break;
+            case 1:
+                if (!due) return false;
+                menuOpened = menuUp;
+                pausedByMenu = field.GetState() == CWormPlayfield::kPaused;
+                break;
+            case 2:
+                // Just after the release: the round is back where it was.
+                if (frame < stepFrame + 2) return false;
+                menuClosed = !menuUp && !window.IsMenuShown();
+                stateAfterMenu = field.GetState();
+                // The game's pause, as when the application goes to the background.
+                round->SetPaused(true, true);
+                asked = window.IsBlocked();
+                for (game::CGui* open : windows.GetWindows())
+                    if (auto* question = dynamic_cast<game::CPopupGui*>(open)) resumeQuestion = question;
+                ++step;
+                stepFrame = frame;
+                return false;
+            case 3:
+                if (!due || resumeQuestion == nullptr) return false;
+                pausedByAsk = field.GetState() == CWormPlayfield::kPaused;
+                resumeQuestion->OnButtonClicked(game::CPopupGui::kSingleZone);
+                resumeQuestion = nullptr;
+                ++step;
+                stepFrame = frame;
+                return false;
+            case 4:
+                if (!due) return false;
+                resumed = !window.IsBlocked() && field.GetState() != CWormPlayfield::kPaused;
+                ++step;
+                return false;
+            default:
+                return false;
+        }
+        // Steps 0 and 1 tap the menu button (data/gui/level46.json, element 21).
+        Tap(885, 609);
+        ++step;
+        stepFrame = frame;
+        return true;
     }
     void OnPopup(CWhackAWormCompleteGui& popup) {
         if (!popupSeen) {
@@ -223,6 +248,8 @@ public:
     static inline int coinsBefore = -1;
     static inline int coinsAfterSuspend = -1;
     static inline int coinsAfterOk = -1;
+    static inline int step = 0;
+    static inline int stepFrame = 0;
     static inline int stateBeforeMenu = -1;
     static inline bool menuOpened = false;
     static inline bool pausedByMenu = false;

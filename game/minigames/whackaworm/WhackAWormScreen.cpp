@@ -50,7 +50,6 @@ constexpr int kMenuText = 30;
 constexpr int kWaveText = 31;
 constexpr int kRubies = 1;
 constexpr int kBuyValue = 25543;
-constexpr int kMostCharges = 99;
 constexpr float kWideStretch = 1.109375f;
 constexpr std::uint32_t kVeil = 0x70000000u;
 constexpr std::uint32_t kNoMask = 0xFFFFFFFFu;
